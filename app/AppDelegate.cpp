@@ -15,14 +15,11 @@
 
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate()
-{
-    if (sessionEndObservation_)
-        core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
+AppDelegate::~AppDelegate() {
+    if (sessionEndObservation_) core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
 }
 
-bool AppDelegate::didFinishLaunching()
-{
+bool AppDelegate::didFinishLaunching() {
     CacheService::shared().clearSessionIfNotRemembered();
 
     // Asked at every launch, so a user who allows notifications later is registered next time.
@@ -30,8 +27,7 @@ bool AppDelegate::didFinishLaunching()
         services::PushService::Alert | services::PushService::Badge | services::PushService::Sound,
         [](bool granted, const std::string&) {
             // Answered on the main queue already.
-            if (granted)
-                ui::Application::shared().registerForRemoteNotifications();
+            if (granted) ui::Application::shared().registerForRemoteNotifications();
         });
 
     window = windowProvider_ ? windowProvider_() : std::make_shared<ui::Window>(ui::Screen::main().bounds);
@@ -43,23 +39,19 @@ bool AppDelegate::didFinishLaunching()
     return true;
 }
 
-void AppDelegate::didRegisterForRemoteNotifications(ui::Application&, const std::vector<std::uint8_t>& deviceToken)
-{
+void AppDelegate::didRegisterForRemoteNotifications(ui::Application&, const std::vector<std::uint8_t>& deviceToken) {
     NetworkService::pushRegister(deviceTokenText(deviceToken), ui::Device::identifierForVendor());
 }
 
-void AppDelegate::didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error)
-{
+void AppDelegate::didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error) {
     core::log("[push] APNs register failed: " + error);
 }
 
-void AppDelegate::willPresentNotification(const std::function<void(unsigned options)>& completionHandler)
-{
+void AppDelegate::willPresentNotification(const std::function<void(unsigned options)>& completionHandler) {
     completionHandler(alert | sound | badge);
 }
 
-std::string AppDelegate::deviceTokenText(const std::vector<std::uint8_t>& token)
-{
+std::string AppDelegate::deviceTokenText(const std::vector<std::uint8_t>& token) {
     std::string text;
     text.reserve(token.size() * 2);
     for (std::uint8_t byte : token) {

@@ -8,21 +8,16 @@
 
 SceneDelegate::SceneDelegate() = default;
 
-SceneDelegate::~SceneDelegate()
-{
-    if (sessionEndObservation_)
-        core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
+SceneDelegate::~SceneDelegate() {
+    if (sessionEndObservation_) core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
 }
 
-void SceneDelegate::sceneWillConnect(SceneKind kind, const core::Rect& bounds)
-{
-    if (kind != SceneKind::window)
-        return;
+void SceneDelegate::sceneWillConnect(SceneKind kind, const core::Rect& bounds) {
+    if (kind != SceneKind::window) return;
     window = std::make_shared<ui::Window>(bounds);
     ThemeLanguageViewController::applyStoredTheme(*window);
     window->setRootViewController(std::make_shared<SplashViewController>(window));
     window->makeKeyAndVisible();
-    if (sessionEndObservation_)
-        core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
+    if (sessionEndObservation_) core::NotificationCenter::defaultCenter().removeObserver(sessionEndObservation_);
     sessionEndObservation_ = RootRouter::followSessionEnd(window);
 }

@@ -60,8 +60,7 @@ struct Options {
     std::filesystem::path snapshots = "snapshots";
 };
 
-std::optional<Options> parseOptions(int argc, char** argv)
-{
+std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -93,8 +92,7 @@ std::optional<Options> parseOptions(int argc, char** argv)
 }
 
 // The shared application with the push stand-in and a new AppDelegate as its delegate.
-std::shared_ptr<AppDelegate> startApplication(const std::shared_ptr<ui::Window>& window)
-{
+std::shared_ptr<AppDelegate> startApplication(const std::shared_ptr<ui::Window>& window) {
     ui::Application& application = ui::Application::shared();
     services::PushService::install(application);
     auto delegate = std::make_shared<AppDelegate>();
@@ -107,11 +105,9 @@ std::shared_ptr<AppDelegate> startApplication(const std::shared_ptr<ui::Window>&
 // Shows the screen named `name` over the main tabs, signed in: with the stored session when there
 // is one, else with the account in ORV_SCREEN_PHONE and ORV_SCREEN_PASSWORD (scripts/run gives the
 // sample back end's). When signing in fails, the program goes on as it starts, at its sign-in.
-void openNamedScreen(const std::shared_ptr<ui::Window>& window, const std::string& name)
-{
+void openNamedScreen(const std::shared_ptr<ui::Window>& window, const std::string& name) {
     const ScreenNames::NamedScreen* screen = ScreenNames::find(name);
-    if (!screen)
-        return;
+    if (!screen) return;
     if (CacheService::shared().isLoggedIn()) {
         ScreenNames::open(*window, *screen);
         return;
@@ -131,13 +127,11 @@ void openNamedScreen(const std::shared_ptr<ui::Window>& window, const std::strin
             std::fprintf(stderr, "[run] the account could not sign in: the program starts at its sign-in\n");
             return;
         }
-        if (shown)
-            ScreenNames::open(*shown, *screen);
+        if (shown) ScreenNames::open(*shown, *screen);
     });
 }
 
-bool writeSnapshot(ui::HeadlessHost& host, const std::filesystem::path& file)
-{
+bool writeSnapshot(ui::HeadlessHost& host, const std::filesystem::path& file) {
     if (auto written = host.writePng(file); !written) {
         std::fprintf(stderr, "[run] could not write %s: %s\n", file.c_str(), written.error().c_str());
         return false;
@@ -148,8 +142,7 @@ bool writeSnapshot(ui::HeadlessHost& host, const std::filesystem::path& file)
 
 // Start-up on a manual clock: the splash at 0, 1.0 and 2.0 s, the screen it routes to, the window
 // after the update check, and the main tab bar.
-int runHeadless(const std::filesystem::path& folder)
-{
+int runHeadless(const std::filesystem::path& folder) {
     std::shared_ptr<core::ManualClock> clock = core::ManualClock::installNew();
     core::RunLoop& loop = core::RunLoop::main();
     ui::HeadlessHost host;
@@ -184,13 +177,11 @@ int runHeadless(const std::filesystem::path& folder)
 using StartClock = std::chrono::steady_clock;
 
 // The shared libraries the process has mapped now (the loader and the kernel's vDSO included).
-int sharedLibrariesMapped()
-{
+int sharedLibrariesMapped() {
     int count = 0;
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* counted) {
-            if (info->dlpi_name && *info->dlpi_name)
-                ++*static_cast<int*>(counted);
+            if (info->dlpi_name && *info->dlpi_name) ++*static_cast<int*>(counted);
             return 0;
         },
         &count);
@@ -200,8 +191,7 @@ int sharedLibrariesMapped()
 // Those mapped before main: the program's own and what they bring.
 int librariesLinked = 0;
 
-double millisecondsSince(StartClock::time_point from)
-{
+double millisecondsSince(StartClock::time_point from) {
     return std::chrono::duration<double, std::milli>(StartClock::now() - from).count();
 }
 
@@ -210,8 +200,7 @@ double millisecondsSince(StartClock::time_point from)
 class StartupLaps {
 public:
     explicit StartupLaps(StartClock::time_point mainStarted) : mainStarted_(mainStarted), step_(mainStarted) {}
-    double lap()
-    {
+    double lap() {
         const double taken = millisecondsSince(step_);
         step_ = StartClock::now();
         return taken;
@@ -230,8 +219,7 @@ private:
 // (appearance: how long the first window waited for the desktop's colour scheme, within the steps
 // before it; the last two, how many shared libraries were mapped when main started, and by the
 // frame).
-int runFirstFrame(StartupLaps laps)
-{
+int runFirstFrame(StartupLaps laps) {
     const double platform = laps.lap();
     core::ManualClock::installNew();
     ui::HeadlessHost host;
@@ -259,8 +247,7 @@ int runFirstFrame(StartupLaps laps)
 //   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
 //         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, linked 32,
 //         libraries 70
-int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly, const std::string& screen)
-{
+int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly, const std::string& screen) {
     ui::WindowHost host;
     const double window = laps.lap();
     ui::EventDispatcher dispatcher(host.window());
@@ -270,23 +257,23 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
     host.setTextInputSink(&dispatcher);
 
     std::shared_ptr<AppDelegate> delegate = startApplication(host.windowPtr());
-    if (!screen.empty())
-        openNamedScreen(host.windowPtr(), screen);
+    if (!screen.empty()) openNamedScreen(host.windowPtr(), screen);
     // Only tests that drive the window with real input turn it on (ORV_AUTOMATION_SOCKET).
     const std::unique_ptr<ui::AutomationHook> automation = ui::AutomationHook::fromEnvironment(host.windowPtr());
     if (firstFrameOnly) {
         const double launch = laps.lap();
-        host.setFirstFrameHandler([laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
-            std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
-                        "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, linked %d, "
-                        "libraries %d\n",
-                        laps.sinceMain(), platform, display, window, launch, times.open, times.queue, times.draw,
-                        times.present, ui::desktopColorSchemeWaitedMilliseconds(), librariesLinked,
-                        sharedLibrariesMapped());
-            std::fflush(stdout);
-            // As for the headless first frame: the measurement ends here, nothing is torn down.
-            std::quick_exit(0);
-        });
+        host.setFirstFrameHandler(
+            [laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
+                std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
+                            "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, linked %d, "
+                            "libraries %d\n",
+                            laps.sinceMain(), platform, display, window, launch, times.open, times.queue, times.draw,
+                            times.present, ui::desktopColorSchemeWaitedMilliseconds(), librariesLinked,
+                            sharedLibrariesMapped());
+                std::fflush(stdout);
+                // As for the headless first frame: the measurement ends here, nothing is torn down.
+                std::quick_exit(0);
+            });
     }
     const bool ran = host.run();
 
@@ -298,8 +285,7 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     StartupLaps laps(StartClock::now());
     librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
@@ -307,8 +293,7 @@ int main(int argc, char** argv)
     // So does the desktop's colour scheme, which the first window waits for.
     ui::startReadingDesktopColorScheme();
     const std::optional<Options> options = parseOptions(argc, argv);
-    if (!options)
-        return 2;
+    if (!options) return 2;
     if (options->listScreens) {
         for (const ScreenNames::NamedScreen& screen : ScreenNames::all())
             std::printf("%-24.*s %.*s\n", static_cast<int>(screen.name.size()), screen.name.data(),
@@ -319,14 +304,12 @@ int main(int argc, char** argv)
     ui::LayerRenderer::install();
     media::CaptureStillCamera::install();
 
-    if (options->firstFrame)
-        return runFirstFrame(laps);
+    if (options->firstFrame) return runFirstFrame(laps);
     if (!options->headless) {
         const double platform = laps.lap();
         const bool windowed = ui::WindowHost::displayAvailable();
         const double display = laps.lap();
-        if (windowed)
-            return runWindowed(laps, platform, display, options->firstFrameInWindow, options->screen);
+        if (windowed) return runWindowed(laps, platform, display, options->firstFrameInWindow, options->screen);
         if (options->firstFrameInWindow || !options->screen.empty()) {
             std::fprintf(stderr, "[run] no display: there is no window to draw %s in\n",
                          options->screen.empty() ? "a first frame" : "the screen");

@@ -12,16 +12,16 @@
 
 namespace {
 
-nlohmann::json samplePost(int64_t id)
-{
+nlohmann::json samplePost(int64_t id) {
     return {
         {"id", id},
         {"user_id", 1000 + id % 50},
         {"title", "周末开黑，来几个稳定的队友 #" + std::to_string(id)},
         {"content", "今晚八点开始，段位不限，语音必须，欢迎新人。Looking for teammates tonight, casual ranked games."},
         {"content_type", "text"},
-        {"images", {"https://cdn.quenvaro.example/p/" + std::to_string(id) + "/1.jpg",
-                    "https://cdn.quenvaro.example/p/" + std::to_string(id) + "/2.jpg"}},
+        {"images",
+         {"https://cdn.quenvaro.example/p/" + std::to_string(id) + "/1.jpg",
+          "https://cdn.quenvaro.example/p/" + std::to_string(id) + "/2.jpg"}},
         {"topic_id", 12},
         {"game_id", 730},
         {"status", 1},
@@ -47,17 +47,14 @@ nlohmann::json samplePost(int64_t id)
     };
 }
 
-std::string feedPage(int count)
-{
+std::string feedPage(int count) {
     nlohmann::json list = nlohmann::json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back(samplePost(i + 1));
+    for (int i = 0; i < count; ++i) list.push_back(samplePost(i + 1));
     nlohmann::json envelope = {{"code", 0}, {"msg", "ok"}, {"data", {{"list", list}, {"total", 5000}}}};
     return envelope.dump();
 }
 
-void decodePage(benchmark::State& state)
-{
+void decodePage(benchmark::State& state) {
     const std::string bytes = feedPage(static_cast<int>(state.range(0)));
     const ValueReader<ApiResponse<PagedResponse<Post>>> reader = envelopeReader(pagedReader(readPost));
     for (auto _ : state) {
@@ -69,8 +66,7 @@ void decodePage(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-void parseOnly(benchmark::State& state)
-{
+void parseOnly(benchmark::State& state) {
     const std::string bytes = feedPage(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         nlohmann::json parsed = nlohmann::json::parse(bytes);

@@ -64,12 +64,16 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Runs the main loop (real time) until `done` or `seconds` have passed.
-bool runUntil(const std::function<bool()>& done, double seconds) { return core::RunLoop::main().runUntil(done, seconds); }
+bool runUntil(const std::function<bool()>& done, double seconds) {
+    return core::RunLoop::main().runUntil(done, seconds);
+}
 
 void report(benchmark::State& state, long startKilobytes, const std::string& outcome) {
     state.counters["start_MiB"] = mebibytes(startKilobytes);
@@ -121,8 +125,7 @@ void BM_ApiReplyInflating(benchmark::State& state) {
     testsupport::TempHome home;
     testsupport::MockBackend backend;
     const std::string body = testsupport::gzipped(testsupport::emptyListsJson((64u << 20) / 3));
-    backend.on("GET", "/content/collections",
-               MockReply::jsonText(body).withHeader("Content-Encoding", "gzip"));
+    backend.on("GET", "/content/collections", MockReply::jsonText(body).withHeader("Content-Encoding", "gzip"));
     NetworkService::setBaseURLOverride(backend.baseURL());
     for (auto _ : state) {
         const long start = residentKilobytes();
@@ -171,7 +174,8 @@ void BM_TwentyPicturesDeclaring4096(benchmark::State& state) {
         std::vector<std::shared_ptr<ui::Image>> held;
         int decoded = 0;
         for (int i = 0; i < 20; ++i) {
-            held.push_back(ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
+            held.push_back(
+                ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size())));
             decoded += held.back() != nullptr;
         }
         report(state, start, std::to_string(decoded) + " of 20 decoded, " + std::to_string(png.size()) + " bytes each");
@@ -225,7 +229,8 @@ BENCHMARK(BM_ImageFileCamera4096)->Iterations(1)->Unit(benchmark::kMillisecond);
 // A 120-byte WAVE file whose tag list claims 2 GiB, handed to the audio player (as the AI music
 // tool hands it what it downloaded) and played by a player over http.
 std::string waveClaiming2GiB() {
-    std::ifstream in(testsupport::SampleBackend::sourceDir() / "tests/fixtures/audio/wav-tag-list-claiming-2gib.wav", std::ios::binary);
+    std::ifstream in(testsupport::SampleBackend::sourceDir() / "tests/fixtures/audio/wav-tag-list-claiming-2gib.wav",
+                     std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -237,7 +242,9 @@ void BM_AudioPlayerWaveClaiming2GiB(benchmark::State& state) {
         const auto began = std::chrono::steady_clock::now();
         auto made = media::AudioPlayer::make(std::vector<std::uint8_t>(wave.begin(), wave.end()));
         state.counters["answer_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        report(state, start, (made ? "made" : "refused: " + made.error().description) + " (" + std::to_string(wave.size()) + " bytes)");
+        report(state, start,
+               (made ? "made" : "refused: " + made.error().description) + " (" + std::to_string(wave.size()) +
+                   " bytes)");
     }
 }
 BENCHMARK(BM_AudioPlayerWaveClaiming2GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -273,9 +280,8 @@ void BM_TokenRenewalInflating(benchmark::State& state) {
         const long start = residentKilobytes();
         std::optional<std::string> outcome;
         const auto began = std::chrono::steady_clock::now();
-        NetworkService::refreshToken([&](Result<std::string> result) {
-            outcome = result ? "renewed" : result.error().errorDescription();
-        });
+        NetworkService::refreshToken(
+            [&](Result<std::string> result) { outcome = result ? "renewed" : result.error().errorDescription(); });
         runUntil([&] { return outcome.has_value(); }, 60);
         state.counters["answer_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         report(state, start, outcome.value_or("no answer") + " (" + std::to_string(body.size() / 1024) + " KiB sent)");
@@ -310,7 +316,8 @@ void BM_TenHeldPictures4096(benchmark::State& state) {
         std::vector<std::shared_ptr<ui::Image>> held;
         int decoded = 0;
         for (int i = 0; i < 10; ++i) {
-            held.push_back(ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+            held.push_back(
+                ui::Image::fromData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
             decoded += held.back() != nullptr;
         }
         report(state, start, std::to_string(decoded) + " of 10 " + (png ? "PNG" : "progressive JPEG") + " decoded");

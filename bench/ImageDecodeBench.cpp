@@ -44,8 +44,8 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // A 35-byte GIF whose logical screen is `side` x `side` with one 1 x 1 frame.
 Bytes gifScreen(int side) {
     const auto lo = static_cast<std::uint8_t>(side & 0xff), hi = static_cast<std::uint8_t>(side >> 8);
-    return {'G', 'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff,
-            ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, ';'};
+    return {'G',  'I', 'F', '8', '9', 'a', lo, hi, lo, hi, 0x80, 0, 0, 0,    0, 0, 0xff, 0xff,
+            0xff, ',', 0,   0,   0,   0,   1,  0,  1,  0,  0,    2, 2, 0x44, 1, 0, ';'};
 }
 
 Bytes progressiveJpeg(int side) {
@@ -130,13 +130,14 @@ void registerAll() {
         const char* name;
         const char* file;
     };
-    for (const Hostile& h : {Hostile{"huffman_overflow_jpeg", "jpeg-huffman-overflow.jpg"},
-                             Hostile{"gif_8000x8000_35_bytes", "gif-8000x8000-screen.gif"},
-                             Hostile{"jpeg_8192x8192_header", "jpeg-8192x8192-header.jpg"},
-                             Hostile{"webp_8192x8192", "webp-8192x8192.webp"},
-                             Hostile{"png_65536x1024", "png-65536x1024.png"}}) {
-        benchmark::RegisterBenchmark((std::string("Refused/") + h.name).c_str(),
-                                     [bytes = fixture(h.file)](benchmark::State& state) { decode(state, bytes, false); })
+    for (const Hostile& h :
+         {Hostile{"huffman_overflow_jpeg", "jpeg-huffman-overflow.jpg"},
+          Hostile{"gif_8000x8000_35_bytes", "gif-8000x8000-screen.gif"},
+          Hostile{"jpeg_8192x8192_header", "jpeg-8192x8192-header.jpg"},
+          Hostile{"webp_8192x8192", "webp-8192x8192.webp"}, Hostile{"png_65536x1024", "png-65536x1024.png"}}) {
+        benchmark::RegisterBenchmark(
+            (std::string("Refused/") + h.name).c_str(),
+            [bytes = fixture(h.file)](benchmark::State& state) { decode(state, bytes, false); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(20);
     }

@@ -130,9 +130,9 @@ std::shared_ptr<ui::View> makeRandomScreen(int count, std::shared_ptr<ui::Constr
         lastChild.emplace_back();
     }
     for (std::size_t p = 0; p < views.size(); ++p)
-        if (lastChild[p] && p > 0) lastChild[p]->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-            make.bottom.lessThanOrEqualToSuperview().offset(-8);
-        });
+        if (lastChild[p] && p > 0)
+            lastChild[p]->snp().makeConstraints(
+                [&](ui::ConstraintMaker& make) { make.bottom.lessThanOrEqualToSuperview().offset(-8); });
     firstTop->layoutConstraints().front()->setIdentifier("first-top");
     return root;
 }
@@ -282,13 +282,16 @@ double medianSeconds(int runs, const std::function<void()>& prepare, const std::
 nlohmann::json exportSystem(const std::vector<cw::Solver::Content>& contents, const std::string& changed = {},
                             double newConstant = 0) {
     std::unordered_map<std::uint64_t, int> index;
-    auto number = [&](const cw::Variable& v) { return index.try_emplace(v.id(), static_cast<int>(index.size())).first->second; };
+    auto number = [&](const cw::Variable& v) {
+        return index.try_emplace(v.id(), static_cast<int>(index.size())).first->second;
+    };
     nlohmann::json items = nlohmann::json::array();
     nlohmann::json change;
     for (const auto& content : contents) {
         const cw::Constraint& c = content.constraint;
         const cw::Strength strength = c.strength();
-        const nlohmann::json weight = strength.isRequired() ? nlohmann::json(nullptr) : nlohmann::json(strength.weight());
+        const nlohmann::json weight =
+            strength.isRequired() ? nlohmann::json(nullptr) : nlohmann::json(strength.weight());
         if (content.isEdit) {
             items.push_back({{"kind", "edit"},
                              {"variable", number(c.expression().terms().front().variable)},
@@ -298,7 +301,7 @@ nlohmann::json exportSystem(const std::vector<cw::Solver::Content>& contents, co
         }
         nlohmann::json terms = nlohmann::json::array();
         for (const auto& term : c.expression().terms()) terms.push_back({number(term.variable), term.coefficient});
-        const char* relation = c.relation() == cw::Relation::Equal ? "=="
+        const char* relation = c.relation() == cw::Relation::Equal             ? "=="
                                : c.relation() == cw::Relation::LessThanOrEqual ? "<="
                                                                                : ">=";
         if (!changed.empty() && c.name().find(changed) != std::string::npos) {
@@ -345,8 +348,8 @@ nlohmann::json runKiwiOnce(const std::filesystem::path& file) {
 // and highest of each are kept under the figure's name with `_range` added.
 nlohmann::json runKiwi(const nlohmann::json& system, const std::string& name) {
     // Named after this process, so that runs side by side do not read each other's systems.
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("orv-layout-" + std::to_string(getpid()) + "-" + name + ".json");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("orv-layout-" + std::to_string(getpid()) + "-" + name + ".json");
     std::ofstream(file) << system.dump();
     std::vector<nlohmann::json> results;
     for (int i = 0; i < processes; ++i) {
@@ -399,8 +402,10 @@ ChangeTimes timeChanges(ui::View& screen, ui::Constraint& changing, double from,
     };
     std::shared_ptr<ui::View> badge;
     ChangeTimes times;
-    times.first = medianSeconds(runs, [&] { toggleBadge(screen, badge); }, change);
-    times.later = medianSeconds(runs * 10, [] {}, change);
+    times.first = medianSeconds(
+        runs, [&] { toggleBadge(screen, badge); }, change);
+    times.later = medianSeconds(
+        runs * 10, [] {}, change);
     if (badge) toggleBadge(screen, badge);
     return times;
 }
@@ -419,15 +424,17 @@ SystemTimes timeSystemHere(const std::string& system) {
     auto screen = bench ? makeScreen(changing) : makeRandomScreen(std::stoi(system), changing);
     screen->layoutIfNeeded();
     const auto contents = solverOf(*screen).contents();
-    times[Add] = medianSeconds(runs, [] {}, [&] {
-        cw::Solver solver;
-        replay(solver, contents);
-    });
+    times[Add] = medianSeconds(
+        runs, [] {},
+        [&] {
+            cw::Solver solver;
+            replay(solver, contents);
+        });
     if (bench) {
         std::shared_ptr<ui::Constraint> unused;
         std::shared_ptr<ui::View> fresh;
-        times[FirstLayout] =
-            medianSeconds(runs, [&] { fresh = makeScreen(unused); }, [&] { fresh->layoutIfNeeded(); });
+        times[FirstLayout] = medianSeconds(
+            runs, [&] { fresh = makeScreen(unused); }, [&] { fresh->layoutIfNeeded(); });
     }
     const ChangeTimes changes = bench ? timeChanges(*screen, *changing, 64, 80, changeRuns)
                                       : timeChanges(*screen, *changing, 8, 16, changeRuns);
@@ -480,9 +487,10 @@ void changeRows(const std::string& system, const std::array<Spread, figureCount>
     row(system + ": first change after an add (us)", ours[FirstChange].median * 1e6, theirs, "us", 1.0);
     row(system + ": later changes (us)", ours[LaterChange].median * 1e6, theirs, "us", 1.0);
     const auto& range = kiwi["update_edit_refresh_us_range"];
-    std::printf("    (process by process: ours %.2f to %.2f us first, %.2f to %.2f us later; kiwisolver %.2f to %.2f us)\n",
-                ours[FirstChange].low * 1e6, ours[FirstChange].high * 1e6, ours[LaterChange].low * 1e6,
-                ours[LaterChange].high * 1e6, range[0].get<double>(), range[1].get<double>());
+    std::printf(
+        "    (process by process: ours %.2f to %.2f us first, %.2f to %.2f us later; kiwisolver %.2f to %.2f us)\n",
+        ours[FirstChange].low * 1e6, ours[FirstChange].high * 1e6, ours[LaterChange].low * 1e6,
+        ours[LaterChange].high * 1e6, range[0].get<double>(), range[1].get<double>());
 }
 
 // Keeps this process, and the processes it starts, on the processor it runs on now. A virtual
@@ -543,7 +551,7 @@ void compareWithKiwi() {
                     peer["add_ms_range"][1].get<double>() - peer["loop_overhead_ms"].get<double>(), ours / theirs);
         if (previousOurs > 0)
             std::printf("; growth ours %.2fx, kiwisolver %.2fx%s", ours / previousOurs, theirs / previousKiwi,
-                        count < 400                                              ? ""
+                        count < 400                                           ? ""
                         : ours / previousOurs <= theirs / previousKiwi * 1.05 ? " (met)"
                                                                               : " (NOT met)");
         std::printf("\n");

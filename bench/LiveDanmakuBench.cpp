@@ -38,8 +38,7 @@ struct Room {
     std::shared_ptr<LiveRoomEnhancedViewController> screen;
     ui::WindowRenderer renderer{3};
 
-    Room()
-    {
+    Room() {
         NetworkService::setBaseURLOverride(std::string("http://127.0.0.1:9/api/v1"));
         LiveRoomItem room;
         room.id = 1;
@@ -57,41 +56,36 @@ struct Room {
 
     // Queues a burst as the socket hands messages over: each runs on the main queue in the next
     // frame.
-    void burst(int count)
-    {
+    void burst(int count) {
         for (int i = 0; i < count; ++i)
             screen->addDanmaku("观众" + std::to_string(i), i % 3 ? "主播加油" : "这波操作太秀了，前排支持一下");
     }
     // One 60 Hz frame; its time in milliseconds.
-    double frame()
-    {
+    double frame() {
         const auto start = std::chrono::steady_clock::now();
         clock->advance(frameInterval);
         window->layoutIfNeeded();
         benchmark::DoNotOptimize(renderer.renderFrame(*window));
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    size_t inFlight() const
-    {
+    size_t inFlight() const {
         size_t count = 0;
         for (const auto& child : window->subviews().front()->subviews())
-            if (child->clipsToBounds() && child->isUserInteractionEnabled() == false)
-                count += child->subviews().size();
+            if (child->clipsToBounds() && child->isUserInteractionEnabled() == false) count += child->subviews().size();
         return count;
     }
 };
 
-double percentile(std::vector<double> values, double p)
-{
+double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
 // Each iteration: a burst of 300 lands, and the room runs until every label has landed.
-void BM_RoomBurstOf300(benchmark::State& state)
-{
+void BM_RoomBurstOf300(benchmark::State& state) {
     Room room;
-    const int flightFrames = static_cast<int>(LiveRoomEnhancedViewController::danmakuFlightDuration / frameInterval) + 2;
+    const int flightFrames =
+        static_cast<int>(LiveRoomEnhancedViewController::danmakuFlightDuration / frameInterval) + 2;
     std::vector<double> frames;
     std::vector<double> landingFrames;
     size_t mostInFlight = 0;
@@ -116,12 +110,10 @@ void BM_RoomBurstOf300(benchmark::State& state)
 BENCHMARK(BM_RoomBurstOf300)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The frame time of the same room with nothing in flight, for comparison.
-void BM_RoomFrameIdle(benchmark::State& state)
-{
+void BM_RoomFrameIdle(benchmark::State& state) {
     Room room;
     std::vector<double> frames;
-    for (auto _ : state)
-        frames.push_back(room.frame());
+    for (auto _ : state) frames.push_back(room.frame());
     state.counters["median_ms"] = percentile(frames, 0.5);
     state.counters["worst_ms"] = *std::max_element(frames.begin(), frames.end());
 }
@@ -129,8 +121,7 @@ BENCHMARK(BM_RoomFrameIdle)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
     ui::Image::setResourcesDirectory(std::filesystem::path(__FILE__).parent_path().parent_path() / "app" / "Resources");

@@ -47,10 +47,14 @@ namespace fs = std::filesystem;
 using media::CaptureDevice;
 using media::MediaType;
 
-double steadySeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 double cpuSeconds(const rusage& usage) {
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -123,8 +127,12 @@ public:
         CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
         core::RunLoop::main().reset();
     }
-    static bool runUntil(const std::function<bool()>& done, double seconds) { return core::RunLoop::main().runUntil(done, seconds); }
-    static void runFor(double seconds) { (void)core::RunLoop::main().runUntil([] { return false; }, seconds); }
+    static bool runUntil(const std::function<bool()>& done, double seconds) {
+        return core::RunLoop::main().runUntil(done, seconds);
+    }
+    static void runFor(double seconds) {
+        (void)core::RunLoop::main().runUntil([] { return false; }, seconds);
+    }
 
 private:
     testsupport::TempHome home_;
@@ -147,8 +155,10 @@ public:
         stream_ = media::RTMPStream::make(connection_);
         mixer_->addOutput(stream_);
         bool running = false;
-        return awaitStreaming([&](auto done) { mixer_->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }) &&
-               awaitStreaming([&](auto done) { mixer_->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }) &&
+        return awaitStreaming(
+                   [&](auto done) { mixer_->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }) &&
+               awaitStreaming(
+                   [&](auto done) { mixer_->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }) &&
                (mixer_->startRunning([&] { running = true; }), RealClockMedia::runUntil([&] { return running; }, 10)) &&
                awaitStreaming([&](auto done) { connection_->connect(url, done); }) &&
                awaitStreaming([&](auto done) { stream_->publish(key, done); });
@@ -190,7 +200,8 @@ void BM_EncodeVideo720p(benchmark::State& state) {
     std::int64_t frame = 0;
     for (auto _ : state) {
         packets.clear();
-        auto r = (*encoder)->encode(*pictures[static_cast<std::size_t>(frame % 60)], static_cast<double>(frame) / 30, packets);
+        auto r = (*encoder)->encode(*pictures[static_cast<std::size_t>(frame % 60)], static_cast<double>(frame) / 30,
+                                    packets);
         if (!r) state.SkipWithError(r.error().c_str());
         ++frame;
     }
@@ -230,7 +241,8 @@ void BM_PublishCPUBesideFFmpeg(benchmark::State& state) {
         std::ofstream out(raw, std::ios::binary);
         for (std::uint32_t n = 0; n < loopLength; ++n) {
             pictures.push_back(media::TestPattern::frame(1280, 720, n));
-            out.write(reinterpret_cast<const char*>(pictures.back()->data()), static_cast<std::streamsize>(pictures.back()->byteCount()));
+            out.write(reinterpret_cast<const char*>(pictures.back()->data()),
+                      static_cast<std::streamsize>(pictures.back()->byteCount()));
         }
     }
     // Our camera: the pictures handed in at 30 a second, each stamped when it is handed in.
@@ -267,14 +279,72 @@ void BM_PublishCPUBesideFFmpeg(benchmark::State& state) {
             broadcast.stop();
 
             const double wallStarted = steadySeconds();
-            const auto ffmpegCpu = runProgram(
-                {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f", "rawvideo", "-pixel_format", "bgra",
-                 "-video_size", "1280x720", "-framerate", "30", "-stream_loop", "-1", "-i", raw.string(), "-re", "-f", "lavfi", "-i",
-                 "sine=frequency=440:sample_rate=48000", "-t", std::to_string(seconds), "-map", "0:v", "-map", "1:a", "-c:v",
-                 "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "main", "-pix_fmt", "yuv420p", "-b:v", "2M",
-                 "-maxrate", "2M", "-bufsize", "2M", "-g", "60", "-keyint_min", "60", "-bf", "0", "-x264-params", "scenecut=0",
-                 "-threads", "4", "-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2", "-f", "flv",
-                 server.rtmpURL() + "/ffmpeg"});
+            const auto ffmpegCpu = runProgram({"ffmpeg",
+                                               "-hide_banner",
+                                               "-loglevel",
+                                               "error",
+                                               "-nostdin",
+                                               "-re",
+                                               "-f",
+                                               "rawvideo",
+                                               "-pixel_format",
+                                               "bgra",
+                                               "-video_size",
+                                               "1280x720",
+                                               "-framerate",
+                                               "30",
+                                               "-stream_loop",
+                                               "-1",
+                                               "-i",
+                                               raw.string(),
+                                               "-re",
+                                               "-f",
+                                               "lavfi",
+                                               "-i",
+                                               "sine=frequency=440:sample_rate=48000",
+                                               "-t",
+                                               std::to_string(seconds),
+                                               "-map",
+                                               "0:v",
+                                               "-map",
+                                               "1:a",
+                                               "-c:v",
+                                               "libx264",
+                                               "-preset",
+                                               "veryfast",
+                                               "-tune",
+                                               "zerolatency",
+                                               "-profile:v",
+                                               "main",
+                                               "-pix_fmt",
+                                               "yuv420p",
+                                               "-b:v",
+                                               "2M",
+                                               "-maxrate",
+                                               "2M",
+                                               "-bufsize",
+                                               "2M",
+                                               "-g",
+                                               "60",
+                                               "-keyint_min",
+                                               "60",
+                                               "-bf",
+                                               "0",
+                                               "-x264-params",
+                                               "scenecut=0",
+                                               "-threads",
+                                               "4",
+                                               "-c:a",
+                                               "aac",
+                                               "-b:a",
+                                               "128k",
+                                               "-ar",
+                                               "44100",
+                                               "-ac",
+                                               "2",
+                                               "-f",
+                                               "flv",
+                                               server.rtmpURL() + "/ffmpeg"});
             if (!ffmpegCpu) {
                 state.SkipWithError("ffmpeg did not publish");
                 break;
@@ -283,8 +353,9 @@ void BM_PublishCPUBesideFFmpeg(benchmark::State& state) {
             ours.push_back(ourCores);
             theirs.push_back(theirCores);
             ratios.push_back(ourCores / theirCores);
-            std::fprintf(stderr, "publish round %d: ours %.3f cores (%llu pictures dropped), ffmpeg %.3f cores, ratio %.2f\n", round + 1,
-                         ourCores, static_cast<unsigned long long>(dropped), theirCores, ourCores / theirCores);
+            std::fprintf(
+                stderr, "publish round %d: ours %.3f cores (%llu pictures dropped), ffmpeg %.3f cores, ratio %.2f\n",
+                round + 1, ourCores, static_cast<unsigned long long>(dropped), theirCores, ourCores / theirCores);
         }
     }
     fs::remove(raw);
@@ -347,13 +418,18 @@ struct PlaybackFixture {
 };
 
 const PlaybackFixture playbackFixtures[] = {
-    {"1080p30 HLS", "movie.m3u8",
-     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "6M", "-g", "60", "-c:a", "aac", "-b:a", "128k", "-f", "hls", "-hls_time", "2",
-      "-hls_playlist_type", "vod"},
-     1920, 1080},
-    {"1080p30 MP4", "movie.mp4",
-     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "6M", "-g", "60", "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"},
-     1920, 1080},
+    {"1080p30 HLS",
+     "movie.m3u8",
+     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "6M", "-g", "60", "-c:a", "aac", "-b:a", "128k", "-f", "hls",
+      "-hls_time", "2", "-hls_playlist_type", "vod"},
+     1920,
+     1080},
+    {"1080p30 MP4",
+     "movie.mp4",
+     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "6M", "-g", "60", "-c:a", "aac", "-b:a", "128k", "-movflags",
+      "+faststart"},
+     1920,
+     1080},
     // ffmpeg's HLS muxer with every setting left as it is, which puts sound about 0.7 s behind the
     // pictures it goes with.
     {"720p30 HLS, ffmpeg's defaults", "movie.m3u8", {"-c:v", "libx264", "-c:a", "aac", "-f", "hls"}, 1280, 720},
@@ -361,7 +437,8 @@ const PlaybackFixture playbackFixtures[] = {
 
 // The folder of this process's copy of a fixture.
 fs::path fixtureFolder(int index) {
-    return fs::temp_directory_path() / ("orv-bench-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(index));
+    return fs::temp_directory_path() /
+           ("orv-bench-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(index));
 }
 
 // Makes the fixture in a folder of its own (kept for the process's next repetitions, removed when
@@ -371,9 +448,14 @@ std::optional<fs::path> makeFixture(const PlaybackFixture& fixture, int index) {
     if (fs::exists(folder / fixture.file)) return folder;
     fs::create_directories(folder);
     const std::string size = std::to_string(fixture.width) + "x" + std::to_string(fixture.height);
-    std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                       "testsrc2=size=" + size + ":rate=30", "-f", "lavfi", "-i",
-                                       "sine=frequency=440:sample_rate=48000", "-t", "20"};
+    std::vector<std::string> arguments{"ffmpeg",    "-hide_banner",
+                                       "-loglevel", "error",
+                                       "-nostdin",  "-y",
+                                       "-f",        "lavfi",
+                                       "-i",        "testsrc2=size=" + size + ":rate=30",
+                                       "-f",        "lavfi",
+                                       "-i",        "sine=frequency=440:sample_rate=48000",
+                                       "-t",        "20"};
     arguments.insert(arguments.end(), fixture.output.begin(), fixture.output.end());
     arguments.push_back((folder / fixture.file).string());
     if (!runProgram(arguments)) return std::nullopt;
@@ -413,7 +495,9 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
         });
         const double asked = steadySeconds();
         player->play();
-        if (!RealClockMedia::runUntil([&] { return playing || player->status() == media::Player::Status::Failed; }, 30) || !playing) {
+        if (!RealClockMedia::runUntil([&] { return playing || player->status() == media::Player::Status::Failed; },
+                                      30) ||
+            !playing) {
             state.SkipWithError(("never played: " + player->errorText()).c_str());
             return;
         }
@@ -432,7 +516,8 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
             if (pipeline.phase() == media::detail::PlaybackPipeline::Phase::Failed) break;
             double time = 0;
             if (startedAt) time = steadySeconds() - *startedAt;
-            else if (pipeline.phase() == media::detail::PlaybackPipeline::Phase::Ready && pipeline.loadedEnd() >= 0.5 && pipeline.bufferedEnd() > 0)
+            else if (pipeline.phase() == media::detail::PlaybackPipeline::Phase::Ready && pipeline.loadedEnd() >= 0.5 &&
+                     pipeline.bufferedEnd() > 0)
                 startedAt = steadySeconds();
             time = std::min(time, pipeline.bufferedEnd());
             pipeline.setPlaybackTime(time);
@@ -449,11 +534,16 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
         state.counters["played_s"] = played;
         state.counters["peak_MiB"] = memoryPeak;
         state.counters["read_ahead_s"] = median(readAhead);
-        state.counters["read_ahead_min_s"] = readAhead.empty() ? 0 : *std::min_element(readAhead.begin(), readAhead.end());
+        state.counters["read_ahead_min_s"] =
+            readAhead.empty() ? 0 : *std::min_element(readAhead.begin(), readAhead.end());
         state.counters["decoded_ahead_s"] = median(decodedAhead);
     }
 }
-BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)
+    ->DenseRange(0, 2)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // ---- A long broadcast ---------------------------------------------------------------------------
 
@@ -475,20 +565,25 @@ void BM_LongBroadcastIntoNginx(benchmark::State& state, double seconds) {
             return;
         }
         const double started = steadySeconds();
-        RealClockMedia::runUntil([&] { return broadcast.stream().readyState() != media::RTMPStream::ReadyState::Publishing; }, seconds);
+        RealClockMedia::runUntil(
+            [&] { return broadcast.stream().readyState() != media::RTMPStream::ReadyState::Publishing; }, seconds);
         const double published = steadySeconds() - started;
         const bool stillPublishing = broadcast.stream().readyState() == media::RTMPStream::ReadyState::Publishing;
         const auto statistics = broadcast.stream().statistics();
         broadcast.stop();
-        const std::string probe = outputOf("ffprobe -v error -count_packets -show_entries "
-                                           "stream=codec_type,codec_name,width,height,avg_frame_rate,sample_rate,channels,nb_read_packets "
-                                           "-show_entries format=duration,bit_rate -of compact '" +
-                                           server.recordingPath("long").string() + "'");
-        std::fprintf(stderr, "published %.1f s, %s at the end; %llu pictures and %llu sound frames sent, %llu and %llu dropped\n%s",
-                     published, stillPublishing ? "still publishing" : "STOPPED", static_cast<unsigned long long>(statistics.videoFramesSent),
-                     static_cast<unsigned long long>(statistics.audioFramesSent),
-                     static_cast<unsigned long long>(statistics.videoFramesDropped),
-                     static_cast<unsigned long long>(statistics.audioFramesDropped), probe.c_str());
+        const std::string probe =
+            outputOf("ffprobe -v error -count_packets -show_entries "
+                     "stream=codec_type,codec_name,width,height,avg_frame_rate,sample_rate,channels,nb_read_packets "
+                     "-show_entries format=duration,bit_rate -of compact '" +
+                     server.recordingPath("long").string() + "'");
+        std::fprintf(
+            stderr,
+            "published %.1f s, %s at the end; %llu pictures and %llu sound frames sent, %llu and %llu dropped\n%s",
+            published, stillPublishing ? "still publishing" : "STOPPED",
+            static_cast<unsigned long long>(statistics.videoFramesSent),
+            static_cast<unsigned long long>(statistics.audioFramesSent),
+            static_cast<unsigned long long>(statistics.videoFramesDropped),
+            static_cast<unsigned long long>(statistics.audioFramesDropped), probe.c_str());
         state.counters["published_s"] = published;
         state.counters["still_publishing"] = stillPublishing;
     }
@@ -507,6 +602,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ignored;
-    for (int index = 0; index < static_cast<int>(std::size(playbackFixtures)); ++index) fs::remove_all(fixtureFolder(index), ignored);
+    for (int index = 0; index < static_cast<int>(std::size(playbackFixtures)); ++index)
+        fs::remove_all(fixtureFolder(index), ignored);
     return 0;
 }

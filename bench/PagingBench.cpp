@@ -42,8 +42,7 @@ using testsupport::RecordedRequest;
 constexpr int pageRows = 20;
 
 // Rows of one to four lines of text, differing row to row, as a feed's are.
-std::string bodyText(int64_t id)
-{
+std::string bodyText(int64_t id) {
     static const std::string text = "星际联赛决赛今晚开战，点击进入直播间观看精彩对决，赢取限定礼包。周末开黑来不来？"
                                     "新版本的英雄平衡调整出来了，打野位的节奏又变了，大家怎么看？";
     const std::size_t characters = 12 + static_cast<std::size_t>(id * 7 % 40);
@@ -63,23 +62,20 @@ struct PagedScreen {
     std::function<ui::ScrollView*()> pagingScrollView;
     std::function<int()> rows;
 
-    PagedScreen()
-    {
+    PagedScreen() {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
         harness->backend();
     }
-    ~PagedScreen()
-    {
+    ~PagedScreen() {
         tabs.reset();
         harness.reset();
         testsupport::ScreenHarness::setBaseURLInjector(nullptr);
         NetworkService::setBaseURLOverride(std::nullopt);
     }
 
-    void show(std::shared_ptr<ui::ViewController> screen)
-    {
+    void show(std::shared_ptr<ui::ViewController> screen) {
         tabs = std::make_shared<ui::TabBarController>();
         tabs->setViewControllers({std::make_shared<ui::NavigationController>(std::move(screen))});
         harness->setRoot(tabs);
@@ -88,8 +84,7 @@ struct PagedScreen {
 
     // Scrolls to the end and waits until `count` rows show, laid out and drawn. False when they
     // did not come.
-    bool landPage(int count)
-    {
+    bool landPage(int count) {
         ui::ScrollView* scrollView = pagingScrollView();
         harness->layout();
         const double end = std::max(0.0, scrollView->contentSize().height - scrollView->bounds().size.height);
@@ -102,8 +97,7 @@ struct PagedScreen {
     }
 };
 
-std::unique_ptr<PagedScreen> openHome()
-{
+std::unique_ptr<PagedScreen> openHome() {
     auto screen = std::make_unique<PagedScreen>();
     testsupport::MockBackend& backend = screen->harness->backend();
     backend.on("GET", "/content/banners", MockReply::envelope(json::array()));
@@ -132,8 +126,7 @@ std::unique_ptr<PagedScreen> openHome()
     return screen;
 }
 
-std::unique_ptr<PagedScreen> openLivePlaza()
-{
+std::unique_ptr<PagedScreen> openLivePlaza() {
     auto screen = std::make_unique<PagedScreen>();
     screen->harness->backend().on("GET", "/live/plaza", [](const RecordedRequest& request) {
         json list = json::array();
@@ -159,8 +152,7 @@ std::unique_ptr<PagedScreen> openLivePlaza()
 }
 
 // Each iteration opens the screen, loads the pages before page N untimed, then times page N.
-void timePage(benchmark::State& state, const std::function<std::unique_ptr<PagedScreen>()>& open)
-{
+void timePage(benchmark::State& state, const std::function<std::unique_ptr<PagedScreen>()>& open) {
     const int page = static_cast<int>(state.range(0));
     for (auto _ : state) {
         std::unique_ptr<PagedScreen> screen = open();
@@ -188,21 +180,34 @@ void timePage(benchmark::State& state, const std::function<std::unique_ptr<Paged
 }
 
 void BM_HomeFeedPageLands(benchmark::State& state) { timePage(state, openHome); }
-BENCHMARK(BM_HomeFeedPageLands)->Arg(2)->Arg(5)->Arg(10)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HomeFeedPageLands)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_LivePlazaPageLands(benchmark::State& state) { timePage(state, openLivePlaza); }
-BENCHMARK(BM_LivePlazaPageLands)->Arg(2)->Arg(5)->Arg(10)->Arg(15)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LivePlazaPageLands)
+    ->Arg(2)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
     // The build keeps the bundle's resources beside the program, one folder up from the benchmarks.
     std::error_code error;
-    ui::Image::setResourcesDirectory(std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() /
-                                     "Resources");
+    ui::Image::setResourcesDirectory(
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "Resources");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -68,7 +68,8 @@ std::shared_ptr<ui::Window> feedScreen(std::vector<std::shared_ptr<ui::View>>* c
     window->addSubview(makeLabel(Rect(16, 50, 358, 34), "社区动态 · 推荐", 24));
     const char* symbols[] = {"house.fill", "gamecontroller.fill", "trophy.fill", "message.fill", "person.fill"};
     for (int i = 0; i < 5; ++i)
-        window->addSubview(std::make_shared<BenchIcon>(Rect(24 + i * 72, 96, 32, 32), ui::Image::systemName(symbols[i], 24)));
+        window->addSubview(
+            std::make_shared<BenchIcon>(Rect(24 + i * 72, 96, 32, 32), ui::Image::systemName(symbols[i], 24)));
     auto picture = photo();
     for (int i = 0; i < 5; ++i) {
         auto card = std::make_shared<ui::View>(Rect(16, 144 + i * 136, 358, 124));
@@ -142,7 +143,8 @@ void BM_ThreeHundredMovingLabels(benchmark::State& state) {
         ++frame;
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const Rect f = labels[i]->frame();
-            labels[i]->setFrame(Rect(static_cast<double>((static_cast<int>(i) * 37 + frame * 3) % 390) - 40, f.origin.y, 90, 20));
+            labels[i]->setFrame(
+                Rect(static_cast<double>((static_cast<int>(i) * 37 + frame * 3) % 390) - 40, f.origin.y, 90, 20));
         }
         benchmark::DoNotOptimize(renderer.renderFrame(*window));
     }

@@ -39,10 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // $ORV_PROGRAM names another build of the program (to set two builds side by side in one run).
-fs::path programPath()
-{
-    if (const char* program = std::getenv("ORV_PROGRAM"); program && *program)
-        return program;
+fs::path programPath() {
+    if (const char* program = std::getenv("ORV_PROGRAM"); program && *program) return program;
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return self.parent_path().parent_path() / "orvelanthrium";
@@ -63,11 +61,9 @@ constexpr Mode headless{"--first-frame", "first frame drawn"};
 constexpr Mode inWindow{"--first-frame-in-window", "first frame presented"};
 
 // Starts the program and reads its line; none when it failed to say it drew a frame.
-std::optional<Run> startOnce(const fs::path& program, const Mode& mode)
-{
+std::optional<Run> startOnce(const fs::path& program, const Mode& mode) {
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return std::nullopt;
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
@@ -95,8 +91,7 @@ std::optional<Run> startOnce(const fs::path& program, const Mode& mode)
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!frameAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    if (!frameAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
 
     Run run;
     run.execToFrame = *frameAt;
@@ -105,8 +100,7 @@ std::optional<Run> startOnce(const fs::path& program, const Mode& mode)
     std::smatch match;
     std::string line = output.substr(output.find("[run] " + std::string(mode.said)));
     line = line.substr(0, line.find('\n'));
-    if (std::regex_search(line, match, total))
-        run.steps["main"] = std::stod(match[1]);
+    if (std::regex_search(line, match, total)) run.steps["main"] = std::stod(match[1]);
     const std::string tail = line.substr(line.find(':') + 1);
     for (auto it = std::sregex_iterator(tail.begin(), tail.end(), step); it != std::sregex_iterator(); ++it)
         run.steps[(*it)[1]] = std::stod((*it)[2]);
@@ -114,8 +108,7 @@ std::optional<Run> startOnce(const fs::path& program, const Mode& mode)
 }
 
 // Runs the program `state`'s iterations in `mode`, in a private home, after one untimed run.
-void timeStartUp(benchmark::State& state, const Mode& mode)
-{
+void timeStartUp(benchmark::State& state, const Mode& mode) {
     const fs::path program = programPath();
     if (!fs::exists(program)) {
         state.SkipWithError(("no program at " + program.string() + ": build the orvelanthrium target").c_str());
@@ -125,8 +118,8 @@ void timeStartUp(benchmark::State& state, const Mode& mode)
     fs::create_directories(home);
     ::setenv("ORV_HOME", home.c_str(), 1);
     if (!startOnce(program, mode)) {
-        state.SkipWithError(("the program drew no first frame (run it with " + std::string(mode.argument) +
-                             " to see why)").c_str());
+        state.SkipWithError(
+            ("the program drew no first frame (run it with " + std::string(mode.argument) + " to see why)").c_str());
         return;
     }
     std::map<std::string, double> sums;
@@ -139,8 +132,7 @@ void timeStartUp(benchmark::State& state, const Mode& mode)
         state.SetIterationTime(run->execToFrame / 1000);
         sums["beforeMain_ms"] += run->execToFrame - run->steps.at("main");
         for (const auto& [name, value] : run->steps) {
-            if (name == "main")
-                continue;
+            if (name == "main") continue;
             // Counts of libraries stand as they are; the rest are times.
             sums[name == "linked" || name == "libraries" ? name : name + "_ms"] += value;
         }
@@ -151,31 +143,21 @@ void timeStartUp(benchmark::State& state, const Mode& mode)
     fs::remove_all(home, error);
 }
 
-void BM_ExecToFirstFrameHeadless(benchmark::State& state)
-{
-    timeStartUp(state, headless);
-}
+void BM_ExecToFirstFrameHeadless(benchmark::State& state) { timeStartUp(state, headless); }
 BENCHMARK(BM_ExecToFirstFrameHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Sets an environment variable (or takes it away, given none) for as long as this lives, then puts
 // back what was there.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
-    {
-        if (const char* before = std::getenv(name))
-            before_ = before;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
     }
-    ~ScopedEnvironment()
-    {
-        if (before_)
-            ::setenv(name_, before_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+    ~ScopedEnvironment() {
+        if (before_) ::setenv(name_, before_->c_str(), 1);
+        else ::unsetenv(name_);
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
@@ -189,8 +171,7 @@ private:
 // so no bus is started or spoken to), which is when the program looks up the desktop's colour
 // scheme before its first window; the `appearance` counter is how long the first window waited
 // for it. GTK_THEME, which would answer without a look-up, is left out.
-void BM_ExecToFirstFrameHeadlessInDesktopSession(benchmark::State& state)
-{
+void BM_ExecToFirstFrameHeadlessInDesktopSession(benchmark::State& state) {
     const fs::path bus = fs::temp_directory_path() / ("orv-startup-bench-no-bus-" + std::to_string(::getpid()));
     const ScopedEnvironment session("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus.string());
     const ScopedEnvironment noTheme("GTK_THEME", std::nullopt);
@@ -202,25 +183,24 @@ BENCHMARK(BM_ExecToFirstFrameHeadlessInDesktopSession)->UseManualTime()->Unit(be
 // this lives; `name` is empty when it could not start.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
-    {
+    VirtualDisplay() {
         constexpr const char* server = "/usr/bin/Xvfb";
         if (::access(server, X_OK) != 0) {
             why_ = std::string(server) + " is not installed (scripts/install-deps installs xvfb)";
             return;
         }
         int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-            return;
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        char* arguments[] = {const_cast<char*>(server), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                             const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1000x1800x24"),
-                             const_cast<char*>("-dpi"), const_cast<char*>("96"), const_cast<char*>("-nolisten"),
-                             const_cast<char*>("tcp"), const_cast<char*>("-noreset"), nullptr};
+        char* arguments[] = {
+            const_cast<char*>(server),    const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+            const_cast<char*>("-screen"), const_cast<char*>("0"),          const_cast<char*>("1000x1800x24"),
+            const_cast<char*>("-dpi"),    const_cast<char*>("96"),         const_cast<char*>("-nolisten"),
+            const_cast<char*>("tcp"),     const_cast<char*>("-noreset"),   nullptr};
         const int spawned = posix_spawn(&server_, server, &actions, nullptr, arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
@@ -234,12 +214,10 @@ public:
         std::string number;
         while (number.find('\n') == std::string::npos) {
             pollfd ready{pipeEnds[0], POLLIN, 0};
-            if (::poll(&ready, 1, 30'000) <= 0)
-                break;
+            if (::poll(&ready, 1, 30'000) <= 0) break;
             char buffer[32];
             const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             number.append(buffer, static_cast<std::size_t>(got));
         }
         ::close(pipeEnds[0]);
@@ -249,8 +227,7 @@ public:
         }
         name_ = ":" + number.substr(0, number.find('\n'));
     }
-    ~VirtualDisplay()
-    {
+    ~VirtualDisplay() {
         if (server_ > 0) {
             ::kill(server_, SIGTERM);
             ::waitpid(server_, nullptr, 0);
@@ -268,8 +245,7 @@ private:
     std::string why_;
 };
 
-void BM_ExecToFirstFrameInWindow(benchmark::State& state)
-{
+void BM_ExecToFirstFrameInWindow(benchmark::State& state) {
     const VirtualDisplay display;
     if (display.name().empty()) {
         state.SkipWithError(("no virtual display: " + display.why()).c_str());
@@ -279,10 +255,8 @@ void BM_ExecToFirstFrameInWindow(benchmark::State& state)
     const std::optional<std::string> displayBefore = before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("DISPLAY", display.name().c_str(), 1);
     timeStartUp(state, inWindow);
-    if (displayBefore)
-        ::setenv("DISPLAY", displayBefore->c_str(), 1);
-    else
-        ::unsetenv("DISPLAY");
+    if (displayBefore) ::setenv("DISPLAY", displayBefore->c_str(), 1);
+    else ::unsetenv("DISPLAY");
 }
 BENCHMARK(BM_ExecToFirstFrameInWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -16,27 +16,27 @@
 
 namespace {
 
-std::shared_ptr<ui::Image> picture(int width, int height, bool noisy)
-{
+std::shared_ptr<ui::Image> picture(int width, int height, bool noisy) {
     ui::PixelBuffer pixels(width, height);
     std::mt19937 random(3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (noisy) {
-                pixels.setPixel(x, y, {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                                       static_cast<std::uint8_t>(random()), 255});
+                pixels.setPixel(x, y,
+                                {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                                 static_cast<std::uint8_t>(random()), 255});
             } else {
                 const double wave = std::sin(x * 0.01) * std::cos(y * 0.013);
-                pixels.setPixel(x, y, {static_cast<std::uint8_t>(x * 255 / width),
-                                       static_cast<std::uint8_t>(127 + 120 * wave),
-                                       static_cast<std::uint8_t>(y * 255 / height), 255});
+                pixels.setPixel(x, y,
+                                {static_cast<std::uint8_t>(x * 255 / width),
+                                 static_cast<std::uint8_t>(127 + 120 * wave),
+                                 static_cast<std::uint8_t>(y * 255 / height), 255});
             }
         }
     return ui::Image::fromPixels(pixels);
 }
 
-void compress(benchmark::State& state, bool noisy)
-{
+void compress(benchmark::State& state, bool noisy) {
     const auto image = picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), noisy);
     CompressedUpload result;
     for (auto _ : state) {
@@ -59,6 +59,10 @@ BENCHMARK(BM_UploadCompressionPhoto)
     ->Args({4032, 3024})
     ->Args({6000, 4000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadCompressionNoise)->Args({3024, 3024})->Args({6000, 4000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UploadCompressionNoise)
+    ->Args({3024, 3024})
+    ->Args({6000, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -9,8 +9,7 @@
 
 #include "platform/media/codec/MemoryInput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
     if (auto sound = media::ffmpeg::probeSound(bytes)) (void)sound->sampleRate;
     return 0;

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The sanitizer allocator's hooks (g++ ships no header for them); absent without AddressSanitizer.
 extern "C" {
-__attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+__attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                                       std::size_t),
                                                                     void (*freeHook)(const volatile void*));
 __attribute__((weak)) int __sanitizer_get_ownership(const volatile void* pointer);
 __attribute__((weak)) std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
@@ -73,11 +74,11 @@ std::atomic<long long> heapAtStart{0};
 std::atomic<long long> peakGrowth{0};
 
 void onMalloc(const volatile void*, std::size_t size) {
-    const long long held = heapBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) + static_cast<long long>(size);
+    const long long held =
+        heapBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) + static_cast<long long>(size);
     const long long growth = held - heapAtStart.load(std::memory_order_relaxed);
     long long peak = peakGrowth.load(std::memory_order_relaxed);
-    while (growth > peak && !peakGrowth.compare_exchange_weak(peak, growth, std::memory_order_relaxed)) {
-    }
+    while (growth > peak && !peakGrowth.compare_exchange_weak(peak, growth, std::memory_order_relaxed)) {}
 }
 
 void onFree(const volatile void* pointer) {
@@ -150,11 +151,11 @@ private:
         const std::string name = (large ? "oom-" : "timeout-") + std::to_string(currentRun);
         writeInput(name);
         if (large)
-            std::fprintf(stderr, "fuzz: input %lld grew the heap by %.0f MiB, over %.0f MiB; written to %s\n", currentRun,
-                         mebibytes(growth), mebibytes(bytes_), name.c_str());
+            std::fprintf(stderr, "fuzz: input %lld grew the heap by %.0f MiB, over %.0f MiB; written to %s\n",
+                         currentRun, mebibytes(growth), mebibytes(bytes_), name.c_str());
         else if (slow)
-            std::fprintf(stderr, "fuzz: input %lld took over %.1f s of processor time; written to %s\n", currentRun, seconds_,
-                         name.c_str());
+            std::fprintf(stderr, "fuzz: input %lld took over %.1f s of processor time; written to %s\n", currentRun,
+                         seconds_, name.c_str());
         else
             std::fprintf(stderr, "fuzz: input %lld did not end in %.1f s; written to %s\n", currentRun, 10 * seconds_,
                          name.c_str());
@@ -200,7 +201,9 @@ std::vector<Bytes> loadSeeds(const std::vector<std::string>& places, std::size_t
 class Mutator {
 public:
     Mutator(std::uint64_t seed, const std::vector<Bytes>& seeds, std::size_t maxLength)
-        : random_(seed), seeds_(seeds), maxLength_(maxLength) {}
+        : random_(seed),
+          seeds_(seeds),
+          maxLength_(maxLength) {}
 
     Bytes next() {
         // Half the time build on a recent mutant, so damage can pile up over several steps.
@@ -214,12 +217,14 @@ public:
     }
 
 private:
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::size_t below(std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
     std::uint8_t byte() { return static_cast<std::uint8_t>(below(256)); }
 
     void mutate(Bytes& input) {
-        static constexpr std::uint8_t interesting[] = {0, 1, 0x7f, 0x80, 0xff, 0xfe, 0x10, 0x20, 0x40, '"',
-                                                        '{',  '}',  '[',  ']',  ',',  ':',  '0',  '9',  '-', '\\'};
+        static constexpr std::uint8_t interesting[] = {0,   1,   0x7f, 0x80, 0xff, 0xfe, 0x10, 0x20, 0x40, '"',
+                                                       '{', '}', '[',  ']',  ',',  ':',  '0',  '9',  '-',  '\\'};
         switch (below(9)) {
         case 0: // flip a bit
             if (!input.empty()) input[below(input.size())] ^= static_cast<std::uint8_t>(1u << below(8));
@@ -240,23 +245,29 @@ private:
         case 4: { // delete a range
             if (input.empty()) break;
             const std::size_t at = below(input.size()), count = 1 + below(std::min<std::size_t>(64, input.size() - at));
-            input.erase(input.begin() + static_cast<std::ptrdiff_t>(at), input.begin() + static_cast<std::ptrdiff_t>(at + count));
+            input.erase(input.begin() + static_cast<std::ptrdiff_t>(at),
+                        input.begin() + static_cast<std::ptrdiff_t>(at + count));
             break;
         }
         case 5: { // repeat a range
             if (input.empty()) break;
-            const std::size_t at = below(input.size()), count = 1 + below(std::min<std::size_t>(256, input.size() - at));
-            const Bytes piece(input.begin() + static_cast<std::ptrdiff_t>(at), input.begin() + static_cast<std::ptrdiff_t>(at + count));
+            const std::size_t at = below(input.size()),
+                              count = 1 + below(std::min<std::size_t>(256, input.size() - at));
+            const Bytes piece(input.begin() + static_cast<std::ptrdiff_t>(at),
+                              input.begin() + static_cast<std::ptrdiff_t>(at + count));
             const std::size_t times = 1 + below(8);
-            for (std::size_t t = 0; t < times; ++t) input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
+            for (std::size_t t = 0; t < times; ++t)
+                input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
             break;
         }
         case 6: { // splice in a piece of another seed
             const Bytes& other = seeds_[below(seeds_.size())];
             if (other.empty()) break;
-            const std::size_t from = below(other.size()), count = 1 + below(std::min<std::size_t>(512, other.size() - from));
+            const std::size_t from = below(other.size()),
+                              count = 1 + below(std::min<std::size_t>(512, other.size() - from));
             const std::size_t at = below(input.size() + 1);
-            input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), other.begin() + static_cast<std::ptrdiff_t>(from),
+            input.insert(input.begin() + static_cast<std::ptrdiff_t>(at),
+                         other.begin() + static_cast<std::ptrdiff_t>(from),
                          other.begin() + static_cast<std::ptrdiff_t>(from + count));
             break;
         }
@@ -322,7 +333,8 @@ int main(int argc, char** argv) {
         }
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
-    std::fprintf(stderr, "fuzz: %s ran %lld inputs from %zu seeds in %.1f s (slowest %.1f ms of processor time), crashes: 0\n",
-                std::filesystem::path(argv[0]).filename().c_str(), runs, seeds.size(), seconds, slowest);
+    std::fprintf(stderr,
+                 "fuzz: %s ran %lld inputs from %zu seeds in %.1f s (slowest %.1f ms of processor time), crashes: 0\n",
+                 std::filesystem::path(argv[0]).filename().c_str(), runs, seeds.size(), seconds, slowest);
     return 0;
 }

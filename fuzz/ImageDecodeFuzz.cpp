@@ -48,20 +48,21 @@ void fixPngChecksums(std::vector<std::uint8_t>& bytes) {
         if (length > bytes.size() - at - 12) break;
         const uLong crc = crc32(crc32(0L, Z_NULL, 0), bytes.data() + at + 4, static_cast<uInt>(length + 4));
         const std::size_t end = at + 8 + length;
-        for (int i = 0; i < 4; ++i) bytes[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
         at = end + 4;
     }
 }
 
 void printStats() {
     for (int f = 0; f < formats; ++f)
-        std::fprintf(stderr, "fuzz stats: %-5s %ld inputs, %ld decoded into pixels\n", formatNames[f], seen[f].load(), decoded[f].load());
+        std::fprintf(stderr, "fuzz stats: %-5s %ld inputs, %ld decoded into pixels\n", formatNames[f], seen[f].load(),
+                     decoded[f].load());
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool stats = [] {
         if (!std::getenv("ORV_FUZZ_STATS")) return false;
         std::atexit(printStats);

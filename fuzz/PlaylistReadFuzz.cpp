@@ -19,8 +19,7 @@ int refuseOpening(AVFormatContext*, AVIOContext**, const char*, int, AVDictionar
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_QUIET);
         return true;

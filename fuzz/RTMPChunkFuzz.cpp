@@ -10,13 +10,12 @@
 
 using media::rtmp::SocketError;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small limits, so that the limits themselves are reached within the inputs' size.
     media::rtmp::RTMPChunkReader reader({.messageBytes = 4096, .unfinishedBytes = 8192, .chunkStreams = 8});
     std::size_t at = 0;
-    const media::rtmp::RTMPChunkReader::Read read = [&](char* buffer, std::size_t count)
-        -> std::expected<void, SocketError> {
+    const media::rtmp::RTMPChunkReader::Read read = [&](char* buffer,
+                                                        std::size_t count) -> std::expected<void, SocketError> {
         if (count > size - at) return std::unexpected(SocketError{SocketError::Kind::Closed, "end of input"});
         std::memcpy(buffer, data + at, count);
         at += count;

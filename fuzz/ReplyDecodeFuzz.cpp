@@ -15,22 +15,18 @@
 namespace {
 
 template <class T>
-void readReply(int status, const std::string& body, ValueReader<T> reader)
-{
+void readReply(int status, const std::string& body, ValueReader<T> reader) {
     NetworkService::detail::PayloadSink sink =
         NetworkService::detail::makeSink<T>(std::move(reader), [](Result<T> result) {
-            if (!result)
-                (void)result.error().errorDescription();
+            if (!result) (void)result.error().errorDescription();
         });
     sink.deliver(ReplyReader::readPlain(status, body, sink));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
     static const int statuses[] = {200, 204, 400, 401, 404, 500, 503};
     const int status = statuses[data[0] % (sizeof statuses / sizeof statuses[0])];
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);

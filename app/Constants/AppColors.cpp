@@ -10,17 +10,15 @@ namespace AppColors {
 
 // One function per palette entry, each holding its colour in a function-local static (made once,
 // safely under concurrent first reads).
-#define ORV_HEX_COLOR(name, hex)                                                                              \
-    const ui::Color& name()                                                                                   \
-    {                                                                                                         \
-        static const ui::Color color = colorWithHex(hex);                                                     \
-        return color;                                                                                         \
+#define ORV_HEX_COLOR(name, hex)                                                                                       \
+    const ui::Color& name() {                                                                                          \
+        static const ui::Color color = colorWithHex(hex);                                                              \
+        return color;                                                                                                  \
     }
-#define ORV_GLOW_COLOR(name, hex)                                                                             \
-    const ui::Color& name()                                                                                   \
-    {                                                                                                         \
-        static const ui::Color color = colorWithHex(hex).withAlphaComponent(0.6);                            \
-        return color;                                                                                         \
+#define ORV_GLOW_COLOR(name, hex)                                                                                      \
+    const ui::Color& name() {                                                                                          \
+        static const ui::Color color = colorWithHex(hex).withAlphaComponent(0.6);                                      \
+        return color;                                                                                                  \
     }
 
 // Brand blue
@@ -136,71 +134,47 @@ const ui::Color& glowCyan() { return glowBlue(); }
 #undef ORV_HEX_COLOR
 #undef ORV_GLOW_COLOR
 
-const ui::Color& primaryText()
-{
-    return textPrimary();
-}
+const ui::Color& primaryText() { return textPrimary(); }
 
-const ui::Color& secondaryText()
-{
-    return textSecondary();
-}
+const ui::Color& secondaryText() { return textSecondary(); }
 
 namespace {
 
-const ui::Color& clearColor()
-{
+const ui::Color& clearColor() {
     static const ui::Color color = ui::Color::clear();
     return color;
 }
 
 } // namespace
 
-const ui::Color& getAuthColor(std::string_view level)
-{
+const ui::Color& getAuthColor(std::string_view level) {
     const std::string name = core::Text::lowercased(level);
-    if (name == "yellow")
-        return authYellow();
-    if (name == "gold")
-        return authGold();
-    if (name == "purple")
-        return authPurple();
-    if (name == "red")
-        return authRed();
-    if (name == "blue")
-        return authBlue();
+    if (name == "yellow") return authYellow();
+    if (name == "gold") return authGold();
+    if (name == "purple") return authPurple();
+    if (name == "red") return authRed();
+    if (name == "blue") return authBlue();
     return clearColor();
 }
 
-const ui::Color& getVipColor(int level)
-{
+const ui::Color& getVipColor(int level) {
     switch (level) {
-    case 1:
-        return vipSilver();
-    case 2:
-        return vipGold();
-    case 3:
-        return vipDiamond();
-    case 4:
-        return vipSupreme();
-    default:
-        return clearColor();
+    case 1: return vipSilver();
+    case 2: return vipGold();
+    case 3: return vipDiamond();
+    case 4: return vipSupreme();
+    default: return clearColor();
     }
 }
 
-const ui::Color& getStatusColor(bool isOnline, bool isLive)
-{
-    if (isLive)
-        return accentPink();
+const ui::Color& getStatusColor(bool isOnline, bool isLive) {
+    if (isLive) return accentPink();
     return isOnline ? success() : textTertiary();
 }
 
 } // namespace AppColors
 
-NeonGlow neonGlow(const ui::Color& color, double radius)
-{
-    return NeonGlow{color.withAlphaComponent(0.8), radius};
-}
+NeonGlow neonGlow(const ui::Color& color, double radius) { return NeonGlow{color.withAlphaComponent(0.8), radius}; }
 
 namespace {
 
@@ -208,8 +182,7 @@ struct Hsb {
     double hue = 0, saturation = 0, brightness = 0;
 };
 
-Hsb hsbOf(const ui::Color& color)
-{
+Hsb hsbOf(const ui::Color& color) {
     const double r = color.red(), g = color.green(), b = color.blue();
     const double maximum = std::max({r, g, b});
     const double minimum = std::min({r, g, b});
@@ -219,19 +192,15 @@ Hsb hsbOf(const ui::Color& color)
     hsb.saturation = maximum > 0 ? chroma / maximum : 0;
     if (chroma > 0) {
         double sixths;
-        if (maximum == r)
-            sixths = std::fmod((g - b) / chroma + 6.0, 6.0);
-        else if (maximum == g)
-            sixths = (b - r) / chroma + 2.0;
-        else
-            sixths = (r - g) / chroma + 4.0;
+        if (maximum == r) sixths = std::fmod((g - b) / chroma + 6.0, 6.0);
+        else if (maximum == g) sixths = (b - r) / chroma + 2.0;
+        else sixths = (r - g) / chroma + 4.0;
         hsb.hue = sixths / 6.0;
     }
     return hsb;
 }
 
-ui::Color colorOf(const Hsb& hsb, double alpha)
-{
+ui::Color colorOf(const Hsb& hsb, double alpha) {
     const double sixths = std::fmod(hsb.hue, 1.0) * 6.0;
     const int sector = static_cast<int>(sixths) % 6;
     const double fraction = sixths - std::floor(sixths);
@@ -240,25 +209,18 @@ ui::Color colorOf(const Hsb& hsb, double alpha)
     const double q = v * (1 - hsb.saturation * fraction);
     const double t = v * (1 - hsb.saturation * (1 - fraction));
     switch (sector) {
-    case 0:
-        return ui::Color(v, t, p, alpha);
-    case 1:
-        return ui::Color(q, v, p, alpha);
-    case 2:
-        return ui::Color(p, v, t, alpha);
-    case 3:
-        return ui::Color(p, q, v, alpha);
-    case 4:
-        return ui::Color(t, p, v, alpha);
-    default:
-        return ui::Color(v, p, q, alpha);
+    case 0: return ui::Color(v, t, p, alpha);
+    case 1: return ui::Color(q, v, p, alpha);
+    case 2: return ui::Color(p, v, t, alpha);
+    case 3: return ui::Color(p, q, v, alpha);
+    case 4: return ui::Color(t, p, v, alpha);
+    default: return ui::Color(v, p, q, alpha);
     }
 }
 
 } // namespace
 
-ui::Color lighterByHue(const ui::Color& color)
-{
+ui::Color lighterByHue(const ui::Color& color) {
     Hsb hsb = hsbOf(color);
     hsb.saturation *= 0.5;
     hsb.brightness = std::min(hsb.brightness * 1.3, 1.0);

@@ -1,7 +1,6 @@
 #include "Models/AIGenerationModels.h"
 
-Decoded<AICopywritingRequest> readAICopywritingRequest(JsonObjectReader& r)
-{
+Decoded<AICopywritingRequest> readAICopywritingRequest(JsonObjectReader& r) {
     AICopywritingRequest body;
     r.defaulted("type", body.type, "");
     r.optional("game_id", body.gameId);
@@ -12,8 +11,7 @@ Decoded<AICopywritingRequest> readAICopywritingRequest(JsonObjectReader& r)
     return r.finish(std::move(body));
 }
 
-void writeAICopywritingRequest(JsonObjectWriter& w, const AICopywritingRequest& body)
-{
+void writeAICopywritingRequest(JsonObjectWriter& w, const AICopywritingRequest& body) {
     w.always("type", body.type);
     w.whenPresent("game_id", body.gameId);
     w.whenPresent("keywords", body.keywords);
@@ -22,8 +20,7 @@ void writeAICopywritingRequest(JsonObjectWriter& w, const AICopywritingRequest& 
     w.whenPresent("context", body.context);
 }
 
-Decoded<AICopywritingResponse> readAICopywritingResponse(JsonObjectReader& r)
-{
+Decoded<AICopywritingResponse> readAICopywritingResponse(JsonObjectReader& r) {
     AICopywritingResponse reply;
     r.required("id", reply.id);
     r.required("content", reply.content);
@@ -32,16 +29,14 @@ Decoded<AICopywritingResponse> readAICopywritingResponse(JsonObjectReader& r)
     return r.finish(std::move(reply));
 }
 
-void writeAICopywritingResponse(JsonObjectWriter& w, const AICopywritingResponse& reply)
-{
+void writeAICopywritingResponse(JsonObjectWriter& w, const AICopywritingResponse& reply) {
     w.always("id", reply.id);
     w.always("content", reply.content);
     w.whenPresent("alternatives", reply.alternatives);
     w.always("cost_points", reply.costPoints);
 }
 
-Decoded<AIImageGenRequest> readAIImageGenRequest(JsonObjectReader& r)
-{
+Decoded<AIImageGenRequest> readAIImageGenRequest(JsonObjectReader& r) {
     AIImageGenRequest body;
     r.defaulted("prompt", body.prompt, "");
     r.optional("game_id", body.gameId);
@@ -51,8 +46,7 @@ Decoded<AIImageGenRequest> readAIImageGenRequest(JsonObjectReader& r)
     return r.finish(std::move(body));
 }
 
-void writeAIImageGenRequest(JsonObjectWriter& w, const AIImageGenRequest& body)
-{
+void writeAIImageGenRequest(JsonObjectWriter& w, const AIImageGenRequest& body) {
     w.always("prompt", body.prompt);
     w.whenPresent("game_id", body.gameId);
     w.whenPresent("style", body.style);
@@ -60,8 +54,7 @@ void writeAIImageGenRequest(JsonObjectWriter& w, const AIImageGenRequest& body)
     w.whenPresent("negative_prompt", body.negativePrompt);
 }
 
-Decoded<AIImageGenResponse> readAIImageGenResponse(JsonObjectReader& r)
-{
+Decoded<AIImageGenResponse> readAIImageGenResponse(JsonObjectReader& r) {
     AIImageGenResponse reply;
     r.required("id", reply.id);
     r.required("image_url", reply.imageUrl);
@@ -70,16 +63,14 @@ Decoded<AIImageGenResponse> readAIImageGenResponse(JsonObjectReader& r)
     return r.finish(std::move(reply));
 }
 
-void writeAIImageGenResponse(JsonObjectWriter& w, const AIImageGenResponse& reply)
-{
+void writeAIImageGenResponse(JsonObjectWriter& w, const AIImageGenResponse& reply) {
     w.always("id", reply.id);
     w.always("image_url", reply.imageUrl);
     w.whenPresent("thumbnail_url", reply.thumbnailUrl);
     w.always("cost_points", reply.costPoints);
 }
 
-Decoded<AIStrategyRequest> readAIStrategyRequest(JsonObjectReader& r)
-{
+Decoded<AIStrategyRequest> readAIStrategyRequest(JsonObjectReader& r) {
     AIStrategyRequest body;
     r.required("game_id", body.gameId);
     r.optional("chapter_id", body.chapterId);
@@ -89,8 +80,7 @@ Decoded<AIStrategyRequest> readAIStrategyRequest(JsonObjectReader& r)
     return r.finish(std::move(body));
 }
 
-void writeAIStrategyRequest(JsonObjectWriter& w, const AIStrategyRequest& body)
-{
+void writeAIStrategyRequest(JsonObjectWriter& w, const AIStrategyRequest& body) {
     w.always("game_id", body.gameId);
     w.whenPresent("chapter_id", body.chapterId);
     w.whenPresent("level", body.level);
@@ -98,8 +88,7 @@ void writeAIStrategyRequest(JsonObjectWriter& w, const AIStrategyRequest& body)
     w.whenPresent("character_id", body.characterId);
 }
 
-Decoded<AIStrategyResponse> readAIStrategyResponse(JsonObjectReader& r)
-{
+Decoded<AIStrategyResponse> readAIStrategyResponse(JsonObjectReader& r) {
     AIStrategyResponse reply;
     r.required("id", reply.id);
     r.required("title", reply.title);
@@ -110,8 +99,7 @@ Decoded<AIStrategyResponse> readAIStrategyResponse(JsonObjectReader& r)
     return r.finish(std::move(reply));
 }
 
-void writeAIStrategyResponse(JsonObjectWriter& w, const AIStrategyResponse& reply)
-{
+void writeAIStrategyResponse(JsonObjectWriter& w, const AIStrategyResponse& reply) {
     w.always("id", reply.id);
     w.always("title", reply.title);
     w.always("content", reply.content);
@@ -120,8 +108,7 @@ void writeAIStrategyResponse(JsonObjectWriter& w, const AIStrategyResponse& repl
     w.always("cost_points", reply.costPoints);
 }
 
-Decoded<AIDataAnalysisRequest> readAIDataAnalysisRequest(JsonObjectReader& r)
-{
+Decoded<AIDataAnalysisRequest> readAIDataAnalysisRequest(JsonObjectReader& r) {
     AIDataAnalysisRequest body;
     r.optional("game_id", body.gameId);
     r.required("analysis_type", body.analysisType);
@@ -130,16 +117,14 @@ Decoded<AIDataAnalysisRequest> readAIDataAnalysisRequest(JsonObjectReader& r)
     return r.finish(std::move(body));
 }
 
-void writeAIDataAnalysisRequest(JsonObjectWriter& w, const AIDataAnalysisRequest& body)
-{
+void writeAIDataAnalysisRequest(JsonObjectWriter& w, const AIDataAnalysisRequest& body) {
     w.whenPresent("game_id", body.gameId);
     w.always("analysis_type", body.analysisType);
     w.whenPresent("time_range", body.timeRange);
     w.whenPresent("user_game_data", body.userGameData);
 }
 
-Decoded<AIDataAnalysisResponse> readAIDataAnalysisResponse(JsonObjectReader& r)
-{
+Decoded<AIDataAnalysisResponse> readAIDataAnalysisResponse(JsonObjectReader& r) {
     AIDataAnalysisResponse reply;
     r.required("id", reply.id);
     r.required("summary", reply.summary);
@@ -150,8 +135,7 @@ Decoded<AIDataAnalysisResponse> readAIDataAnalysisResponse(JsonObjectReader& r)
     return r.finish(std::move(reply));
 }
 
-void writeAIDataAnalysisResponse(JsonObjectWriter& w, const AIDataAnalysisResponse& reply)
-{
+void writeAIDataAnalysisResponse(JsonObjectWriter& w, const AIDataAnalysisResponse& reply) {
     w.always("id", reply.id);
     w.always("summary", reply.summary);
     w.always("insights", reply.insights);

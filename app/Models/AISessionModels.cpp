@@ -1,7 +1,6 @@
 #include "Models/AISessionModels.h"
 
-Decoded<AICompanionSessionItem> readAICompanionSessionItem(JsonObjectReader& r)
-{
+Decoded<AICompanionSessionItem> readAICompanionSessionItem(JsonObjectReader& r) {
     AICompanionSessionItem session;
     r.required("id", session.id);
     r.required("user_id", session.userId);
@@ -15,8 +14,7 @@ Decoded<AICompanionSessionItem> readAICompanionSessionItem(JsonObjectReader& r)
     return r.finish(std::move(session));
 }
 
-void writeAICompanionSessionItem(JsonObjectWriter& w, const AICompanionSessionItem& session)
-{
+void writeAICompanionSessionItem(JsonObjectWriter& w, const AICompanionSessionItem& session) {
     w.always("id", session.id);
     w.always("user_id", session.userId);
     w.whenPresent("game_id", session.gameId);
@@ -28,8 +26,7 @@ void writeAICompanionSessionItem(JsonObjectWriter& w, const AICompanionSessionIt
     w.always("cost_points", session.costPoints);
 }
 
-Decoded<AICustomerServiceSessionItem> readAICustomerServiceSessionItem(JsonObjectReader& r)
-{
+Decoded<AICustomerServiceSessionItem> readAICustomerServiceSessionItem(JsonObjectReader& r) {
     AICustomerServiceSessionItem session;
     r.required("id", session.id);
     r.required("user_id", session.userId);
@@ -41,8 +38,7 @@ Decoded<AICustomerServiceSessionItem> readAICustomerServiceSessionItem(JsonObjec
     return r.finish(std::move(session));
 }
 
-void writeAICustomerServiceSessionItem(JsonObjectWriter& w, const AICustomerServiceSessionItem& session)
-{
+void writeAICustomerServiceSessionItem(JsonObjectWriter& w, const AICustomerServiceSessionItem& session) {
     w.always("id", session.id);
     w.always("user_id", session.userId);
     w.whenPresent("category", session.category);
@@ -52,8 +48,7 @@ void writeAICustomerServiceSessionItem(JsonObjectWriter& w, const AICustomerServ
     w.whenPresent("updated_at", session.updatedAt);
 }
 
-Decoded<AICustomerServiceMessageItem> readAICustomerServiceMessageItem(JsonObjectReader& r)
-{
+Decoded<AICustomerServiceMessageItem> readAICustomerServiceMessageItem(JsonObjectReader& r) {
     AICustomerServiceMessageItem message;
     r.required("id", message.id);
     r.required("session_id", message.sessionId);
@@ -64,8 +59,7 @@ Decoded<AICustomerServiceMessageItem> readAICustomerServiceMessageItem(JsonObjec
     return r.finish(std::move(message));
 }
 
-void writeAICustomerServiceMessageItem(JsonObjectWriter& w, const AICustomerServiceMessageItem& message)
-{
+void writeAICustomerServiceMessageItem(JsonObjectWriter& w, const AICustomerServiceMessageItem& message) {
     w.always("id", message.id);
     w.always("session_id", message.sessionId);
     w.always("sender_type", message.senderType);

@@ -2,21 +2,18 @@
 
 namespace {
 
-constexpr AIToolType allToolTypes[] = {AIToolType::copywriting, AIToolType::imageGen,  AIToolType::strategy,
+constexpr AIToolType allToolTypes[] = {AIToolType::copywriting,  AIToolType::imageGen,  AIToolType::strategy,
                                        AIToolType::dataAnalysis, AIToolType::companion, AIToolType::customerService};
 
 } // namespace
 
-std::optional<AIToolType> aiToolTypeFromRaw(std::string_view raw)
-{
+std::optional<AIToolType> aiToolTypeFromRaw(std::string_view raw) {
     for (AIToolType type : allToolTypes)
-        if (raw == rawValue(type))
-            return type;
+        if (raw == rawValue(type)) return type;
     return std::nullopt;
 }
 
-const char* rawValue(AIToolType type)
-{
+const char* rawValue(AIToolType type) {
     switch (type) {
     case AIToolType::copywriting: return "copywriting";
     case AIToolType::imageGen: return "image_gen";
@@ -28,8 +25,7 @@ const char* rawValue(AIToolType type)
     return "copywriting";
 }
 
-const char* displayName(AIToolType type)
-{
+const char* displayName(AIToolType type) {
     switch (type) {
     case AIToolType::copywriting: return "AI文案创作";
     case AIToolType::imageGen: return "AI作图";
@@ -41,8 +37,7 @@ const char* displayName(AIToolType type)
     return "AI文案创作";
 }
 
-const char* description(AIToolType type)
-{
+const char* description(AIToolType type) {
     switch (type) {
     case AIToolType::copywriting: return "帮助用户生成游戏攻略、社区帖子等文案";
     case AIToolType::imageGen: return "AI生成游戏相关图片";
@@ -56,8 +51,7 @@ const char* description(AIToolType type)
 
 AIToolType AIToolItem::toolType() const { return aiToolTypeFromRaw(type).value_or(AIToolType::copywriting); }
 
-Decoded<AIToolItem> readAIToolItem(JsonObjectReader& r)
-{
+Decoded<AIToolItem> readAIToolItem(JsonObjectReader& r) {
     AIToolItem item;
     r.required("id", item.id);
     r.defaulted("type", item.type, "");
@@ -74,8 +68,7 @@ Decoded<AIToolItem> readAIToolItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeAIToolItem(JsonObjectWriter& w, const AIToolItem& item)
-{
+void writeAIToolItem(JsonObjectWriter& w, const AIToolItem& item) {
     w.always("id", item.id);
     w.always("type", item.type);
     w.always("name", item.name);
@@ -90,8 +83,7 @@ void writeAIToolItem(JsonObjectWriter& w, const AIToolItem& item)
     w.always("cost_value", item.costValue);
 }
 
-Decoded<AIToolStatusItem> readAIToolStatusItem(JsonObjectReader& r)
-{
+Decoded<AIToolStatusItem> readAIToolStatusItem(JsonObjectReader& r) {
     AIToolStatusItem item;
     r.defaulted("tool_type", item.toolType, "");
     r.defaulted("is_available", item.isAvailable, true);
@@ -102,8 +94,7 @@ Decoded<AIToolStatusItem> readAIToolStatusItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeAIToolStatusItem(JsonObjectWriter& w, const AIToolStatusItem& item)
-{
+void writeAIToolStatusItem(JsonObjectWriter& w, const AIToolStatusItem& item) {
     w.always("tool_type", item.toolType);
     w.always("is_available", item.isAvailable);
     w.always("queue_count", item.queueCount);
@@ -112,8 +103,7 @@ void writeAIToolStatusItem(JsonObjectWriter& w, const AIToolStatusItem& item)
     w.always("daily_usage_used", item.dailyUsageUsed);
 }
 
-Decoded<AIToolUsageRecordItem> readAIToolUsageRecordItem(JsonObjectReader& r)
-{
+Decoded<AIToolUsageRecordItem> readAIToolUsageRecordItem(JsonObjectReader& r) {
     AIToolUsageRecordItem item;
     r.required("id", item.id);
     r.required("user_id", item.userId);
@@ -126,8 +116,7 @@ Decoded<AIToolUsageRecordItem> readAIToolUsageRecordItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeAIToolUsageRecordItem(JsonObjectWriter& w, const AIToolUsageRecordItem& item)
-{
+void writeAIToolUsageRecordItem(JsonObjectWriter& w, const AIToolUsageRecordItem& item) {
     w.always("id", item.id);
     w.always("user_id", item.userId);
     w.always("tool_type", item.toolType);

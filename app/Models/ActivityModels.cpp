@@ -3,8 +3,7 @@
 #include <string>
 #include <utility>
 
-Decoded<ActivityItem> readActivityItem(JsonObjectReader& r)
-{
+Decoded<ActivityItem> readActivityItem(JsonObjectReader& r) {
     ActivityItem activity;
     r.required("id", activity.id);
     r.defaulted("title", activity.title, "");
@@ -23,8 +22,7 @@ Decoded<ActivityItem> readActivityItem(JsonObjectReader& r)
     return r.finish(std::move(activity));
 }
 
-void writeActivityItem(JsonObjectWriter& w, const ActivityItem& activity)
-{
+void writeActivityItem(JsonObjectWriter& w, const ActivityItem& activity) {
     w.always("id", activity.id);
     w.always("title", activity.title);
     w.whenPresent("description", activity.description);
@@ -45,25 +43,22 @@ namespace {
 
 // Reads an integer raw value and maps it to its case; an integer without a case fails.
 template <class Enum>
-ValueReader<Enum> rawValueReader(std::optional<Enum> (*fromRawValue)(int64_t))
-{
+ValueReader<Enum> rawValueReader(std::optional<Enum> (*fromRawValue)(int64_t)) {
     return ValueReader<Enum>([fromRawValue](const nlohmann::json& value, const DecodeOptions& options,
                                             const std::string& path) -> Decoded<Enum> {
         int64_t raw = 0;
         std::string why;
         if (!readKind(value, raw, why, options))
             return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path, why});
-        if (std::optional<Enum> read = fromRawValue(raw))
-            return *read;
-        return std::unexpected(DecodeError{DecodeError::Kind::dataCorrupted, path,
-                                           "no case has the raw value " + std::to_string(raw)});
+        if (std::optional<Enum> read = fromRawValue(raw)) return *read;
+        return std::unexpected(
+            DecodeError{DecodeError::Kind::dataCorrupted, path, "no case has the raw value " + std::to_string(raw)});
     });
 }
 
 } // namespace
 
-std::optional<EventType> eventTypeFromRawValue(int64_t rawValue)
-{
+std::optional<EventType> eventTypeFromRawValue(int64_t rawValue) {
     switch (rawValue) {
     case 0: return EventType::normal;
     case 1: return EventType::tournament;
@@ -73,8 +68,7 @@ std::optional<EventType> eventTypeFromRawValue(int64_t rawValue)
     }
 }
 
-const char* displayText(EventType type)
-{
+const char* displayText(EventType type) {
     switch (type) {
     case EventType::normal: return "普通活动";
     case EventType::tournament: return "赛事活动";
@@ -84,18 +78,13 @@ const char* displayText(EventType type)
     return "普通活动";
 }
 
-ValueReader<EventType> eventTypeReader()
-{
-    return rawValueReader<EventType>(eventTypeFromRawValue);
-}
+ValueReader<EventType> eventTypeReader() { return rawValueReader<EventType>(eventTypeFromRawValue); }
 
-void writeEventType(nlohmann::json& out, EventType type)
-{
+void writeEventType(nlohmann::json& out, EventType type) {
     writeKind(out, static_cast<int64_t>(type), DecodeOptions::api());
 }
 
-std::optional<EventStatus> eventStatusFromRawValue(int64_t rawValue)
-{
+std::optional<EventStatus> eventStatusFromRawValue(int64_t rawValue) {
     switch (rawValue) {
     case 0: return EventStatus::upcoming;
     case 1: return EventStatus::ongoing;
@@ -104,8 +93,7 @@ std::optional<EventStatus> eventStatusFromRawValue(int64_t rawValue)
     }
 }
 
-const char* displayText(EventStatus status)
-{
+const char* displayText(EventStatus status) {
     switch (status) {
     case EventStatus::upcoming: return "即将开始";
     case EventStatus::ongoing: return "进行中";
@@ -114,28 +102,17 @@ const char* displayText(EventStatus status)
     return "即将开始";
 }
 
-ValueReader<EventStatus> eventStatusReader()
-{
-    return rawValueReader<EventStatus>(eventStatusFromRawValue);
-}
+ValueReader<EventStatus> eventStatusReader() { return rawValueReader<EventStatus>(eventStatusFromRawValue); }
 
-void writeEventStatus(nlohmann::json& out, EventStatus status)
-{
+void writeEventStatus(nlohmann::json& out, EventStatus status) {
     writeKind(out, static_cast<int64_t>(status), DecodeOptions::api());
 }
 
-EventType EventItem::eventType() const
-{
-    return eventTypeFromRawValue(type.value_or(0)).value_or(EventType::normal);
-}
+EventType EventItem::eventType() const { return eventTypeFromRawValue(type.value_or(0)).value_or(EventType::normal); }
 
-EventStatus EventItem::eventStatus() const
-{
-    return eventStatusFromRawValue(status).value_or(EventStatus::upcoming);
-}
+EventStatus EventItem::eventStatus() const { return eventStatusFromRawValue(status).value_or(EventStatus::upcoming); }
 
-Decoded<EventItem> readEventItem(JsonObjectReader& r)
-{
+Decoded<EventItem> readEventItem(JsonObjectReader& r) {
     EventItem event;
     r.required("id", event.id);
     r.required("title", event.title);
@@ -148,8 +125,7 @@ Decoded<EventItem> readEventItem(JsonObjectReader& r)
     return r.finish(std::move(event));
 }
 
-void writeEventItem(JsonObjectWriter& w, const EventItem& event)
-{
+void writeEventItem(JsonObjectWriter& w, const EventItem& event) {
     w.always("id", event.id);
     w.always("title", event.title);
     w.whenPresent("description", event.description);

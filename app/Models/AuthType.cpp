@@ -12,8 +12,7 @@ struct LevelInfo {
     std::vector<std::string> benefits;
 };
 
-const std::array<LevelInfo, 6>& levels()
-{
+const std::array<LevelInfo, 6>& levels() {
     static const std::array<LevelInfo, 6> table{{
         {AuthType::none, "none", "未认证", {}, {}},
         {AuthType::yellow, "yellow", "黄色认证", {"完成实名认证"}, {"认证标识", "专属头像框"}},
@@ -25,45 +24,27 @@ const std::array<LevelInfo, 6>& levels()
     return table;
 }
 
-const LevelInfo& info(AuthType type)
-{
-    return levels()[static_cast<size_t>(type)];
-}
+const LevelInfo& info(AuthType type) { return levels()[static_cast<size_t>(type)]; }
 
 } // namespace
 
-std::optional<AuthType> authTypeFromRawValue(std::string_view rawValue)
-{
+std::optional<AuthType> authTypeFromRawValue(std::string_view rawValue) {
     // The level names are ASCII, and the one non-ASCII letter that lower-cases to ASCII (the Kelvin
     // sign, to "k") appears in none of them, so ASCII lower-casing decides as a full one would.
     std::string lowered(rawValue);
     for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     for (const LevelInfo& level : levels()) {
-        if (level.type != AuthType::none && lowered == level.rawString)
-            return level.type;
+        if (level.type != AuthType::none && lowered == level.rawString) return level.type;
     }
     return std::nullopt;
 }
 
-const char* rawString(AuthType type)
-{
-    return info(type).rawString;
-}
+const char* rawString(AuthType type) { return info(type).rawString; }
 
-const char* displayName(AuthType type)
-{
-    return info(type).displayName;
-}
+const char* displayName(AuthType type) { return info(type).displayName; }
 
-std::vector<std::string> requirements(AuthType type)
-{
-    return info(type).requirements;
-}
+std::vector<std::string> requirements(AuthType type) { return info(type).requirements; }
 
-std::vector<std::string> benefits(AuthType type)
-{
-    return info(type).benefits;
-}
+std::vector<std::string> benefits(AuthType type) { return info(type).benefits; }

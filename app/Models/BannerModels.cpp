@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<BannerAdItem> readBannerAdItem(JsonObjectReader& r)
-{
+Decoded<BannerAdItem> readBannerAdItem(JsonObjectReader& r) {
     BannerAdItem banner;
     r.required("id", banner.id);
     r.required("title", banner.title);
@@ -14,8 +13,7 @@ Decoded<BannerAdItem> readBannerAdItem(JsonObjectReader& r)
     return r.finish(std::move(banner));
 }
 
-void writeBannerAdItem(JsonObjectWriter& w, const BannerAdItem& banner)
-{
+void writeBannerAdItem(JsonObjectWriter& w, const BannerAdItem& banner) {
     w.always("id", banner.id);
     w.always("title", banner.title);
     w.always("image_url", banner.imageUrl);
@@ -24,8 +22,7 @@ void writeBannerAdItem(JsonObjectWriter& w, const BannerAdItem& banner)
     w.always("sort_order", banner.sortOrder);
 }
 
-Decoded<FeedAdItem> readFeedAdItem(JsonObjectReader& r)
-{
+Decoded<FeedAdItem> readFeedAdItem(JsonObjectReader& r) {
     FeedAdItem ad;
     r.required("id", ad.id);
     r.required("title", ad.title);
@@ -35,8 +32,7 @@ Decoded<FeedAdItem> readFeedAdItem(JsonObjectReader& r)
     return r.finish(std::move(ad));
 }
 
-void writeFeedAdItem(JsonObjectWriter& w, const FeedAdItem& ad)
-{
+void writeFeedAdItem(JsonObjectWriter& w, const FeedAdItem& ad) {
     w.always("id", ad.id);
     w.always("title", ad.title);
     w.always("image_url", ad.imageUrl);

@@ -1,7 +1,6 @@
 #include "Models/CS2Models.h"
 
-Decoded<CS2RankInfo> readCS2RankInfo(JsonObjectReader& r)
-{
+Decoded<CS2RankInfo> readCS2RankInfo(JsonObjectReader& r) {
     CS2RankInfo info;
     r.required("zembra_uid", info.zembraUid);
     r.required("current_elo", info.currentElo);
@@ -15,8 +14,7 @@ Decoded<CS2RankInfo> readCS2RankInfo(JsonObjectReader& r)
     return r.finish(std::move(info));
 }
 
-void writeCS2RankInfo(JsonObjectWriter& w, const CS2RankInfo& info)
-{
+void writeCS2RankInfo(JsonObjectWriter& w, const CS2RankInfo& info) {
     w.always("zembra_uid", info.zembraUid);
     w.always("current_elo", info.currentElo);
     w.always("peak_elo", info.peakElo);
@@ -28,8 +26,7 @@ void writeCS2RankInfo(JsonObjectWriter& w, const CS2RankInfo& info)
     w.always("matches_played", info.matchesPlayed);
 }
 
-Decoded<CS2RankListItem> readCS2RankListItem(JsonObjectReader& r)
-{
+Decoded<CS2RankListItem> readCS2RankListItem(JsonObjectReader& r) {
     CS2RankListItem item;
     r.required("rank", item.rank);
     r.required("zembra_uid", item.zembraUid);
@@ -41,8 +38,7 @@ Decoded<CS2RankListItem> readCS2RankListItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeCS2RankListItem(JsonObjectWriter& w, const CS2RankListItem& item)
-{
+void writeCS2RankListItem(JsonObjectWriter& w, const CS2RankListItem& item) {
     w.always("rank", item.rank);
     w.always("zembra_uid", item.zembraUid);
     w.always("nickname", item.nickname);
@@ -52,8 +48,7 @@ void writeCS2RankListItem(JsonObjectWriter& w, const CS2RankListItem& item)
     w.always("matches_played", item.matchesPlayed);
 }
 
-Decoded<CS2MatchRecord> readCS2MatchRecord(JsonObjectReader& r)
-{
+Decoded<CS2MatchRecord> readCS2MatchRecord(JsonObjectReader& r) {
     CS2MatchRecord record;
     r.required("id", record.id);
     r.required("match_type", record.matchType);
@@ -68,8 +63,7 @@ Decoded<CS2MatchRecord> readCS2MatchRecord(JsonObjectReader& r)
     return r.finish(std::move(record));
 }
 
-void writeCS2MatchRecord(JsonObjectWriter& w, const CS2MatchRecord& record)
-{
+void writeCS2MatchRecord(JsonObjectWriter& w, const CS2MatchRecord& record) {
     w.always("id", record.id);
     w.always("match_type", record.matchType);
     w.always("map_name", record.mapName);
@@ -82,8 +76,7 @@ void writeCS2MatchRecord(JsonObjectWriter& w, const CS2MatchRecord& record)
     w.always("created_at", record.createdAt);
 }
 
-Decoded<CS2CustomRoom> readCS2CustomRoom(JsonObjectReader& r)
-{
+Decoded<CS2CustomRoom> readCS2CustomRoom(JsonObjectReader& r) {
     CS2CustomRoom room;
     r.required("id", room.id);
     r.required("room_name", room.roomName);
@@ -97,8 +90,7 @@ Decoded<CS2CustomRoom> readCS2CustomRoom(JsonObjectReader& r)
     return r.finish(std::move(room));
 }
 
-void writeCS2CustomRoom(JsonObjectWriter& w, const CS2CustomRoom& room)
-{
+void writeCS2CustomRoom(JsonObjectWriter& w, const CS2CustomRoom& room) {
     w.always("id", room.id);
     w.always("room_name", room.roomName);
     w.always("map_name", room.mapName);
@@ -110,8 +102,7 @@ void writeCS2CustomRoom(JsonObjectWriter& w, const CS2CustomRoom& room)
     w.always("created_at", room.createdAt);
 }
 
-Decoded<CS2CustomRoomPlayer> readCS2CustomRoomPlayer(JsonObjectReader& r)
-{
+Decoded<CS2CustomRoomPlayer> readCS2CustomRoomPlayer(JsonObjectReader& r) {
     CS2CustomRoomPlayer player;
     r.required("id", player.id);
     r.required("zembra_uid", player.zembraUid);
@@ -122,8 +113,7 @@ Decoded<CS2CustomRoomPlayer> readCS2CustomRoomPlayer(JsonObjectReader& r)
     return r.finish(std::move(player));
 }
 
-void writeCS2CustomRoomPlayer(JsonObjectWriter& w, const CS2CustomRoomPlayer& player)
-{
+void writeCS2CustomRoomPlayer(JsonObjectWriter& w, const CS2CustomRoomPlayer& player) {
     w.always("id", player.id);
     w.always("zembra_uid", player.zembraUid);
     w.always("nickname", player.nickname);

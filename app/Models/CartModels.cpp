@@ -1,7 +1,6 @@
 #include "Models/CartModels.h"
 
-Decoded<CartItem> readCartItem(JsonObjectReader& r)
-{
+Decoded<CartItem> readCartItem(JsonObjectReader& r) {
     CartItem item;
     r.required("id", item.id);
     r.required("product_id", item.productId);
@@ -12,8 +11,7 @@ Decoded<CartItem> readCartItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeCartItem(JsonObjectWriter& w, const CartItem& item)
-{
+void writeCartItem(JsonObjectWriter& w, const CartItem& item) {
     w.always("id", item.id);
     w.always("product_id", item.productId);
     w.whenPresent("product", item.product, writeProductItem);
@@ -22,8 +20,7 @@ void writeCartItem(JsonObjectWriter& w, const CartItem& item)
     w.always("is_selected", item.isSelected);
 }
 
-Decoded<AddressItem> readAddressItem(JsonObjectReader& r)
-{
+Decoded<AddressItem> readAddressItem(JsonObjectReader& r) {
     AddressItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -36,8 +33,7 @@ Decoded<AddressItem> readAddressItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeAddressItem(JsonObjectWriter& w, const AddressItem& item)
-{
+void writeAddressItem(JsonObjectWriter& w, const AddressItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.always("phone", item.phone);

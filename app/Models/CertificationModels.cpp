@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<AuthLevelItem> readAuthLevelItem(JsonObjectReader& r)
-{
+Decoded<AuthLevelItem> readAuthLevelItem(JsonObjectReader& r) {
     AuthLevelItem level;
     r.required("id", level.id);
     r.required("name", level.name);
@@ -16,8 +15,7 @@ Decoded<AuthLevelItem> readAuthLevelItem(JsonObjectReader& r)
     return r.finish(std::move(level));
 }
 
-void writeAuthLevelItem(JsonObjectWriter& w, const AuthLevelItem& level)
-{
+void writeAuthLevelItem(JsonObjectWriter& w, const AuthLevelItem& level) {
     w.always("id", level.id);
     w.always("name", level.name);
     w.always("level", level.level);
@@ -28,8 +26,7 @@ void writeAuthLevelItem(JsonObjectWriter& w, const AuthLevelItem& level)
     w.whenPresent("badge_icon", level.badgeIcon);
 }
 
-std::optional<AuthApplicationStatus> authApplicationStatusFromRawValue(int64_t rawValue)
-{
+std::optional<AuthApplicationStatus> authApplicationStatusFromRawValue(int64_t rawValue) {
     switch (rawValue) {
     case 0: return AuthApplicationStatus::pending;
     case 1: return AuthApplicationStatus::reviewing;
@@ -40,8 +37,7 @@ std::optional<AuthApplicationStatus> authApplicationStatusFromRawValue(int64_t r
     }
 }
 
-const char* displayText(AuthApplicationStatus status)
-{
+const char* displayText(AuthApplicationStatus status) {
     switch (status) {
     case AuthApplicationStatus::pending: return "待审核";
     case AuthApplicationStatus::reviewing: return "审核中";
@@ -52,18 +48,13 @@ const char* displayText(AuthApplicationStatus status)
     return "待审核";
 }
 
-AuthApplicationStatus AuthApplicationItem::authStatus() const
-{
+AuthApplicationStatus AuthApplicationItem::authStatus() const {
     return authApplicationStatusFromRawValue(status).value_or(AuthApplicationStatus::pending);
 }
 
-AuthType AuthApplicationItem::authTypeValue() const
-{
-    return authTypeFromRawValue(authType).value_or(AuthType::none);
-}
+AuthType AuthApplicationItem::authTypeValue() const { return authTypeFromRawValue(authType).value_or(AuthType::none); }
 
-Decoded<AuthApplicationItem> readAuthApplicationItem(JsonObjectReader& r)
-{
+Decoded<AuthApplicationItem> readAuthApplicationItem(JsonObjectReader& r) {
     AuthApplicationItem application;
     r.required("id", application.id);
     r.required("user_id", application.userId);
@@ -79,8 +70,7 @@ Decoded<AuthApplicationItem> readAuthApplicationItem(JsonObjectReader& r)
     return r.finish(std::move(application));
 }
 
-void writeAuthApplicationItem(JsonObjectWriter& w, const AuthApplicationItem& application)
-{
+void writeAuthApplicationItem(JsonObjectWriter& w, const AuthApplicationItem& application) {
     w.always("id", application.id);
     w.always("user_id", application.userId);
     w.always("auth_type", application.authType);
@@ -103,21 +93,15 @@ CertificationStatusResponse::CertificationStatusResponse(std::optional<std::stri
       hasPending(hasPending),
       isCertified(isCertified),
       pendingAuthType(std::move(pendingAuthType)),
-      verifiedAt(std::move(verifiedAt))
-{
-}
+      verifiedAt(std::move(verifiedAt)) {}
 
-CertificationStatus CertificationStatusResponse::resolvedStatus() const
-{
-    if (isCertified.value_or(false))
-        return CertificationStatus::verified;
-    if (hasPending.value_or(false))
-        return CertificationStatus::pending;
+CertificationStatus CertificationStatusResponse::resolvedStatus() const {
+    if (isCertified.value_or(false)) return CertificationStatus::verified;
+    if (hasPending.value_or(false)) return CertificationStatus::pending;
     return CertificationStatus::notVerified;
 }
 
-Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectReader& r)
-{
+Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectReader& r) {
     CertificationStatusResponse response;
     r.optional("auth_type", response.authType);
     r.optional("has_pending", response.hasPending);
@@ -127,8 +111,7 @@ Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectR
     return r.finish(std::move(response));
 }
 
-void writeCertificationStatusResponse(JsonObjectWriter& w, const CertificationStatusResponse& response)
-{
+void writeCertificationStatusResponse(JsonObjectWriter& w, const CertificationStatusResponse& response) {
     w.whenPresent("auth_type", response.authType);
     w.whenPresent("has_pending", response.hasPending);
     w.whenPresent("is_certified", response.isCertified);

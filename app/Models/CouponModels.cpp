@@ -1,7 +1,6 @@
 #include "Models/CouponModels.h"
 
-Decoded<CouponItem> readCouponItem(JsonObjectReader& r)
-{
+Decoded<CouponItem> readCouponItem(JsonObjectReader& r) {
     CouponItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -15,8 +14,7 @@ Decoded<CouponItem> readCouponItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeCouponItem(JsonObjectWriter& w, const CouponItem& item)
-{
+void writeCouponItem(JsonObjectWriter& w, const CouponItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.always("discount_type", item.discountType);

@@ -11,21 +11,16 @@ constexpr double largestYuan = 1e12;
 
 } // namespace
 
-int64_t fenFromYuan(double yuan)
-{
-    if (!std::isfinite(yuan))
-        return 0;
+int64_t fenFromYuan(double yuan) {
+    if (!std::isfinite(yuan)) return 0;
     return static_cast<int64_t>(std::llround(std::clamp(yuan, -largestYuan, largestYuan) * 100.0));
 }
 
-std::optional<int64_t> discountFen(const CouponItem& coupon, int64_t goodsFen)
-{
-    if (goodsFen < fenFromYuan(coupon.minAmount))
-        return std::nullopt;
+std::optional<int64_t> discountFen(const CouponItem& coupon, int64_t goodsFen) {
+    if (goodsFen < fenFromYuan(coupon.minAmount)) return std::nullopt;
     if (coupon.discountType == "amount") {
         const int64_t value = fenFromYuan(coupon.discountValue);
-        if (value < 0)
-            return std::nullopt;
+        if (value < 0) return std::nullopt;
         return std::min(value, goodsFen);
     }
     if (coupon.discountType == "percent") {

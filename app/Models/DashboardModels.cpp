@@ -1,7 +1,6 @@
 #include "Models/DashboardModels.h"
 
-Decoded<DataDashboardOverviewItem> readDataDashboardOverviewItem(JsonObjectReader& r)
-{
+Decoded<DataDashboardOverviewItem> readDataDashboardOverviewItem(JsonObjectReader& r) {
     DataDashboardOverviewItem item;
     r.defaulted("total_users", item.totalUsers, 0);
     r.defaulted("active_users", item.activeUsers, 0);
@@ -15,8 +14,7 @@ Decoded<DataDashboardOverviewItem> readDataDashboardOverviewItem(JsonObjectReade
     return r.finish(std::move(item));
 }
 
-void writeDataDashboardOverviewItem(JsonObjectWriter& w, const DataDashboardOverviewItem& item)
-{
+void writeDataDashboardOverviewItem(JsonObjectWriter& w, const DataDashboardOverviewItem& item) {
     w.always("total_users", item.totalUsers);
     w.always("active_users", item.activeUsers);
     w.always("new_users", item.newUsers);
@@ -28,8 +26,7 @@ void writeDataDashboardOverviewItem(JsonObjectWriter& w, const DataDashboardOver
     w.always("growth_rate", item.growthRate);
 }
 
-Decoded<ActivityDataItem> readActivityDataItem(JsonObjectReader& r)
-{
+Decoded<ActivityDataItem> readActivityDataItem(JsonObjectReader& r) {
     ActivityDataItem item;
     r.defaulted("date", item.date, "");
     r.defaulted("active_users", item.activeUsers, 0);
@@ -39,8 +36,7 @@ Decoded<ActivityDataItem> readActivityDataItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeActivityDataItem(JsonObjectWriter& w, const ActivityDataItem& item)
-{
+void writeActivityDataItem(JsonObjectWriter& w, const ActivityDataItem& item) {
     w.always("date", item.date);
     w.always("active_users", item.activeUsers);
     w.always("new_users", item.newUsers);
@@ -48,8 +44,7 @@ void writeActivityDataItem(JsonObjectWriter& w, const ActivityDataItem& item)
     w.always("avg_duration", item.avgDuration);
 }
 
-Decoded<ContentDataItem> readContentDataItem(JsonObjectReader& r)
-{
+Decoded<ContentDataItem> readContentDataItem(JsonObjectReader& r) {
     ContentDataItem item;
     r.defaulted("date", item.date, "");
     r.defaulted("posts", item.posts, 0);
@@ -59,8 +54,7 @@ Decoded<ContentDataItem> readContentDataItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeContentDataItem(JsonObjectWriter& w, const ContentDataItem& item)
-{
+void writeContentDataItem(JsonObjectWriter& w, const ContentDataItem& item) {
     w.always("date", item.date);
     w.always("posts", item.posts);
     w.always("comments", item.comments);
@@ -68,8 +62,7 @@ void writeContentDataItem(JsonObjectWriter& w, const ContentDataItem& item)
     w.always("shares", item.shares);
 }
 
-Decoded<InteractionDataItem> readInteractionDataItem(JsonObjectReader& r)
-{
+Decoded<InteractionDataItem> readInteractionDataItem(JsonObjectReader& r) {
     InteractionDataItem item;
     r.defaulted("date", item.date, "");
     r.defaulted("impressions", item.impressions, 0);
@@ -79,8 +72,7 @@ Decoded<InteractionDataItem> readInteractionDataItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeInteractionDataItem(JsonObjectWriter& w, const InteractionDataItem& item)
-{
+void writeInteractionDataItem(JsonObjectWriter& w, const InteractionDataItem& item) {
     w.always("date", item.date);
     w.always("impressions", item.impressions);
     w.always("clicks", item.clicks);
@@ -88,8 +80,7 @@ void writeInteractionDataItem(JsonObjectWriter& w, const InteractionDataItem& it
     w.always("engagement", item.engagement);
 }
 
-Decoded<RevenueDataItem> readRevenueDataItem(JsonObjectReader& r)
-{
+Decoded<RevenueDataItem> readRevenueDataItem(JsonObjectReader& r) {
     RevenueDataItem item;
     r.defaulted("date", item.date, "");
     r.defaulted("revenue", item.revenue, 0);
@@ -99,8 +90,7 @@ Decoded<RevenueDataItem> readRevenueDataItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeRevenueDataItem(JsonObjectWriter& w, const RevenueDataItem& item)
-{
+void writeRevenueDataItem(JsonObjectWriter& w, const RevenueDataItem& item) {
     w.always("date", item.date);
     w.always("revenue", item.revenue);
     w.always("orders", item.orders);
@@ -108,8 +98,7 @@ void writeRevenueDataItem(JsonObjectWriter& w, const RevenueDataItem& item)
     w.always("refund_rate", item.refundRate);
 }
 
-Decoded<AISuggestionItem> readAISuggestionItem(JsonObjectReader& r)
-{
+Decoded<AISuggestionItem> readAISuggestionItem(JsonObjectReader& r) {
     AISuggestionItem item;
     r.required("id", item.id);
     r.defaulted("type", item.type, "");
@@ -121,8 +110,7 @@ Decoded<AISuggestionItem> readAISuggestionItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeAISuggestionItem(JsonObjectWriter& w, const AISuggestionItem& item)
-{
+void writeAISuggestionItem(JsonObjectWriter& w, const AISuggestionItem& item) {
     w.always("id", item.id);
     w.always("type", item.type);
     w.always("title", item.title);
@@ -132,8 +120,7 @@ void writeAISuggestionItem(JsonObjectWriter& w, const AISuggestionItem& item)
     w.whenPresent("created_at", item.createdAt);
 }
 
-std::string suggestionPriorityBadge(int64_t priority)
-{
+std::string suggestionPriorityBadge(int64_t priority) {
     switch (priority) {
     case 1: return "高";
     case 2: return "中";

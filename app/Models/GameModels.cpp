@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<GameItem> readGameItem(JsonObjectReader& r)
-{
+Decoded<GameItem> readGameItem(JsonObjectReader& r) {
     GameItem game;
     r.required("id", game.id);
     r.optional("name", game.name);
@@ -25,8 +24,7 @@ Decoded<GameItem> readGameItem(JsonObjectReader& r)
     return r.finish(std::move(game));
 }
 
-void writeGameItem(JsonObjectWriter& w, const GameItem& game)
-{
+void writeGameItem(JsonObjectWriter& w, const GameItem& game) {
     w.always("id", game.id);
     w.whenPresent("name", game.name);
     w.whenPresent("icon", game.icon);
@@ -46,13 +44,9 @@ void writeGameItem(JsonObjectWriter& w, const GameItem& game)
     w.whenPresent("release_date", game.releaseDate);
 }
 
-std::vector<GameRatingItem> GameDetailItem::ratings() const
-{
-    return {};
-}
+std::vector<GameRatingItem> GameDetailItem::ratings() const { return {}; }
 
-Decoded<GameDetailItem> readGameDetailItem(JsonObjectReader& r)
-{
+Decoded<GameDetailItem> readGameDetailItem(JsonObjectReader& r) {
     GameDetailItem game;
     r.required("id", game.id);
     r.required("name", game.name);
@@ -68,8 +62,7 @@ Decoded<GameDetailItem> readGameDetailItem(JsonObjectReader& r)
     return r.finish(std::move(game));
 }
 
-void writeGameDetailItem(JsonObjectWriter& w, const GameDetailItem& game)
-{
+void writeGameDetailItem(JsonObjectWriter& w, const GameDetailItem& game) {
     w.always("id", game.id);
     w.always("name", game.name);
     w.whenPresent("icon", game.icon);
@@ -83,8 +76,7 @@ void writeGameDetailItem(JsonObjectWriter& w, const GameDetailItem& game)
     w.whenPresent("created_at", game.createdAt);
 }
 
-Decoded<GameRatingItem> readGameRatingItem(JsonObjectReader& r)
-{
+Decoded<GameRatingItem> readGameRatingItem(JsonObjectReader& r) {
     GameRatingItem rating;
     r.required("id", rating.id);
     r.required("user_id", rating.userId);
@@ -97,8 +89,7 @@ Decoded<GameRatingItem> readGameRatingItem(JsonObjectReader& r)
     return r.finish(std::move(rating));
 }
 
-void writeGameRatingItem(JsonObjectWriter& w, const GameRatingItem& rating)
-{
+void writeGameRatingItem(JsonObjectWriter& w, const GameRatingItem& rating) {
     w.always("id", rating.id);
     w.always("user_id", rating.userId);
     w.whenPresent("user_name", rating.userName);

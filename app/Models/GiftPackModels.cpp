@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<GiftItem> readGiftItem(JsonObjectReader& r)
-{
+Decoded<GiftItem> readGiftItem(JsonObjectReader& r) {
     GiftItem gift;
     r.required("id", gift.id);
     r.optional("game_id", gift.gameId);
@@ -20,8 +19,7 @@ Decoded<GiftItem> readGiftItem(JsonObjectReader& r)
     return r.finish(std::move(gift));
 }
 
-void writeGiftItem(JsonObjectWriter& w, const GiftItem& gift)
-{
+void writeGiftItem(JsonObjectWriter& w, const GiftItem& gift) {
     w.always("id", gift.id);
     w.whenPresent("game_id", gift.gameId);
     w.whenPresent("name", gift.name);
@@ -36,8 +34,7 @@ void writeGiftItem(JsonObjectWriter& w, const GiftItem& gift)
     w.whenPresent("cover_image", gift.coverImage);
 }
 
-Decoded<MyGiftItem> readMyGiftItem(JsonObjectReader& r)
-{
+Decoded<MyGiftItem> readMyGiftItem(JsonObjectReader& r) {
     MyGiftItem gift;
     r.required("id", gift.id);
     r.optional("gift_id", gift.giftId);
@@ -53,8 +50,7 @@ Decoded<MyGiftItem> readMyGiftItem(JsonObjectReader& r)
     return r.finish(std::move(gift));
 }
 
-void writeMyGiftItem(JsonObjectWriter& w, const MyGiftItem& gift)
-{
+void writeMyGiftItem(JsonObjectWriter& w, const MyGiftItem& gift) {
     w.always("id", gift.id);
     w.whenPresent("gift_id", gift.giftId);
     w.always("gift_name", gift.giftName);

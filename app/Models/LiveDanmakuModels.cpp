@@ -1,7 +1,6 @@
 #include "Models/LiveDanmakuModels.h"
 
-Decoded<LiveDanmakuItem> readLiveDanmakuItem(JsonObjectReader& r)
-{
+Decoded<LiveDanmakuItem> readLiveDanmakuItem(JsonObjectReader& r) {
     LiveDanmakuItem item;
     r.required("id", item.id);
     r.required("user_id", item.userId);
@@ -13,8 +12,7 @@ Decoded<LiveDanmakuItem> readLiveDanmakuItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveDanmakuItem(JsonObjectWriter& w, const LiveDanmakuItem& item)
-{
+void writeLiveDanmakuItem(JsonObjectWriter& w, const LiveDanmakuItem& item) {
     w.always("id", item.id);
     w.always("user_id", item.userId);
     w.always("username", item.username);
@@ -24,8 +22,7 @@ void writeLiveDanmakuItem(JsonObjectWriter& w, const LiveDanmakuItem& item)
     w.always("created_at", item.createdAt);
 }
 
-Decoded<LiveGiftItem> readLiveGiftItem(JsonObjectReader& r)
-{
+Decoded<LiveGiftItem> readLiveGiftItem(JsonObjectReader& r) {
     LiveGiftItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -37,8 +34,7 @@ Decoded<LiveGiftItem> readLiveGiftItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveGiftItem(JsonObjectWriter& w, const LiveGiftItem& item)
-{
+void writeLiveGiftItem(JsonObjectWriter& w, const LiveGiftItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("icon_url", item.iconUrl);
@@ -48,8 +44,7 @@ void writeLiveGiftItem(JsonObjectWriter& w, const LiveGiftItem& item)
     w.whenPresent("animation", item.animation);
 }
 
-Decoded<LiveRankingItem> readLiveRankingItem(JsonObjectReader& r)
-{
+Decoded<LiveRankingItem> readLiveRankingItem(JsonObjectReader& r) {
     LiveRankingItem item;
     r.required("id", item.id);
     r.required("user_id", item.userId);
@@ -61,8 +56,7 @@ Decoded<LiveRankingItem> readLiveRankingItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveRankingItem(JsonObjectWriter& w, const LiveRankingItem& item)
-{
+void writeLiveRankingItem(JsonObjectWriter& w, const LiveRankingItem& item) {
     w.always("id", item.id);
     w.always("user_id", item.userId);
     w.always("username", item.username);
@@ -72,8 +66,7 @@ void writeLiveRankingItem(JsonObjectWriter& w, const LiveRankingItem& item)
     w.always("type", item.type);
 }
 
-Decoded<LiveGiftSendItem> readLiveGiftSendItem(JsonObjectReader& r)
-{
+Decoded<LiveGiftSendItem> readLiveGiftSendItem(JsonObjectReader& r) {
     LiveGiftSendItem item;
     r.required("id", item.id);
     r.required("gift_id", item.giftId);
@@ -88,8 +81,7 @@ Decoded<LiveGiftSendItem> readLiveGiftSendItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveGiftSendItem(JsonObjectWriter& w, const LiveGiftSendItem& item)
-{
+void writeLiveGiftSendItem(JsonObjectWriter& w, const LiveGiftSendItem& item) {
     w.always("id", item.id);
     w.always("gift_id", item.giftId);
     w.always("gift_name", item.giftName);
@@ -102,8 +94,7 @@ void writeLiveGiftSendItem(JsonObjectWriter& w, const LiveGiftSendItem& item)
     w.always("created_at", item.createdAt);
 }
 
-Decoded<DanmakuItem> readDanmakuItem(JsonObjectReader& r)
-{
+Decoded<DanmakuItem> readDanmakuItem(JsonObjectReader& r) {
     DanmakuItem item;
     r.required("id", item.id);
     r.optional("user_id", item.userId);
@@ -115,8 +106,7 @@ Decoded<DanmakuItem> readDanmakuItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeDanmakuItem(JsonObjectWriter& w, const DanmakuItem& item)
-{
+void writeDanmakuItem(JsonObjectWriter& w, const DanmakuItem& item) {
     w.always("id", item.id);
     w.whenPresent("user_id", item.userId);
     w.whenPresent("nickname", item.nickname);

@@ -1,7 +1,6 @@
 #include "Models/LiveModels.h"
 
-Decoded<LiveStreamItem> readLiveStreamItem(JsonObjectReader& r)
-{
+Decoded<LiveStreamItem> readLiveStreamItem(JsonObjectReader& r) {
     LiveStreamItem item;
     r.required("id", item.id);
     r.defaulted("title", item.title, "");
@@ -24,8 +23,7 @@ Decoded<LiveStreamItem> readLiveStreamItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveStreamItem(JsonObjectWriter& w, const LiveStreamItem& item)
-{
+void writeLiveStreamItem(JsonObjectWriter& w, const LiveStreamItem& item) {
     w.always("id", item.id);
     w.always("title", item.title);
     w.always("streamer", item.streamer);
@@ -46,8 +44,7 @@ void writeLiveStreamItem(JsonObjectWriter& w, const LiveStreamItem& item)
     w.whenPresent("started_at", item.startedAt);
 }
 
-Decoded<LiveRoomItem> readLiveRoomItem(JsonObjectReader& r)
-{
+Decoded<LiveRoomItem> readLiveRoomItem(JsonObjectReader& r) {
     LiveRoomItem item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -70,8 +67,7 @@ Decoded<LiveRoomItem> readLiveRoomItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveRoomItem(JsonObjectWriter& w, const LiveRoomItem& item)
-{
+void writeLiveRoomItem(JsonObjectWriter& w, const LiveRoomItem& item) {
     w.always("id", item.id);
     w.always("title", item.title);
     w.whenPresent("cover_url", item.coverUrl);
@@ -92,8 +88,7 @@ void writeLiveRoomItem(JsonObjectWriter& w, const LiveRoomItem& item)
     w.always("is_followed", item.isFollowed);
 }
 
-Decoded<LiveCategoryItem> readLiveCategoryItem(JsonObjectReader& r)
-{
+Decoded<LiveCategoryItem> readLiveCategoryItem(JsonObjectReader& r) {
     LiveCategoryItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -103,8 +98,7 @@ Decoded<LiveCategoryItem> readLiveCategoryItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveCategoryItem(JsonObjectWriter& w, const LiveCategoryItem& item)
-{
+void writeLiveCategoryItem(JsonObjectWriter& w, const LiveCategoryItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("icon", item.icon);
@@ -112,8 +106,7 @@ void writeLiveCategoryItem(JsonObjectWriter& w, const LiveCategoryItem& item)
     w.whenPresent("live_count", item.liveCount);
 }
 
-Decoded<LiveReplayItem> readLiveReplayItem(JsonObjectReader& r)
-{
+Decoded<LiveReplayItem> readLiveReplayItem(JsonObjectReader& r) {
     LiveReplayItem item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -128,8 +121,7 @@ Decoded<LiveReplayItem> readLiveReplayItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeLiveReplayItem(JsonObjectWriter& w, const LiveReplayItem& item)
-{
+void writeLiveReplayItem(JsonObjectWriter& w, const LiveReplayItem& item) {
     w.always("id", item.id);
     w.always("title", item.title);
     w.whenPresent("cover_url", item.coverUrl);

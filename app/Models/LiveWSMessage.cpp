@@ -11,36 +11,29 @@
 
 namespace {
 
-std::optional<std::string> firstString(const core::JsonValue& source, std::initializer_list<std::string_view> keys)
-{
+std::optional<std::string> firstString(const core::JsonValue& source, std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) {
-        if (std::optional<std::string> text = source[key].string())
-            return text;
+        if (std::optional<std::string> text = source[key].string()) return text;
     }
     return std::nullopt;
 }
 
-std::optional<int64_t> firstWholeNumber(const core::JsonValue& source, std::initializer_list<std::string_view> keys)
-{
+std::optional<int64_t> firstWholeNumber(const core::JsonValue& source, std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) {
-        if (std::optional<int64_t> number = source[key].wholeNumber())
-            return number;
+        if (std::optional<int64_t> number = source[key].wholeNumber()) return number;
     }
     return std::nullopt;
 }
 
-std::string typeText(const core::JsonValue& object)
-{
+std::string typeText(const core::JsonValue& object) {
     std::optional<std::string> type = object["type"].string();
-    if (!type)
-        type = object["msg_type"].string();
+    if (!type) type = object["msg_type"].string();
     return type ? core::Text::lowercased(*type) : std::string();
 }
 
 } // namespace
 
-LiveWSMessage parseLiveWSMessage(const nlohmann::json& object)
-{
+LiveWSMessage parseLiveWSMessage(const nlohmann::json& object) {
     const core::JsonValue top(object);
     const std::string type = typeText(top);
     auto has = [&](std::string_view part) { return type.find(part) != std::string::npos; };
@@ -69,17 +62,13 @@ LiveWSMessage parseLiveWSMessage(const nlohmann::json& object)
         };
         return message;
     }
-    if (has("like"))
-        message.kind = LiveWSMessage::Kind::like;
-    else if (has("system") || has("notice"))
-        message.kind = LiveWSMessage::Kind::system;
+    if (has("like")) message.kind = LiveWSMessage::Kind::like;
+    else if (has("system") || has("notice")) message.kind = LiveWSMessage::Kind::system;
     return message;
 }
 
-std::optional<LiveWSMessage> parseLiveWSFrame(const std::string& payload)
-{
+std::optional<LiveWSMessage> parseLiveWSFrame(const std::string& payload) {
     Decoded<JsonDocument> document = JsonDocument::parse(payload, JsonDocument::maxOutsideValues);
-    if (!document || !document->root().is_object())
-        return std::nullopt;
+    if (!document || !document->root().is_object()) return std::nullopt;
     return parseLiveWSMessage(document->root());
 }

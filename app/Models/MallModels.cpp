@@ -1,7 +1,6 @@
 #include "Models/MallModels.h"
 
-Decoded<ProductItem> readProductItem(JsonObjectReader& r)
-{
+Decoded<ProductItem> readProductItem(JsonObjectReader& r) {
     ProductItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -21,8 +20,7 @@ Decoded<ProductItem> readProductItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeProductItem(JsonObjectWriter& w, const ProductItem& item)
-{
+void writeProductItem(JsonObjectWriter& w, const ProductItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("description", item.description);
@@ -40,8 +38,7 @@ void writeProductItem(JsonObjectWriter& w, const ProductItem& item)
     w.whenPresent("created_at", item.createdAt);
 }
 
-Decoded<ProductCategory> readProductCategory(JsonObjectReader& r)
-{
+Decoded<ProductCategory> readProductCategory(JsonObjectReader& r) {
     ProductCategory category;
     r.required("id", category.id);
     r.required("name", category.name);
@@ -50,8 +47,7 @@ Decoded<ProductCategory> readProductCategory(JsonObjectReader& r)
     return r.finish(std::move(category));
 }
 
-void writeProductCategory(JsonObjectWriter& w, const ProductCategory& category)
-{
+void writeProductCategory(JsonObjectWriter& w, const ProductCategory& category) {
     w.always("id", category.id);
     w.always("name", category.name);
     w.whenPresent("icon", category.icon);

@@ -1,7 +1,6 @@
 #include "Models/MembershipModels.h"
 
-Decoded<VipPackageItem> readVipPackageItem(JsonObjectReader& r)
-{
+Decoded<VipPackageItem> readVipPackageItem(JsonObjectReader& r) {
     VipPackageItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -16,8 +15,7 @@ Decoded<VipPackageItem> readVipPackageItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeVipPackageItem(JsonObjectWriter& w, const VipPackageItem& item)
-{
+void writeVipPackageItem(JsonObjectWriter& w, const VipPackageItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.always("level", item.level);
@@ -30,8 +28,7 @@ void writeVipPackageItem(JsonObjectWriter& w, const VipPackageItem& item)
     w.always("is_popular", item.isPopular);
 }
 
-Decoded<VipStatusItem> readVipStatusItem(JsonObjectReader& r)
-{
+Decoded<VipStatusItem> readVipStatusItem(JsonObjectReader& r) {
     VipStatusItem item;
     r.tolerantFlag("is_vip", item.isVip, false);
     r.required("level", item.level);
@@ -43,8 +40,7 @@ Decoded<VipStatusItem> readVipStatusItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeVipStatusItem(JsonObjectWriter& w, const VipStatusItem& item)
-{
+void writeVipStatusItem(JsonObjectWriter& w, const VipStatusItem& item) {
     w.always("is_vip", item.isVip);
     w.always("level", item.level);
     w.whenPresent("level_name", item.levelName);
@@ -54,8 +50,7 @@ void writeVipStatusItem(JsonObjectWriter& w, const VipStatusItem& item)
     w.always("remaining_days", item.remainingDays);
 }
 
-std::string vipLevelName(std::optional<int64_t> level)
-{
+std::string vipLevelName(std::optional<int64_t> level) {
     switch (level.value_or(0)) {
     case 1: return "白银会员";
     case 2: return "黄金会员";
@@ -66,8 +61,7 @@ std::string vipLevelName(std::optional<int64_t> level)
     }
 }
 
-Decoded<VipBenefitItem> readVipBenefitItem(JsonObjectReader& r)
-{
+Decoded<VipBenefitItem> readVipBenefitItem(JsonObjectReader& r) {
     VipBenefitItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -77,8 +71,7 @@ Decoded<VipBenefitItem> readVipBenefitItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeVipBenefitItem(JsonObjectWriter& w, const VipBenefitItem& item)
-{
+void writeVipBenefitItem(JsonObjectWriter& w, const VipBenefitItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.always("description", item.description);

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<MessageItem> readMessageItem(JsonObjectReader& r)
-{
+Decoded<MessageItem> readMessageItem(JsonObjectReader& r) {
     MessageItem message;
     r.required("id", message.id);
     r.optional("conversation_id", message.conversationId);
@@ -16,8 +15,7 @@ Decoded<MessageItem> readMessageItem(JsonObjectReader& r)
     return r.finish(std::move(message));
 }
 
-void writeMessageItem(JsonObjectWriter& w, const MessageItem& message)
-{
+void writeMessageItem(JsonObjectWriter& w, const MessageItem& message) {
     w.always("id", message.id);
     w.whenPresent("conversation_id", message.conversationId);
     w.whenPresent("sender_id", message.senderId);
@@ -28,8 +26,7 @@ void writeMessageItem(JsonObjectWriter& w, const MessageItem& message)
     w.whenPresent("sender_avatar", message.senderAvatar);
 }
 
-Decoded<ConversationItem> readConversationItem(JsonObjectReader& r)
-{
+Decoded<ConversationItem> readConversationItem(JsonObjectReader& r) {
     ConversationItem conversation;
     r.required("id", conversation.id);
     r.optional("type", conversation.type);
@@ -41,8 +38,7 @@ Decoded<ConversationItem> readConversationItem(JsonObjectReader& r)
     return r.finish(std::move(conversation));
 }
 
-void writeConversationItem(JsonObjectWriter& w, const ConversationItem& conversation)
-{
+void writeConversationItem(JsonObjectWriter& w, const ConversationItem& conversation) {
     w.always("id", conversation.id);
     w.whenPresent("type", conversation.type);
     w.whenPresent("last_message", conversation.lastMessage, writeMessageItem);
@@ -52,8 +48,7 @@ void writeConversationItem(JsonObjectWriter& w, const ConversationItem& conversa
     w.whenPresent("partner_avatar", conversation.partnerAvatar);
 }
 
-Decoded<NotificationItem> readNotificationItem(JsonObjectReader& r)
-{
+Decoded<NotificationItem> readNotificationItem(JsonObjectReader& r) {
     NotificationItem notification;
     r.required("id", notification.id);
     r.optional("type", notification.type);
@@ -65,8 +60,7 @@ Decoded<NotificationItem> readNotificationItem(JsonObjectReader& r)
     return r.finish(std::move(notification));
 }
 
-void writeNotificationItem(JsonObjectWriter& w, const NotificationItem& notification)
-{
+void writeNotificationItem(JsonObjectWriter& w, const NotificationItem& notification) {
     w.always("id", notification.id);
     w.whenPresent("type", notification.type);
     w.whenPresent("title", notification.title);
@@ -76,8 +70,7 @@ void writeNotificationItem(JsonObjectWriter& w, const NotificationItem& notifica
     w.whenPresent("created_at", notification.createdAt);
 }
 
-Decoded<AnnouncementItem> readAnnouncementItem(JsonObjectReader& r)
-{
+Decoded<AnnouncementItem> readAnnouncementItem(JsonObjectReader& r) {
     AnnouncementItem announcement;
     r.required("id", announcement.id);
     r.defaulted("title", announcement.title, "");
@@ -89,8 +82,7 @@ Decoded<AnnouncementItem> readAnnouncementItem(JsonObjectReader& r)
     return r.finish(std::move(announcement));
 }
 
-void writeAnnouncementItem(JsonObjectWriter& w, const AnnouncementItem& announcement)
-{
+void writeAnnouncementItem(JsonObjectWriter& w, const AnnouncementItem& announcement) {
     w.always("id", announcement.id);
     w.always("title", announcement.title);
     w.always("content", announcement.content);
@@ -100,8 +92,7 @@ void writeAnnouncementItem(JsonObjectWriter& w, const AnnouncementItem& announce
     w.always("created_at", announcement.createdAt);
 }
 
-Decoded<MessageNotificationItem> readMessageNotificationItem(JsonObjectReader& r)
-{
+Decoded<MessageNotificationItem> readMessageNotificationItem(JsonObjectReader& r) {
     MessageNotificationItem notification;
     r.required("id", notification.id);
     r.defaulted("type", notification.type, "system");
@@ -112,8 +103,7 @@ Decoded<MessageNotificationItem> readMessageNotificationItem(JsonObjectReader& r
     return r.finish(std::move(notification));
 }
 
-void writeMessageNotificationItem(JsonObjectWriter& w, const MessageNotificationItem& notification)
-{
+void writeMessageNotificationItem(JsonObjectWriter& w, const MessageNotificationItem& notification) {
     w.always("id", notification.id);
     w.always("type", notification.type);
     w.always("title", notification.title);

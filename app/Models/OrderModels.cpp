@@ -1,13 +1,9 @@
 #include "Models/OrderModels.h"
 #include "Models/OrderStatus.h"
 
-core::Date OrderItem::createdAtDate() const
-{
-    return createdAt ? *createdAt : core::Date::now();
-}
+core::Date OrderItem::createdAtDate() const { return createdAt ? *createdAt : core::Date::now(); }
 
-Decoded<OrderItem> readOrderItem(JsonObjectReader& r)
-{
+Decoded<OrderItem> readOrderItem(JsonObjectReader& r) {
     OrderItem order;
     r.required("id", order.id);
     r.optional("order_no", order.orderNo);
@@ -27,8 +23,7 @@ Decoded<OrderItem> readOrderItem(JsonObjectReader& r)
     return r.finish(std::move(order));
 }
 
-void writeOrderItem(JsonObjectWriter& w, const OrderItem& order)
-{
+void writeOrderItem(JsonObjectWriter& w, const OrderItem& order) {
     w.always("id", order.id);
     w.whenPresent("order_no", order.orderNo);
     w.whenPresent("product_id", order.productId);
@@ -46,10 +41,8 @@ void writeOrderItem(JsonObjectWriter& w, const OrderItem& order)
     w.whenPresent("total_amount", order.totalAmount);
 }
 
-std::string orderStatusName(std::optional<int64_t> status)
-{
-    if (!status)
-        return "未知";
+std::string orderStatusName(std::optional<int64_t> status) {
+    if (!status) return "未知";
     switch (*status) {
     case OrderStatus::awaitingPayment: return "待付款";
     case OrderStatus::paid: return "已付款";

@@ -1,21 +1,18 @@
 #include "Models/OrderRequestModels.h"
 
-Decoded<OrderItemRequest> readOrderItemRequest(JsonObjectReader& r)
-{
+Decoded<OrderItemRequest> readOrderItemRequest(JsonObjectReader& r) {
     OrderItemRequest line;
     r.required("product_id", line.productId);
     r.required("quantity", line.quantity);
     return r.finish(std::move(line));
 }
 
-void writeOrderItemRequest(JsonObjectWriter& w, const OrderItemRequest& line)
-{
+void writeOrderItemRequest(JsonObjectWriter& w, const OrderItemRequest& line) {
     w.always("product_id", line.productId);
     w.always("quantity", line.quantity);
 }
 
-Decoded<CreateOrderRequest> readCreateOrderRequest(JsonObjectReader& r)
-{
+Decoded<CreateOrderRequest> readCreateOrderRequest(JsonObjectReader& r) {
     CreateOrderRequest body;
     r.required("address_id", body.addressId);
     r.defaulted("items", body.items, readOrderItemRequest);
@@ -24,8 +21,7 @@ Decoded<CreateOrderRequest> readCreateOrderRequest(JsonObjectReader& r)
     return r.finish(std::move(body));
 }
 
-void writeCreateOrderRequest(JsonObjectWriter& w, const CreateOrderRequest& body)
-{
+void writeCreateOrderRequest(JsonObjectWriter& w, const CreateOrderRequest& body) {
     w.always("address_id", body.addressId);
     w.always("items", body.items, writeOrderItemRequest);
     w.whenPresent("remark", body.remark);

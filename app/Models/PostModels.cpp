@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<Post> readPost(JsonObjectReader& r)
-{
+Decoded<Post> readPost(JsonObjectReader& r) {
     Post post;
     r.required("id", post.id);
     r.optional("user_id", post.userId);
@@ -32,8 +31,7 @@ Decoded<Post> readPost(JsonObjectReader& r)
     return r.finish(std::move(post));
 }
 
-void writePost(JsonObjectWriter& w, const Post& post)
-{
+void writePost(JsonObjectWriter& w, const Post& post) {
     w.always("id", post.id);
     w.whenPresent("user_id", post.userId);
     w.whenPresent("title", post.title);
@@ -60,8 +58,7 @@ void writePost(JsonObjectWriter& w, const Post& post)
     w.whenPresent("cover_image", post.coverImage);
 }
 
-Decoded<Comment> readComment(JsonObjectReader& r)
-{
+Decoded<Comment> readComment(JsonObjectReader& r) {
     Comment comment;
     r.required("id", comment.id);
     r.required("post_id", comment.postId);
@@ -78,8 +75,7 @@ Decoded<Comment> readComment(JsonObjectReader& r)
     return r.finish(std::move(comment));
 }
 
-void writeComment(JsonObjectWriter& w, const Comment& comment)
-{
+void writeComment(JsonObjectWriter& w, const Comment& comment) {
     w.always("id", comment.id);
     w.always("post_id", comment.postId);
     w.always("user_id", comment.userId);
@@ -94,8 +90,7 @@ void writeComment(JsonObjectWriter& w, const Comment& comment)
     w.whenPresent("avatar", comment.avatar);
 }
 
-Decoded<TopicItem> readTopicItem(JsonObjectReader& r)
-{
+Decoded<TopicItem> readTopicItem(JsonObjectReader& r) {
     TopicItem topic;
     r.required("id", topic.id);
     r.defaulted("name", topic.name, "");
@@ -108,8 +103,7 @@ Decoded<TopicItem> readTopicItem(JsonObjectReader& r)
     return r.finish(std::move(topic));
 }
 
-void writeTopicItem(JsonObjectWriter& w, const TopicItem& topic)
-{
+void writeTopicItem(JsonObjectWriter& w, const TopicItem& topic) {
     w.always("id", topic.id);
     w.always("name", topic.name);
     w.whenPresent("icon", topic.icon);
@@ -120,8 +114,7 @@ void writeTopicItem(JsonObjectWriter& w, const TopicItem& topic)
     w.whenPresent("created_at", topic.createdAt);
 }
 
-Decoded<TopicDetailItem> readTopicDetailItem(JsonObjectReader& r)
-{
+Decoded<TopicDetailItem> readTopicDetailItem(JsonObjectReader& r) {
     TopicDetailItem topic;
     r.required("id", topic.id);
     r.defaulted("name", topic.name, "");
@@ -135,8 +128,7 @@ Decoded<TopicDetailItem> readTopicDetailItem(JsonObjectReader& r)
     return r.finish(std::move(topic));
 }
 
-void writeTopicDetailItem(JsonObjectWriter& w, const TopicDetailItem& topic)
-{
+void writeTopicDetailItem(JsonObjectWriter& w, const TopicDetailItem& topic) {
     w.always("id", topic.id);
     w.always("name", topic.name);
     w.whenPresent("icon", topic.icon);
@@ -144,7 +136,6 @@ void writeTopicDetailItem(JsonObjectWriter& w, const TopicDetailItem& topic)
     w.always("post_count", topic.postCount);
     w.always("follower_count", topic.followerCount);
     w.always("is_following", topic.isFollowing);
-    if (topic.hotPosts)
-        w.always("hotPosts", *topic.hotPosts, writePost);
+    if (topic.hotPosts) w.always("hotPosts", *topic.hotPosts, writePost);
     w.whenPresent("created_at", topic.createdAt);
 }

@@ -8,8 +8,7 @@
 namespace {
 
 // The status words are ASCII, so ASCII lower-casing is the whole comparison.
-bool statusIsOneOf(const std::string& status, std::initializer_list<std::string_view> words)
-{
+bool statusIsOneOf(const std::string& status, std::initializer_list<std::string_view> words) {
     std::string lowered = status;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
@@ -18,35 +17,23 @@ bool statusIsOneOf(const std::string& status, std::initializer_list<std::string_
 
 } // namespace
 
-Decoded<QrCodeConfirmRequest> readQrCodeConfirmRequest(JsonObjectReader& r)
-{
+Decoded<QrCodeConfirmRequest> readQrCodeConfirmRequest(JsonObjectReader& r) {
     QrCodeConfirmRequest request;
     r.required("qr_token", request.qrToken);
     return r.finish(std::move(request));
 }
 
-void writeQrCodeConfirmRequest(JsonObjectWriter& w, const QrCodeConfirmRequest& request)
-{
+void writeQrCodeConfirmRequest(JsonObjectWriter& w, const QrCodeConfirmRequest& request) {
     w.always("qr_token", request.qrToken);
 }
 
-bool QrCodeConfirmResponse::isConfirmed() const
-{
-    return statusIsOneOf(status, {"confirmed", "success"});
-}
+bool QrCodeConfirmResponse::isConfirmed() const { return statusIsOneOf(status, {"confirmed", "success"}); }
 
-bool QrCodeConfirmResponse::isExpired() const
-{
-    return statusIsOneOf(status, {"expired", "timeout"});
-}
+bool QrCodeConfirmResponse::isExpired() const { return statusIsOneOf(status, {"expired", "timeout"}); }
 
-bool QrCodeConfirmResponse::isInvalid() const
-{
-    return statusIsOneOf(status, {"invalid", "not_found", "used"});
-}
+bool QrCodeConfirmResponse::isInvalid() const { return statusIsOneOf(status, {"invalid", "not_found", "used"}); }
 
-Decoded<QrCodeConfirmResponse> readQrCodeConfirmResponse(JsonObjectReader& r)
-{
+Decoded<QrCodeConfirmResponse> readQrCodeConfirmResponse(JsonObjectReader& r) {
     QrCodeConfirmResponse response;
     r.required("status", response.status);
     r.optional("zembra_uid", response.zembraUid);
@@ -56,8 +43,7 @@ Decoded<QrCodeConfirmResponse> readQrCodeConfirmResponse(JsonObjectReader& r)
     return r.finish(std::move(response));
 }
 
-void writeQrCodeConfirmResponse(JsonObjectWriter& w, const QrCodeConfirmResponse& response)
-{
+void writeQrCodeConfirmResponse(JsonObjectWriter& w, const QrCodeConfirmResponse& response) {
     w.always("status", response.status);
     w.whenPresent("zembra_uid", response.zembraUid);
     w.whenPresent("steam_bind_status", response.steamBindStatus);

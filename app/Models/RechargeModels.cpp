@@ -6,8 +6,7 @@
 #include <cmath>
 #include <limits>
 
-Decoded<RechargeAmountItem> readRechargeAmountItem(JsonObjectReader& r)
-{
+Decoded<RechargeAmountItem> readRechargeAmountItem(JsonObjectReader& r) {
     RechargeAmountItem item;
     r.required("id", item.id);
     r.defaulted("amount", item.amount, 0);
@@ -18,8 +17,7 @@ Decoded<RechargeAmountItem> readRechargeAmountItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeRechargeAmountItem(JsonObjectWriter& w, const RechargeAmountItem& item)
-{
+void writeRechargeAmountItem(JsonObjectWriter& w, const RechargeAmountItem& item) {
     w.always("id", item.id);
     w.always("amount", item.amount);
     w.always("bonus", item.bonus);
@@ -28,8 +26,7 @@ void writeRechargeAmountItem(JsonObjectWriter& w, const RechargeAmountItem& item
     w.always("sort_order", item.sortOrder);
 }
 
-PaymentMethodItem PaymentMethodItem::make(int64_t id, std::string name, bool isEnabled, int64_t sortOrder)
-{
+PaymentMethodItem PaymentMethodItem::make(int64_t id, std::string name, bool isEnabled, int64_t sortOrder) {
     // The same values the method's own reading gives for the object {"id", "name", "icon": "",
     // "description": "", "is_enabled", "sort_order"}.
     return PaymentMethodItem{id, std::move(name), std::string(), std::string(), isEnabled, sortOrder};
@@ -37,8 +34,7 @@ PaymentMethodItem PaymentMethodItem::make(int64_t id, std::string name, bool isE
 
 namespace {
 
-std::string lowercased(std::string_view text)
-{
+std::string lowercased(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -47,37 +43,29 @@ std::string lowercased(std::string_view text)
 
 // The amount as a whole number of yuan, rounded half away from zero, never below 1. An amount too
 // large for an integer, or no number at all, must not reach the conversion.
-int64_t wholeCoins(double amount)
-{
-    if (!(amount >= 1.0))
-        return 1;
+int64_t wholeCoins(double amount) {
+    if (!(amount >= 1.0)) return 1;
     const double rounded = std::round(amount);
     constexpr double limit = 9223372036854775807.0; // 2^63, the first double beyond int64_t
-    if (rounded >= limit)
-        return std::numeric_limits<int64_t>::max();
+    if (rounded >= limit) return std::numeric_limits<int64_t>::max();
     return std::max<int64_t>(1, static_cast<int64_t>(rounded));
 }
 
 } // namespace
 
-std::string PaymentMethodItem::iapProductIdentifier(double amount, std::string_view name)
-{
+std::string PaymentMethodItem::iapProductIdentifier(double amount, std::string_view name) {
     const std::string lower = lowercased(name);
     const auto mentions = [&](const char* word, const char* hanzi) {
         return lower.find(word) != std::string::npos || name.find(hanzi) != std::string_view::npos;
     };
     std::string suffix;
-    if (mentions("month", "月"))
-        suffix = "_month";
-    else if (mentions("year", "年"))
-        suffix = "_year";
-    else if (mentions("week", "周"))
-        suffix = "_week";
+    if (mentions("month", "月")) suffix = "_month";
+    else if (mentions("year", "年")) suffix = "_year";
+    else if (mentions("week", "周")) suffix = "_week";
     return "com.morvexzembra.coin." + std::to_string(wholeCoins(amount)) + suffix;
 }
 
-Decoded<PaymentMethodItem> readPaymentMethodItem(JsonObjectReader& r)
-{
+Decoded<PaymentMethodItem> readPaymentMethodItem(JsonObjectReader& r) {
     PaymentMethodItem item;
     r.required("id", item.id);
     r.defaulted("name", item.name, "");
@@ -88,8 +76,7 @@ Decoded<PaymentMethodItem> readPaymentMethodItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writePaymentMethodItem(JsonObjectWriter& w, const PaymentMethodItem& item)
-{
+void writePaymentMethodItem(JsonObjectWriter& w, const PaymentMethodItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("icon", item.icon);
@@ -98,8 +85,7 @@ void writePaymentMethodItem(JsonObjectWriter& w, const PaymentMethodItem& item)
     w.always("sort_order", item.sortOrder);
 }
 
-Decoded<RechargeOrderItem> readRechargeOrderItem(JsonObjectReader& r)
-{
+Decoded<RechargeOrderItem> readRechargeOrderItem(JsonObjectReader& r) {
     RechargeOrderItem item;
     r.required("id", item.id);
     r.required("order_no", item.orderNo);
@@ -115,8 +101,7 @@ Decoded<RechargeOrderItem> readRechargeOrderItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeRechargeOrderItem(JsonObjectWriter& w, const RechargeOrderItem& item)
-{
+void writeRechargeOrderItem(JsonObjectWriter& w, const RechargeOrderItem& item) {
     w.always("id", item.id);
     w.always("order_no", item.orderNo);
     w.always("user_id", item.userId);
@@ -130,8 +115,7 @@ void writeRechargeOrderItem(JsonObjectWriter& w, const RechargeOrderItem& item)
     w.whenPresent("expired_at", item.expiredAt);
 }
 
-Decoded<RechargeRecordItem> readRechargeRecordItem(JsonObjectReader& r)
-{
+Decoded<RechargeRecordItem> readRechargeRecordItem(JsonObjectReader& r) {
     RechargeRecordItem item;
     r.required("id", item.id);
     r.required("user_id", item.userId);
@@ -143,8 +127,7 @@ Decoded<RechargeRecordItem> readRechargeRecordItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeRechargeRecordItem(JsonObjectWriter& w, const RechargeRecordItem& item)
-{
+void writeRechargeRecordItem(JsonObjectWriter& w, const RechargeRecordItem& item) {
     w.always("id", item.id);
     w.always("user_id", item.userId);
     w.always("amount", item.amount);
@@ -154,8 +137,7 @@ void writeRechargeRecordItem(JsonObjectWriter& w, const RechargeRecordItem& item
     w.always("created_at", item.createdAt);
 }
 
-std::string rechargeStatusText(int64_t status)
-{
+std::string rechargeStatusText(int64_t status) {
     switch (status) {
     case RechargeStatus::awaitingPayment: return "待支付";
     case RechargeStatus::paid: return "已支付";
@@ -166,13 +148,9 @@ std::string rechargeStatusText(int64_t status)
     }
 }
 
-std::string paymentMethodDisplayName(const std::string& code)
-{
-    if (code == "alipay")
-        return "支付宝";
-    if (code == "wechat")
-        return "微信支付";
-    if (code == "apple")
-        return "苹果支付";
+std::string paymentMethodDisplayName(const std::string& code) {
+    if (code == "alipay") return "支付宝";
+    if (code == "wechat") return "微信支付";
+    if (code == "apple") return "苹果支付";
     return code;
 }

@@ -1,7 +1,6 @@
 #include "Models/RechargePayModels.h"
 
-Decoded<RechargePackage> readRechargePackage(JsonObjectReader& r)
-{
+Decoded<RechargePackage> readRechargePackage(JsonObjectReader& r) {
     RechargePackage item;
     r.required("id", item.id);
     r.required("amount", item.amount);
@@ -10,16 +9,14 @@ Decoded<RechargePackage> readRechargePackage(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeRechargePackage(JsonObjectWriter& w, const RechargePackage& item)
-{
+void writeRechargePackage(JsonObjectWriter& w, const RechargePackage& item) {
     w.always("id", item.id);
     w.always("amount", item.amount);
     w.always("coins", item.coins);
     w.always("bonusCoins", item.bonusCoins);
 }
 
-Decoded<PaymentMethod> readPaymentMethod(JsonObjectReader& r)
-{
+Decoded<PaymentMethod> readPaymentMethod(JsonObjectReader& r) {
     PaymentMethod item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -28,30 +25,26 @@ Decoded<PaymentMethod> readPaymentMethod(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writePaymentMethod(JsonObjectWriter& w, const PaymentMethod& item)
-{
+void writePaymentMethod(JsonObjectWriter& w, const PaymentMethod& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.always("type", item.type);
     w.whenPresent("iconUrl", item.iconUrl);
 }
 
-Decoded<OrderResponse> readOrderResponse(JsonObjectReader& r)
-{
+Decoded<OrderResponse> readOrderResponse(JsonObjectReader& r) {
     OrderResponse item;
     r.required("orderId", item.orderId);
     r.required("payUrl", item.payUrl);
     return r.finish(std::move(item));
 }
 
-void writeOrderResponse(JsonObjectWriter& w, const OrderResponse& item)
-{
+void writeOrderResponse(JsonObjectWriter& w, const OrderResponse& item) {
     w.always("orderId", item.orderId);
     w.always("payUrl", item.payUrl);
 }
 
-Decoded<RechargeRecord> readRechargeRecord(JsonObjectReader& r)
-{
+Decoded<RechargeRecord> readRechargeRecord(JsonObjectReader& r) {
     RechargeRecord item;
     r.required("id", item.id);
     r.required("amount", item.amount);
@@ -61,8 +54,7 @@ Decoded<RechargeRecord> readRechargeRecord(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeRechargeRecord(JsonObjectWriter& w, const RechargeRecord& item)
-{
+void writeRechargeRecord(JsonObjectWriter& w, const RechargeRecord& item) {
     w.always("id", item.id);
     w.always("amount", item.amount);
     w.always("paymentMethod", item.paymentMethod);

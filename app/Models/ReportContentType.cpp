@@ -1,7 +1,6 @@
 #include "Models/ReportContentType.h"
 
-const char* title(ReportContentType type)
-{
+const char* title(ReportContentType type) {
     switch (type) {
     case ReportContentType::post: return "帖子";
     case ReportContentType::comment: return "评论";

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<SearchResultItem> readSearchResultItem(JsonObjectReader& r)
-{
+Decoded<SearchResultItem> readSearchResultItem(JsonObjectReader& r) {
     SearchResultItem result;
     r.optional("posts", result.posts, readPost);
     r.optional("users", result.users, readUserItem);
@@ -13,15 +12,10 @@ Decoded<SearchResultItem> readSearchResultItem(JsonObjectReader& r)
     return r.finish(std::move(result));
 }
 
-void writeSearchResultItem(JsonObjectWriter& w, const SearchResultItem& result)
-{
-    if (result.posts)
-        w.always("posts", *result.posts, writePost);
-    if (result.users)
-        w.always("users", *result.users, writeUserItem);
-    if (result.games)
-        w.always("games", *result.games, writeGameItem);
-    if (result.topics)
-        w.always("topics", *result.topics, writeTopicItem);
+void writeSearchResultItem(JsonObjectWriter& w, const SearchResultItem& result) {
+    if (result.posts) w.always("posts", *result.posts, writePost);
+    if (result.users) w.always("users", *result.users, writeUserItem);
+    if (result.games) w.always("games", *result.games, writeGameItem);
+    if (result.topics) w.always("topics", *result.topics, writeTopicItem);
     w.always("total_count", result.totalCount);
 }

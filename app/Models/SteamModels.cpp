@@ -1,7 +1,6 @@
 #include "Models/SteamModels.h"
 
-Decoded<CS2SteamBindInfo> readCS2SteamBindInfo(JsonObjectReader& r)
-{
+Decoded<CS2SteamBindInfo> readCS2SteamBindInfo(JsonObjectReader& r) {
     CS2SteamBindInfo info;
     r.required("bound", info.bound);
     r.optional("steam64_id", info.steam64Id);
@@ -15,8 +14,7 @@ Decoded<CS2SteamBindInfo> readCS2SteamBindInfo(JsonObjectReader& r)
     return r.finish(std::move(info));
 }
 
-void writeCS2SteamBindInfo(JsonObjectWriter& w, const CS2SteamBindInfo& info)
-{
+void writeCS2SteamBindInfo(JsonObjectWriter& w, const CS2SteamBindInfo& info) {
     w.always("bound", info.bound);
     w.whenPresent("steam64_id", info.steam64Id);
     w.whenPresent("steam_name", info.steamName);

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<TaskItem> readTaskItem(JsonObjectReader& r)
-{
+Decoded<TaskItem> readTaskItem(JsonObjectReader& r) {
     TaskItem task;
     r.required("id", task.id);
     r.defaulted("title", task.title, "");
@@ -19,8 +18,7 @@ Decoded<TaskItem> readTaskItem(JsonObjectReader& r)
     return r.finish(std::move(task));
 }
 
-void writeTaskItem(JsonObjectWriter& w, const TaskItem& task)
-{
+void writeTaskItem(JsonObjectWriter& w, const TaskItem& task) {
     w.always("id", task.id);
     w.always("title", task.title);
     w.always("description", task.description);
@@ -34,8 +32,7 @@ void writeTaskItem(JsonObjectWriter& w, const TaskItem& task)
     w.whenPresent("end_date", task.endDate);
 }
 
-Decoded<PointRecordItem> readPointRecordItem(JsonObjectReader& r)
-{
+Decoded<PointRecordItem> readPointRecordItem(JsonObjectReader& r) {
     PointRecordItem record;
     r.required("id", record.id);
     r.required("user_id", record.userId);
@@ -48,8 +45,7 @@ Decoded<PointRecordItem> readPointRecordItem(JsonObjectReader& r)
     return r.finish(std::move(record));
 }
 
-void writePointRecordItem(JsonObjectWriter& w, const PointRecordItem& record)
-{
+void writePointRecordItem(JsonObjectWriter& w, const PointRecordItem& record) {
     w.always("id", record.id);
     w.always("user_id", record.userId);
     w.always("change_type", record.changeType);
@@ -60,8 +56,7 @@ void writePointRecordItem(JsonObjectWriter& w, const PointRecordItem& record)
     w.always("created_at", record.createdAt);
 }
 
-Decoded<CheckInResponseItem> readCheckInResponseItem(JsonObjectReader& r)
-{
+Decoded<CheckInResponseItem> readCheckInResponseItem(JsonObjectReader& r) {
     CheckInResponseItem checkIn;
     r.strictFlag("checked_in", checkIn.checkedIn, false);
     r.defaulted("consecutive_days", checkIn.consecutiveDays, 0);
@@ -71,8 +66,7 @@ Decoded<CheckInResponseItem> readCheckInResponseItem(JsonObjectReader& r)
     return r.finish(std::move(checkIn));
 }
 
-void writeCheckInResponseItem(JsonObjectWriter& w, const CheckInResponseItem& checkIn)
-{
+void writeCheckInResponseItem(JsonObjectWriter& w, const CheckInResponseItem& checkIn) {
     w.always("checked_in", checkIn.checkedIn);
     w.always("consecutive_days", checkIn.consecutiveDays);
     w.always("points_earned", checkIn.pointsEarned);
@@ -80,8 +74,7 @@ void writeCheckInResponseItem(JsonObjectWriter& w, const CheckInResponseItem& ch
     w.always("today_date", checkIn.todayDate);
 }
 
-Decoded<DailyTask> readDailyTask(JsonObjectReader& r)
-{
+Decoded<DailyTask> readDailyTask(JsonObjectReader& r) {
     DailyTask task;
     r.required("id", task.id);
     r.required("title", task.title);
@@ -95,8 +88,7 @@ Decoded<DailyTask> readDailyTask(JsonObjectReader& r)
     return r.finish(std::move(task));
 }
 
-void writeDailyTask(JsonObjectWriter& w, const DailyTask& task)
-{
+void writeDailyTask(JsonObjectWriter& w, const DailyTask& task) {
     w.always("id", task.id);
     w.always("title", task.title);
     w.whenPresent("description", task.description);

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<TeamPostItem> readTeamPostItem(JsonObjectReader& r)
-{
+Decoded<TeamPostItem> readTeamPostItem(JsonObjectReader& r) {
     TeamPostItem post;
     r.required("id", post.id);
     r.required("user_id", post.userId);
@@ -23,8 +22,7 @@ Decoded<TeamPostItem> readTeamPostItem(JsonObjectReader& r)
     return r.finish(std::move(post));
 }
 
-void writeTeamPostItem(JsonObjectWriter& w, const TeamPostItem& post)
-{
+void writeTeamPostItem(JsonObjectWriter& w, const TeamPostItem& post) {
     w.always("id", post.id);
     w.always("user_id", post.userId);
     w.whenPresent("user_name", post.userName);

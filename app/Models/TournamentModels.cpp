@@ -6,16 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-std::optional<TournamentStatus> tournamentStatusFromRaw(std::string_view raw)
-{
+std::optional<TournamentStatus> tournamentStatusFromRaw(std::string_view raw) {
     for (TournamentStatus status : {TournamentStatus::registering, TournamentStatus::ongoing, TournamentStatus::ended})
-        if (raw == rawValue(status))
-            return status;
+        if (raw == rawValue(status)) return status;
     return std::nullopt;
 }
 
-const char* rawValue(TournamentStatus status)
-{
+const char* rawValue(TournamentStatus status) {
     switch (status) {
     case TournamentStatus::registering: return "registering";
     case TournamentStatus::ongoing: return "ongoing";
@@ -24,8 +21,7 @@ const char* rawValue(TournamentStatus status)
     return "registering";
 }
 
-const char* displayText(TournamentStatus status)
-{
+const char* displayText(TournamentStatus status) {
     switch (status) {
     case TournamentStatus::registering: return "报名中";
     case TournamentStatus::ongoing: return "进行中";
@@ -34,16 +30,14 @@ const char* displayText(TournamentStatus status)
     return "报名中";
 }
 
-ValueReader<TournamentStatus> tournamentStatusReader()
-{
+ValueReader<TournamentStatus> tournamentStatusReader() {
     return ValueReader<TournamentStatus>([](const nlohmann::json& value, const DecodeOptions&,
                                             const std::string& path) -> Decoded<TournamentStatus> {
         if (!value.is_string())
             return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path,
                                                std::string("expected a string, found ") + jsonkind::kindName(value)});
         const std::string& raw = value.get_ref<const std::string&>();
-        if (std::optional<TournamentStatus> status = tournamentStatusFromRaw(raw))
-            return *status;
+        if (std::optional<TournamentStatus> status = tournamentStatusFromRaw(raw)) return *status;
         return std::unexpected(
             DecodeError{DecodeError::Kind::dataCorrupted, path, "no tournament status has the raw value " + raw});
     });
@@ -51,37 +45,29 @@ ValueReader<TournamentStatus> tournamentStatusReader()
 
 void writeTournamentStatus(nlohmann::json& out, TournamentStatus status) { out = rawValue(status); }
 
-TournamentStatus TournamentItem::status() const
-{
+TournamentStatus TournamentItem::status() const {
     return tournamentStatusFromRaw(statusRaw).value_or(TournamentStatus::registering);
 }
 
-std::string TournamentItem::formattedPrizePool() const
-{
-    if (prizePool < 10000)
-        return std::to_string(prizePool);
+std::string TournamentItem::formattedPrizePool() const {
+    if (prizePool < 10000) return std::to_string(prizePool);
     char text[64];
     std::snprintf(text, sizeof text, "%.1f万", static_cast<double>(prizePool) / 10000.0);
     return text;
 }
 
-int64_t TournamentItem::progressPercent() const
-{
-    if (maxParticipants <= 0)
-        return 0;
+int64_t TournamentItem::progressPercent() const {
+    if (maxParticipants <= 0) return 0;
     const double percent =
         std::trunc(static_cast<double>(currentParticipants) / static_cast<double>(maxParticipants) * 100.0);
-    if (percent >= 100.0)
-        return 100;
+    if (percent >= 100.0) return 100;
     // A count far below zero can put the percentage beyond what an integer holds.
     constexpr double lowest = static_cast<double>(std::numeric_limits<int64_t>::min());
-    if (percent <= lowest)
-        return std::numeric_limits<int64_t>::min();
+    if (percent <= lowest) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(percent);
 }
 
-Decoded<TournamentItem> readTournamentItem(JsonObjectReader& r)
-{
+Decoded<TournamentItem> readTournamentItem(JsonObjectReader& r) {
     TournamentItem item;
     r.required("id", item.id);
     r.defaulted("name", item.name, "");
@@ -112,8 +98,7 @@ Decoded<TournamentItem> readTournamentItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeTournamentItem(JsonObjectWriter& w, const TournamentItem& item)
-{
+void writeTournamentItem(JsonObjectWriter& w, const TournamentItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("title", item.title);
@@ -140,8 +125,7 @@ void writeTournamentItem(JsonObjectWriter& w, const TournamentItem& item)
     w.whenPresent("created_at", item.createdAt);
 }
 
-Decoded<TournamentBannerItem> readTournamentBannerItem(JsonObjectReader& r)
-{
+Decoded<TournamentBannerItem> readTournamentBannerItem(JsonObjectReader& r) {
     TournamentBannerItem item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -152,8 +136,7 @@ Decoded<TournamentBannerItem> readTournamentBannerItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeTournamentBannerItem(JsonObjectWriter& w, const TournamentBannerItem& item)
-{
+void writeTournamentBannerItem(JsonObjectWriter& w, const TournamentBannerItem& item) {
     w.always("id", item.id);
     w.always("title", item.title);
     w.always("image_url", item.imageUrl);
@@ -162,8 +145,7 @@ void writeTournamentBannerItem(JsonObjectWriter& w, const TournamentBannerItem& 
     w.always("sort_order", item.sortOrder);
 }
 
-Decoded<MyTournamentItem> readMyTournamentItem(JsonObjectReader& r)
-{
+Decoded<MyTournamentItem> readMyTournamentItem(JsonObjectReader& r) {
     MyTournamentItem item;
     r.required("id", item.id);
     r.required("tournament_id", item.tournamentId);
@@ -175,8 +157,7 @@ Decoded<MyTournamentItem> readMyTournamentItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeMyTournamentItem(JsonObjectWriter& w, const MyTournamentItem& item)
-{
+void writeMyTournamentItem(JsonObjectWriter& w, const MyTournamentItem& item) {
     w.always("id", item.id);
     w.always("tournament_id", item.tournamentId);
     w.whenPresent("tournament", item.tournament, writeTournamentItem);
@@ -186,8 +167,7 @@ void writeMyTournamentItem(JsonObjectWriter& w, const MyTournamentItem& item)
     w.whenPresent("registered_at", item.registeredAt);
 }
 
-Decoded<TournamentMatchItem> readTournamentMatchItem(JsonObjectReader& r)
-{
+Decoded<TournamentMatchItem> readTournamentMatchItem(JsonObjectReader& r) {
     TournamentMatchItem item;
     r.required("id", item.id);
     r.required("tournament_id", item.tournamentId);
@@ -203,8 +183,7 @@ Decoded<TournamentMatchItem> readTournamentMatchItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeTournamentMatchItem(JsonObjectWriter& w, const TournamentMatchItem& item)
-{
+void writeTournamentMatchItem(JsonObjectWriter& w, const TournamentMatchItem& item) {
     w.always("id", item.id);
     w.always("tournament_id", item.tournamentId);
     w.whenPresent("title", item.title);
@@ -218,8 +197,7 @@ void writeTournamentMatchItem(JsonObjectWriter& w, const TournamentMatchItem& it
     w.whenPresent("match_round", item.matchRound);
 }
 
-Decoded<TournamentRankingItem> readTournamentRankingItem(JsonObjectReader& r)
-{
+Decoded<TournamentRankingItem> readTournamentRankingItem(JsonObjectReader& r) {
     TournamentRankingItem item;
     r.required("id", item.id);
     r.required("tournament_id", item.tournamentId);
@@ -233,8 +211,7 @@ Decoded<TournamentRankingItem> readTournamentRankingItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeTournamentRankingItem(JsonObjectWriter& w, const TournamentRankingItem& item)
-{
+void writeTournamentRankingItem(JsonObjectWriter& w, const TournamentRankingItem& item) {
     w.always("id", item.id);
     w.always("tournament_id", item.tournamentId);
     w.always("user_id", item.userId);
@@ -246,8 +223,7 @@ void writeTournamentRankingItem(JsonObjectWriter& w, const TournamentRankingItem
     w.always("losses", item.losses);
 }
 
-Decoded<TournamentRegisterRequest> readTournamentRegisterRequest(JsonObjectReader& r)
-{
+Decoded<TournamentRegisterRequest> readTournamentRegisterRequest(JsonObjectReader& r) {
     TournamentRegisterRequest body;
     r.required("tournament_id", body.tournamentId);
     r.optional("team_name", body.teamName);
@@ -255,15 +231,13 @@ Decoded<TournamentRegisterRequest> readTournamentRegisterRequest(JsonObjectReade
     return r.finish(std::move(body));
 }
 
-void writeTournamentRegisterRequest(JsonObjectWriter& w, const TournamentRegisterRequest& body)
-{
+void writeTournamentRegisterRequest(JsonObjectWriter& w, const TournamentRegisterRequest& body) {
     w.always("tournament_id", body.tournamentId);
     w.whenPresent("team_name", body.teamName);
     w.whenPresent("team_members", body.teamMembers);
 }
 
-Decoded<TournamentRegisterResponse> readTournamentRegisterResponse(JsonObjectReader& r)
-{
+Decoded<TournamentRegisterResponse> readTournamentRegisterResponse(JsonObjectReader& r) {
     TournamentRegisterResponse reply;
     r.required("success", reply.success);
     r.optional("message", reply.message);
@@ -271,8 +245,7 @@ Decoded<TournamentRegisterResponse> readTournamentRegisterResponse(JsonObjectRea
     return r.finish(std::move(reply));
 }
 
-void writeTournamentRegisterResponse(JsonObjectWriter& w, const TournamentRegisterResponse& reply)
-{
+void writeTournamentRegisterResponse(JsonObjectWriter& w, const TournamentRegisterResponse& reply) {
     w.always("success", reply.success);
     w.whenPresent("message", reply.message);
     w.whenPresent("registration_id", reply.registrationId);

@@ -1,8 +1,7 @@
 #include "Models/OrderStatus.h"
 #include "Models/TradeOrderModels.h"
 
-Decoded<OrderItemDetail> readOrderItemDetail(JsonObjectReader& r)
-{
+Decoded<OrderItemDetail> readOrderItemDetail(JsonObjectReader& r) {
     OrderItemDetail line;
     r.required("id", line.id);
     r.required("product_id", line.productId);
@@ -13,8 +12,7 @@ Decoded<OrderItemDetail> readOrderItemDetail(JsonObjectReader& r)
     return r.finish(std::move(line));
 }
 
-void writeOrderItemDetail(JsonObjectWriter& w, const OrderItemDetail& line)
-{
+void writeOrderItemDetail(JsonObjectWriter& w, const OrderItemDetail& line) {
     w.always("id", line.id);
     w.always("product_id", line.productId);
     w.always("product_name", line.productName);
@@ -23,8 +21,7 @@ void writeOrderItemDetail(JsonObjectWriter& w, const OrderItemDetail& line)
     w.always("quantity", line.quantity);
 }
 
-Decoded<TradeOrderItem> readTradeOrderItem(JsonObjectReader& r)
-{
+Decoded<TradeOrderItem> readTradeOrderItem(JsonObjectReader& r) {
     TradeOrderItem order;
     r.required("id", order.id);
     r.required("order_no", order.orderNo);
@@ -44,16 +41,14 @@ Decoded<TradeOrderItem> readTradeOrderItem(JsonObjectReader& r)
     return r.finish(std::move(order));
 }
 
-void writeTradeOrderItem(JsonObjectWriter& w, const TradeOrderItem& order)
-{
+void writeTradeOrderItem(JsonObjectWriter& w, const TradeOrderItem& order) {
     w.always("id", order.id);
     w.always("order_no", order.orderNo);
     w.always("total_amount", order.totalAmount);
     w.always("pay_amount", order.payAmount);
     w.always("status", order.status);
     w.whenPresent("status_text", order.statusText);
-    if (order.items)
-        w.always("items", *order.items, writeOrderItemDetail);
+    if (order.items) w.always("items", *order.items, writeOrderItemDetail);
     w.whenPresent("address", order.address, writeAddressItem);
     w.whenPresent("created_at", order.createdAt);
     w.whenPresent("paid_at", order.paidAt);
@@ -64,8 +59,7 @@ void writeTradeOrderItem(JsonObjectWriter& w, const TradeOrderItem& order)
     w.whenPresent("remark", order.remark);
 }
 
-std::string tradeOrderStatusName(int64_t status)
-{
+std::string tradeOrderStatusName(int64_t status) {
     switch (status) {
     case OrderStatus::awaitingPayment: return "待付款";
     case OrderStatus::paid: return "已付款";
@@ -77,8 +71,7 @@ std::string tradeOrderStatusName(int64_t status)
     }
 }
 
-Decoded<OrderProductItem> readOrderProductItem(JsonObjectReader& r)
-{
+Decoded<OrderProductItem> readOrderProductItem(JsonObjectReader& r) {
     OrderProductItem line;
     r.required("id", line.id);
     r.optional("order_id", line.orderId);
@@ -91,8 +84,7 @@ Decoded<OrderProductItem> readOrderProductItem(JsonObjectReader& r)
     return r.finish(std::move(line));
 }
 
-void writeOrderProductItem(JsonObjectWriter& w, const OrderProductItem& line)
-{
+void writeOrderProductItem(JsonObjectWriter& w, const OrderProductItem& line) {
     w.always("id", line.id);
     w.whenPresent("order_id", line.orderId);
     w.whenPresent("product_id", line.productId);

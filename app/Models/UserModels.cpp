@@ -4,12 +4,11 @@
 
 UserItem::UserItem(int64_t id, std::optional<std::string> username, std::optional<std::string> phone,
                    std::optional<std::string> nickname, std::optional<std::string> avatar,
-                   std::optional<std::string> bio, std::optional<std::string> region,
-                   std::optional<std::string> gender, std::optional<std::string> birthday,
-                   std::optional<std::string> email, std::optional<std::string> realName,
-                   std::optional<core::Date> verifiedAt, std::optional<std::string> authType,
-                   std::optional<int64_t> creditScore, std::optional<int64_t> vipLevel,
-                   std::optional<int64_t> status, std::optional<core::Date> createdAt,
+                   std::optional<std::string> bio, std::optional<std::string> region, std::optional<std::string> gender,
+                   std::optional<std::string> birthday, std::optional<std::string> email,
+                   std::optional<std::string> realName, std::optional<core::Date> verifiedAt,
+                   std::optional<std::string> authType, std::optional<int64_t> creditScore,
+                   std::optional<int64_t> vipLevel, std::optional<int64_t> status, std::optional<core::Date> createdAt,
                    std::optional<core::Date> updatedAt, std::optional<std::string> token,
                    std::optional<std::string> refreshToken)
     : id(id),
@@ -31,17 +30,14 @@ UserItem::UserItem(int64_t id, std::optional<std::string> username, std::optiona
       createdAt(createdAt),
       updatedAt(updatedAt),
       token(std::move(token)),
-      refreshToken(std::move(refreshToken))
-{
-}
+      refreshToken(std::move(refreshToken)) {}
 
 UserItem::UserItem(int64_t id, std::optional<std::string> nickname, std::optional<std::string> avatar)
-    : id(id), nickname(std::move(nickname)), avatar(std::move(avatar))
-{
-}
+    : id(id),
+      nickname(std::move(nickname)),
+      avatar(std::move(avatar)) {}
 
-Decoded<UserItem> readUserItem(JsonObjectReader& r)
-{
+Decoded<UserItem> readUserItem(JsonObjectReader& r) {
     UserItem item;
     r.required("id", item.id);
     r.optional("username", item.username);
@@ -66,8 +62,7 @@ Decoded<UserItem> readUserItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeUserItem(JsonObjectWriter& w, const UserItem& item)
-{
+void writeUserItem(JsonObjectWriter& w, const UserItem& item) {
     w.always("id", item.id);
     w.whenPresent("username", item.username);
     w.whenPresent("phone", item.phone);
@@ -90,8 +85,7 @@ void writeUserItem(JsonObjectWriter& w, const UserItem& item)
     w.whenPresent("refresh_token", item.refreshToken);
 }
 
-Decoded<UserStatsItem> readUserStatsItem(JsonObjectReader& r)
-{
+Decoded<UserStatsItem> readUserStatsItem(JsonObjectReader& r) {
     UserStatsItem item;
     r.required("post_count", item.postCount);
     r.required("follower_count", item.followerCount);
@@ -103,8 +97,7 @@ Decoded<UserStatsItem> readUserStatsItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeUserStatsItem(JsonObjectWriter& w, const UserStatsItem& item)
-{
+void writeUserStatsItem(JsonObjectWriter& w, const UserStatsItem& item) {
     w.always("post_count", item.postCount);
     w.always("follower_count", item.followerCount);
     w.always("following_count", item.followingCount);
@@ -114,8 +107,7 @@ void writeUserStatsItem(JsonObjectWriter& w, const UserStatsItem& item)
     w.whenPresent("exp", item.exp);
 }
 
-Decoded<FollowerItem> readFollowerItem(JsonObjectReader& r)
-{
+Decoded<FollowerItem> readFollowerItem(JsonObjectReader& r) {
     FollowerItem item;
     r.required("id", item.id);
     r.required("user_id", item.userId);
@@ -125,8 +117,7 @@ Decoded<FollowerItem> readFollowerItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeFollowerItem(JsonObjectWriter& w, const FollowerItem& item)
-{
+void writeFollowerItem(JsonObjectWriter& w, const FollowerItem& item) {
     w.always("id", item.id);
     w.always("user_id", item.userId);
     w.whenPresent("user_name", item.userName);

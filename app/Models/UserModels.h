@@ -38,12 +38,11 @@ struct UserItem {
     UserItem() = default;
     UserItem(int64_t id, std::optional<std::string> username, std::optional<std::string> phone,
              std::optional<std::string> nickname, std::optional<std::string> avatar, std::optional<std::string> bio,
-             std::optional<std::string> region, std::optional<std::string> gender,
-             std::optional<std::string> birthday, std::optional<std::string> email,
-             std::optional<std::string> realName, std::optional<core::Date> verifiedAt,
-             std::optional<std::string> authType, std::optional<int64_t> creditScore,
-             std::optional<int64_t> vipLevel, std::optional<int64_t> status, std::optional<core::Date> createdAt,
-             std::optional<core::Date> updatedAt, std::optional<std::string> token,
+             std::optional<std::string> region, std::optional<std::string> gender, std::optional<std::string> birthday,
+             std::optional<std::string> email, std::optional<std::string> realName,
+             std::optional<core::Date> verifiedAt, std::optional<std::string> authType,
+             std::optional<int64_t> creditScore, std::optional<int64_t> vipLevel, std::optional<int64_t> status,
+             std::optional<core::Date> createdAt, std::optional<core::Date> updatedAt, std::optional<std::string> token,
              std::optional<std::string> refreshToken);
     // A user known only by id, name and avatar (members shown in a list).
     UserItem(int64_t id, std::optional<std::string> nickname, std::optional<std::string> avatar);

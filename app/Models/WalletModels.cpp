@@ -1,7 +1,6 @@
 #include "Models/WalletModels.h"
 
-Decoded<BalanceInfoItem> readBalanceInfoItem(JsonObjectReader& r)
-{
+Decoded<BalanceInfoItem> readBalanceInfoItem(JsonObjectReader& r) {
     BalanceInfoItem item;
     r.required("balance", item.balance);
     r.required("points", item.points);
@@ -11,8 +10,7 @@ Decoded<BalanceInfoItem> readBalanceInfoItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeBalanceInfoItem(JsonObjectWriter& w, const BalanceInfoItem& item)
-{
+void writeBalanceInfoItem(JsonObjectWriter& w, const BalanceInfoItem& item) {
     w.always("balance", item.balance);
     w.always("points", item.points);
     w.always("total_recharge", item.totalRecharge);
@@ -20,8 +18,7 @@ void writeBalanceInfoItem(JsonObjectWriter& w, const BalanceInfoItem& item)
     w.whenPresent("points_per_yuan", item.pointsPerYuan);
 }
 
-Decoded<PointsProductItem> readPointsProductItem(JsonObjectReader& r)
-{
+Decoded<PointsProductItem> readPointsProductItem(JsonObjectReader& r) {
     PointsProductItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -35,8 +32,7 @@ Decoded<PointsProductItem> readPointsProductItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writePointsProductItem(JsonObjectWriter& w, const PointsProductItem& item)
-{
+void writePointsProductItem(JsonObjectWriter& w, const PointsProductItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("description", item.description);
@@ -48,8 +44,7 @@ void writePointsProductItem(JsonObjectWriter& w, const PointsProductItem& item)
     w.always("is_hot", item.isHot);
 }
 
-Decoded<PointsRecordItem> readPointsRecordItem(JsonObjectReader& r)
-{
+Decoded<PointsRecordItem> readPointsRecordItem(JsonObjectReader& r) {
     PointsRecordItem item;
     r.required("id", item.id);
     r.required("change_type", item.changeType);
@@ -61,8 +56,7 @@ Decoded<PointsRecordItem> readPointsRecordItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writePointsRecordItem(JsonObjectWriter& w, const PointsRecordItem& item)
-{
+void writePointsRecordItem(JsonObjectWriter& w, const PointsRecordItem& item) {
     w.always("id", item.id);
     w.always("change_type", item.changeType);
     w.always("change_amount", item.changeAmount);

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-Decoded<WallpaperItem> readWallpaperItem(JsonObjectReader& r)
-{
+Decoded<WallpaperItem> readWallpaperItem(JsonObjectReader& r) {
     WallpaperItem wallpaper;
     r.required("id", wallpaper.id);
     r.defaulted("title", wallpaper.title, "");
@@ -18,8 +17,7 @@ Decoded<WallpaperItem> readWallpaperItem(JsonObjectReader& r)
     return r.finish(std::move(wallpaper));
 }
 
-void writeWallpaperItem(JsonObjectWriter& w, const WallpaperItem& wallpaper)
-{
+void writeWallpaperItem(JsonObjectWriter& w, const WallpaperItem& wallpaper) {
     w.always("id", wallpaper.id);
     w.always("title", wallpaper.title);
     w.whenPresent("description", wallpaper.description);
@@ -32,8 +30,7 @@ void writeWallpaperItem(JsonObjectWriter& w, const WallpaperItem& wallpaper)
     w.always("is_liked", wallpaper.isLiked);
 }
 
-Decoded<WallpaperCategoryItem> readWallpaperCategoryItem(JsonObjectReader& r)
-{
+Decoded<WallpaperCategoryItem> readWallpaperCategoryItem(JsonObjectReader& r) {
     WallpaperCategoryItem category;
     r.required("id", category.id);
     r.required("name", category.name);
@@ -42,8 +39,7 @@ Decoded<WallpaperCategoryItem> readWallpaperCategoryItem(JsonObjectReader& r)
     return r.finish(std::move(category));
 }
 
-void writeWallpaperCategoryItem(JsonObjectWriter& w, const WallpaperCategoryItem& category)
-{
+void writeWallpaperCategoryItem(JsonObjectWriter& w, const WallpaperCategoryItem& category) {
     w.always("id", category.id);
     w.always("name", category.name);
     w.whenPresent("icon", category.icon);

@@ -14,8 +14,7 @@ MainTabBarController::MainTabBarController() = default;
 
 MainTabBarController::~MainTabBarController() = default;
 
-void MainTabBarController::viewDidLoad()
-{
+void MainTabBarController::viewDidLoad() {
     ui::TabBarController::viewDidLoad();
     setupViewControllers();
     setupTabBarAppearance();
@@ -39,17 +38,16 @@ const MainTab tabs[MainTabBarController::tabCount] = {
 
 } // namespace
 
-std::shared_ptr<ui::TabBarItem> MainTabBarController::makeTabBarItem(std::size_t index)
-{
+std::shared_ptr<ui::TabBarItem> MainTabBarController::makeTabBarItem(std::size_t index) {
     const MainTab& tab = tabs[index % tabCount];
     // Selected and unselected items show the same symbol; only the tint tells them apart.
-    return std::make_shared<ui::TabBarItem>(tab.title, ui::Image::systemName(tab.symbol), ui::Image::systemName(tab.symbol));
+    return std::make_shared<ui::TabBarItem>(tab.title, ui::Image::systemName(tab.symbol),
+                                            ui::Image::systemName(tab.symbol));
 }
 
 // The bar is dark; over a screen that is light in the light appearance it turns light with it
 // (TabBar matches the screen above), and its items and edge take their light-appearance shades.
-void MainTabBarController::styleTabBar(ui::TabBar& bar)
-{
+void MainTabBarController::styleTabBar(ui::TabBar& bar) {
     bar.setBarTintColor(AppColors::darkSurface());
     bar.setTintColor(ui::Color::dynamic(AppColors::primaryDark(), AppColors::cyberCyan()));
     bar.setUnselectedItemTintColor(ui::Color::dynamic(AppColors::textSecondaryLight(), AppColors::textTertiary()));
@@ -58,8 +56,7 @@ void MainTabBarController::styleTabBar(ui::TabBar& bar)
     bar.layer().setBorderColor(ui::Color::dynamic(AppColors::borderLight(), AppColors::border()));
 }
 
-void MainTabBarController::setupViewControllers()
-{
+void MainTabBarController::setupViewControllers() {
     std::vector<std::shared_ptr<ui::ViewController>> stacks;
     for (std::size_t index = 0; index < tabCount; ++index) {
         auto navigation = std::make_shared<ui::NavigationController>(tabs[index].makeRoot());
@@ -70,7 +67,4 @@ void MainTabBarController::setupViewControllers()
     setSelectedIndex(0);
 }
 
-void MainTabBarController::setupTabBarAppearance()
-{
-    styleTabBar(tabBar());
-}
+void MainTabBarController::setupTabBarAppearance() { styleTabBar(tabBar()); }

@@ -10,13 +10,11 @@
 //
 // When a screen is finished, its line goes from here and its own header is included by
 // Screens.cpp instead. One line per screen, in no particular order.
-#define ORV_PLACEHOLDER_SCREEN(ClassName, screenTitle)                                                        \
-    class ClassName final : public PlaceholderViewController {                                                 \
-    public:                                                                                                    \
-        template <class... Arguments>                                                                          \
-        explicit ClassName(Arguments&&... arguments) : PlaceholderViewController(screenTitle)                  \
-        {                                                                                                      \
-            (keepText(arguments), ...);                                                                        \
-        }                                                                                                      \
+#define ORV_PLACEHOLDER_SCREEN(ClassName, screenTitle)                                                                 \
+    class ClassName final : public PlaceholderViewController {                                                         \
+    public:                                                                                                            \
+        template <class... Arguments>                                                                                  \
+        explicit ClassName(Arguments&&... arguments) : PlaceholderViewController(screenTitle) {                        \
+            (keepText(arguments), ...);                                                                                \
+        }                                                                                                              \
     }
-

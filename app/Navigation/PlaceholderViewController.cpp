@@ -11,15 +11,14 @@
 #include "platform/ui/views/View.h"
 
 PlaceholderViewController::PlaceholderViewController(std::string screenTitle)
-    : screenTitle(std::move(screenTitle)), titleLabel(std::make_shared<ui::Label>())
-{
+    : screenTitle(std::move(screenTitle)),
+      titleLabel(std::make_shared<ui::Label>()) {
     setTitle(this->screenTitle);
 }
 
 PlaceholderViewController::~PlaceholderViewController() = default;
 
-void PlaceholderViewController::viewDidLoad()
-{
+void PlaceholderViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(AppColors::background());
 
@@ -34,26 +33,21 @@ void PlaceholderViewController::viewDidLoad()
     });
 }
 
-void PlaceholderViewController::viewWillAppear(bool animated)
-{
+void PlaceholderViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (isRootOfPresentedStack() && !navigationItem().leftBarButtonItem())
-        addCloseButton();
+    if (isRootOfPresentedStack() && !navigationItem().leftBarButtonItem()) addCloseButton();
 }
 
-bool PlaceholderViewController::isRootOfPresentedStack() const
-{
+bool PlaceholderViewController::isRootOfPresentedStack() const {
     const ui::NavigationController* navigation = navigationController();
     return navigation && presentingViewController() && !navigation->viewControllers().empty() &&
            navigation->viewControllers().front().get() == this;
 }
 
-void PlaceholderViewController::addCloseButton()
-{
+void PlaceholderViewController::addCloseButton() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     navigationItem().setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
         ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, [weakSelf] {
-            if (auto self = weakSelf.lock())
-                self->dismiss(true);
+            if (auto self = weakSelf.lock()) self->dismiss(true);
         }));
 }

@@ -28,10 +28,8 @@ public:
 
 protected:
     template <class Argument>
-    void keepText(const Argument& argument)
-    {
-        if constexpr (std::is_convertible_v<const Argument&, std::string>)
-            openedWith.emplace_back(argument);
+    void keepText(const Argument& argument) {
+        if constexpr (std::is_convertible_v<const Argument&, std::string>) openedWith.emplace_back(argument);
     }
 
 private:

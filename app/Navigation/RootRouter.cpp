@@ -11,33 +11,24 @@
 
 namespace RootRouter {
 
-bool isSignedIn()
-{
-    return CacheService::shared().isLoggedIn();
-}
+bool isSignedIn() { return CacheService::shared().isLoggedIn(); }
 
-std::shared_ptr<ui::ViewController> makeRootForSession()
-{
+std::shared_ptr<ui::ViewController> makeRootForSession() {
     std::shared_ptr<ui::ViewController> target;
-    if (isSignedIn())
-        target = std::make_shared<MainTabBarController>();
-    else
-        target = std::make_shared<ui::NavigationController>(Screens::makeLogin());
+    if (isSignedIn()) target = std::make_shared<MainTabBarController>();
+    else target = std::make_shared<ui::NavigationController>(Screens::makeLogin());
     target->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     target->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     return target;
 }
 
-void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target)
-{
+void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target) {
     window.transitionToRootViewController(std::move(target), rootTransitionDuration);
 }
 
-void finishSignIn(ui::ViewController& signInScreen)
-{
+void finishSignIn(ui::ViewController& signInScreen) {
     ui::ViewController* outermost = &signInScreen;
-    while (outermost->parent())
-        outermost = outermost->parent();
+    while (outermost->parent()) outermost = outermost->parent();
 
     if (!outermost->presentingViewController()) {
         const std::shared_ptr<ui::View>& view = outermost->viewIfLoaded();
@@ -50,8 +41,7 @@ void finishSignIn(ui::ViewController& signInScreen)
     signInScreen.dismiss(true);
 }
 
-std::uint64_t followSessionEnd(std::weak_ptr<ui::Window> window)
-{
+std::uint64_t followSessionEnd(std::weak_ptr<ui::Window> window) {
     return core::NotificationCenter::defaultCenter().addObserver(
         TokenRenewal::sessionEndedNotification, nullptr, [window](const core::Notification& notification) {
             std::shared_ptr<ui::Window> shown = window.lock();
@@ -61,8 +51,7 @@ std::uint64_t followSessionEnd(std::weak_ptr<ui::Window> window)
             const std::string message =
                 notification.value<std::string>(TokenRenewal::sessionEndedMessageKey).value_or("");
             shown->transitionToRootViewController(signIn, rootTransitionDuration, [signIn, message](bool) {
-                if (!message.empty())
-                    Toast::showError(message, *signIn->view());
+                if (!message.empty()) Toast::showError(message, *signIn->view());
             });
         });
 }

@@ -184,16 +184,13 @@ constexpr int64_t sampleProductId = 1;
 constexpr int64_t sampleOrderId = 1;
 
 // The address of a picture the sample back end serves.
-std::string samplePicture(std::string_view name)
-{
+std::string samplePicture(std::string_view name) {
     std::string base = NetworkService::baseURL();
-    if (const std::size_t api = base.rfind("/api/"); api != std::string::npos)
-        base.resize(api);
+    if (const std::size_t api = base.rfind("/api/"); api != std::string::npos) base.resize(api);
     return base + "/media/pictures/" + std::string(name) + ".png";
 }
 
-LiveRoomItem sampleLiveRoom()
-{
+LiveRoomItem sampleLiveRoom() {
     LiveRoomItem room;
     room.id = sampleLiveRoomId;
     room.title = "巅峰排位冲国服";
@@ -203,8 +200,7 @@ LiveRoomItem sampleLiveRoom()
     return room;
 }
 
-EventItem sampleEvent()
-{
+EventItem sampleEvent() {
     EventItem event;
     event.id = 401;
     event.title = "周末开黑节";
@@ -213,8 +209,7 @@ EventItem sampleEvent()
     return event;
 }
 
-WallpaperItem sampleWallpaper()
-{
+WallpaperItem sampleWallpaper() {
     WallpaperItem wallpaper;
     wallpaper.id = 1;
     wallpaper.title = "峡谷黄昏";
@@ -226,8 +221,7 @@ WallpaperItem sampleWallpaper()
     return wallpaper;
 }
 
-AIToolListItem sampleAITool()
-{
+AIToolListItem sampleAITool() {
     AIToolListItem tool;
     tool.id = 1;
     tool.name = "AI文案创作";
@@ -261,13 +255,16 @@ const NamedScreen table[] = {
     {"report", "举报", []() -> Made { return Screens::makeReportContent(ReportContentType::post, samplePostId); }},
     {"search", "搜索", []() -> Made { return Screens::makeSearch(""); }},
     {"search-results", "搜索结果", []() -> Made { return std::make_shared<SearchResultsViewController>("王者"); }},
-    {"profile-search", "用户与内容搜索", []() -> Made { return std::make_shared<ProfileSearchResultsViewController>(std::string("王者")); }},
+    {"profile-search", "用户与内容搜索",
+     []() -> Made { return std::make_shared<ProfileSearchResultsViewController>(std::string("王者")); }},
     {"user", "用户资料", []() -> Made { return Screens::makeUserProfile(sampleUserId); }},
     {"other-user", "个人主页", []() -> Made { return Screens::makeOtherUserProfile(sampleUserId); }},
     {"game", "游戏详情", []() -> Made { return Screens::makeGameDetail(sampleGameId); }},
-    {"game-record", "战绩详情", []() -> Made { return std::make_shared<GameRecordDetailViewController>(sampleGameId); }},
+    {"game-record", "战绩详情",
+     []() -> Made { return std::make_shared<GameRecordDetailViewController>(sampleGameId); }},
     {"chat", "聊天", []() -> Made { return Screens::makeChat(sampleConversationId, "星辰大海"); }},
-    {"chat-detail", "私信", []() -> Made { return std::make_shared<ChatDetailViewController>(sampleUserId, "风之旅人"); }},
+    {"chat-detail", "私信",
+     []() -> Made { return std::make_shared<ChatDetailViewController>(sampleUserId, "风之旅人"); }},
     {"notifications", "消息通知", []() -> Made { return std::make_shared<NotificationsViewController>(); }},
     {"notification-settings", "通知设置", []() -> Made { return Screens::makeNotificationSettings(); }},
     {"friend-requests", "好友申请", []() -> Made { return Screens::makeFriendRequests(); }},
@@ -276,7 +273,8 @@ const NamedScreen table[] = {
     {"live-plaza", "直播广场", []() -> Made { return std::make_shared<LivePlazaViewController>(); }},
     {"live-square", "直播广场（分区）", []() -> Made { return std::make_shared<LiveSquareViewController>(); }},
     {"live-categories", "直播分类", []() -> Made { return std::make_shared<LiveCategoriesViewController>(); }},
-    {"live-category-filter", "直播分类筛选", []() -> Made { return std::make_shared<LiveCategoryFilterViewController>(); }},
+    {"live-category-filter", "直播分类筛选",
+     []() -> Made { return std::make_shared<LiveCategoryFilterViewController>(); }},
     {"live-list", "直播列表", []() -> Made { return std::make_shared<LiveListViewController>([](int64_t) {}); }},
     {"live-rank", "直播排行", []() -> Made { return std::make_shared<LiveRankViewController>(); }},
     {"followed-anchors", "关注的主播", []() -> Made { return std::make_shared<FollowedAnchorsViewController>(); }},
@@ -293,10 +291,13 @@ const NamedScreen table[] = {
     {"match-watch", "观战直播", []() -> Made { return std::make_shared<MatchWatchViewController>(); }},
     {"my-matches", "我的比赛", []() -> Made { return std::make_shared<MyMatchesViewController>(); }},
     {"team-match", "战队匹配（比赛）", []() -> Made { return std::make_shared<TeamMatchViewController>(); }},
-    {"tournament-rank", "战队排行", []() -> Made { return std::make_shared<TournamentRankViewController>(sampleTournamentId); }},
+    {"tournament-rank", "战队排行",
+     []() -> Made { return std::make_shared<TournamentRankViewController>(sampleTournamentId); }},
     {"tournaments", "赛事中心", []() -> Made { return std::make_shared<TournamentListViewController>(); }},
-    {"tournament", "赛事详情", []() -> Made { return std::make_shared<TournamentDetailViewController>(sampleTournamentId); }},
-    {"tournament-register", "赛事报名", []() -> Made { return std::make_shared<TournamentRegisterViewController>(sampleTournamentId); }},
+    {"tournament", "赛事详情",
+     []() -> Made { return std::make_shared<TournamentDetailViewController>(sampleTournamentId); }},
+    {"tournament-register", "赛事报名",
+     []() -> Made { return std::make_shared<TournamentRegisterViewController>(sampleTournamentId); }},
     {"tournament-schedule", "赛程安排", []() -> Made { return Screens::makeTournamentSchedule(sampleTournamentId); }},
     {"tournament-rankings", "赛事排行", []() -> Made { return std::make_shared<TournamentRankingsViewController>(); }},
     {"my-tournaments", "我的赛事", []() -> Made { return std::make_shared<MyTournamentsViewController>(); }},
@@ -307,13 +308,22 @@ const NamedScreen table[] = {
     {"watch-match", "观看比赛", []() -> Made { return std::make_shared<WatchMatchViewController>(); }},
     {"team-hall", "组队大厅", []() -> Made { return std::make_shared<TeamHallViewController>(); }},
     {"create-team", "发布组队", []() -> Made { return std::make_shared<CreateTeamViewController>(); }},
-    {"team-management", "战队成员管理", []() -> Made { return std::make_shared<TeamManagementViewController>(sampleTeamId); }},
+    {"team-management", "战队成员管理",
+     []() -> Made { return std::make_shared<TeamManagementViewController>(sampleTeamId); }},
     {"ai-tools", "AI工具箱", []() -> Made { return std::make_shared<AIToolsViewController>(); }},
     {"ai-tools-home", "AI 工具", []() -> Made { return std::make_shared<AiToolsHomeViewController>(); }},
-    {"ai-tool-home-detail", "AI 工具详情", []() -> Made { return std::make_shared<AiToolDetailViewController>(AiToolsHomeViewController::catalogue().front()); }},
-    {"ai-tool-selector", "AI 工具箱（选择）", []() -> Made { return std::make_shared<AIToolSelectorViewController>(); }},
-    {"ai-tool-workbench", "AI 工作台", []() -> Made { return std::make_shared<AIToolWorkbenchViewController>(AIToolSelectorViewController::catalogue().front()); }},
-    {"ai-tool-detail", "AI 工具介绍", []() -> Made { return std::make_shared<AIToolDetailViewController>(sampleAITool()); }},
+    {"ai-tool-home-detail", "AI 工具详情",
+     []() -> Made {
+         return std::make_shared<AiToolDetailViewController>(AiToolsHomeViewController::catalogue().front());
+     }},
+    {"ai-tool-selector", "AI 工具箱（选择）",
+     []() -> Made { return std::make_shared<AIToolSelectorViewController>(); }},
+    {"ai-tool-workbench", "AI 工作台",
+     []() -> Made {
+         return std::make_shared<AIToolWorkbenchViewController>(AIToolSelectorViewController::catalogue().front());
+     }},
+    {"ai-tool-detail", "AI 工具介绍",
+     []() -> Made { return std::make_shared<AIToolDetailViewController>(sampleAITool()); }},
     {"ai-tool", "AI 工具", []() -> Made { return std::make_shared<AIToolViewController>(); }},
     {"ai-text-summary", "AI 文本摘要", []() -> Made { return std::make_shared<AITextSummaryViewController>(); }},
     {"ai-translate", "AI 翻译", []() -> Made { return std::make_shared<AITranslateViewController>(); }},
@@ -339,7 +349,10 @@ const NamedScreen table[] = {
     {"products", "商城", []() -> Made { return Screens::makeProductList(); }},
     {"product", "商品详情", []() -> Made { return std::make_shared<ProductDetailViewController>(sampleProductId); }},
     {"cart", "购物车", []() -> Made { return std::make_shared<CartViewController>(); }},
-    {"order-confirm", "确认订单", []() -> Made { return std::make_shared<OrderConfirmViewController>(BuyNowItem{sampleProductId, 1}); }},
+    {"order-confirm", "确认订单",
+     []() -> Made {
+         return std::make_shared<OrderConfirmViewController>(BuyNowItem{sampleProductId, 1});
+     }},
     {"orders", "我的订单（商城）", []() -> Made { return Screens::makeOrderList(); }},
     {"order", "订单详情", []() -> Made { return std::make_shared<OrderDetailViewController>(sampleOrderId); }},
     {"addresses", "收货地址", []() -> Made { return Screens::makeAddressList(); }},
@@ -376,27 +389,25 @@ const NamedScreen table[] = {
     {"creator", "创作者收益后台", []() -> Made { return Screens::makeCreatorDashboard(); }},
     {"dashboard", "数据看板", []() -> Made { return Screens::makeDataDashboard(); }},
     {"wallpapers", "壁纸库", []() -> Made { return std::make_shared<WallpaperLibraryViewController>(); }},
-    {"wallpaper", "壁纸详情", []() -> Made { return std::make_shared<WallpaperDetailViewController>(sampleWallpaper()); }},
+    {"wallpaper", "壁纸详情",
+     []() -> Made { return std::make_shared<WallpaperDetailViewController>(sampleWallpaper()); }},
 };
 
 } // namespace
 
 std::span<const NamedScreen> all() { return table; }
 
-const NamedScreen* find(std::string_view name)
-{
+const NamedScreen* find(std::string_view name) {
     const auto found = std::ranges::find(table, name, &NamedScreen::name);
     return found == std::end(table) ? nullptr : &*found;
 }
 
-void open(ui::Window& window, const NamedScreen& screen)
-{
+void open(ui::Window& window, const NamedScreen& screen) {
     auto tabs = std::make_shared<MainTabBarController>();
     window.setRootViewController(tabs);
     window.makeKeyAndVisible();
     auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
-    if (!home)
-        return;
+    if (!home) return;
     std::shared_ptr<ui::ViewController> shown = screen.make();
     shown->setHidesBottomBarWhenPushed(true);
     home->pushViewController(std::move(shown), false);

@@ -94,18 +94,15 @@ std::shared_ptr<ui::ViewController> makeProfile() { return std::make_shared<Prof
 std::shared_ptr<ui::ViewController> makeLogin() { return std::make_shared<LoginViewController>(); }
 std::shared_ptr<ui::ViewController> makeVerify() { return std::make_shared<VerifyViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId)
-{
+std::shared_ptr<ui::ViewController> makeCommentDetail(int64_t postId) {
     return std::make_shared<CommentDetailViewController>(postId);
 }
 std::shared_ptr<ui::ViewController> makePostEditor() { return std::make_shared<PostEditorViewController>(); }
-std::shared_ptr<ui::ViewController> makeTopicDetail(int64_t topicId)
-{
+std::shared_ptr<ui::ViewController> makeTopicDetail(int64_t topicId) {
     return std::make_shared<TopicDetailViewController>(topicId);
 }
 
-std::shared_ptr<ui::ViewController> makeSearch(const std::string& query)
-{
+std::shared_ptr<ui::ViewController> makeSearch(const std::string& query) {
     auto search = std::make_shared<SearchViewController>();
     search->searchQuery = query;
     return search;
@@ -113,44 +110,37 @@ std::shared_ptr<ui::ViewController> makeSearch(const std::string& query)
 std::shared_ptr<ui::ViewController> makeQRCodeScanner() { return std::make_shared<QRCodeScannerViewController>(); }
 std::shared_ptr<ui::ViewController> makeCheckIn() { return std::make_shared<CheckInViewController>(); }
 
-std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId)
-{
+std::shared_ptr<ui::ViewController> makePostDetail(int64_t postId) {
     return std::make_shared<PostDetailViewController>(postId);
 }
 
-std::shared_ptr<ui::ViewController> makePostDetail(const Post& post)
-{
+std::shared_ptr<ui::ViewController> makePostDetail(const Post& post) {
     return std::make_shared<PostDetailViewController>(post);
 }
 
 std::shared_ptr<ui::ViewController> makeCollections() { return std::make_shared<CollectionsViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeUserProfile(int64_t userId)
-{
+std::shared_ptr<ui::ViewController> makeUserProfile(int64_t userId) {
     return std::make_shared<UserProfileViewController>(userId);
 }
 
-std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId)
-{
+std::shared_ptr<ui::ViewController> makeGameDetail(int64_t gameId) {
     return std::make_shared<GameDetailViewController>(gameId);
 }
 
-std::shared_ptr<ui::ViewController> makeTeamDetail(int64_t teamId)
-{
+std::shared_ptr<ui::ViewController> makeTeamDetail(int64_t teamId) {
     auto screen = std::make_shared<TeamDetailViewController>();
     screen->teamId = teamId;
     return screen;
 }
 
-std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId)
-{
+std::shared_ptr<ui::ViewController> makeTeamManage(int64_t teamId) {
     auto screen = std::make_shared<TeamManageViewController>();
     screen->teamId = teamId;
     return screen;
 }
 
-std::shared_ptr<ui::ViewController> makeTournamentSchedule(int64_t tournamentId)
-{
+std::shared_ptr<ui::ViewController> makeTournamentSchedule(int64_t tournamentId) {
     auto screen = std::make_shared<TournamentScheduleViewController>();
     screen->tournamentId = tournamentId;
     return screen;
@@ -158,25 +148,21 @@ std::shared_ptr<ui::ViewController> makeTournamentSchedule(int64_t tournamentId)
 
 std::shared_ptr<ui::ViewController> makeLiveHome() { return std::make_shared<LiveHomeViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeLiveRoomEnhanced(const LiveRoomItem& room)
-{
+std::shared_ptr<ui::ViewController> makeLiveRoomEnhanced(const LiveRoomItem& room) {
     return std::make_shared<LiveRoomEnhancedViewController>(room);
 }
 
-std::shared_ptr<ui::ViewController> makeLiveRoomDetail(int64_t roomId)
-{
+std::shared_ptr<ui::ViewController> makeLiveRoomDetail(int64_t roomId) {
     return std::make_shared<LiveRoomDetailViewController>(roomId);
 }
 
-std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId)
-{
+std::shared_ptr<ui::ViewController> makeLiveRoom(int64_t streamId) {
     return std::make_shared<LiveRoomViewController>(streamId);
 }
 
 std::shared_ptr<ui::ViewController> makeLiveStart() { return std::make_shared<LiveStartViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeProductList()
-{
+std::shared_ptr<ui::ViewController> makeProductList() {
     auto productList = std::make_shared<ProductListViewController>();
     productList->setHidesBottomBarWhenPushed(true);
     return productList;
@@ -186,20 +172,17 @@ std::shared_ptr<ui::ViewController> makeAddressList() { return std::make_shared<
 std::shared_ptr<ui::ViewController> makeRecharge() { return std::make_shared<RechargeViewController>(); }
 std::shared_ptr<ui::ViewController> makeRechargeRecords() { return std::make_shared<RechargeRecordsViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId)
-{
+std::shared_ptr<ui::ViewController> makeReportContent(ReportContentType contentType, int64_t contentId) {
     return std::make_shared<ReportContentViewController>(contentType, contentId);
 }
 
-std::shared_ptr<ui::ViewController> makeChat(int64_t conversationId, std::string partnerName)
-{
+std::shared_ptr<ui::ViewController> makeChat(int64_t conversationId, std::string partnerName) {
     return std::make_shared<ChatViewController>(conversationId, std::move(partnerName));
 }
 
 std::shared_ptr<ui::ViewController> makeFriendRequests() { return std::make_shared<FriendRequestsViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeOtherUserProfile(int64_t userId)
-{
+std::shared_ptr<ui::ViewController> makeOtherUserProfile(int64_t userId) {
     return std::make_shared<OtherUserProfileViewController>(userId);
 }
 
@@ -213,14 +196,15 @@ std::shared_ptr<ui::ViewController> makeWallet() { return std::make_shared<Walle
 std::shared_ptr<ui::ViewController> makePointsMall() { return std::make_shared<PointsMallViewController>(); }
 std::shared_ptr<ui::ViewController> makeCertification() { return std::make_shared<CertificationViewController>(); }
 std::shared_ptr<ui::ViewController> makeSteamBind() { return std::make_shared<SteamBindViewController>(); }
-std::shared_ptr<ui::ViewController> makeCreatorDashboard() { return std::make_shared<CreatorDashboardViewController>(); }
+std::shared_ptr<ui::ViewController> makeCreatorDashboard() {
+    return std::make_shared<CreatorDashboardViewController>();
+}
 std::shared_ptr<ui::ViewController> makeDataDashboard() { return std::make_shared<DataDashboardViewController>(); }
 
 std::shared_ptr<ui::ViewController> makePoints() { return std::make_shared<PointsViewController>(); }
 std::shared_ptr<ui::ViewController> makeMyGifts() { return std::make_shared<MyGiftsViewController>(); }
 
-std::shared_ptr<ui::ViewController> makeNotificationSettings()
-{
+std::shared_ptr<ui::ViewController> makeNotificationSettings() {
     return std::make_shared<NotificationSettingsViewController>();
 }
 
@@ -229,20 +213,15 @@ std::shared_ptr<ui::ViewController> makeCustomerService() { return std::make_sha
 std::shared_ptr<ui::ViewController> makeAISummary() { return std::make_shared<AISummaryViewController>(); }
 std::shared_ptr<ui::ViewController> makeAIPolish() { return std::make_shared<AIPolishViewController>(); }
 std::shared_ptr<ui::ViewController> makeAIProgramming() { return std::make_shared<AIProgrammingViewController>(); }
-std::shared_ptr<ui::ViewController> makeAIBattleAnalysis()
-{
+std::shared_ptr<ui::ViewController> makeAIBattleAnalysis() {
     return std::make_shared<AIBattleAnalysisViewController>();
 }
 std::shared_ptr<ui::ViewController> makeAIChatBot() { return std::make_shared<AIChatBotViewController>(); }
 std::shared_ptr<ui::ViewController> makeAIChat() { return std::make_shared<AIChatViewController>(); }
-std::shared_ptr<ui::ViewController> makeAIGeneralAssistant()
-{
+std::shared_ptr<ui::ViewController> makeAIGeneralAssistant() {
     return std::make_shared<AIGeneralAssistantViewController>();
 }
 std::shared_ptr<ui::ViewController> makeAIDrawing() { return std::make_shared<AIDrawingViewController>(); }
-std::shared_ptr<ui::ViewController> makeAIImageGenerate()
-{
-    return std::make_shared<AIImageGenerateViewController>();
-}
+std::shared_ptr<ui::ViewController> makeAIImageGenerate() { return std::make_shared<AIImageGenerateViewController>(); }
 
 } // namespace Screens

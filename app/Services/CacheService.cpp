@@ -22,8 +22,7 @@ constexpr const char* token = AppConstants::tokenKey;
 constexpr const char* user = AppConstants::userKey;
 } // namespace CacheKeys
 
-core::KeychainQuery sessionItemQuery(const char* account)
-{
+core::KeychainQuery sessionItemQuery(const char* account) {
     core::KeychainQuery query;
     query.service = CacheService::keychainServiceName;
     query.account = std::string(account);
@@ -32,21 +31,16 @@ core::KeychainQuery sessionItemQuery(const char* account)
 
 } // namespace
 
-CacheService& CacheService::shared()
-{
+CacheService& CacheService::shared() {
     static CacheService instance;
     return instance;
 }
 
-CacheService::CacheService()
-{
-    createCacheDirectoryIfNeeded();
-}
+CacheService::CacheService() { createCacheDirectoryIfNeeded(); }
 
 // ---- keychain items ----
 
-void CacheService::saveToKeychain(const std::optional<std::string>& value, const char* account)
-{
+void CacheService::saveToKeychain(const std::optional<std::string>& value, const char* account) {
     if (!value) {
         removeFromKeychain(account);
         return;
@@ -60,31 +54,25 @@ void CacheService::saveToKeychain(const std::optional<std::string>& value, const
     }
 }
 
-std::optional<std::string> CacheService::loadFromKeychain(const char* account) const
-{
-    std::expected<std::string, core::KeychainStatus> value = core::Keychain::shared().copyMatching(sessionItemQuery(account));
-    if (!value || !isValidUtf8(*value))
-        return std::nullopt;
+std::optional<std::string> CacheService::loadFromKeychain(const char* account) const {
+    std::expected<std::string, core::KeychainStatus> value =
+        core::Keychain::shared().copyMatching(sessionItemQuery(account));
+    if (!value || !isValidUtf8(*value)) return std::nullopt;
     return std::move(*value);
 }
 
-void CacheService::removeFromKeychain(const char* account) const
-{
+void CacheService::removeFromKeychain(const char* account) const {
     core::Keychain::shared().deleteItems(sessionItemQuery(account));
 }
 
-bool CacheService::isUsableToken(std::string_view token)
-{
-    if (token.empty() || token.size() > maxTokenLength)
-        return false;
+bool CacheService::isUsableToken(std::string_view token) {
+    if (token.empty() || token.size() > maxTokenLength) return false;
     return std::all_of(token.begin(), token.end(), [](char c) { return c >= '!' && c <= '~'; });
 }
 
-std::optional<std::string> CacheService::loadTokenFromKeychain(const char* account) const
-{
+std::optional<std::string> CacheService::loadTokenFromKeychain(const char* account) const {
     std::optional<std::string> stored = loadFromKeychain(account);
-    if (!stored || stored->empty() || isUsableToken(*stored))
-        return stored;
+    if (!stored || stored->empty() || isUsableToken(*stored)) return stored;
     // Sent as it is, it would make every request fail before it leaves, with no 401 to end the
     // session: the user signs in again instead.
     core::log("[CacheService] the stored session holds a token that cannot be sent; signing out");
@@ -92,32 +80,22 @@ std::optional<std::string> CacheService::loadTokenFromKeychain(const char* accou
     return std::nullopt;
 }
 
-std::optional<std::string> CacheService::token() const
-{
-    return loadTokenFromKeychain(CacheKeys::token);
-}
+std::optional<std::string> CacheService::token() const { return loadTokenFromKeychain(CacheKeys::token); }
 
-void CacheService::setToken(const std::optional<std::string>& token)
-{
-    saveToKeychain(token, CacheKeys::token);
-}
+void CacheService::setToken(const std::optional<std::string>& token) { saveToKeychain(token, CacheKeys::token); }
 
-std::optional<std::string> CacheService::refreshToken() const
-{
+std::optional<std::string> CacheService::refreshToken() const {
     return loadTokenFromKeychain(AppConstants::refreshTokenKey);
 }
 
-void CacheService::setRefreshToken(const std::optional<std::string>& refreshToken)
-{
+void CacheService::setRefreshToken(const std::optional<std::string>& refreshToken) {
     saveToKeychain(refreshToken, AppConstants::refreshTokenKey);
 }
 
-bool CacheService::setSession(const std::string& token, const std::optional<std::string>& refreshToken)
-{
+bool CacheService::setSession(const std::string& token, const std::optional<std::string>& refreshToken) {
     const std::optional<std::string> refresh =
         refreshToken && !refreshToken->empty() ? refreshToken : std::optional<std::string>();
-    if (!isUsableToken(token) || (refresh && !isUsableToken(*refresh)))
-        return false;
+    if (!isUsableToken(token) || (refresh && !isUsableToken(*refresh))) return false;
     // The refresh token goes first: where the keychain cannot write both at once, a crash between
     // the two leaves an old access token, which the new refresh token renews.
     const std::vector<core::KeychainChange> changes = {
@@ -128,13 +106,9 @@ bool CacheService::setSession(const std::string& token, const std::optional<std:
     return true;
 }
 
-std::optional<UserItem> CacheService::currentUser() const
-{
-    return loadUserFromKeychain();
-}
+std::optional<UserItem> CacheService::currentUser() const { return loadUserFromKeychain(); }
 
-void CacheService::setCurrentUser(const std::optional<UserItem>& user)
-{
+void CacheService::setCurrentUser(const std::optional<UserItem>& user) {
     if (!user) {
         removeFromKeychain(CacheKeys::user);
         return;
@@ -144,63 +118,48 @@ void CacheService::setCurrentUser(const std::optional<UserItem>& user)
 
 // The user is kept as the Base64 text of its JSON (the record's own keys, dates as seconds since
 // 2001), in the keychain like the tokens.
-void CacheService::saveUserToKeychain(const UserItem& user)
-{
+void CacheService::saveUserToKeychain(const UserItem& user) {
     saveToKeychain(core::Base64::encode(JsonObjectWriter::write(user, writeUserItem)), CacheKeys::user);
 }
 
-std::optional<UserItem> CacheService::loadUserFromKeychain() const
-{
+std::optional<UserItem> CacheService::loadUserFromKeychain() const {
     std::optional<std::string> stored = loadFromKeychain(CacheKeys::user);
-    if (!stored)
-        return std::nullopt;
+    if (!stored) return std::nullopt;
     std::optional<std::string> json = core::Base64::decode(*stored);
-    if (!json)
-        return std::nullopt;
+    if (!json) return std::nullopt;
     Decoded<UserItem> user = decodeJson(*json, readUserItem, DecodeOptions::plain());
-    if (!user)
-        return std::nullopt;
+    if (!user) return std::nullopt;
     return std::move(*user);
 }
 
-bool CacheService::isVerified() const
-{
+bool CacheService::isVerified() const {
     std::optional<UserItem> user = currentUser();
     return user && user->verifiedAt.has_value();
 }
 
-bool CacheService::isLoggedIn() const
-{
+bool CacheService::isLoggedIn() const {
     // token() has already dropped a stored token that cannot be sent.
     const std::optional<std::string> stored = token();
     return stored && !stored->empty();
 }
 
-void CacheService::clearUser()
-{
-    clearSession();
-}
+void CacheService::clearUser() { clearSession(); }
 
-void CacheService::clearSession() const
-{
+void CacheService::clearSession() const {
     clearKeychain();
     core::UserDefaults::standard().removeObject(signedInFlagKey);
     core::UserDefaults::standard().removeObject(remembersSessionKey);
 }
 
-void CacheService::setRemembersSession(bool remembers)
-{
+void CacheService::setRemembersSession(bool remembers) {
     core::UserDefaults::standard().setBool(remembersSessionKey, remembers);
 }
 
-void CacheService::clearSessionIfNotRemembered()
-{
-    if (core::UserDefaults::standard().boolValue(remembersSessionKey) == false)
-        clearUser();
+void CacheService::clearSessionIfNotRemembered() {
+    if (core::UserDefaults::standard().boolValue(remembersSessionKey) == false) clearUser();
 }
 
-void CacheService::clearKeychain() const
-{
+void CacheService::clearKeychain() const {
     removeFromKeychain(CacheKeys::token);
     removeFromKeychain(AppConstants::refreshTokenKey);
     removeFromKeychain(CacheKeys::user);
@@ -208,62 +167,46 @@ void CacheService::clearKeychain() const
 
 // ---- file cache ----
 
-std::filesystem::path CacheService::cacheDirectory() const
-{
+std::filesystem::path CacheService::cacheDirectory() const {
     return core::FileLocations::cachesDirectory() / cacheFolderName;
 }
 
-void CacheService::createCacheDirectoryIfNeeded() const
-{
-    core::FileLocations::privateFolder(cacheDirectory());
-}
+void CacheService::createCacheDirectoryIfNeeded() const { core::FileLocations::privateFolder(cacheDirectory()); }
 
-bool CacheService::isSafeCacheKey(std::string_view key)
-{
-    if (key.empty() || key == "." || key == "..")
-        return false;
+bool CacheService::isSafeCacheKey(std::string_view key) {
+    if (key.empty() || key == "." || key == "..") return false;
     return key.find('/') == std::string_view::npos && key.find('\0') == std::string_view::npos;
 }
 
-std::optional<std::filesystem::path> CacheService::location(std::string_view key) const
-{
-    if (!isSafeCacheKey(key))
-        return std::nullopt;
+std::optional<std::filesystem::path> CacheService::location(std::string_view key) const {
+    if (!isSafeCacheKey(key)) return std::nullopt;
     return cacheDirectory() / std::filesystem::path(std::string(key));
 }
 
-void CacheService::saveText(std::string_view jsonText, std::string_view key)
-{
+void CacheService::saveText(std::string_view jsonText, std::string_view key) {
     const std::optional<std::filesystem::path> file = location(key);
-    if (!file || !JsonDocument::parse(jsonText))
-        return;
+    if (!file || !JsonDocument::parse(jsonText)) return;
     createCacheDirectoryIfNeeded();
     // Written through a temporary file, so a crash never leaves half a document behind.
     core::AtomicFile::write(*file, jsonText, 0600);
 }
 
-std::optional<std::string> CacheService::loadText(std::string_view key) const
-{
+std::optional<std::string> CacheService::loadText(std::string_view key) const {
     const std::optional<std::filesystem::path> file = location(key);
-    if (!file)
-        return std::nullopt;
+    if (!file) return std::nullopt;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(*file, error))
-        return std::nullopt;
+    if (!std::filesystem::is_regular_file(*file, error)) return std::nullopt;
     return core::AtomicFile::read(*file);
 }
 
-void CacheService::remove(std::string_view key)
-{
+void CacheService::remove(std::string_view key) {
     const std::optional<std::filesystem::path> file = location(key);
-    if (!file)
-        return;
+    if (!file) return;
     std::error_code error;
     std::filesystem::remove(*file, error);
 }
 
-void CacheService::clearAll()
-{
+void CacheService::clearAll() {
     std::error_code error;
     std::filesystem::remove_all(cacheDirectory(), error);
     createCacheDirectoryIfNeeded();

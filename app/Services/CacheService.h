@@ -69,19 +69,15 @@ public:
     // The file cache. A key names one file in the cache folder; a key that could name anything
     // else (empty, ".", "..", holding "/" or a NUL) is refused: nothing is written, nothing read.
     template <class T>
-    void save(const T& value, RecordWriter<T> write, std::string_view key)
-    {
+    void save(const T& value, RecordWriter<T> write, std::string_view key) {
         saveText(JsonObjectWriter::write(value, write), key);
     }
     template <class T>
-    std::optional<T> load(std::string_view key, RecordReader<T> read) const
-    {
+    std::optional<T> load(std::string_view key, RecordReader<T> read) const {
         std::optional<std::string> text = loadText(key);
-        if (!text)
-            return std::nullopt;
+        if (!text) return std::nullopt;
         Decoded<T> value = decodeJson(*text, read, DecodeOptions::plain());
-        if (!value)
-            return std::nullopt;
+        if (!value) return std::nullopt;
         return std::move(*value);
     }
     // The same for a JSON document given as text (written only when it parses).

@@ -11,8 +11,7 @@ constexpr const char* tokenAccount = "token";
 constexpr const char* refreshTokenAccount = "refresh_token";
 constexpr const char* userAccount = "user";
 
-core::KeychainQuery itemQuery(const char* account)
-{
+core::KeychainQuery itemQuery(const char* account) {
     core::KeychainQuery query;
     query.service = KeychainService::serviceName;
     query.account = std::string(account);
@@ -21,51 +20,34 @@ core::KeychainQuery itemQuery(const char* account)
 
 } // namespace
 
-KeychainService& KeychainService::shared()
-{
+KeychainService& KeychainService::shared() {
     static KeychainService instance;
     return instance;
 }
 
-std::optional<std::string> KeychainService::token() const
-{
-    return readString(tokenAccount);
+std::optional<std::string> KeychainService::token() const { return readString(tokenAccount); }
+
+void KeychainService::setToken(const std::optional<std::string>& token) {
+    if (token) saveString(*token, tokenAccount);
+    else deleteString(tokenAccount);
 }
 
-void KeychainService::setToken(const std::optional<std::string>& token)
-{
-    if (token)
-        saveString(*token, tokenAccount);
-    else
-        deleteString(tokenAccount);
+std::optional<std::string> KeychainService::refreshToken() const { return readString(refreshTokenAccount); }
+
+void KeychainService::setRefreshToken(const std::optional<std::string>& refreshToken) {
+    if (refreshToken) saveString(*refreshToken, refreshTokenAccount);
+    else deleteString(refreshTokenAccount);
 }
 
-std::optional<std::string> KeychainService::refreshToken() const
-{
-    return readString(refreshTokenAccount);
-}
-
-void KeychainService::setRefreshToken(const std::optional<std::string>& refreshToken)
-{
-    if (refreshToken)
-        saveString(*refreshToken, refreshTokenAccount);
-    else
-        deleteString(refreshTokenAccount);
-}
-
-std::optional<UserItem> KeychainService::currentUser() const
-{
+std::optional<UserItem> KeychainService::currentUser() const {
     std::optional<std::string> bytes = readData(userAccount);
-    if (!bytes)
-        return std::nullopt;
+    if (!bytes) return std::nullopt;
     Decoded<UserItem> user = decodeJson(*bytes, readUserItem, DecodeOptions::plain());
-    if (!user)
-        return std::nullopt;
+    if (!user) return std::nullopt;
     return std::move(*user);
 }
 
-void KeychainService::setCurrentUser(const std::optional<UserItem>& user)
-{
+void KeychainService::setCurrentUser(const std::optional<UserItem>& user) {
     if (!user) {
         deleteString(userAccount);
         return;
@@ -73,35 +55,25 @@ void KeychainService::setCurrentUser(const std::optional<UserItem>& user)
     saveData(JsonObjectWriter::write(*user, writeUserItem), userAccount);
 }
 
-void KeychainService::clearAll()
-{
+void KeychainService::clearAll() {
     core::KeychainQuery query;
     query.service = serviceName;
     core::Keychain::shared().deleteItems(query);
 }
 
-void KeychainService::saveString(const std::string& value, const char* key)
-{
-    saveData(value, key);
-}
+void KeychainService::saveString(const std::string& value, const char* key) { saveData(value, key); }
 
-std::optional<std::string> KeychainService::readString(const char* key) const
-{
+std::optional<std::string> KeychainService::readString(const char* key) const {
     std::optional<std::string> bytes = readData(key);
-    if (!bytes || !isValidUtf8(*bytes))
-        return std::nullopt;
+    if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
     return bytes;
 }
 
-void KeychainService::deleteString(const char* key)
-{
-    deleteItem(key);
-}
+void KeychainService::deleteString(const char* key) { deleteItem(key); }
 
 // Delete, then add: the delete matches the account's stored item whatever its value, so the add
 // never meets a duplicate.
-void KeychainService::saveData(const std::string& bytes, const char* key)
-{
+void KeychainService::saveData(const std::string& bytes, const char* key) {
     core::KeychainQuery item = itemQuery(key);
     item.value = bytes;
     item.accessible = core::KeychainAccessibility::afterFirstUnlockThisDeviceOnly;
@@ -112,15 +84,10 @@ void KeychainService::saveData(const std::string& bytes, const char* key)
         core::log("Keychain save failed with status: " + std::to_string(core::statusCode(status)));
 }
 
-std::optional<std::string> KeychainService::readData(const char* key) const
-{
+std::optional<std::string> KeychainService::readData(const char* key) const {
     std::expected<std::string, core::KeychainStatus> value = core::Keychain::shared().copyMatching(itemQuery(key));
-    if (!value)
-        return std::nullopt;
+    if (!value) return std::nullopt;
     return std::move(*value);
 }
 
-void KeychainService::deleteItem(const char* key)
-{
-    core::Keychain::shared().deleteItems(itemQuery(key));
-}
+void KeychainService::deleteItem(const char* key) { core::Keychain::shared().deleteItems(itemQuery(key)); }

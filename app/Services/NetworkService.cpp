@@ -31,36 +31,29 @@ struct Call : std::enable_shared_from_this<Call> {
     bool renewed = false;
 
     // The result reaches the caller on the main queue.
-    void deliver(std::optional<NetworkError> error)
-    {
-        Transport::toMain([self = shared_from_this(), error = std::move(error)]() mutable {
-            self->deliverHere(std::move(error));
-        });
+    void deliver(std::optional<NetworkError> error) {
+        Transport::toMain(
+            [self = shared_from_this(), error = std::move(error)]() mutable { self->deliverHere(std::move(error)); });
     }
 
     // The caller's completion is let go of once it has run: what it holds (a view model) must not
     // live on in the transport's last reference to this call, released later on another thread.
-    void deliverHere(std::optional<NetworkError> error)
-    {
+    void deliverHere(std::optional<NetworkError> error) {
         if (carrier != Carrier::simple) {
             const auto done = std::exchange(sink, {}).deliver;
-            if (done)
-                done(std::move(error));
+            if (done) done(std::move(error));
             return;
         }
         if (const Completion<bool> done = std::exchange(simpleCompletion, {})) {
-            if (error)
-                done(std::unexpected(std::move(*error)));
-            else
-                done(true);
+            if (error) done(std::unexpected(std::move(*error)));
+            else done(true);
         }
     }
 };
 
 void executeRequest(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining);
 
-void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
-{
+void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining) {
     const double delay = RetryPolicy::calculateRetryDelay(maxRetries - retriesRemaining);
     core::DispatchQueue::global().asyncAfter(
         delay, [call = std::move(call), request = std::move(request), retriesRemaining]() mutable {
@@ -69,8 +62,7 @@ void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int re
 }
 
 // A 401: resend once with a renewed token (one renewal shared by every road).
-void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request)
-{
+void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request) {
     call->renewed = true;
     const std::optional<std::string> sent = RequestBuilder::bearerToken(request);
     TokenRenewal::shared().renewForRoad(
@@ -82,28 +74,23 @@ void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request)
         [call](NetworkError error) { call->deliver(std::move(error)); });
 }
 
-void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining, TransportAnswer answer)
-{
+void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining, TransportAnswer answer) {
     if (answer.error) {
         if (retriesRemaining > 0 && RetryPolicy::mayResendAfter(call->method, *answer.error))
             sendAgainLater(std::move(call), std::move(request), retriesRemaining);
-        else
-            call->deliver(NetworkError::transportFailure(std::move(*answer.error)));
+        else call->deliver(NetworkError::transportFailure(std::move(*answer.error)));
         return;
     }
     if (!answer.response) {
         if (retriesRemaining > 0 && RetryPolicy::mayResendWithoutResponse(call->method))
             sendAgainLater(std::move(call), std::move(request), retriesRemaining);
-        else
-            call->deliver(NetworkError::unknown());
+        else call->deliver(NetworkError::unknown());
         return;
     }
     const int status = answer.response->statusCode;
     if (status == 401) {
-        if (call->renewed)
-            call->deliver(NetworkError::unauthorized());
-        else
-            renewAndResend(std::move(call), std::move(request));
+        if (call->renewed) call->deliver(NetworkError::unauthorized());
+        else renewAndResend(std::move(call), std::move(request));
         return;
     }
     if (status >= 500 && status <= 599 && retriesRemaining > 0 &&
@@ -112,30 +99,21 @@ void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesR
         return;
     }
     switch (call->carrier) {
-    case Carrier::plain:
-        call->deliver(ReplyReader::readPlain(status, answer.data, call->sink));
-        break;
-    case Carrier::paged:
-        call->deliver(ReplyReader::readPaged(status, answer.data, call->sink));
-        break;
-    case Carrier::simple:
-        call->deliver(ReplyReader::readSimple(status, answer.data));
-        break;
+    case Carrier::plain: call->deliver(ReplyReader::readPlain(status, answer.data, call->sink)); break;
+    case Carrier::paged: call->deliver(ReplyReader::readPaged(status, answer.data, call->sink)); break;
+    case Carrier::simple: call->deliver(ReplyReader::readSimple(status, answer.data)); break;
     }
 }
 
-void executeRequest(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining)
-{
+void executeRequest(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining) {
     core::URLRequest sent = request;
-    Transport::send(sent, [call = std::move(call), request = std::move(request),
-                           retriesRemaining](TransportAnswer answer) mutable {
-        onAnswer(std::move(call), std::move(request), retriesRemaining, std::move(answer));
-    });
+    Transport::send(
+        sent, [call = std::move(call), request = std::move(request), retriesRemaining](TransportAnswer answer) mutable {
+            onAnswer(std::move(call), std::move(request), retriesRemaining, std::move(answer));
+        });
 }
 
-void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::optional<Params>& params,
-           int retries)
-{
+void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::optional<Params>& params, int retries) {
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL(endpoint);
     if (!url) {
         // The one result given at once, on the caller's thread.
@@ -148,26 +126,22 @@ void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::o
 
 } // namespace
 
-std::string baseURL()
-{
+std::string baseURL() {
     {
         std::lock_guard lock(baseURLMutex);
-        if (baseURLOverride)
-            return *baseURLOverride;
+        if (baseURLOverride) return *baseURLOverride;
     }
     return AppConstants::baseURL();
 }
 
-void setBaseURLOverride(std::optional<std::string> baseURL)
-{
+void setBaseURLOverride(std::optional<std::string> baseURL) {
     std::lock_guard lock(baseURLMutex);
     baseURLOverride = std::move(baseURL);
 }
 
 namespace detail {
 
-void startRequest(std::string endpoint, std::string method, std::optional<Params> params, PayloadSink sink)
-{
+void startRequest(std::string endpoint, std::string method, std::optional<Params> params, PayloadSink sink) {
     auto call = std::make_shared<Call>();
     call->carrier = Carrier::plain;
     call->method = std::move(method);
@@ -175,8 +149,7 @@ void startRequest(std::string endpoint, std::string method, std::optional<Params
     start(std::move(call), endpoint, params, maxRetries);
 }
 
-void startPagedRequest(std::string endpoint, std::string method, std::optional<Params> params, PayloadSink sink)
-{
+void startPagedRequest(std::string endpoint, std::string method, std::optional<Params> params, PayloadSink sink) {
     auto call = std::make_shared<Call>();
     call->carrier = Carrier::paged;
     call->method = std::move(method);
@@ -187,8 +160,8 @@ void startPagedRequest(std::string endpoint, std::string method, std::optional<P
 
 } // namespace detail
 
-void requestSimple(std::string endpoint, std::string method, std::optional<Params> params, Completion<bool> completion)
-{
+void requestSimple(std::string endpoint, std::string method, std::optional<Params> params,
+                   Completion<bool> completion) {
     auto call = std::make_shared<Call>();
     call->carrier = Carrier::simple;
     call->method = std::move(method);
@@ -196,18 +169,15 @@ void requestSimple(std::string endpoint, std::string method, std::optional<Param
     start(std::move(call), endpoint, params, maxRetries);
 }
 
-void refreshToken(Completion<std::string> completion)
-{
+void refreshToken(Completion<std::string> completion) {
     auto shared = std::make_shared<Completion<std::string>>(std::move(completion));
     std::optional<TokenRenewal::Outcome> atOnce =
         TokenRenewal::shared().renew([shared](const TokenRenewal::Outcome& outcome) {
             Transport::toMain([shared, token = outcome.token] {
-                if (*shared)
-                    (*shared)(token);
+                if (*shared) (*shared)(token);
             });
         });
-    if (atOnce && *shared)
-        (*shared)(atOnce->token);
+    if (atOnce && *shared) (*shared)(atOnce->token);
 }
 
 } // namespace NetworkService

@@ -77,25 +77,20 @@ struct PayloadSink {
 };
 
 template <class T>
-PayloadSink makeSink(ValueReader<T> read, Completion<T> completion)
-{
+PayloadSink makeSink(ValueReader<T> read, Completion<T> completion) {
     auto slot = std::make_shared<std::optional<T>>();
     PayloadSink sink;
     sink.read = [read = std::move(read), slot](const nlohmann::json& value,
                                                const std::string& path) -> std::optional<DecodeError> {
         Decoded<T> decoded = read(value, DecodeOptions::api(), path);
-        if (!decoded)
-            return std::move(decoded.error());
+        if (!decoded) return std::move(decoded.error());
         *slot = std::move(*decoded);
         return std::nullopt;
     };
     sink.deliver = [slot, completion = std::move(completion)](std::optional<NetworkError> error) {
-        if (!completion)
-            return;
-        if (error)
-            completion(std::unexpected(std::move(*error)));
-        else
-            completion(std::move(**slot));
+        if (!completion) return;
+        if (error) completion(std::unexpected(std::move(*error)));
+        else completion(std::move(**slot));
     };
     return sink;
 }
@@ -108,31 +103,27 @@ void startPagedRequest(std::string endpoint, std::string method, std::optional<P
 // The plain carrier: the reply is the payload T, bare or in an envelope.
 template <class T>
 void request(std::string endpoint, std::string method, std::optional<Params> params, ValueReader<T> read,
-             Completion<T> completion)
-{
+             Completion<T> completion) {
     detail::startRequest(std::move(endpoint), std::move(method), std::move(params),
                          detail::makeSink<T>(std::move(read), std::move(completion)));
 }
 
 // The plain carrier for a payload of a kind (bool, int64_t, double, std::string, lists and maps).
 template <class T>
-void request(std::string endpoint, std::string method, std::optional<Params> params, Completion<T> completion)
-{
+void request(std::string endpoint, std::string method, std::optional<Params> params, Completion<T> completion) {
     request<T>(std::move(endpoint), std::move(method), std::move(params), kindReader<T>(), std::move(completion));
 }
 
 // The paged carrier: the reply is an envelope around one page of records.
 template <class T>
 void requestPaged(std::string endpoint, std::string method, std::optional<Params> params, RecordReader<T> readElement,
-                  Completion<PagedResponse<T>> completion)
-{
+                  Completion<PagedResponse<T>> completion) {
     detail::startPagedRequest(std::move(endpoint), std::move(method), std::move(params),
                               detail::makeSink<PagedResponse<T>>(pagedReader(readElement), std::move(completion)));
 }
 
 // The payload-free carrier: only success (true) or failure.
-void requestSimple(std::string endpoint, std::string method, std::optional<Params> params,
-                   Completion<bool> completion);
+void requestSimple(std::string endpoint, std::string method, std::optional<Params> params, Completion<bool> completion);
 
 // Renews the session with the stored refresh token; delivers the new access token on the main
 // queue (at once when nothing can be sent: no refresh token, no valid URL). Concurrent callers,

@@ -26,7 +26,9 @@ struct SteamBindError {
     std::string claimedId;
 
     static SteamBindError of(Kind kind) { return {kind, {}}; }
-    static SteamBindError steamIDParseFailed(std::string claimedId) { return {Kind::steamIDParseFailed, std::move(claimedId)}; }
+    static SteamBindError steamIDParseFailed(std::string claimedId) {
+        return {Kind::steamIDParseFailed, std::move(claimedId)};
+    }
 
     std::string errorDescription() const;
     std::string localizedDescription() const { return errorDescription(); }

@@ -12,27 +12,19 @@
 
 namespace {
 
-std::optional<SteamSignInConfiguration>& configurationOverride()
-{
+std::optional<SteamSignInConfiguration>& configurationOverride() {
     static std::optional<SteamSignInConfiguration> value;
     return value;
 }
 
 // The scheme as the configuration writes it (the URL reader lower-cases it).
-std::string schemeAsWritten(std::string_view url)
-{
-    return std::string(url.substr(0, url.find(':')));
-}
+std::string schemeAsWritten(std::string_view url) { return std::string(url.substr(0, url.find(':'))); }
 
-SteamBindError failure(SteamBindError::Kind kind)
-{
-    return SteamBindError::of(kind);
-}
+SteamBindError failure(SteamBindError::Kind kind) { return SteamBindError::of(kind); }
 
 } // namespace
 
-SteamSignInConfiguration SteamSignInConfiguration::fromBundle()
-{
+SteamSignInConfiguration SteamSignInConfiguration::fromBundle() {
     return {AppConstants::Steam::oauthRedirect(), AppConstants::Steam::apiKey(), AppConstants::Steam::authorizeBase(),
             AppConstants::Steam::webAPIBase()};
 }
@@ -40,27 +32,22 @@ SteamSignInConfiguration SteamSignInConfiguration::fromBundle()
 SteamBindService::SteamBindService() = default;
 SteamBindService::~SteamBindService() = default;
 
-SteamBindService& SteamBindService::shared()
-{
+SteamBindService& SteamBindService::shared() {
     static const std::shared_ptr<SteamBindService> instance(new SteamBindService());
     return *instance;
 }
 
-SteamSignInConfiguration SteamBindService::configuration()
-{
+SteamSignInConfiguration SteamBindService::configuration() {
     return configurationOverride().value_or(SteamSignInConfiguration::fromBundle());
 }
 
-void SteamBindService::setConfigurationOverride(std::optional<SteamSignInConfiguration> configuration)
-{
+void SteamBindService::setConfigurationOverride(std::optional<SteamSignInConfiguration> configuration) {
     configurationOverride() = std::move(configuration);
 }
 
-void SteamBindService::startOAuth(ui::ViewController& from, Completion completion)
-{
+void SteamBindService::startOAuth(ui::ViewController& from, Completion completion) {
     const auto fail = [&](SteamBindError::Kind kind) {
-        if (completion)
-            completion(std::unexpected(SteamSignInError(failure(kind))));
+        if (completion) completion(std::unexpected(SteamSignInError(failure(kind))));
     };
 
     Attempt attempt;
@@ -77,22 +64,19 @@ void SteamBindService::startOAuth(ui::ViewController& from, Completion completio
     attempt.returnTo = SteamOpenID::returnAddress(config.returnURL, state);
     const std::optional<core::URL> request =
         SteamOpenID::authorizeURL(config.providerEndpoint, attempt.returnTo, config.returnURL);
-    if (!request)
-        return fail(SteamBindError::Kind::invalidAuthorizeURL);
+    if (!request) return fail(SteamBindError::Kind::invalidAuthorizeURL);
 
     ui::Window* window = from.view()->window();
     anchor = window ? std::static_pointer_cast<ui::Window>(window->shared_from_this()) : std::weak_ptr<ui::Window>();
 
     // One sign-in at a time: the one still running ends as cancelled, and its end cannot touch this one.
-    if (session)
-        session->cancel();
+    if (session) session->cancel();
     attempt.id = ++attempts;
     std::weak_ptr<SteamBindService> weakSelf = weak_from_this();
     session = std::make_unique<services::WebAuthenticationSession>(
         *request, schemeAsWritten(config.returnURL), *returnURL,
         [weakSelf, attempt, completion](services::WebAuthenticationSession::Result result) {
-            if (auto self = weakSelf.lock())
-                self->sessionEnded(attempt, std::move(result), completion);
+            if (auto self = weakSelf.lock()) self->sessionEnded(attempt, std::move(result), completion);
         });
     session->setPresentationContextProvider(weak_from_this());
     session->setPrefersEphemeralWebBrowserSession(false);
@@ -103,19 +87,15 @@ void SteamBindService::startOAuth(ui::ViewController& from, Completion completio
     }
 }
 
-ui::Window* SteamBindService::presentationAnchor(const services::WebAuthenticationSession&)
-{
+ui::Window* SteamBindService::presentationAnchor(const services::WebAuthenticationSession&) {
     return anchor.lock().get();
 }
 
 void SteamBindService::sessionEnded(const Attempt& attempt, services::WebAuthenticationSession::Result result,
-                                    const Completion& completion)
-{
-    if (attempt.id == attempts)
-        session.reset();
+                                    const Completion& completion) {
+    if (attempt.id == attempts) session.reset();
     const auto report = [&](Outcome outcome) {
-        if (completion)
-            completion(std::move(outcome));
+        if (completion) completion(std::move(outcome));
     };
     if (!result) {
         if (result.error().domain == services::WebAuthenticationSessionError::errorDomain &&
@@ -125,13 +105,12 @@ void SteamBindService::sessionEnded(const Attempt& attempt, services::WebAuthent
     }
     const core::URL& callback = *result;
     std::expected<std::string, SteamBindError> steam64Id = SteamOpenID::extractSteamID(callback);
-    if (!steam64Id)
-        return report(std::unexpected(SteamSignInError(steam64Id.error())));
+    if (!steam64Id) return report(std::unexpected(SteamSignInError(steam64Id.error())));
 
     const std::optional<SteamOpenID::Fields> fields = SteamOpenID::fields(callback);
     const core::Date now = core::Date::now();
-    const SteamOpenID::AssertionExpectations expected{attempt.configuration.providerEndpoint, attempt.returnTo, callback,
-                                                      now};
+    const SteamOpenID::AssertionExpectations expected{attempt.configuration.providerEndpoint, attempt.returnTo,
+                                                      callback, now};
     if (!fields || SteamOpenID::checkAssertion(*fields, expected, seenNonces))
         return report(std::unexpected(SteamSignInError(failure(SteamBindError::Kind::verificationFailed))));
     const std::string& nonce = fields->at("openid.response_nonce");
@@ -140,8 +119,7 @@ void SteamBindService::sessionEnded(const Attempt& attempt, services::WebAuthent
 }
 
 void SteamBindService::confirmWithProvider(const Attempt& attempt, const SteamOpenID::Fields& fields, SignIn signIn,
-                                           Completion completion)
-{
+                                           Completion completion) {
     const std::optional<core::URL> endpoint = core::URL::parse(attempt.configuration.providerEndpoint);
     core::URLRequest request(*endpoint, verificationTimeout);
     request.httpMethod = "POST";
@@ -154,14 +132,13 @@ void SteamBindService::confirmWithProvider(const Attempt& attempt, const SteamOp
         std::move(request), [signIn = std::move(signIn), completion = std::move(completion)](
                                 std::optional<std::string> data, std::optional<core::HTTPURLResponse> response,
                                 std::optional<core::URLError>) mutable {
-            const bool confirmed = data && response && response->statusCode == 200 && SteamOpenID::confirmsAssertion(*data);
-            core::DispatchQueue::main().async([confirmed, signIn = std::move(signIn), completion = std::move(completion)] {
-                if (!completion)
-                    return;
-                if (confirmed)
-                    completion(signIn);
-                else
-                    completion(std::unexpected(SteamSignInError(failure(SteamBindError::Kind::verificationFailed))));
+            const bool confirmed =
+                data && response && response->statusCode == 200 && SteamOpenID::confirmsAssertion(*data);
+            core::DispatchQueue::main().async([confirmed, signIn = std::move(signIn),
+                                               completion = std::move(completion)] {
+                if (!completion) return;
+                if (confirmed) completion(signIn);
+                else completion(std::unexpected(SteamSignInError(failure(SteamBindError::Kind::verificationFailed))));
             });
         });
     task->resume();

@@ -80,8 +80,10 @@ private:
         SteamSignInConfiguration configuration;
         std::string returnTo;
     };
-    void sessionEnded(const Attempt& attempt, services::WebAuthenticationSession::Result result, const Completion& completion);
-    void confirmWithProvider(const Attempt& attempt, const SteamOpenID::Fields& fields, SignIn signIn, Completion completion);
+    void sessionEnded(const Attempt& attempt, services::WebAuthenticationSession::Result result,
+                      const Completion& completion);
+    void confirmWithProvider(const Attempt& attempt, const SteamOpenID::Fields& fields, SignIn signIn,
+                             Completion completion);
 
     std::unique_ptr<services::WebAuthenticationSession> session;
     std::weak_ptr<ui::Window> anchor;

@@ -62,16 +62,16 @@ private:
 std::optional<core::Date> nonceTime(std::string_view nonce);
 
 enum class AssertionProblem {
-    wrongMode,          // openid.mode is not "id_res"
-    wrongNamespace,     // openid.ns is not the 2.0 namespace
-    otherEndpoint,      // openid.op_endpoint is not the configured endpoint
-    returnToMismatch,   // openid.return_to is not what was sent, or the callback came elsewhere
-    identityMismatch,   // openid.claimed_id differs from openid.identity
-    foreignIdentity,    // openid.claimed_id is not <provider scheme and host>/openid/id/<17 digits>
-    badNonce,           // openid.response_nonce is missing or malformed
-    staleNonce,         // its time is too old or too far ahead
-    replayedNonce,      // it was seen before
-    unsignedField,      // openid.signed leaves out a field that must be signed, or sig is missing
+    wrongMode,        // openid.mode is not "id_res"
+    wrongNamespace,   // openid.ns is not the 2.0 namespace
+    otherEndpoint,    // openid.op_endpoint is not the configured endpoint
+    returnToMismatch, // openid.return_to is not what was sent, or the callback came elsewhere
+    identityMismatch, // openid.claimed_id differs from openid.identity
+    foreignIdentity,  // openid.claimed_id is not <provider scheme and host>/openid/id/<17 digits>
+    badNonce,         // openid.response_nonce is missing or malformed
+    staleNonce,       // its time is too old or too far ahead
+    replayedNonce,    // it was seen before
+    unsignedField,    // openid.signed leaves out a field that must be signed, or sig is missing
 };
 
 struct AssertionExpectations {

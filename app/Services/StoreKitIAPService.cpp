@@ -25,95 +25,72 @@ constexpr int64_t completedOrderStatus = 2;
 // More orders than any store file keeps unfinished; a longer file is not this app's.
 constexpr std::size_t maximumRememberedOrders = 1000;
 
-std::shared_ptr<StoreKitIAPService>& installedService()
-{
+std::shared_ptr<StoreKitIAPService>& installedService() {
     static std::shared_ptr<StoreKitIAPService> service;
     return service;
 }
 
 // The coin product of an amount: the amount rounded half away from zero. None for an amount no
 // integer holds.
-std::optional<std::string> fallbackIdentifier(double amount)
-{
-    if (!std::isfinite(amount))
-        return std::nullopt;
+std::optional<std::string> fallbackIdentifier(double amount) {
+    if (!std::isfinite(amount)) return std::nullopt;
     const double rounded = std::round(amount);
-    if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0)
-        return std::nullopt;
+    if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0) return std::nullopt;
     return StoreKitIAPService::productPrefix + std::to_string(static_cast<int64_t>(rounded));
 }
 
 } // namespace
 
-IAPPurchaseResult IAPPurchaseResult::success(std::string receiptBase64)
-{
+IAPPurchaseResult IAPPurchaseResult::success(std::string receiptBase64) {
     return {Outcome::success, std::move(receiptBase64), {}};
 }
 
-IAPPurchaseResult IAPPurchaseResult::failed(std::string message)
-{
-    return {Outcome::failed, {}, std::move(message)};
-}
+IAPPurchaseResult IAPPurchaseResult::failed(std::string message) { return {Outcome::failed, {}, std::move(message)}; }
 
-IAPPurchaseResult IAPPurchaseResult::userCancelled()
-{
-    return {Outcome::userCancelled, {}, {}};
-}
+IAPPurchaseResult IAPPurchaseResult::userCancelled() { return {Outcome::userCancelled, {}, {}}; }
 
-IAPPurchaseResult IAPPurchaseResult::deferred()
-{
-    return {Outcome::deferred, {}, {}};
-}
+IAPPurchaseResult IAPPurchaseResult::deferred() { return {Outcome::deferred, {}, {}}; }
 
 // ---- Making ---------------------------------------------------------------------------------------
 
-StoreKitIAPService& StoreKitIAPService::shared()
-{
+StoreKitIAPService& StoreKitIAPService::shared() {
     std::shared_ptr<StoreKitIAPService>& service = installedService();
-    if (!service)
-        service = make(services::PaymentQueue::defaultQueue());
+    if (!service) service = make(services::PaymentQueue::defaultQueue());
     return *service;
 }
 
-void StoreKitIAPService::install(std::shared_ptr<StoreKitIAPService> service)
-{
+void StoreKitIAPService::install(std::shared_ptr<StoreKitIAPService> service) {
     installedService() = std::move(service);
 }
 
 std::shared_ptr<StoreKitIAPService> StoreKitIAPService::make(services::PaymentQueue& queue,
-                                                             std::filesystem::path ordersFile)
-{
+                                                             std::filesystem::path ordersFile) {
     std::shared_ptr<StoreKitIAPService> service(new StoreKitIAPService(queue, std::move(ordersFile)));
     queue.addTransactionObserver(service);
     return service;
 }
 
-std::filesystem::path StoreKitIAPService::defaultOrdersFile()
-{
+std::filesystem::path StoreKitIAPService::defaultOrdersFile() {
     return core::FileLocations::appDataDirectory() / ordersFileName;
 }
 
 StoreKitIAPService::StoreKitIAPService(services::PaymentQueue& queue, std::filesystem::path ordersFile)
-    : queue_(queue), ordersFile_(std::move(ordersFile))
-{
+    : queue_(queue),
+      ordersFile_(std::move(ordersFile)) {
     loadOrders();
 }
 
-StoreKitIAPService::~StoreKitIAPService()
-{
+StoreKitIAPService::~StoreKitIAPService() {
     queue_.removeTransactionObserver(this);
-    if (productRequest_)
-        productRequest_->cancel();
+    if (productRequest_) productRequest_->cancel();
 }
 
 // ---- Purchase -------------------------------------------------------------------------------------
 
 void StoreKitIAPService::purchase(std::optional<std::string> productIdentifier, double amount, int64_t orderId,
-                                  Completion completion)
-{
+                                  Completion completion) {
     if (!services::PaymentQueue::canMakePayments()) {
-        if (completion)
-            completion(IAPPurchaseResult::failed("当前设备禁用内购,请在“设置-屏幕使用时间”中解除"));
+        if (completion) completion(IAPPurchaseResult::failed("当前设备禁用内购,请在“设置-屏幕使用时间”中解除"));
         return;
     }
     std::string identifier = core::Text::trimmingWhitespaceAndNewlines(productIdentifier.value_or(""));
@@ -136,27 +113,24 @@ void StoreKitIAPService::purchase(std::optional<std::string> productIdentifier, 
         enqueuePayment(*known);
         return;
     }
-    if (productRequest_)
-        productRequest_->cancel();
+    if (productRequest_) productRequest_->cancel();
     productRequest_ = services::ProductsRequest::make({identifier});
     productRequest_->setDelegate(weak_from_this());
     productRequest_->start();
 }
 
-void StoreKitIAPService::enqueuePayment(const services::Product& product)
-{
+void StoreKitIAPService::enqueuePayment(const services::Product& product) {
     queuedPayments_.push_back({product.productIdentifier, verifyingOrderId_.value_or(0), purchaseCount_});
     queue_.add(services::Payment::forProduct(product, 1));
 }
 
 void StoreKitIAPService::productsRequestDidReceive(services::ProductsRequest& request,
-                                                   const services::ProductsResponse& response)
-{
-    if (&request != productRequest_.get())
-        return;
+                                                   const services::ProductsResponse& response) {
+    if (&request != productRequest_.get()) return;
     fetchedProducts_ = response.products;
     if (requestedProductId_) {
-        const auto found = std::ranges::find(fetchedProducts_, *requestedProductId_, &services::Product::productIdentifier);
+        const auto found =
+            std::ranges::find(fetchedProducts_, *requestedProductId_, &services::Product::productIdentifier);
         if (found != fetchedProducts_.end()) {
             enqueuePayment(*found);
             return;
@@ -165,35 +139,24 @@ void StoreKitIAPService::productsRequestDidReceive(services::ProductsRequest& re
     reportNow(IAPPurchaseResult::failed("未找到对应的 App Store 商品,请稍后重试或联系客服"), true);
 }
 
-void StoreKitIAPService::requestDidFail(services::ProductsRequest& request, const services::StoreError& error)
-{
-    if (&request != productRequest_.get())
-        return;
+void StoreKitIAPService::requestDidFail(services::ProductsRequest& request, const services::StoreError& error) {
+    if (&request != productRequest_.get()) return;
     reportNow(IAPPurchaseResult::failed("获取商品信息失败: " + error.localizedDescription()), true);
 }
 
 // ---- Transactions ---------------------------------------------------------------------------------
 
 // Only the queue this service observes reports here.
-void StoreKitIAPService::updatedTransactions(services::PaymentQueue&, const std::vector<PaymentTransaction>& transactions)
-{
+void StoreKitIAPService::updatedTransactions(services::PaymentQueue&,
+                                             const std::vector<PaymentTransaction>& transactions) {
     for (const PaymentTransaction& tx : transactions) {
         switch (tx.transactionState) {
-        case State::purchasing:
-            rememberTransaction(tx);
-            break;
-        case State::purchased:
-            handlePurchased(tx);
-            break;
-        case State::failed:
-            handleFailed(tx);
-            break;
-        case State::restored:
-            finish(tx);
-            break;
+        case State::purchasing: rememberTransaction(tx); break;
+        case State::purchased: handlePurchased(tx); break;
+        case State::failed: handleFailed(tx); break;
+        case State::restored: finish(tx); break;
         case State::deferred:
-            if (belongsToPendingPurchase(tx.transactionIdentifier))
-                report(IAPPurchaseResult::deferred(), false);
+            if (belongsToPendingPurchase(tx.transactionIdentifier)) report(IAPPurchaseResult::deferred(), false);
             break;
         }
     }
@@ -201,13 +164,11 @@ void StoreKitIAPService::updatedTransactions(services::PaymentQueue&, const std:
 
 // A transaction is first reported purchasing, in the order the payments were added: it belongs to
 // the oldest payment of its product that has no transaction yet.
-void StoreKitIAPService::rememberTransaction(const PaymentTransaction& tx)
-{
-    if (transactionPurchases_.contains(tx.transactionIdentifier))
-        return;
-    const auto payment = std::ranges::find(queuedPayments_, tx.payment.productIdentifier, &QueuedPayment::productIdentifier);
-    if (payment == queuedPayments_.end())
-        return;
+void StoreKitIAPService::rememberTransaction(const PaymentTransaction& tx) {
+    if (transactionPurchases_.contains(tx.transactionIdentifier)) return;
+    const auto payment =
+        std::ranges::find(queuedPayments_, tx.payment.productIdentifier, &QueuedPayment::productIdentifier);
+    if (payment == queuedPayments_.end()) return;
     transactionPurchases_[tx.transactionIdentifier] = payment->purchase;
     if (payment->orderId > 0) {
         transactionOrders_[tx.transactionIdentifier] = payment->orderId;
@@ -216,53 +177,42 @@ void StoreKitIAPService::rememberTransaction(const PaymentTransaction& tx)
     queuedPayments_.erase(payment);
 }
 
-void StoreKitIAPService::handlePurchased(const PaymentTransaction& tx)
-{
+void StoreKitIAPService::handlePurchased(const PaymentTransaction& tx) {
     const std::string id = tx.transactionIdentifier;
-    if (verifying_.contains(id))
-        return;
+    if (verifying_.contains(id)) return;
     const bool mine = belongsToPendingPurchase(id);
     const std::optional<std::filesystem::path> location = core::Bundle::main().appStoreReceiptURL();
     const std::optional<std::string> receipt = location ? core::AtomicFile::read(*location) : std::nullopt;
     if (!receipt) {
         // Kept unfinished: the queue hands it back, and the receipt is read again then.
-        if (mine)
-            report(IAPPurchaseResult::failed("获取购买凭证失败,请刷新重试"), false);
+        if (mine) report(IAPPurchaseResult::failed("获取购买凭证失败,请刷新重试"), false);
         return;
     }
     const auto order = transactionOrders_.find(id);
     if (order == transactionOrders_.end()) {
         // No order to credit: kept unfinished so that the purchase is not lost.
         core::systemLog("[IAP] a purchased transaction names no recharge order; it stays unfinished");
-        if (mine)
-            report(IAPPurchaseResult::failed("订单信息缺失,购买已保留,请联系客服"), true);
+        if (mine) report(IAPPurchaseResult::failed("订单信息缺失,购买已保留,请联系客服"), true);
         return;
     }
     std::string encoded = core::Base64::encode(*receipt);
     verifying_.insert(id);
     std::weak_ptr<StoreKitIAPService> weakSelf = weak_from_this();
-    verifyReceiptOnServer(order->second, encoded,
-                          [weakSelf, tx, encoded](bool accepted) mutable {
-                              auto self = weakSelf.lock();
-                              if (!self)
-                                  return;
-                              self->verifying_.erase(tx.transactionIdentifier);
-                              const bool reportsHere = self->belongsToPendingPurchase(tx.transactionIdentifier);
-                              if (accepted)
-                                  self->finish(tx);
-                              else
-                                  core::systemLog("[IAP] the back end did not take the receipt; the transaction stays unfinished");
-                              if (reportsHere)
-                                  self->report(IAPPurchaseResult::success(std::move(encoded)), true);
-                          });
+    verifyReceiptOnServer(order->second, encoded, [weakSelf, tx, encoded](bool accepted) mutable {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->verifying_.erase(tx.transactionIdentifier);
+        const bool reportsHere = self->belongsToPendingPurchase(tx.transactionIdentifier);
+        if (accepted) self->finish(tx);
+        else core::systemLog("[IAP] the back end did not take the receipt; the transaction stays unfinished");
+        if (reportsHere) self->report(IAPPurchaseResult::success(std::move(encoded)), true);
+    });
 }
 
-void StoreKitIAPService::handleFailed(const PaymentTransaction& tx)
-{
+void StoreKitIAPService::handleFailed(const PaymentTransaction& tx) {
     const bool mine = belongsToPendingPurchase(tx.transactionIdentifier);
     finish(tx);
-    if (!mine)
-        return;
+    if (!mine) return;
     if (tx.error && tx.error->domain == services::StoreError::errorDomain &&
         tx.error->code == services::StoreError::paymentCancelled) {
         report(IAPPurchaseResult::userCancelled(), true);
@@ -274,8 +224,7 @@ void StoreKitIAPService::handleFailed(const PaymentTransaction& tx)
 // Only an answer that names this very order as paid counts, from the receipt check or from its
 // fallback, the order's confirmation: an answer for another order, or one still pending or closed,
 // leaves the transaction for a later try.
-void StoreKitIAPService::verifyReceiptOnServer(int64_t orderId, std::string receipt, std::function<void(bool)> done)
-{
+void StoreKitIAPService::verifyReceiptOnServer(int64_t orderId, std::string receipt, std::function<void(bool)> done) {
     const auto paid = [orderId](const Result<RechargeOrderItem>& answer) {
         return answer && answer->id == orderId && answer->status == completedOrderStatus;
     };
@@ -285,42 +234,35 @@ void StoreKitIAPService::verifyReceiptOnServer(int64_t orderId, std::string rece
                 done(true);
                 return;
             }
-            NetworkService::confirmRechargeOrder(orderId, [done, paid](Result<RechargeOrderItem> confirmed) {
-                done(paid(confirmed));
-            });
+            NetworkService::confirmRechargeOrder(
+                orderId, [done, paid](Result<RechargeOrderItem> confirmed) { done(paid(confirmed)); });
         });
 }
 
-void StoreKitIAPService::finish(const PaymentTransaction& tx)
-{
+void StoreKitIAPService::finish(const PaymentTransaction& tx) {
     queue_.finishTransaction(tx);
     transactionPurchases_.erase(tx.transactionIdentifier);
-    if (transactionOrders_.erase(tx.transactionIdentifier))
-        saveOrders();
+    if (transactionOrders_.erase(tx.transactionIdentifier)) saveOrders();
 }
 
 // ---- Reports --------------------------------------------------------------------------------------
 
-bool StoreKitIAPService::belongsToPendingPurchase(const std::string& transactionIdentifier) const
-{
+bool StoreKitIAPService::belongsToPendingPurchase(const std::string& transactionIdentifier) const {
     const auto found = transactionPurchases_.find(transactionIdentifier);
     return purchaseCompletion_ && found != transactionPurchases_.end() && found->second == purchaseCount_;
 }
 
-void StoreKitIAPService::report(IAPPurchaseResult result, bool ends)
-{
+void StoreKitIAPService::report(IAPPurchaseResult result, bool ends) {
     std::weak_ptr<StoreKitIAPService> weakSelf = weak_from_this();
-    core::DispatchQueue::main().async([weakSelf, purchase = purchaseCount_, result = std::move(result), ends]() mutable {
-        auto self = weakSelf.lock();
-        if (self && self->purchaseCount_ == purchase)
-            self->reportNow(std::move(result), ends);
-    });
+    core::DispatchQueue::main().async(
+        [weakSelf, purchase = purchaseCount_, result = std::move(result), ends]() mutable {
+            auto self = weakSelf.lock();
+            if (self && self->purchaseCount_ == purchase) self->reportNow(std::move(result), ends);
+        });
 }
 
-void StoreKitIAPService::reportNow(IAPPurchaseResult result, bool ends)
-{
-    if (!purchaseCompletion_)
-        return;
+void StoreKitIAPService::reportNow(IAPPurchaseResult result, bool ends) {
+    if (!purchaseCompletion_) return;
     Completion completion = ends ? std::exchange(purchaseCompletion_, nullptr) : purchaseCompletion_;
     completion(std::move(result));
 }
@@ -328,11 +270,9 @@ void StoreKitIAPService::reportNow(IAPPurchaseResult result, bool ends)
 // ---- The orders file ------------------------------------------------------------------------------
 
 // {"<transaction id>": <order id>, ...}; anything else in it is not trusted and the file starts over.
-void StoreKitIAPService::loadOrders()
-{
+void StoreKitIAPService::loadOrders() {
     const std::optional<std::string> text = core::AtomicFile::read(ordersFile_);
-    if (!text)
-        return;
+    if (!text) return;
     const nlohmann::json stored = nlohmann::json::parse(*text, nullptr, false);
     std::map<std::string, int64_t> orders;
     bool readable = stored.is_object() && stored.size() <= maximumRememberedOrders;
@@ -353,11 +293,9 @@ void StoreKitIAPService::loadOrders()
     transactionOrders_ = std::move(orders);
 }
 
-void StoreKitIAPService::saveOrders() const
-{
+void StoreKitIAPService::saveOrders() const {
     nlohmann::json stored = nlohmann::json::object();
-    for (const auto& [transaction, order] : transactionOrders_)
-        stored[transaction] = order;
+    for (const auto& [transaction, order] : transactionOrders_) stored[transaction] = order;
     if (std::error_code error = core::AtomicFile::write(ordersFile_, stored.dump(), 0600))
         core::systemLog("[IAP] could not remember the recharge orders: " + error.message());
 }

@@ -80,7 +80,8 @@ public:
 
     void updatedTransactions(services::PaymentQueue& queue,
                              const std::vector<services::PaymentTransaction>& transactions) override;
-    void productsRequestDidReceive(services::ProductsRequest& request, const services::ProductsResponse& response) override;
+    void productsRequestDidReceive(services::ProductsRequest& request,
+                                   const services::ProductsResponse& response) override;
     void requestDidFail(services::ProductsRequest& request, const services::StoreError& error) override;
 
 private:

@@ -10,8 +10,7 @@ namespace {
 constexpr const char* noFigure = "--";
 
 // A finite double in fixed notation needs at most 309 digits before the point.
-std::string fixedDecimals(double value, int decimals)
-{
+std::string fixedDecimals(double value, int decimals) {
     char buffer[400];
     const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
     return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
@@ -19,11 +18,9 @@ std::string fixedDecimals(double value, int decimals)
 
 // One decimal, where a negative zero or a negative value that rounds to zero reads "0.0": a user
 // reads "-0.0" as a fall that is not there.
-std::string tenths(double value)
-{
+std::string tenths(double value) {
     std::string figure = fixedDecimals(value, 1);
-    if (figure == "-0.0")
-        figure.erase(0, 1);
+    if (figure == "-0.0") figure.erase(0, 1);
     return figure;
 }
 
@@ -32,44 +29,32 @@ constexpr double largestWholeSeconds = 9223372036854775808.0;
 
 } // namespace
 
-std::string dashboardCount(int64_t value)
-{
-    if (value < 10000)
-        return std::to_string(value);
+std::string dashboardCount(int64_t value) {
+    if (value < 10000) return std::to_string(value);
     return fixedDecimals(static_cast<double>(value) / 10000.0, 1) + "万";
 }
 
-std::string yuanText(double amount)
-{
+std::string yuanText(double amount) {
     std::string figure = twoDecimals(amount);
-    if (figure == "-0.00")
-        figure.erase(0, 1);
+    if (figure == "-0.00") figure.erase(0, 1);
     return "¥" + figure;
 }
 
-std::string percentText(double percent)
-{
-    if (!std::isfinite(percent))
-        return std::string(noFigure) + "%";
+std::string percentText(double percent) {
+    if (!std::isfinite(percent)) return std::string(noFigure) + "%";
     return tenths(percent) + "%";
 }
 
-std::string growthRateText(double percent)
-{
-    if (!std::isfinite(percent))
-        return std::string(noFigure) + "%";
+std::string growthRateText(double percent) {
+    if (!std::isfinite(percent)) return std::string(noFigure) + "%";
     const std::string figure = tenths(percent);
-    if (std::signbit(percent) && figure == "0.0")
-        return figure + "%";
+    if (std::signbit(percent) && figure == "0.0") return figure + "%";
     return (percent >= 0 ? "+" : "") + figure + "%";
 }
 
-std::string durationText(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return noFigure;
-    if (seconds < 60)
-        return fixedDecimals(seconds, 0) + "秒";
+std::string durationText(double seconds) {
+    if (!std::isfinite(seconds)) return noFigure;
+    if (seconds < 60) return fixedDecimals(seconds, 0) + "秒";
     if (seconds < largestWholeSeconds) {
         const auto whole = static_cast<int64_t>(seconds);
         return std::to_string(whole / 60) + "分" + std::to_string(whole % 60) + "秒";

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string formatted(core::Date date, core::DateFormatter::Style timeStyle)
-{
+std::string formatted(core::Date date, core::DateFormatter::Style timeStyle) {
     core::DateFormatter formatter;
     formatter.setDateStyle(core::DateFormatter::Style::mediumStyle);
     formatter.setTimeStyle(timeStyle);
@@ -18,18 +17,11 @@ std::string formatted(core::Date date, core::DateFormatter::Style timeStyle)
 
 } // namespace
 
-std::string dateString(core::Date date)
-{
-    return formatted(date, core::DateFormatter::Style::none);
-}
+std::string dateString(core::Date date) { return formatted(date, core::DateFormatter::Style::none); }
 
-std::string dateTimeString(core::Date date)
-{
-    return formatted(date, core::DateFormatter::Style::shortStyle);
-}
+std::string dateTimeString(core::Date date) { return formatted(date, core::DateFormatter::Style::shortStyle); }
 
-std::string timeAgoDisplay(core::Date date)
-{
+std::string timeAgoDisplay(core::Date date) {
     using Component = core::Calendar::Component;
     const core::DateComponents elapsed = core::Calendar::current().dateComponents(
         {Component::year, Component::month, Component::weekOfYear, Component::day, Component::hour, Component::minute},
@@ -44,14 +36,12 @@ std::string timeAgoDisplay(core::Date date)
         {elapsed.day, "天前"},  {elapsed.hour, "小时前"},  {elapsed.minute, "分钟前"},
     };
     for (const Unit& unit : units) {
-        if (unit.value && *unit.value >= 1)
-            return std::to_string(*unit.value) + unit.text;
+        if (unit.value && *unit.value >= 1) return std::to_string(*unit.value) + unit.text;
     }
     return "刚刚";
 }
 
-std::string relativeString(core::Date date)
-{
+std::string relativeString(core::Date date) {
     core::RelativeDateTimeFormatter formatter;
     formatter.setUnitsStyle(core::RelativeDateTimeFormatter::UnitsStyle::abbreviated);
     return formatter.localizedString(date, core::Date::now());

@@ -9,8 +9,7 @@ AIToolsViewModel::AIToolsViewModel() = default;
 
 AIToolsViewModel::~AIToolsViewModel() = default;
 
-void AIToolsViewModel::loadTools()
-{
+void AIToolsViewModel::loadTools() {
     setLoading(true);
     NetworkService::getAITools(
         whileAlive<AIToolsViewModel>([](AIToolsViewModel& self, Result<std::vector<AIToolItem>> result) {
@@ -24,8 +23,7 @@ void AIToolsViewModel::loadTools()
         }));
 }
 
-void AIToolsViewModel::loadToolStatus(const std::string& toolType)
-{
+void AIToolsViewModel::loadToolStatus(const std::string& toolType) {
     NetworkService::getAIToolStatus(
         toolType, whileAlive<AIToolsViewModel>([toolType](AIToolsViewModel& self, Result<AIToolStatusItem> result) {
             if (!result) {
@@ -37,8 +35,7 @@ void AIToolsViewModel::loadToolStatus(const std::string& toolType)
         }));
 }
 
-void AIToolsViewModel::loadUsageRecords(bool refresh)
-{
+void AIToolsViewModel::loadUsageRecords(bool refresh) {
     loadPage(usagePaging, refresh ? PageLoad::restart : PageLoad::next, [](int page, auto reply) {
         NetworkService::getAIUsageRecords(std::nullopt, page, AppConstants::pageSize, std::move(reply));
     });
@@ -46,8 +43,7 @@ void AIToolsViewModel::loadUsageRecords(bool refresh)
 
 template <class Reply>
 void AIToolsViewModel::generated(std::optional<Reply> AIToolsViewModel::*result, Result<Reply> reply,
-                                 const Completion& completion)
-{
+                                 const Completion& completion) {
     setLoading(false);
     const bool succeeded = reply.has_value();
     if (succeeded) {
@@ -56,106 +52,89 @@ void AIToolsViewModel::generated(std::optional<Reply> AIToolsViewModel::*result,
     } else {
         handleError(reply.error());
     }
-    if (completion)
-        completion(succeeded);
+    if (completion) completion(succeeded);
 }
 
 void AIToolsViewModel::generateCopywriting(std::string type, std::vector<std::string> keywords,
                                            std::optional<std::string> style, std::optional<int> length,
-                                           Completion completion)
-{
+                                           Completion completion) {
     setLoading(true);
     NetworkService::generateCopywriting(
         std::move(type), std::move(keywords), std::move(style), length,
-        whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self,
-                                                                          Result<AICopywritingResponse> reply) {
-            self.generated(&AIToolsViewModel::copywritingResult, std::move(reply), completion);
-        }));
+        whileAlive<AIToolsViewModel>(
+            [completion = std::move(completion)](AIToolsViewModel& self, Result<AICopywritingResponse> reply) {
+                self.generated(&AIToolsViewModel::copywritingResult, std::move(reply), completion);
+            }));
 }
 
 void AIToolsViewModel::generateImage(std::string prompt, std::optional<std::string> style,
-                                     std::optional<std::string> size, Completion completion)
-{
+                                     std::optional<std::string> size, Completion completion) {
     setLoading(true);
     NetworkService::generateAIImage(
         std::move(prompt), std::move(style), std::move(size),
-        whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self,
-                                                                          Result<AIImageGenResponse> reply) {
-            self.generated(&AIToolsViewModel::imageGenResult, std::move(reply), completion);
-        }));
+        whileAlive<AIToolsViewModel>(
+            [completion = std::move(completion)](AIToolsViewModel& self, Result<AIImageGenResponse> reply) {
+                self.generated(&AIToolsViewModel::imageGenResult, std::move(reply), completion);
+            }));
 }
 
-void AIToolsViewModel::generateStrategy(int64_t gameId, std::string type, Completion completion)
-{
+void AIToolsViewModel::generateStrategy(int64_t gameId, std::string type, Completion completion) {
     setLoading(true);
     NetworkService::generateStrategy(
         gameId, std::move(type),
-        whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self,
-                                                                          Result<AIStrategyResponse> reply) {
-            self.generated(&AIToolsViewModel::strategyResult, std::move(reply), completion);
-        }));
+        whileAlive<AIToolsViewModel>(
+            [completion = std::move(completion)](AIToolsViewModel& self, Result<AIStrategyResponse> reply) {
+                self.generated(&AIToolsViewModel::strategyResult, std::move(reply), completion);
+            }));
 }
 
-void AIToolsViewModel::analyzeData(std::string dataType, std::optional<std::string> timeRange, Completion completion)
-{
+void AIToolsViewModel::analyzeData(std::string dataType, std::optional<std::string> timeRange, Completion completion) {
     setLoading(true);
     NetworkService::analyzeData(
         std::move(dataType), std::move(timeRange),
-        whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self,
-                                                                          Result<AIDataAnalysisResponse> reply) {
-            self.generated(&AIToolsViewModel::dataAnalysisResult, std::move(reply), completion);
-        }));
+        whileAlive<AIToolsViewModel>(
+            [completion = std::move(completion)](AIToolsViewModel& self, Result<AIDataAnalysisResponse> reply) {
+                self.generated(&AIToolsViewModel::dataAnalysisResult, std::move(reply), completion);
+            }));
 }
 
-void AIToolsViewModel::startCompanionSession(std::string companionType, Completion completion)
-{
+void AIToolsViewModel::startCompanionSession(std::string companionType, Completion completion) {
     setLoading(true);
     NetworkService::createCompanionSession(
         std::move(companionType),
-        whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self,
-                                                                          Result<AICompanionSessionItem> reply) {
-            self.generated(&AIToolsViewModel::companionSession, std::move(reply), completion);
-        }));
+        whileAlive<AIToolsViewModel>(
+            [completion = std::move(completion)](AIToolsViewModel& self, Result<AICompanionSessionItem> reply) {
+                self.generated(&AIToolsViewModel::companionSession, std::move(reply), completion);
+            }));
 }
 
-void AIToolsViewModel::endCompanionSession(int64_t sessionId, Completion completion)
-{
+void AIToolsViewModel::endCompanionSession(int64_t sessionId, Completion completion) {
     NetworkService::endCompanionSession(
-        sessionId, whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self,
-                                                                                    Result<bool> ended) {
+        sessionId,
+        whileAlive<AIToolsViewModel>([completion = std::move(completion)](AIToolsViewModel& self, Result<bool> ended) {
             if (!ended) {
                 self.handleError(ended.error());
-                if (completion)
-                    completion(false);
+                if (completion) completion(false);
                 return;
             }
             if (*ended) {
                 self.companionSession.reset();
                 self.notifyUpdate();
             }
-            if (completion)
-                completion(*ended);
+            if (completion) completion(*ended);
         }));
 }
 
-void AIToolsViewModel::selectTool(AIToolItem tool)
-{
+void AIToolsViewModel::selectTool(AIToolItem tool) {
     currentTool = std::move(tool);
     notifyUpdate();
 }
 
-bool AIToolsViewModel::isToolAvailable(const AIToolItem& tool)
-{
-    return tool.isAvailable;
-}
+bool AIToolsViewModel::isToolAvailable(const AIToolItem& tool) { return tool.isAvailable; }
 
-std::string AIToolsViewModel::toolCostText(const AIToolItem& tool)
-{
-    if (tool.costType == "free")
-        return "免费";
-    if (tool.costType == "points")
-        return std::to_string(tool.costValue) + "积分";
-    if (tool.costType == "vip")
-        return "VIP专属";
+std::string AIToolsViewModel::toolCostText(const AIToolItem& tool) {
+    if (tool.costType == "free") return "免费";
+    if (tool.costType == "points") return std::to_string(tool.costValue) + "积分";
+    if (tool.costType == "vip") return "VIP专属";
     return "未知";
 }

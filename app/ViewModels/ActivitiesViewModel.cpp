@@ -9,35 +9,26 @@ ActivitiesViewModel::ActivitiesViewModel() = default;
 
 ActivitiesViewModel::~ActivitiesViewModel() = default;
 
-void ActivitiesViewModel::loadActivities(bool refresh)
-{
+void ActivitiesViewModel::loadActivities(bool refresh) {
     loadPage(paging, refresh ? PageLoad::refresh : PageLoad::next, [](int page, auto reply) {
         NetworkService::getActivities(std::nullopt, page, AppConstants::pageSize, std::move(reply));
     });
 }
 
-void ActivitiesViewModel::joinActivity(const ActivityItem& activity, std::function<void(bool)> completion)
-{
+void ActivitiesViewModel::joinActivity(const ActivityItem& activity, std::function<void(bool)> completion) {
     NetworkService::joinActivity(
-        activity.id, whileAlive<ActivitiesViewModel>([completion = std::move(completion)](ActivitiesViewModel& self,
-                                                                                          Result<bool> result) {
-            if (!result)
-                self.handleError(result.error());
-            if (completion)
-                completion(result.value_or(false));
-        }));
+        activity.id, whileAlive<ActivitiesViewModel>(
+                         [completion = std::move(completion)](ActivitiesViewModel& self, Result<bool> result) {
+                             if (!result) self.handleError(result.error());
+                             if (completion) completion(result.value_or(false));
+                         }));
 }
 
-std::string ActivitiesViewModel::statusText(const ActivityItem& activity) const
-{
+std::string ActivitiesViewModel::statusText(const ActivityItem& activity) const {
     switch (activity.status.value_or(-1)) {
-    case 0:
-        return "未开始";
-    case 1:
-        return "进行中";
-    case 2:
-        return "已结束";
-    default:
-        return "未知";
+    case 0: return "未开始";
+    case 1: return "进行中";
+    case 2: return "已结束";
+    default: return "未知";
     }
 }

@@ -8,44 +8,34 @@ BaseViewModel::BaseViewModel() = default;
 BaseViewModel::~BaseViewModel() = default;
 
 // Callbacks are copied before they run: one may release the view model, and with it itself.
-void BaseViewModel::deliver(std::function<void(BaseViewModel&)> deliver)
-{
+void BaseViewModel::deliver(std::function<void(BaseViewModel&)> deliver) {
     core::DispatchQueue::main().async(self_.wrap(std::move(deliver)));
 }
 
-void BaseViewModel::handleError(const NetworkError& error)
-{
+void BaseViewModel::handleError(const NetworkError& error) {
     deliver([error](BaseViewModel& self) {
-        if (auto callback = self.onError)
-            callback(error);
+        if (auto callback = self.onError) callback(error);
     });
 }
 
-void BaseViewModel::setLoading(bool isLoading)
-{
+void BaseViewModel::setLoading(bool isLoading) {
     deliver([isLoading](BaseViewModel& self) {
-        if (auto callback = self.onLoading)
-            callback(isLoading);
+        if (auto callback = self.onLoading) callback(isLoading);
     });
 }
 
-void BaseViewModel::notifySuccess()
-{
+void BaseViewModel::notifySuccess() {
     core::DispatchQueue::main().async([weakSelf = self_.handle()] {
         // The success callback may release the view model; look again before the update.
         if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
-            if (auto callback = (*self)->onSuccess)
-                callback();
+            if (auto callback = (*self)->onSuccess) callback();
         if (std::shared_ptr<BaseViewModel*> self = weakSelf.lock())
-            if (auto callback = (*self)->onUpdate)
-                callback();
+            if (auto callback = (*self)->onUpdate) callback();
     });
 }
 
-void BaseViewModel::notifyUpdate()
-{
+void BaseViewModel::notifyUpdate() {
     deliver([](BaseViewModel& self) {
-        if (auto callback = self.onUpdate)
-            callback();
+        if (auto callback = self.onUpdate) callback();
     });
 }

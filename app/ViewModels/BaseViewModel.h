@@ -36,8 +36,7 @@ protected:
     // exists: `handler(self, args...)` with `self` as a Derived&; a reply that comes later is
     // dropped. The wrapper holds the view model weakly, whoever owns it.
     template <class Derived, class Handler>
-    auto whileAlive(Handler handler)
-    {
+    auto whileAlive(Handler handler) {
         return self_.wrap<Derived>(std::move(handler));
     }
 

@@ -9,27 +9,22 @@ CartViewModel::CartViewModel() = default;
 
 CartViewModel::~CartViewModel() = default;
 
-double CartViewModel::totalPrice() const
-{
+double CartViewModel::totalPrice() const {
     double total = 0.0;
     for (const CartItem& item : cartItems)
-        if (item.isSelected)
-            total += item.price * static_cast<double>(item.quantity);
+        if (item.isSelected) total += item.price * static_cast<double>(item.quantity);
     return total;
 }
 
-int CartViewModel::selectedCount() const
-{
+int CartViewModel::selectedCount() const {
     return static_cast<int>(std::ranges::count_if(cartItems, &CartItem::isSelected));
 }
 
-bool CartViewModel::isAllSelected() const
-{
+bool CartViewModel::isAllSelected() const {
     return !cartItems.empty() && std::ranges::all_of(cartItems, &CartItem::isSelected);
 }
 
-void CartViewModel::loadCart()
-{
+void CartViewModel::loadCart() {
     setLoading(true);
     NetworkService::getCart(whileAlive<CartViewModel>([](CartViewModel& self, Result<std::vector<CartItem>> result) {
         self.setLoading(false);
@@ -45,61 +40,48 @@ void CartViewModel::loadCart()
 namespace {
 
 // Reports a payload-free reply: onUpdate after `onSuccess` ran, else onError; then the completion.
-auto reportWrite(std::function<void(bool)> completion, std::function<void(CartViewModel&)> onSuccess = nullptr)
-{
+auto reportWrite(std::function<void(bool)> completion, std::function<void(CartViewModel&)> onSuccess = nullptr) {
     return [completion = std::move(completion), onSuccess = std::move(onSuccess)](CartViewModel& self,
                                                                                   Result<bool> result) {
         if (result) {
-            if (onSuccess)
-                onSuccess(self);
+            if (onSuccess) onSuccess(self);
             self.notifyUpdate();
         } else {
             self.handleError(result.error());
         }
-        if (completion)
-            completion(result.has_value());
+        if (completion) completion(result.has_value());
     };
 }
 
 } // namespace
 
-void CartViewModel::updateQuantity(int64_t itemId, int quantity, std::function<void(bool)> completion)
-{
+void CartViewModel::updateQuantity(int64_t itemId, int quantity, std::function<void(bool)> completion) {
     auto line = std::ranges::find(cartItems, itemId, &CartItem::id);
-    if (line != cartItems.end())
-        line->quantity = quantity;
+    if (line != cartItems.end()) line->quantity = quantity;
     NetworkService::updateCartItem(itemId, quantity, whileAlive<CartViewModel>(reportWrite(std::move(completion))));
 }
 
-void CartViewModel::removeItem(int64_t itemId, std::function<void(bool)> completion)
-{
-    NetworkService::removeCartItem(itemId, whileAlive<CartViewModel>(reportWrite(
-                                               std::move(completion), [itemId](CartViewModel& self) {
-                                                   std::erase_if(self.cartItems, [itemId](const CartItem& item) {
-                                                       return item.id == itemId;
-                                                   });
-                                               })));
+void CartViewModel::removeItem(int64_t itemId, std::function<void(bool)> completion) {
+    NetworkService::removeCartItem(
+        itemId, whileAlive<CartViewModel>(reportWrite(std::move(completion), [itemId](CartViewModel& self) {
+            std::erase_if(self.cartItems, [itemId](const CartItem& item) { return item.id == itemId; });
+        })));
 }
 
-void CartViewModel::toggleSelect(int64_t itemId)
-{
+void CartViewModel::toggleSelect(int64_t itemId) {
     auto line = std::ranges::find(cartItems, itemId, &CartItem::id);
-    if (line == cartItems.end())
-        return;
+    if (line == cartItems.end()) return;
     line->isSelected = !line->isSelected;
     notifyUpdate();
 }
 
-void CartViewModel::toggleSelectAll()
-{
+void CartViewModel::toggleSelectAll() {
     const bool selected = !isAllSelected();
-    for (CartItem& item : cartItems)
-        item.isSelected = selected;
+    for (CartItem& item : cartItems) item.isSelected = selected;
     notifyUpdate();
 }
 
-void CartViewModel::clearCart(std::function<void(bool)> completion)
-{
+void CartViewModel::clearCart(std::function<void(bool)> completion) {
     NetworkService::clearCart(whileAlive<CartViewModel>(
         reportWrite(std::move(completion), [](CartViewModel& self) { self.cartItems.clear(); })));
 }

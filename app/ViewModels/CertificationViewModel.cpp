@@ -22,15 +22,11 @@ namespace {
 
 constexpr const char* photoType = "certification";
 
-bool filled(const std::optional<std::string>& text)
-{
-    return text && !text->empty();
-}
+bool filled(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 // A reply handler that hands the reply on to `handler` in a main-queue turn of its own.
 template <class Reply, class Handler>
-Completion<Reply> inTurnOfItsOwn(Handler handler)
-{
+Completion<Reply> inTurnOfItsOwn(Handler handler) {
     return [handler = std::move(handler)](Result<Reply> result) mutable {
         core::DispatchQueue::main().async([handler, result = std::move(result)]() mutable { handler(result); });
     };
@@ -42,9 +38,8 @@ CertificationViewModel::CertificationViewModel() = default;
 
 void CertificationViewModel::submitCertification(std::string realName, std::string idNumber,
                                                  std::optional<std::string> frontImage,
-                                                 std::optional<std::string> backImage,
-                                                 std::optional<std::string> phone, std::optional<std::string> email)
-{
+                                                 std::optional<std::string> backImage, std::optional<std::string> phone,
+                                                 std::optional<std::string> email) {
     isLoading = true;
     errorMessage = std::nullopt;
     successMessage = std::nullopt;
@@ -53,16 +48,15 @@ void CertificationViewModel::submitCertification(std::string realName, std::stri
                                      std::nullopt});
 }
 
-void CertificationViewModel::uploadImagesAndSubmit(Submission submission)
-{
+void CertificationViewModel::uploadImagesAndSubmit(Submission submission) {
     const bool front = submission.frontImage && !submission.frontUrl;
     if (front || (submission.backImage && !submission.backUrl)) {
         std::string photo = front ? *submission.frontImage : *submission.backImage;
         NetworkService::uploadImage(
             std::move(photo), photoType,
-            inTurnOfItsOwn<UploadResultItem>(self_.wrap(
-                [submission = std::move(submission), front](CertificationViewModel& self,
-                                                            const Result<UploadResultItem>& result) mutable {
+            inTurnOfItsOwn<UploadResultItem>(
+                self_.wrap([submission = std::move(submission), front](CertificationViewModel& self,
+                                                                       const Result<UploadResultItem>& result) mutable {
                     if (!result) {
                         self.endSubmission(result.error().errorDescription());
                         return;
@@ -85,8 +79,7 @@ void CertificationViewModel::uploadImagesAndSubmit(Submission submission)
         {"contact_email", &submission.email},
     };
     for (const auto& [key, value] : optionalKeys)
-        if (filled(*value))
-            application.emplace_back(key, **value);
+        if (filled(*value)) application.emplace_back(key, **value);
 
     NetworkService::applyCertification(
         std::move(application),
@@ -103,17 +96,15 @@ void CertificationViewModel::uploadImagesAndSubmit(Submission submission)
         })));
 }
 
-void CertificationViewModel::endSubmission(const std::optional<std::string>& error)
-{
+void CertificationViewModel::endSubmission(const std::optional<std::string>& error) {
     isLoading = false;
     errorMessage = error;
 }
 
-void CertificationViewModel::fetchStatus()
-{
-    NetworkService::getCertificationStatus(inTurnOfItsOwn<CertificationStatusResponse>(self_.wrap(
-        [sentAfter = applicationsAccepted_](CertificationViewModel& self, const Result<CertificationStatusResponse>& result) {
-            if (result && sentAfter == self.applicationsAccepted_)
-                self.certificationStatus = result->resolvedStatus();
+void CertificationViewModel::fetchStatus() {
+    NetworkService::getCertificationStatus(inTurnOfItsOwn<CertificationStatusResponse>(
+        self_.wrap([sentAfter = applicationsAccepted_](CertificationViewModel& self,
+                                                       const Result<CertificationStatusResponse>& result) {
+            if (result && sentAfter == self.applicationsAccepted_) self.certificationStatus = result->resolvedStatus();
         })));
 }

@@ -13,8 +13,7 @@ DataDashboardViewModel::DataDashboardViewModel() = default;
 DataDashboardViewModel::~DataDashboardViewModel() = default;
 
 template <class T, class Member>
-auto DataDashboardViewModel::storing(Member DataDashboardViewModel::*member)
-{
+auto DataDashboardViewModel::storing(Member DataDashboardViewModel::*member) {
     return whileAlive<DataDashboardViewModel>([member](DataDashboardViewModel& self, Result<T>&& result) {
         if (!result) {
             self.handleError(result.error());
@@ -25,8 +24,7 @@ auto DataDashboardViewModel::storing(Member DataDashboardViewModel::*member)
     });
 }
 
-void DataDashboardViewModel::loadOverview()
-{
+void DataDashboardViewModel::loadOverview() {
     setLoading(true);
     NetworkService::getDashboardOverview(whileAlive<DataDashboardViewModel>(
         [store = storing<DataDashboardOverviewItem>(&DataDashboardViewModel::overview)](
@@ -36,57 +34,48 @@ void DataDashboardViewModel::loadOverview()
         }));
 }
 
-void DataDashboardViewModel::loadActivityData()
-{
+void DataDashboardViewModel::loadActivityData() {
     NetworkService::getActivityData(storing<ActivityDataItem>(&DataDashboardViewModel::activityData));
 }
 
 void DataDashboardViewModel::loadActivityDetail(std::string type, std::optional<std::string> startDate,
-                                                std::optional<std::string> endDate)
-{
+                                                std::optional<std::string> endDate) {
     NetworkService::getDashboardActivityDetail(
         std::move(type), std::move(startDate), std::move(endDate),
         storing<std::vector<ActivityDataItem>>(&DataDashboardViewModel::activityDetailData));
 }
 
-void DataDashboardViewModel::loadContentData()
-{
+void DataDashboardViewModel::loadContentData() {
     NetworkService::getContentData(storing<ContentDataItem>(&DataDashboardViewModel::contentData));
 }
 
-void DataDashboardViewModel::loadInteractionData()
-{
+void DataDashboardViewModel::loadInteractionData() {
     NetworkService::getInteractionData(storing<InteractionDataItem>(&DataDashboardViewModel::interactionData));
 }
 
-void DataDashboardViewModel::loadRevenueData()
-{
+void DataDashboardViewModel::loadRevenueData() {
     NetworkService::getRevenueData(storing<RevenueDataItem>(&DataDashboardViewModel::revenueData));
 }
 
 void DataDashboardViewModel::loadRevenueDetail(std::string type, std::optional<std::string> startDate,
-                                               std::optional<std::string> endDate)
-{
+                                               std::optional<std::string> endDate) {
     NetworkService::getRevenueDetail(std::move(type), std::move(startDate), std::move(endDate),
-                                      storing<std::vector<RevenueDataItem>>(&DataDashboardViewModel::revenueDetailData));
+                                     storing<std::vector<RevenueDataItem>>(&DataDashboardViewModel::revenueDetailData));
 }
 
-void DataDashboardViewModel::loadAISuggestions()
-{
+void DataDashboardViewModel::loadAISuggestions() {
     NetworkService::getAISuggestions(storing<std::vector<AISuggestionItem>>(&DataDashboardViewModel::aiSuggestions));
 }
 
-void DataDashboardViewModel::loadAllData()
-{
+void DataDashboardViewModel::loadAllData() {
     setLoading(true);
     auto group = std::make_shared<core::DispatchGroup>();
     // Each reply leaves the group exactly once, also when the view model is gone by then.
     auto into = [this, group]<class T>(std::optional<T> DataDashboardViewModel::*member) {
         group->enter();
-        return [group, keep = whileAlive<DataDashboardViewModel>([member](DataDashboardViewModel& self,
-                                                                         Result<T>&& result) {
-                    if (result)
-                        self.*member = std::move(*result);
+        return [group,
+                keep = whileAlive<DataDashboardViewModel>([member](DataDashboardViewModel& self, Result<T>&& result) {
+                    if (result) self.*member = std::move(*result);
                 })](Result<T> result) mutable {
             keep(std::move(result));
             group->leave();
@@ -103,17 +92,8 @@ void DataDashboardViewModel::loadAllData()
                   }));
 }
 
-std::string DataDashboardViewModel::formatNumber(int64_t value) const
-{
-    return dashboardCount(value);
-}
+std::string DataDashboardViewModel::formatNumber(int64_t value) const { return dashboardCount(value); }
 
-std::string DataDashboardViewModel::formatCurrency(double amount) const
-{
-    return yuanText(amount);
-}
+std::string DataDashboardViewModel::formatCurrency(double amount) const { return yuanText(amount); }
 
-std::string DataDashboardViewModel::growthRateText(double percent) const
-{
-    return ::growthRateText(percent);
-}
+std::string DataDashboardViewModel::growthRateText(double percent) const { return ::growthRateText(percent); }

@@ -9,8 +9,7 @@ ForgotPasswordViewModel::ForgotPasswordViewModel() = default;
 
 ForgotPasswordViewModel::~ForgotPasswordViewModel() = default;
 
-void ForgotPasswordViewModel::sendResetCode(std::string phone, Completion completion)
-{
+void ForgotPasswordViewModel::sendResetCode(std::string phone, Completion completion) {
     setLoading(true);
     NetworkService::forgotPassword(
         std::move(phone), whileAlive<ForgotPasswordViewModel>(
@@ -20,22 +19,15 @@ void ForgotPasswordViewModel::sendResetCode(std::string phone, Completion comple
 }
 
 void ForgotPasswordViewModel::resetPassword(std::string phone, std::string code, std::string newPassword,
-                                            std::string confirmPassword, Completion completion)
-{
+                                            std::string confirmPassword, Completion completion) {
     const char* refusal = nullptr;
-    if (phone.empty())
-        refusal = "请输入手机号";
-    else if (code.empty())
-        refusal = "请输入验证码";
-    else if (newPassword.empty())
-        refusal = "请输入新密码";
-    else if (core::Text::graphemeCount(newPassword) < 6)
-        refusal = "密码至少6位";
-    else if (newPassword != confirmPassword)
-        refusal = "两次密码输入不一致";
+    if (phone.empty()) refusal = "请输入手机号";
+    else if (code.empty()) refusal = "请输入验证码";
+    else if (newPassword.empty()) refusal = "请输入新密码";
+    else if (core::Text::graphemeCount(newPassword) < 6) refusal = "密码至少6位";
+    else if (newPassword != confirmPassword) refusal = "两次密码输入不一致";
     if (refusal) {
-        if (completion)
-            completion(false, refusal);
+        if (completion) completion(false, refusal);
         return;
     }
 
@@ -48,15 +40,12 @@ void ForgotPasswordViewModel::resetPassword(std::string phone, std::string code,
             }));
 }
 
-void ForgotPasswordViewModel::answer(Result<bool> result, const char* successMessage, const Completion& completion)
-{
+void ForgotPasswordViewModel::answer(Result<bool> result, const char* successMessage, const Completion& completion) {
     setLoading(false);
     if (!result) {
         handleError(result.error());
-        if (completion)
-            completion(false, result.error().errorDescription());
+        if (completion) completion(false, result.error().errorDescription());
         return;
     }
-    if (completion)
-        completion(true, successMessage);
+    if (completion) completion(true, successMessage);
 }

@@ -11,35 +11,27 @@ GameRecordViewModel::GameRecordViewModel() = default;
 
 GameRecordViewModel::~GameRecordViewModel() = default;
 
-void GameRecordViewModel::loadGameRecords()
-{
-    if (onLoading)
-        onLoading(true);
+void GameRecordViewModel::loadGameRecords() {
+    if (onLoading) onLoading(true);
     const uint64_t ticket = load.begin();
     NetworkService::getGameRecords([weakSelf = self_.handle(), ticket](Result<std::vector<GameItem>> result) {
         core::DispatchQueue::main().async([weakSelf, ticket, result = std::move(result)]() mutable {
             std::shared_ptr<GameRecordViewModel*> alive = weakSelf.lock();
-            if (!alive)
-                return;
+            if (!alive) return;
             GameRecordViewModel& self = **alive;
-            if (!self.load.accept(ticket))
-                return;
-            if (self.onLoading)
-                self.onLoading(false);
+            if (!self.load.accept(ticket)) return;
+            if (self.onLoading) self.onLoading(false);
             if (!result) {
-                if (self.onError)
-                    self.onError(result.error());
+                if (self.onError) self.onError(result.error());
                 return;
             }
             self.arrived(std::move(*result));
-            if (self.onSuccess)
-                self.onSuccess();
+            if (self.onSuccess) self.onSuccess();
         });
     });
 }
 
-void GameRecordViewModel::arrived(std::vector<GameItem> games)
-{
+void GameRecordViewModel::arrived(std::vector<GameItem> games) {
     records_ = std::move(games);
     totalGames_ = static_cast<int64_t>(records_.size());
     double ratingSum = 0;

@@ -17,18 +17,15 @@ HomeViewModel::~HomeViewModel() = default;
 
 // A reply of the batch: `apply` runs while the view model lives; the group is left on every path.
 template <class T, class Apply>
-Completion<T> HomeViewModel::joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply)
-{
+Completion<T> HomeViewModel::joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply) {
     return [apply = whileAlive<HomeViewModel>(std::move(apply)), group](Result<T>&& result) mutable {
         apply(std::move(result));
         group->leave();
     };
 }
 
-void HomeViewModel::loadHomeData()
-{
-    if (isLoadingHome)
-        return;
+void HomeViewModel::loadHomeData() {
+    if (isLoadingHome) return;
     isLoadingHome = true;
     const PageTicket ticket = *paging.begin(PageLoad::refresh);
     setLoading(true);
@@ -36,19 +33,16 @@ void HomeViewModel::loadHomeData()
     auto group = std::make_shared<core::DispatchGroup>();
     group->enter();
     NetworkService::getBanners("home", joined<std::vector<BannerAdItem>>(group, [](HomeViewModel& self, auto&& result) {
-        if (result)
-            self.banners = std::move(*result);
-    }));
+                                   if (result) self.banners = std::move(*result);
+                               }));
     group->enter();
     NetworkService::getGames(joined<std::vector<GameItem>>(group, [](HomeViewModel& self, auto&& result) {
-        if (result)
-            self.games = std::move(*result);
+        if (result) self.games = std::move(*result);
     }));
     group->enter();
     NetworkService::getPosts(1, AppConstants::pageSize,
                              joined<PagedResponse<Post>>(group, [ticket](HomeViewModel& self, auto&& result) {
-                                 if (!self.paging.accept(ticket))
-                                     return;
+                                 if (!self.paging.accept(ticket)) return;
                                  if (!result) {
                                      self.postsError = result.error();
                                      return;
@@ -59,8 +53,7 @@ void HomeViewModel::loadHomeData()
     group->enter();
     NetworkService::getLiveStreams(1, liveStreamCount, std::nullopt,
                                    joined<std::vector<LiveStreamItem>>(group, [](HomeViewModel& self, auto&& result) {
-                                       if (result)
-                                           self.liveStreams = std::move(*result);
+                                       if (result) self.liveStreams = std::move(*result);
                                    }));
 
     group->notify(core::DispatchQueue::main(), whileAlive<HomeViewModel>([](HomeViewModel& self) {
@@ -70,17 +63,12 @@ void HomeViewModel::loadHomeData()
                   }));
 }
 
-void HomeViewModel::loadMorePosts()
-{
-    if (!hasMoreData)
-        return;
+void HomeViewModel::loadMorePosts() {
+    if (!hasMoreData) return;
     loadPage(
         paging, PageLoad::next,
         [](int page, auto reply) { NetworkService::getPosts(page, AppConstants::pageSize, std::move(reply)); },
         PageProgress::hidden);
 }
 
-void HomeViewModel::refreshData()
-{
-    loadHomeData();
-}
+void HomeViewModel::refreshData() { loadHomeData(); }

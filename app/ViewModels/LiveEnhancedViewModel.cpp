@@ -9,10 +9,9 @@ LiveEnhancedViewModel::LiveEnhancedViewModel() = default;
 
 LiveEnhancedViewModel::~LiveEnhancedViewModel() = default;
 
-void LiveEnhancedViewModel::loadCategories()
-{
-    NetworkService::getLiveCategories(
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveCategoryItem>>&& result) {
+void LiveEnhancedViewModel::loadCategories() {
+    NetworkService::getLiveCategories(whileAlive<LiveEnhancedViewModel>(
+        [](LiveEnhancedViewModel& self, Result<std::vector<LiveCategoryItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -22,16 +21,14 @@ void LiveEnhancedViewModel::loadCategories()
         }));
 }
 
-void LiveEnhancedViewModel::loadLiveRooms(bool refresh)
-{
+void LiveEnhancedViewModel::loadLiveRooms(bool refresh) {
     loadPage(roomsPaging, refresh ? PageLoad::restart : PageLoad::next,
              [categoryId = selectedCategoryId](int page, auto reply) {
                  NetworkService::getLiveRooms(categoryId, page, AppConstants::pageSize, std::move(reply));
              });
 }
 
-void LiveEnhancedViewModel::loadFollowingLives()
-{
+void LiveEnhancedViewModel::loadFollowingLives() {
     NetworkService::getFollowingLives(
         whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>>&& result) {
             if (!result) {
@@ -43,90 +40,78 @@ void LiveEnhancedViewModel::loadFollowingLives()
         }));
 }
 
-void LiveEnhancedViewModel::loadRoomDetail(int64_t /*id*/)
-{
+void LiveEnhancedViewModel::loadRoomDetail(int64_t /*id*/) {
     setLoading(true);
     currentRoom.reset();
     notifySuccess();
     setLoading(false);
 }
 
-void LiveEnhancedViewModel::answerFlag(Result<bool> result, const std::function<void(bool)>& completion)
-{
-    if (!result)
-        handleError(result.error());
-    if (completion)
-        completion(result.has_value());
+void LiveEnhancedViewModel::answerFlag(Result<bool> result, const std::function<void(bool)>& completion) {
+    if (!result) handleError(result.error());
+    if (completion) completion(result.has_value());
 }
 
 void LiveEnhancedViewModel::answerRoom(Result<LiveRoomItem> result,
-                                       const std::function<void(std::optional<LiveRoomItem>)>& completion)
-{
+                                       const std::function<void(std::optional<LiveRoomItem>)>& completion) {
     setLoading(false);
     if (!result) {
         handleError(result.error());
-        if (completion)
-            completion(std::nullopt);
+        if (completion) completion(std::nullopt);
         return;
     }
     currentRoom = *result;
     notifySuccess();
-    if (completion)
-        completion(std::move(*result));
+    if (completion) completion(std::move(*result));
 }
 
-void LiveEnhancedViewModel::enterRoom(int64_t id, std::function<void(bool)> completion)
-{
-    NetworkService::enterLiveRoom(id, whileAlive<LiveEnhancedViewModel>(
-                                          [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                               Result<bool>&& result) {
-                                              self.answerFlag(std::move(result), completion);
-                                          }));
+void LiveEnhancedViewModel::enterRoom(int64_t id, std::function<void(bool)> completion) {
+    NetworkService::enterLiveRoom(
+        id, whileAlive<LiveEnhancedViewModel>(
+                [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<bool>&& result) {
+                    self.answerFlag(std::move(result), completion);
+                }));
 }
 
-void LiveEnhancedViewModel::leaveRoom(int64_t id, std::function<void(bool)> completion)
-{
-    NetworkService::leaveLiveRoom(id, whileAlive<LiveEnhancedViewModel>(
-                                          [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                               Result<bool>&& result) {
-                                              self.answerFlag(std::move(result), completion);
-                                          }));
+void LiveEnhancedViewModel::leaveRoom(int64_t id, std::function<void(bool)> completion) {
+    NetworkService::leaveLiveRoom(
+        id, whileAlive<LiveEnhancedViewModel>(
+                [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<bool>&& result) {
+                    self.answerFlag(std::move(result), completion);
+                }));
 }
 
-void LiveEnhancedViewModel::loadDanmakus(int64_t roomId)
-{
-    NetworkService::getDanmakus(
-        roomId, std::nullopt,
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveDanmakuItem>>&& result) {
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.danmakus = std::move(*result);
-            self.notifyUpdate();
-        }));
+void LiveEnhancedViewModel::loadDanmakus(int64_t roomId) {
+    NetworkService::getDanmakus(roomId, std::nullopt,
+                                whileAlive<LiveEnhancedViewModel>(
+                                    [](LiveEnhancedViewModel& self, Result<std::vector<LiveDanmakuItem>>&& result) {
+                                        if (!result) {
+                                            self.handleError(result.error());
+                                            return;
+                                        }
+                                        self.danmakus = std::move(*result);
+                                        self.notifyUpdate();
+                                    }));
 }
 
-void LiveEnhancedViewModel::sendDanmaku(int64_t roomId, std::string content, std::function<void(bool)> completion)
-{
-    NetworkService::sendDanmaku(roomId, std::move(content), std::nullopt,
-                                whileAlive<LiveEnhancedViewModel>([completion = std::move(completion)](
-                                                                      LiveEnhancedViewModel& self, Result<bool>&& result) {
-                                    self.answerFlag(std::move(result), completion);
-                                }));
+void LiveEnhancedViewModel::sendDanmaku(int64_t roomId, std::string content, std::function<void(bool)> completion) {
+    NetworkService::sendDanmaku(
+        roomId, std::move(content), std::nullopt,
+        whileAlive<LiveEnhancedViewModel>(
+            [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<bool>&& result) {
+                self.answerFlag(std::move(result), completion);
+            }));
 }
 
-void LiveEnhancedViewModel::likeRoom(int64_t id, std::function<void(bool)> completion)
-{
-    NetworkService::likeLiveRoom(id, whileAlive<LiveEnhancedViewModel>(
-                                         [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                              Result<bool>&& result) {
-                                             self.answerFlag(std::move(result), completion);
-                                         }));
+void LiveEnhancedViewModel::likeRoom(int64_t id, std::function<void(bool)> completion) {
+    NetworkService::likeLiveRoom(
+        id, whileAlive<LiveEnhancedViewModel>(
+                [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<bool>&& result) {
+                    self.answerFlag(std::move(result), completion);
+                }));
 }
 
-void LiveEnhancedViewModel::loadGifts()
-{
+void LiveEnhancedViewModel::loadGifts() {
     NetworkService::getGifts(
         whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveGiftItem>>&& result) {
             if (!result) {
@@ -138,77 +123,68 @@ void LiveEnhancedViewModel::loadGifts()
         }));
 }
 
-void LiveEnhancedViewModel::sendGift(int64_t roomId, int64_t giftId, int count, std::function<void(bool)> completion)
-{
+void LiveEnhancedViewModel::sendGift(int64_t roomId, int64_t giftId, int count, std::function<void(bool)> completion) {
     setLoading(true);
     NetworkService::sendGift(roomId, giftId, count,
                              whileAlive<LiveEnhancedViewModel>([completion = std::move(completion)](
                                                                    LiveEnhancedViewModel& self, Result<bool>&& result) {
                                  self.setLoading(false);
-                                 if (result)
-                                     self.notifySuccess();
+                                 if (result) self.notifySuccess();
                                  self.answerFlag(std::move(result), completion);
                              }));
 }
 
 void LiveEnhancedViewModel::createRoom(std::string title, std::optional<std::string> coverUrl,
                                        std::optional<int64_t> categoryId,
-                                       std::function<void(std::optional<LiveRoomItem>)> completion)
-{
+                                       std::function<void(std::optional<LiveRoomItem>)> completion) {
     setLoading(true);
-    NetworkService::createLiveRoom(std::move(title), std::move(coverUrl), categoryId,
-                                   whileAlive<LiveEnhancedViewModel>([completion = std::move(completion)](
-                                                                         LiveEnhancedViewModel& self,
-                                                                         Result<LiveRoomItem>&& result) {
-                                       self.answerRoom(std::move(result), completion);
-                                   }));
+    NetworkService::createLiveRoom(
+        std::move(title), std::move(coverUrl), categoryId,
+        whileAlive<LiveEnhancedViewModel>(
+            [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<LiveRoomItem>&& result) {
+                self.answerRoom(std::move(result), completion);
+            }));
 }
 
-void LiveEnhancedViewModel::startLive(int64_t id, std::function<void(std::optional<LiveRoomItem>)> completion)
-{
+void LiveEnhancedViewModel::startLive(int64_t id, std::function<void(std::optional<LiveRoomItem>)> completion) {
     setLoading(true);
-    NetworkService::startLive(id, whileAlive<LiveEnhancedViewModel>(
-                                      [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                           Result<LiveRoomItem>&& result) {
-                                          self.answerRoom(std::move(result), completion);
-                                      }));
+    NetworkService::startLive(
+        id, whileAlive<LiveEnhancedViewModel>(
+                [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<LiveRoomItem>&& result) {
+                    self.answerRoom(std::move(result), completion);
+                }));
 }
 
-void LiveEnhancedViewModel::stopLive(int64_t id, std::function<void(bool)> completion)
-{
-    NetworkService::stopLive(id, whileAlive<LiveEnhancedViewModel>(
-                                     [completion = std::move(completion)](LiveEnhancedViewModel& self,
-                                                                          Result<bool>&& result) {
-                                         if (result)
-                                             self.notifySuccess();
-                                         self.answerFlag(std::move(result), completion);
-                                     }));
+void LiveEnhancedViewModel::stopLive(int64_t id, std::function<void(bool)> completion) {
+    NetworkService::stopLive(
+        id, whileAlive<LiveEnhancedViewModel>(
+                [completion = std::move(completion)](LiveEnhancedViewModel& self, Result<bool>&& result) {
+                    if (result) self.notifySuccess();
+                    self.answerFlag(std::move(result), completion);
+                }));
 }
 
-void LiveEnhancedViewModel::loadRankings(std::string type)
-{
-    NetworkService::getLiveRankings(
-        std::move(type), 1, 20,
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRankingItem>>&& result) {
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.rankings = std::move(*result);
-            self.notifySuccess();
-        }));
+void LiveEnhancedViewModel::loadRankings(std::string type) {
+    NetworkService::getLiveRankings(std::move(type), 1, 20,
+                                    whileAlive<LiveEnhancedViewModel>(
+                                        [](LiveEnhancedViewModel& self, Result<std::vector<LiveRankingItem>>&& result) {
+                                            if (!result) {
+                                                self.handleError(result.error());
+                                                return;
+                                            }
+                                            self.rankings = std::move(*result);
+                                            self.notifySuccess();
+                                        }));
 }
 
-void LiveEnhancedViewModel::loadReplays(bool refresh)
-{
+void LiveEnhancedViewModel::loadReplays(bool refresh) {
     loadPage(
         replaysPaging, refresh ? PageLoad::restart : PageLoad::next,
         [](int page, auto reply) { NetworkService::getLiveReplays(page, AppConstants::pageSize, std::move(reply)); },
         PageProgress::hidden);
 }
 
-void LiveEnhancedViewModel::selectCategory(std::optional<int64_t> categoryId)
-{
+void LiveEnhancedViewModel::selectCategory(std::optional<int64_t> categoryId) {
     selectedCategoryId = categoryId;
     loadLiveRooms(true);
 }

@@ -12,8 +12,7 @@ LiveViewModel::LiveViewModel() = default;
 
 LiveViewModel::~LiveViewModel() = default;
 
-void LiveViewModel::loadCategories()
-{
+void LiveViewModel::loadCategories() {
     NetworkService::getLiveCategoryNames(
         whileAlive<LiveViewModel>([](LiveViewModel& self, Result<std::vector<std::string>>&& result) {
             if (!result) {
@@ -25,19 +24,14 @@ void LiveViewModel::loadCategories()
         }));
 }
 
-void LiveViewModel::selectCategory(std::optional<std::string> category)
-{
+void LiveViewModel::selectCategory(std::optional<std::string> category) {
     selectedCategory = std::move(category);
     startPage(PageLoad::restart);
 }
 
-void LiveViewModel::loadStreams(bool refresh)
-{
-    startPage(refresh ? PageLoad::refresh : PageLoad::next);
-}
+void LiveViewModel::loadStreams(bool refresh) { startPage(refresh ? PageLoad::refresh : PageLoad::next); }
 
-void LiveViewModel::startPage(PageLoad load)
-{
+void LiveViewModel::startPage(PageLoad load) {
     loadPage<LiveViewModel>(
         paging, load,
         [](int page, auto reply) {
@@ -55,26 +49,20 @@ void LiveViewModel::startPage(PageLoad load)
         });
 }
 
-void LiveViewModel::likeStream(const LiveStreamItem& stream, std::function<void(bool)> completion)
-{
+void LiveViewModel::likeStream(const LiveStreamItem& stream, std::function<void(bool)> completion) {
     NetworkService::likeLiveStream(
         stream.id, whileAlive<LiveViewModel>([completion = std::move(completion)](
                                                  LiveViewModel& self, Result<std::map<std::string, bool>>&& result) {
-            if (!result)
-                self.handleError(result.error());
-            if (completion)
-                completion(result.has_value());
+            if (!result) self.handleError(result.error());
+            if (completion) completion(result.has_value());
         }));
 }
 
-void LiveViewModel::followStreamer(const LiveStreamItem& stream, std::function<void(bool)> completion)
-{
+void LiveViewModel::followStreamer(const LiveStreamItem& stream, std::function<void(bool)> completion) {
     NetworkService::followLiveStreamer(
         stream.id, whileAlive<LiveViewModel>([completion = std::move(completion)](
                                                  LiveViewModel& self, Result<std::map<std::string, bool>>&& result) {
-            if (!result)
-                self.handleError(result.error());
-            if (completion)
-                completion(result.has_value());
+            if (!result) self.handleError(result.error());
+            if (completion) completion(result.has_value());
         }));
 }

@@ -21,8 +21,7 @@ public:
     LoadTicket& operator=(const LoadTicket&) = delete;
 
     // Starts a load that supersedes any out, and returns the number its reply is checked with.
-    uint64_t begin()
-    {
+    uint64_t begin() {
         inFlight = true;
         return ++latest;
     }
@@ -30,19 +29,15 @@ public:
     // Starts a load and wraps its reply handler: the handler runs only when this load is still the
     // latest, once it has ended (isLoading() is then false, unless it started another).
     template <class Handler>
-    auto begin(Handler handler)
-    {
+    auto begin(Handler handler) {
         return [this, ticket = begin(), handler = std::move(handler)](auto&&... args) mutable {
-            if (accept(ticket))
-                handler(std::forward<decltype(args)>(args)...);
+            if (accept(ticket)) handler(std::forward<decltype(args)>(args)...);
         };
     }
 
     // Whether the reply of `ticket` still counts; when it does, the load has ended. Once per reply.
-    bool accept(uint64_t ticket)
-    {
-        if (ticket != latest || !inFlight)
-            return false;
+    bool accept(uint64_t ticket) {
+        if (ticket != latest || !inFlight) return false;
         inFlight = false;
         return true;
     }
@@ -51,8 +46,7 @@ public:
     bool isCurrent(uint64_t ticket) const { return ticket == latest && inFlight; }
 
     // Drops whatever is out: its reply will not count.
-    void cancel()
-    {
+    void cancel() {
         ++latest;
         inFlight = false;
     }

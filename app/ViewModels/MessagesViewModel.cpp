@@ -12,8 +12,7 @@ MessagesViewModel::~MessagesViewModel() = default;
 
 template <class Item>
 void MessagesViewModel::storeList(std::vector<Item> MessagesViewModel::*list, int MessagesViewModel::*replies,
-                                  Result<std::vector<Item>> result)
-{
+                                  Result<std::vector<Item>> result) {
     setLoading(false);
     if (!result) {
         handleError(result.error());
@@ -24,18 +23,15 @@ void MessagesViewModel::storeList(std::vector<Item> MessagesViewModel::*list, in
     notifySuccess();
 }
 
-void MessagesViewModel::loadConversations()
-{
+void MessagesViewModel::loadConversations() {
     setLoading(true);
-    NetworkService::getConversations(
-        whileAlive<MessagesViewModel>([](MessagesViewModel& self, Result<std::vector<ConversationItem>> result) {
-            self.storeList(&MessagesViewModel::conversations, &MessagesViewModel::conversationReplies,
-                           std::move(result));
-        }));
+    NetworkService::getConversations(whileAlive<MessagesViewModel>([](MessagesViewModel& self,
+                                                                      Result<std::vector<ConversationItem>> result) {
+        self.storeList(&MessagesViewModel::conversations, &MessagesViewModel::conversationReplies, std::move(result));
+    }));
 }
 
-void MessagesViewModel::loadNotifications()
-{
+void MessagesViewModel::loadNotifications() {
     setLoading(true);
     NetworkService::getNotifications(
         1, 50, std::nullopt,
@@ -45,10 +41,9 @@ void MessagesViewModel::loadNotifications()
         }));
 }
 
-void MessagesViewModel::markAsRead(int64_t notificationId)
-{
-    const auto found = std::find_if(notifications.begin(), notifications.end(),
-                                    [notificationId](const NotificationItem& item) { return item.id == notificationId; });
-    if (found != notifications.end())
-        found->isRead = true;
+void MessagesViewModel::markAsRead(int64_t notificationId) {
+    const auto found =
+        std::find_if(notifications.begin(), notifications.end(),
+                     [notificationId](const NotificationItem& item) { return item.id == notificationId; });
+    if (found != notifications.end()) found->isRead = true;
 }

@@ -24,11 +24,9 @@ constexpr TypeLook typeLooks[] = {
     {"", "bell.fill", "通知"},
 };
 
-const TypeLook& lookOf(const std::string& type)
-{
+const TypeLook& lookOf(const std::string& type) {
     for (const TypeLook& look : typeLooks)
-        if (type == look.type)
-            return look;
+        if (type == look.type) return look;
     return typeLooks[std::size(typeLooks) - 1];
 }
 
@@ -38,8 +36,7 @@ NotificationsViewModel::NotificationsViewModel() = default;
 
 NotificationsViewModel::~NotificationsViewModel() = default;
 
-void NotificationsViewModel::loadNotifications(bool refresh)
-{
+void NotificationsViewModel::loadNotifications(bool refresh) {
     loadPage<NotificationsViewModel>(
         paging, refresh ? PageLoad::refresh : PageLoad::next,
         [](int page, auto reply) {
@@ -51,13 +48,11 @@ void NotificationsViewModel::loadNotifications(bool refresh)
         });
 }
 
-void NotificationsViewModel::markAsRead(const NotificationItem& notification, std::function<void(bool)> completion)
-{
+void NotificationsViewModel::markAsRead(const NotificationItem& notification, std::function<void(bool)> completion) {
     NetworkService::markNotificationAsRead(
         notification.id, whileAlive<NotificationsViewModel>([id = notification.id, completion = std::move(completion)](
                                                                 NotificationsViewModel& self, Result<bool> result) {
-            if (self.reportMarkFailure(result, completion))
-                return;
+            if (self.reportMarkFailure(result, completion)) return;
             if (*result) {
                 auto found = std::find_if(self.notifications.begin(), self.notifications.end(),
                                           [id](const NotificationItem& item) { return item.id == id; });
@@ -67,51 +62,37 @@ void NotificationsViewModel::markAsRead(const NotificationItem& notification, st
                 }
             }
             self.updateUnreadCount();
-            if (completion)
-                completion(*result);
+            if (completion) completion(*result);
         }));
 }
 
-void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
-{
+void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion) {
     NetworkService::markAllNotificationsAsRead(whileAlive<NotificationsViewModel>(
         [completion = std::move(completion)](NotificationsViewModel& self, Result<bool> result) {
-            if (self.reportMarkFailure(result, completion))
-                return;
+            if (self.reportMarkFailure(result, completion)) return;
             if (*result) {
                 // The server has them all read now: so do the ones held here.
-                for (NotificationItem& item : self.notifications)
-                    item.isRead = true;
+                for (NotificationItem& item : self.notifications) item.isRead = true;
                 self.notifyUpdate();
             }
             self.updateUnreadCount();
-            if (completion)
-                completion(*result);
+            if (completion) completion(*result);
         }));
 }
 
-std::string NotificationsViewModel::typeIcon(const std::string& type)
-{
-    return lookOf(type).icon;
-}
+std::string NotificationsViewModel::typeIcon(const std::string& type) { return lookOf(type).icon; }
 
-std::string NotificationsViewModel::typeTitle(const std::string& type)
-{
-    return lookOf(type).title;
-}
+std::string NotificationsViewModel::typeTitle(const std::string& type) { return lookOf(type).title; }
 
-bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result, const std::function<void(bool)>& completion)
-{
-    if (result)
-        return false;
+bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result,
+                                               const std::function<void(bool)>& completion) {
+    if (result) return false;
     handleError(result.error());
-    if (completion)
-        completion(false);
+    if (completion) completion(false);
     return true;
 }
 
-void NotificationsViewModel::updateUnreadCount()
-{
-    unreadCount = static_cast<int>(
-        std::count_if(notifications.begin(), notifications.end(), [](const NotificationItem& item) { return !item.isRead; }));
+void NotificationsViewModel::updateUnreadCount() {
+    unreadCount = static_cast<int>(std::count_if(notifications.begin(), notifications.end(),
+                                                 [](const NotificationItem& item) { return !item.isRead; }));
 }

@@ -51,19 +51,17 @@ class PageCursor {
 public:
     // Pages of at least `fullPage` entries keep paging open.
     PageCursor(Page& currentPage, bool& hasMore, std::size_t fullPage = AppConstants::pageSize)
-        : currentPage(currentPage), hasMore(hasMore), fullPage(fullPage)
-    {
-    }
+        : currentPage(currentPage),
+          hasMore(hasMore),
+          fullPage(fullPage) {}
     PageCursor(const PageCursor&) = delete;
     PageCursor& operator=(const PageCursor&) = delete;
 
     // Starts a load; none when it is refused (a next page while one is out). A refresh or restart
     // sets the page to 1 and "more" to true at once.
-    std::optional<PageTicket> begin(PageLoad load)
-    {
+    std::optional<PageTicket> begin(PageLoad load) {
         if (load == PageLoad::next) {
-            if (inFlight)
-                return std::nullopt;
+            if (inFlight) return std::nullopt;
         } else {
             currentPage = 1;
             hasMore = true;
@@ -75,25 +73,21 @@ public:
 
     // Whether the reply of `ticket` still counts; when it does, the request in flight has ended.
     // Call it once per reply, before looking at the reply.
-    bool accept(const PageTicket& ticket)
-    {
-        if (ticket.generation != generation || !inFlight)
-            return false;
+    bool accept(const PageTicket& ticket) {
+        if (ticket.generation != generation || !inFlight) return false;
         inFlight = false;
         return true;
     }
 
     // A page of `count` entries arrived for an accepted ticket: the counter moves past it and a
     // short page ends paging, unless `more` says otherwise (a list that counts against a total).
-    void arrived(const PageTicket& ticket, std::size_t count, std::optional<bool> more = std::nullopt)
-    {
+    void arrived(const PageTicket& ticket, std::size_t count, std::optional<bool> more = std::nullopt) {
         currentPage = static_cast<Page>(ticket.page + 1);
         hasMore = more.value_or(count >= fullPage);
     }
 
     // Drops whatever is out (its reply will not count) without starting a load.
-    void cancel()
-    {
+    void cancel() {
         ++generation;
         inFlight = false;
     }
@@ -114,12 +108,10 @@ template <class T, class Page = int>
 class PagedList : public PageCursor<Page> {
 public:
     PagedList(std::vector<T>& rows, Page& currentPage, bool& hasMore, std::size_t fullPage = AppConstants::pageSize)
-        : PageCursor<Page>(currentPage, hasMore, fullPage), rows(rows)
-    {
-    }
+        : PageCursor<Page>(currentPage, hasMore, fullPage),
+          rows(rows) {}
 
-    std::optional<PageTicket> begin(PageLoad load)
-    {
+    std::optional<PageTicket> begin(PageLoad load) {
         std::optional<PageTicket> ticket = PageCursor<Page>::begin(load);
         if (ticket && load == PageLoad::restart) {
             rows.clear();
@@ -129,8 +121,7 @@ public:
     }
 
     // The page of an accepted ticket arrived (see PageCursor::arrived for `more`).
-    void arrived(const PageTicket& ticket, std::vector<T> page, std::optional<bool> more = std::nullopt)
-    {
+    void arrived(const PageTicket& ticket, std::vector<T> page, std::optional<bool> more = std::nullopt) {
         PageCursor<Page>::arrived(ticket, page.size(), more);
         if (ticket.page == 1) {
             rows = std::move(page);

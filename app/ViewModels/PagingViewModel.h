@@ -32,11 +32,12 @@ protected:
     // request's Result of either the rows (std::vector<T>) or a PagedResponse<T> (its list is the
     // page; a short page ends the paging, as for plain rows).
     template <class T, class Page, class Send>
-    void loadPage(PagedList<T, Page>& paging, PageLoad load, Send send, PageProgress progress = PageProgress::shown)
-    {
+    void loadPage(PagedList<T, Page>& paging, PageLoad load, Send send, PageProgress progress = PageProgress::shown) {
         loadPage<PagingViewModel>(
             paging, load, std::move(send),
-            [&paging](PagingViewModel&, const PageTicket& ticket, auto page) { arrived(paging, ticket, std::move(page)); },
+            [&paging](PagingViewModel&, const PageTicket& ticket, auto page) {
+                arrived(paging, ticket, std::move(page));
+            },
             progress);
     }
 
@@ -46,40 +47,34 @@ protected:
     // against a total, one that updates a figure of its own); onSuccess follows. `paging` is a
     // PagedList or a bare PageCursor.
     template <class Derived, class Paging, class Send, class Arrive>
-    void loadPage(Paging& paging, PageLoad load, Send send, Arrive arrive, PageProgress progress = PageProgress::shown)
-    {
+    void loadPage(Paging& paging, PageLoad load, Send send, Arrive arrive,
+                  PageProgress progress = PageProgress::shown) {
         const std::optional<PageTicket> ticket = paging.begin(load);
-        if (!ticket)
-            return;
+        if (!ticket) return;
         const bool shown = progress == PageProgress::shown;
-        if (shown)
-            setLoading(true);
+        if (shown) setLoading(true);
         // `paging` is a member of this view model: the reply reaches it only while it exists.
         send(static_cast<int>(ticket->page),
-             whileAlive<Derived>([&paging, ticket = *ticket, shown, arrive = std::move(arrive)](Derived& self,
-                                                                                                 auto result) mutable {
-                 if (!paging.accept(ticket))
-                     return;
-                 if (shown)
-                     self.setLoading(false);
-                 if (!result) {
-                     self.handleError(result.error());
-                     return;
-                 }
-                 arrive(self, ticket, std::move(*result));
-                 self.notifySuccess();
-             }));
+             whileAlive<Derived>(
+                 [&paging, ticket = *ticket, shown, arrive = std::move(arrive)](Derived& self, auto result) mutable {
+                     if (!paging.accept(ticket)) return;
+                     if (shown) self.setLoading(false);
+                     if (!result) {
+                         self.handleError(result.error());
+                         return;
+                     }
+                     arrive(self, ticket, std::move(*result));
+                     self.notifySuccess();
+                 }));
     }
 
 private:
     template <class T, class Page>
-    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, std::vector<T> rows)
-    {
+    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, std::vector<T> rows) {
         paging.arrived(ticket, std::move(rows));
     }
     template <class T, class Page>
-    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, PagedResponse<T> page)
-    {
+    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, PagedResponse<T> page) {
         paging.arrived(ticket, std::move(page.list));
     }
 };

@@ -9,8 +9,7 @@ PointsViewModel::PointsViewModel() = default;
 
 PointsViewModel::~PointsViewModel() = default;
 
-void PointsViewModel::loadBalance()
-{
+void PointsViewModel::loadBalance() {
     NetworkService::getBalance(
         whileAlive<PointsViewModel>(balanceLoad.begin([](PointsViewModel& self, Result<BalanceInfoItem> result) {
             if (!result) {
@@ -22,22 +21,19 @@ void PointsViewModel::loadBalance()
         })));
 }
 
-void PointsViewModel::loadPointsProducts(bool refresh)
-{
+void PointsViewModel::loadPointsProducts(bool refresh) {
     loadPage(productPaging, refresh ? PageLoad::restart : PageLoad::next, [](int page, auto reply) {
         NetworkService::getPointsProducts(std::nullopt, page, AppConstants::pageSize, std::move(reply));
     });
 }
 
-void PointsViewModel::loadPointsRecords(std::optional<std::string> type, bool refresh)
-{
+void PointsViewModel::loadPointsRecords(std::optional<std::string> type, bool refresh) {
     loadPage(recordPaging, refresh ? PageLoad::restart : PageLoad::next, [&type](int page, auto reply) {
         NetworkService::getPointsRecords(std::move(type), page, AppConstants::pageSize, std::move(reply));
     });
 }
 
-void PointsViewModel::exchangeProduct(int64_t productId, int quantity, std::function<void(bool)> completion)
-{
+void PointsViewModel::exchangeProduct(int64_t productId, int quantity, std::function<void(bool)> completion) {
     setLoading(true);
     NetworkService::exchangePointsProduct(
         productId, quantity,
@@ -45,17 +41,14 @@ void PointsViewModel::exchangeProduct(int64_t productId, int quantity, std::func
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
-                if (completion)
-                    completion(false);
+                if (completion) completion(false);
                 return;
             }
             self.loadBalance();
-            if (completion)
-                completion(*result);
+            if (completion) completion(*result);
         }));
 }
 
-void PointsViewModel::exchangeProduct(int64_t productId, std::function<void(bool)> completion)
-{
+void PointsViewModel::exchangeProduct(int64_t productId, std::function<void(bool)> completion) {
     exchangeProduct(productId, 1, std::move(completion));
 }

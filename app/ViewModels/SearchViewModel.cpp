@@ -8,19 +8,14 @@
 namespace {
 
 template <class T>
-void append(std::vector<T>& held, std::optional<std::vector<T>>& page)
-{
-    if (page)
-        held.insert(held.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
+void append(std::vector<T>& held, std::optional<std::vector<T>>& page) {
+    if (page) held.insert(held.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
 }
 
 std::string firstPresent(const std::optional<std::string>& first, const std::optional<std::string>& second,
-                         std::string fallback)
-{
-    if (first)
-        return *first;
-    if (second)
-        return *second;
+                         std::string fallback) {
+    if (first) return *first;
+    if (second) return *second;
     return fallback;
 }
 
@@ -30,10 +25,8 @@ SearchViewModel::SearchViewModel() = default;
 
 SearchViewModel::~SearchViewModel() = default;
 
-void SearchViewModel::search(const std::string& query, bool refresh)
-{
-    if (query.empty())
-        return;
+void SearchViewModel::search(const std::string& query, bool refresh) {
+    if (query.empty()) return;
     // One page fills four lists: the query and the lists held change only when its load starts (a
     // next page refused while one is out leaves them), and the paging counts against the total.
     loadPage<SearchViewModel>(
@@ -58,8 +51,7 @@ void SearchViewModel::search(const std::string& query, bool refresh)
         });
 }
 
-std::vector<SearchResultAdapter> SearchViewModel::searchResults() const
-{
+std::vector<SearchResultAdapter> SearchViewModel::searchResults() const {
     std::vector<SearchResultAdapter> rows;
     rows.reserve(games.size() + posts.size() + users.size());
     for (const GameItem& game : games)
@@ -73,7 +65,6 @@ std::vector<SearchResultAdapter> SearchViewModel::searchResults() const
     return rows;
 }
 
-bool SearchViewModel::hasResults() const
-{
+bool SearchViewModel::hasResults() const {
     return !posts.empty() || !users.empty() || !games.empty() || !topics.empty();
 }

@@ -16,8 +16,7 @@ TaskCenterViewModel::TaskCenterViewModel() = default;
 
 TaskCenterViewModel::~TaskCenterViewModel() = default;
 
-void TaskCenterViewModel::loadTasks()
-{
+void TaskCenterViewModel::loadTasks() {
     setLoading(true);
     auto group = std::make_shared<core::DispatchGroup>();
     auto firstFailure = std::make_shared<std::optional<NetworkError>>();
@@ -25,11 +24,9 @@ void TaskCenterViewModel::loadTasks()
         return [group, firstFailure,
                 handler = whileAlive<TaskCenterViewModel>(
                     [list](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
-                        if (result)
-                            self.*list = std::move(*result);
+                        if (result) self.*list = std::move(*result);
                     })](Result<std::vector<TaskItem>> result) mutable {
-            if (!result && !*firstFailure)
-                *firstFailure = result.error();
+            if (!result && !*firstFailure) *firstFailure = result.error();
             handler(result);
             group->leave();
         };
@@ -38,7 +35,8 @@ void TaskCenterViewModel::loadTasks()
     NetworkService::getDailyTasks(storing(&TaskCenterViewModel::dailyTasks));
     group->enter();
     NetworkService::getGrowthTasks(storing(&TaskCenterViewModel::growthTasks));
-    group->notify(core::DispatchQueue::main(), whileAlive<TaskCenterViewModel>([firstFailure](TaskCenterViewModel& self) {
+    group->notify(core::DispatchQueue::main(),
+                  whileAlive<TaskCenterViewModel>([firstFailure](TaskCenterViewModel& self) {
                       self.setLoading(false);
                       if (!*firstFailure) {
                           self.notifySuccess();
@@ -49,8 +47,7 @@ void TaskCenterViewModel::loadTasks()
                   }));
 }
 
-void TaskCenterViewModel::loadCheckInStatus()
-{
+void TaskCenterViewModel::loadCheckInStatus() {
     NetworkService::getCheckInStatus(
         whileAlive<TaskCenterViewModel>([](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
             if (!result) {
@@ -62,65 +59,53 @@ void TaskCenterViewModel::loadCheckInStatus()
         }));
 }
 
-void TaskCenterViewModel::loadData()
-{
+void TaskCenterViewModel::loadData() {
     loadTasks();
     loadCheckInStatus();
 }
 
-void TaskCenterViewModel::checkIn(std::function<void(bool, int64_t)> completion)
-{
+void TaskCenterViewModel::checkIn(std::function<void(bool, int64_t)> completion) {
     NetworkService::checkIn(whileAlive<TaskCenterViewModel>(
         [completion = std::move(completion)](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
             if (!result) {
                 self.handleError(result.error());
-                if (completion)
-                    completion(false, 0);
+                if (completion) completion(false, 0);
                 return;
             }
             self.checkInStatus = std::move(*result);
             self.notifyUpdate();
-            if (completion)
-                completion(true, self.checkInStatus->pointsEarned);
+            if (completion) completion(true, self.checkInStatus->pointsEarned);
         }));
 }
 
-void TaskCenterViewModel::doCheckIn(std::function<void(bool)> completion)
-{
+void TaskCenterViewModel::doCheckIn(std::function<void(bool)> completion) {
     checkIn([completion = std::move(completion)](bool success, int64_t) {
-        if (completion)
-            completion(success);
+        if (completion) completion(success);
     });
 }
 
-void TaskCenterViewModel::claimTaskReward(int64_t taskId, std::function<void(bool)> completion)
-{
+void TaskCenterViewModel::claimTaskReward(int64_t taskId, std::function<void(bool)> completion) {
     NetworkService::claimTaskReward(
-        taskId, whileAlive<TaskCenterViewModel>(
-                    [taskId, completion = std::move(completion)](TaskCenterViewModel& self, Result<PointRecordItem> result) {
-                        if (!result) {
-                            self.handleError(result.error());
-                            if (completion)
-                                completion(false);
-                            return;
-                        }
-                        self.markClaimed(taskId);
-                        self.notifyUpdate();
-                        if (completion)
-                            completion(true);
-                    }));
+        taskId, whileAlive<TaskCenterViewModel>([taskId, completion = std::move(completion)](
+                                                    TaskCenterViewModel& self, Result<PointRecordItem> result) {
+            if (!result) {
+                self.handleError(result.error());
+                if (completion) completion(false);
+                return;
+            }
+            self.markClaimed(taskId);
+            self.notifyUpdate();
+            if (completion) completion(true);
+        }));
 }
 
-void TaskCenterViewModel::markClaimed(int64_t taskId)
-{
+void TaskCenterViewModel::markClaimed(int64_t taskId) {
     for (std::vector<TaskItem>* list : {&dailyTasks, &growthTasks})
         for (TaskItem& task : *list)
-            if (task.id == taskId)
-                task.isClaimed = true;
+            if (task.id == taskId) task.isClaimed = true;
 }
 
-TaskProgress TaskCenterViewModel::taskProgress() const
-{
+TaskProgress TaskCenterViewModel::taskProgress() const {
     TaskProgress progress;
     progress.totalPoints = checkInStatus ? checkInStatus->totalPoints : 0;
     // A total below 0 (a broken reply) is still level 1; a huge one caps the next level's total.
@@ -133,12 +118,10 @@ TaskProgress TaskCenterViewModel::taskProgress() const
     return progress;
 }
 
-std::array<bool, 7> TaskCenterViewModel::weeklyCalendar() const
-{
+std::array<bool, 7> TaskCenterViewModel::weeklyCalendar() const {
     std::array<bool, 7> marks{};
     const int64_t streak = checkInStatus ? checkInStatus->consecutiveDays : 0;
     const int64_t marked = std::clamp<int64_t>(streak, 0, static_cast<int64_t>(marks.size()));
-    for (int64_t day = 0; day < marked; ++day)
-        marks[static_cast<std::size_t>(day)] = true;
+    for (int64_t day = 0; day < marked; ++day) marks[static_cast<std::size_t>(day)] = true;
     return marks;
 }

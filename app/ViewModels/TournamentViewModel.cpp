@@ -9,19 +9,16 @@ TournamentViewModel::TournamentViewModel() = default;
 
 TournamentViewModel::~TournamentViewModel() = default;
 
-void TournamentViewModel::loadTournaments(bool refresh)
-{
+void TournamentViewModel::loadTournaments(bool refresh) {
     std::optional<std::string> status;
-    if (selectedStatus)
-        status = rawValue(*selectedStatus);
+    if (selectedStatus) status = rawValue(*selectedStatus);
     loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [&status](int page, auto reply) {
         NetworkService::getTournaments(std::move(status), std::nullopt, std::nullopt, page, AppConstants::pageSize,
                                        std::move(reply));
     });
 }
 
-void TournamentViewModel::loadBanners()
-{
+void TournamentViewModel::loadBanners() {
     NetworkService::getTournamentBanners(
         whileAlive<TournamentViewModel>([](TournamentViewModel& self, Result<std::vector<TournamentItem>>&& result) {
             if (!result) {
@@ -33,24 +30,21 @@ void TournamentViewModel::loadBanners()
         }));
 }
 
-void TournamentViewModel::loadTournamentDetail(int64_t id)
-{
+void TournamentViewModel::loadTournamentDetail(int64_t id) {
     setLoading(true);
-    NetworkService::getTournamentDetail(
-        id, whileAlive<TournamentViewModel>(
-                detailLoad.begin([](TournamentViewModel& self, Result<TournamentItem>&& result) {
-                    self.setLoading(false);
-                    if (!result) {
-                        self.handleError(result.error());
-                        return;
-                    }
-                    self.currentTournament = std::move(*result);
-                    self.notifySuccess();
-                })));
+    NetworkService::getTournamentDetail(id, whileAlive<TournamentViewModel>(detailLoad.begin(
+                                                [](TournamentViewModel& self, Result<TournamentItem>&& result) {
+                                                    self.setLoading(false);
+                                                    if (!result) {
+                                                        self.handleError(result.error());
+                                                        return;
+                                                    }
+                                                    self.currentTournament = std::move(*result);
+                                                    self.notifySuccess();
+                                                })));
 }
 
-void TournamentViewModel::loadMatches(int64_t tournamentId)
-{
+void TournamentViewModel::loadMatches(int64_t tournamentId) {
     NetworkService::getTournamentMatches(
         tournamentId, whileAlive<TournamentViewModel>(matchesLoad.begin(
                           [](TournamentViewModel& self, Result<std::vector<TournamentMatchItem>>&& result) {
@@ -63,8 +57,7 @@ void TournamentViewModel::loadMatches(int64_t tournamentId)
                           })));
 }
 
-void TournamentViewModel::loadRanking(int64_t tournamentId)
-{
+void TournamentViewModel::loadRanking(int64_t tournamentId) {
     NetworkService::getTournamentRanking(
         tournamentId, whileAlive<TournamentViewModel>(rankingLoad.begin(
                           [](TournamentViewModel& self, Result<std::vector<TournamentRankingItem>>&& result) {
@@ -79,41 +72,32 @@ void TournamentViewModel::loadRanking(int64_t tournamentId)
 
 void TournamentViewModel::registerTournament(int64_t tournamentId, std::optional<std::string> teamName,
                                              std::optional<std::vector<int64_t>> teammates,
-                                             std::function<void(bool)> completion)
-{
+                                             std::function<void(bool)> completion) {
     setLoading(true);
     NetworkService::registerTournament(
         tournamentId, std::move(teamName), std::move(teammates),
-        whileAlive<TournamentViewModel>([completion = std::move(completion)](TournamentViewModel& self,
-                                                                             Result<bool>&& result) {
-            self.setLoading(false);
-            const bool accepted = result.value_or(false);
-            if (!result)
-                self.handleError(result.error());
-            else if (accepted)
-                self.notifyUpdate();
-            if (completion)
-                completion(accepted);
-        }));
+        whileAlive<TournamentViewModel>(
+            [completion = std::move(completion)](TournamentViewModel& self, Result<bool>&& result) {
+                self.setLoading(false);
+                const bool accepted = result.value_or(false);
+                if (!result) self.handleError(result.error());
+                else if (accepted) self.notifyUpdate();
+                if (completion) completion(accepted);
+            }));
 }
 
-void TournamentViewModel::unregisterTournament(int64_t tournamentId, std::function<void(bool)> completion)
-{
+void TournamentViewModel::unregisterTournament(int64_t tournamentId, std::function<void(bool)> completion) {
     NetworkService::unregisterTournament(
-        tournamentId, whileAlive<TournamentViewModel>([completion = std::move(completion)](TournamentViewModel& self,
-                                                                                           Result<bool>&& result) {
-            const bool accepted = result.value_or(false);
-            if (!result)
-                self.handleError(result.error());
-            else if (accepted)
-                self.notifyUpdate();
-            if (completion)
-                completion(accepted);
-        }));
+        tournamentId, whileAlive<TournamentViewModel>(
+                          [completion = std::move(completion)](TournamentViewModel& self, Result<bool>&& result) {
+                              const bool accepted = result.value_or(false);
+                              if (!result) self.handleError(result.error());
+                              else if (accepted) self.notifyUpdate();
+                              if (completion) completion(accepted);
+                          }));
 }
 
-void TournamentViewModel::loadMyTournaments()
-{
+void TournamentViewModel::loadMyTournaments() {
     setLoading(true);
     NetworkService::getMyTournaments(
         1, AppConstants::pageSize,
@@ -128,13 +112,11 @@ void TournamentViewModel::loadMyTournaments()
         }));
 }
 
-void TournamentViewModel::selectStatus(std::optional<TournamentStatus> status)
-{
+void TournamentViewModel::selectStatus(std::optional<TournamentStatus> status) {
     selectedStatus = status;
     loadTournaments(true);
 }
 
-std::string TournamentViewModel::statusText(const TournamentItem& tournament) const
-{
+std::string TournamentViewModel::statusText(const TournamentItem& tournament) const {
     return displayText(tournament.status());
 }

@@ -15,28 +15,24 @@ TradeOrderViewModel::TradeOrderViewModel() = default;
 
 TradeOrderViewModel::~TradeOrderViewModel() = default;
 
-int64_t TradeOrderViewModel::goodsFen() const
-{
+int64_t TradeOrderViewModel::goodsFen() const {
     int64_t goods = 0;
     for (const OrderProductItem& line : previewProducts)
         goods += CouponMoney::fenFromYuan(line.price) * std::clamp<int64_t>(line.quantity, 0, 1'000'000);
     return goods;
 }
 
-int64_t TradeOrderViewModel::dueBeforePointsFen() const
-{
+int64_t TradeOrderViewModel::dueBeforePointsFen() const {
     const int64_t goods = goodsFen();
     const int64_t discount = selectedCoupon ? CouponMoney::discountFen(*selectedCoupon, goods).value_or(0) : 0;
     return std::max<int64_t>(goods - discount, 0);
 }
 
-int64_t TradeOrderViewModel::payableFen() const
-{
+int64_t TradeOrderViewModel::payableFen() const {
     return std::max<int64_t>(dueBeforePointsFen() - PointsMoney::fenOff(usedPoints, pointsPerYuan), 0);
 }
 
-bool TradeOrderViewModel::setUsePoints(bool use)
-{
+bool TradeOrderViewModel::setUsePoints(bool use) {
     const bool refused = use && availablePoints <= 0;
     usePoints = use && !refused;
     settlePoints();
@@ -44,79 +40,59 @@ bool TradeOrderViewModel::setUsePoints(bool use)
     return !refused;
 }
 
-void TradeOrderViewModel::settlePoints()
-{
+void TradeOrderViewModel::settlePoints() {
     usedPoints = usePoints ? std::min(std::max<int64_t>(availablePoints, 0),
                                       PointsMoney::pointsCovering(dueBeforePointsFen(), pointsPerYuan))
                            : 0;
 }
 
-double TradeOrderViewModel::orderTotal() const
-{
-    return static_cast<double>(payableFen()) / 100.0;
-}
+double TradeOrderViewModel::orderTotal() const { return static_cast<double>(payableFen()) / 100.0; }
 
-std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const
-{
+std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const {
     const int64_t goods = goodsFen();
     std::vector<CouponItem> usable;
     for (const CouponItem& coupon : coupons)
-        if (!coupon.isUsed && CouponMoney::discountFen(coupon, goods))
-            usable.push_back(coupon);
+        if (!coupon.isUsed && CouponMoney::discountFen(coupon, goods)) usable.push_back(coupon);
     return usable;
 }
 
-void TradeOrderViewModel::chooseCoupon(std::optional<int64_t> couponId)
-{
+void TradeOrderViewModel::chooseCoupon(std::optional<int64_t> couponId) {
     couponChosenByUser = true;
     selectedCoupon.reset();
     if (couponId) {
         for (const CouponItem& coupon : usableCoupons())
-            if (coupon.id == *couponId)
-                selectedCoupon = coupon;
+            if (coupon.id == *couponId) selectedCoupon = coupon;
     }
     settlePoints();
     notifyUpdate();
 }
 
-void TradeOrderViewModel::settleCoupon()
-{
+void TradeOrderViewModel::settleCoupon() {
     const std::vector<CouponItem> usable = usableCoupons();
     const auto stillUsable = [&](const CouponItem& chosen) {
         return std::ranges::any_of(usable, [&](const CouponItem& coupon) { return coupon.id == chosen.id; });
     };
-    if (selectedCoupon && !stillUsable(*selectedCoupon))
-        selectedCoupon.reset();
-    if (selectedCoupon || couponChosenByUser)
-        return;
+    if (selectedCoupon && !stillUsable(*selectedCoupon)) selectedCoupon.reset();
+    if (selectedCoupon || couponChosenByUser) return;
     auto chosen = std::ranges::find_if(usable, &CouponItem::isSelected);
-    if (chosen == usable.end())
-        chosen = usable.begin();
-    if (chosen != usable.end())
-        selectedCoupon = *chosen;
+    if (chosen == usable.end()) chosen = usable.begin();
+    if (chosen != usable.end()) selectedCoupon = *chosen;
 }
 
-int TradeOrderViewModel::productCount() const
-{
-    return static_cast<int>(previewProducts.size());
-}
+int TradeOrderViewModel::productCount() const { return static_cast<int>(previewProducts.size()); }
 
-std::optional<OrderProductItem> TradeOrderViewModel::product(int index) const
-{
-    if (index < 0 || index >= productCount())
-        return std::nullopt;
+std::optional<OrderProductItem> TradeOrderViewModel::product(int index) const {
+    if (index < 0 || index >= productCount()) return std::nullopt;
     return previewProducts[static_cast<std::size_t>(index)];
 }
 
-std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const
-{
+std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const {
     return tradeOrderStatusName(order.status);
 }
 
 // ---- Order list and details ----------------------------------------------------------------------
 
-void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh)
-{
+void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh) {
     // The filter shown is the one of the list that loads: a next page refused keeps it.
     loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [this, status](int page, auto reply) {
         currentStatus = status;
@@ -124,28 +100,25 @@ void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh
     });
 }
 
-void TradeOrderViewModel::loadOrderDetail(int64_t id, std::function<void(bool)> completion)
-{
+void TradeOrderViewModel::loadOrderDetail(int64_t id, std::function<void(bool)> completion) {
     setLoading(true);
     NetworkService::getTradeOrderDetail(
-        id, whileAlive<TradeOrderViewModel>([completion = std::move(completion)](TradeOrderViewModel& self,
-                                                                                 Result<TradeOrderItem> result) {
-            self.setLoading(false);
-            if (result) {
-                self.currentOrder = std::move(*result);
-                self.notifySuccess();
-            } else {
-                self.handleError(result.error());
-            }
-            if (completion)
-                completion(result.has_value());
-        }));
+        id, whileAlive<TradeOrderViewModel>(
+                [completion = std::move(completion)](TradeOrderViewModel& self, Result<TradeOrderItem> result) {
+                    self.setLoading(false);
+                    if (result) {
+                        self.currentOrder = std::move(*result);
+                        self.notifySuccess();
+                    } else {
+                        self.handleError(result.error());
+                    }
+                    if (completion) completion(result.has_value());
+                }));
 }
 
 void TradeOrderViewModel::createOrder(const std::vector<CartItem>& items, std::optional<int64_t> addressId,
                                       std::optional<int64_t> couponId, int pointsUsed,
-                                      std::function<void(std::optional<TradeOrderItem>)> completion)
-{
+                                      std::function<void(std::optional<TradeOrderItem>)> completion) {
     setLoading(true);
     std::vector<Params> lines;
     lines.reserve(items.size());
@@ -153,94 +126,76 @@ void TradeOrderViewModel::createOrder(const std::vector<CartItem>& items, std::o
         lines.push_back(Params{{"product_id", item.productId}, {"quantity", item.quantity}});
     NetworkService::createOrder(
         std::move(lines), addressId, couponId, pointsUsed, std::nullopt,
-        whileAlive<TradeOrderViewModel>([completion = std::move(completion)](TradeOrderViewModel& self,
-                                                                             Result<TradeOrderItem> result) {
-            self.setLoading(false);
-            std::optional<TradeOrderItem> created;
-            if (result) {
-                self.currentOrder = *result;
-                created = std::move(*result);
-                self.notifySuccess();
-            } else {
-                self.handleError(result.error());
-            }
-            if (completion)
-                completion(std::move(created));
-        }));
+        whileAlive<TradeOrderViewModel>(
+            [completion = std::move(completion)](TradeOrderViewModel& self, Result<TradeOrderItem> result) {
+                self.setLoading(false);
+                std::optional<TradeOrderItem> created;
+                if (result) {
+                    self.currentOrder = *result;
+                    created = std::move(*result);
+                    self.notifySuccess();
+                } else {
+                    self.handleError(result.error());
+                }
+                if (completion) completion(std::move(created));
+            }));
 }
 
-bool TradeOrderViewModel::beginOrderAction(int64_t orderId)
-{
-    return ordersInAction.insert(orderId).second;
-}
+bool TradeOrderViewModel::beginOrderAction(int64_t orderId) { return ordersInAction.insert(orderId).second; }
 
-void TradeOrderViewModel::payOrder(int64_t orderId, std::function<void(bool)> completion)
-{
-    if (!beginOrderAction(orderId))
-        return;
+void TradeOrderViewModel::payOrder(int64_t orderId, std::function<void(bool)> completion) {
+    if (!beginOrderAction(orderId)) return;
     setLoading(true);
-    NetworkService::payOrder(orderId, whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](
-                                          TradeOrderViewModel& self, Result<bool> result) {
-        self.setLoading(false);
-        self.reportOrderAction(orderId, result, completion);
-    }));
+    NetworkService::payOrder(
+        orderId, whileAlive<TradeOrderViewModel>(
+                     [orderId, completion = std::move(completion)](TradeOrderViewModel& self, Result<bool> result) {
+                         self.setLoading(false);
+                         self.reportOrderAction(orderId, result, completion);
+                     }));
 }
 
 void TradeOrderViewModel::cancelOrder(int64_t orderId, std::optional<std::string> reason,
-                                      std::function<void(bool)> completion)
-{
-    if (!beginOrderAction(orderId))
-        return;
+                                      std::function<void(bool)> completion) {
+    if (!beginOrderAction(orderId)) return;
     NetworkService::cancelTradeOrder(
         orderId, std::move(reason),
-        whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](TradeOrderViewModel& self,
-                                                                                      Result<bool> result) {
-            self.ordersInAction.erase(orderId);
-            if (!result)
-                self.handleError(result.error());
-            else if (*result && std::ranges::find(self.orders, orderId, &TradeOrderItem::id) != self.orders.end())
-                self.notifyUpdate();
-            if (completion)
-                completion(result.value_or(false));
-        }));
+        whileAlive<TradeOrderViewModel>(
+            [orderId, completion = std::move(completion)](TradeOrderViewModel& self, Result<bool> result) {
+                self.ordersInAction.erase(orderId);
+                if (!result) self.handleError(result.error());
+                else if (*result && std::ranges::find(self.orders, orderId, &TradeOrderItem::id) != self.orders.end())
+                    self.notifyUpdate();
+                if (completion) completion(result.value_or(false));
+            }));
 }
 
 void TradeOrderViewModel::reportOrderAction(int64_t orderId, const Result<bool>& result,
-                                            const std::function<void(bool)>& completion)
-{
+                                            const std::function<void(bool)>& completion) {
     ordersInAction.erase(orderId);
-    if (result)
-        notifySuccess();
-    else
-        handleError(result.error());
-    if (completion)
-        completion(result.value_or(false));
+    if (result) notifySuccess();
+    else handleError(result.error());
+    if (completion) completion(result.value_or(false));
 }
 
-void TradeOrderViewModel::applyRefund(int64_t orderId, std::string reason, std::function<void(bool)> completion)
-{
-    if (!beginOrderAction(orderId))
-        return;
+void TradeOrderViewModel::applyRefund(int64_t orderId, std::string reason, std::function<void(bool)> completion) {
+    if (!beginOrderAction(orderId)) return;
     NetworkService::applyRefund(orderId, std::move(reason),
                                 whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](
-                                    TradeOrderViewModel& self, Result<bool> result) {
+                                                                    TradeOrderViewModel& self, Result<bool> result) {
                                     self.reportOrderAction(orderId, result, completion);
                                 }));
 }
 
-void TradeOrderViewModel::confirmReceive(int64_t orderId, std::function<void(bool)> completion)
-{
-    if (!beginOrderAction(orderId))
-        return;
-    NetworkService::confirmReceive(orderId,
-                                   whileAlive<TradeOrderViewModel>([orderId, completion = std::move(completion)](
-                                    TradeOrderViewModel& self, Result<bool> result) {
-                                    self.reportOrderAction(orderId, result, completion);
-                                }));
+void TradeOrderViewModel::confirmReceive(int64_t orderId, std::function<void(bool)> completion) {
+    if (!beginOrderAction(orderId)) return;
+    NetworkService::confirmReceive(
+        orderId, whileAlive<TradeOrderViewModel>(
+                     [orderId, completion = std::move(completion)](TradeOrderViewModel& self, Result<bool> result) {
+                         self.reportOrderAction(orderId, result, completion);
+                     }));
 }
 
-void TradeOrderViewModel::loadAddresses()
-{
+void TradeOrderViewModel::loadAddresses() {
     NetworkService::getAddresses(
         whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
             if (!result) {
@@ -256,14 +211,12 @@ void TradeOrderViewModel::loadAddresses()
 
 namespace {
 
-OrderProductItem previewLine(const CartItem& line)
-{
+OrderProductItem previewLine(const CartItem& line) {
     OrderProductItem item;
     item.id = line.productId;
     item.productId = line.productId;
     item.productName = line.product ? line.product->name : "商品";
-    if (line.product)
-        item.productImage = line.product->coverImage;
+    if (line.product) item.productImage = line.product->coverImage;
     item.price = line.price;
     item.quantity = line.quantity;
     return item;
@@ -271,8 +224,7 @@ OrderProductItem previewLine(const CartItem& line)
 
 } // namespace
 
-void TradeOrderViewModel::loadOrderPreview()
-{
+void TradeOrderViewModel::loadOrderPreview() {
     NetworkService::getCart(
         whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CartItem>>&& result) {
             if (!result) {
@@ -288,8 +240,7 @@ void TradeOrderViewModel::loadOrderPreview()
                 }
             } else {
                 for (const CartItem& line : *result)
-                    if (line.isSelected)
-                        lines.push_back(previewLine(line));
+                    if (line.isSelected) lines.push_back(previewLine(line));
             }
             self.previewProducts = std::move(lines);
             self.cartArrived = true;
@@ -299,14 +250,12 @@ void TradeOrderViewModel::loadOrderPreview()
         }));
     loadSelectedAddress(false);
     NetworkService::getCoupons(
-        std::nullopt, whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
-                                                         Result<std::vector<CouponItem>>&& result) {
-            if (!result)
-                return;
+        std::nullopt,
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CouponItem>>&& result) {
+            if (!result) return;
             self.coupons.clear();
             for (CouponItem& coupon : *result)
-                if (!coupon.isUsed)
-                    self.coupons.push_back(std::move(coupon));
+                if (!coupon.isUsed) self.coupons.push_back(std::move(coupon));
             const bool hadCoupon = static_cast<bool>(self.selectedCoupon);
             const int64_t couponBefore = hadCoupon ? self.selectedCoupon->id : 0;
             self.settleCoupon();
@@ -314,58 +263,46 @@ void TradeOrderViewModel::loadOrderPreview()
             // The coupon goes out with the order: once the cart is shown, what is shown follows it.
             const bool hasCoupon = static_cast<bool>(self.selectedCoupon);
             const bool couponChanged = hasCoupon != hadCoupon || (hasCoupon && self.selectedCoupon->id != couponBefore);
-            if (self.cartArrived && couponChanged)
+            if (self.cartArrived && couponChanged) self.notifyUpdate();
+        }));
+    NetworkService::getBalance(
+        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<BalanceInfoItem> result) {
+            if (!result) return;
+            const int64_t pointsBefore = self.availablePoints;
+            const int64_t usedBefore = self.usedPoints;
+            self.availablePoints = result->points;
+            if (result->pointsPerYuan && *result->pointsPerYuan > 0) self.pointsPerYuan = *result->pointsPerYuan;
+            self.settlePoints();
+            // The points row offers what the balance holds: once the cart is shown, it follows it.
+            if (self.cartArrived && (pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
                 self.notifyUpdate();
         }));
-    NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
-                                                                  Result<BalanceInfoItem> result) {
-        if (!result)
-            return;
-        const int64_t pointsBefore = self.availablePoints;
-        const int64_t usedBefore = self.usedPoints;
-        self.availablePoints = result->points;
-        if (result->pointsPerYuan && *result->pointsPerYuan > 0)
-            self.pointsPerYuan = *result->pointsPerYuan;
-        self.settlePoints();
-        // The points row offers what the balance holds: once the cart is shown, it follows it.
-        if (self.cartArrived && (pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
-            self.notifyUpdate();
-    }));
 }
 
-void TradeOrderViewModel::loadSelectedAddress(bool notify)
-{
+void TradeOrderViewModel::loadSelectedAddress(bool notify) {
     NetworkService::getAddresses(
         whileAlive<TradeOrderViewModel>([notify](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
-            if (!result || self.addressChosenByUser)
-                return;
+            if (!result || self.addressChosenByUser) return;
             auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
-            if (chosen == result->end())
-                chosen = result->begin();
+            if (chosen == result->end()) chosen = result->begin();
             const bool had = self.selectedAddress.has_value();
             self.selectedAddress = chosen == result->end() ? std::nullopt : std::optional(*chosen);
-            if (notify && (had || self.selectedAddress))
-                self.notifyUpdate();
+            if (notify && (had || self.selectedAddress)) self.notifyUpdate();
         }));
 }
 
-void TradeOrderViewModel::chooseAddress(const AddressItem& address)
-{
+void TradeOrderViewModel::chooseAddress(const AddressItem& address) {
     addressChosenByUser = true;
     selectedAddress = address;
     notifyUpdate();
 }
 
-void TradeOrderViewModel::reloadAddressIfNone()
-{
-    if (!selectedAddress)
-        loadSelectedAddress(true);
+void TradeOrderViewModel::reloadAddressIfNone() {
+    if (!selectedAddress) loadSelectedAddress(true);
 }
 
-void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)> completion)
-{
-    if (submitting)
-        return;
+void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)> completion) {
+    if (submitting) return;
     submitting = true;
     std::vector<CartItem> items;
     items.reserve(previewProducts.size());
@@ -385,7 +322,6 @@ void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)
                 [this, completion = std::move(completion)](std::optional<TradeOrderItem> order) {
                     submitting = false;
                     notifySuccess();
-                    if (completion)
-                        completion(order ? std::optional(order->id) : std::nullopt);
+                    if (completion) completion(order ? std::optional(order->id) : std::nullopt);
                 });
 }

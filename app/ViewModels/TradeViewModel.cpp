@@ -10,8 +10,7 @@ TradeViewModel::TradeViewModel() = default;
 
 TradeViewModel::~TradeViewModel() = default;
 
-void TradeViewModel::loadCategories()
-{
+void TradeViewModel::loadCategories() {
     NetworkService::getProductCategories(
         whileAlive<TradeViewModel>([](TradeViewModel& self, Result<std::vector<ProductCategory>>&& result) {
             if (!result) {
@@ -23,8 +22,7 @@ void TradeViewModel::loadCategories()
         }));
 }
 
-void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refresh)
-{
+void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refresh) {
     loadPage(paging, refresh ? PageLoad::restart : PageLoad::next,
              [categoryId = selectedCategoryId, &keyword](int page, auto reply) {
                  NetworkService::getProducts(categoryId, std::move(keyword), page, AppConstants::pageSize, std::nullopt,
@@ -32,42 +30,35 @@ void TradeViewModel::loadProducts(std::optional<std::string> keyword, bool refre
              });
 }
 
-void TradeViewModel::loadProductDetail(int64_t id, std::function<void(bool)> completion)
-{
+void TradeViewModel::loadProductDetail(int64_t id, std::function<void(bool)> completion) {
     setLoading(true);
     NetworkService::getProductDetail(
-        id, whileAlive<TradeViewModel>([completion = std::move(completion)](TradeViewModel& self,
-                                                                            Result<ProductItem>&& result) {
+        id, whileAlive<TradeViewModel>(
+                [completion = std::move(completion)](TradeViewModel& self, Result<ProductItem>&& result) {
+                    self.setLoading(false);
+                    if (result) {
+                        self.currentProduct = std::move(*result);
+                        self.notifySuccess();
+                    } else {
+                        self.handleError(result.error());
+                    }
+                    if (completion) completion(result.has_value());
+                }));
+}
+
+void TradeViewModel::addToCart(int64_t productId, int quantity, std::function<void(bool)> completion) {
+    setLoading(true);
+    NetworkService::addToCart(
+        productId, quantity,
+        whileAlive<TradeViewModel>([completion = std::move(completion)](TradeViewModel& self, Result<bool>&& result) {
             self.setLoading(false);
-            if (result) {
-                self.currentProduct = std::move(*result);
-                self.notifySuccess();
-            } else {
-                self.handleError(result.error());
-            }
-            if (completion)
-                completion(result.has_value());
+            if (result) self.notifySuccess();
+            else self.handleError(result.error());
+            if (completion) completion(result.value_or(false));
         }));
 }
 
-void TradeViewModel::addToCart(int64_t productId, int quantity, std::function<void(bool)> completion)
-{
-    setLoading(true);
-    NetworkService::addToCart(productId, quantity,
-                              whileAlive<TradeViewModel>([completion = std::move(completion)](TradeViewModel& self,
-                                                                                              Result<bool>&& result) {
-                                  self.setLoading(false);
-                                  if (result)
-                                      self.notifySuccess();
-                                  else
-                                      self.handleError(result.error());
-                                  if (completion)
-                                      completion(result.value_or(false));
-                              }));
-}
-
-void TradeViewModel::selectCategory(std::optional<int64_t> categoryId)
-{
+void TradeViewModel::selectCategory(std::optional<int64_t> categoryId) {
     selectedCategoryId = categoryId;
     loadProducts(std::nullopt, true);
 }

@@ -10,14 +10,12 @@ UserProfileViewModel::UserProfileViewModel() = default;
 
 UserProfileViewModel::~UserProfileViewModel() = default;
 
-void UserProfileViewModel::loadUserInfo(int64_t userId)
-{
+void UserProfileViewModel::loadUserInfo(int64_t userId) {
     const uint64_t ticket = userLoad.begin();
     setLoading(true);
     NetworkService::getUserById(
         userId, whileAlive<UserProfileViewModel>([userId, ticket](UserProfileViewModel& self, Result<UserItem> result) {
-            if (!self.userLoad.isCurrent(ticket))
-                return;
+            if (!self.userLoad.isCurrent(ticket)) return;
             if (!result) {
                 self.userLoad.accept(ticket);
                 self.setLoading(false);
@@ -29,12 +27,10 @@ void UserProfileViewModel::loadUserInfo(int64_t userId)
         }));
 }
 
-void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket)
-{
+void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket) {
     NetworkService::getUserStats(
         userId, whileAlive<UserProfileViewModel>([ticket](UserProfileViewModel& self, Result<UserStatsItem> result) {
-            if (!self.userLoad.accept(ticket))
-                return;
+            if (!self.userLoad.accept(ticket)) return;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -45,8 +41,7 @@ void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket)
         }));
 }
 
-void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh)
-{
+void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh) {
     loadPage(
         paging, refresh ? PageLoad::refresh : PageLoad::next,
         [userId](int page, auto reply) {
@@ -55,30 +50,24 @@ void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh)
         PageProgress::hidden);
 }
 
-void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion)
-{
-    if (followInFlight)
-        return;
+void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion) {
+    if (followInFlight) return;
     followInFlight = true;
     const bool unfollowing = isFollowing;
-    auto reply = whileAlive<UserProfileViewModel>([unfollowing, completion = std::move(completion)](
-                                                      UserProfileViewModel& self, Result<bool> result) {
-        self.followInFlight = false;
-        if (!result) {
-            self.handleError(result.error());
-            if (completion)
-                completion(false);
-            return;
-        }
-        if (*result) {
-            self.isFollowing = !unfollowing;
-            self.notifyUpdate();
-        }
-        if (completion)
-            completion(*result);
-    });
-    if (unfollowing)
-        NetworkService::unfollowUser(userId, std::move(reply));
-    else
-        NetworkService::followUser(userId, std::move(reply));
+    auto reply = whileAlive<UserProfileViewModel>(
+        [unfollowing, completion = std::move(completion)](UserProfileViewModel& self, Result<bool> result) {
+            self.followInFlight = false;
+            if (!result) {
+                self.handleError(result.error());
+                if (completion) completion(false);
+                return;
+            }
+            if (*result) {
+                self.isFollowing = !unfollowing;
+                self.notifyUpdate();
+            }
+            if (completion) completion(*result);
+        });
+    if (unfollowing) NetworkService::unfollowUser(userId, std::move(reply));
+    else NetworkService::followUser(userId, std::move(reply));
 }

@@ -18,8 +18,7 @@ public:
 
     // `handler(self, args...)`, with `self` as a Derived&, only while the view model exists.
     template <class Derived = T, class Handler>
-    auto wrap(Handler handler) const
-    {
+    auto wrap(Handler handler) const {
         return [weakSelf = handle(), handler = std::move(handler)](auto&&... args) mutable {
             if (std::shared_ptr<T*> self = weakSelf.lock())
                 handler(static_cast<Derived&>(**self), std::forward<decltype(args)>(args)...);

@@ -20,8 +20,7 @@ const std::vector<std::uint8_t> sampleToken{0x0A, 0xFF, 0x00};
 
 class AppDelegateTest : public AppScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppScreenTest::SetUp();
         delegate = std::make_shared<AppDelegate>();
         delegate->setWindowProvider([this] { return harness->windowPtr(); });
@@ -34,8 +33,7 @@ protected:
             core::DispatchQueue::main().async([result = std::move(result)] { result(sampleToken, std::string()); });
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ui::Application::shared().setDelegate({});
         ui::Application::shared().setPushRegistrar(nullptr);
         AppScreenTest::TearDown();
@@ -47,8 +45,7 @@ protected:
 
 } // namespace
 
-TEST(AppDelegateTokenTest, DeviceTokenIsLowerCaseHexWithoutSeparators)
-{
+TEST(AppDelegateTokenTest, DeviceTokenIsLowerCaseHexWithoutSeparators) {
     struct Case {
         std::vector<std::uint8_t> token;
         std::string expected;
@@ -58,17 +55,14 @@ TEST(AppDelegateTokenTest, DeviceTokenIsLowerCaseHexWithoutSeparators)
         {{}, ""},
         {{0xDE, 0xAD, 0xBE, 0xEF, 0x01}, "deadbeef01"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AppDelegate::deviceTokenText(c.token), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(AppDelegate::deviceTokenText(c.token), c.expected);
 
     std::string expected;
-    for (int i = 0; i < 32; ++i)
-        expected += "ab";
+    for (int i = 0; i < 32; ++i) expected += "ab";
     EXPECT_EQ(AppDelegate::deviceTokenText(std::vector<std::uint8_t>(32, 0xAB)), expected) << "32 bytes, 64 digits";
 }
 
-TEST_F(AppDelegateTest, LaunchOpensTheSplashAndRegistersTheTokenWithTheBackEnd)
-{
+TEST_F(AppDelegateTest, LaunchOpensTheSplashAndRegistersTheTokenWithTheBackEnd) {
     testsupport::MockBackend& backend = harness->backend();
     backend.on("POST", "/push/register", testsupport::MockReply::envelope(nullptr));
 
@@ -90,8 +84,7 @@ TEST_F(AppDelegateTest, LaunchOpensTheSplashAndRegistersTheTokenWithTheBackEnd)
     EXPECT_EQ(body["channel"], "apns");
 }
 
-TEST_F(AppDelegateTest, DeniedPermissionRegistersNothingAndSaysNothing)
-{
+TEST_F(AppDelegateTest, DeniedPermissionRegistersNothingAndSaysNothing) {
     core::UserDefaults::standard().setBool(services::PushService::notificationsAllowedKey, false);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(delegate->didFinishLaunching());
@@ -101,22 +94,19 @@ TEST_F(AppDelegateTest, DeniedPermissionRegistersNothingAndSaysNothing)
     EXPECT_TRUE(registrationsOnMain.empty());
 }
 
-TEST_F(AppDelegateTest, RegistrationFailurePrintsOneLine)
-{
+TEST_F(AppDelegateTest, RegistrationFailurePrintsOneLine) {
     testing::internal::CaptureStdout();
     delegate->didFailToRegisterForRemoteNotifications(ui::Application::shared(), "no network");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[push] APNs register failed: no network\n");
 }
 
-TEST_F(AppDelegateTest, ForegroundNotificationsShowWithAlertSoundAndBadge)
-{
+TEST_F(AppDelegateTest, ForegroundNotificationsShowWithAlertSoundAndBadge) {
     unsigned options = 0;
     delegate->willPresentNotification([&options](unsigned given) { options = given; });
     EXPECT_EQ(options, AppDelegate::alert | AppDelegate::sound | AppDelegate::badge);
 }
 
-TEST_F(AppScreenTest, OnlyWindowScenesGetAWindowWithASplash)
-{
+TEST_F(AppScreenTest, OnlyWindowScenesGetAWindowWithASplash) {
     SceneDelegate other;
     other.sceneWillConnect(SceneDelegate::SceneKind::other, {0, 0, 390, 844});
     EXPECT_FALSE(other.window);

@@ -20,16 +20,14 @@ using testsupport::MainJobWalk;
 using testsupport::SampleBackend;
 using testsupport::ScreenHarness;
 
-bool shows(const MainJobWalk::Step& step, const std::string& text)
-{
-    return std::ranges::any_of(step.texts, [&text](const std::string& shown) { return shown.find(text) != std::string::npos; });
+bool shows(const MainJobWalk::Step& step, const std::string& text) {
+    return std::ranges::any_of(step.texts,
+                               [&text](const std::string& shown) { return shown.find(text) != std::string::npos; });
 }
 
-const MainJobWalk::Step* stepNamed(const MainJobWalk& walk, const std::string& name)
-{
+const MainJobWalk::Step* stepNamed(const MainJobWalk& walk, const std::string& name) {
     for (const MainJobWalk::Step& step : walk.steps())
-        if (step.name == name)
-            return &step;
+        if (step.name == name) return &step;
     return nullptr;
 }
 
@@ -37,16 +35,14 @@ const MainJobWalk::Step* stepNamed(const MainJobWalk& walk, const std::string& n
 // a chat, a live room and the cart: what the back end was asked, and what the window showed.
 class MainJobWalkTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(backend.running()) << backend.failure();
         ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         NetworkService::setBaseURLOverride(backend.baseURL());
         harness = std::make_unique<ScreenHarness>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         harness.reset();
         NetworkService::setBaseURLOverride(std::nullopt);
         CacheService::shared().clearUser();
@@ -58,12 +54,11 @@ protected:
     std::unique_ptr<ScreenHarness> harness;
 };
 
-TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
-{
+TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost) {
     const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk");
     std::filesystem::remove_all(pictures);
-    MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone,
-                     SampleBackend::samplePassword, {.pictureScale = 1});
+    MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone, SampleBackend::samplePassword,
+                     {.pictureScale = 1});
     walk.startApp();
     walk.signIn();
     walk.visitTabs();
@@ -78,13 +73,12 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     // The Home tab read its feed, banners, games and live streams, and the Community tab its
     // posts and topics; the post opened from the feed read its comments; nothing was refused
     // along the way.
-    for (const char* line : {"GET /api/v1/content/posts 200", "GET /api/v1/content/banners 200",
-                             "GET /api/v1/game/list 200", "GET /api/v1/live/streams 200",
-                             "GET /api/v1/content/topics/ 200"})
+    for (const char* line :
+         {"GET /api/v1/content/posts 200", "GET /api/v1/content/banners 200", "GET /api/v1/game/list 200",
+          "GET /api/v1/live/streams 200", "GET /api/v1/content/topics/ 200"})
         EXPECT_TRUE(backend.sawRequest(line)) << line;
     EXPECT_TRUE(backend.sawRequest("GET /api/v1/content/comments/2001/comments 200"));
-    for (const std::string& line : backend.requestLines())
-        EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
+    for (const std::string& line : backend.requestLines()) EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
 
     const MainJobWalk::Step* signIn = stepNamed(walk, "sign-in");
     ASSERT_TRUE(signIn) << "the sign-in screen shows its two fields";
@@ -92,8 +86,7 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
 
     const MainJobWalk::Step* signedIn = stepNamed(walk, "signed-in");
     ASSERT_TRUE(signedIn);
-    for (const std::string& title : MainJobWalk::tabTitles())
-        EXPECT_TRUE(shows(*signedIn, title)) << title;
+    for (const std::string& title : MainJobWalk::tabTitles()) EXPECT_TRUE(shows(*signedIn, title)) << title;
     for (size_t index = 1; index <= MainJobWalk::tabTitles().size(); ++index)
         EXPECT_TRUE(stepNamed(walk, "tab-" + std::to_string(index))) << "tab " << index;
 
@@ -115,12 +108,11 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost)
     }
 }
 
-TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
-{
+TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart) {
     const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk-live-cart");
     std::filesystem::remove_all(pictures);
-    MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone,
-                     SampleBackend::samplePassword, {.pictureScale = 1});
+    MainJobWalk walk(*harness, pictures, SampleBackend::samplePhone, SampleBackend::samplePassword,
+                     {.pictureScale = 1});
     walk.startApp();
     walk.signIn();
     walk.openLiveRoom();
@@ -136,15 +128,14 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
     const MainJobWalk::Step* liveHome = stepNamed(walk, "live-home");
     ASSERT_TRUE(liveHome);
     EXPECT_TRUE(shows(*liveHome, "巅峰排位冲国服"));
-    for (const char* line : {"GET /api/v1/live/categories 200", "GET /api/v1/live/rooms 200",
-                             "GET /api/v1/live/following 200"})
+    for (const char* line :
+         {"GET /api/v1/live/categories 200", "GET /api/v1/live/rooms 200", "GET /api/v1/live/following 200"})
         EXPECT_TRUE(backend.sawRequest(line)) << line;
 
     const MainJobWalk::Step* room = stepNamed(walk, "live-room");
     ASSERT_TRUE(room);
-    const auto danmaku = std::ranges::count_if(room->texts, [](const std::string& text) {
-        return text.find(": ") != std::string::npos;
-    });
+    const auto danmaku = std::ranges::count_if(
+        room->texts, [](const std::string& text) { return text.find(": ") != std::string::npos; });
     EXPECT_GE(danmaku, 2) << "danmaku from the room's socket fly across the room";
     EXPECT_TRUE(backend.sawRequest("WS /ws/live/1 open"));
     EXPECT_TRUE(backend.sawRequest("WS /ws/live/1 closed")) << "leaving the room closes its socket";
@@ -154,8 +145,8 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
     ASSERT_TRUE(stream);
     EXPECT_TRUE(shows(*stream, "巅峰排位冲国服"));
     EXPECT_TRUE(shows(*stream, "主播好强"));
-    for (const char* line : {"GET /api/v1/live/rooms/1 200", "GET /api/v1/live/rooms/1/danmakus 200",
-                             "GET /hls/testsrc2/live.m3u8 200"})
+    for (const char* line :
+         {"GET /api/v1/live/rooms/1 200", "GET /api/v1/live/rooms/1/danmakus 200", "GET /hls/testsrc2/live.m3u8 200"})
         EXPECT_TRUE(backend.sawRequest(line)) << line;
 
     // The stream stopped with its screen: its player went with it (one that still played would
@@ -183,8 +174,7 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart)
     ASSERT_NE(addedAt, lines.end());
     EXPECT_NE(std::find(addedAt, lines.end(), "GET /api/v1/trade/cart 200"), lines.end())
         << "the cart was read after the product went in";
-    for (const std::string& line : lines)
-        EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
+    for (const std::string& line : lines) EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
 }
 
 } // namespace

@@ -21,14 +21,12 @@ namespace testsupport {
 // back end the API client talks to.
 class AppScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         // A toast still up leaves with its exit animation while the clock still runs, so that the
         // next case's first toast does not send away one whose window is gone.
         if (harness) {
@@ -38,13 +36,10 @@ protected:
         harness.reset();
     }
 
-    void signIn(std::optional<std::string> token, std::optional<bool> flag)
-    {
+    void signIn(std::optional<std::string> token, std::optional<bool> flag) {
         CacheService::shared().setToken(token);
-        if (flag)
-            core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, *flag);
-        else
-            core::UserDefaults::standard().removeObject(CacheService::signedInFlagKey);
+        if (flag) core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, *flag);
+        else core::UserDefaults::standard().removeObject(CacheService::signedInFlagKey);
     }
 
     ui::Window& window() { return harness->window(); }

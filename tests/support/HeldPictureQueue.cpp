@@ -43,29 +43,24 @@ private:
     std::atomic<std::size_t> counted_ = 0;
 };
 
-HeldPictureQueue::HeldPictureQueue() : queue_(std::make_shared<Queue>())
-{
+HeldPictureQueue::HeldPictureQueue() : queue_(std::make_shared<Queue>()) {
     queue_->async([held = gate_.get_future().share()] { held.wait(); });
     PictureWork::setQueue(queue_);
 }
 
-HeldPictureQueue::~HeldPictureQueue()
-{
+HeldPictureQueue::~HeldPictureQueue() {
     PictureWork::setQueue(nullptr);
     finish();
 }
 
-void HeldPictureQueue::release()
-{
-    if (released_)
-        return;
+void HeldPictureQueue::release() {
+    if (released_) return;
     released_ = true;
     queue_->letGo();
     gate_.set_value();
 }
 
-bool HeldPictureQueue::finish(double timeoutSeconds)
-{
+bool HeldPictureQueue::finish(double timeoutSeconds) {
     release();
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> ran = done->get_future();

@@ -99,9 +99,9 @@ std::string cafBytes(double sampleRate, std::uint32_t channels, std::size_t data
     putBig(out, 32, 8);
     putBig(out, std::bit_cast<std::uint64_t>(sampleRate), 8);
     out += "lpcm";
-    putBig(out, 0, 4);                // big-endian integers
-    putBig(out, 2u * channels, 4);    // bytes a packet
-    putBig(out, 1, 4);                // frames a packet
+    putBig(out, 0, 4);             // big-endian integers
+    putBig(out, 2u * channels, 4); // bytes a packet
+    putBig(out, 1, 4);             // frames a packet
     putBig(out, channels, 4);
     putBig(out, 16, 4);
     out += "data";
@@ -142,7 +142,8 @@ void fixPngChecksums(std::string& png) {
     std::size_t at = 8;
     while (at + 12 <= png.size()) {
         const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
-        const std::size_t length = (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
+        const std::size_t length =
+            (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
         if (length > png.size() - at - 12) return;
         const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), static_cast<uInt>(length + 4));
         std::string value;
@@ -209,7 +210,8 @@ std::string basicHeader(int format, std::uint32_t chunkStream) {
 
 } // namespace
 
-std::string rtmpMessageHeader(std::uint32_t chunkStream, std::uint32_t declaredLength, std::uint8_t type, std::uint32_t streamId) {
+std::string rtmpMessageHeader(std::uint32_t chunkStream, std::uint32_t declaredLength, std::uint8_t type,
+                              std::uint32_t streamId) {
     std::string out = basicHeader(0, chunkStream);
     putBig(out, 0, 3);
     putBig(out, declaredLength, 3);
@@ -268,8 +270,7 @@ void FakeRtmpServer::serve(int client) {
         return true;
     });
     char scratch[4096];
-    while (::recv(client, scratch, sizeof scratch, 0) > 0) {
-    }
+    while (::recv(client, scratch, sizeof scratch, 0) > 0) {}
 }
 
 FakeRtmpServer::Script unfinishedChunksScript(UnfinishedChunks plan) {
@@ -282,8 +283,8 @@ FakeRtmpServer::Script unfinishedChunksScript(UnfinishedChunks plan) {
             const auto chunkStream = static_cast<std::uint32_t>(3 + stream);
             for (std::uint32_t sent = 0; sent < plan.sentBytes;) {
                 const std::uint32_t part = std::min(plan.chunkSize, plan.sentBytes - sent);
-                const std::string header = sent == 0 ? rtmpMessageHeader(chunkStream, plan.messageBytes, 9, 1)
-                                                     : rtmpContinuation(chunkStream);
+                const std::string header =
+                    sent == 0 ? rtmpMessageHeader(chunkStream, plan.messageBytes, 9, 1) : rtmpContinuation(chunkStream);
                 if (!send(header) || !send(std::string_view(payload).substr(sent, part))) return;
                 sent += part;
             }

@@ -39,7 +39,8 @@ void fixPngChecksums(std::string& png);
 std::string rtmpChunks(std::uint32_t chunkStream, std::uint8_t type, std::uint32_t streamId, std::string_view payload,
                        std::uint32_t chunkSize = 128);
 // The start of a message: a full header declaring `declaredLength` bytes and none of them.
-std::string rtmpMessageHeader(std::uint32_t chunkStream, std::uint32_t declaredLength, std::uint8_t type, std::uint32_t streamId);
+std::string rtmpMessageHeader(std::uint32_t chunkStream, std::uint32_t declaredLength, std::uint8_t type,
+                              std::uint32_t streamId);
 // A continuation chunk's header.
 std::string rtmpContinuation(std::uint32_t chunkStream);
 

@@ -32,14 +32,14 @@ namespace {
 
 using core::Rect;
 
-constexpr double tolerance = 1.0;    // points a frame may stray before it counts
+constexpr double tolerance = 1.0;      // points a frame may stray before it counts
 constexpr double minimumOverlap = 1.0; // points both ways before two views count as overlapping
 
 std::string className(const ui::View& view) {
     const char* mangled = typeid(view).name();
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                           &std::free);
+                                                          &std::free);
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 
@@ -89,11 +89,11 @@ std::string firstCodePoints(const std::string& text, std::size_t count) {
 // One view as the walk saw it.
 struct Seen {
     ui::View* view = nullptr;
-    std::size_t order = 0;     // drawing order
-    std::size_t layer = 0;     // which of the window's top-level views it belongs to
-    double alpha = 1;          // product of the alphas on the way down
-    Rect frame;                // in the window
-    Rect clip;                 // what the window and clipping ancestors leave of the screen
+    std::size_t order = 0; // drawing order
+    std::size_t layer = 0; // which of the window's top-level views it belongs to
+    double alpha = 1;      // product of the alphas on the way down
+    Rect frame;            // in the window
+    Rect clip;             // what the window and clipping ancestors leave of the screen
     // What a view must stay inside: the clip, but along the axes a scroll view scrolls its content
     // reaches past the scroll view's edges by design (rows below the fold, a carousel's next page).
     Rect bounds;
@@ -139,8 +139,8 @@ struct Walk {
             visit(*top, layers++, window.alpha(), window.bounds(), window.bounds(), nullptr, false);
     }
 
-    void visit(ui::View& view, std::size_t layer, double alpha, Rect clip, Rect bounds, const ui::ScrollView* scrollHost,
-               bool underControl) {
+    void visit(ui::View& view, std::size_t layer, double alpha, Rect clip, Rect bounds,
+               const ui::ScrollView* scrollHost, bool underControl) {
         if (view.isHidden() || view.alpha() < 0.01) return;
         if (isOverlay(view)) layer = layers++;
         Seen entry;
@@ -157,7 +157,8 @@ struct Walk {
         entry.text = ScreenHarness::text(view);
         if (entry.text && entry.text->empty()) entry.text.reset();
         const bool hasImage = [&] {
-            if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view)) return imageView->currentImage() != nullptr;
+            if (const auto* imageView = dynamic_cast<const ui::ImageView*>(&view))
+                return imageView->currentImage() != nullptr;
             return false;
         }();
         const bool drawsControl = [&] {
@@ -174,7 +175,8 @@ struct Walk {
         const auto* scroll = dynamic_cast<const ui::ScrollView*>(&view);
         if (view.clipsToBounds()) {
             inner = intersection(inner, entry.frame);
-            innerBounds = scroll ? alongFixedAxes(innerBounds, entry.frame, *scroll) : intersection(innerBounds, entry.frame);
+            innerBounds =
+                scroll ? alongFixedAxes(innerBounds, entry.frame, *scroll) : intersection(innerBounds, entry.frame);
         }
         const bool control = underControl || dynamic_cast<const ui::Control*>(&view) != nullptr;
         bool content = entry.ownContent;
@@ -276,7 +278,9 @@ bool underLaterLayer(const std::vector<Seen>& seen, const Seen& target, const Re
 
 double channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-double luminance(double r, double g, double b) { return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b); }
+double luminance(double r, double g, double b) {
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+}
 
 double contrast(double l1, double l2) {
     if (l1 < l2) std::swap(l1, l2);
@@ -346,7 +350,7 @@ bool isLarge(const ui::Font& font) {
 // The colour drawn behind the text: the commonest colour in the text's rect that is not the text's
 // own; when the text's colour is nearly all there is, that colour.
 std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pixels, double scale, const Rect& rect,
-                                                     const ui::PixelBuffer::Rgba& textColor) {
+                                                      const ui::PixelBuffer::Rgba& textColor) {
     const int x0 = std::max(0, static_cast<int>(std::floor(rect.minX() * scale)));
     const int y0 = std::max(0, static_cast<int>(std::floor(rect.minY() * scale)));
     const int x1 = std::min(pixels.width(), static_cast<int>(std::ceil(rect.maxX() * scale)));
@@ -362,7 +366,8 @@ std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pix
         for (int x = x0; x < x1; ++x) {
             const auto p = pixels.pixel(x, y);
             ++total;
-            const int distance = std::abs(p.r - textColor.r) + std::abs(p.g - textColor.g) + std::abs(p.b - textColor.b);
+            const int distance =
+                std::abs(p.r - textColor.r) + std::abs(p.g - textColor.g) + std::abs(p.b - textColor.b);
             (distance < 24 ? near : counts)[key(p)]++;
         }
     }
@@ -370,7 +375,8 @@ std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pix
     for (const auto& [k, n] : counts) farTotal += n;
     const auto& pool = farTotal * 5 >= total ? counts : near;
     if (pool.empty()) return std::nullopt;
-    const auto best = std::max_element(pool.begin(), pool.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    const auto best =
+        std::max_element(pool.begin(), pool.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     const std::uint32_t k = best->first;
     return ui::PixelBuffer::Rgba{static_cast<std::uint8_t>(((k >> 16) & 0x3F) << 2 | 2),
                                  static_cast<std::uint8_t>(((k >> 8) & 0x3F) << 2 | 2),
@@ -433,9 +439,8 @@ LayoutFinding finding(LayoutFinding::Kind kind, const Seen& seen, std::string de
     if (isButtonTitleLabel(*shown)) shown = shown->superview();
     // A size the solver made negative is told as it is, from the view's origin.
     const Rect b = shown->bounds();
-    const Rect frame = b.size.width < 0 || b.size.height < 0
-                           ? Rect{shown->convertPointTo(b.origin, nullptr), b.size}
-                           : ScreenHarness::frameInWindow(*shown);
+    const Rect frame = b.size.width < 0 || b.size.height < 0 ? Rect{shown->convertPointTo(b.origin, nullptr), b.size}
+                                                             : ScreenHarness::frameInWindow(*shown);
     return {kind, className(*shown), seen.text.value_or(""), frame, std::move(detail)};
 }
 
@@ -457,8 +462,9 @@ void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
         const ui::Font drawn = label->font().withSize(label->drawnFontSize());
         const double leading = std::max(0.0, drawn.lineHeight() - drawn.pointSize() * 1.2);
         if (layout.size().height > b.size.height + leading + 0.5) {
-            out.push_back(finding(LayoutFinding::Kind::CutText, seen,
-                                  "needs " + points(layout.size().height) + " of height, has " + points(b.size.height)));
+            out.push_back(
+                finding(LayoutFinding::Kind::CutText, seen,
+                        "needs " + points(layout.size().height) + " of height, has " + points(b.size.height)));
             return;
         }
         if (!layout.isTruncated()) return;
@@ -484,8 +490,9 @@ void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
         const ui::TextLayout layout(*seen.text, field->font());
         const double room = field->placeholderRect(field->bounds()).size.width;
         if (layout.size().width > room + 0.5) {
-            out.push_back(finding(LayoutFinding::Kind::CutText, seen,
-                                  "placeholder needs " + points(layout.size().width) + " of width, has " + points(room)));
+            out.push_back(
+                finding(LayoutFinding::Kind::CutText, seen,
+                        "placeholder needs " + points(layout.size().width) + " of width, has " + points(room)));
         }
     }
 }
@@ -535,8 +542,9 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
         const Rect b = s.view->bounds();
         if (b.size.width > 0.5 && b.size.height > 0.5) continue;
         if (s.view->clipsToBounds()) continue; // folded away on purpose: nothing of it is drawn
-        LayoutFinding f = finding(LayoutFinding::Kind::NoRoom, s, "has a size of " + points(b.size.width) + " x " +
-                                                                      points(b.size.height) + " but content");
+        LayoutFinding f =
+            finding(LayoutFinding::Kind::NoRoom, s,
+                    "has a size of " + points(b.size.width) + " x " + points(b.size.height) + " but content");
         if (f.text.empty()) f.text = firstTextIn(seen, s);
         out.push_back(std::move(f));
         reportedNoRoom = s.view;
@@ -572,7 +580,8 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
                                                     : std::string("its clipping ancestor's ") + worst.name + " edge (" +
                                                           (worst.name[0] == 'l' || worst.name[0] == 'r' ? "x " : "y ") +
                                                           points(worst.at) + ")";
-            out.push_back(finding(LayoutFinding::Kind::OffScreen, s, "reaches " + points(worst.past) + " past " + where));
+            out.push_back(
+                finding(LayoutFinding::Kind::OffScreen, s, "reaches " + points(worst.past) + " past " + where));
         }
     }
 
@@ -597,7 +606,8 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
             const auto scrollsWith = [](const Seen& a, const Seen& b) {
                 return a.scrollHost && isAncestor(*a.scrollHost, *b.view);
             };
-            if ((back.scrollHost || front.scrollHost) && !scrollsWith(back, front) && !scrollsWith(front, back)) continue;
+            if ((back.scrollHost || front.scrollHost) && !scrollsWith(back, front) && !scrollsWith(front, back))
+                continue;
             const Rect both = intersection(items[i].second, items[j].second);
             if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
             // The front one sits on an opaque surface of its own that hides the back one there.
@@ -656,8 +666,9 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
             }
             LayoutFinding f = finding(LayoutFinding::Kind::Overlap, *s, "");
             const LayoutFinding other = finding(LayoutFinding::Kind::Overlap, front, "");
-            f.detail = std::string("lies under ") + (showsPicture ? "the picture of " : "the opaque ") + other.viewClass +
-                       " at " + rectText(other.frame) + " by " + points(both.size.width) + " x " + points(both.size.height);
+            f.detail = std::string("lies under ") + (showsPicture ? "the picture of " : "the opaque ") +
+                       other.viewClass + " at " + rectText(other.frame) + " by " + points(both.size.width) + " x " +
+                       points(both.size.height);
             out.push_back(std::move(f));
             break;
         }
@@ -708,8 +719,9 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
         if (ratio + 0.005 < needed) {
             char buffer[160];
             std::snprintf(buffer, sizeof buffer, "has contrast %.2f:1 (needs %.1f:1): #%02X%02X%02X on #%02X%02X%02X",
-                          ratio, needed, static_cast<int>(std::lround(tr * 255)), static_cast<int>(std::lround(tg * 255)),
-                          static_cast<int>(std::lround(tb * 255)), behind->r, behind->g, behind->b);
+                          ratio, needed, static_cast<int>(std::lround(tr * 255)),
+                          static_cast<int>(std::lround(tg * 255)), static_cast<int>(std::lround(tb * 255)), behind->r,
+                          behind->g, behind->b);
             out.push_back(finding(LayoutFinding::Kind::LowContrast, *s, buffer));
         }
     }
@@ -770,7 +782,7 @@ std::optional<std::string> untranslatedWord(std::string_view text) {
         }
         const std::string_view word = text.substr(i, end - i);
         i = end;
-        if (!letters || digits) continue; // a figure, or a code such as "CS2"
+        if (!letters || digits) continue;                                   // a figure, or a code such as "CS2"
         if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') continue; // a mark or a group: "A组"
         if (!isAllowedWord(word) && !isAllowedCompound(word)) return std::string(word);
     }
@@ -793,9 +805,7 @@ bool isListed(const std::vector<LayoutException>& list, const LayoutFinding& f) 
 
 std::vector<LayoutFinding> checkLayout(ui::Window& window) {
     std::vector<LayoutFinding> found = checkLayoutUnfiltered(window);
-    std::erase_if(found, [](const LayoutFinding& f) {
-        return isListed(layoutExceptions(), f);
-    });
+    std::erase_if(found, [](const LayoutFinding& f) { return isListed(layoutExceptions(), f); });
     return found;
 }
 

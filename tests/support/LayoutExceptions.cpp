@@ -71,8 +71,10 @@ const std::vector<AllowedWord>& allowedLatinWords() {
 
 const std::vector<LayoutOverlay>& layoutOverlays() {
     static const std::vector<LayoutOverlay> overlays = {
-        {"toast", "a toast is a short message shown over whatever lies near the bottom of the screen; it leaves by itself"},
-        {"liveGiftPanel", "the live rooms' gift panel slides up over the lower part of the room, in front of everything, until closed"},
+        {"toast",
+         "a toast is a short message shown over whatever lies near the bottom of the screen; it leaves by itself"},
+        {"liveGiftPanel",
+         "the live rooms' gift panel slides up over the lower part of the room, in front of everything, until closed"},
     };
     return overlays;
 }

@@ -6,8 +6,7 @@ namespace testsupport::live {
 
 using nlohmann::json;
 
-json rooms(int64_t firstId, int count)
-{
+json rooms(int64_t firstId, int count) {
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id)
         list.push_back({{"id", id},
@@ -20,21 +19,16 @@ json rooms(int64_t firstId, int count)
     return list;
 }
 
-MockReply roomsReply(int64_t firstId, int count)
-{
-    return MockReply::envelope(rooms(firstId, count));
-}
+MockReply roomsReply(int64_t firstId, int count) { return MockReply::envelope(rooms(firstId, count)); }
 
-json categories(std::initializer_list<int64_t> ids)
-{
+json categories(std::initializer_list<int64_t> ids) {
     json list = json::array();
     for (int64_t id : ids)
         list.push_back({{"id", id}, {"name", "分类" + std::to_string(id)}, {"sort_order", id}, {"live_count", 3}});
     return list;
 }
 
-json replays(int64_t firstId, int count)
-{
+json replays(int64_t firstId, int count) {
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id)
         list.push_back({{"id", id},
@@ -48,9 +42,6 @@ json replays(int64_t firstId, int count)
     return list;
 }
 
-MockReply failure(const std::string& message)
-{
-    return MockReply::envelope(nullptr, 500, message);
-}
+MockReply failure(const std::string& message) { return MockReply::envelope(nullptr, 500, message); }
 
 } // namespace testsupport::live

@@ -45,8 +45,7 @@ constexpr const char* sampleProductName = "电竞鼠标";
 
 } // namespace
 
-const std::vector<std::string>& MainJobWalk::tabTitles()
-{
+const std::vector<std::string>& MainJobWalk::tabTitles() {
     static const std::vector<std::string> titles{"首页", "社区", "工具", "消息", "我的"};
     return titles;
 }
@@ -57,18 +56,13 @@ MainJobWalk::MainJobWalk(ScreenHarness& harness, std::filesystem::path snapshots
       snapshots_(std::move(snapshots)),
       phone_(std::move(phone)),
       password_(std::move(password)),
-      options_(options)
-{
+      options_(options) {}
+
+MainJobWalk::~MainJobWalk() {
+    if (delegate_) ui::Application::shared().setDelegate({});
 }
 
-MainJobWalk::~MainJobWalk()
-{
-    if (delegate_)
-        ui::Application::shared().setDelegate({});
-}
-
-void MainJobWalk::run()
-{
+void MainJobWalk::run() {
     startApp();
     signIn();
     visitTabs();
@@ -78,8 +72,7 @@ void MainJobWalk::run()
     openCart();
 }
 
-void MainJobWalk::record(const std::string& name)
-{
+void MainJobWalk::record(const std::string& name) {
     Step step;
     step.name = name;
     // Pictures come over loopback after the screen has shown; let them land first.
@@ -100,21 +93,18 @@ void MainJobWalk::record(const std::string& name)
     steps_.push_back(std::move(step));
 }
 
-void MainJobWalk::waiting(const std::string& name, const std::string& screen)
-{
+void MainJobWalk::waiting(const std::string& name, const std::string& screen) {
     std::printf("[walk] %s: waits for %s\n", name.c_str(), screen.c_str());
     steps_.push_back(Step{name, {}, screen, {}});
 }
 
-bool MainJobWalk::waitForText(const std::string& text, double timeoutSeconds)
-{
+bool MainJobWalk::waitForText(const std::string& text, double timeoutSeconds) {
     return harness_.waitUntil([this, &text] { return harness_.findContainingText(text) != nullptr; }, timeoutSeconds);
 }
 
 // The program's start: the push stand-in, the app delegate with the harness's window, the splash
 // for 2 s, then the screen it routes to (signed out: sign-in).
-void MainJobWalk::startApp()
-{
+void MainJobWalk::startApp() {
     ui::Application& application = ui::Application::shared();
     services::PushService::install(application);
     delegate_ = std::make_shared<AppDelegate>();
@@ -133,8 +123,7 @@ void MainJobWalk::startApp()
 }
 
 // The sign-in screen with the sample account: the account and password typed, return pressed.
-void MainJobWalk::signIn()
-{
+void MainJobWalk::signIn() {
     // A presented dialog (the update offer) goes first.
     if (harness_.findByText("稍后提醒")) {
         harness_.tap("稍后提醒");
@@ -158,16 +147,13 @@ void MainJobWalk::signIn()
 }
 
 // Each of the five tabs, with what it loads.
-void MainJobWalk::visitTabs()
-{
+void MainJobWalk::visitTabs() {
     const auto& titles = tabTitles();
     for (size_t index = 0; index < titles.size(); ++index) {
         ui::View* item = harness_.find([&](const ui::View& view) {
-            if (ScreenHarness::text(view) != titles[index])
-                return false;
+            if (ScreenHarness::text(view) != titles[index]) return false;
             for (const ui::View* up = view.superview(); up; up = up->superview())
-                if (dynamic_cast<const ui::TabBar*>(up))
-                    return true;
+                if (dynamic_cast<const ui::TabBar*>(up)) return true;
             return false;
         });
         if (!item) {
@@ -181,10 +167,8 @@ void MainJobWalk::visitTabs()
 
 // A post with its comments: from the Home feed when it lists the post; until then the detail
 // screen is opened on the Home stack the way the feed opens it.
-void MainJobWalk::openPost()
-{
-    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root()))
-        bar->setSelectedIndex(0);
+void MainJobWalk::openPost() {
+    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root())) bar->setSelectedIndex(0);
     harness_.advance(settleTime);
     ui::NavigationController* navigation = harness_.navigationController();
     if (!navigation) {
@@ -205,10 +189,8 @@ void MainJobWalk::openPost()
 }
 
 // A conversation of the Messages tab, opened from its list.
-void MainJobWalk::openChat()
-{
-    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root()))
-        bar->setSelectedIndex(3);
+void MainJobWalk::openChat() {
+    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root())) bar->setSelectedIndex(3);
     harness_.advance(settleTime);
     ui::NavigationController* navigation = harness_.navigationController();
     if (!navigation || !waitForText("星辰大海")) {
@@ -225,10 +207,8 @@ void MainJobWalk::openChat()
 }
 
 // Back to the Home tab's own page, the way the back button would take the user there.
-ui::NavigationController* MainJobWalk::homeStack()
-{
-    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root()))
-        bar->setSelectedIndex(0);
+ui::NavigationController* MainJobWalk::homeStack() {
+    if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root())) bar->setSelectedIndex(0);
     harness_.advance(settleTime);
     ui::NavigationController* navigation = harness_.navigationController();
     if (navigation && navigation->viewControllers().size() > 1) {
@@ -243,8 +223,7 @@ ui::NavigationController* MainJobWalk::homeStack()
 // draws no video; the screen that plays a room's HLS stream (the room detail) is reached from
 // lists no tab leads to, so it is pushed here on the Home stack the way those lists push it.
 // Each room is left the way the user leaves it, which stops its socket and its player.
-void MainJobWalk::openLiveRoom()
-{
+void MainJobWalk::openLiveRoom() {
     ui::NavigationController* navigation = homeStack();
     if (!navigation || !harness_.findByText("直播")) {
         waiting("live-room", "the Home tab's live entry");
@@ -275,14 +254,12 @@ void MainJobWalk::openLiveRoom()
             .size();
     };
     for (size_t wanted = 1; wanted <= danmakuShown; ++wanted) {
-        if (!harness_.waitUntil([&] { return flying() >= wanted; }, 15.0))
-            break;
+        if (!harness_.waitUntil([&] { return flying() >= wanted; }, 15.0)) break;
         harness_.advance(danmakuSpacing);
     }
     record("live-room");
-    if (ui::View* close = harness_.find([](const ui::View& view) {
-            return ScreenHarness::symbolName(view) == "xmark.circle.fill";
-        }))
+    if (ui::View* close =
+            harness_.find([](const ui::View& view) { return ScreenHarness::symbolName(view) == "xmark.circle.fill"; }))
         harness_.tap(close);
     harness_.advance(settleTime);
 
@@ -291,7 +268,8 @@ void MainJobWalk::openLiveRoom()
     navigation = homeStack();
     bool playing = false;
     for (int attempt = 0; attempt < 20 && !playing; ++attempt) {
-        auto detail = std::dynamic_pointer_cast<LiveRoomDetailViewController>(Screens::makeLiveRoomDetail(sampleRoomId));
+        auto detail =
+            std::dynamic_pointer_cast<LiveRoomDetailViewController>(Screens::makeLiveRoomDetail(sampleRoomId));
         navigation->pushViewController(detail, false);
         harness_.advance(settleTime);
         harness_.waitUntil(
@@ -316,15 +294,13 @@ void MainJobWalk::openLiveRoom()
         navigation->popViewController(false);
         harness_.advance(settleTime);
     }
-    if (!playing)
-        waiting("live-stream", "the sample room's video");
+    if (!playing) waiting("live-stream", "the sample room's video");
 }
 
 // The cart: the Home tab's quick entry "商城" opens the product list; a product's page puts one
 // into the cart. No screen of the app opens the cart itself, so the walk pushes it on the same
 // stack to show the lines the back end now holds.
-void MainJobWalk::openCart()
-{
+void MainJobWalk::openCart() {
     ui::NavigationController* navigation = homeStack();
     if (!navigation || !harness_.findByText("商城")) {
         waiting("cart", "the Home tab's mall entry");

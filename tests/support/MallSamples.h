@@ -15,8 +15,8 @@ nlohmann::json products(int64_t firstId, int count);
 nlohmann::json product(int64_t id);
 nlohmann::json category(int64_t id, const std::string& name);
 // A cart line; `productName` empty leaves the product out.
-nlohmann::json cartLine(int64_t id, int64_t productId, const std::string& productName, double price,
-                        int64_t quantity, bool selected = true);
+nlohmann::json cartLine(int64_t id, int64_t productId, const std::string& productName, double price, int64_t quantity,
+                        bool selected = true);
 nlohmann::json address(int64_t id, const std::string& name, bool isDefault = false);
 nlohmann::json coupon(int64_t id, double value, bool used = false, const std::string& type = "amount");
 // An order of `status` with `lines` product lines priced 10 each.

@@ -60,8 +60,8 @@ std::string serveFolder(MockBackend& backend, const std::filesystem::path& folde
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!entry.is_regular_file()) continue;
         const auto extension = entry.path().extension().string();
-        const std::string type = extension == ".m3u8" ? "application/vnd.apple.mpegurl"
-                                 : extension == ".ts" ? "video/mp2t"
+        const std::string type = extension == ".m3u8"  ? "application/vnd.apple.mpegurl"
+                                 : extension == ".ts"  ? "video/mp2t"
                                  : extension == ".mp4" ? "video/mp4"
                                                        : "application/octet-stream";
         auto reply = MockReply::text(readBytes(entry.path()), 200, type);

@@ -226,8 +226,9 @@ void readTarget(RecordedRequest& request, std::string_view target) {
         const auto item = query.substr(0, amp);
         if (!item.empty()) {
             const auto eq = item.find('=');
-            request.query.emplace_back(decodePercent(item.substr(0, eq)),
-                                       eq == std::string_view::npos ? std::string() : decodePercent(item.substr(eq + 1)));
+            request.query.emplace_back(decodePercent(item.substr(0, eq)), eq == std::string_view::npos
+                                                                              ? std::string()
+                                                                              : decodePercent(item.substr(eq + 1)));
         }
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);
@@ -242,9 +243,8 @@ using mockbackend::SocketRoute;
 
 void MockBackend::Impl::addRoute(Route route) {
     std::lock_guard lock(mutex);
-    routes.remove_if([&](const Route& r) {
-        return r.method == route.method && r.pattern == route.pattern && r.root == route.root;
-    });
+    routes.remove_if(
+        [&](const Route& r) { return r.method == route.method && r.pattern == route.pattern && r.root == route.root; });
     routes.push_back(std::move(route));
 }
 
@@ -259,8 +259,8 @@ MockReply MockBackend::Impl::replyFor(const RecordedRequest& request) {
         const auto api = apiPath(request.fullPath);
         for (auto& route : routes) {
             if (route.method != request.method) continue;
-            const bool matches = route.root ? pathMatches(route.pattern, request.fullPath)
-                                            : api && pathMatches(route.pattern, *api);
+            const bool matches =
+                route.root ? pathMatches(route.pattern, request.fullPath) : api && pathMatches(route.pattern, *api);
             if (!matches) continue;
             if (route.handler) {
                 handler = route.handler;
@@ -402,17 +402,11 @@ bool MockBackend::waitForWebSocketConnections(std::size_t count, double timeoutS
     return impl_->waitFor(timeoutSeconds, [&] { return impl_->acceptedSockets >= count; });
 }
 
-void MockBackend::sendToWebSockets(const MockFrame& frame) {
-    impl_->server->sendToSockets(frame);
-}
+void MockBackend::sendToWebSockets(const MockFrame& frame) { impl_->server->sendToSockets(frame); }
 
-void MockBackend::closeWebSockets(std::uint16_t code, std::string reason) {
-    impl_->server->closeSockets(code, reason);
-}
+void MockBackend::closeWebSockets(std::uint16_t code, std::string reason) { impl_->server->closeSockets(code, reason); }
 
-void MockBackend::dropWebSockets() {
-    impl_->server->dropSockets();
-}
+void MockBackend::dropWebSockets() { impl_->server->dropSockets(); }
 
 std::vector<MockFrame> MockBackend::receivedFrames() const {
     std::lock_guard lock(impl_->mutex);

@@ -21,7 +21,8 @@ RecordedRequest toRecord(const LoopbackServer::Request& req) {
     RecordedRequest out;
     out.method = std::string(req.method_string());
     readTarget(out, req.target());
-    for (const auto& field : req) out.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    for (const auto& field : req)
+        out.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     out.body = req.body();
     out.webSocketUpgrade = beast::websocket::is_upgrade(req);
     return out;
@@ -152,9 +153,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
         }
         if (reply.fault != MockReply::Fault::trickle) held.release();
         switch (reply.fault) {
-        case MockReply::Fault::dropConnection:
-            stream.socket().shutdown(tcp::socket::shutdown_both, ec);
-            co_return;
+        case MockReply::Fault::dropConnection: stream.socket().shutdown(tcp::socket::shutdown_both, ec); co_return;
         case MockReply::Fault::garbage: {
             static const std::string junk = "\x16\x03\x01 this is not HTTP \x01\x02\r\n\r\n";
             co_await asio::async_write(stream, asio::buffer(junk), token);
@@ -162,7 +161,8 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             co_return;
         }
         case MockReply::Fault::truncatedBody: {
-            const std::string head = headWrittenByHand(reply, "Truncated") + reply.body.substr(0, reply.body.size() / 2);
+            const std::string head =
+                headWrittenByHand(reply, "Truncated") + reply.body.substr(0, reply.body.size() / 2);
             co_await asio::async_write(stream, asio::buffer(head), token);
             stream.socket().shutdown(tcp::socket::shutdown_both, ec);
             co_return;
@@ -173,7 +173,8 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             const auto started = std::chrono::steady_clock::now();
             for (const char byte : whole) {
                 co_await asio::async_write(stream, asio::buffer(&byte, 1), token);
-                if (ec || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(MockBackend::maxDelayMs)) {
+                if (ec ||
+                    std::chrono::steady_clock::now() - started > std::chrono::milliseconds(MockBackend::maxDelayMs)) {
                     break;
                 }
                 timer.expires_after(std::chrono::milliseconds(reply.trickleIntervalMs));
@@ -182,8 +183,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             stream.socket().shutdown(tcp::socket::shutdown_both, ec);
             co_return;
         }
-        case MockReply::Fault::none:
-            break;
+        case MockReply::Fault::none: break;
         }
         http::response<http::string_body> res{static_cast<http::status>(reply.status), req.version()};
         for (const auto& [name, value] : reply.headers) res.insert(name, value);

@@ -56,7 +56,8 @@ private:
                 co_await self->ws.async_write(asio::buffer(op.frame.payload), token);
                 break;
             case Op::Kind::close:
-                co_await self->ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(op.code), op.reason), token);
+                co_await self->ws.async_close(
+                    websocket::close_reason(static_cast<websocket::close_code>(op.code), op.reason), token);
                 break;
             case Op::Kind::drop:
                 beast::get_lowest_layer(self->ws).socket().close(ec);

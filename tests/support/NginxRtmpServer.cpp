@@ -50,7 +50,8 @@ std::string readFile(const fs::path& path) {
 
 std::optional<std::string> NginxRtmpServer::unavailableReason() {
     if (::access(nginxBinary, X_OK) != 0) return std::string("nginx is not installed (") + nginxBinary + ")";
-    if (::access(rtmpModule, R_OK) != 0) return std::string("the nginx RTMP module is not installed (") + rtmpModule + ")";
+    if (::access(rtmpModule, R_OK) != 0)
+        return std::string("the nginx RTMP module is not installed (") + rtmpModule + ")";
     return std::nullopt;
 }
 
@@ -119,8 +120,12 @@ bool NginxRtmpServer::start() {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     const std::string prefixArgument = prefix_.string() + "/";
     const std::string configArgument = configFile.string();
-    std::vector<char*> argv{const_cast<char*>(nginxBinary), const_cast<char*>("-p"), const_cast<char*>(prefixArgument.c_str()),
-                            const_cast<char*>("-c"), const_cast<char*>(configArgument.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(nginxBinary),
+                            const_cast<char*>("-p"),
+                            const_cast<char*>(prefixArgument.c_str()),
+                            const_cast<char*>("-c"),
+                            const_cast<char*>(configArgument.c_str()),
+                            nullptr};
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, nginxBinary, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -163,7 +168,9 @@ void NginxRtmpServer::stop() {
     pid_ = -1;
 }
 
-std::string NginxRtmpServer::rtmpURL() const { return "rtmp://127.0.0.1:" + std::to_string(rtmpPort_) + "/" + options_.application; }
+std::string NginxRtmpServer::rtmpURL() const {
+    return "rtmp://127.0.0.1:" + std::to_string(rtmpPort_) + "/" + options_.application;
+}
 
 std::string NginxRtmpServer::statURL() const { return "http://127.0.0.1:" + std::to_string(httpPort_) + "/stat"; }
 
@@ -171,7 +178,9 @@ std::string NginxRtmpServer::hlsURL(const std::string& streamName) const {
     return "http://127.0.0.1:" + std::to_string(httpPort_) + "/hls/" + streamName + ".m3u8";
 }
 
-fs::path NginxRtmpServer::recordingPath(const std::string& streamName) const { return prefix_ / "record" / (streamName + ".flv"); }
+fs::path NginxRtmpServer::recordingPath(const std::string& streamName) const {
+    return prefix_ / "record" / (streamName + ".flv");
+}
 
 std::optional<std::string> NginxRtmpServer::fetch(const std::string& path) const {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -65,8 +65,7 @@ protected:
 
     // Runs the operation and waits (bounded, real time for loopback) until its completion ran.
     template <class T>
-    std::optional<Result<T>> call(const std::function<void(Completion<T>)>& operation, double timeoutSeconds = 5.0)
-    {
+    std::optional<Result<T>> call(const std::function<void(Completion<T>)>& operation, double timeoutSeconds = 5.0) {
         auto result = std::make_shared<std::optional<Result<T>>>();
         operation([result](Result<T> value) { *result = std::move(value); });
         waitUntil([result] { return result->has_value(); }, timeoutSeconds);
@@ -81,18 +80,16 @@ protected:
     template <class T>
     static OperationCase expectValue(std::string name, ExpectedCall sent, MockReply reply,
                                      std::function<void(Completion<T>)> operation,
-                                     std::function<void(const T&)> check = {})
-    {
+                                     std::function<void(const T&)> check = {}) {
         OperationCase row{std::move(name), std::move(sent), std::move(reply), {}};
-        row.start = [operation = std::move(operation), check = std::move(check)](
-                        std::function<void(std::optional<std::string>)> finished) {
+        row.start = [operation = std::move(operation),
+                     check = std::move(check)](std::function<void(std::optional<std::string>)> finished) {
             operation([finished, check](Result<T> result) {
                 if (!result) {
                     finished("expected a value, got the error \"" + result.error().errorDescription() + "\"");
                     return;
                 }
-                if (check)
-                    check(*result);
+                if (check) check(*result);
                 finished(std::nullopt);
             });
         };
@@ -101,17 +98,14 @@ protected:
 
     template <class T>
     static OperationCase expectError(std::string name, ExpectedCall sent, MockReply reply, NetworkError::Kind kind,
-                                     std::function<void(Completion<T>)> operation)
-    {
+                                     std::function<void(Completion<T>)> operation) {
         OperationCase row{std::move(name), std::move(sent), std::move(reply), {}};
         row.start = [operation = std::move(operation), kind](std::function<void(std::optional<std::string>)> finished) {
             operation([finished, kind](Result<T> result) {
-                if (result)
-                    finished("expected an error, got a value");
+                if (result) finished("expected an error, got a value");
                 else if (result.error().kind() != kind)
                     finished("unexpected error \"" + result.error().errorDescription() + "\"");
-                else
-                    finished(std::nullopt);
+                else finished(std::nullopt);
             });
         };
         return row;

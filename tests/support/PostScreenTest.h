@@ -22,15 +22,13 @@ using testsupport::MockReply;
 // client talks to; screens are shown inside a navigation stack, as the tabs push them.
 class PostScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
         harness->backend();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Toast::hide();
         harness->advance(1);
         navigation.reset();
@@ -42,23 +40,20 @@ protected:
     testsupport::MockBackend& backend() { return harness->backend(); }
 
     // Makes `screen` the root of a navigation stack in the window and lets it appear.
-    void show(std::shared_ptr<ui::ViewController> screen)
-    {
+    void show(std::shared_ptr<ui::ViewController> screen) {
         navigation = std::make_shared<ui::NavigationController>(screen);
         harness->setRoot(navigation);
         harness->advance(0.1);
     }
 
     // Runs the main loop until `done` holds (replies come over loopback), then lays out.
-    void waitFor(const std::function<bool()>& done, const char* what)
-    {
+    void waitFor(const std::function<bool()>& done, const char* what) {
         EXPECT_TRUE(harness->waitUntil(done)) << "waiting for " << what;
         harness->layout();
     }
     // Waits until `count` requests of `method` and `path` have reached the back end and their
     // replies have had time to come back and be handled.
-    void waitForRequests(const char* method, const char* path, std::size_t count)
-    {
+    void waitForRequests(const char* method, const char* path, std::size_t count) {
         waitFor([&] { return backend().requests(method, path).size() >= count; }, path);
         settle();
     }
@@ -66,11 +61,9 @@ protected:
     // a moment).
     void settle() { harness->waitForRepliesOnTheirWay(0.15); }
 
-    bool toastShows(const std::string& text) const
-    {
+    bool toastShows(const std::string& text) const {
         for (const std::string& shown : harness->toastTexts())
-            if (shown.find(text) != std::string::npos)
-                return true;
+            if (shown.find(text) != std::string::npos) return true;
         return false;
     }
 

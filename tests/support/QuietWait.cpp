@@ -32,8 +32,8 @@ struct Outstanding {
     bool quiet() const { return tasks <= heldReplies && work <= heldWork; }
     std::string describe() const {
         return std::to_string(tasks) + " URL task(s) unfinished (" + std::to_string(heldReplies) +
-               " reply(ies) waiting on a gate or trickling), " + std::to_string(work) + " block(s) on the worker queues (" +
-               std::to_string(heldWork) + " held on purpose)";
+               " reply(ies) waiting on a gate or trickling), " + std::to_string(work) +
+               " block(s) on the worker queues (" + std::to_string(heldWork) + " held on purpose)";
     }
 };
 
@@ -47,8 +47,8 @@ struct Outstanding {
         const double left = std::max(0.0, duration<double>(deadline - steady_clock::now()).count());
         const bool met = loop.runUntil([&] { return Outstanding::now(backend).quiet(); }, left);
         if (!met) {
-            return ::testing::AssertionFailure() << "still out after " << timeoutSeconds
-                                                 << " s: " << Outstanding::now(backend).describe();
+            return ::testing::AssertionFailure()
+                   << "still out after " << timeoutSeconds << " s: " << Outstanding::now(backend).describe();
         }
         // Quiet, and nothing was posted to the main queue before it was: what a finished block
         // handed the main queue ran in the turn above or runs now (and may start more).

@@ -16,13 +16,16 @@ ReceiptVerifier::ReceiptVerifier()
                       core::Bundle::main().string("CFBundleIdentifier").value_or("")) {}
 
 ReceiptVerifier::ReceiptVerifier(std::string key, std::string bundleIdentifier)
-    : key_(std::move(key)), bundleIdentifier_(std::move(bundleIdentifier)) {}
+    : key_(std::move(key)),
+      bundleIdentifier_(std::move(bundleIdentifier)) {}
 
-std::expected<std::vector<services::PurchaseRecord>, std::string> ReceiptVerifier::verify(std::string_view receipt) const {
-    const std::string text = receipt.starts_with('{') ? std::string(receipt) : core::Base64::decode(receipt).value_or("");
+std::expected<std::vector<services::PurchaseRecord>, std::string>
+ReceiptVerifier::verify(std::string_view receipt) const {
+    const std::string text =
+        receipt.starts_with('{') ? std::string(receipt) : core::Base64::decode(receipt).value_or("");
     const nlohmann::json outer = nlohmann::json::parse(text, nullptr, false);
-    if (!outer.is_object() || !outer.contains("payload") || !outer["payload"].is_string() || !outer.contains("signature") ||
-        !outer["signature"].is_string()) {
+    if (!outer.is_object() || !outer.contains("payload") || !outer["payload"].is_string() ||
+        !outer.contains("signature") || !outer["signature"].is_string()) {
         return std::unexpected("not a receipt");
     }
     const std::string payload = outer["payload"].get<std::string>();
@@ -34,9 +37,11 @@ std::expected<std::vector<services::PurchaseRecord>, std::string> ReceiptVerifie
     }
     try {
         const nlohmann::json content = nlohmann::json::parse(payload);
-        if (content.at("bundle_id").get<std::string>() != bundleIdentifier_) return std::unexpected("another app's receipt");
+        if (content.at("bundle_id").get<std::string>() != bundleIdentifier_)
+            return std::unexpected("another app's receipt");
         std::vector<services::PurchaseRecord> purchases;
-        for (const nlohmann::json& entry : content.at("purchases")) purchases.push_back(services::purchaseFromJson(entry));
+        for (const nlohmann::json& entry : content.at("purchases"))
+            purchases.push_back(services::purchaseFromJson(entry));
         return purchases;
     } catch (const std::exception&) {
         return std::unexpected("not a receipt");
@@ -44,7 +49,7 @@ std::expected<std::vector<services::PurchaseRecord>, std::string> ReceiptVerifie
 }
 
 std::expected<services::PurchaseRecord, std::string> ReceiptVerifier::redeem(std::string_view receipt,
-                                                                               std::string_view productIdentifier) {
+                                                                             std::string_view productIdentifier) {
     auto purchases = verify(receipt);
     if (!purchases) return std::unexpected(purchases.error());
     std::vector<services::PurchaseRecord> unused;
@@ -55,7 +60,8 @@ std::expected<services::PurchaseRecord, std::string> ReceiptVerifier::redeem(std
         if (!used_.contains(purchase.transactionIdentifier)) unused.push_back(purchase);
     }
     if (unused.empty()) return std::unexpected(bought ? "the purchase was used before" : "no purchase of that product");
-    const auto newest = std::ranges::max_element(unused, {}, [](const auto& p) { return p.purchaseDate.timeIntervalSince1970; });
+    const auto newest =
+        std::ranges::max_element(unused, {}, [](const auto& p) { return p.purchaseDate.timeIntervalSince1970; });
     used_.insert(newest->transactionIdentifier);
     return *newest;
 }

@@ -24,7 +24,8 @@ public:
     std::expected<std::vector<services::PurchaseRecord>, std::string> verify(std::string_view receipt) const;
     // The newest purchase of `productIdentifier` in a genuine receipt that this verifier has not
     // redeemed before, now marked used.
-    std::expected<services::PurchaseRecord, std::string> redeem(std::string_view receipt, std::string_view productIdentifier);
+    std::expected<services::PurchaseRecord, std::string> redeem(std::string_view receipt,
+                                                                std::string_view productIdentifier);
 
 private:
     std::string key_;

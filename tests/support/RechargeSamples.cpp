@@ -6,36 +6,29 @@ namespace testsupport::recharge {
 
 using nlohmann::json;
 
-json order(int64_t id, int64_t status, double amount)
-{
-    return {{"id", id},         {"order_no", "R" + std::to_string(id)}, {"user_id", 7},
-            {"amount", amount}, {"bonus", 0},
-            {"payment_method", "apple"}, {"status", status}, {"created_at", "2026-01-02 10:00:00"}};
+json order(int64_t id, int64_t status, double amount) {
+    return {{"id", id},         {"order_no", "R" + std::to_string(id)},
+            {"user_id", 7},     {"amount", amount},
+            {"bonus", 0},       {"payment_method", "apple"},
+            {"status", status}, {"created_at", "2026-01-02 10:00:00"}};
 }
 
-json amount(int64_t id, double yuan, double bonus)
-{
-    return {{"id", id}, {"amount", yuan}, {"bonus", bonus}};
-}
+json amount(int64_t id, double yuan, double bonus) { return {{"id", id}, {"amount", yuan}, {"bonus", bonus}}; }
 
-json method(int64_t id, const std::string& name, bool enabled)
-{
+json method(int64_t id, const std::string& name, bool enabled) {
     return {{"id", id}, {"name", name}, {"is_enabled", enabled}};
 }
 
-json balance(double yuan, int64_t points)
-{
+json balance(double yuan, int64_t points) {
     return {{"balance", yuan}, {"points", points}, {"total_recharge", 0}, {"total_spent", 0}};
 }
 
-json record(int64_t id, double yuan, int64_t status, const std::string& method, const std::string& createdAt)
-{
-    return {{"id", id},          {"user_id", 7},         {"amount", yuan},           {"bonus", 0},
-            {"payment_method", method}, {"status", status}, {"created_at", createdAt}};
+json record(int64_t id, double yuan, int64_t status, const std::string& method, const std::string& createdAt) {
+    return {{"id", id},         {"user_id", 7},           {"amount", yuan}, {"bonus", 0}, {"payment_method", method},
+            {"status", status}, {"created_at", createdAt}};
 }
 
-ReceiptCheckingBackend::ReceiptCheckingBackend(MockBackend& backend)
-{
+ReceiptCheckingBackend::ReceiptCheckingBackend(MockBackend& backend) {
     std::shared_ptr<State> state = state_;
     auto orderId = [](const RecordedRequest& request) {
         // "/recharge/orders/<id>/..."
@@ -50,8 +43,7 @@ ReceiptCheckingBackend::ReceiptCheckingBackend(MockBackend& backend)
                                         ? body["receipt"].get<std::string>()
                                         : std::string();
         state->lastGenuine = state->verifier.verify(receipt).has_value();
-        if (state->refusing || !state->lastGenuine)
-            return MockReply::envelope(nullptr, 400, "收据签名无效", 400);
+        if (state->refusing || !state->lastGenuine) return MockReply::envelope(nullptr, 400, "收据签名无效", 400);
         state->statuses[id] = 2;
         return MockReply::envelope(order(id, 2));
     });
@@ -63,30 +55,25 @@ ReceiptCheckingBackend::ReceiptCheckingBackend(MockBackend& backend)
     });
 }
 
-void ReceiptCheckingBackend::setRefusing(bool refusing)
-{
+void ReceiptCheckingBackend::setRefusing(bool refusing) {
     std::lock_guard lock(state_->mutex);
     state_->refusing = refusing;
 }
 
-std::vector<int64_t> ReceiptCheckingBackend::verifiedOrders() const
-{
+std::vector<int64_t> ReceiptCheckingBackend::verifiedOrders() const {
     std::lock_guard lock(state_->mutex);
     return state_->verified;
 }
 
-std::vector<int64_t> ReceiptCheckingBackend::creditedOrders() const
-{
+std::vector<int64_t> ReceiptCheckingBackend::creditedOrders() const {
     std::lock_guard lock(state_->mutex);
     std::vector<int64_t> credited;
     for (const auto& [id, status] : state_->statuses)
-        if (status == 2)
-            credited.push_back(id);
+        if (status == 2) credited.push_back(id);
     return credited;
 }
 
-bool ReceiptCheckingBackend::lastReceiptGenuine() const
-{
+bool ReceiptCheckingBackend::lastReceiptGenuine() const {
     std::lock_guard lock(state_->mutex);
     return state_->lastGenuine;
 }

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readWholeFile(const fs::path& path)
-{
+std::string readWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -32,26 +31,19 @@ constexpr const char* kBaseMarker = "base URL ";
 
 } // namespace
 
-std::string SampleBackend::python()
-{
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+std::string SampleBackend::python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-fs::path SampleBackend::sourceDir()
-{
-    if (const char* dir = std::getenv("ORV_SOURCE_DIR"))
-        return dir;
+fs::path SampleBackend::sourceDir() {
+    if (const char* dir = std::getenv("ORV_SOURCE_DIR")) return dir;
     return fs::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
-fs::path SampleBackend::mediaDir()
-{
+fs::path SampleBackend::mediaDir() {
     const char* build = std::getenv("ORV_BUILD_DIR");
     return (build ? fs::path(build) : fs::temp_directory_path()) / "sample-backend-media";
 }
 
-SampleBackend::SampleBackend(std::vector<std::string> extraArguments)
-{
+SampleBackend::SampleBackend(std::vector<std::string> extraArguments) {
     std::string pattern = (fs::temp_directory_path() / "orv-sample-backend-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         failure_ = "cannot create a folder for the back end's log";
@@ -60,12 +52,12 @@ SampleBackend::SampleBackend(std::vector<std::string> extraArguments)
     folder_ = pattern;
     const fs::path logPath = folder_ / "backend.log";
 
-    std::vector<std::string> args{python(), (sourceDir() / "tools/sample-backend/server.py").string(),
-                                  "--port", "0", "--media", mediaDir().string()};
+    std::vector<std::string> args{python(),  (sourceDir() / "tools/sample-backend/server.py").string(),
+                                  "--port",  "0",
+                                  "--media", mediaDir().string()};
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -106,8 +98,7 @@ SampleBackend::SampleBackend(std::vector<std::string> extraArguments)
     failure_ = "the sample back end did not start in time: " + readWholeFile(logPath);
 }
 
-SampleBackend::~SampleBackend()
-{
+SampleBackend::~SampleBackend() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -119,18 +110,15 @@ SampleBackend::~SampleBackend()
     }
 }
 
-std::string SampleBackend::log() const
-{
+std::string SampleBackend::log() const {
     return folder_.empty() ? std::string() : readWholeFile(folder_ / "backend.log");
 }
 
-std::vector<std::string> SampleBackend::requestLines() const
-{
+std::vector<std::string> SampleBackend::requestLines() const {
     std::vector<std::string> lines;
     std::istringstream in(log());
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind(kLinePrefix, 0) != 0)
-            continue;
+        if (line.rfind(kLinePrefix, 0) != 0) continue;
         line.erase(0, std::string(kLinePrefix).size());
         // A request line is "METHOD /path STATUS"; other lines (start-up, notes) are left out.
         const size_t firstSpace = line.find(' ');
@@ -142,8 +130,7 @@ std::vector<std::string> SampleBackend::requestLines() const
     return lines;
 }
 
-bool SampleBackend::expireTokens()
-{
+bool SampleBackend::expireTokens() {
     const auto times = [this] {
         const std::string text = log();
         size_t count = 0;
@@ -153,24 +140,20 @@ bool SampleBackend::expireTokens()
         return count;
     };
     const size_t before = times();
-    if (pid_ <= 0 || ::kill(pid_, SIGUSR1) != 0)
-        return false;
+    if (pid_ <= 0 || ::kill(pid_, SIGUSR1) != 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (times() > before)
-            return true;
+        if (times() > before) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
 
-bool SampleBackend::sawRequest(const std::string& prefix, double timeoutSeconds) const
-{
+bool SampleBackend::sawRequest(const std::string& prefix, double timeoutSeconds) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     do {
         for (const std::string& line : requestLines())
-            if (line.rfind(prefix, 0) == 0)
-                return true;
+            if (line.rfind(prefix, 0) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;

@@ -9,8 +9,7 @@
 
 namespace testsupport {
 
-void SampleBackendTest::SetUp()
-{
+void SampleBackendTest::SetUp() {
     ManualClockTest::SetUp();
     home_ = std::make_unique<TempHome>();
     backend_ = std::make_unique<SampleBackend>(backendArguments());
@@ -19,8 +18,7 @@ void SampleBackendTest::SetUp()
     CacheService::shared().clearUser();
 }
 
-void SampleBackendTest::TearDown()
-{
+void SampleBackendTest::TearDown() {
     NetworkService::setBaseURLOverride(std::nullopt);
     CacheService::shared().clearUser();
     backend_.reset();
@@ -28,8 +26,7 @@ void SampleBackendTest::TearDown()
     ManualClockTest::TearDown();
 }
 
-void SampleBackendTest::signInAsSample()
-{
+void SampleBackendTest::signInAsSample() {
     std::optional<UserItem> user = value<UserItem>(
         [](Completion<UserItem> done) { NetworkService::login(samplePhone, samplePassword, std::move(done)); });
     ASSERT_TRUE(user && user->token && user->refreshToken) << "the sample account cannot sign in";
@@ -37,22 +34,23 @@ void SampleBackendTest::signInAsSample()
     CacheService::shared().setRefreshToken(*user->refreshToken);
 }
 
-std::string SampleBackendTest::sampleSteamAssertion(const std::string& returnTo)
-{
-    const core::URL login = core::URL::parse(backend().origin() + "/openid/login")->settingQueryItems(
-        std::vector<core::URLQueryItem>{{"openid.ns", "http://specs.openid.net/auth/2.0"},
-                                        {"openid.mode", "checkid_setup"},
-                                        {"openid.return_to", returnTo},
-                                        {"openid.realm", returnTo},
-                                        {"sample_login", "1"}});
+std::string SampleBackendTest::sampleSteamAssertion(const std::string& returnTo) {
+    const core::URL login =
+        core::URL::parse(backend().origin() + "/openid/login")
+            ->settingQueryItems(std::vector<core::URLQueryItem>{{"openid.ns", "http://specs.openid.net/auth/2.0"},
+                                                                {"openid.mode", "checkid_setup"},
+                                                                {"openid.return_to", returnTo},
+                                                                {"openid.realm", returnTo},
+                                                                {"sample_login", "1"}});
     core::URLRequest request(login);
     request.redirectPolicy = core::RedirectPolicy::none;
     auto location = std::make_shared<std::optional<std::string>>();
     core::URLSession::shared()
-        .dataTask(request, [location](std::optional<std::string>, std::optional<core::HTTPURLResponse> response,
-                                      std::optional<core::URLError>) {
-            *location = response ? response->value("Location").value_or("") : "";
-        })
+        .dataTask(request,
+                  [location](std::optional<std::string>, std::optional<core::HTTPURLResponse> response,
+                             std::optional<core::URLError>) {
+                      *location = response ? response->value("Location").value_or("") : "";
+                  })
         ->resume();
     EXPECT_TRUE(waitUntil([location] { return location->has_value(); }));
     const std::optional<core::URL> callback = core::URL::parse(location->value_or(""));
@@ -60,8 +58,7 @@ std::string SampleBackendTest::sampleSteamAssertion(const std::string& returnTo)
     return callback && callback->query() ? *callback->query() : std::string();
 }
 
-bool SampleBackendTest::waitUntil(const std::function<bool()>& done, double timeoutSeconds)
-{
+bool SampleBackendTest::waitUntil(const std::function<bool()>& done, double timeoutSeconds) {
     const bool finished = core::RunLoop::main().runUntil(done, timeoutSeconds);
     EXPECT_TRUE(finished) << "the call did not complete within " << timeoutSeconds << " s";
     return finished;

@@ -36,8 +36,7 @@ protected:
 
     // Runs the operation and waits (bounded, real time for loopback) until its completion ran.
     template <class T>
-    std::optional<Result<T>> call(const std::function<void(Completion<T>)>& operation, double timeoutSeconds = 10.0)
-    {
+    std::optional<Result<T>> call(const std::function<void(Completion<T>)>& operation, double timeoutSeconds = 10.0) {
         auto result = std::make_shared<std::optional<Result<T>>>();
         operation([result](Result<T> value) { *result = std::move(value); });
         waitUntil([result] { return result->has_value(); }, timeoutSeconds);
@@ -46,11 +45,9 @@ protected:
 
     // The value of a call that must succeed; fails the test (and returns nullopt) otherwise.
     template <class T>
-    std::optional<T> value(const std::function<void(Completion<T>)>& operation)
-    {
+    std::optional<T> value(const std::function<void(Completion<T>)>& operation) {
         std::optional<Result<T>> result = call<T>(operation);
-        if (!result)
-            return std::nullopt;
+        if (!result) return std::nullopt;
         if (!*result) {
             ADD_FAILURE() << "the call failed: " << result->error().errorDescription();
             return std::nullopt;

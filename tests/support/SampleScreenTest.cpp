@@ -15,8 +15,7 @@
 
 namespace testsupport {
 
-::testing::AssertionResult signInAsSampleAccount(ScreenHarness& harness)
-{
+::testing::AssertionResult signInAsSampleAccount(ScreenHarness& harness) {
     std::optional<Result<UserItem>> signedIn;
     NetworkService::login(SampleBackend::samplePhone, SampleBackend::samplePassword,
                           [&signedIn](Result<UserItem> user) { signedIn = std::move(user); });
@@ -24,17 +23,14 @@ namespace testsupport {
     // its pictures on first use) from answering for a while.
     if (!harness.waitUntil([&] { return signedIn.has_value(); }, 60))
         return ::testing::AssertionFailure() << "the sample account did not sign in";
-    if (!*signedIn || !(*signedIn)->token)
-        return ::testing::AssertionFailure() << "the sample account cannot sign in";
+    if (!*signedIn || !(*signedIn)->token) return ::testing::AssertionFailure() << "the sample account cannot sign in";
     CacheService::shared().setToken(*(*signedIn)->token);
-    if ((*signedIn)->refreshToken)
-        CacheService::shared().setRefreshToken(*(*signedIn)->refreshToken);
+    if ((*signedIn)->refreshToken) CacheService::shared().setRefreshToken(*(*signedIn)->refreshToken);
     CacheService::shared().setCurrentUser(**signedIn);
     return ::testing::AssertionSuccess();
 }
 
-void SampleScreenTest::SetUp()
-{
+void SampleScreenTest::SetUp() {
     backend = std::make_unique<SampleBackend>();
     ASSERT_TRUE(backend->running()) << backend->failure();
     NetworkService::setBaseURLOverride(backend->baseURL());
@@ -43,8 +39,7 @@ void SampleScreenTest::SetUp()
     ASSERT_TRUE(signInAsSampleAccount(*harness));
 }
 
-void SampleScreenTest::TearDown()
-{
+void SampleScreenTest::TearDown() {
     if (harness) {
         Toast::hide();
         harness->advance(1);
@@ -57,8 +52,7 @@ void SampleScreenTest::TearDown()
     backend.reset();
 }
 
-void SampleScreenTest::showTabs(ui::UserInterfaceStyle style, int tab)
-{
+void SampleScreenTest::showTabs(ui::UserInterfaceStyle style, int tab) {
     harness->window().setOverrideUserInterfaceStyle(style);
     tabs = std::make_shared<MainTabBarController>();
     harness->setRoot(tabs);
@@ -66,36 +60,30 @@ void SampleScreenTest::showTabs(ui::UserInterfaceStyle style, int tab)
     settle();
 }
 
-void SampleScreenTest::showAlone(std::shared_ptr<ui::ViewController> screen, ui::UserInterfaceStyle style)
-{
+void SampleScreenTest::showAlone(std::shared_ptr<ui::ViewController> screen, ui::UserInterfaceStyle style) {
     harness->window().setOverrideUserInterfaceStyle(style);
     harness->setRoot(std::make_shared<ui::NavigationController>(std::move(screen)));
     settle();
 }
 
-ui::NavigationController& SampleScreenTest::stack()
-{
+ui::NavigationController& SampleScreenTest::stack() {
     auto* navigation = dynamic_cast<ui::NavigationController*>(tabs->selectedViewController());
-    if (!navigation)
-        throw std::logic_error("the selected tab holds no navigation stack");
+    if (!navigation) throw std::logic_error("the selected tab holds no navigation stack");
     return *navigation;
 }
 
-void SampleScreenTest::push(std::shared_ptr<ui::ViewController> screen)
-{
+void SampleScreenTest::push(std::shared_ptr<ui::ViewController> screen) {
     stack().pushViewController(std::move(screen), true);
     harness->advance(ui::NavigationController::pushDuration);
     settle();
 }
 
-void SampleScreenTest::popToRoot()
-{
+void SampleScreenTest::popToRoot() {
     stack().popToRootViewController(false);
     settle();
 }
 
-void SampleScreenTest::settle()
-{
+void SampleScreenTest::settle() {
     // Replies start further loads and pictures; each round waits for what the last one started.
     for (int round = 0; round < 3; ++round) {
         EXPECT_TRUE(harness->waitForRepliesOnTheirWay(0, 60)) << "the screen's requests were not all answered";
@@ -103,9 +91,6 @@ void SampleScreenTest::settle()
     }
 }
 
-void SampleScreenTest::snapshot(const std::filesystem::path& path)
-{
-    EXPECT_TRUE(harness->snapshot(path));
-}
+void SampleScreenTest::snapshot(const std::filesystem::path& path) { EXPECT_TRUE(harness->snapshot(path)); }
 
 } // namespace testsupport

@@ -89,7 +89,8 @@ ScreenHarness::ScreenHarness(core::Size size) {
 }
 
 ScreenHarness::ScreenHarness(std::shared_ptr<ui::Window> window, ui::EventDispatcher& dispatcher)
-    : window_(std::move(window)), dispatcher_(&dispatcher) {
+    : window_(std::move(window)),
+      dispatcher_(&dispatcher) {
     if (!window_) throw std::invalid_argument("ScreenHarness: no window to attach to");
     if (core::Clock::current().isManual()) {
         ADD_FAILURE() << "ScreenHarness: an attached harness runs in real time, but a manual clock is installed";
@@ -288,9 +289,7 @@ bool ScreenHarness::isEnabled(const ui::View& view) {
     return true;
 }
 
-core::Rect ScreenHarness::frameInWindow(const ui::View& view) {
-    return view.convertRectTo(view.bounds(), nullptr);
-}
+core::Rect ScreenHarness::frameInWindow(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
 
 std::vector<std::string> ScreenHarness::visibleTexts() const {
     std::vector<std::string> texts;
@@ -435,7 +434,9 @@ bool ScreenHarness::swipe(ui::TableView& tableView, ui::IndexPath row, std::stri
     }
     for (const auto& button : tableView.swipeActionButtons()) {
         std::vector<ui::View*> titled;
-        const auto titledAsAsked = [&](const ui::View& v) { return text(v) == std::optional<std::string>(actionTitle); };
+        const auto titledAsAsked = [&](const ui::View& v) {
+            return text(v) == std::optional<std::string>(actionTitle);
+        };
         collectVisible(*button, titledAsAsked, titled, true);
         if (!titled.empty()) return tap(button.get());
     }
@@ -485,7 +486,8 @@ std::vector<ui::ViewController*> ScreenHarness::navigationStack() const {
 
 std::vector<ui::ViewController*> ScreenHarness::presentedControllers() const {
     std::vector<ui::ViewController*> chain;
-    for (ui::ViewController* c = root() ? root()->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+    for (ui::ViewController* c = root() ? root()->presentedViewController() : nullptr; c;
+         c = c->presentedViewController()) {
         chain.push_back(c);
     }
     return chain;
@@ -552,7 +554,8 @@ std::vector<std::string> ScreenHarness::toastTexts() const {
     std::vector<std::string> texts;
     for (ui::View* toast : toasts()) {
         std::vector<ui::View*> parts;
-        collectVisible(*toast, [](const ui::View& v) { return text(v).has_value() && !isButtonTitleLabel(v); }, parts, false);
+        collectVisible(
+            *toast, [](const ui::View& v) { return text(v).has_value() && !isButtonTitleLabel(v); }, parts, false);
         std::string joined;
         for (ui::View* part : parts) {
             const std::string shown = *text(*part);
@@ -645,7 +648,8 @@ std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::pa
     return checkAndWrite(*window_, *window_, path, scale);
 }
 
-std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshotOf(ui::View& view, const fs::path& path, double scale) {
+std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshotOf(ui::View& view, const fs::path& path,
+                                                                      double scale) {
     if (auto* window = dynamic_cast<ui::Window*>(&view)) return checkAndWrite(*window, *window, path, scale);
     if (ui::Window* window = view.window()) return checkAndWrite(*window, view, path, scale);
     // Shown alone in a window of its own size for the picture, then taken out again.

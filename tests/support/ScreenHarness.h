@@ -256,7 +256,7 @@ public:
     // The same for a window or a view outside any harness: a view in a window is checked with its
     // window and drawn alone; a view in none is shown in a window of its own size for the picture.
     static std::expected<ui::PixelBuffer, std::string> snapshotOf(ui::View& view, const std::filesystem::path& path,
-                                                                 double scale = 3);
+                                                                  double scale = 3);
     static std::filesystem::path snapshotPath(const std::filesystem::path& path);
 
 private:

@@ -18,7 +18,8 @@ namespace testsupport {
 class StateScreenTest : public FeedScreenTest {
 protected:
     // A 40-character name and a 10-digit figure, the longest a screen is expected to hold.
-    static constexpr const char* longName = "超长昵称的电竞玩家一号来自遥远的星辰大海之外的神秘国度而且还在继续加长到四十个字";
+    static constexpr const char* longName =
+        "超长昵称的电竞玩家一号来自遥远的星辰大海之外的神秘国度而且还在继续加长到四十个字";
     static constexpr int64_t longFigure = 1234567890;
 
     // Every request from now on finds no server listening: the client reports it cannot connect.
@@ -26,8 +27,7 @@ protected:
 
     // A signed-in session whose token the server no longer takes, nor the renewal: every
     // request ends in "登录已过期，请重新登录".
-    void expireSession()
-    {
+    void expireSession() {
         CacheService::shared().setToken("expired-token");
         CacheService::shared().setRefreshToken("expired-refresh");
         backend().on("POST", "/auth/refresh", MockReply::envelope(nullptr, 401, "登录已过期", 401));
@@ -35,8 +35,7 @@ protected:
 
     // Lets the road's repeats of failed sends (1, 2 and 4 s apart on the clock) run out, and the
     // screens show the outcome.
-    void letRepeatsRunOut()
-    {
+    void letRepeatsRunOut() {
         // Requests to a server that is not there are answered by the transport, not the back end:
         // each step waits until every started request has come back and been handled.
         for (int second = 0; second < 10; ++second) {
@@ -49,12 +48,10 @@ protected:
     // Lets the repeats run, second by second on the clock, until a toast holding `text` shows
     // (it stays up for a while, then leaves); false if none shows within half a minute on the
     // clock (each repeat may start a tick after its time, as its failure comes in).
-    bool letRepeatsRunOutUntilToast(const std::string& text)
-    {
+    bool letRepeatsRunOutUntilToast(const std::string& text) {
         for (int second = 0; second < 30; ++second) {
             EXPECT_TRUE(harness->waitUntilQuiet());
-            if (toastShows(text))
-                return true;
+            if (toastShows(text)) return true;
             harness->advance(1);
         }
         EXPECT_TRUE(harness->waitUntilQuiet());

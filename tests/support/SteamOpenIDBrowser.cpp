@@ -55,7 +55,8 @@ public:
         }
         std::string answer;
         char chunk[4096];
-        for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;)
+            answer.append(chunk, static_cast<std::size_t>(n));
         if (!answer.starts_with("HTTP/1.1 ") || answer.size() < 12) return 0;
         return std::stoi(answer.substr(9, 3));
     }
@@ -74,7 +75,8 @@ std::string nonceNow() {
 } // namespace
 
 SteamOpenIDBrowser::SteamOpenIDBrowser(ScreenHarness& harness, bool confirms) : harness_(harness) {
-    const std::string answer = std::string("ns:http://specs.openid.net/auth/2.0\nis_valid:") + (confirms ? "true" : "false") + "\n";
+    const std::string answer =
+        std::string("ns:http://specs.openid.net/auth/2.0\nis_valid:") + (confirms ? "true" : "false") + "\n";
     backend().onRoot("POST", providerPath, MockReply::text(answer));
 }
 
@@ -117,7 +119,8 @@ std::map<std::string, std::string> SteamOpenIDBrowser::assertion(const std::stri
     };
 }
 
-int SteamOpenIDBrowser::deliver(const std::map<std::string, std::string>& fields, std::optional<std::string> returnTo) const {
+int SteamOpenIDBrowser::deliver(const std::map<std::string, std::string>& fields,
+                                std::optional<std::string> returnTo) const {
     const std::optional<core::URL> address = core::URL::parse(returnTo ? *returnTo : request()["openid.return_to"]);
     if (!address || !address->port()) return 0;
     std::string target = address->requestTarget();

@@ -34,7 +34,8 @@ public:
     std::map<std::string, std::string> assertion(const std::string& steamId) const;
     // GETs the return address named by the request's return_to (or `target` when given, a path and
     // raw query) with `fields` appended form-encoded; the HTTP status of the catcher's answer, or 0.
-    int deliver(const std::map<std::string, std::string>& fields, std::optional<std::string> returnTo = std::nullopt) const;
+    int deliver(const std::map<std::string, std::string>& fields,
+                std::optional<std::string> returnTo = std::nullopt) const;
 
 private:
     ScreenHarness& harness_;

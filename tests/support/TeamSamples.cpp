@@ -8,8 +8,7 @@ namespace testsupport::team {
 
 using nlohmann::json;
 
-json post(int64_t id)
-{
+json post(int64_t id) {
     return {{"id", id},
             {"user_id", 500 + id},
             {"user_name", "玩家" + std::to_string(id)},
@@ -25,17 +24,12 @@ json post(int64_t id)
             {"created_at", "2024-03-05 18:30:00"}};
 }
 
-json posts(int64_t firstId, int count)
-{
+json posts(int64_t firstId, int count) {
     json list = json::array();
-    for (int64_t id = firstId; id < firstId + count; ++id)
-        list.push_back(post(id));
+    for (int64_t id = firstId; id < firstId + count; ++id) list.push_back(post(id));
     return list;
 }
 
-MockReply postsReply(int64_t firstId, int count)
-{
-    return MockReply::json(posts(firstId, count));
-}
+MockReply postsReply(int64_t firstId, int count) { return MockReply::json(posts(firstId, count)); }
 
 } // namespace testsupport::team

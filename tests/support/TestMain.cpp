@@ -36,8 +36,7 @@ void nameTheRunningCase() {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // The source tree and the build folder this binary was built from, unless the caller names
     // others; set before the isolation records the environment every case starts from.
     ::setenv("ORV_SOURCE_DIR", ORV_TEST_SOURCE_DIR, 0);

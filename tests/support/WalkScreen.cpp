@@ -8,8 +8,7 @@
 
 namespace testsupport {
 
-WalkScreen::WalkScreen(std::string title, std::string line, ui::Color color)
-    : line_(std::move(line)), color_(color) {
+WalkScreen::WalkScreen(std::string title, std::string line, ui::Color color) : line_(std::move(line)), color_(color) {
     setTitle(std::move(title));
 }
 

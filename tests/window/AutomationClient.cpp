@@ -28,11 +28,12 @@ Clock::time_point deadlineIn(double seconds) {
 
 } // namespace
 
-std::expected<std::unique_ptr<AutomationClient>, std::string> AutomationClient::connect(const std::filesystem::path& path,
-                                                                                       double seconds) {
+std::expected<std::unique_ptr<AutomationClient>, std::string>
+AutomationClient::connect(const std::filesystem::path& path, double seconds) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.string().size() >= sizeof address.sun_path) return std::unexpected("socket path too long: " + path.string());
+    if (path.string().size() >= sizeof address.sun_path)
+        return std::unexpected("socket path too long: " + path.string());
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     const auto deadline = deadlineIn(seconds);
     std::string last = "nothing listens there yet";

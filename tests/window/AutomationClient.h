@@ -16,7 +16,7 @@ class AutomationClient {
 public:
     // Connects to the socket at `path`, waiting up to `seconds` for the program to open it.
     static std::expected<std::unique_ptr<AutomationClient>, std::string> connect(const std::filesystem::path& path,
-                                                                                double seconds);
+                                                                                 double seconds);
     ~AutomationClient();
     AutomationClient(const AutomationClient&) = delete;
     AutomationClient& operator=(const AutomationClient&) = delete;

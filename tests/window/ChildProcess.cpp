@@ -38,7 +38,8 @@ std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find
 
 } // namespace
 
-std::vector<std::string> environmentWith(const std::vector<std::string>& changes, const std::vector<std::string>& removed) {
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes,
+                                         const std::vector<std::string>& removed) {
     std::vector<std::string> result;
     for (char** entry = environ; *entry; ++entry) {
         const std::string line = *entry;
@@ -59,7 +60,8 @@ std::expected<std::unique_ptr<ChildProcess>, std::string> ChildProcess::start(co
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (options.descriptor3 >= 0) posix_spawn_file_actions_adddup2(&actions, options.descriptor3, 3);
     posix_spawnattr_t attributes;

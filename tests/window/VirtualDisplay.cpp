@@ -37,7 +37,8 @@ int recordXError(Display*, XErrorEvent* event) {
 // Reads the display number Xvfb writes once it listens.
 std::optional<std::string> readDisplayNumber(int fd, double seconds) {
     std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (text.find('\n') == std::string::npos) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -87,16 +88,11 @@ std::expected<std::unique_ptr<VirtualDisplay>, std::string> VirtualDisplay::star
     if (::pipe2(pipe, O_CLOEXEC) != 0) return std::unexpected("no pipe for Xvfb's display number");
 
     ChildProcess::Options server;
-    server.arguments = {serverPath,
-                        "-displayfd",
-                        "3",
-                        "-screen",
-                        "0",
-                        std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
-                        "-dpi",
-                        std::to_string(options.dpi),
-                        "-nolisten",
-                        "tcp",
+    server.arguments = {serverPath,  "-displayfd",
+                        "3",         "-screen",
+                        "0",         std::to_string(options.width) + "x" + std::to_string(options.height) + "x24",
+                        "-dpi",      std::to_string(options.dpi),
+                        "-nolisten", "tcp",
                         "-noreset"};
     server.environment = environmentWith({});
     server.output = options.log;
@@ -179,7 +175,8 @@ std::optional<ui::PixelBuffer> VirtualDisplay::capture(unsigned long window) {
                        image->blue_mask == 0xff && image->byte_order == LSBFirst;
     for (int y = 0; y < shape->height; ++y) {
         std::uint8_t* out = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(shape->width) * 4;
-        const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
+        const auto* row =
+            reinterpret_cast<const std::uint8_t*>(image->data) + static_cast<size_t>(y) * image->bytes_per_line;
         for (int x = 0; x < shape->width; ++x, out += 4) {
             if (plain) {
                 out[0] = row[x * 4 + 2];

@@ -69,7 +69,10 @@ struct Tab {
 };
 const std::vector<Tab>& tabs() {
     static const std::vector<Tab> all{
-        {"community", "TabBarItem1", "新手问一下，原神4.3版本先练哪个角色？", {"GET /api/v1/content/posts", "GET /api/v1/content/topics"}},
+        {"community",
+         "TabBarItem1",
+         "新手问一下，原神4.3版本先练哪个角色？",
+         {"GET /api/v1/content/posts", "GET /api/v1/content/topics"}},
         {"tools", "TabBarItem2", "王者荣耀新手礼包", {"GET /api/v1/tool/gifts"}},
         {"messages", "TabBarItem3", "今晚八点开黑吗？", {"GET /api/v1/message/conversations"}},
         {"me", "TabBarItem4", "白金段位，主玩打野，周末组队", {"GET /api/v1/user/profile", "GET /api/v1/user/stats"}},
@@ -97,8 +100,8 @@ std::string tail(const std::string& text, size_t most) {
 
 // What the sanitizers write when they find something.
 std::optional<std::string> sanitizerReport(const std::string& log) {
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                             "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer"}) {
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                             "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer"}) {
         const size_t at = log.find(mark);
         if (at != std::string::npos) return log.substr(at > 200 ? at - 200 : 0, 3000);
     }
@@ -198,28 +201,27 @@ void WindowWalk::start() {
     const fs::path socket = privateFolder_ / "hook.sock";
     ChildProcess::Options program;
     program.arguments = {options_.program.string()};
-    std::vector<std::string> settings{"DISPLAY=" + display_->name(),
-                                      "ORV_HOME=" + home.string(),
-                                      "ORV_BASE_URL=" + backend_->baseURL(),
-                                      std::string(ui::AutomationHook::socketVariable) + "=" + socket.string(),
-                                      // No sound card on a test machine.
-                                      "SDL_AUDIODRIVER=dummy",
-                                      // Nor a graphics card: the window is shown the way SDL
-                                      // shows it without one, not through the software GL
-                                      // driver, whose allocations, left when it is unloaded as
-                                      // the window closes, the leak checker cannot name.
-                                      "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
-                                      // No session bus of the desktop's: an address where nothing
-                                      // listens. Without any address, libdbus (which SDL opens with
-                                      // the display) would start a bus itself, forking to run
-                                      // dbus-launch; the child allocates before it execs, and in the
-                                      // sanitizer build the allocator's lock can be held at that
-                                      // moment by the thread setting up fontconfig, so the child,
-                                      // and the program's start waiting on it, never went on.
-                                      "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (privateFolder_ / "no-session-bus").string(),
-                                      // Nor the desktop's colour scheme (read over that bus): dark,
-                                      // as the program takes it when there is none.
-                                      "GTK_THEME=Adwaita:dark", "LANG=C.UTF-8"};
+    std::vector<std::string> settings{
+        "DISPLAY=" + display_->name(), "ORV_HOME=" + home.string(), "ORV_BASE_URL=" + backend_->baseURL(),
+        std::string(ui::AutomationHook::socketVariable) + "=" + socket.string(),
+        // No sound card on a test machine.
+        "SDL_AUDIODRIVER=dummy",
+        // Nor a graphics card: the window is shown the way SDL
+        // shows it without one, not through the software GL
+        // driver, whose allocations, left when it is unloaded as
+        // the window closes, the leak checker cannot name.
+        "SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0",
+        // No session bus of the desktop's: an address where nothing
+        // listens. Without any address, libdbus (which SDL opens with
+        // the display) would start a bus itself, forking to run
+        // dbus-launch; the child allocates before it execs, and in the
+        // sanitizer build the allocator's lock can be held at that
+        // moment by the thread setting up fontconfig, so the child,
+        // and the program's start waiting on it, never went on.
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (privateFolder_ / "no-session-bus").string(),
+        // Nor the desktop's colour scheme (read over that bus): dark,
+        // as the program takes it when there is none.
+        "GTK_THEME=Adwaita:dark", "LANG=C.UTF-8"};
     if (!std::getenv("ASAN_OPTIONS")) settings.push_back("ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0");
     if (!std::getenv("UBSAN_OPTIONS")) settings.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
     program.environment = environmentWith(settings, {"WAYLAND_DISPLAY"});
@@ -234,8 +236,10 @@ void WindowWalk::start() {
     if (!poll([this] { return (window_ = display_->findWindow(program_->pid()).value_or(0)) != 0; }, startSeconds))
         fail("the program's window did not show");
     const auto geometry = display_->geometry(window_);
-    if (!geometry || geometry->width != windowWidth * options_.scale || geometry->height != windowHeight * options_.scale)
-        fail("the window is " + (geometry ? std::to_string(geometry->width) + "x" + std::to_string(geometry->height) : "gone") +
+    if (!geometry || geometry->width != windowWidth * options_.scale ||
+        geometry->height != windowHeight * options_.scale)
+        fail("the window is " +
+             (geometry ? std::to_string(geometry->width) + "x" + std::to_string(geometry->height) : "gone") +
              " pixels, not the phone's size at scale " + std::to_string(options_.scale));
     // Keys go to the focused window, as after a window manager gave it the focus.
     xdotool({"windowfocus", "--sync", std::to_string(window_)});
@@ -351,18 +355,20 @@ void WindowWalk::comment() {
 
     // What the back end keeps is the comment as it was typed.
     const std::string url = backend_->baseURL() + "/content/comments/" + std::to_string(samplePostId) + "/comments";
-    const CommandResult fetched = runCommand(
-        {testsupport::SampleBackend::python(), "-c",
-         "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=20).read().decode())",
-         url},
-        {}, stepSeconds);
+    const CommandResult fetched =
+        runCommand({testsupport::SampleBackend::python(), "-c",
+                    "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], "
+                    "timeout=20).read().decode())",
+                    url},
+                   {}, stepSeconds);
     if (fetched.exitCode != 0) fail("cannot read the post's comments back: " + fetched.failure + fetched.output);
     const json reply = json::parse(fetched.output, nullptr, false);
     const json* comments = reply.is_object() && reply.contains("data") ? &reply["data"] : nullptr;
     const bool kept = comments && comments->is_array() && std::ranges::any_of(*comments, [](const json& c) {
-        return c.value("content", "") == commentText();
-    });
-    if (!kept) fail("the back end holds no comment reading \"" + commentText() + "\": " + fetched.output.substr(0, 2000));
+                          return c.value("content", "") == commentText();
+                      });
+    if (!kept)
+        fail("the back end holds no comment reading \"" + commentText() + "\": " + fetched.output.substr(0, 2000));
 }
 
 void WindowWalk::goBack() {
@@ -408,12 +414,15 @@ void WindowWalk::closeWindow() {
     hook_.reset();
     if (!display_->requestClose(window_)) fail("the window could not be asked to close");
     const std::optional<int> status = program_->wait(exitSeconds);
-    if (!status) fail("the program did not end within " + std::to_string(static_cast<int>(exitSeconds)) + " s of closing its window");
+    if (!status)
+        fail("the program did not end within " + std::to_string(static_cast<int>(exitSeconds)) +
+             " s of closing its window");
     const std::string log = readText(logs_ / "program.log");
     if (const auto report = sanitizerReport(log)) fail("the sanitizers reported: " + *report);
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
         fail("the program ended with " +
-             (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status)) : "signal " + std::to_string(WTERMSIG(*status))) +
+             (WIFEXITED(*status) ? "exit code " + std::to_string(WEXITSTATUS(*status))
+                                 : "signal " + std::to_string(WTERMSIG(*status))) +
              "; its log: " + log.substr(log.size() > 3000 ? log.size() - 3000 : 0));
     if (program_->groupAlive()) fail("the program left a process behind");
 }
@@ -446,7 +455,9 @@ json WindowWalk::waitForView(const json& request, const std::string& what, doubl
             return still;
         },
         timeout(seconds));
-    if (!shown) fail("waited for " + what + " (" + request.dump() + ")" + (found.value("animating", false) ? ", still animating" : ""));
+    if (!shown)
+        fail("waited for " + what + " (" + request.dump() + ")" +
+             (found.value("animating", false) ? ", still animating" : ""));
     return found;
 }
 
@@ -463,8 +474,9 @@ void WindowWalk::expectRequests(size_t since, const std::vector<std::string>& pr
             const auto lines = backend_->requestLines();
             missing.clear();
             for (const auto& prefix : prefixes) {
-                const bool seen = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(since, lines.size())),
-                                              lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+                const bool seen =
+                    std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(since, lines.size())), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(prefix); });
                 if (!seen) missing.push_back(prefix);
             }
             return missing.empty();
@@ -472,7 +484,8 @@ void WindowWalk::expectRequests(size_t since, const std::vector<std::string>& pr
         timeout(seconds));
     if (!received) {
         const auto lines = backend_->requestLines();
-        const std::vector<std::string> recent(lines.begin() + static_cast<std::ptrdiff_t>(std::min(since, lines.size())), lines.end());
+        const std::vector<std::string> recent(
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(since, lines.size())), lines.end());
         fail("the back end did not receive " + joined(missing, ", ") + "; it received: " + joined(recent, "; "));
     }
 }
@@ -484,7 +497,8 @@ void WindowWalk::xdotool(const std::vector<std::string>& arguments, double secon
     command.insert(command.end(), arguments.begin(), arguments.end());
     const CommandResult result = runCommand(command, {"DISPLAY=" + display_->name()}, seconds);
     if (result.exitCode != 0)
-        fail("xdotool " + joined(arguments, " ") + " failed: " + (result.failure.empty() ? result.output : result.failure));
+        fail("xdotool " + joined(arguments, " ") +
+             " failed: " + (result.failure.empty() ? result.output : result.failure));
 }
 
 void WindowWalk::click(const json& request, const std::string& what) {
@@ -492,7 +506,9 @@ void WindowWalk::click(const json& request, const std::string& what) {
     const json& part = found["visible"];
     const double x = part["x"].get<double>() + part["width"].get<double>() / 2;
     const double y = part["y"].get<double>() + part["height"].get<double>() / 2;
-    const auto pixel = [this](double points) { return std::to_string(static_cast<long>(std::floor(points * options_.scale))); };
+    const auto pixel = [this](double points) {
+        return std::to_string(static_cast<long>(std::floor(points * options_.scale)));
+    };
     xdotool({"mousemove", "--window", std::to_string(window_), pixel(x), pixel(y), "click", "1"});
 }
 
@@ -516,7 +532,9 @@ void WindowWalk::wheel(const json& over, int notches) {
     if (notches == 0) return;
     const json found = waitForView(over, "where the wheel turns");
     const json& part = found["visible"];
-    const auto pixel = [this](double points) { return std::to_string(static_cast<long>(std::floor(points * options_.scale))); };
+    const auto pixel = [this](double points) {
+        return std::to_string(static_cast<long>(std::floor(points * options_.scale)));
+    };
     xdotool({"mousemove", "--window", std::to_string(window_),
              pixel(part["x"].get<double>() + part["width"].get<double>() / 2),
              pixel(part["y"].get<double>() + part["height"].get<double>() / 2), "click", "--repeat",

@@ -29,7 +29,8 @@ void walkAtScale(int scale) {
     }
     for (const auto& shot : walk.shots()) {
         std::printf("[window walk] %s: %s\n", shot.step.c_str(), shot.file.c_str());
-        for (const std::string& text : shot.untranslated) ADD_FAILURE() << shot.file.filename().string() << ": " << text;
+        for (const std::string& text : shot.untranslated)
+            ADD_FAILURE() << shot.file.filename().string() << ": " << text;
     }
 }
 

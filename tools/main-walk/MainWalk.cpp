@@ -32,11 +32,9 @@ struct Options {
     std::string baseURL;
 };
 
-std::optional<Options> parseOptions(int argc, char** argv)
-{
+std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
-    if (const char* base = std::getenv("ORV_BASE_URL"))
-        options.baseURL = base;
+    if (const char* base = std::getenv("ORV_BASE_URL")) options.baseURL = base;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--snapshots" && i + 1 < argc) {
@@ -57,11 +55,9 @@ std::optional<Options> parseOptions(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::optional<Options> options = parseOptions(argc, argv);
-    if (!options)
-        return 2;
+    if (!options) return 2;
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
     media::CaptureStillCamera::install();
@@ -78,8 +74,7 @@ int main(int argc, char** argv)
         testsupport::MainJobWalk walk(harness, snapshots, testsupport::SampleBackend::samplePhone,
                                       testsupport::SampleBackend::samplePassword, {});
         walk.run();
-        for (const auto& step : walk.steps())
-            waiting += step.waitsFor.empty() ? 0 : 1;
+        for (const auto& step : walk.steps()) waiting += step.waitsFor.empty() ? 0 : 1;
     }
     std::printf("[walk] pictures in %s; %d step(s) wait for screens not built yet\n", snapshots.c_str(), waiting);
     return 0;

@@ -81,7 +81,8 @@ std::vector<Step> walk(const std::shared_ptr<ui::NavigationController>& navigati
         return [size](const ScreenHarness& h) { return h.navigationStack().size() == size; };
     };
     return {
-        {"home", [](ScreenHarness&) { return true; }, [](const ScreenHarness& h) { return h.findByText("推荐内容") != nullptr; }},
+        {"home", [](ScreenHarness&) { return true; },
+         [](const ScreenHarness& h) { return h.findByText("推荐内容") != nullptr; }},
         {"pushed", push("战队", "热门战队", ui::Color::systemGray6()), stackOf(2)},
         {"pushed-again", push("战队详情", "雷霆战队", ui::Color::systemGray5()),
          [](const ScreenHarness& h) { return h.navigationStack().size() == 3 && h.findByText("雷霆战队"); }},
@@ -102,7 +103,9 @@ std::vector<Step> walk(const std::shared_ptr<ui::NavigationController>& navigati
              navigation->topViewController()->present(sheet, true);
              return true;
          },
-         [sheet](const ScreenHarness& h) { return h.presentedControllers() == std::vector<ui::ViewController*>{sheet.get()}; }},
+         [sheet](const ScreenHarness& h) {
+             return h.presentedControllers() == std::vector<ui::ViewController*>{sheet.get()};
+         }},
         {"dismissed",
          [sheet](ScreenHarness&) {
              sheet->dismiss(true);

@@ -1,8 +1,6 @@
 #include "Models/Coding/DecodeError.h"
 
-std::string DecodeError::description() const
-{
-    if (path.empty())
-        return message;
+std::string DecodeError::description() const {
+    if (path.empty()) return message;
     return message + " (" + path + ")";
 }

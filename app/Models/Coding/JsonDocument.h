@@ -37,17 +37,14 @@ private:
 
 // Decodes a whole document: parse, then read the root by `read`.
 template <class T>
-Decoded<T> decodeJson(std::string_view bytes, const ValueReader<T>& read, const DecodeOptions& options = {})
-{
+Decoded<T> decodeJson(std::string_view bytes, const ValueReader<T>& read, const DecodeOptions& options = {}) {
     Decoded<JsonDocument> document = JsonDocument::parse(bytes);
-    if (!document)
-        return std::unexpected(std::move(document.error()));
+    if (!document) return std::unexpected(std::move(document.error()));
     return read(document->root(), options, {});
 }
 
 template <class T>
-Decoded<T> decodeJson(std::string_view bytes, RecordReader<T> read, const DecodeOptions& options = {})
-{
+Decoded<T> decodeJson(std::string_view bytes, RecordReader<T> read, const DecodeOptions& options = {}) {
     return decodeJson(bytes, ValueReader<T>(read), options);
 }
 

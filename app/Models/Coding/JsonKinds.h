@@ -22,10 +22,8 @@ bool readKind(const nlohmann::json& value, bool& out, std::string& why, const De
 bool readKind(const nlohmann::json& value, std::string& out, std::string& why, const DecodeOptions& options);
 bool readKind(const nlohmann::json& value, std::vector<std::string>& out, std::string& why,
               const DecodeOptions& options);
-bool readKind(const nlohmann::json& value, std::vector<int64_t>& out, std::string& why,
-              const DecodeOptions& options);
-bool readKind(const nlohmann::json& value, std::vector<double>& out, std::string& why,
-              const DecodeOptions& options);
+bool readKind(const nlohmann::json& value, std::vector<int64_t>& out, std::string& why, const DecodeOptions& options);
+bool readKind(const nlohmann::json& value, std::vector<double>& out, std::string& why, const DecodeOptions& options);
 bool readKind(const nlohmann::json& value, std::map<std::string, std::string>& out, std::string& why,
               const DecodeOptions& options);
 bool readKind(const nlohmann::json& value, std::map<std::string, int64_t>& out, std::string& why,

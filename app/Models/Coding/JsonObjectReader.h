@@ -31,8 +31,7 @@ public:
     ValueReader(RecordReader<T> record);
 
     Decoded<T> operator()(const nlohmann::json& value, const DecodeOptions& options = {},
-                          const std::string& path = {}) const
-    {
+                          const std::string& path = {}) const {
         return function_(value, options, path);
     }
 
@@ -91,35 +90,28 @@ public:
     void fail(std::string_view key, DecodeError::Kind kind, std::string message);
 
     template <class T>
-    Decoded<std::decay_t<T>> finish(T&& record)
-    {
-        if (failed_)
-            return std::unexpected(*failed_);
+    Decoded<std::decay_t<T>> finish(T&& record) {
+        if (failed_) return std::unexpected(*failed_);
         return std::forward<T>(record);
     }
 
     // ---- values of a kind (integers, amounts, text, booleans, dates, lists and maps of those) ----
     template <class T>
-    void required(std::string_view key, T& out)
-    {
-        if (const nlohmann::json* value = requiredMember(key))
-            readInto(key, *value, out);
+    void required(std::string_view key, T& out) {
+        if (const nlohmann::json* value = requiredMember(key)) readInto(key, *value, out);
     }
     template <class T>
-    void optional(std::string_view key, std::optional<T>& out)
-    {
+    void optional(std::string_view key, std::optional<T>& out) {
         const nlohmann::json* value = presentMember(key);
         if (!value) {
             out.reset();
             return;
         }
         T read{};
-        if (readInto(key, *value, read))
-            out = std::move(read);
+        if (readInto(key, *value, read)) out = std::move(read);
     }
     template <class T>
-    void defaulted(std::string_view key, T& out, std::type_identity_t<T> fallback)
-    {
+    void defaulted(std::string_view key, T& out, std::type_identity_t<T> fallback) {
         const nlohmann::json* value = presentMember(key);
         if (!value) {
             out = std::move(fallback);
@@ -129,82 +121,63 @@ public:
     }
     // Another kind gives the fallback too; this reading never fails the record.
     template <class T>
-    void tolerant(std::string_view key, T& out, std::type_identity_t<T> fallback)
-    {
+    void tolerant(std::string_view key, T& out, std::type_identity_t<T> fallback) {
         const nlohmann::json* value = presentMember(key);
         std::string why;
-        if (!value || !readKind(*value, out, why, options_))
-            out = std::move(fallback);
+        if (!value || !readKind(*value, out, why, options_)) out = std::move(fallback);
     }
     template <class T>
-    void tolerant(std::string_view key, std::optional<T>& out)
-    {
+    void tolerant(std::string_view key, std::optional<T>& out) {
         const nlohmann::json* value = presentMember(key);
         T read{};
         std::string why;
-        if (value && readKind(*value, read, why, options_))
-            out = std::move(read);
-        else
-            out.reset();
+        if (value && readKind(*value, read, why, options_)) out = std::move(read);
+        else out.reset();
     }
 
     // ---- nested records and lists of records, always read whole ----
     template <class T>
-    void required(std::string_view key, T& out, RecordReader<T> read)
-    {
-        if (const nlohmann::json* value = requiredMember(key))
-            readRecordInto(key, *value, out, read);
+    void required(std::string_view key, T& out, RecordReader<T> read) {
+        if (const nlohmann::json* value = requiredMember(key)) readRecordInto(key, *value, out, read);
     }
     template <class T>
-    void optional(std::string_view key, std::optional<T>& out, RecordReader<T> read)
-    {
+    void optional(std::string_view key, std::optional<T>& out, RecordReader<T> read) {
         out.reset();
         if (const nlohmann::json* value = presentMember(key)) {
             T record{};
-            if (readRecordInto(key, *value, record, read))
-                out = std::move(record);
+            if (readRecordInto(key, *value, record, read)) out = std::move(record);
         }
     }
     template <class T>
-    void required(std::string_view key, std::vector<T>& out, RecordReader<T> read)
-    {
-        if (const nlohmann::json* value = requiredMember(key))
-            readListInto(key, *value, out, read);
+    void required(std::string_view key, std::vector<T>& out, RecordReader<T> read) {
+        if (const nlohmann::json* value = requiredMember(key)) readListInto(key, *value, out, read);
     }
     template <class T>
-    void optional(std::string_view key, std::optional<std::vector<T>>& out, RecordReader<T> read)
-    {
+    void optional(std::string_view key, std::optional<std::vector<T>>& out, RecordReader<T> read) {
         out.reset();
         if (const nlohmann::json* value = presentMember(key)) {
             std::vector<T> list;
-            if (readListInto(key, *value, list, read))
-                out = std::move(list);
+            if (readListInto(key, *value, list, read)) out = std::move(list);
         }
     }
     // Absent or null gives an empty list; a broken element still fails the record.
     template <class T>
-    void defaulted(std::string_view key, std::vector<T>& out, RecordReader<T> read)
-    {
+    void defaulted(std::string_view key, std::vector<T>& out, RecordReader<T> read) {
         out.clear();
-        if (const nlohmann::json* value = presentMember(key))
-            readListInto(key, *value, out, read);
+        if (const nlohmann::json* value = presentMember(key)) readListInto(key, *value, out, read);
     }
 
     // ---- any other shape, through a value reader ----
     template <class T>
-    void required(std::string_view key, T& out, const ValueReader<T>& read)
-    {
-        if (const nlohmann::json* value = requiredMember(key))
-            take(read(*value, options_, pathOf(key)), out);
+    void required(std::string_view key, T& out, const ValueReader<T>& read) {
+        if (const nlohmann::json* value = requiredMember(key)) take(read(*value, options_, pathOf(key)), out);
     }
     template <class T>
-    void optional(std::string_view key, std::optional<T>& out, const ValueReader<T>& read)
-    {
+    void optional(std::string_view key, std::optional<T>& out, const ValueReader<T>& read) {
         out.reset();
         if (const nlohmann::json* value = presentMember(key)) {
             T read_{};
-            if (take(read(*value, options_, pathOf(key)), read_))
-                out = std::move(read_);
+            if (take(read(*value, options_, pathOf(key)), read_)) out = std::move(read_);
         }
     }
 
@@ -225,17 +198,14 @@ private:
     void failKind(std::string_view key, const std::string& why);
 
     template <class T>
-    bool readInto(std::string_view key, const nlohmann::json& value, T& out)
-    {
+    bool readInto(std::string_view key, const nlohmann::json& value, T& out) {
         std::string why;
-        if (readKind(value, out, why, options_))
-            return true;
+        if (readKind(value, out, why, options_)) return true;
         failKind(key, why);
         return false;
     }
     template <class T>
-    bool take(Decoded<T>&& read, T& out)
-    {
+    bool take(Decoded<T>&& read, T& out) {
         if (!read) {
             fail(std::move(read.error()));
             return false;
@@ -244,8 +214,7 @@ private:
         return true;
     }
     template <class T>
-    bool readRecordInto(std::string_view key, const nlohmann::json& value, T& out, RecordReader<T> read)
-    {
+    bool readRecordInto(std::string_view key, const nlohmann::json& value, T& out, RecordReader<T> read) {
         if (!jsonkind::isObject(value)) {
             failKind(key, std::string("expected an object, found ") + jsonkind::kindName(value));
             return false;
@@ -254,8 +223,7 @@ private:
         return take(read(nested), out);
     }
     template <class T>
-    bool readListInto(std::string_view key, const nlohmann::json& value, std::vector<T>& out, RecordReader<T> read)
-    {
+    bool readListInto(std::string_view key, const nlohmann::json& value, std::vector<T>& out, RecordReader<T> read) {
         if (!jsonkind::isArray(value)) {
             failKind(key, std::string("expected an array, found ") + jsonkind::kindName(value));
             return false;
@@ -298,8 +266,7 @@ std::optional<bool> decodeBoolFromInt(const JsonObjectReader& in, std::string_vi
 // Reads one value as a whole record: an object handed to the record's reader.
 template <class T>
 Decoded<T> readRecordValue(const nlohmann::json& value, RecordReader<T> read, const DecodeOptions& options = {},
-                           const std::string& path = {})
-{
+                           const std::string& path = {}) {
     if (!jsonkind::isObject(value))
         return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path,
                                            std::string("expected an object, found ") + jsonkind::kindName(value)});
@@ -311,28 +278,24 @@ template <class T>
 ValueReader<T>::ValueReader(RecordReader<T> record)
     : function_([record](const nlohmann::json& value, const DecodeOptions& options, const std::string& path) {
           return readRecordValue(value, record, options, path);
-      })
-{
-}
+      }) {}
 
 // A value of one of the kinds of JsonKinds.h (int64_t, double, bool, std::string, lists, maps...).
 template <class T>
-ValueReader<T> kindReader()
-{
-    return ValueReader<T>([](const nlohmann::json& value, const DecodeOptions& options,
-                             const std::string& path) -> Decoded<T> {
-        T out{};
-        std::string why;
-        if (!readKind(value, out, why, options))
-            return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path, why});
-        return out;
-    });
+ValueReader<T> kindReader() {
+    return ValueReader<T>(
+        [](const nlohmann::json& value, const DecodeOptions& options, const std::string& path) -> Decoded<T> {
+            T out{};
+            std::string why;
+            if (!readKind(value, out, why, options))
+                return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path, why});
+            return out;
+        });
 }
 
 // A list read whole: one element that fails fails the list.
 template <class T>
-ValueReader<std::vector<T>> listOf(ValueReader<T> element)
-{
+ValueReader<std::vector<T>> listOf(ValueReader<T> element) {
     return ValueReader<std::vector<T>>([element](const nlohmann::json& value, const DecodeOptions& options,
                                                  const std::string& path) -> Decoded<std::vector<T>> {
         if (!jsonkind::isArray(value))
@@ -343,8 +306,7 @@ ValueReader<std::vector<T>> listOf(ValueReader<T> element)
         out.reserve(count);
         for (size_t i = 0; i < count; ++i) {
             Decoded<T> read = element(jsonkind::arrayElement(value, i), options, path + "[" + std::to_string(i) + "]");
-            if (!read)
-                return std::unexpected(std::move(read.error()));
+            if (!read) return std::unexpected(std::move(read.error()));
             out.push_back(std::move(*read));
         }
         return out;
@@ -352,7 +314,6 @@ ValueReader<std::vector<T>> listOf(ValueReader<T> element)
 }
 
 template <class T>
-ValueReader<std::vector<T>> listOf(RecordReader<T> element)
-{
+ValueReader<std::vector<T>> listOf(RecordReader<T> element) {
     return listOf(ValueReader<T>(element));
 }

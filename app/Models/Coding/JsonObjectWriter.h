@@ -34,42 +34,32 @@ public:
     ~JsonObjectWriter();
 
     template <class T>
-    void always(std::string_view key, const T& value)
-    {
+    void always(std::string_view key, const T& value) {
         writeKind(member(key), value, options_);
     }
     // An optional field holding none is written as null.
     template <class T>
-    void always(std::string_view key, const std::optional<T>& value)
-    {
-        if (value)
-            writeKind(member(key), *value, options_);
-        else
-            writeNull(key);
+    void always(std::string_view key, const std::optional<T>& value) {
+        if (value) writeKind(member(key), *value, options_);
+        else writeNull(key);
     }
     template <class T>
-    void whenPresent(std::string_view key, const std::optional<T>& value)
-    {
-        if (value)
-            writeKind(member(key), *value, options_);
+    void whenPresent(std::string_view key, const std::optional<T>& value) {
+        if (value) writeKind(member(key), *value, options_);
     }
 
     template <class T>
-    void always(std::string_view key, const T& record, RecordWriter<T> write)
-    {
+    void always(std::string_view key, const T& record, RecordWriter<T> write) {
         JsonObjectWriter nested(options_);
         write(nested, record);
         adopt(key, std::move(nested));
     }
     template <class T>
-    void whenPresent(std::string_view key, const std::optional<T>& record, RecordWriter<T> write)
-    {
-        if (record)
-            always(key, *record, write);
+    void whenPresent(std::string_view key, const std::optional<T>& record, RecordWriter<T> write) {
+        if (record) always(key, *record, write);
     }
     template <class T>
-    void always(std::string_view key, const std::vector<T>& records, RecordWriter<T> write)
-    {
+    void always(std::string_view key, const std::vector<T>& records, RecordWriter<T> write) {
         beginList(key);
         for (const T& record : records) {
             JsonObjectWriter nested(options_);
@@ -84,8 +74,7 @@ public:
 
     template <class T>
     static std::string write(const T& record, RecordWriter<T> writeRecord,
-                             DecodeOptions options = DecodeOptions::plain())
-    {
+                             DecodeOptions options = DecodeOptions::plain()) {
         JsonObjectWriter writer(options);
         writeRecord(writer, record);
         return writer.dump();

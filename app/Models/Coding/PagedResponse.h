@@ -15,8 +15,7 @@ struct PagedResponse {
 };
 
 template <class T>
-Decoded<PagedResponse<T>> readPagedResponse(JsonObjectReader& r, RecordReader<T> readElement)
-{
+Decoded<PagedResponse<T>> readPagedResponse(JsonObjectReader& r, RecordReader<T> readElement) {
     PagedResponse<T> page;
     r.required("list", page.list, readElement);
     r.required("total", page.total);
@@ -24,23 +23,19 @@ Decoded<PagedResponse<T>> readPagedResponse(JsonObjectReader& r, RecordReader<T>
 }
 
 template <class T>
-void writePagedResponse(JsonObjectWriter& w, const PagedResponse<T>& page, RecordWriter<T> writeElement)
-{
+void writePagedResponse(JsonObjectWriter& w, const PagedResponse<T>& page, RecordWriter<T> writeElement) {
     w.always("list", page.list, writeElement);
     w.always("total", page.total);
 }
 
 template <class T>
-ValueReader<PagedResponse<T>> pagedReader(RecordReader<T> readElement)
-{
-    return ValueReader<PagedResponse<T>>(
-        [readElement](const nlohmann::json& value, const DecodeOptions& options,
-                      const std::string& path) -> Decoded<PagedResponse<T>> {
-            if (!jsonkind::isObject(value))
-                return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path,
-                                                   std::string("expected an object, found ") +
-                                                       jsonkind::kindName(value)});
-            JsonObjectReader reader(value, options, path);
-            return readPagedResponse(reader, readElement);
-        });
+ValueReader<PagedResponse<T>> pagedReader(RecordReader<T> readElement) {
+    return ValueReader<PagedResponse<T>>([readElement](const nlohmann::json& value, const DecodeOptions& options,
+                                                       const std::string& path) -> Decoded<PagedResponse<T>> {
+        if (!jsonkind::isObject(value))
+            return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path,
+                                               std::string("expected an object, found ") + jsonkind::kindName(value)});
+        JsonObjectReader reader(value, options, path);
+        return readPagedResponse(reader, readElement);
+    });
 }

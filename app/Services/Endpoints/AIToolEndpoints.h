@@ -26,8 +26,7 @@ void getAIUsageRecords(std::optional<std::string> toolType, int page, int pageSi
                        Completion<std::vector<AIToolUsageRecordItem>> completion);
 // Page 1 of 20.
 inline void getAIUsageRecords(std::optional<std::string> toolType,
-                              Completion<std::vector<AIToolUsageRecordItem>> completion)
-{
+                              Completion<std::vector<AIToolUsageRecordItem>> completion) {
     getAIUsageRecords(std::move(toolType), 1, 20, std::move(completion));
 }
 
@@ -44,8 +43,7 @@ void createCompanionSession(std::string companionType, Completion<AICompanionSes
 void endCompanionSession(int64_t sessionId, Completion<bool> completion);
 void getCompanionSessions(int page, int pageSize, Completion<std::vector<AICompanionSessionItem>> completion);
 // Page 1 of 20.
-inline void getCompanionSessions(Completion<std::vector<AICompanionSessionItem>> completion)
-{
+inline void getCompanionSessions(Completion<std::vector<AICompanionSessionItem>> completion) {
     getCompanionSessions(1, 20, std::move(completion));
 }
 
@@ -59,8 +57,7 @@ void getCustomerServiceMessages(int64_t sessionId, int page, int pageSize,
                                 Completion<std::vector<AICustomerServiceMessageItem>> completion);
 // Page 1 of 50.
 inline void getCustomerServiceMessages(int64_t sessionId,
-                                       Completion<std::vector<AICustomerServiceMessageItem>> completion)
-{
+                                       Completion<std::vector<AICustomerServiceMessageItem>> completion) {
     getCustomerServiceMessages(sessionId, 1, 50, std::move(completion));
 }
 void completeCustomerServiceSession(int64_t sessionId, int rating, Completion<bool> completion);

@@ -48,10 +48,7 @@ void updateUserProfile(std::optional<std::string> nickname, std::optional<std::s
                        std::optional<std::string> avatar, Completion<bool> completion);
 // The counters of the user `userId` (the query item "user_id"); without it, the signed-in user's.
 void getUserStats(std::optional<int64_t> userId, Completion<UserStatsItem> completion);
-inline void getUserStats(Completion<UserStatsItem> completion)
-{
-    getUserStats(std::nullopt, std::move(completion));
-}
+inline void getUserStats(Completion<UserStatsItem> completion) { getUserStats(std::nullopt, std::move(completion)); }
 void checkIn(Completion<CheckInResponseItem> completion);
 void getCheckInStatus(Completion<CheckInResponseItem> completion);
 void getUserById(int64_t id, Completion<UserItem> completion);

@@ -4,9 +4,9 @@
 
 namespace NetworkService {
 
-void getLatestVersion(Completion<UpdateInfo> completion)
-{
-    request<UpdateInfo>("/app/versions/latest", "GET", Params{{"platform", "ios"}}, readUpdateInfo, std::move(completion));
+void getLatestVersion(Completion<UpdateInfo> completion) {
+    request<UpdateInfo>("/app/versions/latest", "GET", Params{{"platform", "ios"}}, readUpdateInfo,
+                        std::move(completion));
 }
 
 } // namespace NetworkService

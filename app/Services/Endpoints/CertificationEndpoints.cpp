@@ -4,13 +4,11 @@
 
 namespace NetworkService {
 
-void applyCertification(Params application, Completion<bool> completion)
-{
+void applyCertification(Params application, Completion<bool> completion) {
     requestSimple(Certification::apply, "POST", std::move(application), std::move(completion));
 }
 
-void getCertificationStatus(Completion<CertificationStatusResponse> completion)
-{
+void getCertificationStatus(Completion<CertificationStatusResponse> completion) {
     request<CertificationStatusResponse>(Certification::status, "GET", std::nullopt, readCertificationStatusResponse,
                                          std::move(completion));
 }

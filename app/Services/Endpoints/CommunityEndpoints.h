@@ -21,8 +21,7 @@ namespace NetworkService {
 void getTeamPosts(std::optional<int64_t> gameId, int page, int pageSize,
                   Completion<std::vector<TeamPostItem>> completion);
 // Page 1 of 20.
-inline void getTeamPosts(std::optional<int64_t> gameId, Completion<std::vector<TeamPostItem>> completion)
-{
+inline void getTeamPosts(std::optional<int64_t> gameId, Completion<std::vector<TeamPostItem>> completion) {
     getTeamPosts(gameId, 1, 20, std::move(completion));
 }
 void getTeamPostDetail(int64_t id, Completion<TeamPostItem> completion);
@@ -31,8 +30,7 @@ void createTeamPost(std::string title, std::string content, std::optional<int64_
                     Completion<int64_t> completion);
 // Five places.
 inline void createTeamPost(std::string title, std::string content, std::optional<int64_t> gameId,
-                           Completion<int64_t> completion)
-{
+                           Completion<int64_t> completion) {
     createTeamPost(std::move(title), std::move(content), gameId, 5, std::move(completion));
 }
 // "max_members" only when given.
@@ -45,8 +43,7 @@ void deleteTeamPost(int64_t id, Completion<bool> completion);
 void getWallpapers(std::optional<std::string> category, int page, int pageSize,
                    Completion<std::vector<WallpaperItem>> completion);
 // Page 1 of 20.
-inline void getWallpapers(std::optional<std::string> category, Completion<std::vector<WallpaperItem>> completion)
-{
+inline void getWallpapers(std::optional<std::string> category, Completion<std::vector<WallpaperItem>> completion) {
     getWallpapers(std::move(category), 1, 20, std::move(completion));
 }
 void getWallpaperDetail(int64_t id, Completion<WallpaperItem> completion);
@@ -57,8 +54,7 @@ void downloadWallpaper(int64_t id, Completion<bool> completion);
 // The profile's orders; the mall's trade orders have operations of their own.
 void getOrders(int page, int pageSize, std::optional<int> status, Completion<std::vector<OrderItem>> completion);
 // Page 1 of 20.
-inline void getOrders(std::optional<int> status, Completion<std::vector<OrderItem>> completion)
-{
+inline void getOrders(std::optional<int> status, Completion<std::vector<OrderItem>> completion) {
     getOrders(1, 20, status, std::move(completion));
 }
 void getOrderDetail(int64_t id, Completion<OrderItem> completion);
@@ -76,8 +72,7 @@ void getConversations(Completion<std::vector<ConversationItem>> completion);
 // The conversation goes out as "conversation_id" in the query, not in the path.
 void getMessages(int64_t conversationId, int page, int pageSize, Completion<std::vector<MessageItem>> completion);
 // Page 1 of 50.
-inline void getMessages(int64_t conversationId, Completion<std::vector<MessageItem>> completion)
-{
+inline void getMessages(int64_t conversationId, Completion<std::vector<MessageItem>> completion) {
     getMessages(conversationId, 1, 50, std::move(completion));
 }
 void sendMessage(int64_t conversationId, std::string content, Completion<MessageItem> completion);

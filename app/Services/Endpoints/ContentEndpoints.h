@@ -38,10 +38,7 @@ inline constexpr const char* create = "/content/comments/";
 
 void getPosts(int page, int pageSize, Completion<PagedResponse<Post>> completion);
 // Page 1 of 20.
-inline void getPosts(Completion<PagedResponse<Post>> completion)
-{
-    getPosts(1, 20, std::move(completion));
-}
+inline void getPosts(Completion<PagedResponse<Post>> completion) { getPosts(1, 20, std::move(completion)); }
 // "title" and "content" always go out; images, topic and game only when given (an empty image
 // list as an empty list).
 void createPost(std::string title, std::string content, std::optional<std::vector<std::string>> images,
@@ -55,15 +52,11 @@ void togglePostLike(int64_t id, Completion<std::map<std::string, bool>> completi
 void togglePostCollect(int64_t id, Completion<std::map<std::string, bool>> completion);
 void getCollections(int page, int pageSize, Completion<std::vector<Post>> completion);
 // Page 1 of 20.
-inline void getCollections(Completion<std::vector<Post>> completion)
-{
-    getCollections(1, 20, std::move(completion));
-}
+inline void getCollections(Completion<std::vector<Post>> completion) { getCollections(1, 20, std::move(completion)); }
 // The posts of the user `userId` (the query item "user_id"); without it, the signed-in user's own.
 void getUserPosts(std::optional<int64_t> userId, int page, int pageSize, Completion<std::vector<Post>> completion);
 // The signed-in user's own, page 1 of 20.
-inline void getUserPosts(Completion<std::vector<Post>> completion)
-{
+inline void getUserPosts(Completion<std::vector<Post>> completion) {
     getUserPosts(std::nullopt, 1, 20, std::move(completion));
 }
 void getComments(int64_t postId, Completion<std::vector<Comment>> completion);

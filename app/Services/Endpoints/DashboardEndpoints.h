@@ -16,7 +16,8 @@ void getDashboardOverview(Completion<DataDashboardOverviewItem> completion);
 void getActivityData(Completion<ActivityDataItem> completion);
 // The activity series; getActivityDetail is one activity of the event centre.
 void getDashboardActivityDetail(std::string type, std::optional<std::string> startDate,
-                                std::optional<std::string> endDate, Completion<std::vector<ActivityDataItem>> completion);
+                                std::optional<std::string> endDate,
+                                Completion<std::vector<ActivityDataItem>> completion);
 void getContentData(Completion<ContentDataItem> completion);
 void getInteractionData(Completion<InteractionDataItem> completion);
 // GET /dashboard/revenue read as one point of the revenue series.

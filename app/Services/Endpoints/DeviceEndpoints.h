@@ -18,7 +18,6 @@ void getNotificationSettings(Completion<std::map<std::string, int64_t>> completi
 void updateNotificationSettings(std::map<std::string, int64_t> settings, Completion<bool> completion);
 // Sends the token, device id, platform, channel and the installed version.
 // The outcome is dropped: a failed registration shows and stores nothing.
-void pushRegister(std::string token, std::string deviceId, std::string platform = "ios",
-                  std::string channel = "apns");
+void pushRegister(std::string token, std::string deviceId, std::string platform = "ios", std::string channel = "apns");
 
 } // namespace NetworkService

@@ -24,8 +24,7 @@ void getTopics(Completion<std::vector<TopicItem>> completion);
 void getTopicDetail(int64_t id, Completion<TopicDetailItem> completion);
 void getTopicPosts(int64_t id, int page, int pageSize, Completion<std::vector<Post>> completion);
 // Page 1 of 20.
-inline void getTopicPosts(int64_t id, Completion<std::vector<Post>> completion)
-{
+inline void getTopicPosts(int64_t id, Completion<std::vector<Post>> completion) {
     getTopicPosts(id, 1, 20, std::move(completion));
 }
 void followTopic(int64_t id, Completion<bool> completion);
@@ -36,8 +35,7 @@ void getGames(Completion<std::vector<GameItem>> completion);
 void getGameDetail(int64_t id, Completion<GameDetailItem> completion);
 void getGameRatings(int64_t id, int page, int pageSize, Completion<std::vector<GameRatingItem>> completion);
 // Page 1 of 20.
-inline void getGameRatings(int64_t id, Completion<std::vector<GameRatingItem>> completion)
-{
+inline void getGameRatings(int64_t id, Completion<std::vector<GameRatingItem>> completion) {
     getGameRatings(id, 1, 20, std::move(completion));
 }
 // "content" only when given.
@@ -48,16 +46,14 @@ void submitGameRating(int64_t gameId, double rating, std::optional<std::string> 
 void search(std::string query, std::optional<std::string> type, int page, int pageSize,
             Completion<SearchResultItem> completion);
 // Page 1 of 20.
-inline void search(std::string query, std::optional<std::string> type, Completion<SearchResultItem> completion)
-{
+inline void search(std::string query, std::optional<std::string> type, Completion<SearchResultItem> completion) {
     search(std::move(query), std::move(type), 1, 20, std::move(completion));
 }
 
 void getNotifications(int page, int pageSize, std::optional<std::string> type,
                       Completion<std::vector<NotificationItem>> completion);
 // Page 1 of 50.
-inline void getNotifications(std::optional<std::string> type, Completion<std::vector<NotificationItem>> completion)
-{
+inline void getNotifications(std::optional<std::string> type, Completion<std::vector<NotificationItem>> completion) {
     getNotifications(1, 50, std::move(type), std::move(completion));
 }
 void markNotificationAsRead(int64_t id, Completion<bool> completion);
@@ -76,8 +72,7 @@ void getMyGifts(Completion<std::vector<MyGiftItem>> completion);
 void getActivities(std::optional<std::string> type, int page, int pageSize,
                    Completion<std::vector<ActivityItem>> completion);
 // Page 1 of 20.
-inline void getActivities(std::optional<std::string> type, Completion<std::vector<ActivityItem>> completion)
-{
+inline void getActivities(std::optional<std::string> type, Completion<std::vector<ActivityItem>> completion) {
     getActivities(std::move(type), 1, 20, std::move(completion));
 }
 // One community activity; the dashboard's activity series is getDashboardActivityDetail.
@@ -86,20 +81,17 @@ void joinActivity(int64_t id, Completion<bool> completion);
 
 void searchUsers(std::string query, int page, int pageSize, Completion<std::vector<UserItem>> completion);
 // Page 1 of 20.
-inline void searchUsers(std::string query, Completion<std::vector<UserItem>> completion)
-{
+inline void searchUsers(std::string query, Completion<std::vector<UserItem>> completion) {
     searchUsers(std::move(query), 1, 20, std::move(completion));
 }
 void searchGames(std::string query, int page, int pageSize, Completion<std::vector<GameItem>> completion);
 // Page 1 of 20.
-inline void searchGames(std::string query, Completion<std::vector<GameItem>> completion)
-{
+inline void searchGames(std::string query, Completion<std::vector<GameItem>> completion) {
     searchGames(std::move(query), 1, 20, std::move(completion));
 }
 void searchPosts(std::string query, int page, int pageSize, Completion<std::vector<Post>> completion);
 // Page 1 of 20.
-inline void searchPosts(std::string query, Completion<std::vector<Post>> completion)
-{
+inline void searchPosts(std::string query, Completion<std::vector<Post>> completion) {
     searchPosts(std::move(query), 1, 20, std::move(completion));
 }
 

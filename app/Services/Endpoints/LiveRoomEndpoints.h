@@ -17,8 +17,7 @@ namespace NetworkService {
 void getLiveRooms(std::optional<int64_t> categoryId, int page, int pageSize,
                   Completion<std::vector<LiveRoomItem>> completion);
 // Page 1 of 20.
-inline void getLiveRooms(std::optional<int64_t> categoryId, Completion<std::vector<LiveRoomItem>> completion)
-{
+inline void getLiveRooms(std::optional<int64_t> categoryId, Completion<std::vector<LiveRoomItem>> completion) {
     getLiveRooms(categoryId, 1, 20, std::move(completion));
 }
 void enterLiveRoom(int64_t id, Completion<bool> completion);
@@ -30,15 +29,13 @@ void getDanmakus(int64_t roomId, std::optional<int64_t> since, int pageSize,
                  Completion<std::vector<LiveDanmakuItem>> completion);
 // 50 danmaku.
 inline void getDanmakus(int64_t roomId, std::optional<int64_t> since,
-                        Completion<std::vector<LiveDanmakuItem>> completion)
-{
+                        Completion<std::vector<LiveDanmakuItem>> completion) {
     getDanmakus(roomId, since, 50, std::move(completion));
 }
 void likeLiveRoom(int64_t id, Completion<bool> completion);
 void sendGift(int64_t roomId, int64_t giftId, int count, Completion<bool> completion);
 // One gift.
-inline void sendGift(int64_t roomId, int64_t giftId, Completion<bool> completion)
-{
+inline void sendGift(int64_t roomId, int64_t giftId, Completion<bool> completion) {
     sendGift(roomId, giftId, 1, std::move(completion));
 }
 void createLiveRoom(std::string title, std::optional<std::string> coverUrl, std::optional<int64_t> categoryId,
@@ -51,22 +48,19 @@ void stopLive(int64_t id, Completion<bool> completion);
 void getLiveCategories(Completion<std::vector<LiveCategoryItem>> completion);
 void getLiveRankings(std::string type, int page, int pageSize, Completion<std::vector<LiveRankingItem>> completion);
 // The "popularity" ranking, page 1 of 20.
-inline void getLiveRankings(Completion<std::vector<LiveRankingItem>> completion)
-{
+inline void getLiveRankings(Completion<std::vector<LiveRankingItem>> completion) {
     getLiveRankings("popularity", 1, 20, std::move(completion));
 }
 void getLiveReplays(int page, int pageSize, Completion<std::vector<LiveReplayItem>> completion);
 // Page 1 of 20.
-inline void getLiveReplays(Completion<std::vector<LiveReplayItem>> completion)
-{
+inline void getLiveReplays(Completion<std::vector<LiveReplayItem>> completion) {
     getLiveReplays(1, 20, std::move(completion));
 }
 void getFollowingLives(Completion<std::vector<LiveRoomItem>> completion);
 void getGifts(Completion<std::vector<LiveGiftItem>> completion);
 void getGiftSends(int64_t roomId, int page, int pageSize, Completion<std::vector<LiveGiftSendItem>> completion);
 // Page 1 of 20.
-inline void getGiftSends(int64_t roomId, Completion<std::vector<LiveGiftSendItem>> completion)
-{
+inline void getGiftSends(int64_t roomId, Completion<std::vector<LiveGiftSendItem>> completion) {
     getGiftSends(roomId, 1, 20, std::move(completion));
 }
 

@@ -19,8 +19,7 @@ namespace NetworkService {
 void getLiveStreams(int page, int pageSize, std::optional<int64_t> gameId,
                     Completion<std::vector<LiveStreamItem>> completion);
 // Page 1 of 20.
-inline void getLiveStreams(std::optional<int64_t> gameId, Completion<std::vector<LiveStreamItem>> completion)
-{
+inline void getLiveStreams(std::optional<int64_t> gameId, Completion<std::vector<LiveStreamItem>> completion) {
     getLiveStreams(1, 20, gameId, std::move(completion));
 }
 void getLiveStreamDetail(int64_t id, Completion<LiveStreamItem> completion);
@@ -34,8 +33,7 @@ void getLiveGames(Completion<std::vector<GameItem>> completion);
 void getLiveCategoryNames(Completion<std::vector<std::string>> completion);
 void getLiveDanmakus(int64_t roomId, int page, int pageSize, Completion<std::vector<LiveDanmakuItem>> completion);
 // Page 1 of 50.
-inline void getLiveDanmakus(int64_t roomId, Completion<std::vector<LiveDanmakuItem>> completion)
-{
+inline void getLiveDanmakus(int64_t roomId, Completion<std::vector<LiveDanmakuItem>> completion) {
     getLiveDanmakus(roomId, 1, 50, std::move(completion));
 }
 // Sends the text alone and reads back the stored danmaku; sendDanmaku may add a colour.

@@ -22,8 +22,7 @@ void getProducts(std::optional<int64_t> categoryId, std::optional<std::string> k
                  std::optional<std::string> sortBy, Completion<std::vector<ProductItem>> completion);
 // Page 1 of 20.
 inline void getProducts(std::optional<int64_t> categoryId, std::optional<std::string> keyword,
-                        std::optional<std::string> sortBy, Completion<std::vector<ProductItem>> completion)
-{
+                        std::optional<std::string> sortBy, Completion<std::vector<ProductItem>> completion) {
     getProducts(categoryId, std::move(keyword), 1, 20, std::move(sortBy), std::move(completion));
 }
 void getProductDetail(int64_t id, Completion<ProductItem> completion);
@@ -42,14 +41,12 @@ void createOrder(std::vector<Params> items, std::optional<int64_t> addressId, st
                  int pointsUsed, std::optional<std::string> remark, Completion<TradeOrderItem> completion);
 // No points used: "points_used" goes out as 0.
 inline void createOrder(std::vector<Params> items, std::optional<int64_t> addressId, std::optional<int64_t> couponId,
-                        std::optional<std::string> remark, Completion<TradeOrderItem> completion)
-{
+                        std::optional<std::string> remark, Completion<TradeOrderItem> completion) {
     createOrder(std::move(items), addressId, couponId, 0, std::move(remark), std::move(completion));
 }
 void payOrder(int64_t orderId, std::string payMethod, Completion<bool> completion);
 // Pays from the balance.
-inline void payOrder(int64_t orderId, Completion<bool> completion)
-{
+inline void payOrder(int64_t orderId, Completion<bool> completion) {
     payOrder(orderId, "balance", std::move(completion));
 }
 // The mall's cancelOrder. Without a reason the body is an empty JSON object.
@@ -60,8 +57,7 @@ void confirmReceive(int64_t orderId, Completion<bool> completion);
 void getTradeOrders(std::optional<int64_t> status, int page, int pageSize,
                     Completion<std::vector<TradeOrderItem>> completion);
 // Page 1 of 20.
-inline void getTradeOrders(std::optional<int64_t> status, Completion<std::vector<TradeOrderItem>> completion)
-{
+inline void getTradeOrders(std::optional<int64_t> status, Completion<std::vector<TradeOrderItem>> completion) {
     getTradeOrders(status, 1, 20, std::move(completion));
 }
 // The mall's getOrderDetail: one trade order from /trade/orders/{id}.
@@ -72,8 +68,7 @@ void createAddress(std::string name, std::string phone, std::string province, st
                    std::string detail, bool isDefault, Completion<AddressItem> completion);
 // Not the default address.
 inline void createAddress(std::string name, std::string phone, std::string province, std::string city,
-                          std::string district, std::string detail, Completion<AddressItem> completion)
-{
+                          std::string district, std::string detail, Completion<AddressItem> completion) {
     createAddress(std::move(name), std::move(phone), std::move(province), std::move(city), std::move(district),
                   std::move(detail), false, std::move(completion));
 }

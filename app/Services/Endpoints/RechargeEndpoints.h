@@ -19,8 +19,7 @@ void createRechargeOrder(int64_t amountId, int64_t paymentMethodId, Completion<R
 // A plain array although "page" and "page_size" go out.
 void getRechargeRecords(int page, int pageSize, Completion<std::vector<RechargeRecordItem>> completion);
 // Page 1 of 20.
-inline void getRechargeRecords(Completion<std::vector<RechargeRecordItem>> completion)
-{
+inline void getRechargeRecords(Completion<std::vector<RechargeRecordItem>> completion) {
     getRechargeRecords(1, 20, std::move(completion));
 }
 void getRechargeOrderStatus(int64_t orderId, Completion<RechargeOrderItem> completion);
@@ -36,21 +35,20 @@ void confirmIAPReceipt(int64_t orderId, std::string receipt, Completion<Recharge
 // item channel=web.
 void getRechargePackages(Completion<std::vector<RechargePackage>> completion);
 void getWebPaymentMethods(Completion<std::vector<PaymentMethod>> completion);
-void createPayOrder(int64_t packageId, std::string paymentMethodId, double amount, Completion<OrderResponse> completion);
+void createPayOrder(int64_t packageId, std::string paymentMethodId, double amount,
+                    Completion<OrderResponse> completion);
 // The full history one page at a time, the page number in the path's query and no page size.
 void getRechargeRecordPage(int page, Completion<std::vector<RechargeRecord>> completion);
 
 void sendVerificationCode(std::string phone, std::string type, Completion<bool> completion);
 // For the "general" purpose.
-inline void sendVerificationCode(std::string phone, Completion<bool> completion)
-{
+inline void sendVerificationCode(std::string phone, Completion<bool> completion) {
     sendVerificationCode(std::move(phone), "general", std::move(completion));
 }
 void verifyCode(std::string phone, std::string code, std::string type,
                 Completion<std::map<std::string, bool>> completion);
 // For the "general" purpose.
-inline void verifyCode(std::string phone, std::string code, Completion<std::map<std::string, bool>> completion)
-{
+inline void verifyCode(std::string phone, std::string code, Completion<std::map<std::string, bool>> completion) {
     verifyCode(std::move(phone), std::move(code), "general", std::move(completion));
 }
 

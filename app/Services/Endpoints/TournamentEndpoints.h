@@ -19,8 +19,7 @@ void getTournaments(std::optional<std::string> status, std::optional<int64_t> ga
                     Completion<std::vector<TournamentItem>> completion);
 // Page 1 of 20.
 inline void getTournaments(std::optional<std::string> status, std::optional<int64_t> gameId,
-                           std::optional<std::string> keyword, Completion<std::vector<TournamentItem>> completion)
-{
+                           std::optional<std::string> keyword, Completion<std::vector<TournamentItem>> completion) {
     getTournaments(std::move(status), gameId, std::move(keyword), 1, 20, std::move(completion));
 }
 void getTournamentDetail(int64_t id, Completion<TournamentItem> completion);
@@ -33,8 +32,7 @@ void registerTournament(int64_t tournamentId, std::optional<std::string> teamNam
 void unregisterTournament(int64_t tournamentId, Completion<bool> completion);
 void getMyTournaments(int page, int pageSize, Completion<std::vector<TournamentItem>> completion);
 // Page 1 of 20.
-inline void getMyTournaments(Completion<std::vector<TournamentItem>> completion)
-{
+inline void getMyTournaments(Completion<std::vector<TournamentItem>> completion) {
     getMyTournaments(1, 20, std::move(completion));
 }
 

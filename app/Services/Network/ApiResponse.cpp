@@ -6,21 +6,17 @@
 
 #include "platform/core/JsonValue.h"
 
-Decoded<SimpleApiResponse> readSimpleApiResponse(JsonObjectReader& r)
-{
+Decoded<SimpleApiResponse> readSimpleApiResponse(JsonObjectReader& r) {
     SimpleApiResponse envelope;
     r.required("code", envelope.code);
     r.optional("msg", envelope.msg);
     return r.finish(std::move(envelope));
 }
 
-std::optional<SimpleApiResponse> readEnvelopeHead(const nlohmann::json& value)
-{
-    if (!value.is_object())
-        return std::nullopt;
+std::optional<SimpleApiResponse> readEnvelopeHead(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
     const auto code = value.find("code");
-    if (code == value.end())
-        return std::nullopt;
+    if (code == value.end()) return std::nullopt;
     SimpleApiResponse head;
     // A code beyond the signed range is no success code, whatever else it is.
     if (code->is_number_unsigned() && code->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
@@ -30,7 +26,6 @@ std::optional<SimpleApiResponse> readEnvelopeHead(const nlohmann::json& value)
     } else {
         return std::nullopt;
     }
-    if (const auto msg = value.find("msg"); msg != value.end() && msg->is_string())
-        head.msg = msg->get<std::string>();
+    if (const auto msg = value.find("msg"); msg != value.end() && msg->is_string()) head.msg = msg->get<std::string>();
     return head;
 }

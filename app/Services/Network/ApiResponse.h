@@ -19,8 +19,7 @@ struct ApiResponse {
 };
 
 template <class T>
-Decoded<ApiResponse<T>> readApiResponse(JsonObjectReader& r, const ValueReader<T>& readData)
-{
+Decoded<ApiResponse<T>> readApiResponse(JsonObjectReader& r, const ValueReader<T>& readData) {
     ApiResponse<T> envelope;
     r.required("code", envelope.code);
     r.optional("msg", envelope.msg);
@@ -29,18 +28,15 @@ Decoded<ApiResponse<T>> readApiResponse(JsonObjectReader& r, const ValueReader<T
 }
 
 template <class T>
-ValueReader<ApiResponse<T>> envelopeReader(ValueReader<T> readData)
-{
-    return ValueReader<ApiResponse<T>>(
-        [readData](const nlohmann::json& value, const DecodeOptions& options,
-                   const std::string& path) -> Decoded<ApiResponse<T>> {
-            if (!jsonkind::isObject(value))
-                return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path,
-                                                   std::string("expected an object, found ") +
-                                                       jsonkind::kindName(value)});
-            JsonObjectReader reader(value, options, path);
-            return readApiResponse(reader, readData);
-        });
+ValueReader<ApiResponse<T>> envelopeReader(ValueReader<T> readData) {
+    return ValueReader<ApiResponse<T>>([readData](const nlohmann::json& value, const DecodeOptions& options,
+                                                  const std::string& path) -> Decoded<ApiResponse<T>> {
+        if (!jsonkind::isObject(value))
+            return std::unexpected(DecodeError{DecodeError::Kind::typeMismatch, path,
+                                               std::string("expected an object, found ") + jsonkind::kindName(value)});
+        JsonObjectReader reader(value, options, path);
+        return readApiResponse(reader, readData);
+    });
 }
 
 // The envelope without payload.

@@ -4,10 +4,9 @@
 
 std::optional<DecodeError> checkArrivingTokens(const std::optional<std::string>& token,
                                                const std::optional<std::string>& refreshToken,
-                                               std::string_view pathPrefix)
-{
+                                               std::string_view pathPrefix) {
     const std::pair<const char*, const std::optional<std::string>*> members[] = {{"token", &token},
-                                                                                  {"refresh_token", &refreshToken}};
+                                                                                 {"refresh_token", &refreshToken}};
     for (const auto& [key, value] : members) {
         if (*value && !(*value)->empty() && !CacheService::isUsableToken(**value))
             return DecodeError{DecodeError::Kind::dataCorrupted, std::string(pathPrefix) + key,

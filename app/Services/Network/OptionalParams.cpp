@@ -2,8 +2,6 @@
 
 #include <utility>
 
-void addIfPresent(Params& params, std::string key, std::optional<ParamValue> value)
-{
-    if (value)
-        params.emplace_back(std::move(key), std::move(*value));
+void addIfPresent(Params& params, std::string key, std::optional<ParamValue> value) {
+    if (value) params.emplace_back(std::move(key), std::move(*value));
 }

@@ -11,7 +11,4 @@
 void addIfPresent(Params& params, std::string key, std::optional<ParamValue> value);
 
 // The page and page size of a paged list.
-inline Params pageParams(int page, int pageSize)
-{
-    return Params{{"page", page}, {"page_size", pageSize}};
-}
+inline Params pageParams(int page, int pageSize) { return Params{{"page", page}, {"page_size", pageSize}}; }

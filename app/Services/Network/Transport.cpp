@@ -7,19 +7,20 @@
 #include "platform/core/URLSession.h"
 #include "platform/core/URLSessionDataTask.h"
 
-void Transport::send(const core::URLRequest& request, std::function<void(TransportAnswer)> onAnswer)
-{
+void Transport::send(const core::URLRequest& request, std::function<void(TransportAnswer)> onAnswer) {
     core::URLRequest bounded = request;
     bounded.maxResponseBytes = NetworkService::maxReplyBytes;
     auto task = core::URLSession::shared().dataTask(
-        std::move(bounded), [onAnswer = std::move(onAnswer)](std::optional<std::string> data,
-                                                  std::optional<core::HTTPURLResponse> response,
-                                                  std::optional<core::URLError> error) {
+        std::move(bounded),
+        [onAnswer = std::move(onAnswer)](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response,
+                                         std::optional<core::URLError> error) {
             // The road follows redirects within the origin; one still standing was refused.
-            if (response && core::HTTPRedirect::isRedirect(response->statusCode) && response->headers.value("Location")) {
+            if (response && core::HTTPRedirect::isRedirect(response->statusCode) &&
+                response->headers.value("Location")) {
                 const std::optional<core::URL> target = core::URL::parse(*response->headers.value("Location"));
-                error = core::URLError::make(core::URLError::Code::redirectRefused, false,
-                                             "to " + (target ? core::HTTPRedirect::origin(*target) : std::string("an unusable address")));
+                error = core::URLError::make(
+                    core::URLError::Code::redirectRefused, false,
+                    "to " + (target ? core::HTTPRedirect::origin(*target) : std::string("an unusable address")));
                 data.reset();
                 response.reset();
             }
@@ -28,7 +29,4 @@ void Transport::send(const core::URLRequest& request, std::function<void(Transpo
     task->resume();
 }
 
-void Transport::toMain(std::function<void()> deliver)
-{
-    core::DispatchQueue::main().async(std::move(deliver));
-}
+void Transport::toMain(std::function<void()> deliver) { core::DispatchQueue::main().async(std::move(deliver)); }

@@ -27,12 +27,10 @@ struct Upload {
     bool isRetry = false;
 
     // Like every result but invalidURL, this reaches the caller later, on the main queue.
-    static void deliver(const std::shared_ptr<Upload>& upload, std::optional<NetworkError> error)
-    {
+    static void deliver(const std::shared_ptr<Upload>& upload, std::optional<NetworkError> error) {
         // The caller's completion is let go of once it has run, whoever still holds the upload.
         Transport::toMain([upload, error = std::move(error)]() mutable {
-            if (const auto done = std::exchange(upload->sink, {}).deliver)
-                done(std::move(error));
+            if (const auto done = std::exchange(upload->sink, {}).deliver) done(std::move(error));
         });
     }
 };
@@ -41,8 +39,7 @@ void uploadFile(std::shared_ptr<Upload> upload);
 
 // A 401: send the upload once more, built anew with the renewed token (one renewal shared by
 // every road).
-void renewAndUploadAgain(std::shared_ptr<Upload> upload, const std::optional<std::string>& sentToken)
-{
+void renewAndUploadAgain(std::shared_ptr<Upload> upload, const std::optional<std::string>& sentToken) {
     upload->isRetry = true;
     TokenRenewal::shared().renewForRoad(
         sentToken, [upload](const std::string&) { uploadFile(upload); },
@@ -52,8 +49,7 @@ void renewAndUploadAgain(std::shared_ptr<Upload> upload, const std::optional<std
 // The multipart body, or why the caller's text cannot go into it. Names, values and the file name
 // are written into part headers unescaped, so text that could end a header or start a part is
 // refused rather than sent.
-std::expected<core::MultipartFormData, std::string> makeForm(const Upload& upload)
-{
+std::expected<core::MultipartFormData, std::string> makeForm(const Upload& upload) {
     core::MultipartFormData form;
     for (const auto& [key, value] : upload.additionalParams) {
         if (auto added = form.addField(key, value.queryText()); !added)
@@ -65,15 +61,12 @@ std::expected<core::MultipartFormData, std::string> makeForm(const Upload& uploa
 }
 
 // Builds the request anew at every send: a fresh boundary and the token stored now.
-void uploadFile(std::shared_ptr<Upload> upload)
-{
+void uploadFile(std::shared_ptr<Upload> upload) {
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL(upload->endpoint);
     if (!url) {
         // At once on the caller's thread; a renewed send is no caller's call.
-        if (upload->isRetry)
-            Upload::deliver(upload, std::move(url.error()));
-        else
-            upload->sink.deliver(std::move(url.error()));
+        if (upload->isRetry) Upload::deliver(upload, std::move(url.error()));
+        else upload->sink.deliver(std::move(url.error()));
         return;
     }
     std::expected<core::MultipartFormData, std::string> form = makeForm(*upload);
@@ -87,8 +80,7 @@ void uploadFile(std::shared_ptr<Upload> upload)
     request.httpMethod = "POST";
     request.setValue(form->contentType(), "Content-Type");
     const std::optional<std::string> token = CacheService::shared().token();
-    if (token)
-        RequestBuilder::setBearerToken(request, *token);
+    if (token) RequestBuilder::setBearerToken(request, *token);
     request.httpBody = form->body();
 
     Transport::send(request, [upload, token](TransportAnswer answer) {
@@ -102,10 +94,8 @@ void uploadFile(std::shared_ptr<Upload> upload)
         }
         const int status = answer.response->statusCode;
         if (status == 401) {
-            if (upload->isRetry)
-                Upload::deliver(upload, NetworkError::unauthorized());
-            else
-                renewAndUploadAgain(upload, token);
+            if (upload->isRetry) Upload::deliver(upload, NetworkError::unauthorized());
+            else renewAndUploadAgain(upload, token);
             return;
         }
         Upload::deliver(upload, ReplyReader::readPlain(status, answer.data, upload->sink, uploadFailedMessage));
@@ -113,8 +103,7 @@ void uploadFile(std::shared_ptr<Upload> upload)
 }
 
 void startUpload(std::string endpoint, std::string data, std::string fileName, Params additionalParams,
-                 Completion<UploadResultItem> completion)
-{
+                 Completion<UploadResultItem> completion) {
     auto upload = std::make_shared<Upload>();
     upload->endpoint = std::move(endpoint);
     upload->data = std::move(data);
@@ -127,24 +116,20 @@ void startUpload(std::string endpoint, std::string data, std::string fileName, P
 
 } // namespace
 
-void uploadImage(std::string imageData, std::string type, Completion<UploadResultItem> completion)
-{
+void uploadImage(std::string imageData, std::string type, Completion<UploadResultItem> completion) {
     startUpload("/upload/image", std::move(imageData), "image.jpg", Params{{"type", std::move(type)}},
                 std::move(completion));
 }
 
-void uploadImage(std::string imageData, Completion<UploadResultItem> completion)
-{
+void uploadImage(std::string imageData, Completion<UploadResultItem> completion) {
     uploadImage(std::move(imageData), "general", std::move(completion));
 }
 
-void uploadAvatar(std::string imageData, Completion<UploadResultItem> completion)
-{
+void uploadAvatar(std::string imageData, Completion<UploadResultItem> completion) {
     startUpload("/upload/avatar", std::move(imageData), "avatar.jpg", {}, std::move(completion));
 }
 
-void uploadPostImage(std::string imageData, Completion<UploadResultItem> completion)
-{
+void uploadPostImage(std::string imageData, Completion<UploadResultItem> completion) {
     startUpload("/upload/post", std::move(imageData), "post_image.jpg", {}, std::move(completion));
 }
 

@@ -27,8 +27,7 @@ struct BattleAnalysisResponse {
     std::optional<std::string> suggestions;
 };
 
-Decoded<BattleAnalysisResponse> readBattleAnalysisResponse(JsonObjectReader& r)
-{
+Decoded<BattleAnalysisResponse> readBattleAnalysisResponse(JsonObjectReader& r) {
     BattleAnalysisResponse response;
     r.required("summary", response.summary);
     r.optional("keyMoments", response.keyMoments);
@@ -39,29 +38,28 @@ Decoded<BattleAnalysisResponse> readBattleAnalysisResponse(JsonObjectReader& r)
 } // namespace
 
 AIBattleAnalysisViewController::AIBattleAnalysisViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), matchIdField(AssistantForm::makeTextField("输入对局 ID")),
-      analyzeButton(AssistantForm::makeActionButton("分析对局", 10)), summaryLabel(std::make_shared<ui::Label>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      matchIdField(AssistantForm::makeTextField("输入对局 ID")),
+      analyzeButton(AssistantForm::makeActionButton("分析对局", 10)),
+      summaryLabel(std::make_shared<ui::Label>()),
       keyMomentsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)),
-      suggestionsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false))
-{
-}
+      suggestionsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)) {}
 
 AIBattleAnalysisViewController::~AIBattleAnalysisViewController() = default;
 
-void AIBattleAnalysisViewController::viewDidLoad()
-{
+void AIBattleAnalysisViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIBattleAnalysisViewController::setupViews()
-{
+void AIBattleAnalysisViewController::setupViews() {
     setTitle("AI 对局分析");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     matchIdField->setKeyboardType(ui::KeyboardType::NumberPad);
-    analyzeButton->addTarget(weak_from_this(), [this](ui::Control&) { analyze(); }, ui::ControlEvent::TouchUpInside);
+    analyzeButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { analyze(); }, ui::ControlEvent::TouchUpInside);
     summaryLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
     summaryLabel->setNumberOfLines(0);
 
@@ -79,11 +77,9 @@ void AIBattleAnalysisViewController::setupViews()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-void AIBattleAnalysisViewController::analyze()
-{
+void AIBattleAnalysisViewController::analyze() {
     const std::string matchId = matchIdField->text();
-    if (matchId.empty())
-        return;
+    if (matchId.empty()) return;
     analyzeButton->setEnabled(false);
 
     NetworkService::request<BattleAnalysisResponse>(

@@ -27,8 +27,7 @@ struct CompanionSessionResponse {
     int64_t id = 0;
 };
 
-Decoded<CompanionSessionResponse> readCompanionSessionResponse(JsonObjectReader& r)
-{
+Decoded<CompanionSessionResponse> readCompanionSessionResponse(JsonObjectReader& r) {
     CompanionSessionResponse response;
     r.required("id", response.id);
     return r.finish(std::move(response));
@@ -38,15 +37,13 @@ struct ChatBotResponse {
     std::string content;
 };
 
-Decoded<ChatBotResponse> readChatBotResponse(JsonObjectReader& r)
-{
+Decoded<ChatBotResponse> readChatBotResponse(JsonObjectReader& r) {
     ChatBotResponse response;
     r.required("content", response.content);
     return r.finish(std::move(response));
 }
 
-std::string companionMessagePath(int64_t session)
-{
+std::string companionMessagePath(int64_t session) {
     return "/ai-tools/companion/session/" + std::to_string(session) + "/message";
 }
 
@@ -55,27 +52,24 @@ std::string companionMessagePath(int64_t session)
 AIChatBotViewController::AIChatBotViewController()
     : characterSegmented(AssistantForm::makeOptions(companionTitles)),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      inputTextView(AssistantChat::makeMessageInput()), sendButton(AssistantChat::makeSendButton()),
-      emptyHint(AssistantChat::makeConversationHint("选好聊天伙伴，发一条消息开始聊天吧"))
-{
-}
+      inputTextView(AssistantChat::makeMessageInput()),
+      sendButton(AssistantChat::makeSendButton()),
+      emptyHint(AssistantChat::makeConversationHint("选好聊天伙伴，发一条消息开始聊天吧")) {}
 
 AIChatBotViewController::~AIChatBotViewController() = default;
 
-void AIChatBotViewController::viewDidLoad()
-{
+void AIChatBotViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIChatBotViewController::setupViews()
-{
+void AIChatBotViewController::setupViews() {
     setTitle("AI 聊天");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    characterSegmented->addTarget(weak_from_this(), [this](ui::Control&) { characterChanged(); },
-                                  ui::ControlEvent::ValueChanged);
+    characterSegmented->addTarget(
+        weak_from_this(), [this](ui::Control&) { characterChanged(); }, ui::ControlEvent::ValueChanged);
 
     auto self = std::static_pointer_cast<AIChatBotViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -83,28 +77,26 @@ void AIChatBotViewController::setupViews()
     AssistantChat::styleConversation(*tableView);
     tableView->setBackgroundView(emptyHint);
 
-    sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
+    sendButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
     AssistantChat::layOutConversation(*this, characterSegmented, tableView, inputTextView, sendButton);
 }
 
-void AIChatBotViewController::characterChanged()
-{
+void AIChatBotViewController::characterChanged() {
     const int index = characterSegmented->selectedSegmentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= companionTitles.size())
-        return;
+    if (index < 0 || static_cast<std::size_t>(index) >= companionTitles.size()) return;
     messages.clear();
     tableView->reloadData();
-    appendMessage("assistant", "你好！我是" + companionTitles[static_cast<std::size_t>(index)] + "，有什么可以帮你的吗？");
+    appendMessage("assistant",
+                  "你好！我是" + companionTitles[static_cast<std::size_t>(index)] + "，有什么可以帮你的吗？");
     tableView->reloadData();
 }
 
-void AIChatBotViewController::sendMessage()
-{
+void AIChatBotViewController::sendMessage() {
     const std::string text = inputTextView->text();
     const std::optional<std::string> companion = AssistantForm::selectedValue(*characterSegmented, companionTypes);
-    if (text.empty() || !companion)
-        return;
+    if (text.empty() || !companion) return;
     const core::UUID question = appendMessage("user", text);
     inputTextView->setText("");
     tableView->reloadData();
@@ -129,8 +121,7 @@ void AIChatBotViewController::sendMessage()
 }
 
 void AIChatBotViewController::sendCompanionMessage(const std::string& text, int64_t session,
-                                                   const core::UUID& question)
-{
+                                                   const core::UUID& question) {
     NetworkService::request<ChatBotResponse>(
         companionMessagePath(session), "POST", Params{{"content", text}}, readChatBotResponse,
         AssistantForm::replyBlock<ChatBotResponse>(*this, [this, question](const Result<ChatBotResponse>& result) {
@@ -145,8 +136,7 @@ void AIChatBotViewController::sendCompanionMessage(const std::string& text, int6
         }));
 }
 
-core::UUID AIChatBotViewController::appendMessage(const std::string& role, const std::string& content)
-{
+core::UUID AIChatBotViewController::appendMessage(const std::string& role, const std::string& content) {
     messages.push_back({core::UUID::random(), role, content, core::Date::now()});
     emptyHint->setHidden(true);
     return messages.back().id;
@@ -154,30 +144,20 @@ core::UUID AIChatBotViewController::appendMessage(const std::string& role, const
 
 // The question's row, if still shown (a switch of companion empties the conversation), says it
 // was not sent.
-void AIChatBotViewController::markFailed(const core::UUID& question)
-{
+void AIChatBotViewController::markFailed(const core::UUID& question) {
     const auto row = std::find_if(messages.begin(), messages.end(),
                                   [&](const ChatBotMessage& message) { return message.id == question; });
-    if (row == messages.end())
-        return;
+    if (row == messages.end()) return;
     row->failed = true;
     tableView->reloadData();
 }
 
-void AIChatBotViewController::scrollToBottom()
-{
-    AssistantChat::scrollToBottom(*tableView, messages.size());
-}
+void AIChatBotViewController::scrollToBottom() { AssistantChat::scrollToBottom(*tableView, messages.size()); }
 
-int AIChatBotViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(messages.size());
-}
+int AIChatBotViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(messages.size()); }
 
-std::shared_ptr<ui::TableViewCell> AIChatBotViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> AIChatBotViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const ChatBotMessage* message = ListBinding::row(messages, indexPath.row);
-    if (!message)
-        return AssistantChat::makeMessageRow(cellIdentifier, "", false);
+    if (!message) return AssistantChat::makeMessageRow(cellIdentifier, "", false);
     return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user", message->failed);
 }

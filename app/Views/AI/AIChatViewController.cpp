@@ -34,8 +34,7 @@ struct CustomerServiceSessionResponse {
     int64_t id = 0;
 };
 
-Decoded<CustomerServiceSessionResponse> readCustomerServiceSessionResponse(JsonObjectReader& r)
-{
+Decoded<CustomerServiceSessionResponse> readCustomerServiceSessionResponse(JsonObjectReader& r) {
     CustomerServiceSessionResponse response;
     r.required("id", response.id);
     return r.finish(std::move(response));
@@ -45,15 +44,13 @@ struct AIMessageResponse {
     std::string content;
 };
 
-Decoded<AIMessageResponse> readAIMessageResponse(JsonObjectReader& r)
-{
+Decoded<AIMessageResponse> readAIMessageResponse(JsonObjectReader& r) {
     AIMessageResponse response;
     r.required("content", response.content);
     return r.finish(std::move(response));
 }
 
-std::string internetDateTime(core::Date date)
-{
+std::string internetDateTime(core::Date date) {
     core::DateFormatter formatter("yyyy-MM-dd'T'HH:mm:ss'Z'", core::Locale::posix());
     formatter.setTimeZone(core::TimeZone::gmt());
     return formatter.format(date);
@@ -64,21 +61,18 @@ std::string internetDateTime(core::Date date)
 AIChatViewController::AIChatViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       inputTextField(AssistantForm::makeTextField("输入消息...")),
-      sendButton(AssistantForm::makeActionButton("发送", 8)), emptyHint(AssistantChat::makeConversationHint(welcomeHint))
-{
-}
+      sendButton(AssistantForm::makeActionButton("发送", 8)),
+      emptyHint(AssistantChat::makeConversationHint(welcomeHint)) {}
 
 AIChatViewController::~AIChatViewController() = default;
 
-void AIChatViewController::viewDidLoad()
-{
+void AIChatViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadHistory();
 }
 
-void AIChatViewController::setupViews()
-{
+void AIChatViewController::setupViews() {
     setTitle("AI 助手");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -90,10 +84,10 @@ void AIChatViewController::setupViews()
     tableView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::OnDrag);
     tableView->setBackgroundView(emptyHint);
     inputTextField->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(self));
-    sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
+    sendButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
-    auto inputRow =
-        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{inputTextField, sendButton});
+    auto inputRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{inputTextField, sendButton});
     inputRow->setAxis(ui::LayoutAxis::Horizontal);
     inputRow->setSpacing(8);
     inputRow->setAlignment(ui::StackView::Alignment::Center);
@@ -118,8 +112,7 @@ void AIChatViewController::setupViews()
     KeyboardAvoidance::keepAbove(*this, bottom);
 }
 
-void AIChatViewController::loadHistory()
-{
+void AIChatViewController::loadHistory() {
     isCreatingSession = true;
     NetworkService::request<CustomerServiceSessionResponse>(
         serviceSessionPath, "POST", Params{{"category", "other"}}, readCustomerServiceSessionResponse,
@@ -136,22 +129,18 @@ void AIChatViewController::loadHistory()
             }));
 }
 
-bool AIChatViewController::shouldReturn(ui::TextField&)
-{
+bool AIChatViewController::shouldReturn(ui::TextField&) {
     sendMessage();
     return true;
 }
 
-void AIChatViewController::sendMessage()
-{
+void AIChatViewController::sendMessage() {
     const std::string text = inputTextField->text();
-    if (text.empty() || isAIResponding)
-        return;
+    if (text.empty() || isAIResponding) return;
     if (!sessionId) {
         // The question stays in the field until there is a session to put it to.
         Toast::showInfo(sessionPendingMessage, *view());
-        if (!isCreatingSession)
-            loadHistory();
+        if (!isCreatingSession) loadHistory();
         return;
     }
     inputTextField->setText("");
@@ -180,30 +169,21 @@ void AIChatViewController::sendMessage()
         }));
 }
 
-void AIChatViewController::appendMessage(const std::string& role, const std::string& content)
-{
+void AIChatViewController::appendMessage(const std::string& role, const std::string& content) {
     const core::Date now = core::Date::now();
     const auto milliseconds = static_cast<int64_t>(std::floor(now.timeIntervalSince1970 * 1000));
     messages.push_back({milliseconds, role, content, internetDateTime(now)});
     emptyHint->setHidden(true);
 }
 
-void AIChatViewController::scrollToBottom()
-{
-    AssistantChat::scrollToBottom(*tableView, messages.size());
-}
+void AIChatViewController::scrollToBottom() { AssistantChat::scrollToBottom(*tableView, messages.size()); }
 
-int AIChatViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(messages.size());
-}
+int AIChatViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(messages.size()); }
 
-std::shared_ptr<ui::TableViewCell> AIChatViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> AIChatViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCell::Style::Subtitle, cellIdentifier);
     const ChatMessage* message = ListBinding::row(messages, indexPath.row);
-    if (!message)
-        return cell;
+    if (!message) return cell;
     const bool fromUser = message->role == "user";
     cell->textLabel()->setText(message->content);
     cell->textLabel()->setNumberOfLines(0);

@@ -28,8 +28,7 @@ struct CodeAssistResponse {
     std::string result;
 };
 
-Decoded<CodeAssistResponse> readCodeAssistResponse(JsonObjectReader& r)
-{
+Decoded<CodeAssistResponse> readCodeAssistResponse(JsonObjectReader& r) {
     CodeAssistResponse response;
     r.required("result", response.result);
     return r.finish(std::move(response));
@@ -43,27 +42,24 @@ AICodeAssistantViewController::AICodeAssistantViewController()
       actionSegmented(AssistantForm::makeOptions(codeActionTitles)),
       inputTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 8, true)),
       executeButton(AssistantForm::makeActionButton("执行", 10)),
-      outputTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 8, false))
-{
-}
+      outputTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 8, false)) {}
 
 AICodeAssistantViewController::~AICodeAssistantViewController() = default;
 
-void AICodeAssistantViewController::viewDidLoad()
-{
+void AICodeAssistantViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AICodeAssistantViewController::setupViews()
-{
+void AICodeAssistantViewController::setupViews() {
     setTitle("AI 编程助手");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     // "JavaScript" beside "Go" needs more room than an equal share of the row.
     languageSegmented->setApportionsSegmentWidthsByContent(true);
-    executeButton->addTarget(weak_from_this(), [this](ui::Control&) { execute(); }, ui::ControlEvent::TouchUpInside);
+    executeButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { execute(); }, ui::ControlEvent::TouchUpInside);
 
     auto column = AssistantForm::makeColumn(
         {languageSegmented, actionSegmented, inputTextView, executeButton, outputTextView}, 12);
@@ -76,14 +72,12 @@ void AICodeAssistantViewController::setupViews()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-void AICodeAssistantViewController::execute()
-{
+void AICodeAssistantViewController::execute() {
     const std::string code = inputTextView->text();
     const std::optional<std::string> language =
         AssistantForm::selectedValue(*languageSegmented, assistantLanguageValues);
     const std::optional<std::string> action = AssistantForm::selectedValue(*actionSegmented, codeActionValues);
-    if (code.empty() || !language || !action)
-        return;
+    if (code.empty() || !language || !action) return;
     executeButton->setEnabled(false);
 
     NetworkService::request<CodeAssistResponse>(

@@ -30,8 +30,7 @@ struct ImageResponse {
     std::string imageUrl;
 };
 
-Decoded<ImageResponse> readImageResponse(JsonObjectReader& r)
-{
+Decoded<ImageResponse> readImageResponse(JsonObjectReader& r) {
     ImageResponse response;
     r.required("imageUrl", response.imageUrl);
     return r.finish(std::move(response));
@@ -42,25 +41,23 @@ Decoded<ImageResponse> readImageResponse(JsonObjectReader& r)
 AIDrawingViewController::AIDrawingViewController()
     : promptTextField(AssistantForm::makeTextField("描述你想生成的图片...")),
       styleSegmented(AssistantForm::makeOptions(drawingStyleTitles)),
-      generateButton(AssistantForm::makeActionButton(drawTitle, 10)), imageView(std::make_shared<ui::ImageView>())
-{
-}
+      generateButton(AssistantForm::makeActionButton(drawTitle, 10)),
+      imageView(std::make_shared<ui::ImageView>()) {}
 
 AIDrawingViewController::~AIDrawingViewController() = default;
 
-void AIDrawingViewController::viewDidLoad()
-{
+void AIDrawingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIDrawingViewController::setupViews()
-{
+void AIDrawingViewController::setupViews() {
     setTitle("AI 绘画");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     imageView->setBackgroundColor(ui::Color::systemGray5());
     imageView->layer().setCornerRadius(12);
@@ -74,12 +71,10 @@ void AIDrawingViewController::setupViews()
     });
 }
 
-void AIDrawingViewController::generate()
-{
+void AIDrawingViewController::generate() {
     const std::string prompt = promptTextField->text();
     const std::optional<std::string> style = AssistantForm::selectedValue(*styleSegmented, drawingStyleValues);
-    if (prompt.empty() || !style)
-        return;
+    if (prompt.empty() || !style) return;
     generateButton->setEnabled(false);
     generateButton->setTitle(drawingTitle);
     // A new request: the picture of an earlier one no longer counts.
@@ -98,13 +93,12 @@ void AIDrawingViewController::generate()
         }));
 }
 
-void AIDrawingViewController::showPicture(const std::string& address)
-{
+void AIDrawingViewController::showPicture(const std::string& address) {
     // A plain download (http and https only, no credentials); an address or bytes that give no
     // picture end without a word.
-    ui::ImageFetcher::shared().fetch(address, whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
-        if (!picture)
-            return;
-        imageView->setImage(std::move(picture));
-    })));
+    ui::ImageFetcher::shared().fetch(address,
+                                     whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
+                                         if (!picture) return;
+                                         imageView->setImage(std::move(picture));
+                                     })));
 }

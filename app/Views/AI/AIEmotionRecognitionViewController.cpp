@@ -34,8 +34,7 @@ struct EmotionProbability {
     double probability = 0;
 };
 
-Decoded<EmotionProbability> readEmotionProbability(JsonObjectReader& r)
-{
+Decoded<EmotionProbability> readEmotionProbability(JsonObjectReader& r) {
     EmotionProbability entry;
     r.required("name", entry.name);
     r.required("probability", entry.probability);
@@ -48,8 +47,7 @@ struct EmotionResponse {
     std::vector<EmotionProbability> emotions;
 };
 
-Decoded<EmotionResponse> readEmotionResponse(JsonObjectReader& r)
-{
+Decoded<EmotionResponse> readEmotionResponse(JsonObjectReader& r) {
     EmotionResponse response;
     r.required("primaryEmotion", response.primaryEmotion);
     r.required("confidence", response.confidence);
@@ -61,28 +59,23 @@ Decoded<EmotionResponse> readEmotionResponse(JsonObjectReader& r)
 
 namespace AIEmotionRecognition {
 
-std::string wholePercentText(double fraction)
-{
+std::string wholePercentText(double fraction) {
     const double percent = std::trunc(fraction * 100);
     // Beyond ±2^63 the whole number has no 64-bit form.
     constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(percent) || percent >= limit || percent < -limit)
-        return "--";
+    if (!std::isfinite(percent) || percent >= limit || percent < -limit) return "--";
     return std::to_string(static_cast<int64_t>(percent));
 }
 
-std::string emotionText(const std::string& name)
-{
+std::string emotionText(const std::string& name) {
     static const std::map<std::string, std::string, std::less<>> chinese{
-        {"anger", "愤怒"},      {"angry", "愤怒"},     {"calm", "平静"},      {"confused", "困惑"},
-        {"contempt", "轻蔑"},   {"disgust", "厌恶"},   {"disgusted", "厌恶"}, {"excited", "兴奋"},
-        {"fear", "恐惧"},       {"fearful", "恐惧"},   {"happiness", "开心"}, {"happy", "开心"},
-        {"neutral", "中性"},    {"sad", "悲伤"},       {"sadness", "悲伤"},   {"scared", "恐惧"},
-        {"surprise", "惊讶"},   {"surprised", "惊讶"},
+        {"anger", "愤怒"},     {"angry", "愤怒"},     {"calm", "平静"},      {"confused", "困惑"}, {"contempt", "轻蔑"},
+        {"disgust", "厌恶"},   {"disgusted", "厌恶"}, {"excited", "兴奋"},   {"fear", "恐惧"},     {"fearful", "恐惧"},
+        {"happiness", "开心"}, {"happy", "开心"},     {"neutral", "中性"},   {"sad", "悲伤"},      {"sadness", "悲伤"},
+        {"scared", "恐惧"},    {"surprise", "惊讶"},  {"surprised", "惊讶"},
     };
     std::string key;
-    for (const char c : name)
-        key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const auto found = chinese.find(key);
     return found == chinese.end() ? name : found->second;
 }
@@ -92,27 +85,25 @@ std::string emotionText(const std::string& name)
 AIEmotionRecognitionViewController::AIEmotionRecognitionViewController()
     : scrollView(std::make_shared<ui::ScrollView>()),
       imagePickerButton(AssistantForm::makeActionButton("选择/拍摄图片", 10)),
-      resultImageView(std::make_shared<ui::ImageView>()), resultLabel(std::make_shared<ui::Label>()),
-      confidenceLabel(std::make_shared<ui::Label>()), emotionsStack(AssistantForm::makeColumn({}, 8))
-{
-}
+      resultImageView(std::make_shared<ui::ImageView>()),
+      resultLabel(std::make_shared<ui::Label>()),
+      confidenceLabel(std::make_shared<ui::Label>()),
+      emotionsStack(AssistantForm::makeColumn({}, 8)) {}
 
 AIEmotionRecognitionViewController::~AIEmotionRecognitionViewController() = default;
 
-void AIEmotionRecognitionViewController::viewDidLoad()
-{
+void AIEmotionRecognitionViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIEmotionRecognitionViewController::setupViews()
-{
+void AIEmotionRecognitionViewController::setupViews() {
     setTitle("AI 表情识别");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    imagePickerButton->addTarget(weak_from_this(), [this](ui::Control&) { pickImage(); },
-                                 ui::ControlEvent::TouchUpInside);
+    imagePickerButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { pickImage(); }, ui::ControlEvent::TouchUpInside);
     resultImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     resultImageView->setBackgroundColor(ui::Color::systemGray5());
     resultImageView->layer().setCornerRadius(12);
@@ -132,10 +123,8 @@ void AIEmotionRecognitionViewController::setupViews()
     });
 }
 
-void AIEmotionRecognitionViewController::pickImage()
-{
-    if (isPreparingPhoto)
-        return;
+void AIEmotionRecognitionViewController::pickImage() {
+    if (isPreparingPhoto) return;
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     picker->setDelegate(std::static_pointer_cast<AIEmotionRecognitionViewController>(shared_from_this()));
@@ -143,11 +132,9 @@ void AIEmotionRecognitionViewController::pickImage()
 }
 
 void AIEmotionRecognitionViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                                       const ui::ImagePickerInfo& info)
-{
+                                                                       const ui::ImagePickerInfo& info) {
     picker.dismiss(true);
-    if (!info.originalImage || isPreparingPhoto)
-        return;
+    if (!info.originalImage || isPreparingPhoto) return;
     // A camera-sized photo takes longer than a frame to encode: it is encoded off the main queue
     // under the overlay, and shown and sent once it is ready.
     isPreparingPhoto = true;
@@ -164,20 +151,17 @@ void AIEmotionRecognitionViewController::didFinishPickingMediaWithInfo(ui::Image
             isPreparingPhoto = false;
             resultImageView->setImage(image);
             ++shownPhoto;
-            if (!encoded.empty())
-                analyzeEmotion(encoded);
+            if (!encoded.empty()) analyzeEmotion(encoded);
         });
 }
 
-void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encoded)
-{
+void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encoded) {
     const uint64_t photo = shownPhoto;
 
     NetworkService::request<EmotionResponse>(
         emotionPath, "POST", Params{{"image", encoded}}, readEmotionResponse,
         AssistantForm::replyBlock<EmotionResponse>(*this, [this, photo](const Result<EmotionResponse>& result) {
-            if (photo != shownPhoto)
-                return;
+            if (photo != shownPhoto) return;
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;

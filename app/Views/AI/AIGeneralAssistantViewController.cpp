@@ -27,8 +27,7 @@ constexpr const char* assistantPath = "/ai-tools/copywriting/generate";
 constexpr const char* assistantType = "AI助手";
 constexpr const char* assistantGreeting = "你好！我是全能 AI 助手，有什么可以帮你的吗？";
 
-const std::map<std::string, std::string>& quickPrompts()
-{
+const std::map<std::string, std::string>& quickPrompts() {
     static const std::map<std::string, std::string> prompts = {
         {"天气查询", "今天天气怎么样？"},
         {"日程提醒", "提醒我明天上午9点开会"},
@@ -42,8 +41,7 @@ struct AssistantResponse {
     std::string content;
 };
 
-Decoded<AssistantResponse> readAssistantResponse(JsonObjectReader& r)
-{
+Decoded<AssistantResponse> readAssistantResponse(JsonObjectReader& r) {
     AssistantResponse response;
     r.required("content", response.content);
     return r.finish(std::move(response));
@@ -53,23 +51,22 @@ Decoded<AssistantResponse> readAssistantResponse(JsonObjectReader& r)
 
 AIGeneralAssistantViewController::AIGeneralAssistantViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      inputTextView(AssistantChat::makeMessageInput()), sendButton(AssistantChat::makeSendButton()),
+      inputTextView(AssistantChat::makeMessageInput()),
+      sendButton(AssistantChat::makeSendButton()),
       quickActionStack(std::make_shared<ui::StackView>()),
-      quickActions{{"天气查询", "cloud.sun.fill"}, {"日程提醒", "calendar"}, {"翻译文本", "globe"},
-                   {"写一首诗", "pencil.and.scribble"}}
-{
-}
+      quickActions{{"天气查询", "cloud.sun.fill"},
+                   {"日程提醒", "calendar"},
+                   {"翻译文本", "globe"},
+                   {"写一首诗", "pencil.and.scribble"}} {}
 
 AIGeneralAssistantViewController::~AIGeneralAssistantViewController() = default;
 
-void AIGeneralAssistantViewController::viewDidLoad()
-{
+void AIGeneralAssistantViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIGeneralAssistantViewController::setupViews()
-{
+void AIGeneralAssistantViewController::setupViews() {
     setTitle("AI 助手");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -86,9 +83,9 @@ void AIGeneralAssistantViewController::setupViews()
         button->setBackgroundColor(AppColors::primaryDark());
         button->layer().setCornerRadius(10);
         button->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Medium));
-        button->addTarget(weak_from_this(),
-                          [this](ui::Control& control) { quickActionTapped(static_cast<ui::Button&>(control)); },
-                          ui::ControlEvent::TouchUpInside);
+        button->addTarget(
+            weak_from_this(), [this](ui::Control& control) { quickActionTapped(static_cast<ui::Button&>(control)); },
+            ui::ControlEvent::TouchUpInside);
         quickActionStack->addArrangedSubview(button);
     }
 
@@ -97,7 +94,8 @@ void AIGeneralAssistantViewController::setupViews()
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     AssistantChat::styleConversation(*tableView);
 
-    sendButton->addTarget(weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
+    sendButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 
     AssistantChat::layOutConversation(*this, quickActionStack, tableView, inputTextView, sendButton);
     quickActionStack->heightAnchor().constraintEqualToConstant(44)->setActive(true);
@@ -105,23 +103,18 @@ void AIGeneralAssistantViewController::setupViews()
     appendMessage("assistant", assistantGreeting);
 }
 
-void AIGeneralAssistantViewController::quickActionTapped(ui::Button& button)
-{
+void AIGeneralAssistantViewController::quickActionTapped(ui::Button& button) {
     const std::optional<std::string> title = button.title(ui::ControlState::Normal);
-    if (!title)
-        return;
+    if (!title) return;
     const auto prompt = quickPrompts().find(*title);
-    if (prompt == quickPrompts().end())
-        return;
+    if (prompt == quickPrompts().end()) return;
     inputTextView->setText(prompt->second);
     sendMessage();
 }
 
-void AIGeneralAssistantViewController::sendMessage()
-{
+void AIGeneralAssistantViewController::sendMessage() {
     const std::string text = inputTextView->text();
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     const core::UUID question = appendMessage("user", text);
     inputTextView->setText("");
     tableView->reloadData();
@@ -141,37 +134,28 @@ void AIGeneralAssistantViewController::sendMessage()
         }));
 }
 
-core::UUID AIGeneralAssistantViewController::appendMessage(const std::string& role, const std::string& content)
-{
+core::UUID AIGeneralAssistantViewController::appendMessage(const std::string& role, const std::string& content) {
     messages.push_back({core::UUID::random(), role, content, core::Date::now()});
     return messages.back().id;
 }
 
-void AIGeneralAssistantViewController::markFailed(const core::UUID& question)
-{
+void AIGeneralAssistantViewController::markFailed(const core::UUID& question) {
     const auto row = std::find_if(messages.begin(), messages.end(),
                                   [&](const AssistantMessage& message) { return message.id == question; });
-    if (row == messages.end())
-        return;
+    if (row == messages.end()) return;
     row->failed = true;
     tableView->reloadData();
 }
 
-void AIGeneralAssistantViewController::scrollToBottom()
-{
-    AssistantChat::scrollToBottom(*tableView, messages.size());
-}
+void AIGeneralAssistantViewController::scrollToBottom() { AssistantChat::scrollToBottom(*tableView, messages.size()); }
 
-int AIGeneralAssistantViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int AIGeneralAssistantViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(messages.size());
 }
 
 std::shared_ptr<ui::TableViewCell> AIGeneralAssistantViewController::cellForRowAt(ui::TableView&,
-                                                                                  ui::IndexPath indexPath)
-{
+                                                                                  ui::IndexPath indexPath) {
     const AssistantMessage* message = ListBinding::row(messages, indexPath.row);
-    if (!message)
-        return AssistantChat::makeMessageRow(cellIdentifier, "", false);
+    if (!message) return AssistantChat::makeMessageRow(cellIdentifier, "", false);
     return AssistantChat::makeMessageRow(cellIdentifier, message->content, message->role == "user", message->failed);
 }

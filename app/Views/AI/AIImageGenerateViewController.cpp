@@ -31,8 +31,7 @@ struct AIImageResponse {
     std::string imageUrl;
 };
 
-Decoded<AIImageResponse> readAIImageResponse(JsonObjectReader& r)
-{
+Decoded<AIImageResponse> readAIImageResponse(JsonObjectReader& r) {
     AIImageResponse response;
     r.required("imageUrl", response.imageUrl);
     return r.finish(std::move(response));
@@ -46,25 +45,22 @@ AIImageGenerateViewController::AIImageGenerateViewController()
       styleSegmented(AssistantForm::makeOptions(imageStyleTitles)),
       generateButton(AssistantForm::makeActionButton("生成图片", 10)),
       resultImageView(std::make_shared<ui::ImageView>()),
-      activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large))
-{
-}
+      activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)) {}
 
 AIImageGenerateViewController::~AIImageGenerateViewController() = default;
 
-void AIImageGenerateViewController::viewDidLoad()
-{
+void AIImageGenerateViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIImageGenerateViewController::setupViews()
-{
+void AIImageGenerateViewController::setupViews() {
     setTitle("AI 画图");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
     resultImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     resultImageView->setBackgroundColor(ui::Color::systemGray5());
     resultImageView->layer().setCornerRadius(12);
@@ -86,12 +82,10 @@ void AIImageGenerateViewController::setupViews()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-void AIImageGenerateViewController::generate()
-{
+void AIImageGenerateViewController::generate() {
     const std::string prompt = promptTextView->text();
     const std::optional<std::string> style = AssistantForm::selectedValue(*styleSegmented, imageStyleValues);
-    if (prompt.empty() || !style)
-        return;
+    if (prompt.empty() || !style) return;
     activityIndicator->startAnimating();
     resultImageView->setImage(nullptr);
     generateButton->setEnabled(false);
@@ -111,29 +105,23 @@ void AIImageGenerateViewController::generate()
         }));
 }
 
-void AIImageGenerateViewController::showPicture(const std::string& address)
-{
+void AIImageGenerateViewController::showPicture(const std::string& address) {
     // A plain download (http and https only, no credentials); an address or bytes that give no
     // picture end without a word.
-    ui::ImageFetcher::shared().fetch(address, whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
-        if (!picture)
-            return;
-        resultImageView->setImage(std::move(picture));
-    })));
+    ui::ImageFetcher::shared().fetch(address,
+                                     whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
+                                         if (!picture) return;
+                                         resultImageView->setImage(std::move(picture));
+                                     })));
 }
 
-void AIImageGenerateViewController::saveImage(ui::GestureRecognizer& recognizer)
-{
+void AIImageGenerateViewController::saveImage(ui::GestureRecognizer& recognizer) {
     // A press reports its start, its moves and its end: it saves once, when it is recognised.
-    if (recognizer.state() != ui::GestureRecognizer::State::Began)
-        return;
+    if (recognizer.state() != ui::GestureRecognizer::State::Began) return;
     std::shared_ptr<ui::Image> picture = resultImageView->image();
-    if (!picture)
-        return;
+    if (!picture) return;
     ui::PhotoAlbum::save(std::move(picture), whileAlive(*this, [this](const ui::PhotoAlbum::Result& saved) {
-        if (saved)
-            Toast::showSuccess("已保存到相册", *view());
-        else
-            Toast::showError(saved.error(), *view());
-    }));
+                             if (saved) Toast::showSuccess("已保存到相册", *view());
+                             else Toast::showError(saved.error(), *view());
+                         }));
 }

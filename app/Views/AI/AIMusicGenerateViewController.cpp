@@ -43,16 +43,14 @@ struct MusicResponse {
     std::string audioUrl;
 };
 
-Decoded<MusicResponse> readMusicResponse(JsonObjectReader& r)
-{
+Decoded<MusicResponse> readMusicResponse(JsonObjectReader& r) {
     MusicResponse response;
     r.required("audioUrl", response.audioUrl);
     return r.finish(std::move(response));
 }
 
 // Whole minutes, a colon and the whole seconds left as two digits ("3:05" for 185.6 s).
-std::string minutesAndSeconds(double seconds)
-{
+std::string minutesAndSeconds(double seconds) {
     const double whole = std::isfinite(seconds) && seconds > 0 ? std::floor(seconds) : 0;
     const auto total = static_cast<long long>(std::min(whole, 359999.0));
     char text[32];
@@ -63,33 +61,34 @@ std::string minutesAndSeconds(double seconds)
 } // namespace
 
 AIMusicGenerateViewController::AIMusicGenerateViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), themeField(AssistantForm::makeTextField("音乐主题/描述")),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      themeField(AssistantForm::makeTextField("音乐主题/描述")),
       styleSegmented(AssistantForm::makeOptions(musicStyleTitles)),
       moodSegmented(AssistantForm::makeOptions(moodTitles)),
-      generateButton(AssistantForm::makeActionButton("生成音乐", 10)), playerView(std::make_shared<ui::View>()),
+      generateButton(AssistantForm::makeActionButton("生成音乐", 10)),
+      playerView(std::make_shared<ui::View>()),
       playButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      progressSlider(std::make_shared<ui::Slider>()), durationLabel(std::make_shared<ui::Label>())
-{
-}
+      progressSlider(std::make_shared<ui::Slider>()),
+      durationLabel(std::make_shared<ui::Label>()) {}
 
 AIMusicGenerateViewController::~AIMusicGenerateViewController() = default;
 
-void AIMusicGenerateViewController::viewDidLoad()
-{
+void AIMusicGenerateViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIMusicGenerateViewController::setupViews()
-{
+void AIMusicGenerateViewController::setupViews() {
     setTitle("AI 音乐创作");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
     setupPlayerView();
 
-    auto column = AssistantForm::makeColumn({themeField, styleSegmented, moodSegmented, generateButton, playerView}, 16);
+    auto column =
+        AssistantForm::makeColumn({themeField, styleSegmented, moodSegmented, generateButton, playerView}, 16);
     AssistantForm::pinScrollingColumn(root, *scrollView, *column);
     ui::LayoutConstraint::activate({
         themeField->heightAnchor().constraintEqualToConstant(44),
@@ -98,8 +97,7 @@ void AIMusicGenerateViewController::setupViews()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-void AIMusicGenerateViewController::setupPlayerView()
-{
+void AIMusicGenerateViewController::setupPlayerView() {
     playerView->setBackgroundColor(ui::Color::systemGray5());
     playerView->layer().setCornerRadius(12);
 
@@ -107,9 +105,10 @@ void AIMusicGenerateViewController::setupPlayerView()
     playButton->setTintColor(ui::Color::systemBlue());
     playButton->imageView().setContentMode(ui::ContentMode::ScaleAspectFit);
     playButton->setEnabled(false);
-    playButton->addTarget(weak_from_this(), [this](ui::Control&) { playTapped(); }, ui::ControlEvent::TouchUpInside);
-    progressSlider->addTarget(weak_from_this(), [this](ui::Control&) { progressChanged(); },
-                              ui::ControlEvent::ValueChanged);
+    playButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { playTapped(); }, ui::ControlEvent::TouchUpInside);
+    progressSlider->addTarget(
+        weak_from_this(), [this](ui::Control&) { progressChanged(); }, ui::ControlEvent::ValueChanged);
     durationLabel->setText("0:00 / 0:00");
     durationLabel->setFont(ui::Font::systemFont(12));
     durationLabel->setTextColor(ui::Color::secondaryLabel());
@@ -133,13 +132,11 @@ void AIMusicGenerateViewController::setupPlayerView()
     });
 }
 
-void AIMusicGenerateViewController::generate()
-{
+void AIMusicGenerateViewController::generate() {
     const std::string theme = themeField->text();
     const std::optional<std::string> style = AssistantForm::selectedValue(*styleSegmented, musicStyleValues);
     const std::optional<std::string> mood = AssistantForm::selectedValue(*moodSegmented, moodValues);
-    if (theme.empty() || !style || !mood)
-        return;
+    if (theme.empty() || !style || !mood) return;
     generateButton->setEnabled(false);
 
     NetworkService::request<MusicResponse>(
@@ -152,17 +149,14 @@ void AIMusicGenerateViewController::generate()
             }
             // Only a web address is a track: anything else ends without a word.
             std::optional<core::URL> address = webURL(result->audioUrl);
-            if (!address)
-                return;
+            if (!address) return;
             generatedUrl = std::move(address);
             playButton->setEnabled(true);
         }));
 }
 
-void AIMusicGenerateViewController::playTapped()
-{
-    if (!generatedUrl || isLoadingTrack)
-        return;
+void AIMusicGenerateViewController::playTapped() {
+    if (!generatedUrl || isLoadingTrack) return;
     if (audioPlayer && audioPlayer->isPlaying()) {
         audioPlayer->pause();
         showPlaySymbol(false);
@@ -177,7 +171,8 @@ void AIMusicGenerateViewController::playTapped()
     });
     auto task = core::URLSession::shared().dataTask(
         core::URLRequest(*generatedUrl),
-        [play](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response, std::optional<core::URLError>) {
+        [play](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response,
+               std::optional<core::URLError>) {
             const bool fetched = data && response && response->statusCode >= 200 && response->statusCode < 300;
             std::optional<std::string> track = fetched ? std::move(data) : std::nullopt;
             core::DispatchQueue::main().async([play, track = std::move(track)]() mutable { play(std::move(track)); });
@@ -185,8 +180,7 @@ void AIMusicGenerateViewController::playTapped()
     task->resume();
 }
 
-void AIMusicGenerateViewController::startPlayback(std::optional<std::string> track)
-{
+void AIMusicGenerateViewController::startPlayback(std::optional<std::string> track) {
     if (!track) {
         Toast::showError(playbackFailed, *view());
         return;
@@ -210,19 +204,14 @@ void AIMusicGenerateViewController::startPlayback(std::optional<std::string> tra
     progressSlider->setValue(0);
 }
 
-void AIMusicGenerateViewController::progressChanged()
-{
-    if (audioPlayer)
-        audioPlayer->setCurrentTime(progressSlider->value());
+void AIMusicGenerateViewController::progressChanged() {
+    if (audioPlayer) audioPlayer->setCurrentTime(progressSlider->value());
 }
 
-void AIMusicGenerateViewController::audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool)
-{
-    if (&player == audioPlayer.get())
-        showPlaySymbol(false);
+void AIMusicGenerateViewController::audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool) {
+    if (&player == audioPlayer.get()) showPlaySymbol(false);
 }
 
-void AIMusicGenerateViewController::showPlaySymbol(bool playing)
-{
+void AIMusicGenerateViewController::showPlaySymbol(bool playing) {
     playButton->setImage(ui::Image::systemName(playing ? pauseSymbol : playSymbol, 48));
 }

@@ -27,8 +27,7 @@ struct PolishResponse {
     std::string polishedText;
 };
 
-Decoded<PolishResponse> readPolishResponse(JsonObjectReader& r)
-{
+Decoded<PolishResponse> readPolishResponse(JsonObjectReader& r) {
     PolishResponse response;
     r.required("polishedText", response.polishedText);
     return r.finish(std::move(response));
@@ -41,26 +40,23 @@ AIPolishViewController::AIPolishViewController()
       inputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, true)),
       polishButton(AssistantForm::makeActionButton(polishTitle, 10)),
       outputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, false)),
-      inputHint(std::make_shared<AssistantForm::InTextHint>(polishHint))
-{
-}
+      inputHint(std::make_shared<AssistantForm::InTextHint>(polishHint)) {}
 
 AIPolishViewController::~AIPolishViewController() = default;
 
-void AIPolishViewController::viewDidLoad()
-{
+void AIPolishViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIPolishViewController::setupViews()
-{
+void AIPolishViewController::setupViews() {
     setTitle("AI 润色");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     inputHint->install(*inputTextView, inputHint);
-    polishButton->addTarget(weak_from_this(), [this](ui::Control&) { polish(); }, ui::ControlEvent::TouchUpInside);
+    polishButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { polish(); }, ui::ControlEvent::TouchUpInside);
 
     auto column = AssistantForm::makeColumn({toneSegmented, inputTextView, polishButton, outputTextView}, 12);
     AssistantForm::pinColumn(root, *column, true);
@@ -70,12 +66,10 @@ void AIPolishViewController::setupViews()
     });
 }
 
-void AIPolishViewController::polish()
-{
+void AIPolishViewController::polish() {
     const std::string text = inputTextView->text();
     const std::optional<std::string> tone = AssistantForm::selectedValue(*toneSegmented, toneValues);
-    if (inputHint->isEmptyInput(text) || !tone)
-        return;
+    if (inputHint->isEmptyInput(text) || !tone) return;
     polishButton->setEnabled(false);
     polishButton->setTitle(polishingTitle);
 

@@ -29,8 +29,7 @@ struct ProgrammingResponse {
     std::string language;
 };
 
-Decoded<ProgrammingResponse> readProgrammingResponse(JsonObjectReader& r)
-{
+Decoded<ProgrammingResponse> readProgrammingResponse(JsonObjectReader& r) {
     ProgrammingResponse response;
     r.required("code", response.code);
     r.required("language", response.language);
@@ -44,26 +43,23 @@ AIProgrammingViewController::AIProgrammingViewController()
       promptTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 12, true)),
       generateButton(AssistantForm::makeActionButton(generateCodeTitle, 10)),
       resultTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 12, false)),
-      promptHint(std::make_shared<AssistantForm::InTextHint>(programmingHint))
-{
-}
+      promptHint(std::make_shared<AssistantForm::InTextHint>(programmingHint)) {}
 
 AIProgrammingViewController::~AIProgrammingViewController() = default;
 
-void AIProgrammingViewController::viewDidLoad()
-{
+void AIProgrammingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIProgrammingViewController::setupViews()
-{
+void AIProgrammingViewController::setupViews() {
     setTitle("AI 编程");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     promptHint->install(*promptTextView, promptHint);
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
 
     auto column = AssistantForm::makeColumn({languageSegmented, promptTextView, generateButton, resultTextView}, 12);
     AssistantForm::pinColumn(root, *column, false);
@@ -74,13 +70,11 @@ void AIProgrammingViewController::setupViews()
     });
 }
 
-void AIProgrammingViewController::generate()
-{
+void AIProgrammingViewController::generate() {
     const std::string prompt = promptTextView->text();
     const std::optional<std::string> language =
         AssistantForm::selectedValue(*languageSegmented, programmingLanguageValues);
-    if (promptHint->isEmptyInput(prompt) || !language)
-        return;
+    if (promptHint->isEmptyInput(prompt) || !language) return;
     generateButton->setEnabled(false);
     generateButton->setTitle(generatingCodeTitle);
 

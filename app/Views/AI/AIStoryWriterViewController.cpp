@@ -30,8 +30,7 @@ struct StoryResponse {
     std::string content;
 };
 
-Decoded<StoryResponse> readStoryResponse(JsonObjectReader& r)
-{
+Decoded<StoryResponse> readStoryResponse(JsonObjectReader& r) {
     StoryResponse response;
     r.required("title", response.title);
     r.required("content", response.content);
@@ -41,32 +40,30 @@ Decoded<StoryResponse> readStoryResponse(JsonObjectReader& r)
 } // namespace
 
 AIStoryWriterViewController::AIStoryWriterViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), topicField(AssistantForm::makeTextField("故事主题/关键词")),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      topicField(AssistantForm::makeTextField("故事主题/关键词")),
       genreSegmented(AssistantForm::makeOptions(genreTitles)),
       lengthSegmented(AssistantForm::makeOptions(storyLengthTitles)),
       generateButton(AssistantForm::makeActionButton("开始创作", 10)),
-      resultTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false))
-{
-}
+      resultTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)) {}
 
 AIStoryWriterViewController::~AIStoryWriterViewController() = default;
 
-void AIStoryWriterViewController::viewDidLoad()
-{
+void AIStoryWriterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIStoryWriterViewController::setupViews()
-{
+void AIStoryWriterViewController::setupViews() {
     setTitle("AI 故事创作");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
 
-    auto column = AssistantForm::makeColumn(
-        {topicField, genreSegmented, lengthSegmented, generateButton, resultTextView}, 16);
+    auto column =
+        AssistantForm::makeColumn({topicField, genreSegmented, lengthSegmented, generateButton, resultTextView}, 16);
     AssistantForm::pinScrollingColumn(root, *scrollView, *column);
     ui::LayoutConstraint::activate({
         topicField->heightAnchor().constraintEqualToConstant(44),
@@ -76,13 +73,11 @@ void AIStoryWriterViewController::setupViews()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-void AIStoryWriterViewController::generate()
-{
+void AIStoryWriterViewController::generate() {
     const std::string topic = topicField->text();
     const std::optional<std::string> genre = AssistantForm::selectedValue(*genreSegmented, genreValues);
     const std::optional<std::string> length = AssistantForm::selectedValue(*lengthSegmented, storyLengthValues);
-    if (topic.empty() || !genre || !length)
-        return;
+    if (topic.empty() || !genre || !length) return;
     generateButton->setEnabled(false);
 
     NetworkService::request<StoryResponse>(

@@ -27,8 +27,7 @@ struct SummaryResponse {
     std::string summary;
 };
 
-Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r)
-{
+Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r) {
     SummaryResponse response;
     r.required("summary", response.summary);
     return r.finish(std::move(response));
@@ -41,27 +40,23 @@ AISummaryViewController::AISummaryViewController()
       inputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, true)),
       summarizeButton(AssistantForm::makeActionButton(summarizeTitle, 10)),
       outputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, false)),
-      inputHint(std::make_shared<AssistantForm::InTextHint>(summaryHint))
-{
-}
+      inputHint(std::make_shared<AssistantForm::InTextHint>(summaryHint)) {}
 
 AISummaryViewController::~AISummaryViewController() = default;
 
-void AISummaryViewController::viewDidLoad()
-{
+void AISummaryViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AISummaryViewController::setupViews()
-{
+void AISummaryViewController::setupViews() {
     setTitle("AI 摘要");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     inputHint->install(*inputTextView, inputHint);
-    summarizeButton->addTarget(weak_from_this(), [this](ui::Control&) { summarize(); },
-                               ui::ControlEvent::TouchUpInside);
+    summarizeButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { summarize(); }, ui::ControlEvent::TouchUpInside);
 
     auto column = AssistantForm::makeColumn({lengthSegmented, inputTextView, summarizeButton, outputTextView}, 12);
     AssistantForm::pinColumn(root, *column, true);
@@ -71,12 +66,10 @@ void AISummaryViewController::setupViews()
     });
 }
 
-void AISummaryViewController::summarize()
-{
+void AISummaryViewController::summarize() {
     const std::string text = inputTextView->text();
     const std::optional<std::string> length = AssistantForm::selectedValue(*lengthSegmented, summaryLengthValues);
-    if (inputHint->isEmptyInput(text) || !length)
-        return;
+    if (inputHint->isEmptyInput(text) || !length) return;
     summarizeButton->setEnabled(false);
     summarizeButton->setTitle(summarizingTitle);
 

@@ -17,8 +17,7 @@
 
 namespace AssistantChat {
 
-std::shared_ptr<ui::TextView> makeMessageInput()
-{
+std::shared_ptr<ui::TextView> makeMessageInput() {
     auto input = std::make_shared<ui::TextView>();
     input->setFont(ui::Font::systemFont(16));
     input->setBackgroundColor(ui::Color::systemGray5());
@@ -28,8 +27,7 @@ std::shared_ptr<ui::TextView> makeMessageInput()
     return input;
 }
 
-std::shared_ptr<ui::Button> makeSendButton()
-{
+std::shared_ptr<ui::Button> makeSendButton() {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName("paperplane.fill"));
     button->setBackgroundColor(AppColors::primaryDark());
@@ -38,18 +36,15 @@ std::shared_ptr<ui::Button> makeSendButton()
     return button;
 }
 
-void styleConversation(ui::TableView& tableView)
-{
+void styleConversation(ui::TableView& tableView) {
     tableView.setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     tableView.setRowHeight(ui::TableView::automaticDimension);
 }
 
 std::shared_ptr<ui::TableViewCell> makeMessageRow(const std::string& reuseIdentifier, const std::string& content,
-                                                  bool fromUser, bool failed)
-{
-    auto cell = std::make_shared<ui::TableViewCell>(failed ? ui::TableViewCell::Style::Subtitle
-                                                           : ui::TableViewCell::Style::Default,
-                                                    reuseIdentifier);
+                                                  bool fromUser, bool failed) {
+    auto cell = std::make_shared<ui::TableViewCell>(
+        failed ? ui::TableViewCell::Style::Subtitle : ui::TableViewCell::Style::Default, reuseIdentifier);
     const ui::TextAlignment alignment = fromUser ? ui::TextAlignment::Right : ui::TextAlignment::Left;
     ui::Label& label = *cell->textLabel();
     label.setText(content);
@@ -67,18 +62,14 @@ std::shared_ptr<ui::TableViewCell> makeMessageRow(const std::string& reuseIdenti
     return cell;
 }
 
-ui::Color failedMarkColor()
-{
-    return ui::Color::dynamic(ui::Color::fromHex(0xD70015), ui::Color::fromHex(0xFF6961));
+ui::Color failedMarkColor() { return ui::Color::dynamic(ui::Color::fromHex(0xD70015), ui::Color::fromHex(0xFF6961)); }
+
+ui::Color answerMarkColor() {
+    return ui::Color::dynamic(ui::Color::fromHex(0xA85400),
+                              ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
 }
 
-ui::Color answerMarkColor()
-{
-    return ui::Color::dynamic(ui::Color::fromHex(0xA85400), ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
-}
-
-std::shared_ptr<ui::Label> makeConversationHint(const std::string& text)
-{
+std::shared_ptr<ui::Label> makeConversationHint(const std::string& text) {
     auto hint = std::make_shared<ui::Label>();
     hint->setText(text);
     hint->setFont(ui::Font::systemFont(15));
@@ -88,18 +79,15 @@ std::shared_ptr<ui::Label> makeConversationHint(const std::string& text)
     return hint;
 }
 
-void scrollToBottom(ui::TableView& tableView, std::size_t count)
-{
-    if (count == 0)
-        return;
+void scrollToBottom(ui::TableView& tableView, std::size_t count) {
+    if (count == 0) return;
     tableView.layoutIfNeeded();
     tableView.scrollToRow({0, static_cast<int>(count) - 1}, ui::TableView::ScrollPosition::Bottom, true);
 }
 
 void layOutConversation(ui::ViewController& screen, const std::shared_ptr<ui::View>& header,
                         const std::shared_ptr<ui::TableView>& tableView, const std::shared_ptr<ui::TextView>& input,
-                        const std::shared_ptr<ui::Button>& sendButton)
-{
+                        const std::shared_ptr<ui::Button>& sendButton) {
     ui::View& root = *screen.view();
     auto inputRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{input, sendButton});
     inputRow->setAxis(ui::LayoutAxis::Horizontal);

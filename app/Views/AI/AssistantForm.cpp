@@ -12,23 +12,19 @@
 
 namespace AssistantForm {
 
-std::shared_ptr<ui::SegmentedControl> makeOptions(const std::vector<std::string>& titles)
-{
+std::shared_ptr<ui::SegmentedControl> makeOptions(const std::vector<std::string>& titles) {
     auto options = std::make_shared<ui::SegmentedControl>(titles);
     options->setSelectedSegmentIndex(0);
     return options;
 }
 
-std::optional<std::string> selectedValue(const ui::SegmentedControl& options, const std::vector<std::string>& values)
-{
+std::optional<std::string> selectedValue(const ui::SegmentedControl& options, const std::vector<std::string>& values) {
     const int index = options.selectedSegmentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
-        return std::nullopt;
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
     return values[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<ui::TextView> makeTextArea(const ui::Font& font, double cornerRadius, bool editable)
-{
+std::shared_ptr<ui::TextView> makeTextArea(const ui::Font& font, double cornerRadius, bool editable) {
     auto area = std::make_shared<ui::TextView>();
     area->setFont(font);
     area->setBackgroundColor(ui::Color::systemGray5());
@@ -38,16 +34,14 @@ std::shared_ptr<ui::TextView> makeTextArea(const ui::Font& font, double cornerRa
     return area;
 }
 
-std::shared_ptr<ui::TextField> makeTextField(const std::string& placeholder)
-{
+std::shared_ptr<ui::TextField> makeTextField(const std::string& placeholder) {
     auto field = std::make_shared<ui::TextField>();
     field->setPlaceholder(placeholder);
     field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
     return field;
 }
 
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, double cornerRadius)
-{
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, double cornerRadius) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
@@ -56,16 +50,14 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, double co
     return button;
 }
 
-std::shared_ptr<ui::StackView> makeColumn(const std::vector<std::shared_ptr<ui::View>>& views, double spacing)
-{
+std::shared_ptr<ui::StackView> makeColumn(const std::vector<std::shared_ptr<ui::View>>& views, double spacing) {
     auto column = std::make_shared<ui::StackView>(views);
     column->setAxis(ui::LayoutAxis::Vertical);
     column->setSpacing(spacing);
     return column;
 }
 
-void pinColumn(ui::View& root, ui::StackView& column, bool fillToBottom)
-{
+void pinColumn(ui::View& root, ui::StackView& column, bool fillToBottom) {
     column.setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(column.shared_from_this());
     ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
@@ -74,12 +66,10 @@ void pinColumn(ui::View& root, ui::StackView& column, bool fillToBottom)
         column.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
         column.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
     });
-    if (fillToBottom)
-        column.bottomAnchor().constraintEqualTo(safeArea.bottomAnchor(), -20)->setActive(true);
+    if (fillToBottom) column.bottomAnchor().constraintEqualTo(safeArea.bottomAnchor(), -20)->setActive(true);
 }
 
-void pinScrollingColumn(ui::View& root, ui::ScrollView& scrollView, ui::StackView& column)
-{
+void pinScrollingColumn(ui::View& root, ui::ScrollView& scrollView, ui::StackView& column) {
     scrollView.setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView.shared_from_this());
     column.setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -97,17 +87,14 @@ void pinScrollingColumn(ui::View& root, ui::ScrollView& scrollView, ui::StackVie
     });
 }
 
-void InTextHint::install(ui::TextView& textView, const std::shared_ptr<InTextHint>& self)
-{
+void InTextHint::install(ui::TextView& textView, const std::shared_ptr<InTextHint>& self) {
     textView.setText(hint);
     textView.setTextColor(ui::Color::placeholderText());
     textView.setDelegate(self);
 }
 
-void InTextHint::didBeginEditing(ui::TextView& textView)
-{
-    if (textView.textColor() != ui::Color::placeholderText())
-        return;
+void InTextHint::didBeginEditing(ui::TextView& textView) {
+    if (textView.textColor() != ui::Color::placeholderText()) return;
     textView.setText("");
     textView.setTextColor(ui::Color::label());
 }

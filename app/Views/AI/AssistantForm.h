@@ -76,13 +76,11 @@ private:
 // The completion of a screen's request: it hands the result to `handle` on a later turn of the
 // main queue, and only while `screen` still exists (held for the duration of the call).
 template <class T>
-Completion<T> replyBlock(const ui::ViewController& screen, std::function<void(const Result<T>&)> handle)
-{
+Completion<T> replyBlock(const ui::ViewController& screen, std::function<void(const Result<T>&)> handle) {
     std::weak_ptr<const ui::ViewController> weakScreen = screen.weak_from_this();
     return [weakScreen, handle = std::move(handle)](Result<T> result) {
         core::DispatchQueue::main().async([weakScreen, handle, result = std::move(result)] {
-            if (auto alive = weakScreen.lock())
-                handle(result);
+            if (auto alive = weakScreen.lock()) handle(result);
         });
     };
 }

@@ -20,8 +20,7 @@ struct SummaryResponse {
     std::string summary;
 };
 
-Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r)
-{
+Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r) {
     SummaryResponse reply;
     r.required("summary", reply.summary);
     return r.finish(std::move(reply));
@@ -32,25 +31,23 @@ Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r)
 AITextSummaryViewController::AITextSummaryViewController()
     : inputTextView(AIToolForm::makeTextView(14, 8, true)),
       lengthSegmented(AIToolForm::makeOptionRow({"简短", "中等", "详细"})),
-      summaryButton(AIToolForm::makeActionButton("生成摘要")), outputTextView(AIToolForm::makeTextView(14, 8, false))
-{
-}
+      summaryButton(AIToolForm::makeActionButton("生成摘要")),
+      outputTextView(AIToolForm::makeTextView(14, 8, false)) {}
 
 AITextSummaryViewController::~AITextSummaryViewController() = default;
 
-void AITextSummaryViewController::viewDidLoad()
-{
+void AITextSummaryViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AITextSummaryViewController::setupViews()
-{
+void AITextSummaryViewController::setupViews() {
     setTitle("AI 文本摘要");
     view()->setBackgroundColor(ui::Color::systemBackground());
     inputTextView->setAccessibilityIdentifier("aiSummary.input");
     outputTextView->setAccessibilityIdentifier("aiSummary.output");
-    summaryButton->addTarget(weak_from_this(), [this](ui::Control&) { summarize(); }, ui::ControlEvent::TouchUpInside);
+    summaryButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { summarize(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = AIToolForm::makeStack({inputTextView, lengthSegmented, summaryButton, outputTextView}, 16);
     AIToolForm::placeInScrollView(*this, stack);
@@ -60,12 +57,10 @@ void AITextSummaryViewController::setupViews()
     });
 }
 
-void AITextSummaryViewController::summarize()
-{
+void AITextSummaryViewController::summarize() {
     const std::string text = inputTextView->text();
     const auto length = AIToolForm::wireValue(*lengthSegmented, summaryLengthValues);
-    if (text.empty() || !length)
-        return;
+    if (text.empty() || !length) return;
     summaryButton->setEnabled(false);
     AIToolForm::send<SummaryResponse>(*this, summarizePath, Params{{"text", text}, {"length", *length}},
                                       readSummaryResponse, [this](Result<SummaryResponse> result) {

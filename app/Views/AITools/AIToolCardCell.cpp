@@ -7,9 +7,9 @@
 #include "platform/ui/layout/Anchors.h"
 
 AIToolCardCell::AIToolCardCell(Metrics metrics)
-    : iconView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      descLabel(std::make_shared<ui::Label>())
-{
+    : iconView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      descLabel(std::make_shared<ui::Label>()) {
     iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
     iconView->setTintColor(ui::Color::systemBlue());
     // The symbol gives way first where a narrow card wraps the description onto its second line.
@@ -20,13 +20,13 @@ AIToolCardCell::AIToolCardCell(Metrics metrics)
     descLabel->setFont(ui::Font::systemFont(12));
     descLabel->setTextColor(ui::Color::secondaryLabel());
     descLabel->setNumberOfLines(2);
-    AIToolCatalogue::layOutCard(*this, {iconView, nameLabel, descLabel}, metrics.spacing, ui::StackView::Alignment::Leading);
+    AIToolCatalogue::layOutCard(*this, {iconView, nameLabel, descLabel}, metrics.spacing,
+                                ui::StackView::Alignment::Leading);
 }
 
 AIToolCardCell::~AIToolCardCell() = default;
 
-void AIToolCardCell::configure(const std::string& icon, const std::string& name, const std::string& description)
-{
+void AIToolCardCell::configure(const std::string& icon, const std::string& name, const std::string& description) {
     iconView->setImage(ui::Image::systemName(icon));
     nameLabel->setText(name);
     descLabel->setText(description);

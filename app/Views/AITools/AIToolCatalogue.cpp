@@ -16,8 +16,7 @@ constexpr double gridInset = 16;
 constexpr double cardSlack = 4;
 } // namespace
 
-std::shared_ptr<ui::CollectionView> makeGrid()
-{
+std::shared_ptr<ui::CollectionView> makeGrid() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(gridSpacing);
@@ -28,8 +27,7 @@ std::shared_ptr<ui::CollectionView> makeGrid()
     return grid;
 }
 
-void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid)
-{
+void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid) {
     grid->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(grid);
     ui::LayoutConstraint::activate({
@@ -41,14 +39,12 @@ void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid)
 }
 
 // A little more than the two insets and the spacing need is left, so two always fit.
-double cardWidth(const ui::CollectionView& grid)
-{
+double cardWidth(const ui::CollectionView& grid) {
     return (grid.bounds().size.width - 2 * gridInset - gridSpacing - cardSlack) / 2;
 }
 
 void layOutCard(ui::CollectionViewCell& cell, const std::vector<std::shared_ptr<ui::View>>& views, double spacing,
-                ui::StackView::Alignment alignment)
-{
+                ui::StackView::Alignment alignment) {
     ui::View& content = cell.contentView();
     content.setBackgroundColor(ui::Color::systemGray5());
     content.layer().setCornerRadius(12);

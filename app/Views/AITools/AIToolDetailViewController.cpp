@@ -13,8 +13,7 @@ AIToolDetailViewController::AIToolDetailViewController(AIToolListItem tool) : to
 
 AIToolDetailViewController::~AIToolDetailViewController() = default;
 
-void AIToolDetailViewController::viewDidLoad()
-{
+void AIToolDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());

@@ -18,8 +18,7 @@ constexpr double textInset = 12;
 constexpr double actionButtonHeight = 50;
 } // namespace
 
-std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable)
-{
+std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable) {
     auto textView = std::make_shared<ui::TextView>();
     textView->setFont(ui::Font::systemFont(fontSize));
     textView->setBackgroundColor(ui::Color::systemGray5());
@@ -29,8 +28,7 @@ std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius,
     return textView;
 }
 
-std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background)
-{
+std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
@@ -43,23 +41,19 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color
     return button;
 }
 
-std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles, int selected)
-{
+std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles, int selected) {
     auto row = std::make_shared<ui::SegmentedControl>(titles);
     row->setSelectedSegmentIndex(selected);
     return row;
 }
 
-std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<const char* const> values)
-{
+std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<const char* const> values) {
     const int index = row.selectedSegmentIndex();
-    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
-        return std::nullopt;
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return std::nullopt;
     return values[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::View>>& views, double spacing)
-{
+std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::View>>& views, double spacing) {
     auto stack = std::make_shared<ui::StackView>(views);
     stack->setAxis(ui::LayoutAxis::Vertical);
     stack->setSpacing(spacing);
@@ -67,8 +61,7 @@ std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::V
     return stack;
 }
 
-void placeInView(ui::View& root, ui::StackView& stack)
-{
+void placeInView(ui::View& root, ui::StackView& stack) {
     root.addSubview(stack.shared_from_this());
     ui::LayoutConstraint::activate({
         stack.topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), formMargin),
@@ -77,8 +70,8 @@ void placeInView(ui::View& root, ui::StackView& stack)
     });
 }
 
-std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen, const std::shared_ptr<ui::StackView>& stack)
-{
+std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen,
+                                                  const std::shared_ptr<ui::StackView>& stack) {
     ui::View& root = *screen.view();
     auto scrollView = std::make_shared<ui::ScrollView>();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);

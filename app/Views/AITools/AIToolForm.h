@@ -45,22 +45,21 @@ std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::V
 void placeInView(ui::View& root, ui::StackView& stack);
 // The stack in a scroll view that fills the screen below the safe area's top, 20 pt inside it on
 // every side; the scroll view makes room for the keyboard. Returns the scroll view.
-std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen, const std::shared_ptr<ui::StackView>& stack);
+std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen,
+                                                  const std::shared_ptr<ui::StackView>& stack);
 
 // The tools' request road: `method` to `path` with `body` (none: nothing sent), the reply read by
 // `read` and handed to `handle` on the main queue one hop after the client delivers it, and only
 // while `screen` still exists.
 template <class T>
 void call(const ui::ViewController& screen, std::string path, std::string method, std::optional<Params> body,
-          ValueReader<T> read, std::function<void(Result<T>)> handle)
-{
+          ValueReader<T> read, std::function<void(Result<T>)> handle) {
     std::weak_ptr<const void> weakScreen = screen.weak_from_this();
     NetworkService::request<T>(std::move(path), std::move(method), std::move(body), std::move(read),
                                [weakScreen, handle = std::move(handle)](Result<T> result) {
                                    core::DispatchQueue::main().async(
                                        [weakScreen, handle, result = std::move(result)]() mutable {
-                                           if (auto alive = weakScreen.lock())
-                                               handle(std::move(result));
+                                           if (auto alive = weakScreen.lock()) handle(std::move(result));
                                        });
                                });
 }
@@ -68,16 +67,14 @@ void call(const ui::ViewController& screen, std::string path, std::string method
 // POSTs `body` to `path`.
 template <class T>
 void send(const ui::ViewController& screen, std::string path, Params body, RecordReader<T> read,
-          std::function<void(Result<T>)> handle)
-{
+          std::function<void(Result<T>)> handle) {
     call<T>(screen, std::move(path), "POST", std::move(body), read, std::move(handle));
 }
 
 // GETs `path`, without parameters.
 template <class T>
 void fetch(const ui::ViewController& screen, std::string path, ValueReader<T> read,
-           std::function<void(Result<T>)> handle)
-{
+           std::function<void(Result<T>)> handle) {
     call<T>(screen, std::move(path), "GET", std::nullopt, std::move(read), std::move(handle));
 }
 

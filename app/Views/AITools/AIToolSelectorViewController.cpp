@@ -19,8 +19,7 @@ public:
 } // namespace
 } // namespace AIToolSelector
 
-const std::vector<AIToolSelectorViewController::AITool>& AIToolSelectorViewController::catalogue()
-{
+const std::vector<AIToolSelectorViewController::AITool>& AIToolSelectorViewController::catalogue() {
     static const std::vector<AITool> tools{
         {"summarize", "内容摘要", "doc.text", "快速总结文章要点"},
         {"translate", "智能翻译", "globe", "多语言互译"},
@@ -38,14 +37,12 @@ const std::vector<AIToolSelectorViewController::AITool>& AIToolSelectorViewContr
 }
 
 AIToolSelectorViewController::AIToolSelectorViewController()
-    : tools(catalogue()), collectionView(AIToolCatalogue::makeGrid())
-{
-}
+    : tools(catalogue()),
+      collectionView(AIToolCatalogue::makeGrid()) {}
 
 AIToolSelectorViewController::~AIToolSelectorViewController() = default;
 
-void AIToolSelectorViewController::viewDidLoad()
-{
+void AIToolSelectorViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle("AI 工具箱");
     ui::View& root = *view();
@@ -57,14 +54,12 @@ void AIToolSelectorViewController::viewDidLoad()
     AIToolCatalogue::placeGrid(root, collectionView);
 }
 
-int AIToolSelectorViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int AIToolSelectorViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(tools.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> AIToolSelectorViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                    ui::IndexPath indexPath)
-{
+                                                                                    ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<AIToolSelector::AIToolCell>(
         grid.dequeueReusableCell(AIToolSelector::AIToolCell::reuseIdentifier, indexPath));
     if (const AITool* tool = ListBinding::row(tools, indexPath.item()))
@@ -73,17 +68,14 @@ std::shared_ptr<ui::CollectionViewCell> AIToolSelectorViewController::cellForIte
 }
 
 ui::Size AIToolSelectorViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
-                                                     ui::IndexPath)
-{
+                                                     ui::IndexPath) {
     return {AIToolCatalogue::cardWidth(grid), 120};
 }
 
 // A new workbench for the tool, every time.
-void AIToolSelectorViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void AIToolSelectorViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const AITool* tool = ListBinding::row(tools, indexPath.item());
     auto* navigation = navigationController();
-    if (!tool || !navigation)
-        return;
+    if (!tool || !navigation) return;
     navigation->pushViewController(std::make_shared<AIToolWorkbenchViewController>(*tool), true);
 }

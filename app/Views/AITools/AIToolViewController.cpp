@@ -20,14 +20,12 @@ namespace {
 using ScreenMaker = std::function<std::shared_ptr<ui::ViewController>()>;
 
 template <class Screen>
-ScreenMaker screen()
-{
+ScreenMaker screen() {
     return [] { return std::make_shared<Screen>(); };
 }
 
 // The screen each tool number opens.
-const std::map<int64_t, ScreenMaker>& screensByNumber()
-{
+const std::map<int64_t, ScreenMaker>& screensByNumber() {
     static const std::map<int64_t, ScreenMaker> screens{
         {1, screen<AITranslateViewController>()},
         {2, screen<AIWritingViewController>()},
@@ -53,19 +51,13 @@ public:
 } // namespace
 } // namespace AIToolLauncher
 
-const std::vector<AIToolViewController::AITool>& AIToolViewController::catalogue()
-{
+const std::vector<AIToolViewController::AITool>& AIToolViewController::catalogue() {
     static const std::vector<AITool> tools{
-        {1, "AI 翻译", "globe", "实时翻译多国语言"},
-        {2, "AI 写作", "pencil", "智能文案生成"},
-        {3, "AI 对话", "message", "智能问答助手"},
-        {4, "AI 绘画", "paintbrush", "AI 图像生成"},
-        {5, "AI 语音", "waveform", "语音转文字/文字转语音"},
-        {6, "AI 编程", "terminal", "代码生成与审查"},
-        {7, "AI 摘要", "doc.text", "文章内容摘要"},
-        {8, "AI 润色", "wand.and.stars", "文本润色优化"},
-        {9, "AI 聊天", "text.bubble", "虚拟角色聊天"},
-        {10, "AI 翻译官", "character.book.closed", "专业翻译服务"},
+        {1, "AI 翻译", "globe", "实时翻译多国语言"},         {2, "AI 写作", "pencil", "智能文案生成"},
+        {3, "AI 对话", "message", "智能问答助手"},           {4, "AI 绘画", "paintbrush", "AI 图像生成"},
+        {5, "AI 语音", "waveform", "语音转文字/文字转语音"}, {6, "AI 编程", "terminal", "代码生成与审查"},
+        {7, "AI 摘要", "doc.text", "文章内容摘要"},          {8, "AI 润色", "wand.and.stars", "文本润色优化"},
+        {9, "AI 聊天", "text.bubble", "虚拟角色聊天"},       {10, "AI 翻译官", "character.book.closed", "专业翻译服务"},
         {11, "AI 助手", "sparkles", "全能 AI 助手"},
     };
     return tools;
@@ -75,14 +67,12 @@ AIToolViewController::AIToolViewController() : collectionView(AIToolCatalogue::m
 
 AIToolViewController::~AIToolViewController() = default;
 
-void AIToolViewController::viewDidLoad()
-{
+void AIToolViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIToolViewController::setupViews()
-{
+void AIToolViewController::setupViews() {
     setTitle("AI 工具");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -93,14 +83,10 @@ void AIToolViewController::setupViews()
     AIToolCatalogue::placeGrid(root, collectionView);
 }
 
-int AIToolViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
-    return static_cast<int>(tools.size());
-}
+int AIToolViewController::numberOfItemsInSection(ui::CollectionView&, int) { return static_cast<int>(tools.size()); }
 
 std::shared_ptr<ui::CollectionViewCell> AIToolViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                            ui::IndexPath indexPath)
-{
+                                                                            ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<AIToolLauncher::AIToolCell>(
         grid.dequeueReusableCell(AIToolLauncher::AIToolCell::reuseIdentifier, indexPath));
     if (const AITool* tool = ListBinding::row(tools, indexPath.item()))
@@ -108,24 +94,19 @@ std::shared_ptr<ui::CollectionViewCell> AIToolViewController::cellForItemAt(ui::
     return cell;
 }
 
-ui::Size AIToolViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size AIToolViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {AIToolCatalogue::cardWidth(grid), 120};
 }
 
-void AIToolViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
-    if (const AITool* tool = ListBinding::row(tools, indexPath.item()))
-        navigateToTool(*tool);
+void AIToolViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (const AITool* tool = ListBinding::row(tools, indexPath.item())) navigateToTool(*tool);
 }
 
 // A number without a screen, or a launcher outside a navigation stack, opens nothing.
-void AIToolViewController::navigateToTool(const AITool& tool)
-{
+void AIToolViewController::navigateToTool(const AITool& tool) {
     const auto& screens = AIToolLauncher::screensByNumber();
     const auto found = screens.find(tool.id);
     auto* navigation = navigationController();
-    if (found == screens.end() || !navigation)
-        return;
+    if (found == screens.end() || !navigation) return;
     navigation->pushViewController(found->second(), true);
 }

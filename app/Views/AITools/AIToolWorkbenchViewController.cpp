@@ -23,8 +23,7 @@ struct AIGenerateResponse {
     std::string output;
 };
 
-Decoded<AIGenerateResponse> readAIGenerateResponse(JsonObjectReader& r)
-{
+Decoded<AIGenerateResponse> readAIGenerateResponse(JsonObjectReader& r) {
     AIGenerateResponse reply;
     r.required("output", reply.output);
     return r.finish(std::move(reply));
@@ -34,22 +33,20 @@ Decoded<AIGenerateResponse> readAIGenerateResponse(JsonObjectReader& r)
 } // namespace AIToolWorkbench
 
 AIToolWorkbenchViewController::AIToolWorkbenchViewController(AIToolSelectorViewController::AITool tool)
-    : tool_(std::move(tool)), inputTextView(AIToolForm::makeTextView(15, 12, true)),
-      outputTextView(AIToolForm::makeTextView(15, 12, false)), generateButton(AIToolForm::makeActionButton("生成", AppColors::primaryDark())),
-      loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large))
-{
-}
+    : tool_(std::move(tool)),
+      inputTextView(AIToolForm::makeTextView(15, 12, true)),
+      outputTextView(AIToolForm::makeTextView(15, 12, false)),
+      generateButton(AIToolForm::makeActionButton("生成", AppColors::primaryDark())),
+      loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)) {}
 
 AIToolWorkbenchViewController::~AIToolWorkbenchViewController() = default;
 
-void AIToolWorkbenchViewController::viewDidLoad()
-{
+void AIToolWorkbenchViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIToolWorkbenchViewController::setupViews()
-{
+void AIToolWorkbenchViewController::setupViews() {
     setTitle(tool_.name);
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -63,14 +60,16 @@ void AIToolWorkbenchViewController::setupViews()
     scrollView->addSubview(stack);
 
     generateButton->setTranslatesAutoresizingMaskIntoConstraints(false);
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
     root.addSubview(generateButton);
     loadingIndicator->setHidesWhenStopped(true);
     loadingIndicator->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(loadingIndicator);
 
     // The button rests on the keyboard while it shows, so that a tool can be run with it up.
-    auto buttonBottom = generateButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20);
+    auto buttonBottom =
+        generateButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20);
     ui::LayoutConstraint::activate({
         scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
@@ -93,11 +92,9 @@ void AIToolWorkbenchViewController::setupViews()
 }
 
 // Only empty text counts as none: spaces and line breaks are sent as typed.
-void AIToolWorkbenchViewController::generate()
-{
+void AIToolWorkbenchViewController::generate() {
     const std::string input = inputTextView->text();
-    if (input.empty())
-        return;
+    if (input.empty()) return;
     loadingIndicator->startAnimating();
     generateButton->setEnabled(false);
     AIToolForm::send<AIToolWorkbench::AIGenerateResponse>(

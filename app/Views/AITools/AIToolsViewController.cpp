@@ -47,14 +47,12 @@ struct ToolRoute {
 };
 
 template <class Screen>
-std::function<std::shared_ptr<ui::ViewController>()> screen()
-{
+std::function<std::shared_ptr<ui::ViewController>()> screen() {
     return [] { return std::make_shared<Screen>(); };
 }
 
 // Types match exactly, letter case included.
-const std::vector<ToolRoute>& routes()
-{
+const std::vector<ToolRoute>& routes() {
     static const std::vector<ToolRoute> table{
         {"copywriting", "text.quote", ui::Color::systemBlue(), "文案", screen<AIWritingViewController>()},
         {"image_gen", "photo.on.rectangle", ui::Color::systemPurple(), "作图", Screens::makeAIImageGenerate},
@@ -65,8 +63,7 @@ const std::vector<ToolRoute>& routes()
         {"translate", "character.bubble", ui::Color::systemIndigo(), "翻译", screen<AITranslateViewController>()},
         {"summary", "doc.text.magnifyingglass", ui::Color(0.56, 0.79, 0.84), "摘要", Screens::makeAISummary},
         {"polish", "wand.and.stars", ui::Color::systemBrown(), "润色", Screens::makeAIPolish},
-        {"video_edit", "video.badge.waveform", ui::Color::systemRed(), "视频编辑",
-         screen<AIVideoEditViewController>()},
+        {"video_edit", "video.badge.waveform", ui::Color::systemRed(), "视频编辑", screen<AIVideoEditViewController>()},
         {"voice", "waveform", ui::Color(0, 0.72, 0.71), "语音", screen<AIVoiceViewController>()},
         {"programming", "chevron.left.forwardslash.chevron.right", ui::Color::systemGray(), "编程",
          Screens::makeAIProgramming},
@@ -74,13 +71,11 @@ const std::vector<ToolRoute>& routes()
     return table;
 }
 
-const ToolRoute& route(const std::string& toolType)
-{
+const ToolRoute& route(const std::string& toolType) {
     static const ToolRoute unlisted{"", "sparkles", ui::Color::systemBlue(), "其他",
                                     screen<AIToolSelectorViewController>()};
     for (const ToolRoute& row : routes())
-        if (toolType == row.toolType)
-            return row;
+        if (toolType == row.toolType) return row;
     return unlisted;
 }
 
@@ -99,8 +94,7 @@ struct AIToolsItem {
 // Tools come in two spellings. The toolbox's own names the type "tool_type" and requires every key
 // ("icon" may be empty). The catalogue's names it "type" and may leave out the description and the
 // picture, "icon_url"; an "icon" beside it still wins.
-Decoded<AIToolsItem> readAIToolsItem(JsonObjectReader& r)
-{
+Decoded<AIToolsItem> readAIToolsItem(JsonObjectReader& r) {
     AIToolsItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -126,8 +120,7 @@ struct AIToolListResponse {
     int64_t total = 0;
 };
 
-Decoded<AIToolListResponse> readAIToolListResponse(JsonObjectReader& r)
-{
+Decoded<AIToolListResponse> readAIToolListResponse(JsonObjectReader& r) {
     AIToolListResponse reply;
     r.required("list", reply.list, readAIToolsItem);
     r.required("total", reply.total);
@@ -136,32 +129,22 @@ Decoded<AIToolListResponse> readAIToolListResponse(JsonObjectReader& r)
 
 // The list as a page ({"list", "total"}) or as a bare array of tools, bare or in the envelope.
 Decoded<std::vector<AIToolsItem>> readToolList(const nlohmann::json& value, const DecodeOptions& options,
-                                              const std::string& path)
-{
-    if (jsonkind::isArray(value))
-        return listOf(readAIToolsItem)(value, options, path);
-    Decoded<AIToolListResponse> page = readRecordValue<AIToolListResponse>(value, readAIToolListResponse, options, path);
-    if (!page)
-        return std::unexpected(std::move(page.error()));
+                                               const std::string& path) {
+    if (jsonkind::isArray(value)) return listOf(readAIToolsItem)(value, options, path);
+    Decoded<AIToolListResponse> page =
+        readRecordValue<AIToolListResponse>(value, readAIToolListResponse, options, path);
+    if (!page) return std::unexpected(std::move(page.error()));
     return std::move(page->list);
 }
 
 // Whether a tool is available plays no part: every listed tool shows and opens.
-AIToolListItem listItem(const AIToolsItem& tool)
-{
-    return {tool.id,
-            tool.name,
-            tool.icon.empty() ? AIToolsViewController::icon(tool.toolType) : tool.icon,
-            tool.description,
-            tool.toolType,
-            AIToolsViewController::color(tool.toolType)};
+AIToolListItem listItem(const AIToolsItem& tool) {
+    return {tool.id,          tool.name,     tool.icon.empty() ? AIToolsViewController::icon(tool.toolType) : tool.icon,
+            tool.description, tool.toolType, AIToolsViewController::color(tool.toolType)};
 }
 
 // A picture's web address, as opposed to a symbol's name.
-std::optional<core::URL> pictureURL(const std::string& icon)
-{
-    return webURL(icon);
-}
+std::optional<core::URL> pictureURL(const std::string& icon) { return webURL(icon); }
 
 // The type's name in a small pill, as wide as its words need.
 class CategoryBadge : public ui::Label {
@@ -169,8 +152,7 @@ public:
     static constexpr double height = 18;
     static constexpr double sidePadding = 6;
 
-    CategoryBadge()
-    {
+    CategoryBadge() {
         setFont(ui::Font::systemFont(10, ui::FontWeight::Medium));
         setTextColor(ui::Color::white());
         setTextAlignment(ui::TextAlignment::Center);
@@ -179,8 +161,7 @@ public:
         setClipsToBounds(true);
     }
 
-    ui::Size intrinsicContentSize() const override
-    {
+    ui::Size intrinsicContentSize() const override {
         const ui::Size text = ui::Label::intrinsicContentSize();
         return {text.width + 2 * sidePadding, height};
     }
@@ -193,21 +174,20 @@ public:
     static constexpr const char* reuseIdentifier = "AIToolCell";
 
     AIToolCell()
-        : iconContainerView(std::make_shared<ui::View>()), iconView(std::make_shared<ui::ImageView>()),
-          pictureView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-          descLabel(std::make_shared<ui::Label>()), categoryBadge(std::make_shared<CategoryBadge>())
-    {
+        : iconContainerView(std::make_shared<ui::View>()),
+          iconView(std::make_shared<ui::ImageView>()),
+          pictureView(std::make_shared<ui::ImageView>()),
+          nameLabel(std::make_shared<ui::Label>()),
+          descLabel(std::make_shared<ui::Label>()),
+          categoryBadge(std::make_shared<CategoryBadge>()) {
         setupViews();
     }
 
-    ~AIToolCell() override
-    {
-        if (pictureFetch)
-            pictureFetch->cancel();
+    ~AIToolCell() override {
+        if (pictureFetch) pictureFetch->cancel();
     }
 
-    void configure(const AIToolListItem& tool)
-    {
+    void configure(const AIToolListItem& tool) {
         showIcon(tool);
         iconView->setTintColor(tool.color);
         iconContainerView->setBackgroundColor(tool.color.withAlphaComponent(0.1));
@@ -222,8 +202,7 @@ public:
 private:
     // A symbol shows at once. A picture's address shows the type's symbol until the picture has
     // come, and keeps it when none comes.
-    void showIcon(const AIToolListItem& tool)
-    {
+    void showIcon(const AIToolListItem& tool) {
         if (pictureFetch) {
             pictureFetch->cancel();
             pictureFetch.reset();
@@ -233,21 +212,18 @@ private:
         iconView->setHidden(false);
         const std::optional<core::URL> picture = pictureURL(tool.icon);
         iconView->setImage(ui::Image::systemName(picture ? AIToolsViewController::icon(tool.category) : tool.icon));
-        if (!picture)
-            return;
-        pictureFetch = ui::ImageFetcher::shared().fetch(
-            *picture, ui::Screen::main().pixels({iconWellSize, iconWellSize}),
-            whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
-                if (!image)
-                    return;
-                pictureView->setImage(std::move(image));
-                pictureView->setHidden(false);
-                iconView->setHidden(true);
-            }));
+        if (!picture) return;
+        pictureFetch =
+            ui::ImageFetcher::shared().fetch(*picture, ui::Screen::main().pixels({iconWellSize, iconWellSize}),
+                                             whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
+                                                 if (!image) return;
+                                                 pictureView->setImage(std::move(image));
+                                                 pictureView->setHidden(false);
+                                                 iconView->setHidden(true);
+                                             }));
     }
 
-    void setupViews()
-    {
+    void setupViews() {
         ui::View& content = contentView();
         content.setBackgroundColor(AppColors::surface());
         content.layer().setCornerRadius(16);
@@ -319,8 +295,7 @@ private:
     std::shared_ptr<ui::ImageFetcher::Fetch> pictureFetch;
 };
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setMinimumLineSpacing(toolGridSpacing);
     layout->setMinimumInteritemSpacing(toolGridSpacing);
@@ -332,63 +307,54 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 } // namespace AIToolsHub
 
 AIToolsViewController::AIToolsViewController()
-    : headerView(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
+    : headerView(std::make_shared<ui::View>()),
+      gradientLayer(ui::GradientLayer::make()),
       collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, AIToolsHub::makeGridLayout())),
-      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()) {}
 
 AIToolsViewController::~AIToolsViewController() = default;
 
-const std::vector<AIToolListItem>& AIToolsViewController::builtinTools()
-{
+const std::vector<AIToolListItem>& AIToolsViewController::builtinTools() {
     static const std::vector<AIToolListItem> tools{
         {1, "AI文案创作", "text.quote", "生成游戏攻略、帖子、标题等高质量文案", "copywriting", ui::Color::systemBlue()},
         {2, "AI作图", "photo.on.rectangle", "根据描述生成游戏相关图片", "image_gen", ui::Color::systemPurple()},
-        {3, "AI攻略生成", "flag.checkered", "自动生成游戏攻略、通关技巧与配装方案", "strategy", ui::Color::systemGreen()},
-        {4, "AI数据分析", "chart.bar.xaxis", "分析游戏数据并给出洞察与建议", "data_analysis", ui::Color::systemOrange()},
+        {3, "AI攻略生成", "flag.checkered", "自动生成游戏攻略、通关技巧与配装方案", "strategy",
+         ui::Color::systemGreen()},
+        {4, "AI数据分析", "chart.bar.xaxis", "分析游戏数据并给出洞察与建议", "data_analysis",
+         ui::Color::systemOrange()},
         {5, "AI陪玩", "gamecontroller.fill", "智能AI陪练，实时代打指导与聊天", "companion", ui::Color::systemPink()},
         {6, "智能客服", "headphones", "7x24小时智能客服，快速解答问题", "customer_service", ui::Color::systemTeal()},
     };
     return tools;
 }
 
-std::string AIToolsViewController::icon(const std::string& toolType)
-{
-    return AIToolsHub::route(toolType).icon;
-}
+std::string AIToolsViewController::icon(const std::string& toolType) { return AIToolsHub::route(toolType).icon; }
 
-ui::Color AIToolsViewController::color(const std::string& toolType)
-{
-    return AIToolsHub::route(toolType).color;
-}
+ui::Color AIToolsViewController::color(const std::string& toolType) { return AIToolsHub::route(toolType).color; }
 
-void AIToolsViewController::viewDidLoad()
-{
+void AIToolsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
 }
 
 // The gradient covers the header at whatever size the screen gives it.
-void AIToolsViewController::viewDidLayoutSubviews()
-{
+void AIToolsViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(headerView->bounds());
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void AIToolsViewController::setupUI()
-{
+void AIToolsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("AI工具箱");
     setupHeaderView();
     setupCollectionView();
 }
 
-void AIToolsViewController::setupHeaderView()
-{
+void AIToolsViewController::setupHeaderView() {
     ui::View& root = *view();
     headerView->setBackgroundColor(AppColors::surface());
     headerView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -424,8 +390,7 @@ void AIToolsViewController::setupHeaderView()
     });
 }
 
-void AIToolsViewController::setupCollectionView()
-{
+void AIToolsViewController::setupCollectionView() {
     ui::View& root = *view();
     auto self = std::static_pointer_cast<AIToolsViewController>(shared_from_this());
     collectionView->setBackgroundColor(ui::Color::clear());
@@ -451,8 +416,7 @@ void AIToolsViewController::setupCollectionView()
 }
 
 // Where the grid would be, below the header; its button reads the list again.
-void AIToolsViewController::setupEmptyState()
-{
+void AIToolsViewController::setupEmptyState() {
     emptyStateView->configure(ui::Image::systemName("sparkles"), AIToolsHub::noToolsText, std::nullopt, true, "刷新");
     emptyStateView->action = whileAlive(*this, [this] { refreshData(); });
     emptyStateView->setHidden(true);
@@ -468,8 +432,7 @@ void AIToolsViewController::setupEmptyState()
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void AIToolsViewController::loadData()
-{
+void AIToolsViewController::loadData() {
     list.setLoading(true);
     NetworkService::request<std::vector<AIToolsHub::AIToolsItem>>(
         "/ai-tools/list", "GET", std::nullopt,
@@ -477,8 +440,7 @@ void AIToolsViewController::loadData()
         whileAlive(*this, load.begin([this](Result<std::vector<AIToolsHub::AIToolsItem>> result) {
             tools.clear();
             if (result) {
-                for (const AIToolsHub::AIToolsItem& tool : *result)
-                    tools.push_back(AIToolsHub::listItem(tool));
+                for (const AIToolsHub::AIToolsItem& tool : *result) tools.push_back(AIToolsHub::listItem(tool));
             } else {
                 tools = builtinTools();
             }
@@ -486,43 +448,31 @@ void AIToolsViewController::loadData()
         })));
 }
 
-void AIToolsViewController::refreshData()
-{
-    loadData();
-}
+void AIToolsViewController::refreshData() { loadData(); }
 
 // ---- Grid --------------------------------------------------------------------------------------
 
-int AIToolsViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
-    return static_cast<int>(tools.size());
-}
+int AIToolsViewController::numberOfItemsInSection(ui::CollectionView&, int) { return static_cast<int>(tools.size()); }
 
 std::shared_ptr<ui::CollectionViewCell> AIToolsViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                             ui::IndexPath indexPath)
-{
+                                                                             ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<AIToolsHub::AIToolCell>(
         grid.dequeueReusableCell(AIToolsHub::AIToolCell::reuseIdentifier, indexPath));
-    if (const AIToolListItem* tool = ListBinding::row(tools, indexPath.item()))
-        cell->configure(*tool);
+    if (const AIToolListItem* tool = ListBinding::row(tools, indexPath.item())) cell->configure(*tool);
     return cell;
 }
 
 // Two columns between 16-point insets and spacing; a card is a little taller than wide.
-ui::Size AIToolsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size AIToolsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     const double width = (grid.bounds().size.width - 3 * AIToolsHub::toolGridSpacing) / 2;
     return {width, width * 1.2};
 }
 
-void AIToolsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
-    if (const AIToolListItem* tool = ListBinding::row(tools, indexPath.item()))
-        openTool(*tool);
+void AIToolsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (const AIToolListItem* tool = ListBinding::row(tools, indexPath.item())) openTool(*tool);
 }
 
-void AIToolsViewController::openTool(const AIToolListItem& tool)
-{
+void AIToolsViewController::openTool(const AIToolListItem& tool) {
     if (auto* navigation = navigationController())
         navigation->pushViewController(AIToolsHub::route(tool.category).open(), true);
 }

@@ -25,8 +25,7 @@ constexpr const char* formalityValues[] = {"normal", "formal", "business"};
 // Chinese into English, so that the first tap translates at all.
 constexpr int proDefaultTarget = 1;
 
-const std::vector<std::string>& proLanguageTitles()
-{
+const std::vector<std::string>& proLanguageTitles() {
     static const std::vector<std::string> titles{"中文", "英文", "日文", "韩文", "法文"};
     return titles;
 }
@@ -38,8 +37,7 @@ struct TranslateProResponse {
     std::optional<std::vector<std::string>> alternatives;
 };
 
-Decoded<TranslateProResponse> readTranslateProResponse(JsonObjectReader& r)
-{
+Decoded<TranslateProResponse> readTranslateProResponse(JsonObjectReader& r) {
     TranslateProResponse reply;
     r.required("translatedText", reply.translatedText);
     r.optional("alternatives", reply.alternatives);
@@ -51,23 +49,20 @@ Decoded<TranslateProResponse> readTranslateProResponse(JsonObjectReader& r)
 AITranslateProViewController::AITranslateProViewController()
     : sourceLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles())),
       targetLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles(), proDefaultTarget)),
-      sourceTextView(AIToolForm::makeTextView(16, 12, true)), targetTextView(AIToolForm::makeTextView(16, 12, false)),
+      sourceTextView(AIToolForm::makeTextView(16, 12, true)),
+      targetTextView(AIToolForm::makeTextView(16, 12, false)),
       translateButton(AIToolForm::makeActionButton(translateProIdleTitle)),
       swapButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      formalitySegmented(AIToolForm::makeOptionRow({"普通", "正式", "商务"}))
-{
-}
+      formalitySegmented(AIToolForm::makeOptionRow({"普通", "正式", "商务"})) {}
 
 AITranslateProViewController::~AITranslateProViewController() = default;
 
-void AITranslateProViewController::viewDidLoad()
-{
+void AITranslateProViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AITranslateProViewController::setupViews()
-{
+void AITranslateProViewController::setupViews() {
     setTitle("AI 翻译官");
     view()->setBackgroundColor(ui::Color::systemBackground());
 
@@ -75,12 +70,14 @@ void AITranslateProViewController::setupViews()
     swapButton->setAccessibilityIdentifier("aiTranslatePro.swap");
     sourceTextView->setAccessibilityIdentifier("aiTranslatePro.source");
     targetTextView->setAccessibilityIdentifier("aiTranslatePro.target");
-    swapButton->addTarget(weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
-    translateButton->addTarget(weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    swapButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
+    translateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
 
     // Five languages a side need the whole width to stay legible; each row says which side it is.
-    auto languageRow = LanguageSwap::makeColumn(sourceLangSegmented, swapButton, targetLangSegmented,
-                                                "源语言", "目标语言");
+    auto languageRow =
+        LanguageSwap::makeColumn(sourceLangSegmented, swapButton, targetLangSegmented, "源语言", "目标语言");
     auto stack =
         AIToolForm::makeStack({languageRow, formalitySegmented, sourceTextView, targetTextView, translateButton}, 12);
     // Taller than the plain translator: it scrolls, and makes room for the keyboard.
@@ -91,14 +88,12 @@ void AITranslateProViewController::setupViews()
     });
 }
 
-void AITranslateProViewController::translate()
-{
+void AITranslateProViewController::translate() {
     const std::string text = sourceTextView->text();
     const auto source = AIToolForm::wireValue(*sourceLangSegmented, proLanguageCodes);
     const auto target = AIToolForm::wireValue(*targetLangSegmented, proLanguageCodes);
     const auto formality = AIToolForm::wireValue(*formalitySegmented, formalityValues);
-    if (text.empty() || !source || !target || !formality)
-        return;
+    if (text.empty() || !source || !target || !formality) return;
     showBusy(true);
     const uint64_t translation = ++translationCount;
     AIToolForm::send<TranslateProResponse>(
@@ -106,8 +101,7 @@ void AITranslateProViewController::translate()
         Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}, {"formality", *formality}},
         readTranslateProResponse, [this, translation](Result<TranslateProResponse> result) {
             // A swap since the request went out dropped its answer.
-            if (translation != translationCount)
-                return;
+            if (translation != translationCount) return;
             showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -117,16 +111,14 @@ void AITranslateProViewController::translate()
         });
 }
 
-void AITranslateProViewController::showBusy(bool busy)
-{
+void AITranslateProViewController::showBusy(bool busy) {
     translateButton->setEnabled(!busy);
     translateButton->setTitle(busy ? translateProBusyTitle : translateProIdleTitle);
 }
 
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
-void AITranslateProViewController::swapLanguages()
-{
+void AITranslateProViewController::swapLanguages() {
     ++translationCount;
     showBusy(false);
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);

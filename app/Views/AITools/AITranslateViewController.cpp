@@ -27,8 +27,7 @@ struct TranslateResponse {
     std::string translatedText;
 };
 
-Decoded<TranslateResponse> readTranslateResponse(JsonObjectReader& r)
-{
+Decoded<TranslateResponse> readTranslateResponse(JsonObjectReader& r) {
     TranslateResponse reply;
     r.required("translatedText", reply.translatedText);
     return r.finish(std::move(reply));
@@ -39,22 +38,19 @@ Decoded<TranslateResponse> readTranslateResponse(JsonObjectReader& r)
 AITranslateViewController::AITranslateViewController()
     : sourceLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"})),
       targetLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"}, translateDefaultTarget)),
-      sourceTextView(AIToolForm::makeTextView(16, 12, true)), targetTextView(AIToolForm::makeTextView(16, 12, false)),
+      sourceTextView(AIToolForm::makeTextView(16, 12, true)),
+      targetTextView(AIToolForm::makeTextView(16, 12, false)),
       translateButton(AIToolForm::makeActionButton(translateIdleTitle)),
-      swapButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      swapButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 AITranslateViewController::~AITranslateViewController() = default;
 
-void AITranslateViewController::viewDidLoad()
-{
+void AITranslateViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AITranslateViewController::setupViews()
-{
+void AITranslateViewController::setupViews() {
     setTitle("AI 翻译");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -63,8 +59,10 @@ void AITranslateViewController::setupViews()
     swapButton->setAccessibilityIdentifier("aiTranslate.swap");
     sourceTextView->setAccessibilityIdentifier("aiTranslate.source");
     targetTextView->setAccessibilityIdentifier("aiTranslate.target");
-    swapButton->addTarget(weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
-    translateButton->addTarget(weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    swapButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
+    translateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
 
     auto languageRow = LanguageSwap::makeRow(sourceLangSegmented, swapButton, targetLangSegmented);
     auto stack = AIToolForm::makeStack({languageRow, sourceTextView, targetTextView, translateButton}, 12);
@@ -75,40 +73,35 @@ void AITranslateViewController::setupViews()
     });
 }
 
-void AITranslateViewController::translate()
-{
+void AITranslateViewController::translate() {
     const std::string text = sourceTextView->text();
     const auto source = AIToolForm::wireValue(*sourceLangSegmented, translateLanguageCodes);
     const auto target = AIToolForm::wireValue(*targetLangSegmented, translateLanguageCodes);
-    if (text.empty() || !source || !target)
-        return;
+    if (text.empty() || !source || !target) return;
     showBusy(true);
     const uint64_t translation = ++translationCount;
-    AIToolForm::send<TranslateResponse>(
-        *this, translatePath, Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-        readTranslateResponse, [this, translation](Result<TranslateResponse> result) {
-            // A swap since the request went out dropped its answer.
-            if (translation != translationCount)
-                return;
-            showBusy(false);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            targetTextView->setText(result->translatedText);
-        });
+    AIToolForm::send<TranslateResponse>(*this, translatePath,
+                                        Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
+                                        readTranslateResponse, [this, translation](Result<TranslateResponse> result) {
+                                            // A swap since the request went out dropped its answer.
+                                            if (translation != translationCount) return;
+                                            showBusy(false);
+                                            if (!result) {
+                                                Toast::showError(result.error().localizedDescription(), *view());
+                                                return;
+                                            }
+                                            targetTextView->setText(result->translatedText);
+                                        });
 }
 
-void AITranslateViewController::showBusy(bool busy)
-{
+void AITranslateViewController::showBusy(bool busy) {
     translateButton->setEnabled(!busy);
     translateButton->setTitle(busy ? translateBusyTitle : translateIdleTitle);
 }
 
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
-void AITranslateViewController::swapLanguages()
-{
+void AITranslateViewController::swapLanguages() {
     ++translationCount;
     showBusy(false);
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);

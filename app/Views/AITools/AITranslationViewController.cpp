@@ -22,8 +22,7 @@ struct TranslationResponse {
     std::string translatedText;
 };
 
-Decoded<TranslationResponse> readTranslationResponse(JsonObjectReader& r)
-{
+Decoded<TranslationResponse> readTranslationResponse(JsonObjectReader& r) {
     TranslationResponse reply;
     r.required("translatedText", reply.translatedText);
     return r.finish(std::move(reply));
@@ -32,28 +31,26 @@ Decoded<TranslationResponse> readTranslationResponse(JsonObjectReader& r)
 } // namespace
 
 AITranslationViewController::AITranslationViewController()
-    : sourceTextView(AIToolForm::makeTextView(15, 8, true)), targetTextView(AIToolForm::makeTextView(15, 8, false)),
+    : sourceTextView(AIToolForm::makeTextView(15, 8, true)),
+      targetTextView(AIToolForm::makeTextView(15, 8, false)),
       sourceLangSegmented(AIToolForm::makeOptionRow({"自动", "中文", "英文", "日文", "韩文"})),
       targetLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文", "韩文", "法文"})),
-      translateButton(AIToolForm::makeActionButton("翻译"))
-{
-}
+      translateButton(AIToolForm::makeActionButton("翻译")) {}
 
 AITranslationViewController::~AITranslationViewController() = default;
 
-void AITranslationViewController::viewDidLoad()
-{
+void AITranslationViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AITranslationViewController::setupViews()
-{
+void AITranslationViewController::setupViews() {
     setTitle("AI 翻译");
     view()->setBackgroundColor(ui::Color::systemBackground());
     sourceTextView->setAccessibilityIdentifier("aiTranslation.source");
     targetTextView->setAccessibilityIdentifier("aiTranslation.target");
-    translateButton->addTarget(weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    translateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = AIToolForm::makeStack(
         {sourceLangSegmented, sourceTextView, targetLangSegmented, targetTextView, translateButton}, 12);
@@ -64,22 +61,20 @@ void AITranslationViewController::setupViews()
     });
 }
 
-void AITranslationViewController::translate()
-{
+void AITranslationViewController::translate() {
     const std::string text = sourceTextView->text();
     const auto source = AIToolForm::wireValue(*sourceLangSegmented, detectSourceCodes);
     const auto target = AIToolForm::wireValue(*targetLangSegmented, detectTargetCodes);
-    if (text.empty() || !source || !target)
-        return;
+    if (text.empty() || !source || !target) return;
     translateButton->setEnabled(false);
-    AIToolForm::send<TranslationResponse>(
-        *this, translationPath, Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-        readTranslationResponse, [this](Result<TranslationResponse> result) {
-            translateButton->setEnabled(true);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            targetTextView->setText(result->translatedText);
-        });
+    AIToolForm::send<TranslationResponse>(*this, translationPath,
+                                          Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
+                                          readTranslationResponse, [this](Result<TranslationResponse> result) {
+                                              translateButton->setEnabled(true);
+                                              if (!result) {
+                                                  Toast::showError(result.error().localizedDescription(), *view());
+                                                  return;
+                                              }
+                                              targetTextView->setText(result->translatedText);
+                                          });
 }

@@ -39,8 +39,7 @@ struct VideoEditResponse {
     std::string outputUrl;
 };
 
-Decoded<VideoEditResponse> readVideoEditResponse(JsonObjectReader& r)
-{
+Decoded<VideoEditResponse> readVideoEditResponse(JsonObjectReader& r) {
     VideoEditResponse reply;
     r.required("outputUrl", reply.outputUrl);
     return r.finish(std::move(reply));
@@ -51,15 +50,13 @@ struct SubtitleResponse {
     std::string subtitleUrl;
 };
 
-Decoded<SubtitleResponse> readSubtitleResponse(JsonObjectReader& r)
-{
+Decoded<SubtitleResponse> readSubtitleResponse(JsonObjectReader& r) {
     SubtitleResponse reply;
     r.required("subtitleUrl", reply.subtitleUrl);
     return r.finish(std::move(reply));
 }
 
-std::shared_ptr<ui::Button> makeEditOption(const std::string& title)
-{
+std::shared_ptr<ui::Button> makeEditOption(const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setBackgroundColor(ui::Color::systemGray5());
@@ -69,40 +66,36 @@ std::shared_ptr<ui::Button> makeEditOption(const std::string& title)
 }
 
 // An action's button while its request is on its way: off, and titled so.
-void showActionBusy(ui::Button& button, bool busy, const char* idleTitle, const char* busyTitle)
-{
+void showActionBusy(ui::Button& button, bool busy, const char* idleTitle, const char* busyTitle) {
     button.setEnabled(!busy);
     button.setTitle(busy ? busyTitle : idleTitle);
 }
 
 // A result the player can open: a web address (the player reads nothing else).
-std::optional<core::URL> playableURL(const std::string& text)
-{
-    return webURL(text);
-}
+std::optional<core::URL> playableURL(const std::string& text) { return webURL(text); }
 
 } // namespace
 
 AIVideoEditViewController::AIVideoEditViewController()
-    : videoContainer(std::make_shared<ui::View>()), player(std::make_shared<media::PlayerViewController>()),
-      emptyVideoView(std::make_shared<ui::StackView>()), editOptionsStack(std::make_shared<ui::StackView>()),
-      enhanceButton(makeEditOption(enhanceTitle)), subtitleButton(makeEditOption(subtitleTitle)),
+    : videoContainer(std::make_shared<ui::View>()),
+      player(std::make_shared<media::PlayerViewController>()),
+      emptyVideoView(std::make_shared<ui::StackView>()),
+      editOptionsStack(std::make_shared<ui::StackView>()),
+      enhanceButton(makeEditOption(enhanceTitle)),
+      subtitleButton(makeEditOption(subtitleTitle)),
       trimButton(makeEditOption(trimTitle)),
-      exportButton(AIToolForm::makeActionButton("导出视频"))
-{
+      exportButton(AIToolForm::makeActionButton("导出视频")) {
     player->setShowsPlaybackControls(true);
 }
 
 AIVideoEditViewController::~AIVideoEditViewController() = default;
 
-void AIVideoEditViewController::viewDidLoad()
-{
+void AIVideoEditViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIVideoEditViewController::setupViews()
-{
+void AIVideoEditViewController::setupViews() {
     setTitle("AI 视频编辑");
     view()->setBackgroundColor(ui::Color::systemBackground());
 
@@ -118,19 +111,21 @@ void AIVideoEditViewController::setupViews()
 
     editOptionsStack->setAxis(ui::LayoutAxis::Vertical);
     editOptionsStack->setSpacing(12);
-    for (const auto& option : {enhanceButton, subtitleButton, trimButton})
-        editOptionsStack->addArrangedSubview(option);
-    enhanceButton->addTarget(weak_from_this(), [this](ui::Control&) { enhance(); }, ui::ControlEvent::TouchUpInside);
-    subtitleButton->addTarget(weak_from_this(), [this](ui::Control&) { subtitle(); }, ui::ControlEvent::TouchUpInside);
-    trimButton->addTarget(weak_from_this(), [this](ui::Control&) { trim(); }, ui::ControlEvent::TouchUpInside);
-    exportButton->addTarget(weak_from_this(), [this](ui::Control&) { exportVideo(); }, ui::ControlEvent::TouchUpInside);
+    for (const auto& option : {enhanceButton, subtitleButton, trimButton}) editOptionsStack->addArrangedSubview(option);
+    enhanceButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { enhance(); }, ui::ControlEvent::TouchUpInside);
+    subtitleButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { subtitle(); }, ui::ControlEvent::TouchUpInside);
+    trimButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { trim(); }, ui::ControlEvent::TouchUpInside);
+    exportButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { exportVideo(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = AIToolForm::makeStack({videoContainer, editOptionsStack, exportButton}, 20);
     AIToolForm::placeInScrollView(*this, stack);
 }
 
-void AIVideoEditViewController::setupPlayer()
-{
+void AIVideoEditViewController::setupPlayer() {
     addChild(player);
     ui::View& playerView = *player->view();
     playerView.setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -145,8 +140,7 @@ void AIVideoEditViewController::setupPlayer()
 }
 
 // Says so while the player holds no video, above the player's controls.
-void AIVideoEditViewController::setupEmptyVideoView()
-{
+void AIVideoEditViewController::setupEmptyVideoView() {
     auto symbol = std::make_shared<ui::ImageView>(ui::Image::systemName("film"));
     symbol->setTintColor(ui::Color::systemGray());
     symbol->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -170,14 +164,12 @@ void AIVideoEditViewController::setupEmptyVideoView()
     });
 }
 
-void AIVideoEditViewController::enhance()
-{
-    if (!videoURL)
-        return;
+void AIVideoEditViewController::enhance() {
+    if (!videoURL) return;
     showActionBusy(*enhanceButton, true, enhanceTitle, enhanceBusyTitle);
     AIToolForm::send<VideoEditResponse>(
-        *this, enhancePath, Params{{"video_url", videoURL->absoluteString()}, {"enhance", true}},
-        readVideoEditResponse, [this](Result<VideoEditResponse> result) {
+        *this, enhancePath, Params{{"video_url", videoURL->absoluteString()}, {"enhance", true}}, readVideoEditResponse,
+        [this](Result<VideoEditResponse> result) {
             showActionBusy(*enhanceButton, false, enhanceTitle, enhanceBusyTitle);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -191,50 +183,38 @@ void AIVideoEditViewController::enhance()
         });
 }
 
-void AIVideoEditViewController::subtitle()
-{
-    if (!videoURL)
-        return;
+void AIVideoEditViewController::subtitle() {
+    if (!videoURL) return;
     showActionBusy(*subtitleButton, true, subtitleTitle, subtitleBusyTitle);
     AIToolForm::send<SubtitleResponse>(*this, subtitlePath, Params{{"video_url", videoURL->absoluteString()}},
                                        readSubtitleResponse, [this](Result<SubtitleResponse> result) {
                                            showActionBusy(*subtitleButton, false, subtitleTitle, subtitleBusyTitle);
-                                           if (result)
-                                               Toast::showSuccess("字幕已生成", *view());
-                                           else
-                                               Toast::showError(result.error().localizedDescription(), *view());
+                                           if (result) Toast::showSuccess("字幕已生成", *view());
+                                           else Toast::showError(result.error().localizedDescription(), *view());
                                        });
 }
 
-void AIVideoEditViewController::trim()
-{
+void AIVideoEditViewController::trim() {
     auto alert = ui::AlertController::make("智能裁剪", "AI 将自动裁剪精彩片段", ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        startTrim();
-    })));
+    alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default,
+                                           whileAlive(*this, [this](ui::AlertAction&) { startTrim(); })));
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }
 
-void AIVideoEditViewController::startTrim()
-{
+void AIVideoEditViewController::startTrim() {
     // The dialog may have been open while the button went busy.
-    if (!videoURL || !trimButton->isEnabled())
-        return;
+    if (!videoURL || !trimButton->isEnabled()) return;
     showActionBusy(*trimButton, true, trimTitle, trimBusyTitle);
     AIToolForm::send<VideoEditResponse>(*this, trimPath, Params{{"video_url", videoURL->absoluteString()}},
                                         readVideoEditResponse, [this](Result<VideoEditResponse> result) {
                                             showActionBusy(*trimButton, false, trimTitle, trimBusyTitle);
-                                            if (result)
-                                                Toast::showSuccess("裁剪完成", *view());
-                                            else
-                                                Toast::showError(result.error().localizedDescription(), *view());
+                                            if (result) Toast::showSuccess("裁剪完成", *view());
+                                            else Toast::showError(result.error().localizedDescription(), *view());
                                         });
 }
 
-void AIVideoEditViewController::exportVideo()
-{
-    if (!videoURL)
-        return;
+void AIVideoEditViewController::exportVideo() {
+    if (!videoURL) return;
     present(ui::ActivityViewController::make({*videoURL}), true);
 }

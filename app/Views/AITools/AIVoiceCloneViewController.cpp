@@ -40,67 +40,56 @@ struct VoiceResponse {
     std::string audioUrl;
 };
 
-Decoded<VoiceResponse> readVoiceResponse(JsonObjectReader& r)
-{
+Decoded<VoiceResponse> readVoiceResponse(JsonObjectReader& r) {
     VoiceResponse reply;
     r.required("audioUrl", reply.audioUrl);
     return r.finish(std::move(reply));
 }
 
 // A new sample file: "voice_", the seconds since 1970 in their shortest form, ".caf".
-core::URL sampleFileURL()
-{
+core::URL sampleFileURL() {
     char seconds[32];
     const auto written = std::to_chars(seconds, seconds + sizeof seconds, core::Date::now().timeIntervalSince1970);
-    const auto path = core::FileLocations::temporaryDirectory() /
-                      ("voice_" + std::string(seconds, written.ptr) + ".caf");
+    const auto path =
+        core::FileLocations::temporaryDirectory() / ("voice_" + std::string(seconds, written.ptr) + ".caf");
     return *core::URL::parse("file://" + path.string());
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
-{
+std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
+    if (!in) return {};
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Whole seconds between two times on the clock: never negative, 0 for anything that is no time.
-long long wholeSecondsBetween(std::optional<double> start, double end)
-{
+long long wholeSecondsBetween(std::optional<double> start, double end) {
     const double elapsed = end - start.value_or(end);
-    if (!std::isfinite(elapsed) || elapsed <= 0)
-        return 0;
+    if (!std::isfinite(elapsed) || elapsed <= 0) return 0;
     return static_cast<long long>(std::min(elapsed, 1e12));
 }
 
 // Speech is fetched from web addresses only, never from files or other schemes.
-std::optional<core::URL> downloadableURL(const std::string& text)
-{
-    return webURL(text);
-}
+std::optional<core::URL> downloadableURL(const std::string& text) { return webURL(text); }
 
 } // namespace
 
 AIVoiceCloneViewController::AIVoiceCloneViewController()
     : recordButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       previewButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      generateButton(std::make_shared<ui::Button>(ui::ButtonType::System)), textView(std::make_shared<ui::TextView>()),
-      voiceNameField(std::make_shared<ui::TextField>()), durationLabel(std::make_shared<ui::Label>())
-{
-}
+      generateButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      textView(std::make_shared<ui::TextView>()),
+      voiceNameField(std::make_shared<ui::TextField>()),
+      durationLabel(std::make_shared<ui::Label>()) {}
 
 AIVoiceCloneViewController::~AIVoiceCloneViewController() = default;
 
-void AIVoiceCloneViewController::viewDidLoad()
-{
+void AIVoiceCloneViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     setupAudioSession();
 }
 
-void AIVoiceCloneViewController::setupViews()
-{
+void AIVoiceCloneViewController::setupViews() {
     setTitle("声音克隆");
     view()->setBackgroundColor(ui::Color::systemBackground());
 
@@ -136,10 +125,12 @@ void AIVoiceCloneViewController::setupViews()
     generateButton->setBackgroundColor(AppColors::primaryDark());
     generateButton->layer().setCornerRadius(10);
 
-    recordButton->addTarget(weak_from_this(), [this](ui::Control&) { recordTapped(); }, ui::ControlEvent::TouchUpInside);
-    previewButton->addTarget(weak_from_this(), [this](ui::Control&) { previewTapped(); }, ui::ControlEvent::TouchUpInside);
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generateTapped(); },
-                              ui::ControlEvent::TouchUpInside);
+    recordButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { recordTapped(); }, ui::ControlEvent::TouchUpInside);
+    previewButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { previewTapped(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generateTapped(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = AIToolForm::makeStack(
         {voiceNameField, textView, recordButton, durationLabel, previewButton, generateButton}, 16);
@@ -158,8 +149,7 @@ void AIVoiceCloneViewController::setupViews()
     });
 }
 
-void AIVoiceCloneViewController::setupAudioSession()
-{
+void AIVoiceCloneViewController::setupAudioSession() {
     // Without a session that records, record() refuses and says so; nothing to do here.
     media::AudioSession& session = media::AudioSession::sharedInstance();
     (void)session.setCategory(media::AudioSession::Category::PlayAndRecord, media::AudioSession::Mode::Default);
@@ -168,8 +158,7 @@ void AIVoiceCloneViewController::setupAudioSession()
 
 // ---- Recording ---------------------------------------------------------------------------------
 
-void AIVoiceCloneViewController::recordTapped()
-{
+void AIVoiceCloneViewController::recordTapped() {
     if (audioRecorder && audioRecorder->isRecording()) {
         audioRecorder->stop();
         return;
@@ -180,15 +169,12 @@ void AIVoiceCloneViewController::recordTapped()
         return;
     }
     session.requestRecordPermission(whileAlive(*this, [this](bool granted) {
-        if (granted)
-            startRecording();
-        else
-            Toast::showError(recordFailedText, *view());
+        if (granted) startRecording();
+        else Toast::showError(recordFailedText, *view());
     }));
 }
 
-void AIVoiceCloneViewController::startRecording()
-{
+void AIVoiceCloneViewController::startRecording() {
     auto made = media::AudioRecorder::make(sampleFileURL(), {media::audioFormatAppleIMA4, 44100.0, 1, 16});
     if (!made) {
         Toast::showError(recordFailedText, *view());
@@ -207,19 +193,16 @@ void AIVoiceCloneViewController::startRecording()
     showRecordingLook(true);
 }
 
-void AIVoiceCloneViewController::showRecordingLook(bool recording)
-{
+void AIVoiceCloneViewController::showRecordingLook(bool recording) {
     recordButton->setTitle(recording ? "停止录音" : "开始录音");
     recordButton->setBackgroundColor(recording ? ui::Color::systemOrange() : ui::Color::systemRed());
 }
 
-void AIVoiceCloneViewController::audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully)
-{
+void AIVoiceCloneViewController::audioRecorderDidFinishRecording(media::AudioRecorder& recorder, bool successfully) {
     (void)recorder;
     // Whatever the end, nothing records any more.
     showRecordingLook(false);
-    if (!successfully || !audioRecorder)
-        return;
+    if (!successfully || !audioRecorder) return;
     recordedData = readWholeFile(audioRecorder->url().path());
     const long long seconds = wholeSecondsBetween(recordingStartTime, core::now());
     durationLabel->setText("录音时长: " + std::to_string(seconds) + "秒");
@@ -228,10 +211,8 @@ void AIVoiceCloneViewController::audioRecorderDidFinishRecording(media::AudioRec
 
 // ---- Playing -----------------------------------------------------------------------------------
 
-void AIVoiceCloneViewController::previewTapped()
-{
-    if (recordedData.empty())
-        return;
+void AIVoiceCloneViewController::previewTapped() {
+    if (recordedData.empty()) return;
     auto made = media::AudioPlayer::make(recordedData);
     if (!made) {
         Toast::showError("播放失败", *view());
@@ -242,12 +223,10 @@ void AIVoiceCloneViewController::previewTapped()
     audioPlayer->play();
 }
 
-void AIVoiceCloneViewController::generateTapped()
-{
+void AIVoiceCloneViewController::generateTapped() {
     const std::string text = textView->text();
     const std::string voiceName = voiceNameField->text();
-    if (text.empty() || voiceName.empty() || recordedData.empty())
-        return;
+    if (text.empty() || voiceName.empty() || recordedData.empty()) return;
     // One request at a time: the button waits, titled so, until its answer has been handled.
     showGenerating(true);
     AIToolForm::send<VoiceResponse>(*this, voiceClonePath, Params{{"text", text}, {"voice_name", voiceName}},
@@ -261,17 +240,14 @@ void AIVoiceCloneViewController::generateTapped()
                                     });
 }
 
-void AIVoiceCloneViewController::showGenerating(bool generating)
-{
+void AIVoiceCloneViewController::showGenerating(bool generating) {
     generateButton->setEnabled(!generating);
     generateButton->setTitle(generating ? generateBusyTitle : generateIdleTitle);
 }
 
-void AIVoiceCloneViewController::playDownloadedSpeech(const std::string& audioUrl)
-{
+void AIVoiceCloneViewController::playDownloadedSpeech(const std::string& audioUrl) {
     const std::optional<core::URL> url = downloadableURL(audioUrl);
-    if (!url)
-        return;
+    if (!url) return;
     // A plain fetch: the API's token stays with the API.
     core::URLRequest request(*url);
     request.redirectPolicy = core::RedirectPolicy::anyHTTP;
@@ -279,15 +255,14 @@ void AIVoiceCloneViewController::playDownloadedSpeech(const std::string& audioUr
     auto play = whileAlive(*this, [this](const std::string& bytes) {
         // Only this reply's sound plays: bytes that are no sound leave every player silent.
         auto made = media::AudioPlayer::make(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        if (!made)
-            return;
+        if (!made) return;
         audioPlayer = std::move(*made);
         audioPlayer->play();
     });
     auto task = core::URLSession::shared().dataTask(
-        std::move(request), [play](std::optional<std::string> data, std::optional<core::HTTPURLResponse>, std::optional<core::URLError>) {
-            if (!data || data->empty())
-                return;
+        std::move(request),
+        [play](std::optional<std::string> data, std::optional<core::HTTPURLResponse>, std::optional<core::URLError>) {
+            if (!data || data->empty()) return;
             core::DispatchQueue::main().async([play, bytes = std::move(*data)]() mutable { play(bytes); });
         });
     task->resume();

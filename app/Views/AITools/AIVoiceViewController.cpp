@@ -26,8 +26,7 @@ struct TTSResponse {
     std::string audioUrl;
 };
 
-Decoded<TTSResponse> readTTSResponse(JsonObjectReader& r)
-{
+Decoded<TTSResponse> readTTSResponse(JsonObjectReader& r) {
     TTSResponse reply;
     r.required("audioUrl", reply.audioUrl);
     return r.finish(std::move(reply));
@@ -37,22 +36,19 @@ Decoded<TTSResponse> readTTSResponse(JsonObjectReader& r)
 
 AIVoiceViewController::AIVoiceViewController()
     : modeSegmented(AIToolForm::makeOptionRow({"语音转文字", "文字转语音"})),
-      inputTextView(AIToolForm::makeTextView(16, 12, true)), outputLabel(std::make_shared<ui::Label>()),
+      inputTextView(AIToolForm::makeTextView(16, 12, true)),
+      outputLabel(std::make_shared<ui::Label>()),
       recordButton(AIToolForm::makeActionButton(recordIdleTitle)),
-      synthesizeButton(AIToolForm::makeActionButton("合成语音", darker(ui::Color::systemGreen(), 40)))
-{
-}
+      synthesizeButton(AIToolForm::makeActionButton("合成语音", darker(ui::Color::systemGreen(), 40))) {}
 
 AIVoiceViewController::~AIVoiceViewController() = default;
 
-void AIVoiceViewController::viewDidLoad()
-{
+void AIVoiceViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIVoiceViewController::setupViews()
-{
+void AIVoiceViewController::setupViews() {
     setTitle("AI 语音");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -64,10 +60,12 @@ void AIVoiceViewController::setupViews()
     inputTextView->setAccessibilityIdentifier("aiVoice.input");
     outputLabel->setAccessibilityIdentifier("aiVoice.output");
 
-    modeSegmented->addTarget(weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
-    recordButton->addTarget(weak_from_this(), [this](ui::Control&) { recordTapped(); }, ui::ControlEvent::TouchUpInside);
-    synthesizeButton->addTarget(weak_from_this(), [this](ui::Control&) { synthesize(); },
-                                ui::ControlEvent::TouchUpInside);
+    modeSegmented->addTarget(
+        weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
+    recordButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { recordTapped(); }, ui::ControlEvent::TouchUpInside);
+    synthesizeButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { synthesize(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = AIToolForm::makeStack({modeSegmented, inputTextView, recordButton, outputLabel, synthesizeButton}, 12);
     AIToolForm::placeInView(root, *stack);
@@ -80,8 +78,7 @@ void AIVoiceViewController::setupViews()
     modeChanged();
 }
 
-void AIVoiceViewController::modeChanged()
-{
+void AIVoiceViewController::modeChanged() {
     const bool speech = modeSegmented->selectedSegmentIndex() == speechMode;
     inputTextView->setHidden(speech);
     recordButton->setHidden(!speech);
@@ -89,29 +86,24 @@ void AIVoiceViewController::modeChanged()
     synthesizeButton->setHidden(speech);
 }
 
-void AIVoiceViewController::recordTapped()
-{
+void AIVoiceViewController::recordTapped() {
     recordButton->setTitle("录音中...");
     core::DispatchQueue::main().asyncAfter(demonstrationSeconds, whileAlive(*this, [this] {
-        recordButton->setTitle(recordIdleTitle);
-        outputLabel->setText("这是语音识别的示例文本");
-        outputLabel->setHidden(false);
-        recordButton->setHidden(true);
-    }));
+                                               recordButton->setTitle(recordIdleTitle);
+                                               outputLabel->setText("这是语音识别的示例文本");
+                                               outputLabel->setHidden(false);
+                                               recordButton->setHidden(true);
+                                           }));
 }
 
-void AIVoiceViewController::synthesize()
-{
+void AIVoiceViewController::synthesize() {
     const std::string text = inputTextView->text();
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     synthesizeButton->setEnabled(false);
     AIToolForm::send<TTSResponse>(*this, ttsPath, Params{{"text", text}}, readTTSResponse,
                                   [this](Result<TTSResponse> result) {
                                       synthesizeButton->setEnabled(true);
-                                      if (result)
-                                          Toast::showSuccess("语音合成完成", *view());
-                                      else
-                                          Toast::showError(result.error().localizedDescription(), *view());
+                                      if (result) Toast::showSuccess("语音合成完成", *view());
+                                      else Toast::showError(result.error().localizedDescription(), *view());
                                   });
 }

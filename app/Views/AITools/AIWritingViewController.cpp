@@ -23,8 +23,7 @@ struct WritingResponse {
     std::string content;
 };
 
-Decoded<WritingResponse> readWritingResponse(JsonObjectReader& r)
-{
+Decoded<WritingResponse> readWritingResponse(JsonObjectReader& r) {
     WritingResponse reply;
     r.required("content", reply.content);
     return r.finish(std::move(reply));
@@ -33,22 +32,19 @@ Decoded<WritingResponse> readWritingResponse(JsonObjectReader& r)
 } // namespace
 
 AIWritingViewController::AIWritingViewController()
-    : promptTextView(AIToolForm::makeTextView(16, 12, true)), resultTextView(AIToolForm::makeTextView(16, 12, false)),
+    : promptTextView(AIToolForm::makeTextView(16, 12, true)),
+      resultTextView(AIToolForm::makeTextView(16, 12, false)),
       generateButton(AIToolForm::makeActionButton(writingIdleTitle)),
-      styleSegmented(AIToolForm::makeOptionRow({"正式", "幽默", "简洁"}))
-{
-}
+      styleSegmented(AIToolForm::makeOptionRow({"正式", "幽默", "简洁"})) {}
 
 AIWritingViewController::~AIWritingViewController() = default;
 
-void AIWritingViewController::viewDidLoad()
-{
+void AIWritingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AIWritingViewController::setupViews()
-{
+void AIWritingViewController::setupViews() {
     setTitle("AI 写作");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -59,12 +55,14 @@ void AIWritingViewController::setupViews()
         std::weak_ptr<ui::TextViewDelegate>(std::static_pointer_cast<AIWritingViewController>(shared_from_this())));
     promptTextView->setAccessibilityIdentifier("aiWriting.prompt");
     resultTextView->setAccessibilityIdentifier("aiWriting.result");
-    generateButton->addTarget(weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    generateButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = AIToolForm::makeStack({styleSegmented, promptTextView, generateButton, resultTextView}, 12);
     AIToolForm::placeInView(root, *stack);
     // The result reads in what is left of the screen, and never shrinks below a few lines.
-    auto resultReachesDown = resultTextView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20);
+    auto resultReachesDown =
+        resultTextView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20);
     resultReachesDown->setPriority(750);
     ui::LayoutConstraint::activate({
         promptTextView->heightAnchor().constraintEqualToConstant(100),
@@ -73,31 +71,27 @@ void AIWritingViewController::setupViews()
     });
 }
 
-void AIWritingViewController::didBeginEditing(ui::TextView& textView)
-{
-    if (&textView != promptTextView.get() || textView.textColor() != ui::Color::placeholderText())
-        return;
+void AIWritingViewController::didBeginEditing(ui::TextView& textView) {
+    if (&textView != promptTextView.get() || textView.textColor() != ui::Color::placeholderText()) return;
     textView.setText("");
     textView.setTextColor(ui::Color::label());
 }
 
-void AIWritingViewController::generate()
-{
+void AIWritingViewController::generate() {
     const std::string prompt = promptTextView->text();
     const auto style = AIToolForm::wireValue(*styleSegmented, styleValues);
-    if (prompt.empty() || prompt == promptPlaceholder || !style)
-        return;
+    if (prompt.empty() || prompt == promptPlaceholder || !style) return;
     generateButton->setEnabled(false);
     generateButton->setTitle(writingBusyTitle);
-    AIToolForm::send<WritingResponse>(
-        *this, writingPath, Params{{"type", "文案创作"}, {"context", prompt}, {"style", *style}}, readWritingResponse,
-        [this](Result<WritingResponse> result) {
-            generateButton->setEnabled(true);
-            generateButton->setTitle(writingIdleTitle);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            resultTextView->setText(result->content);
-        });
+    AIToolForm::send<WritingResponse>(*this, writingPath,
+                                      Params{{"type", "文案创作"}, {"context", prompt}, {"style", *style}},
+                                      readWritingResponse, [this](Result<WritingResponse> result) {
+                                          generateButton->setEnabled(true);
+                                          generateButton->setTitle(writingIdleTitle);
+                                          if (!result) {
+                                              Toast::showError(result.error().localizedDescription(), *view());
+                                              return;
+                                          }
+                                          resultTextView->setText(result->content);
+                                      });
 }

@@ -26,8 +26,7 @@ struct AiProcessResponse {
     int64_t tokensUsed = 0;
 };
 
-Decoded<AiProcessResponse> readAiProcessResponse(JsonObjectReader& r)
-{
+Decoded<AiProcessResponse> readAiProcessResponse(JsonObjectReader& r) {
     AiProcessResponse reply;
     r.required("output", reply.output);
     r.required("tokensUsed", reply.tokensUsed);
@@ -37,8 +36,7 @@ Decoded<AiProcessResponse> readAiProcessResponse(JsonObjectReader& r)
 } // namespace
 } // namespace AiToolDetail
 
-Decoded<AiToolDetailViewController::AiHistoryItem> AiToolDetailViewController::readAiHistoryItem(JsonObjectReader& r)
-{
+Decoded<AiToolDetailViewController::AiHistoryItem> AiToolDetailViewController::readAiHistoryItem(JsonObjectReader& r) {
     AiHistoryItem item;
     r.required("id", item.id);
     r.required("input", item.input);
@@ -48,30 +46,29 @@ Decoded<AiToolDetailViewController::AiHistoryItem> AiToolDetailViewController::r
 }
 
 AiToolDetailViewController::AiToolDetailViewController(AiToolsHomeViewController::AiTool tool)
-    : tool_(std::move(tool)), segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"输入", "历史"})),
-      inputTextView(AIToolForm::makeTextView(14, 8, true)), submitButton(AIToolForm::makeActionButton("提交", AppColors::primaryDark())),
+    : tool_(std::move(tool)),
+      segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"输入", "历史"})),
+      inputTextView(AIToolForm::makeTextView(14, 8, true)),
+      submitButton(AIToolForm::makeActionButton("提交", AppColors::primaryDark())),
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
-      outputTextView(AIToolForm::makeTextView(14, 8, false))
-{
-}
+      outputTextView(AIToolForm::makeTextView(14, 8, false)) {}
 
 AiToolDetailViewController::~AiToolDetailViewController() = default;
 
-void AiToolDetailViewController::viewDidLoad()
-{
+void AiToolDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadHistory();
 }
 
-void AiToolDetailViewController::setupViews()
-{
+void AiToolDetailViewController::setupViews() {
     setTitle(tool_.name);
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { tabChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { tabChanged(); }, ui::ControlEvent::ValueChanged);
     root.addSubview(segmentedControl);
 
     inputTextView->setBackgroundColor(ui::Color::systemBackground());
@@ -79,7 +76,8 @@ void AiToolDetailViewController::setupViews()
     inputTextView->layer().setBorderColor(ui::Color::systemGray4());
     inputTextView->setAccessibilityIdentifier("aiToolDetail.input");
     outputTextView->setAccessibilityIdentifier("aiToolDetail.output");
-    submitButton->addTarget(weak_from_this(), [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
     loadingIndicator->setHidesWhenStopped(true);
     auto stack = AIToolForm::makeStack({inputTextView, submitButton, loadingIndicator, outputTextView}, 12);
     auto scrollView = std::make_shared<ui::ScrollView>();
@@ -107,18 +105,15 @@ void AiToolDetailViewController::setupViews()
     });
 }
 
-std::string AiToolDetailViewController::toolPath(const char* action) const
-{
+std::string AiToolDetailViewController::toolPath(const char* action) const {
     return "/ai/tools/" + std::to_string(tool_.id) + "/" + action;
 }
 
 // Only empty text counts as none: spaces and line breaks are sent as typed. A run does not read
 // the history again.
-void AiToolDetailViewController::submit()
-{
+void AiToolDetailViewController::submit() {
     const std::string input = inputTextView->text();
-    if (input.empty())
-        return;
+    if (input.empty()) return;
     loadingIndicator->startAnimating();
     submitButton->setEnabled(false);
     AIToolForm::send<AiToolDetail::AiProcessResponse>(
@@ -131,16 +126,13 @@ void AiToolDetailViewController::submit()
 }
 
 // Only a change to "历史" lists the runs; "输入" leaves the output area as it is.
-void AiToolDetailViewController::tabChanged()
-{
-    if (segmentedControl->selectedSegmentIndex() == 1)
-        showHistoryView();
+void AiToolDetailViewController::tabChanged() {
+    if (segmentedControl->selectedSegmentIndex() == 1) showHistoryView();
 }
 
 // The listing written while the history was on its way (or after it could not be read) is replaced
 // by what comes; any other output stays, and what came shows the next time "历史" is chosen.
-void AiToolDetailViewController::loadHistory()
-{
+void AiToolDetailViewController::loadHistory() {
     isLoadingHistory_ = true;
     AIToolForm::fetch<std::vector<AiHistoryItem>>(
         *this, toolPath("history"), listOf(readAiHistoryItem), [this](Result<std::vector<AiHistoryItem>> result) {
@@ -152,32 +144,25 @@ void AiToolDetailViewController::loadHistory()
             } else {
                 historyFailure_ = result.error().localizedDescription();
             }
-            if (waitingShown)
-                outputTextView->setText(historyListing());
+            if (waitingShown) outputTextView->setText(historyListing());
         });
 }
 
 // A history that could not be read says why, and is asked for again.
-void AiToolDetailViewController::showHistoryView()
-{
+void AiToolDetailViewController::showHistoryView() {
     outputTextView->setText(historyListing());
-    if (historyFailure_ && historyItems_.empty() && !isLoadingHistory_)
-        loadHistory();
+    if (historyFailure_ && historyItems_.empty() && !isLoadingHistory_) loadHistory();
 }
 
-std::string AiToolDetailViewController::historyListing() const
-{
+std::string AiToolDetailViewController::historyListing() const {
     // Neither a history still on its way nor one that could not be read is an empty one.
-    if (historyItems_.empty() && historyFailure_)
-        return "历史记录加载失败: " + *historyFailure_;
-    if (historyItems_.empty())
-        return isLoadingHistory_ ? "历史记录加载中..." : "暂无历史记录";
+    if (historyItems_.empty() && historyFailure_) return "历史记录加载失败: " + *historyFailure_;
+    if (historyItems_.empty()) return isLoadingHistory_ ? "历史记录加载中..." : "暂无历史记录";
     std::string listing;
     const std::size_t count = std::min(historyItems_.size(), AiToolDetail::listedRuns);
     for (std::size_t i = 0; i < count; ++i) {
         const AiHistoryItem& item = historyItems_[i];
-        if (i > 0)
-            listing += "\n\n";
+        if (i > 0) listing += "\n\n";
         listing += "[" + item.createdAt + "] " + item.input + "\n→ " + item.output;
     }
     return listing;

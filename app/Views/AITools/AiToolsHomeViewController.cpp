@@ -19,14 +19,13 @@ public:
     static constexpr const char* reuseIdentifier = "AiToolCell";
 
     AiToolCell()
-        : iconView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-          descLabel(std::make_shared<ui::Label>())
-    {
+        : iconView(std::make_shared<ui::ImageView>()),
+          nameLabel(std::make_shared<ui::Label>()),
+          descLabel(std::make_shared<ui::Label>()) {
         setupViews();
     }
 
-    void configure(const AiToolsHomeViewController::AiTool& tool)
-    {
+    void configure(const AiToolsHomeViewController::AiTool& tool) {
         iconView->setImage(ui::Image::systemName(tool.icon));
         iconView->setTintColor(tool.color);
         nameLabel->setText(tool.name);
@@ -34,8 +33,7 @@ public:
     }
 
 private:
-    void setupViews()
-    {
+    void setupViews() {
         iconView->setContentMode(ui::ContentMode::ScaleAspectFit);
         // The symbol gives way first where a narrow card wraps the description onto its second line.
         auto iconHeight = iconView->heightAnchor().constraintEqualToConstant(40);
@@ -56,8 +54,7 @@ private:
 } // namespace
 } // namespace AiToolsHome
 
-const std::vector<AiToolsHomeViewController::AiTool>& AiToolsHomeViewController::catalogue()
-{
+const std::vector<AiToolsHomeViewController::AiTool>& AiToolsHomeViewController::catalogue() {
     static const std::vector<AiTool> tools{
         {1, "AI 翻译", "globe", "多语言实时翻译", ui::Color::systemBlue()},
         {2, "AI 写作", "doc.text", "智能文本生成", ui::Color::systemGreen()},
@@ -74,20 +71,18 @@ const std::vector<AiToolsHomeViewController::AiTool>& AiToolsHomeViewController:
     return tools;
 }
 
-AiToolsHomeViewController::AiToolsHomeViewController() : tools(catalogue()), collectionView(AIToolCatalogue::makeGrid())
-{
-}
+AiToolsHomeViewController::AiToolsHomeViewController()
+    : tools(catalogue()),
+      collectionView(AIToolCatalogue::makeGrid()) {}
 
 AiToolsHomeViewController::~AiToolsHomeViewController() = default;
 
-void AiToolsHomeViewController::viewDidLoad()
-{
+void AiToolsHomeViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void AiToolsHomeViewController::setupViews()
-{
+void AiToolsHomeViewController::setupViews() {
     setTitle("AI 工具");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -98,33 +93,26 @@ void AiToolsHomeViewController::setupViews()
     AIToolCatalogue::placeGrid(root, collectionView);
 }
 
-int AiToolsHomeViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int AiToolsHomeViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(tools.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> AiToolsHomeViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                 ui::IndexPath indexPath)
-{
+                                                                                 ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<AiToolsHome::AiToolCell>(
         grid.dequeueReusableCell(AiToolsHome::AiToolCell::reuseIdentifier, indexPath));
-    if (const AiTool* tool = ListBinding::row(tools, indexPath.item()))
-        cell->configure(*tool);
+    if (const AiTool* tool = ListBinding::row(tools, indexPath.item())) cell->configure(*tool);
     return cell;
 }
 
-ui::Size AiToolsHomeViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
-                                                  ui::IndexPath)
-{
+ui::Size AiToolsHomeViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {AIToolCatalogue::cardWidth(grid), 140};
 }
 
 // A new runner for the tool, every time; it reads the tool's history afresh.
-void AiToolsHomeViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void AiToolsHomeViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const AiTool* tool = ListBinding::row(tools, indexPath.item());
     auto* navigation = navigationController();
-    if (!tool || !navigation)
-        return;
+    if (!tool || !navigation) return;
     navigation->pushViewController(std::make_shared<AiToolDetailViewController>(*tool), true);
 }

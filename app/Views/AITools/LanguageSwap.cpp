@@ -13,8 +13,7 @@ namespace LanguageSwap {
 
 std::shared_ptr<ui::StackView> makeRow(const std::shared_ptr<ui::SegmentedControl>& source,
                                        const std::shared_ptr<ui::Button>& swapButton,
-                                       const std::shared_ptr<ui::SegmentedControl>& target)
-{
+                                       const std::shared_ptr<ui::SegmentedControl>& target) {
     auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{source, swapButton, target});
     row->setAxis(ui::LayoutAxis::Horizontal);
     row->setSpacing(8);
@@ -25,8 +24,7 @@ std::shared_ptr<ui::StackView> makeRow(const std::shared_ptr<ui::SegmentedContro
 
 namespace {
 
-std::shared_ptr<ui::Label> makeSideCaption(const std::string& text)
-{
+std::shared_ptr<ui::Label> makeSideCaption(const std::string& text) {
     auto caption = std::make_shared<ui::Label>();
     caption->setText(text);
     caption->setFont(ui::Font::systemFont(13));
@@ -39,8 +37,7 @@ std::shared_ptr<ui::Label> makeSideCaption(const std::string& text)
 std::shared_ptr<ui::StackView> makeColumn(const std::shared_ptr<ui::SegmentedControl>& source,
                                           const std::shared_ptr<ui::Button>& swapButton,
                                           const std::shared_ptr<ui::SegmentedControl>& target,
-                                          const std::string& sourceCaption, const std::string& targetCaption)
-{
+                                          const std::string& sourceCaption, const std::string& targetCaption) {
     auto sourceLabel = makeSideCaption(sourceCaption);
     auto targetLabel = makeSideCaption(targetCaption);
     auto column = std::make_shared<ui::StackView>(
@@ -52,8 +49,8 @@ std::shared_ptr<ui::StackView> makeColumn(const std::shared_ptr<ui::SegmentedCon
     return column;
 }
 
-void swap(ui::SegmentedControl& source, ui::SegmentedControl& target, ui::TextView& sourceText, ui::TextView& targetText)
-{
+void swap(ui::SegmentedControl& source, ui::SegmentedControl& target, ui::TextView& sourceText,
+          ui::TextView& targetText) {
     const int sourceIndex = source.selectedSegmentIndex();
     source.setSelectedSegmentIndex(target.selectedSegmentIndex());
     target.setSelectedSegmentIndex(sourceIndex);

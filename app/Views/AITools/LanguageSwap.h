@@ -24,6 +24,7 @@ std::shared_ptr<ui::StackView> makeColumn(const std::shared_ptr<ui::SegmentedCon
                                           const std::shared_ptr<ui::SegmentedControl>& target,
                                           const std::string& sourceCaption, const std::string& targetCaption);
 // Exchanges the two selections (no selection passes over as well), then the two texts.
-void swap(ui::SegmentedControl& source, ui::SegmentedControl& target, ui::TextView& sourceText, ui::TextView& targetText);
+void swap(ui::SegmentedControl& source, ui::SegmentedControl& target, ui::TextView& sourceText,
+          ui::TextView& targetText);
 
 } // namespace LanguageSwap

@@ -36,8 +36,7 @@ constexpr const char* links[] = {"用户协议", "隐私政策", "儿童隐私",
 // Space between a section and the block above it.
 constexpr double sectionSpacing = 24;
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -46,8 +45,7 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& fo
     return label;
 }
 
-std::shared_ptr<ui::ImageView> makeIcon(const std::string& symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::ImageView> makeIcon(const std::string& symbol, const ui::Color& tint) {
     auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(symbol));
     icon->setTintColor(tint);
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -55,22 +53,17 @@ std::shared_ptr<ui::ImageView> makeIcon(const std::string& symbol, const ui::Col
     return icon;
 }
 
-std::string shortVersion(const core::Bundle& bundle)
-{
-    return AppConstants::installedVersion(bundle);
-}
+std::string shortVersion(const core::Bundle& bundle) { return AppConstants::installedVersion(bundle); }
 
 } // namespace
 
 AboutViewController::AboutViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>())
-{
-}
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()) {}
 
 AboutViewController::~AboutViewController() = default;
 
-std::vector<AboutViewController::InfoRow> AboutViewController::appInfoRows(const core::Bundle& bundle)
-{
+std::vector<AboutViewController::InfoRow> AboutViewController::appInfoRows(const core::Bundle& bundle) {
     return {
         {"应用名称", "Quenvaro"},
         {"版本号", shortVersion(bundle)},
@@ -79,19 +72,16 @@ std::vector<AboutViewController::InfoRow> AboutViewController::appInfoRows(const
     };
 }
 
-std::string AboutViewController::footerText(int year)
-{
+std::string AboutViewController::footerText(int year) {
     return "© " + std::to_string(year) + " Quenvaro\n版权所有 保留一切权利";
 }
 
-void AboutViewController::viewDidLoad()
-{
+void AboutViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
-void AboutViewController::setupUI()
-{
+void AboutViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("关于我们");
     setupScrollView();
@@ -102,8 +92,7 @@ void AboutViewController::setupUI()
     setupFooter();
 }
 
-void AboutViewController::setupScrollView()
-{
+void AboutViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -122,8 +111,7 @@ void AboutViewController::setupScrollView()
     });
 }
 
-void AboutViewController::setupHeader()
-{
+void AboutViewController::setupHeader() {
     auto header = std::make_shared<ui::View>();
     header->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(header);
@@ -165,14 +153,12 @@ void AboutViewController::setupHeader()
     core::DispatchQueue::main().async([weakHeader, weakGradient] {
         auto headerView = weakHeader.lock();
         auto layer = weakGradient.lock();
-        if (headerView && layer)
-            layer->setFrame(headerView->bounds());
+        if (headerView && layer) layer->setFrame(headerView->bounds());
     });
     lastBlock = header;
 }
 
-std::shared_ptr<ui::Label> AboutViewController::createSectionLabel(const std::string& title)
-{
+std::shared_ptr<ui::Label> AboutViewController::createSectionLabel(const std::string& title) {
     auto label = makeLabel(title, ui::Font::systemFont(18, ui::FontWeight::Bold), AppColors::textPrimary());
     contentView->addSubview(label);
     // The first section stands 20 below the header, the others a little further from their block.
@@ -186,8 +172,7 @@ std::shared_ptr<ui::Label> AboutViewController::createSectionLabel(const std::st
     return label;
 }
 
-std::shared_ptr<ui::View> AboutViewController::createCard()
-{
+std::shared_ptr<ui::View> AboutViewController::createCard() {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(12);
@@ -203,8 +188,7 @@ std::shared_ptr<ui::View> AboutViewController::createCard()
 }
 
 void AboutViewController::stackRows(ui::View& card, const std::vector<std::shared_ptr<ui::View>>& rows,
-                                    double rowHeight, double inset)
-{
+                                    double rowHeight, double inset) {
     std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints;
     ui::View* above = nullptr;
     for (const std::shared_ptr<ui::View>& row : rows) {
@@ -216,23 +200,19 @@ void AboutViewController::stackRows(ui::View& card, const std::vector<std::share
         constraints.push_back(row->heightAnchor().constraintEqualToConstant(rowHeight));
         above = row.get();
     }
-    if (above)
-        constraints.push_back(above->bottomAnchor().constraintEqualTo(card.bottomAnchor()));
+    if (above) constraints.push_back(above->bottomAnchor().constraintEqualTo(card.bottomAnchor()));
     ui::LayoutConstraint::activate(constraints);
 }
 
-void AboutViewController::setupAppInfo()
-{
+void AboutViewController::setupAppInfo() {
     createSectionLabel("应用信息");
     std::shared_ptr<ui::View> card = createCard();
     std::vector<std::shared_ptr<ui::View>> rows;
-    for (const InfoRow& row : appInfoRows(core::Bundle::main()))
-        rows.push_back(createInfoRow(row.title, row.value));
+    for (const InfoRow& row : appInfoRows(core::Bundle::main())) rows.push_back(createInfoRow(row.title, row.value));
     stackRows(*card, rows, 44, 16);
 }
 
-std::shared_ptr<ui::View> AboutViewController::createInfoRow(const std::string& title, const std::string& value)
-{
+std::shared_ptr<ui::View> AboutViewController::createInfoRow(const std::string& title, const std::string& value) {
     auto row = std::make_shared<ui::View>();
     row->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto titleLabel = makeLabel(title, ui::Font::systemFont(14), AppColors::textSecondary());
@@ -248,8 +228,7 @@ std::shared_ptr<ui::View> AboutViewController::createInfoRow(const std::string& 
     return row;
 }
 
-void AboutViewController::setupFeatures()
-{
+void AboutViewController::setupFeatures() {
     createSectionLabel("主要功能");
     auto stack = std::make_shared<ui::StackView>();
     stack->setAxis(ui::LayoutAxis::Vertical);
@@ -267,8 +246,7 @@ void AboutViewController::setupFeatures()
 }
 
 std::shared_ptr<ui::View> AboutViewController::createFeatureRow(const std::string& icon, const std::string& title,
-                                                                const std::string& subtitle)
-{
+                                                                const std::string& subtitle) {
     auto row = std::make_shared<ui::View>();
     row->setBackgroundColor(AppColors::surface());
     row->layer().setCornerRadius(12);
@@ -293,18 +271,15 @@ std::shared_ptr<ui::View> AboutViewController::createFeatureRow(const std::strin
     return row;
 }
 
-void AboutViewController::setupLinks()
-{
+void AboutViewController::setupLinks() {
     createSectionLabel("相关链接");
     std::shared_ptr<ui::View> card = createCard();
     std::vector<std::shared_ptr<ui::View>> rows;
-    for (const char* title : links)
-        rows.push_back(createLinkRow(title, "arrow.right"));
+    for (const char* title : links) rows.push_back(createLinkRow(title, "arrow.right"));
     stackRows(*card, rows, 50, 0);
 }
 
-std::shared_ptr<ui::View> AboutViewController::createLinkRow(const std::string& title, const std::string& icon)
-{
+std::shared_ptr<ui::View> AboutViewController::createLinkRow(const std::string& title, const std::string& icon) {
     auto row = std::make_shared<ui::View>();
     row->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto titleLabel = makeLabel(title, ui::Font::systemFont(15), AppColors::textPrimary());
@@ -330,8 +305,7 @@ std::shared_ptr<ui::View> AboutViewController::createLinkRow(const std::string& 
     return row;
 }
 
-void AboutViewController::setupFooter()
-{
+void AboutViewController::setupFooter() {
     const std::optional<int> year = core::Calendar::current().components(core::Date::now()).year;
     auto footer = makeLabel(footerText(year.value_or(0)), ui::Font::systemFont(12), AppColors::textTertiary());
     footer->setNumberOfLines(2);

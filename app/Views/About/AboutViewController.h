@@ -52,8 +52,7 @@ private:
                                                const std::string& subtitle);
     std::shared_ptr<ui::View> createLinkRow(const std::string& title, const std::string& icon);
     // Stacks rows of `rowHeight` down `card`, the card ending with the last row.
-    void stackRows(ui::View& card, const std::vector<std::shared_ptr<ui::View>>& rows, double rowHeight,
-                   double inset);
+    void stackRows(ui::View& card, const std::vector<std::shared_ptr<ui::View>>& rows, double rowHeight, double inset);
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;

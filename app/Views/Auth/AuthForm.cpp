@@ -15,8 +15,7 @@
 
 namespace AuthForm {
 
-std::shared_ptr<ui::GradientLayer> makeGradientLayer(ui::View& root)
-{
+std::shared_ptr<ui::GradientLayer> makeGradientLayer(ui::View& root) {
     auto gradient = ui::GradientLayer::make();
     gradient->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
     gradient->setLocations({0, 0.5, 1});
@@ -26,8 +25,8 @@ std::shared_ptr<ui::GradientLayer> makeGradientLayer(ui::View& root)
     return gradient;
 }
 
-std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::GradientLayer& gradient, const ui::Color& color)
-{
+std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::GradientLayer& gradient,
+                                              const ui::Color& color) {
     auto grid = ui::ShapeLayer::make();
     grid->setStrokeColor(color.withAlphaComponent(0.1));
     grid->setLineWidth(0.5);
@@ -36,8 +35,7 @@ std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::Gradient
     return grid;
 }
 
-ui::BezierPath gridPath(core::Size size)
-{
+ui::BezierPath gridPath(core::Size size) {
     ui::BezierPath path;
     for (double x = 0; x < size.width; x += gridSpacing) {
         path.moveTo({x, 0});
@@ -51,8 +49,7 @@ ui::BezierPath gridPath(core::Size size)
 }
 
 void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& scrollView,
-                         const std::shared_ptr<ui::View>& contentView)
-{
+                         const std::shared_ptr<ui::View>& contentView) {
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::Interactive);
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -72,16 +69,13 @@ void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& 
     });
 }
 
-void dismissKeyboardOnTap(ui::View& root)
-{
+void dismissKeyboardOnTap(ui::View& root) {
     root.addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& tap) {
-        if (ui::View* view = tap.view())
-            view->endEditing(true);
+        if (ui::View* view = tap.view()) view->endEditing(true);
     }));
 }
 
-void applyDarkNavigationBar(ui::NavigationController& navigation)
-{
+void applyDarkNavigationBar(ui::NavigationController& navigation) {
     ui::NavigationBarAppearance appearance;
     appearance.backgroundColor = AppColors::deepSpaceBlack();
     appearance.titleTextAttributes.foregroundColor = AppColors::textPrimary();
@@ -89,8 +83,7 @@ void applyDarkNavigationBar(ui::NavigationController& navigation)
     navigation.navigationBar().setStandardAppearance(appearance);
 }
 
-ui::View& toastHost(ui::ViewController& screen)
-{
+ui::View& toastHost(ui::ViewController& screen) {
     ui::View& root = *screen.view();
     ui::Window* window = root.window();
     return window ? *window : root;

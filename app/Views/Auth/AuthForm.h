@@ -27,7 +27,8 @@ inline constexpr double gridSpacing = 40;
 std::shared_ptr<ui::GradientLayer> makeGradientLayer(ui::View& root);
 // Thin lines in `color` at 10 % opacity, inserted just above `gradient`. The layer keeps no frame
 // of its own: its path is drawn in the root view's coordinates.
-std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::GradientLayer& gradient, const ui::Color& color);
+std::shared_ptr<ui::ShapeLayer> makeGridLayer(ui::View& root, const ui::GradientLayer& gradient,
+                                              const ui::Color& color);
 // Vertical lines at x = 0, 40, ... below the width and horizontal ones at y = 0, 40, ... below
 // the height, each across the whole size.
 ui::BezierPath gridPath(core::Size size);

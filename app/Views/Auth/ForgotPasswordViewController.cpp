@@ -35,14 +35,11 @@ ForgotPasswordViewController::ForgotPasswordViewController()
       phoneLine(std::make_shared<ui::View>()),
       codeLine(std::make_shared<ui::View>()),
       newPasswordLine(std::make_shared<ui::View>()),
-      confirmPasswordLine(std::make_shared<ui::View>())
-{
-}
+      confirmPasswordLine(std::make_shared<ui::View>()) {}
 
 ForgotPasswordViewController::~ForgotPasswordViewController() = default;
 
-void ForgotPasswordViewController::viewDidLoad()
-{
+void ForgotPasswordViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupConstraints();
@@ -52,8 +49,7 @@ void ForgotPasswordViewController::viewDidLoad()
 
 // ---- building the view ----
 
-void ForgotPasswordViewController::setupUI()
-{
+void ForgotPasswordViewController::setupUI() {
     setTitle("重置密码");
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     AuthForm::installScrollColumn(*view(), scrollView, contentView);
@@ -73,7 +69,8 @@ void ForgotPasswordViewController::setupUI()
     subtitleLabel->setTextColor(AppColors::textSecondary());
     subtitleLabel->setTextAlignment(ui::TextAlignment::Center);
 
-    for (const std::shared_ptr<ui::View>& label : {std::shared_ptr<ui::View>(titleLabel), std::shared_ptr<ui::View>(subtitleLabel)}) {
+    for (const std::shared_ptr<ui::View>& label :
+         {std::shared_ptr<ui::View>(titleLabel), std::shared_ptr<ui::View>(subtitleLabel)}) {
         label->setTranslatesAutoresizingMaskIntoConstraints(false);
         glassView->addSubview(label);
     }
@@ -100,19 +97,21 @@ void ForgotPasswordViewController::setupUI()
     resetButton->layer().setCornerRadius(12);
     resetButton->titleLabel().setFont(AppFonts::subtitle());
 
-    for (const std::shared_ptr<ui::View>& button : {std::shared_ptr<ui::View>(sendCodeButton), std::shared_ptr<ui::View>(resetButton)}) {
+    for (const std::shared_ptr<ui::View>& button :
+         {std::shared_ptr<ui::View>(sendCodeButton), std::shared_ptr<ui::View>(resetButton)}) {
         button->setTranslatesAutoresizingMaskIntoConstraints(false);
         glassView->addSubview(button);
     }
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sendCodeButton->addTarget(weakSelf, [this](ui::Control&) { sendCodeTapped(); }, ui::ControlEvent::TouchUpInside);
-    resetButton->addTarget(weakSelf, [this](ui::Control&) { resetTapped(); }, ui::ControlEvent::TouchUpInside);
+    sendCodeButton->addTarget(
+        weakSelf, [this](ui::Control&) { sendCodeTapped(); }, ui::ControlEvent::TouchUpInside);
+    resetButton->addTarget(
+        weakSelf, [this](ui::Control&) { resetTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
 // The symbol sits at the start of the field, in the placeholder's colour.
 void ForgotPasswordViewController::setupTextField(ui::TextField& field, const std::string& placeholder,
-                                                  const std::string& imageName, ui::View& line)
-{
+                                                  const std::string& imageName, ui::View& line) {
     ui::TextAttributes placeholderLook;
     placeholderLook.foregroundColor = AppColors::textTertiary();
     placeholderLook.font = AppFonts::body();
@@ -137,8 +136,7 @@ void ForgotPasswordViewController::setupTextField(ui::TextField& field, const st
     glassView->addSubview(line.shared_from_this());
 }
 
-void ForgotPasswordViewController::setupConstraints()
-{
+void ForgotPasswordViewController::setupConstraints() {
     LiquidGlassView& glass = *glassView;
     const auto row = [&glass](ui::View& item) {
         return std::vector{item.leadingAnchor().constraintEqualTo(glass.leadingAnchor(), 24),
@@ -176,32 +174,29 @@ void ForgotPasswordViewController::setupConstraints()
         resetButton->heightAnchor().constraintEqualToConstant(48),
         glass.bottomAnchor().constraintEqualTo(resetButton->bottomAnchor(), 32),
     };
-    for (ui::View* item : {static_cast<ui::View*>(titleLabel.get()), static_cast<ui::View*>(subtitleLabel.get()),
-                           static_cast<ui::View*>(phoneTextField.get()), static_cast<ui::View*>(newPasswordTextField.get()),
-                           static_cast<ui::View*>(confirmPasswordTextField.get()), static_cast<ui::View*>(resetButton.get())})
-        for (auto& constraint : row(*item))
-            constraints.push_back(constraint);
-    for (auto [line, field] : {std::pair{phoneLine.get(), static_cast<ui::View*>(phoneTextField.get())},
-                               std::pair{codeLine.get(), static_cast<ui::View*>(codeTextField.get())},
-                               std::pair{newPasswordLine.get(), static_cast<ui::View*>(newPasswordTextField.get())},
-                               std::pair{confirmPasswordLine.get(), static_cast<ui::View*>(confirmPasswordTextField.get())}})
-        for (auto& constraint : underline(*line, *field))
-            constraints.push_back(constraint);
+    for (ui::View* item :
+         {static_cast<ui::View*>(titleLabel.get()), static_cast<ui::View*>(subtitleLabel.get()),
+          static_cast<ui::View*>(phoneTextField.get()), static_cast<ui::View*>(newPasswordTextField.get()),
+          static_cast<ui::View*>(confirmPasswordTextField.get()), static_cast<ui::View*>(resetButton.get())})
+        for (auto& constraint : row(*item)) constraints.push_back(constraint);
+    for (auto [line, field] :
+         {std::pair{phoneLine.get(), static_cast<ui::View*>(phoneTextField.get())},
+          std::pair{codeLine.get(), static_cast<ui::View*>(codeTextField.get())},
+          std::pair{newPasswordLine.get(), static_cast<ui::View*>(newPasswordTextField.get())},
+          std::pair{confirmPasswordLine.get(), static_cast<ui::View*>(confirmPasswordTextField.get())}})
+        for (auto& constraint : underline(*line, *field)) constraints.push_back(constraint);
     ui::LayoutConstraint::activate(constraints);
 }
 
-void ForgotPasswordViewController::setupViewModel()
-{
+void ForgotPasswordViewController::setupViewModel() {
     viewModel->onError =
         whileAlive(*this, [this](const NetworkError& error) { Toast::showError(error.errorDescription(), *view()); });
 }
 
 // Only a tap that ends editing; the screen makes no room for the keyboard.
-void ForgotPasswordViewController::setupKeyboardObservers()
-{
+void ForgotPasswordViewController::setupKeyboardObservers() {
     auto tap = std::make_shared<ui::TapGestureRecognizer>([](ui::GestureRecognizer& recognizer) {
-        if (ui::View* view = recognizer.view())
-            view->endEditing(true);
+        if (ui::View* view = recognizer.view()) view->endEditing(true);
     });
     tap->setCancelsTouchesInView(false);
     view()->addGestureRecognizer(tap);
@@ -209,19 +204,14 @@ void ForgotPasswordViewController::setupKeyboardObservers()
 
 // ---- actions ----
 
-void ForgotPasswordViewController::dismissKeyboard()
-{
-    view()->endEditing(true);
-}
+void ForgotPasswordViewController::dismissKeyboard() { view()->endEditing(true); }
 
-void ForgotPasswordViewController::setWaiting(ui::Button& button, bool waiting)
-{
+void ForgotPasswordViewController::setWaiting(ui::Button& button, bool waiting) {
     button.setEnabled(!waiting);
     button.setAlpha(waiting ? 0.5 : 1.0);
 }
 
-void ForgotPasswordViewController::sendCodeTapped()
-{
+void ForgotPasswordViewController::sendCodeTapped() {
     const std::string phone = phoneTextField->text();
     if (phone.empty()) {
         Toast::showWarning("请输入手机号", *view());
@@ -232,32 +222,29 @@ void ForgotPasswordViewController::sendCodeTapped()
     auto self = std::static_pointer_cast<ForgotPasswordViewController>(shared_from_this());
     viewModel->sendResetCode(phone, [self](bool success, std::optional<std::string> message) {
         setWaiting(*self->sendCodeButton, false);
-        if (success)
-            Toast::showSuccess(message.value_or("验证码已发送"), *self->view());
-        else
-            Toast::showError(message.value_or("发送失败"), *self->view());
+        if (success) Toast::showSuccess(message.value_or("验证码已发送"), *self->view());
+        else Toast::showError(message.value_or("发送失败"), *self->view());
     });
 }
 
-void ForgotPasswordViewController::resetTapped()
-{
+void ForgotPasswordViewController::resetTapped() {
     dismissKeyboard();
     setWaiting(*resetButton, true);
     auto self = std::static_pointer_cast<ForgotPasswordViewController>(shared_from_this());
-    viewModel->resetPassword(
-        phoneTextField->text(), codeTextField->text(), newPasswordTextField->text(), confirmPasswordTextField->text(),
-        [self](bool success, std::optional<std::string> message) {
-            if (!success) {
-                setWaiting(*self->resetButton, false);
-                Toast::showError(message.value_or("重置失败"), *self->view());
-                return;
-            }
-            Toast::showSuccess(message.value_or("密码重置成功"), AuthForm::toastHost(*self));
-            // The button stays off: the screen is about to go.
-            core::DispatchQueue::main().asyncAfter(popDelay, [self] {
-                ui::NavigationController* navigation = self->navigationController();
-                if (navigation && navigation->topViewController() == self.get())
-                    navigation->popViewController(true);
-            });
-        });
+    viewModel->resetPassword(phoneTextField->text(), codeTextField->text(), newPasswordTextField->text(),
+                             confirmPasswordTextField->text(),
+                             [self](bool success, std::optional<std::string> message) {
+                                 if (!success) {
+                                     setWaiting(*self->resetButton, false);
+                                     Toast::showError(message.value_or("重置失败"), *self->view());
+                                     return;
+                                 }
+                                 Toast::showSuccess(message.value_or("密码重置成功"), AuthForm::toastHost(*self));
+                                 // The button stays off: the screen is about to go.
+                                 core::DispatchQueue::main().asyncAfter(popDelay, [self] {
+                                     ui::NavigationController* navigation = self->navigationController();
+                                     if (navigation && navigation->topViewController() == self.get())
+                                         navigation->popViewController(true);
+                                 });
+                             });
 }

@@ -32,8 +32,7 @@
 
 namespace LoginScreen {
 
-std::shared_ptr<ui::BasicAnimation> GridAnimation::animation()
-{
+std::shared_ptr<ui::BasicAnimation> GridAnimation::animation() {
     auto pulse = std::make_shared<ui::BasicAnimation>("opacity");
     pulse->fromValue = 0.3;
     pulse->toValue = 1.0;
@@ -68,14 +67,11 @@ LoginViewController::LoginViewController()
       loginButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
       forgotPasswordButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       registerButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      closeButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      closeButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 LoginViewController::~LoginViewController() = default;
 
-void LoginViewController::viewDidLoad()
-{
+void LoginViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupNavigation();
@@ -84,29 +80,25 @@ void LoginViewController::viewDidLoad()
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) { showSignInError(error); });
 }
 
-void LoginViewController::viewWillAppear(bool animated)
-{
+void LoginViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(true, animated);
     closeButton->setHidden(!isPresented());
 }
 
-void LoginViewController::viewDidAppear(bool animated)
-{
+void LoginViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     gridLayer->add(*LoginScreen::GridAnimation::animation(), LoginScreen::GridAnimation::key);
 }
 
-void LoginViewController::viewWillDisappear(bool animated)
-{
+void LoginViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
 }
 
-void LoginViewController::viewDidLayoutSubviews()
-{
+void LoginViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
     updateGridLayer();
@@ -114,8 +106,7 @@ void LoginViewController::viewDidLayoutSubviews()
 
 // ---- building the view ----
 
-void LoginViewController::setupUI()
-{
+void LoginViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupBackground();
     setupScrollView();
@@ -124,8 +115,7 @@ void LoginViewController::setupUI()
     setupButtons();
 }
 
-void LoginViewController::setupBackground()
-{
+void LoginViewController::setupBackground() {
     ui::View& root = *view();
     gradientLayer = AuthForm::makeGradientLayer(root);
     gridLayer = AuthForm::makeGridLayer(root, *gradientLayer, AppColors::cyberCyan());
@@ -140,18 +130,11 @@ void LoginViewController::setupBackground()
     });
 }
 
-void LoginViewController::updateGridLayer()
-{
-    gridLayer->setPath(AuthForm::gridPath(view()->bounds().size));
-}
+void LoginViewController::updateGridLayer() { gridLayer->setPath(AuthForm::gridPath(view()->bounds().size)); }
 
-void LoginViewController::setupScrollView()
-{
-    AuthForm::installScrollColumn(*view(), scrollView, contentView);
-}
+void LoginViewController::setupScrollView() { AuthForm::installScrollColumn(*view(), scrollView, contentView); }
 
-void LoginViewController::setupLogo()
-{
+void LoginViewController::setupLogo() {
     logoImageView->setImage(ui::Image::systemName("gamecontroller.fill"));
     logoImageView->setTintColor(AppColors::cyberCyan());
     logoImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -168,8 +151,9 @@ void LoginViewController::setupLogo()
     subtitleLabel->setTextColor(AppColors::textSecondary());
     subtitleLabel->setTextAlignment(ui::TextAlignment::Center);
 
-    for (const std::shared_ptr<ui::View>& item : {std::shared_ptr<ui::View>(logoImageView),
-                                                  std::shared_ptr<ui::View>(titleLabel), std::shared_ptr<ui::View>(subtitleLabel)}) {
+    for (const std::shared_ptr<ui::View>& item :
+         {std::shared_ptr<ui::View>(logoImageView), std::shared_ptr<ui::View>(titleLabel),
+          std::shared_ptr<ui::View>(subtitleLabel)}) {
         item->setTranslatesAutoresizingMaskIntoConstraints(false);
         contentView->addSubview(item);
     }
@@ -185,8 +169,7 @@ void LoginViewController::setupLogo()
     });
 }
 
-void LoginViewController::setupInputFields()
-{
+void LoginViewController::setupInputFields() {
     auto delegate = std::static_pointer_cast<LoginViewController>(shared_from_this());
 
     usernameTextField->setPlaceholder("用户名 / 手机号");
@@ -227,8 +210,7 @@ void LoginViewController::setupInputFields()
     });
 }
 
-void LoginViewController::setupButtons()
-{
+void LoginViewController::setupButtons() {
     loginButton->setTitle("登 录");
     loginButton->titleLabel().setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
 
@@ -266,20 +248,20 @@ void LoginViewController::setupButtons()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    loginButton->addTarget(weakSelf, [this](ui::Control&) { loginTapped(); }, ui::ControlEvent::TouchUpInside);
-    forgotPasswordButton->addTarget(weakSelf, [this](ui::Control&) { forgotPasswordTapped(); },
-                                    ui::ControlEvent::TouchUpInside);
-    registerButton->addTarget(weakSelf, [this](ui::Control&) { showRegisterTapped(); },
-                              ui::ControlEvent::TouchUpInside);
+    loginButton->addTarget(
+        weakSelf, [this](ui::Control&) { loginTapped(); }, ui::ControlEvent::TouchUpInside);
+    forgotPasswordButton->addTarget(
+        weakSelf, [this](ui::Control&) { forgotPasswordTapped(); }, ui::ControlEvent::TouchUpInside);
+    registerButton->addTarget(
+        weakSelf, [this](ui::Control&) { showRegisterTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
 // The bar is hidden while this screen shows, so its close item never appears; a presented screen
 // gets the same action from a button of its own, above the content.
-void LoginViewController::setupNavigation()
-{
+void LoginViewController::setupNavigation() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    auto closeItem = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
-                                                         whileAlive(*this, [this] { closeTapped(); }));
+    auto closeItem = std::make_shared<ui::BarButtonItem>(
+        ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] { closeTapped(); }));
     closeItem->setTintColor(AppColors::textPrimary());
     navigationItem().setLeftBarButtonItem(closeItem);
 
@@ -296,27 +278,22 @@ void LoginViewController::setupNavigation()
         closeButton->widthAnchor().constraintEqualToConstant(44),
         closeButton->heightAnchor().constraintEqualToConstant(44),
     });
-    closeButton->addTarget(weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
+    closeButton->addTarget(
+        weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LoginViewController::setupKeyboard()
-{
+void LoginViewController::setupKeyboard() {
     KeyboardAvoidance::insetContent(*this, scrollView);
     AuthForm::dismissKeyboardOnTap(*view());
 }
 
 // ---- actions ----
 
-void LoginViewController::closeTapped()
-{
-    dismiss(true);
-}
+void LoginViewController::closeTapped() { dismiss(true); }
 
-void LoginViewController::loginTapped()
-{
+void LoginViewController::loginTapped() {
     // The return key reaches here as well as the button: one sign-in at a time.
-    if (loginButton->isLoading())
-        return;
+    if (loginButton->isLoading()) return;
     const std::string username = usernameTextField->text();
     const std::string password = passwordTextField->text();
     if (username.empty() || password.empty()) {
@@ -327,45 +304,34 @@ void LoginViewController::loginTapped()
     loginButton->setLoading(true);
 
     viewModel->login(username, password, whileAlive(*this, [this](bool success) {
-        loginButton->setLoading(false);
-        if (success)
-            didSignIn();
-    }));
+                         loginButton->setLoading(false);
+                         if (success) didSignIn();
+                     }));
 }
 
 // Reached through onError, one turn after the failed sign-in.
-void LoginViewController::showSignInError(const NetworkError& error)
-{
+void LoginViewController::showSignInError(const NetworkError& error) {
     // Without a connection the credentials were never checked: say what happened instead.
     const bool transportFailure = error.kind() == NetworkError::Kind::networkError;
     Toast::showError(transportFailure ? error.errorDescription() : rejectedMessage, *view());
 }
 
-void LoginViewController::didSignIn()
-{
+void LoginViewController::didSignIn() {
     CacheService::shared().setRemembersSession(rememberMeSwitch->isOn());
     Toast::showSuccess("登录成功", AuthForm::toastHost(*this));
     RootRouter::finishSignIn(*this);
 }
 
-void LoginViewController::forgotPasswordTapped()
-{
-    Toast::showInfo("请联系客服找回密码", *view());
-}
+void LoginViewController::forgotPasswordTapped() { Toast::showInfo("请联系客服找回密码", *view()); }
 
-void LoginViewController::showRegisterTapped()
-{
+void LoginViewController::showRegisterTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::make_shared<RegisterViewController>(), true);
 }
 
-void LoginViewController::dismissKeyboard()
-{
-    view()->endEditing(true);
-}
+void LoginViewController::dismissKeyboard() { view()->endEditing(true); }
 
-bool LoginViewController::shouldReturn(ui::TextField& field)
-{
+bool LoginViewController::shouldReturn(ui::TextField& field) {
     if (&field == usernameTextField.get()) {
         passwordTextField->becomeFirstResponder();
     } else {
@@ -377,10 +343,8 @@ bool LoginViewController::shouldReturn(ui::TextField& field)
 
 // Presented over another screen, as the gates and prompts show it; the start-up stack is the
 // window's root and has nothing below it to go back to.
-bool LoginViewController::isPresented() const
-{
+bool LoginViewController::isPresented() const {
     const ui::ViewController* outermost = this;
-    while (outermost->parent())
-        outermost = outermost->parent();
+    while (outermost->parent()) outermost = outermost->parent();
     return outermost->presentingViewController() != nullptr;
 }

@@ -33,12 +33,11 @@ namespace RegisterScreen {
 
 SystemSettingsData::SystemSettingsData(std::optional<bool> registerOpen, std::optional<bool> phoneVerify,
                                        std::optional<bool> emailVerify)
-    : registerOpen(registerOpen), phoneVerify(phoneVerify), emailVerify(emailVerify)
-{
-}
+    : registerOpen(registerOpen),
+      phoneVerify(phoneVerify),
+      emailVerify(emailVerify) {}
 
-Decoded<SystemSettingsData> readSystemSettingsData(JsonObjectReader& r)
-{
+Decoded<SystemSettingsData> readSystemSettingsData(JsonObjectReader& r) {
     SystemSettingsData data;
     r.optional("registerOpen", data.registerOpen);
     r.optional("phoneVerify", data.phoneVerify);
@@ -46,15 +45,13 @@ Decoded<SystemSettingsData> readSystemSettingsData(JsonObjectReader& r)
     return r.finish(std::move(data));
 }
 
-void writeSystemSettingsData(JsonObjectWriter& w, const SystemSettingsData& data)
-{
+void writeSystemSettingsData(JsonObjectWriter& w, const SystemSettingsData& data) {
     w.whenPresent("registerOpen", data.registerOpen);
     w.whenPresent("phoneVerify", data.phoneVerify);
     w.whenPresent("emailVerify", data.emailVerify);
 }
 
-Decoded<SystemSettingsResponse> readSystemSettingsResponse(JsonObjectReader& r)
-{
+Decoded<SystemSettingsResponse> readSystemSettingsResponse(JsonObjectReader& r) {
     SystemSettingsResponse response;
     r.required("code", response.code);
     r.required("msg", response.msg);
@@ -62,8 +59,7 @@ Decoded<SystemSettingsResponse> readSystemSettingsResponse(JsonObjectReader& r)
     return r.finish(std::move(response));
 }
 
-void writeSystemSettingsResponse(JsonObjectWriter& w, const SystemSettingsResponse& response)
-{
+void writeSystemSettingsResponse(JsonObjectWriter& w, const SystemSettingsResponse& response) {
     w.always("code", response.code);
     w.always("msg", response.msg);
     w.whenPresent("data", response.data, writeSystemSettingsData);
@@ -77,20 +73,17 @@ constexpr const char* sendCodeTitle = "获取验证码";
 constexpr const char* emailPattern = "[A-Za-z0-9+_.-]+@[A-Za-z0-9.-]+";
 constexpr const char* passwordPattern = "^(?=.*[a-z])(?=.*[A-Z])(?=.*\\d).+$";
 
-const core::Regex& emailRegex()
-{
+const core::Regex& emailRegex() {
     static const core::Regex regex = core::Regex::make(emailPattern).value();
     return regex;
 }
 
-const core::Regex& passwordRegex()
-{
+const core::Regex& passwordRegex() {
     static const core::Regex regex = core::Regex::make(passwordPattern).value();
     return regex;
 }
 
-bool lengthBetween(const std::string& text, std::size_t low, std::size_t high)
-{
+bool lengthBetween(const std::string& text, std::size_t low, std::size_t high) {
     const std::size_t length = core::Text::graphemeCount(text);
     return length >= low && length <= high;
 }
@@ -113,23 +106,15 @@ RegisterViewController::RegisterViewController()
       agreementSwitch(std::make_shared<ui::Switch>()),
       agreementLabel(std::make_shared<ui::Label>()),
       registerButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
-      loginButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      loginButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+
+RegisterViewController::~RegisterViewController() {
+    if (countdownTimer) countdownTimer->invalidate();
 }
 
-RegisterViewController::~RegisterViewController()
-{
-    if (countdownTimer)
-        countdownTimer->invalidate();
-}
+bool RegisterViewController::isValidEmail(const std::string& text) { return emailRegex().matchesWhole(text); }
 
-bool RegisterViewController::isValidEmail(const std::string& text)
-{
-    return emailRegex().matchesWhole(text);
-}
-
-void RegisterViewController::viewDidLoad()
-{
+void RegisterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupNavigation();
@@ -137,27 +122,22 @@ void RegisterViewController::viewDidLoad()
     fetchSystemSettings();
 }
 
-void RegisterViewController::viewWillAppear(bool animated)
-{
+void RegisterViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     navigation->setNavigationBarHidden(false, animated);
     // The sign-in stack's bar shows only here.
     AuthForm::applyDarkNavigationBar(*navigation);
 }
 
 // Leaving stops the count where it is: the code button stays disabled with its last title.
-void RegisterViewController::viewWillDisappear(bool animated)
-{
+void RegisterViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (countdownTimer)
-        countdownTimer->invalidate();
+    if (countdownTimer) countdownTimer->invalidate();
 }
 
-void RegisterViewController::viewDidLayoutSubviews()
-{
+void RegisterViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
     updateGridLayer();
@@ -165,8 +145,7 @@ void RegisterViewController::viewDidLayoutSubviews()
 
 // ---- building the view ----
 
-void RegisterViewController::setupUI()
-{
+void RegisterViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupBackground();
     setupScrollView();
@@ -176,24 +155,16 @@ void RegisterViewController::setupUI()
     setupButtons();
 }
 
-void RegisterViewController::setupBackground()
-{
+void RegisterViewController::setupBackground() {
     gradientLayer = AuthForm::makeGradientLayer(*view());
     gridLayer = AuthForm::makeGridLayer(*view(), *gradientLayer, AppColors::neonPurple());
 }
 
-void RegisterViewController::updateGridLayer()
-{
-    gridLayer->setPath(AuthForm::gridPath(view()->bounds().size));
-}
+void RegisterViewController::updateGridLayer() { gridLayer->setPath(AuthForm::gridPath(view()->bounds().size)); }
 
-void RegisterViewController::setupScrollView()
-{
-    AuthForm::installScrollColumn(*view(), scrollView, contentView);
-}
+void RegisterViewController::setupScrollView() { AuthForm::installScrollColumn(*view(), scrollView, contentView); }
 
-void RegisterViewController::setupTitle()
-{
+void RegisterViewController::setupTitle() {
     titleLabel->setText("创建账号");
     titleLabel->setTextColor(AppColors::neonPurple());
     titleLabel->setTextAlignment(ui::TextAlignment::Center);
@@ -216,8 +187,7 @@ void RegisterViewController::setupTitle()
     });
 }
 
-void RegisterViewController::setupInputFields()
-{
+void RegisterViewController::setupInputFields() {
     struct FieldLook {
         NeonTextField& field;
         const char* placeholder;
@@ -290,12 +260,12 @@ void RegisterViewController::setupInputFields()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sendCodeButton->addTarget(weakSelf, [this](ui::Control&) { sendVerifyCode(); }, ui::ControlEvent::TouchUpInside);
+    sendCodeButton->addTarget(
+        weakSelf, [this](ui::Control&) { sendVerifyCode(); }, ui::ControlEvent::TouchUpInside);
     updateInputFieldsVisibility();
 }
 
-void RegisterViewController::setupAgreement()
-{
+void RegisterViewController::setupAgreement() {
     agreementSwitch->setOn(false);
     agreementSwitch->setOnTintColor(AppColors::neonPurple());
 
@@ -326,8 +296,7 @@ void RegisterViewController::setupAgreement()
     });
 }
 
-void RegisterViewController::setupButtons()
-{
+void RegisterViewController::setupButtons() {
     registerButton->setTitle("注 册");
     registerButton->titleLabel().setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
 
@@ -359,58 +328,52 @@ void RegisterViewController::setupButtons()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    registerButton->addTarget(weakSelf, [this](ui::Control&) { registerTapped(); }, ui::ControlEvent::TouchUpInside);
-    loginButton->addTarget(weakSelf, [this](ui::Control&) { showLoginTapped(); }, ui::ControlEvent::TouchUpInside);
+    registerButton->addTarget(
+        weakSelf, [this](ui::Control&) { registerTapped(); }, ui::ControlEvent::TouchUpInside);
+    loginButton->addTarget(
+        weakSelf, [this](ui::Control&) { showLoginTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void RegisterViewController::setupNavigation()
-{
+void RegisterViewController::setupNavigation() {
     setTitle("注册");
-    auto back = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("chevron.left"), ui::BarButtonItem::Style::Plain,
-                                                    whileAlive(*this, [this] { backTapped(); }));
+    auto back =
+        std::make_shared<ui::BarButtonItem>(ui::Image::systemName("chevron.left"), ui::BarButtonItem::Style::Plain,
+                                            whileAlive(*this, [this] { backTapped(); }));
     back->setTintColor(AppColors::textPrimary());
     navigationItem().setLeftBarButtonItem(back);
 }
 
-void RegisterViewController::setupKeyboard()
-{
+void RegisterViewController::setupKeyboard() {
     KeyboardAvoidance::insetContent(*this, scrollView);
     AuthForm::dismissKeyboardOnTap(*view());
 }
 
 // Registration is open, by phone; the e-mail row stays, empty, in the column.
-void RegisterViewController::fetchSystemSettings()
-{
+void RegisterViewController::fetchSystemSettings() {
     registerEnabled = true;
     usePhoneVerify = true;
     useEmailVerify = false;
     updateInputFieldsVisibility();
 }
 
-void RegisterViewController::updateInputFieldsVisibility()
-{
+void RegisterViewController::updateInputFieldsVisibility() {
     phoneTextField->setHidden(!usePhoneVerify);
     emailTextField->setHidden(!useEmailVerify);
     // A hidden contact field folds away: the code row follows the last field shown.
     NeonTextField& above = useEmailVerify ? *emailTextField : usePhoneVerify ? *phoneTextField : *usernameTextField;
-    if (verifyCodeTop)
-        verifyCodeTop->setActive(false);
+    if (verifyCodeTop) verifyCodeTop->setActive(false);
     verifyCodeTop = verifyCodeTextField->topAnchor().constraintEqualTo(above.bottomAnchor(), 16);
     verifyCodeTop->setActive(true);
 }
 
 // ---- the code countdown ----
 
-void RegisterViewController::sendVerifyCode()
-{
-    if (usePhoneVerify)
-        sendSmsCode();
-    else if (useEmailVerify)
-        sendEmailCode();
+void RegisterViewController::sendVerifyCode() {
+    if (usePhoneVerify) sendSmsCode();
+    else if (useEmailVerify) sendEmailCode();
 }
 
-void RegisterViewController::sendSmsCode()
-{
+void RegisterViewController::sendSmsCode() {
     if (core::Text::graphemeCount(phoneTextField->text()) != 11) {
         Toast::showError("请输入正确的手机号", *view());
         return;
@@ -418,8 +381,7 @@ void RegisterViewController::sendSmsCode()
     startCountdown();
 }
 
-void RegisterViewController::sendEmailCode()
-{
+void RegisterViewController::sendEmailCode() {
     const std::string& email = emailTextField->text();
     if (email.empty() || !isValidEmail(email)) {
         Toast::showError("请输入正确的邮箱", *view());
@@ -429,21 +391,18 @@ void RegisterViewController::sendEmailCode()
 }
 
 // Nothing is sent anywhere: the button counts down and the user is told a code is on its way.
-void RegisterViewController::startCountdown()
-{
+void RegisterViewController::startCountdown() {
     sendCodeButton->setEnabled(false);
     countdownSeconds = countdownStart;
     updateCountdownTitle();
     Toast::showSuccess("验证码已发送", *view());
-    if (countdownTimer)
-        countdownTimer->invalidate();
+    if (countdownTimer) countdownTimer->invalidate();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     countdownTimer =
         core::Timer::scheduledTimer(1.0, true, weakSelf, whileAlive(*this, [this](core::Timer&) { countdownTick(); }));
 }
 
-void RegisterViewController::countdownTick()
-{
+void RegisterViewController::countdownTick() {
     --countdownSeconds;
     updateCountdownTitle();
     if (countdownSeconds <= 0) {
@@ -453,15 +412,13 @@ void RegisterViewController::countdownTick()
     }
 }
 
-void RegisterViewController::updateCountdownTitle()
-{
+void RegisterViewController::updateCountdownTitle() {
     sendCodeButton->setTitle(std::to_string(countdownSeconds) + "s");
 }
 
 // ---- registration ----
 
-bool RegisterViewController::checkForm()
-{
+bool RegisterViewController::checkForm() {
     struct Rule {
         bool holds;
         const char* message;
@@ -476,15 +433,25 @@ bool RegisterViewController::checkForm()
     // the ones before it hold.
     const std::function<Rule()> rules[] = {
         [&] {
-            const bool filled = !username.empty() && !password.empty() && !confirmation.empty() &&
-                                !verifyCodeTextField->text().empty();
+            const bool filled =
+                !username.empty() && !password.empty() && !confirmation.empty() && !verifyCodeTextField->text().empty();
             return Rule{filled, "请填写完整信息", false};
         },
-        [&] { return Rule{registerEnabled, "当前系统已关闭注册功能", true}; },
-        [&] { return Rule{lengthBetween(username, 3, 20), "用户名长度需在3-20位之间", false}; },
-        [&] { return Rule{lengthBetween(password, 8, 20), "密码长度需在8-20位之间", false}; },
-        [&] { return Rule{passwordRegex().matchesWhole(password), "密码需包含大小写字母和数字", false}; },
-        [&] { return Rule{core::Text::canonicallyEquivalent(password, confirmation), "两次密码输入不一致", true}; },
+        [&] {
+            return Rule{registerEnabled, "当前系统已关闭注册功能", true};
+        },
+        [&] {
+            return Rule{lengthBetween(username, 3, 20), "用户名长度需在3-20位之间", false};
+        },
+        [&] {
+            return Rule{lengthBetween(password, 8, 20), "密码长度需在8-20位之间", false};
+        },
+        [&] {
+            return Rule{passwordRegex().matchesWhole(password), "密码需包含大小写字母和数字", false};
+        },
+        [&] {
+            return Rule{core::Text::canonicallyEquivalent(password, confirmation), "两次密码输入不一致", true};
+        },
         [&] {
             return Rule{!usePhoneVerify || core::Text::graphemeCount(phone) == 11, "请输入正确的手机号", false};
         },
@@ -492,35 +459,30 @@ bool RegisterViewController::checkForm()
             const bool checksEmail = !usePhoneVerify && useEmailVerify;
             return Rule{!checksEmail || (!email.empty() && isValidEmail(email)), "请输入正确的邮箱", false};
         },
-        [&] { return Rule{agreementSwitch->isOn(), "请阅读并同意用户协议和隐私政策", false}; },
+        [&] {
+            return Rule{agreementSwitch->isOn(), "请阅读并同意用户协议和隐私政策", false};
+        },
     };
     for (const auto& rule : rules) {
         const Rule checked = rule();
-        if (checked.holds)
-            continue;
-        if (checked.isError)
-            Toast::showError(checked.message, *view());
-        else
-            Toast::showWarning(checked.message, *view());
+        if (checked.holds) continue;
+        if (checked.isError) Toast::showError(checked.message, *view());
+        else Toast::showWarning(checked.message, *view());
         return false;
     }
     return true;
 }
 
-void RegisterViewController::registerTapped()
-{
+void RegisterViewController::registerTapped() {
     // The return key reaches here as well as the button: one registration at a time.
-    if (registerButton->isLoading() || !checkForm())
-        return;
+    if (registerButton->isLoading() || !checkForm()) return;
     dismissKeyboard();
     registerButton->setLoading(true);
 
     std::optional<std::string> phone;
-    if (usePhoneVerify)
-        phone = phoneTextField->text();
+    if (usePhoneVerify) phone = phoneTextField->text();
     std::optional<std::string> email;
-    if (useEmailVerify)
-        email = emailTextField->text();
+    if (useEmailVerify) email = emailTextField->text();
 
     // A screen that has gone shows nothing and goes nowhere.
     viewModel->registerUser(usernameTextField->text(), passwordTextField->text(), std::move(phone), std::move(email),
@@ -534,40 +496,28 @@ void RegisterViewController::registerTapped()
                                 // Back to the sign-in screen, where the new account signs in.
                                 if (ui::NavigationController* navigation = navigationController())
                                     navigation->popToRootViewController(true);
-                                else
-                                    dismiss(true);
+                                else dismiss(true);
                             }));
 }
 
-void RegisterViewController::showLoginTapped()
-{
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewController(true);
+void RegisterViewController::showLoginTapped() {
+    if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
 
-void RegisterViewController::backTapped()
-{
-    showLoginTapped();
-}
+void RegisterViewController::backTapped() { showLoginTapped(); }
 
-void RegisterViewController::dismissKeyboard()
-{
-    view()->endEditing(true);
-}
+void RegisterViewController::dismissKeyboard() { view()->endEditing(true); }
 
-bool RegisterViewController::shouldReturn(ui::TextField& field)
-{
+bool RegisterViewController::shouldReturn(ui::TextField& field) {
     NeonTextField* next = nullptr;
     if (&field == usernameTextField.get())
-        next = usePhoneVerify ? phoneTextField.get() : useEmailVerify ? emailTextField.get() : verifyCodeTextField.get();
-    else if (&field == phoneTextField.get())
-        next = useEmailVerify ? emailTextField.get() : verifyCodeTextField.get();
-    else if (&field == emailTextField.get())
-        next = verifyCodeTextField.get();
-    else if (&field == verifyCodeTextField.get())
-        next = passwordTextField.get();
-    else if (&field == passwordTextField.get())
-        next = confirmPasswordTextField.get();
+        next = usePhoneVerify   ? phoneTextField.get()
+               : useEmailVerify ? emailTextField.get()
+                                : verifyCodeTextField.get();
+    else if (&field == phoneTextField.get()) next = useEmailVerify ? emailTextField.get() : verifyCodeTextField.get();
+    else if (&field == emailTextField.get()) next = verifyCodeTextField.get();
+    else if (&field == verifyCodeTextField.get()) next = passwordTextField.get();
+    else if (&field == passwordTextField.get()) next = confirmPasswordTextField.get();
 
     if (next) {
         next->becomeFirstResponder();

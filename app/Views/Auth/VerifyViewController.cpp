@@ -40,37 +40,30 @@ VerifyViewController::VerifyViewController()
       realNameTextField(std::make_shared<NeonTextField>()),
       idCardTextField(std::make_shared<NeonTextField>()),
       verifyButton(std::make_shared<NeonButton>(NeonButton::Style::success)),
-      cancelButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      cancelButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 VerifyViewController::~VerifyViewController() = default;
 
-void VerifyViewController::viewDidLoad()
-{
+void VerifyViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupNavigation();
     setupKeyboard();
 }
 
-void VerifyViewController::viewWillAppear(bool animated)
-{
+void VerifyViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (ui::NavigationController* navigation = navigationController())
-        AuthForm::applyDarkNavigationBar(*navigation);
+    if (ui::NavigationController* navigation = navigationController()) AuthForm::applyDarkNavigationBar(*navigation);
 }
 
-void VerifyViewController::viewDidLayoutSubviews()
-{
+void VerifyViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
 }
 
 // ---- building the view ----
 
-void VerifyViewController::setupUI()
-{
+void VerifyViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupBackground();
     setupScrollView();
@@ -80,18 +73,11 @@ void VerifyViewController::setupUI()
     setupButtons();
 }
 
-void VerifyViewController::setupBackground()
-{
-    gradientLayer = AuthForm::makeGradientLayer(*view());
-}
+void VerifyViewController::setupBackground() { gradientLayer = AuthForm::makeGradientLayer(*view()); }
 
-void VerifyViewController::setupScrollView()
-{
-    AuthForm::installScrollColumn(*view(), scrollView, contentView);
-}
+void VerifyViewController::setupScrollView() { AuthForm::installScrollColumn(*view(), scrollView, contentView); }
 
-void VerifyViewController::setupIcon()
-{
+void VerifyViewController::setupIcon() {
     iconImageView->setImage(ui::Image::systemName("checkmark.shield.fill"));
     iconImageView->setTintColor(AppColors::neonGreen());
     iconImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -120,8 +106,7 @@ void VerifyViewController::setupIcon()
     });
 }
 
-void VerifyViewController::setupHint()
-{
+void VerifyViewController::setupHint() {
     hintCard->layer().setCornerRadius(12);
     auto warningIcon = std::make_shared<ui::ImageView>(ui::Image::systemName("exclamationmark.triangle.fill"));
     warningIcon->setTintColor(AppColors::warning());
@@ -134,7 +119,8 @@ void VerifyViewController::setupHint()
 
     hintCard->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(hintCard);
-    for (const std::shared_ptr<ui::View>& item : {std::shared_ptr<ui::View>(warningIcon), std::shared_ptr<ui::View>(hintLabel)}) {
+    for (const std::shared_ptr<ui::View>& item :
+         {std::shared_ptr<ui::View>(warningIcon), std::shared_ptr<ui::View>(hintLabel)}) {
         item->setTranslatesAutoresizingMaskIntoConstraints(false);
         hintCard->addSubview(item);
     }
@@ -153,8 +139,7 @@ void VerifyViewController::setupHint()
     });
 }
 
-void VerifyViewController::setupInputFields()
-{
+void VerifyViewController::setupInputFields() {
     auto delegate = std::static_pointer_cast<VerifyViewController>(shared_from_this());
     realNameTextField->setPlaceholder("真实姓名");
     realNameTextField->setReturnKeyType(ui::ReturnKeyType::Next);
@@ -182,8 +167,7 @@ void VerifyViewController::setupInputFields()
     });
 }
 
-void VerifyViewController::setupButtons()
-{
+void VerifyViewController::setupButtons() {
     verifyButton->setTitle("提交认证");
     verifyButton->titleLabel().setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
 
@@ -207,12 +191,13 @@ void VerifyViewController::setupButtons()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    verifyButton->addTarget(weakSelf, [this](ui::Control&) { verifyTapped(); }, ui::ControlEvent::TouchUpInside);
-    cancelButton->addTarget(weakSelf, [this](ui::Control&) { cancelTapped(); }, ui::ControlEvent::TouchUpInside);
+    verifyButton->addTarget(
+        weakSelf, [this](ui::Control&) { verifyTapped(); }, ui::ControlEvent::TouchUpInside);
+    cancelButton->addTarget(
+        weakSelf, [this](ui::Control&) { cancelTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void VerifyViewController::setupNavigation()
-{
+void VerifyViewController::setupNavigation() {
     setTitle("实名认证");
     auto close = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
                                                      whileAlive(*this, [this] { closeTapped(); }));
@@ -220,29 +205,20 @@ void VerifyViewController::setupNavigation()
     navigationItem().setLeftBarButtonItem(close);
 }
 
-void VerifyViewController::setupKeyboard()
-{
+void VerifyViewController::setupKeyboard() {
     KeyboardAvoidance::insetContent(*this, scrollView);
     AuthForm::dismissKeyboardOnTap(*view());
 }
 
 // ---- actions ----
 
-void VerifyViewController::closeTapped()
-{
-    dismiss(true);
-}
+void VerifyViewController::closeTapped() { dismiss(true); }
 
-void VerifyViewController::cancelTapped()
-{
-    dismiss(true);
-}
+void VerifyViewController::cancelTapped() { dismiss(true); }
 
-void VerifyViewController::verifyTapped()
-{
+void VerifyViewController::verifyTapped() {
     // The return key reaches here as well as the button: one check at a time.
-    if (verifyButton->isLoading())
-        return;
+    if (verifyButton->isLoading()) return;
     const std::string realName = realNameTextField->text();
     const std::string idCard = idCardTextField->text();
     if (realName.empty() || idCard.empty()) {
@@ -259,24 +235,20 @@ void VerifyViewController::verifyTapped()
 
     // A screen closed meanwhile shows nothing.
     viewModel->verifyRealName(realName, idCard, whileAlive(*this, [this](bool verified) {
-        verifyButton->setLoading(false);
-        if (verified)
-            showSuccessAndDismiss();
-        else
-            Toast::showError("认证失败，请稍后重试", *view());
-    }));
+                                  verifyButton->setLoading(false);
+                                  if (verified) showSuccessAndDismiss();
+                                  else Toast::showError("认证失败，请稍后重试", *view());
+                              }));
 }
 
-void VerifyViewController::showSuccessAndDismiss()
-{
+void VerifyViewController::showSuccessAndDismiss() {
     iconImageView->layer().removeAllAnimations();
     std::weak_ptr<ui::ImageView> icon = iconImageView;
     ui::View::animate(
         0.3, [this] { iconImageView->setTransform(ui::AffineTransform::makeScale(1.2, 1.2)); },
         [icon](bool) {
             ui::View::animate(0.3, [icon] {
-                if (auto view = icon.lock())
-                    view->setTransform(ui::AffineTransform::identity());
+                if (auto view = icon.lock()) view->setTransform(ui::AffineTransform::identity());
             });
         });
     // Shown by the window: the screen closes before the toast has had its time.
@@ -285,13 +257,9 @@ void VerifyViewController::showSuccessAndDismiss()
     core::DispatchQueue::main().asyncAfter(closeDelay, whileAlive(*this, [this] { dismiss(true); }));
 }
 
-void VerifyViewController::dismissKeyboard()
-{
-    view()->endEditing(true);
-}
+void VerifyViewController::dismissKeyboard() { view()->endEditing(true); }
 
-bool VerifyViewController::shouldReturn(ui::TextField& field)
-{
+bool VerifyViewController::shouldReturn(ui::TextField& field) {
     if (&field == realNameTextField.get()) {
         idCardTextField->becomeFirstResponder();
     } else {

@@ -7,15 +7,13 @@
 
 namespace Collections::CellStyle {
 
-void applyCardLook(ui::View& contentView)
-{
+void applyCardLook(ui::View& contentView) {
     contentView.setBackgroundColor(AppColors::surface());
     contentView.layer().setCornerRadius(12);
     contentView.setClipsToBounds(false);
 }
 
-std::shared_ptr<ui::ImageView> makeSymbolTile(const std::string& symbol, double cornerRadius)
-{
+std::shared_ptr<ui::ImageView> makeSymbolTile(const std::string& symbol, double cornerRadius) {
     auto tile = std::make_shared<ui::ImageView>();
     tile->setBackgroundColor(AppColors::surfaceVariant());
     tile->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -27,8 +25,7 @@ std::shared_ptr<ui::ImageView> makeSymbolTile(const std::string& symbol, double 
     return tile;
 }
 
-std::shared_ptr<ui::Label> makeTitleLabel(ui::TextAlignment alignment, int lines)
-{
+std::shared_ptr<ui::Label> makeTitleLabel(ui::TextAlignment alignment, int lines) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
     label->setTextColor(AppColors::textPrimary());
@@ -38,8 +35,7 @@ std::shared_ptr<ui::Label> makeTitleLabel(ui::TextAlignment alignment, int lines
     return label;
 }
 
-std::shared_ptr<ui::Label> makeSubtitleLabel(ui::TextAlignment alignment)
-{
+std::shared_ptr<ui::Label> makeSubtitleLabel(ui::TextAlignment alignment) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(12));
     label->setTextColor(AppColors::textSecondary());

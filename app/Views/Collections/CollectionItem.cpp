@@ -2,22 +2,16 @@
 
 namespace Collections {
 
-std::optional<CollectionType> collectionTypeFromRawValue(int rawValue)
-{
+std::optional<CollectionType> collectionTypeFromRawValue(int rawValue) {
     switch (rawValue) {
-    case 0:
-        return CollectionType::post;
-    case 1:
-        return CollectionType::user;
-    case 2:
-        return CollectionType::game;
-    default:
-        return std::nullopt;
+    case 0: return CollectionType::post;
+    case 1: return CollectionType::user;
+    case 2: return CollectionType::game;
+    default: return std::nullopt;
     }
 }
 
-std::vector<CollectionItem> sampleCollections()
-{
+std::vector<CollectionItem> sampleCollections() {
     return {
         {1, CollectionType::post, "王者峡谷上分指南：打野节奏全解析", std::nullopt, "攻略技巧", 1},
         {2, CollectionType::post, "新版本深度解读：英雄平衡调整一览", std::nullopt, "版本资讯", 2},

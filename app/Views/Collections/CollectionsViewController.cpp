@@ -34,8 +34,7 @@ namespace {
 constexpr double sideInset = 16;
 constexpr double itemSpacing = 12;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setMinimumLineSpacing(itemSpacing);
     layout->setMinimumInteritemSpacing(itemSpacing);
@@ -47,15 +46,13 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 
 CollectionsViewController::CollectionsViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"帖子", "用户", "游戏"})),
-      layout(makeGridLayout()), collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, layout)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      layout(makeGridLayout()),
+      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, layout)),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 CollectionsViewController::~CollectionsViewController() = default;
 
-void CollectionsViewController::viewDidLoad()
-{
+void CollectionsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
@@ -63,8 +60,7 @@ void CollectionsViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void CollectionsViewController::setupUI()
-{
+void CollectionsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("我的收藏");
     setupSegmentedControl();
@@ -72,14 +68,14 @@ void CollectionsViewController::setupUI()
     setupEmptyState();
 }
 
-void CollectionsViewController::setupSegmentedControl()
-{
+void CollectionsViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
     applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
@@ -91,8 +87,7 @@ void CollectionsViewController::setupSegmentedControl()
     });
 }
 
-void CollectionsViewController::setupCollectionView()
-{
+void CollectionsViewController::setupCollectionView() {
     ui::View& root = *view();
     collectionView->setBackgroundColor(ui::Color::clear());
     auto self = std::static_pointer_cast<CollectionsViewController>(shared_from_this());
@@ -113,12 +108,12 @@ void CollectionsViewController::setupCollectionView()
 
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     collectionView->setRefreshControl(refreshControl);
 }
 
-void CollectionsViewController::setupEmptyState()
-{
+void CollectionsViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("star"), "暂无收藏", "收藏感兴趣的内容，方便随时查看");
@@ -134,38 +129,31 @@ void CollectionsViewController::setupEmptyState()
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void CollectionsViewController::segmentChanged()
-{
+void CollectionsViewController::segmentChanged() {
     collectionView->reloadData();
     updateEmptyState();
 }
 
-void CollectionsViewController::refreshData()
-{
-    loadData();
-}
+void CollectionsViewController::refreshData() { loadData(); }
 
-void CollectionsViewController::loadData()
-{
+void CollectionsViewController::loadData() {
     // A pull during a load replaces its overlay, so that only one covers the screen at a time.
-    if (loadingView)
-        loadingView->hide();
+    if (loadingView) loadingView->hide();
     loadingView = LoadingView::show(*view());
     core::DispatchQueue::main().asyncAfter(loadDelay, whileAlive(*this, [this] {
-        if (loadingView) {
-            loadingView->hide();
-            loadingView.reset();
-        }
-        collections = Collections::sampleCollections();
-        hasLoaded = true;
-        collectionView->reloadData();
-        updateEmptyState();
-        refreshControl->endRefreshing();
-    }));
+                                               if (loadingView) {
+                                                   loadingView->hide();
+                                                   loadingView.reset();
+                                               }
+                                               collections = Collections::sampleCollections();
+                                               hasLoaded = true;
+                                               collectionView->reloadData();
+                                               updateEmptyState();
+                                               refreshControl->endRefreshing();
+                                           }));
 }
 
-void CollectionsViewController::updateEmptyState()
-{
+void CollectionsViewController::updateEmptyState() {
     const CollectionType type = selectedType();
     const bool hasEntries = std::any_of(collections.begin(), collections.end(),
                                         [type](const CollectionItem& item) { return item.type == type; });
@@ -173,14 +161,12 @@ void CollectionsViewController::updateEmptyState()
     collectionView->setHidden(!hasEntries);
 }
 
-CollectionType CollectionsViewController::selectedType() const
-{
+CollectionType CollectionsViewController::selectedType() const {
     const int index = segmentedControl->selectedSegmentIndex();
     return Collections::collectionTypeFromRawValue(index).value_or(CollectionType::post);
 }
 
-std::vector<CollectionItem> CollectionsViewController::itemsOfSelectedType() const
-{
+std::vector<CollectionItem> CollectionsViewController::itemsOfSelectedType() const {
     const CollectionType type = selectedType();
     std::vector<CollectionItem> items;
     std::copy_if(collections.begin(), collections.end(), std::back_inserter(items),
@@ -190,14 +176,12 @@ std::vector<CollectionItem> CollectionsViewController::itemsOfSelectedType() con
 
 // ---- Grid --------------------------------------------------------------------------------------
 
-int CollectionsViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int CollectionsViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(itemsOfSelectedType().size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> CollectionsViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                 ui::IndexPath indexPath)
-{
+                                                                                 ui::IndexPath indexPath) {
     const auto items = itemsOfSelectedType();
     const auto index = static_cast<std::size_t>(indexPath.item());
     const CollectionType type = selectedType();
@@ -205,40 +189,28 @@ std::shared_ptr<ui::CollectionViewCell> CollectionsViewController::cellForItemAt
                              : type == CollectionType::game ? GameCollectionCell::reuseIdentifier
                                                             : PostCollectionCell::reuseIdentifier;
     auto cell = grid.dequeueReusableCell(identifier, indexPath);
-    if (indexPath.item() < 0 || index >= items.size())
-        return cell;
+    if (indexPath.item() < 0 || index >= items.size()) return cell;
     switch (type) {
-    case CollectionType::post:
-        std::static_pointer_cast<PostCollectionCell>(cell)->configure(items[index]);
-        break;
-    case CollectionType::user:
-        std::static_pointer_cast<UserCollectionCell>(cell)->configure(items[index]);
-        break;
-    case CollectionType::game:
-        std::static_pointer_cast<GameCollectionCell>(cell)->configure(items[index]);
-        break;
+    case CollectionType::post: std::static_pointer_cast<PostCollectionCell>(cell)->configure(items[index]); break;
+    case CollectionType::user: std::static_pointer_cast<UserCollectionCell>(cell)->configure(items[index]); break;
+    case CollectionType::game: std::static_pointer_cast<GameCollectionCell>(cell)->configure(items[index]); break;
     }
     return cell;
 }
 
-ui::Size CollectionsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size CollectionsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     const double width = (grid.bounds().size.width - 2 * sideInset - itemSpacing) / 2;
     return {width, width * 1.2};
 }
 
-void CollectionsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void CollectionsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const auto items = itemsOfSelectedType();
     const auto index = static_cast<std::size_t>(indexPath.item());
-    if (indexPath.item() < 0 || index >= items.size())
-        return;
+    if (indexPath.item() < 0 || index >= items.size()) return;
     const CollectionItem& item = items[index];
     std::shared_ptr<ui::ViewController> screen;
     switch (item.type) {
-    case CollectionType::post:
-        screen = Screens::makePostDetail(item.relatedId);
-        break;
+    case CollectionType::post: screen = Screens::makePostDetail(item.relatedId); break;
     case CollectionType::user:
         if (!ui::SystemVersion::current().isAtLeast(15)) {
             Toast::showInfo("用户资料功能需要iOS 15或更高版本", *view());
@@ -246,11 +218,8 @@ void CollectionsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPa
         }
         screen = Screens::makeUserProfile(item.relatedId);
         break;
-    case CollectionType::game:
-        screen = Screens::makeGameDetail(item.relatedId);
-        break;
+    case CollectionType::game: screen = Screens::makeGameDetail(item.relatedId); break;
     }
     screen->setHidesBottomBarWhenPushed(true);
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(screen, true);
+    if (auto* navigation = navigationController()) navigation->pushViewController(screen, true);
 }

@@ -13,15 +13,13 @@ namespace Collections {
 GameCollectionCell::GameCollectionCell()
     : iconImageView(CellStyle::makeSymbolTile("gamecontroller.fill", 12)),
       nameLabel(CellStyle::makeTitleLabel(ui::TextAlignment::Center, 1)),
-      categoryLabel(CellStyle::makeSubtitleLabel(ui::TextAlignment::Center))
-{
+      categoryLabel(CellStyle::makeSubtitleLabel(ui::TextAlignment::Center)) {
     setupUI();
 }
 
 GameCollectionCell::~GameCollectionCell() = default;
 
-void GameCollectionCell::setupUI()
-{
+void GameCollectionCell::setupUI() {
     CellStyle::applyCardLook(contentView());
     ui::View& content = contentView();
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{iconImageView, nameLabel, categoryLabel})
@@ -42,8 +40,7 @@ void GameCollectionCell::setupUI()
     });
 }
 
-void GameCollectionCell::configure(const CollectionItem& item)
-{
+void GameCollectionCell::configure(const CollectionItem& item) {
     nameLabel->setText(item.title);
     categoryLabel->setText(item.subtitle);
 }

@@ -13,15 +13,13 @@ namespace Collections {
 PostCollectionCell::PostCollectionCell()
     : imageView(CellStyle::makeSymbolTile("doc.text", 0)),
       titleLabel(CellStyle::makeTitleLabel(ui::TextAlignment::Natural, 2)),
-      subtitleLabel(CellStyle::makeSubtitleLabel(ui::TextAlignment::Natural))
-{
+      subtitleLabel(CellStyle::makeSubtitleLabel(ui::TextAlignment::Natural)) {
     setupUI();
 }
 
 PostCollectionCell::~PostCollectionCell() = default;
 
-void PostCollectionCell::setupUI()
-{
+void PostCollectionCell::setupUI() {
     CellStyle::applyCardLook(contentView());
     ui::View& content = contentView();
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{imageView, titleLabel, subtitleLabel})
@@ -47,8 +45,7 @@ void PostCollectionCell::setupUI()
     });
 }
 
-void PostCollectionCell::configure(const CollectionItem& item)
-{
+void PostCollectionCell::configure(const CollectionItem& item) {
     titleLabel->setText(item.title);
     subtitleLabel->setText(item.subtitle);
 }

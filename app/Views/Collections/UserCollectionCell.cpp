@@ -13,15 +13,13 @@ namespace Collections {
 UserCollectionCell::UserCollectionCell()
     : avatarImageView(CellStyle::makeSymbolTile("person.circle.fill", 35)),
       nameLabel(CellStyle::makeTitleLabel(ui::TextAlignment::Center, 1)),
-      bioLabel(CellStyle::makeSubtitleLabel(ui::TextAlignment::Center))
-{
+      bioLabel(CellStyle::makeSubtitleLabel(ui::TextAlignment::Center)) {
     setupUI();
 }
 
 UserCollectionCell::~UserCollectionCell() = default;
 
-void UserCollectionCell::setupUI()
-{
+void UserCollectionCell::setupUI() {
     CellStyle::applyCardLook(contentView());
     ui::View& content = contentView();
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{avatarImageView, nameLabel, bioLabel})
@@ -42,8 +40,7 @@ void UserCollectionCell::setupUI()
     });
 }
 
-void UserCollectionCell::configure(const CollectionItem& item)
-{
+void UserCollectionCell::configure(const CollectionItem& item) {
     nameLabel->setText(item.title);
     bioLabel->setText(item.subtitle);
 }

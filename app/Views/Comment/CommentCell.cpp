@@ -14,8 +14,7 @@ namespace CommentDetail {
 
 namespace {
 
-std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const std::string& title)
-{
+std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTitle(title);
@@ -27,19 +26,21 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const st
 } // namespace
 
 CommentCell::CommentCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
-      avatarImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>()),
-      actionStack(std::make_shared<ui::StackView>()), likeButton(makeActionButton("heart", " 0")),
-      replyButton(makeActionButton("bubble.left", " 回复"))
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      actionStack(std::make_shared<ui::StackView>()),
+      likeButton(makeActionButton("heart", " 0")),
+      replyButton(makeActionButton("bubble.left", " 回复")) {
     setupUI();
 }
 
 CommentCell::~CommentCell() = default;
 
-void CommentCell::setupUI()
-{
+void CommentCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
 
@@ -100,17 +101,13 @@ void CommentCell::setupUI()
     });
 }
 
-std::string CommentCell::displayName(const Comment& comment)
-{
-    if (comment.username)
-        return *comment.username;
-    if (comment.user && comment.user->nickname)
-        return *comment.user->nickname;
+std::string CommentCell::displayName(const Comment& comment) {
+    if (comment.username) return *comment.username;
+    if (comment.user && comment.user->nickname) return *comment.user->nickname;
     return "用户";
 }
 
-void CommentCell::configure(const Comment& comment)
-{
+void CommentCell::configure(const Comment& comment) {
     nameLabel->setText(displayName(comment));
     contentLabel->setText(comment.content.value_or(""));
     timeLabel->setText(comment.createdAt ? timeAgoDisplay(*comment.createdAt) : "");

@@ -23,15 +23,14 @@ constexpr double replyBarHeight = 60;
 } // namespace
 
 CommentDetailViewController::CommentDetailViewController(int64_t postId)
-    : postId(postId), tableView(std::make_shared<ui::TableView>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()), replyBar(std::make_shared<CommentReplyBar>())
-{
-}
+    : postId(postId),
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      replyBar(std::make_shared<CommentReplyBar>()) {}
 
 CommentDetailViewController::~CommentDetailViewController() = default;
 
-void CommentDetailViewController::viewDidLoad()
-{
+void CommentDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupKeyboardObservers();
@@ -40,8 +39,7 @@ void CommentDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void CommentDetailViewController::setupUI()
-{
+void CommentDetailViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("评论详情");
     setupTableView();
@@ -49,8 +47,7 @@ void CommentDetailViewController::setupUI()
     setupEmptyState();
 }
 
-void CommentDetailViewController::setupTableView()
-{
+void CommentDetailViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -75,8 +72,7 @@ void CommentDetailViewController::setupTableView()
     });
 }
 
-void CommentDetailViewController::setupReplyBar()
-{
+void CommentDetailViewController::setupReplyBar() {
     ui::View& root = *view();
     replyBar->onSend = whileAlive(*this, [this](const std::string& text) { sendComment(text); });
     replyBar->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -90,8 +86,7 @@ void CommentDetailViewController::setupReplyBar()
     });
 }
 
-void CommentDetailViewController::setupEmptyState()
-{
+void CommentDetailViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
     // Without a list there is nothing to pull, so the placeholder offers the reload itself.
@@ -115,47 +110,36 @@ void CommentDetailViewController::setupEmptyState()
                 {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
 }
 
-void CommentDetailViewController::setupKeyboardObservers()
-{
-    KeyboardAvoidance::keepAbove(*this, replyBarBottom);
-}
+void CommentDetailViewController::setupKeyboardObservers() { KeyboardAvoidance::keepAbove(*this, replyBarBottom); }
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void CommentDetailViewController::loadData()
-{
+void CommentDetailViewController::loadData() {
     // The overlay covers the screen while a load runs, so a second one has nothing to add.
-    if (isLoading)
-        return;
+    if (isLoading) return;
     isLoading = true;
     list.setLoading(true);
     NetworkService::getComments(postId, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
-        isLoading = false;
-        // A failed load keeps the list the user was reading.
-        if (result)
-            comments = std::move(*result);
-        else
-            Toast::showError("评论加载失败: " + result.error().localizedDescription(), *view());
-        list.loaded();
-    }));
+                                    isLoading = false;
+                                    // A failed load keeps the list the user was reading.
+                                    if (result) comments = std::move(*result);
+                                    else
+                                        Toast::showError("评论加载失败: " + result.error().localizedDescription(),
+                                                         *view());
+                                    list.loaded();
+                                }));
 }
 
-void CommentDetailViewController::refreshData()
-{
-    loadData();
-}
+void CommentDetailViewController::refreshData() { loadData(); }
 
-int CommentDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int CommentDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(comments.size());
 }
 
 std::shared_ptr<ui::TableViewCell> CommentDetailViewController::cellForRowAt(ui::TableView& table,
-                                                                             ui::IndexPath indexPath)
-{
+                                                                             ui::IndexPath indexPath) {
     const Comment* shown = ListBinding::row(comments, indexPath.row);
-    if (!shown)
-        return table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath);
+    if (!shown) return table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath);
     const Comment& comment = *shown;
     if (comment.parentId) {
         auto cell = std::static_pointer_cast<CommentReplyCell>(
@@ -163,32 +147,30 @@ std::shared_ptr<ui::TableViewCell> CommentDetailViewController::cellForRowAt(ui:
         cell->configure(comment);
         return cell;
     }
-    auto cell = std::static_pointer_cast<CommentCell>(table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath));
+    auto cell =
+        std::static_pointer_cast<CommentCell>(table.dequeueReusableCell(CommentCell::reuseIdentifier, indexPath));
     cell->configure(comment);
     return cell;
 }
 
-void CommentDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void CommentDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     replyBar->becomeFirstResponder();
 }
 
-void CommentDetailViewController::sendComment(const std::string& content)
-{
-    if (content.empty() || isSending)
-        return;
+void CommentDetailViewController::sendComment(const std::string& content) {
+    if (content.empty() || isSending) return;
     isSending = true;
     NetworkService::addComment(postId, content, whileAlive(*this, [this](Result<Comment> result) {
-        isSending = false;
-        if (!result) {
-            Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        comments.insert(comments.begin(), std::move(*result));
-        list.loaded();
-        replyBar->clearText();
-        Toast::showSuccess("评论发送成功", *view());
-    }));
+                                   isSending = false;
+                                   if (!result) {
+                                       Toast::showError("评论发送失败: " + result.error().localizedDescription(),
+                                                        *view());
+                                       return;
+                                   }
+                                   comments.insert(comments.begin(), std::move(*result));
+                                   list.loaded();
+                                   replyBar->clearText();
+                                   Toast::showSuccess("评论发送成功", *view());
+                               }));
 }
-

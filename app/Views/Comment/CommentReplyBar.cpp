@@ -12,26 +12,22 @@ namespace CommentDetail {
 namespace {
 
 // Room that keeps the text 16 points inside the field's rounded ends.
-std::shared_ptr<ui::View> makeSpacer()
-{
-    return std::make_shared<ui::View>(ui::Rect{0, 0, 16, 1});
-}
+std::shared_ptr<ui::View> makeSpacer() { return std::make_shared<ui::View>(ui::Rect{0, 0, 16, 1}); }
 
 } // namespace
 
 CommentReplyBar::CommentReplyBar() : CommentReplyBar(ui::Rect{}) {}
 
 CommentReplyBar::CommentReplyBar(const ui::Rect& frame)
-    : ui::View(frame), textField(std::make_shared<ui::TextField>()),
-      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : ui::View(frame),
+      textField(std::make_shared<ui::TextField>()),
+      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 CommentReplyBar::~CommentReplyBar() = default;
 
-void CommentReplyBar::setupUI()
-{
+void CommentReplyBar::setupUI() {
     setBackgroundColor(AppColors::surface());
 
     // The bar is dark in either appearance: the hint is drawn in a colour that reads on it.
@@ -71,23 +67,17 @@ void CommentReplyBar::setupUI()
     sendButton->addAction([this](ui::Control&) { sendTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void CommentReplyBar::sendTapped()
-{
+void CommentReplyBar::sendTapped() {
     const std::string text = textField->text();
-    if (text.empty() || !onSend)
-        return;
+    if (text.empty() || !onSend) return;
     onSend(text);
 }
 
-void CommentReplyBar::clearText()
-{
+void CommentReplyBar::clearText() {
     textField->setText("");
     textField->resignFirstResponder();
 }
 
-bool CommentReplyBar::becomeFirstResponder()
-{
-    return textField->becomeFirstResponder();
-}
+bool CommentReplyBar::becomeFirstResponder() { return textField->becomeFirstResponder(); }
 
 } // namespace CommentDetail

@@ -11,17 +11,18 @@
 namespace CommentDetail {
 
 CommentReplyCell::CommentReplyCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
-      avatarImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      contentLabel(std::make_shared<ui::Label>()), timeLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 CommentReplyCell::~CommentReplyCell() = default;
 
-void CommentReplyCell::setupUI()
-{
+void CommentReplyCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
 
@@ -74,8 +75,7 @@ void CommentReplyCell::setupUI()
     });
 }
 
-void CommentReplyCell::configure(const Comment& comment)
-{
+void CommentReplyCell::configure(const Comment& comment) {
     // Replies name their writer by the user name alone.
     nameLabel->setText(comment.username.value_or("用户"));
     contentLabel->setText(comment.content.value_or(""));

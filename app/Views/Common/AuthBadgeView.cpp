@@ -18,27 +18,25 @@ struct AuthBadgeView::BadgeStyle {
 AuthBadgeView::AuthBadgeView() : AuthBadgeView(ui::Rect{}) {}
 
 AuthBadgeView::AuthBadgeView(const ui::Rect& frame)
-    : View(frame), badgeLabel(std::make_shared<ui::Label>()), iconImageView(std::make_shared<ui::ImageView>())
-{
+    : View(frame),
+      badgeLabel(std::make_shared<ui::Label>()),
+      iconImageView(std::make_shared<ui::ImageView>()) {
     setupView();
 }
 
 AuthBadgeView::~AuthBadgeView() = default;
 
-void AuthBadgeView::setAuthType(AuthType type)
-{
+void AuthBadgeView::setAuthType(AuthType type) {
     currentAuthType = type;
     updateStyle();
 }
 
-void AuthBadgeView::setSize(double size)
-{
+void AuthBadgeView::setSize(double size) {
     currentSize = size;
     updateSizeConstraints();
 }
 
-void AuthBadgeView::setupView()
-{
+void AuthBadgeView::setupView() {
     setBackgroundColor(ui::Color::clear());
     setHidden(true);
 
@@ -66,28 +64,20 @@ void AuthBadgeView::setupView()
     });
 }
 
-AuthBadgeView::BadgeStyle AuthBadgeView::getBadgeStyle(AuthType type)
-{
+AuthBadgeView::BadgeStyle AuthBadgeView::getBadgeStyle(AuthType type) {
     const auto symbol = [](const char* name) { return ui::Image::systemName(name); };
     switch (type) {
-    case AuthType::none:
-        return {ui::Color::clear(), nullptr, ""};
-    case AuthType::yellow:
-        return {AppColors::authYellow(), symbol("star.fill"), "V"};
-    case AuthType::gold:
-        return {AppColors::authGold(), symbol("crown.fill"), "V"};
-    case AuthType::purple:
-        return {AppColors::authPurple(), symbol("mic.fill"), "V"};
-    case AuthType::red:
-        return {AppColors::authRed(), symbol("trophy.fill"), "V"};
-    case AuthType::blue:
-        return {AppColors::authBlue(), symbol("checkmark.seal.fill"), "V"};
+    case AuthType::none: return {ui::Color::clear(), nullptr, ""};
+    case AuthType::yellow: return {AppColors::authYellow(), symbol("star.fill"), "V"};
+    case AuthType::gold: return {AppColors::authGold(), symbol("crown.fill"), "V"};
+    case AuthType::purple: return {AppColors::authPurple(), symbol("mic.fill"), "V"};
+    case AuthType::red: return {AppColors::authRed(), symbol("trophy.fill"), "V"};
+    case AuthType::blue: return {AppColors::authBlue(), symbol("checkmark.seal.fill"), "V"};
     }
     return {ui::Color::clear(), nullptr, ""};
 }
 
-void AuthBadgeView::updateStyle()
-{
+void AuthBadgeView::updateStyle() {
     setHidden(currentAuthType == AuthType::none);
     const BadgeStyle style = getBadgeStyle(currentAuthType);
 
@@ -104,8 +94,7 @@ void AuthBadgeView::updateStyle()
     badgeLabel->setTextColor(style.color);
 }
 
-void AuthBadgeView::updateSizeConstraints()
-{
+void AuthBadgeView::updateSizeConstraints() {
     iconWidth->setConstant(currentSize);
     iconHeight->setConstant(currentSize);
     layer().setCornerRadius(currentSize / 2);

@@ -4,8 +4,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
-const char* CornerBadge::text(Style style)
-{
+const char* CornerBadge::text(Style style) {
     switch (style) {
     case Style::hot: return "HOT";
     case Style::new_: return "NEW";
@@ -15,8 +14,7 @@ const char* CornerBadge::text(Style style)
     return "";
 }
 
-const ui::Color& CornerBadge::color(Style style)
-{
+const ui::Color& CornerBadge::color(Style style) {
     switch (style) {
     case Style::hot: return AppColors::danger();
     case Style::new_: return AppColors::neonGreen();
@@ -26,15 +24,11 @@ const ui::Color& CornerBadge::color(Style style)
     return AppColors::neonPurple();
 }
 
-CornerBadge::CornerBadge(Style style) : label(std::make_shared<ui::Label>())
-{
-    setupUI(style);
-}
+CornerBadge::CornerBadge(Style style) : label(std::make_shared<ui::Label>()) { setupUI(style); }
 
 CornerBadge::~CornerBadge() = default;
 
-void CornerBadge::setupUI(Style style)
-{
+void CornerBadge::setupUI(Style style) {
     const ui::Color& c = color(style);
     setBackgroundColor(c.withAlphaComponent(0.15)); // faint enough for the text in its colour to read
     layer().setCornerRadius(4);

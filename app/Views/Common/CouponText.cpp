@@ -7,18 +7,14 @@
 namespace {
 
 // A whole number in full, any other in its shortest form.
-std::string plainDecimal(double value)
-{
-    if (!std::isfinite(value) || std::trunc(value) == value)
-        return wholeNumberText(value);
+std::string plainDecimal(double value) {
+    if (!std::isfinite(value) || std::trunc(value) == value) return wholeNumberText(value);
     return shortestDecimal(value);
 }
 
 } // namespace
 
-std::string couponValueText(const CouponItem& coupon)
-{
-    if (coupon.discountType == "amount")
-        return "-" + plainDecimal(coupon.discountValue) + "元";
+std::string couponValueText(const CouponItem& coupon) {
+    if (coupon.discountType == "amount") return "-" + plainDecimal(coupon.discountValue) + "元";
     return plainDecimal(coupon.discountValue / 10.0) + "折";
 }

@@ -10,25 +10,19 @@
 CyberAvatarView::CyberAvatarView() : CyberAvatarView(ui::Rect{}) {}
 
 CyberAvatarView::CyberAvatarView(const ui::Rect& frame)
-    : ui::View(frame), imageView(std::make_shared<ui::ImageView>()), borderLayer(ui::GradientLayer::make())
-{
+    : ui::View(frame),
+      imageView(std::make_shared<ui::ImageView>()),
+      borderLayer(ui::GradientLayer::make()) {
     setupUI();
 }
 
 CyberAvatarView::~CyberAvatarView() = default;
 
-std::shared_ptr<ui::Image> CyberAvatarView::image() const
-{
-    return imageView->image();
-}
+std::shared_ptr<ui::Image> CyberAvatarView::image() const { return imageView->image(); }
 
-void CyberAvatarView::setImage(std::shared_ptr<ui::Image> image)
-{
-    imageView->setImage(std::move(image));
-}
+void CyberAvatarView::setImage(std::shared_ptr<ui::Image> image) { imageView->setImage(std::move(image)); }
 
-void CyberAvatarView::setupUI()
-{
+void CyberAvatarView::setupUI() {
     setBackgroundColor(AppColors::darkSurface());
     layer().setCornerRadius(8);
     setClipsToBounds(true);
@@ -50,8 +44,7 @@ void CyberAvatarView::setupUI()
     });
 }
 
-void CyberAvatarView::layoutSubviews()
-{
+void CyberAvatarView::layoutSubviews() {
     ui::View::layoutSubviews();
     borderLayer->setFrame(bounds());
     layer().setCornerRadius(bounds().height() / 8);

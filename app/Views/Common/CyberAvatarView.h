@@ -8,7 +8,7 @@ namespace ui {
 class GradientLayer;
 class Image;
 class ImageView;
-}
+} // namespace ui
 
 // An avatar picture in a rounded square framed by a 2-pt blue-to-purple gradient ring. The corner
 // radius is an eighth of the height. Without a picture the whole square shows the gradient.

@@ -2,8 +2,7 @@
 
 #include "Constants/AppColors.h"
 
-ui::Font CyberTitleLabel::font(Style style)
-{
+ui::Font CyberTitleLabel::font(Style style) {
     switch (style) {
     case Style::h1: break;
     case Style::h2: return ui::Font::systemFont(20, ui::FontWeight::Semibold);
@@ -12,8 +11,7 @@ ui::Font CyberTitleLabel::font(Style style)
     return ui::Font::systemFont(24, ui::FontWeight::Bold);
 }
 
-CyberTitleLabel::CyberTitleLabel(Style style)
-{
+CyberTitleLabel::CyberTitleLabel(Style style) {
     setFont(font(style));
     setTextColor(AppColors::textPrimary());
 }

@@ -18,15 +18,13 @@ EmptyStateView::EmptyStateView(const ui::Rect& frame)
       titleLabel(std::make_shared<ui::Label>()),
       subtitleLabel(std::make_shared<ui::Label>()),
       button(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      stackView(std::make_shared<ui::StackView>())
-{
+      stackView(std::make_shared<ui::StackView>()) {
     setupViews();
 }
 
 EmptyStateView::~EmptyStateView() = default;
 
-void EmptyStateView::setupViews()
-{
+void EmptyStateView::setupViews() {
     setBackgroundColor(std::nullopt);
 
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -56,8 +54,7 @@ void EmptyStateView::setupViews()
     PlaceholderStack::install(*this, stackView, imageView, {titleLabel, subtitleLabel, button});
 }
 
-void EmptyStateView::useSystemColours()
-{
+void EmptyStateView::useSystemColours() {
     titleLabel->setTextColor(ui::Color::secondaryLabel());
     subtitleLabel->setTextColor(ui::Color::secondaryLabel());
     button->setTitleColor(ui::Color::systemBlue());
@@ -65,8 +62,7 @@ void EmptyStateView::useSystemColours()
 }
 
 void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::string& title,
-                               std::optional<std::string> subtitle, bool showButton, const std::string& buttonTitle)
-{
+                               std::optional<std::string> subtitle, bool showButton, const std::string& buttonTitle) {
     imageView->setImage(image ? std::move(image) : ui::Image::systemName("tray"));
     titleLabel->setText(title);
     subtitleLabel->setText(subtitle.value_or(""));
@@ -75,20 +71,16 @@ void EmptyStateView::configure(std::shared_ptr<ui::Image> image, const std::stri
     button->setHidden(!showButton);
 }
 
-void EmptyStateView::startBreathingAnimation()
-{
+void EmptyStateView::startBreathingAnimation() {
     ui::View::animate(2.0, 0, ui::AnimationOptions::Repeat | ui::AnimationOptions::Autoreverse,
                       [this] { imageView->setTransform(ui::AffineTransform::makeScale(0.98, 0.98)); });
 }
 
-void EmptyStateView::stopBreathingAnimation()
-{
+void EmptyStateView::stopBreathingAnimation() {
     imageView->removeAllAnimations();
     imageView->setTransform(ui::AffineTransform::identity());
 }
 
-void EmptyStateView::buttonTapped()
-{
-    if (action)
-        action();
+void EmptyStateView::buttonTapped() {
+    if (action) action();
 }

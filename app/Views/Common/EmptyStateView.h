@@ -13,7 +13,7 @@ class Image;
 class ImageView;
 class Label;
 class StackView;
-}
+} // namespace ui
 
 // The placeholder a list or page shows when it has nothing to show: a picture, a title, an
 // optional explanation and an optional action button, centred. Hidden parts take no room.

@@ -16,15 +16,13 @@ ErrorView::ErrorView(const ui::Rect& frame)
       imageView(std::make_shared<ui::ImageView>()),
       label(std::make_shared<ui::Label>()),
       button(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      stackView(std::make_shared<ui::StackView>())
-{
+      stackView(std::make_shared<ui::StackView>()) {
     setupViews();
 }
 
 ErrorView::~ErrorView() = default;
 
-void ErrorView::setupViews()
-{
+void ErrorView::setupViews() {
     setBackgroundColor(std::nullopt);
 
     imageView->setImage(ui::Image::systemName("exclamationmark.triangle"));
@@ -45,19 +43,13 @@ void ErrorView::setupViews()
     PlaceholderStack::install(*this, stackView, imageView, {label, button});
 }
 
-void ErrorView::useSystemColours()
-{
+void ErrorView::useSystemColours() {
     label->setTextColor(ui::Color::secondaryLabel());
     button->setTitleColor(ui::Color::systemBlue());
 }
 
-void ErrorView::configure(const std::string& text)
-{
-    label->setText(text);
-}
+void ErrorView::configure(const std::string& text) { label->setText(text); }
 
-void ErrorView::retryTapped()
-{
-    if (retryAction)
-        retryAction();
+void ErrorView::retryTapped() {
+    if (retryAction) retryAction();
 }

@@ -12,7 +12,7 @@ class Button;
 class ImageView;
 class Label;
 class StackView;
-}
+} // namespace ui
 
 // The placeholder for a load that failed: a warning picture, a message and a retry button,
 // centred.

@@ -5,8 +5,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
-void layoutIconTitleRow(ui::View& content, ui::ImageView& icon, ui::Label& title, ui::Label& subtitle)
-{
+void layoutIconTitleRow(ui::View& content, ui::ImageView& icon, ui::Label& title, ui::Label& subtitle) {
     icon.setContentMode(ui::ContentMode::ScaleAspectFit);
     icon.setTintColor(AppColors::primary());
     content.addSubview(icon.shared_from_this());

@@ -11,25 +11,17 @@ LiquidGlassAvatarView::LiquidGlassAvatarView() : LiquidGlassAvatarView(ui::Rect{
 LiquidGlassAvatarView::LiquidGlassAvatarView(const ui::Rect& frame)
     : ui::View(frame),
       glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
-      imageView(std::make_shared<ui::ImageView>())
-{
+      imageView(std::make_shared<ui::ImageView>()) {
     setupUI();
 }
 
 LiquidGlassAvatarView::~LiquidGlassAvatarView() = default;
 
-std::shared_ptr<ui::Image> LiquidGlassAvatarView::image() const
-{
-    return imageView->image();
-}
+std::shared_ptr<ui::Image> LiquidGlassAvatarView::image() const { return imageView->image(); }
 
-void LiquidGlassAvatarView::setImage(std::shared_ptr<ui::Image> image)
-{
-    imageView->setImage(std::move(image));
-}
+void LiquidGlassAvatarView::setImage(std::shared_ptr<ui::Image> image) { imageView->setImage(std::move(image)); }
 
-void LiquidGlassAvatarView::setupUI()
-{
+void LiquidGlassAvatarView::setupUI() {
     glassView->layer().setCornerRadius(8);
     LiquidGlassView::fill(*this, glassView);
 

@@ -7,7 +7,7 @@
 namespace ui {
 class Image;
 class ImageView;
-}
+} // namespace ui
 class LiquidGlassView;
 
 // A picture inside a thin glass frame with rounded corners; its owner sizes it.

@@ -7,22 +7,20 @@
 #include "platform/ui/layout/Anchors.h"
 
 LiquidGlassButton::LiquidGlassButton()
-    : ui::Button(ui::ButtonType::Custom), glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle))
-{
+    : ui::Button(ui::ButtonType::Custom),
+      glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)) {
     setupUI();
 }
 
 LiquidGlassButton::~LiquidGlassButton() = default;
 
-void LiquidGlassButton::setCornerRadius(double radius)
-{
+void LiquidGlassButton::setCornerRadius(double radius) {
     currentCornerRadius = radius;
     glassView->layer().setCornerRadius(radius);
     layer().setCornerRadius(radius);
 }
 
-void LiquidGlassButton::setupUI()
-{
+void LiquidGlassButton::setupUI() {
     // The glass is decoration: touches belong to the button.
     glassView->setUserInteractionEnabled(false);
     glassView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -39,14 +37,12 @@ void LiquidGlassButton::setupUI()
     layer().setCornerRadius(currentCornerRadius);
 }
 
-void LiquidGlassButton::setHighlighted(bool highlighted)
-{
+void LiquidGlassButton::setHighlighted(bool highlighted) {
     ui::Button::setHighlighted(highlighted);
     animateHighlighted(isHighlighted());
 }
 
-void LiquidGlassButton::animateHighlighted(bool highlighted)
-{
+void LiquidGlassButton::animateHighlighted(bool highlighted) {
     std::shared_ptr<LiquidGlassView> glass = glassView;
     if (highlighted) {
         ui::View::animateWithSpring(0.15, 0, 1.0, 0, ui::AnimationOptions::None, [glass] {

@@ -10,30 +10,24 @@ LiquidGlassCardView::LiquidGlassCardView() : LiquidGlassCardView(ui::Rect{}) {}
 LiquidGlassCardView::LiquidGlassCardView(const ui::Rect& frame)
     : ui::View(frame),
       glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      contentView(std::make_shared<ui::View>())
-{
+      contentView(std::make_shared<ui::View>()) {
     setupUI();
 }
 
 LiquidGlassCardView::~LiquidGlassCardView() = default;
 
-void LiquidGlassCardView::setCornerRadius(double radius)
-{
+void LiquidGlassCardView::setCornerRadius(double radius) {
     currentCornerRadius = radius;
     glassView->layer().setCornerRadius(radius);
     layer().setCornerRadius(radius);
 }
 
-void LiquidGlassCardView::addSubview(std::shared_ptr<ui::View> view)
-{
-    if (view == glassView || view == contentView)
-        ui::View::addSubview(std::move(view));
-    else
-        contentView->addSubview(std::move(view));
+void LiquidGlassCardView::addSubview(std::shared_ptr<ui::View> view) {
+    if (view == glassView || view == contentView) ui::View::addSubview(std::move(view));
+    else contentView->addSubview(std::move(view));
 }
 
-void LiquidGlassCardView::setupUI()
-{
+void LiquidGlassCardView::setupUI() {
     glassView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
     addSubview(glassView);

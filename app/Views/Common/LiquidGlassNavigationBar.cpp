@@ -16,27 +16,23 @@ LiquidGlassNavigationBar::LiquidGlassNavigationBar(const ui::Rect& frame)
       glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       titleLabel(std::make_shared<CyberNavigationTitle>()),
       backButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      rightButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      rightButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 LiquidGlassNavigationBar::~LiquidGlassNavigationBar() = default;
 
-void LiquidGlassNavigationBar::setTitle(std::optional<std::string> title)
-{
+void LiquidGlassNavigationBar::setTitle(std::optional<std::string> title) {
     titleText = std::move(title);
     titleLabel->setText(titleText.value_or(""));
 }
 
-void LiquidGlassNavigationBar::setShowBackButton(bool show)
-{
+void LiquidGlassNavigationBar::setShowBackButton(bool show) {
     backButtonShown = show;
     backButton->setHidden(!show);
 }
 
-void LiquidGlassNavigationBar::setRightButtonIcon(std::optional<std::string> symbolName)
-{
+void LiquidGlassNavigationBar::setRightButtonIcon(std::optional<std::string> symbolName) {
     rightButtonSymbol = std::move(symbolName);
     if (rightButtonSymbol) {
         rightButton->setImage(ui::Image::systemName(*rightButtonSymbol), ui::ControlState::Normal);
@@ -46,8 +42,7 @@ void LiquidGlassNavigationBar::setRightButtonIcon(std::optional<std::string> sym
     }
 }
 
-void LiquidGlassNavigationBar::setupUI()
-{
+void LiquidGlassNavigationBar::setupUI() {
     LiquidGlassView::fill(*this, glassView);
 
     titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -82,14 +77,10 @@ void LiquidGlassNavigationBar::setupUI()
     });
 }
 
-void LiquidGlassNavigationBar::backTapped()
-{
-    if (onBack)
-        onBack();
+void LiquidGlassNavigationBar::backTapped() {
+    if (onBack) onBack();
 }
 
-void LiquidGlassNavigationBar::rightButtonTapped()
-{
-    if (onRightButtonTap)
-        onRightButtonTap();
+void LiquidGlassNavigationBar::rightButtonTapped() {
+    if (onRightButtonTap) onRightButtonTap();
 }

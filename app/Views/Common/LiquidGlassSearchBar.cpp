@@ -18,31 +18,22 @@ LiquidGlassSearchBar::LiquidGlassSearchBar(const ui::Rect& frame)
       glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       searchIcon(std::make_shared<ui::ImageView>()),
       searchTextField(std::make_shared<ui::TextField>()),
-      clearButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      clearButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 LiquidGlassSearchBar::~LiquidGlassSearchBar() = default;
 
-void LiquidGlassSearchBar::setPlaceholder(std::optional<std::string> placeholder)
-{
+void LiquidGlassSearchBar::setPlaceholder(std::optional<std::string> placeholder) {
     placeholderText = std::move(placeholder);
     searchTextField->setPlaceholder(placeholderText.value_or(""));
 }
 
-const std::string& LiquidGlassSearchBar::text() const
-{
-    return searchTextField->text();
-}
+const std::string& LiquidGlassSearchBar::text() const { return searchTextField->text(); }
 
-void LiquidGlassSearchBar::setText(const std::string& text)
-{
-    searchTextField->setText(text);
-}
+void LiquidGlassSearchBar::setText(const std::string& text) { searchTextField->setText(text); }
 
-void LiquidGlassSearchBar::setupUI()
-{
+void LiquidGlassSearchBar::setupUI() {
     glassView->layer().setCornerRadius(12);
     LiquidGlassView::fill(*this, glassView);
 
@@ -87,23 +78,17 @@ void LiquidGlassSearchBar::setupUI()
     });
 }
 
-void LiquidGlassSearchBar::textChanged()
-{
+void LiquidGlassSearchBar::textChanged() {
     clearButton->setHidden(searchTextField->text().empty());
-    if (onTextChange)
-        onTextChange(searchTextField->text());
+    if (onTextChange) onTextChange(searchTextField->text());
 }
 
-void LiquidGlassSearchBar::search()
-{
-    if (onSearch)
-        onSearch(searchTextField->text());
+void LiquidGlassSearchBar::search() {
+    if (onSearch) onSearch(searchTextField->text());
 }
 
-void LiquidGlassSearchBar::clearText()
-{
+void LiquidGlassSearchBar::clearText() {
     searchTextField->setText("");
     clearButton->setHidden(true);
-    if (onTextChange)
-        onTextChange("");
+    if (onTextChange) onTextChange("");
 }

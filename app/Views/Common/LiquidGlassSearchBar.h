@@ -11,7 +11,7 @@ namespace ui {
 class Button;
 class ImageView;
 class TextField;
-}
+} // namespace ui
 class LiquidGlassView;
 
 // A glass search field with a magnifier, a clear button that shows while the user's text is not

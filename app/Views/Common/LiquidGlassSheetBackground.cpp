@@ -13,21 +13,18 @@ LiquidGlassSheetBackground::LiquidGlassSheetBackground(const ui::Rect& frame)
     : ui::View(frame),
       dimView(std::make_shared<ui::View>()),
       glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      indicatorView(std::make_shared<ui::View>())
-{
+      indicatorView(std::make_shared<ui::View>()) {
     setupUI();
 }
 
 LiquidGlassSheetBackground::~LiquidGlassSheetBackground() = default;
 
-void LiquidGlassSheetBackground::setSheetHeight(double height)
-{
+void LiquidGlassSheetBackground::setSheetHeight(double height) {
     panelHeight = height;
     updateSheetHeight();
 }
 
-void LiquidGlassSheetBackground::setupUI()
-{
+void LiquidGlassSheetBackground::setupUI() {
     setBackgroundColor(ui::Color::clear());
 
     dimView->setBackgroundColor(ui::Color::black().withAlphaComponent(0.6));
@@ -62,14 +59,12 @@ void LiquidGlassSheetBackground::setupUI()
     });
 }
 
-void LiquidGlassSheetBackground::updateSheetHeight()
-{
+void LiquidGlassSheetBackground::updateSheetHeight() {
     heightConstraint->setConstant(panelHeight);
     setNeedsLayout();
 }
 
-void LiquidGlassSheetBackground::show(ui::View& host)
-{
+void LiquidGlassSheetBackground::show(ui::View& host) {
     host.addSubview(shared_from_this());
     setTranslatesAutoresizingMaskIntoConstraints(false);
     ui::LayoutConstraint::activate({
@@ -86,8 +81,7 @@ void LiquidGlassSheetBackground::show(ui::View& host)
     });
 }
 
-void LiquidGlassSheetBackground::dismiss(Completion completion)
-{
+void LiquidGlassSheetBackground::dismiss(Completion completion) {
     auto self = shared_from_this();
     ui::View::animate(
         0.25, 0, ui::AnimationOptions::CurveEaseIn,
@@ -97,13 +91,10 @@ void LiquidGlassSheetBackground::dismiss(Completion completion)
         },
         [self, completion = std::move(completion)](bool) {
             self->removeFromSuperview();
-            if (completion)
-                completion();
+            if (completion) completion();
         });
 }
 
-void LiquidGlassSheetBackground::dimmedAreaTapped()
-{
-    if (onDismiss)
-        onDismiss();
+void LiquidGlassSheetBackground::dimmedAreaTapped() {
+    if (onDismiss) onDismiss();
 }

@@ -5,15 +5,14 @@
 LiquidGlassTabIndicator::LiquidGlassTabIndicator() : LiquidGlassTabIndicator(ui::Rect{}) {}
 
 LiquidGlassTabIndicator::LiquidGlassTabIndicator(const ui::Rect& frame)
-    : ui::View(frame), glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle))
-{
+    : ui::View(frame),
+      glassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)) {
     setupUI();
 }
 
 LiquidGlassTabIndicator::~LiquidGlassTabIndicator() = default;
 
-void LiquidGlassTabIndicator::setupUI()
-{
+void LiquidGlassTabIndicator::setupUI() {
     glassView->layer().setCornerRadius(4);
     LiquidGlassView::fill(*this, glassView);
     layer().setCornerRadius(4);

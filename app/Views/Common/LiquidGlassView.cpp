@@ -14,21 +14,16 @@
 
 namespace {
 
-bool hasModernMaterials()
-{
-    return ui::SystemVersion::current().isAtLeast(16);
-}
+bool hasModernMaterials() { return ui::SystemVersion::current().isAtLeast(16); }
 
-std::optional<std::mt19937>& noiseEngine()
-{
+std::optional<std::mt19937>& noiseEngine() {
     static std::optional<std::mt19937> engine;
     return engine;
 }
 
 } // namespace
 
-double LiquidGlassView::blurRadius(Style style)
-{
+double LiquidGlassView::blurRadius(Style style) {
     switch (style) {
     case Style::subtle: return 8;
     case Style::prominent: break;
@@ -38,8 +33,7 @@ double LiquidGlassView::blurRadius(Style style)
     return 20;
 }
 
-double LiquidGlassView::opacity(Style style)
-{
+double LiquidGlassView::opacity(Style style) {
     switch (style) {
     case Style::subtle: return 0.6;
     case Style::prominent: break;
@@ -49,8 +43,7 @@ double LiquidGlassView::opacity(Style style)
     return 0.8;
 }
 
-const ui::Color& LiquidGlassView::tintColor(Style style)
-{
+const ui::Color& LiquidGlassView::tintColor(Style style) {
     switch (style) {
     case Style::subtle: return AppColors::deepSpaceBlack();
     case Style::prominent:
@@ -64,20 +57,18 @@ LiquidGlassView::LiquidGlassView(Style style)
     : blurEffectView(std::make_shared<ui::VisualEffectView>()),
       gradientLayer(ui::GradientLayer::make()),
       noiseLayer(ui::Layer::make()),
-      glassStyle(style)
-{
+      glassStyle(style) {
     setupUI();
 }
 
 LiquidGlassView::~LiquidGlassView() = default;
 
-void LiquidGlassView::setupUI()
-{
+void LiquidGlassView::setupUI() {
     const bool modern = hasModernMaterials();
     setBackgroundColor(ui::Color::clear());
 
-    blurEffectView->setEffect(ui::BlurEffect{modern ? ui::BlurStyle::SystemUltraThinMaterialDark
-                                                     : ui::BlurStyle::SystemChromeMaterialDark});
+    blurEffectView->setEffect(
+        ui::BlurEffect{modern ? ui::BlurStyle::SystemUltraThinMaterialDark : ui::BlurStyle::SystemChromeMaterialDark});
     blurEffectView->setTranslatesAutoresizingMaskIntoConstraints(false);
     blurEffectView->layer().setCornerRadius(cornerRadius);
     blurEffectView->setClipsToBounds(true);
@@ -115,12 +106,10 @@ void LiquidGlassView::setupUI()
     layer().setCornerRadius(cornerRadius);
 }
 
-std::shared_ptr<ui::Image> LiquidGlassView::generateNoiseTexture()
-{
+std::shared_ptr<ui::Image> LiquidGlassView::generateNoiseTexture() {
     ui::PixelBuffer pixels(noiseTextureSize, noiseTextureSize);
     std::optional<std::mt19937>& engine = noiseEngine();
-    if (!engine)
-        engine.emplace(std::random_device{}());
+    if (!engine) engine.emplace(std::random_device{}());
     // Each draw is 32 uniform bits: four independent uniform bytes.
     std::vector<std::uint8_t>& bytes = pixels.bytes();
     for (std::size_t index = 0; index < bytes.size(); index += 4) {
@@ -131,20 +120,15 @@ std::shared_ptr<ui::Image> LiquidGlassView::generateNoiseTexture()
     return ui::Image::fromPixels(pixels);
 }
 
-void LiquidGlassView::seedNoise(std::uint32_t seed)
-{
-    noiseEngine().emplace(seed);
-}
+void LiquidGlassView::seedNoise(std::uint32_t seed) { noiseEngine().emplace(seed); }
 
-void LiquidGlassView::layoutSubviews()
-{
+void LiquidGlassView::layoutSubviews() {
     ui::View::layoutSubviews();
     gradientLayer->setFrame(bounds());
     noiseLayer->setFrame(bounds());
 }
 
-void LiquidGlassView::fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass)
-{
+void LiquidGlassView::fill(ui::View& host, const std::shared_ptr<LiquidGlassView>& glass) {
     glass->setTranslatesAutoresizingMaskIntoConstraints(false);
     host.addSubview(glass);
     ui::LayoutConstraint::activate({

@@ -10,7 +10,7 @@ class GradientLayer;
 class Image;
 class Layer;
 class VisualEffectView;
-}
+} // namespace ui
 
 // The frosted-glass surface of the dark theme: a rounded panel that blurs what lies behind it,
 // tints it with a dark vertical gradient, grains it with a faint noise texture (on systems from

@@ -14,48 +14,39 @@
 
 ListBinding::ListBinding() = default;
 
-ListBinding::~ListBinding()
-{
-    if (loadingView)
-        loadingView->hide();
+ListBinding::~ListBinding() {
+    if (loadingView) loadingView->hide();
 }
 
 void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::TableView> tableView,
-                         std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options)
-{
+                         std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options) {
     std::weak_ptr<ui::TableView> weakTable = tableView;
     attachList(
         screen, tableView,
         [weakTable] {
-            if (auto table = weakTable.lock())
-                table->reloadData();
+            if (auto table = weakTable.lock()) table->reloadData();
         },
         [weakTable](std::size_t from, std::size_t to) {
             auto table = weakTable.lock();
-            if (!table)
-                return;
+            if (!table) return;
             std::vector<ui::IndexPath> rows;
-            for (std::size_t row = from; row < to; ++row)
-                rows.push_back({0, static_cast<int>(row)});
+            for (std::size_t row = from; row < to; ++row) rows.push_back({0, static_cast<int>(row)});
             table->insertRows(rows, ui::TableViewRowAnimation::None);
         },
         std::move(refreshControl), std::move(source), std::move(options));
 }
 
 void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::CollectionView> collectionView,
-                         std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options)
-{
+                         std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options) {
     std::weak_ptr<ui::CollectionView> weakGrid = collectionView;
     attachList(
         screen, collectionView,
         [weakGrid] {
-            if (auto grid = weakGrid.lock())
-                grid->reloadData();
+            if (auto grid = weakGrid.lock()) grid->reloadData();
         },
         [weakGrid](std::size_t from, std::size_t to) {
             auto grid = weakGrid.lock();
-            if (!grid)
-                return;
+            if (!grid) return;
             std::vector<ui::IndexPath> items;
             for (std::size_t item = from; item < to; ++item)
                 items.push_back(ui::IndexPath::forItem(static_cast<int>(item), 0));
@@ -67,8 +58,7 @@ void ListBinding::attach(ui::ViewController& screen, std::shared_ptr<ui::Collect
 void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::ScrollView> scrollView,
                              std::function<void()> reloadScrollView,
                              std::function<void(std::size_t, std::size_t)> appendToScrollView,
-                             std::shared_ptr<ui::RefreshControl> control, Source listSource, Options listOptions)
-{
+                             std::shared_ptr<ui::RefreshControl> control, Source listSource, Options listOptions) {
     screen = owner.weak_from_this();
     list = std::move(scrollView);
     reloadList = std::move(reloadScrollView);
@@ -81,10 +71,8 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             screen,
             [this](ui::Control&) {
                 pagingHeldByFailure = false;
-                if (source.refresh)
-                    run(source.refresh);
-                else
-                    refreshControl->endRefreshing();
+                if (source.refresh) run(source.refresh);
+                else refreshControl->endRefreshing();
             },
             ui::ControlEvent::ValueChanged);
         (options.scrollHost ? options.scrollHost : list)->setRefreshControl(refreshControl);
@@ -93,48 +81,39 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
         options.errorView->setHidden(true);
         std::weak_ptr<ui::ViewController> weakScreen = screen;
         options.errorView->retryAction = [weakScreen, this] {
-            if (!weakScreen.lock() || !source.refresh)
-                return;
+            if (!weakScreen.lock() || !source.refresh) return;
             options.errorView->setHidden(true);
             pagingHeldByFailure = false;
             run(source.refresh);
         };
     }
-    if (options.emptyView)
-        options.emptyView->setHidden(true);
+    if (options.emptyView) options.emptyView->setHidden(true);
 }
 
-void ListBinding::bind(BaseViewModel& viewModel)
-{
+void ListBinding::bind(BaseViewModel& viewModel) {
     std::weak_ptr<ui::ViewController> weakScreen = screen;
     viewModel.onLoading = [weakScreen, this](bool isLoading) {
-        if (weakScreen.lock())
-            setLoading(isLoading);
+        if (weakScreen.lock()) setLoading(isLoading);
     };
     viewModel.onUpdate = [weakScreen, this] {
-        if (weakScreen.lock())
-            loaded();
+        if (weakScreen.lock()) loaded();
     };
     viewModel.onError = [weakScreen, this](const NetworkError& error) {
-        if (weakScreen.lock())
-            failed(error);
+        if (weakScreen.lock()) failed(error);
     };
 }
 
-void ListBinding::setLoading(bool isLoading)
-{
+void ListBinding::setLoading(bool isLoading) {
     // At most one overlay: a load may supersede one whose overlay is still up.
     if (loadingView) {
         loadingView->hide();
         loadingView.reset();
     }
     auto owner = screen.lock();
-    if (isLoading && options.loadingOverlay && owner)
-        loadingView = LoadingView::show(*owner->view());
+    if (isLoading && options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
 }
 
-void ListBinding::loaded()
-{
+void ListBinding::loaded() {
     pagingHeldByFailure = false;
     const std::size_t count = source.rowCount ? source.rowCount() : 0;
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
@@ -148,94 +127,71 @@ void ListBinding::loaded()
     endLoading();
 }
 
-void ListBinding::failed(const NetworkError& error)
-{
+void ListBinding::failed(const NetworkError& error) {
     // The spinner's end scrolls the list, and a short list is always near its end: without this
     // a failed page would be asked for again at once, and again on that failure.
     pagingHeldByFailure = true;
     endLoading();
     auto owner = screen.lock();
-    if (options.failureToast && owner)
-        Toast::showError(error.localizedDescription(), *owner->view());
-    if (options.errorSaysWhy && options.errorView)
-        options.errorView->configure(error.localizedDescription());
+    if (options.failureToast && owner) Toast::showError(error.localizedDescription(), *owner->view());
+    if (options.errorSaysWhy && options.errorView) options.errorView->configure(error.localizedDescription());
     showPlaceholders(true);
 }
 
-void ListBinding::reload()
-{
-    if (reloadList)
-        reloadList();
+void ListBinding::reload() {
+    if (reloadList) reloadList();
     shownCount = source.rowCount ? source.rowCount() : 0;
 }
 
-void ListBinding::run(const std::function<void()>& load)
-{
+void ListBinding::run(const std::function<void()>& load) {
     load();
     // A load that emptied the rows at once (a restart) must not leave the list on the old ones.
-    if (source.rowCount && source.rowCount() != shownCount)
-        reload();
+    if (source.rowCount && source.rowCount() != shownCount) reload();
 }
 
-void ListBinding::showPlaceholders(bool failedNow)
-{
-    if (!list || !source.rowCount)
-        return;
+void ListBinding::showPlaceholders(bool failedNow) {
+    if (!list || !source.rowCount) return;
     const bool empty = source.rowCount() == 0;
     if (failedNow) {
         // Rows already shown stay; only an empty list gives way to the error placeholder.
-        if (!empty || !options.errorView)
-            return;
+        if (!empty || !options.errorView) return;
         options.errorView->setHidden(false);
-        if (options.emptyView)
-            options.emptyView->setHidden(true);
+        if (options.emptyView) options.emptyView->setHidden(true);
         list->setHidden(true);
         return;
     }
-    if (options.errorView)
-        options.errorView->setHidden(true);
-    if (options.emptyView)
-        options.emptyView->setHidden(!empty);
+    if (options.errorView) options.errorView->setHidden(true);
+    if (options.emptyView) options.emptyView->setHidden(!empty);
     list->setHidden(empty && options.emptyView);
 }
 
-void ListBinding::endLoading()
-{
-    if (refreshControl)
-        refreshControl->endRefreshing();
+void ListBinding::endLoading() {
+    if (refreshControl) refreshControl->endRefreshing();
     if (loadingView) {
         loadingView->hide();
         loadingView.reset();
     }
 }
 
-void ListBinding::didScroll(const ui::ScrollView& scrollView)
-{
+void ListBinding::didScroll(const ui::ScrollView& scrollView) {
     const double end = scrollView.contentSize().height - scrollView.bounds().height();
     const bool nearEnd = scrollView.contentOffset().y > end - options.loadMoreDistance;
     if (pagingHeldByFailure) {
         // Held while the list stays near its end on its own; a drag, or a scroll away from the
         // end (coming back is then the user's asking), lets it go.
-        if (nearEnd && !scrollView.isDragging())
-            return;
+        if (nearEnd && !scrollView.isDragging()) return;
         pagingHeldByFailure = false;
     }
-    if (nearEnd)
-        loadMoreIfWanted();
+    if (nearEnd) loadMoreIfWanted();
 }
 
-void ListBinding::willDisplay(int row)
-{
-    if (!source.rowCount || pagingHeldByFailure)
-        return;
+void ListBinding::willDisplay(int row) {
+    if (!source.rowCount || pagingHeldByFailure) return;
     const auto count = static_cast<int>(source.rowCount());
-    if (row < count && row >= count - options.loadMoreRows)
-        loadMoreIfWanted();
+    if (row < count && row >= count - options.loadMoreRows) loadMoreIfWanted();
 }
 
-void ListBinding::loadMoreIfWanted()
-{
-    if (!source.loadMore || (source.hasMore && !source.hasMore()))
-        return;
+void ListBinding::loadMoreIfWanted() {
+    if (!source.loadMore || (source.hasMore && !source.hasMore())) return;
     run(source.loadMore);
 }

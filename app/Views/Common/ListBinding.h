@@ -115,16 +115,14 @@ public:
 
     // The row at `index` of what the list holds now; none outside it.
     template <class T>
-    static const T* row(const std::vector<T>& rows, int index)
-    {
-        if (index < 0 || static_cast<std::size_t>(index) >= rows.size())
-            return nullptr;
+    static const T* row(const std::vector<T>& rows, int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return nullptr;
         return &rows[static_cast<std::size_t>(index)];
     }
 
 private:
-    void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list,
-                    std::function<void()> reloadList, std::function<void(std::size_t, std::size_t)> appendList,
+    void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list, std::function<void()> reloadList,
+                    std::function<void(std::size_t, std::size_t)> appendList,
                     std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options);
     // Runs a load of the source, then reloads the list if the load changed the count at once.
     void run(const std::function<void()>& load);

@@ -12,13 +12,9 @@
 
 LoadBinding::LoadBinding() = default;
 
-LoadBinding::~LoadBinding()
-{
-    endLoading();
-}
+LoadBinding::~LoadBinding() { endLoading(); }
 
-void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options newOptions)
-{
+void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options newOptions) {
     screen = owner.weak_from_this();
     source = std::move(newSource);
     options = std::move(newOptions);
@@ -26,64 +22,50 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
         options.errorView->setHidden(true);
         options.errorView->retryAction = whileAlive(owner, [this] {
             showError(false);
-            if (source.reload)
-                source.reload();
+            if (source.reload) source.reload();
         });
     }
 }
 
-void LoadBinding::bind(BaseViewModel& viewModel)
-{
+void LoadBinding::bind(BaseViewModel& viewModel) {
     auto owner = screen.lock();
-    if (!owner)
-        return;
+    if (!owner) return;
     viewModel.onLoading = whileAlive(*owner, [this](bool isLoading) { setLoading(isLoading); });
     viewModel.onSuccess = whileAlive(*owner, [this] { loaded(); });
     viewModel.onError = whileAlive(*owner, [this](const NetworkError& error) { failed(error); });
 }
 
-void LoadBinding::setLoading(bool isLoading)
-{
+void LoadBinding::setLoading(bool isLoading) {
     // At most one overlay: a load may supersede one whose overlay is still up.
     endLoading();
     auto owner = screen.lock();
-    if (isLoading && options.loadingOverlay && owner)
-        loadingView = LoadingView::show(*owner->view());
+    if (isLoading && options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
 }
 
-void LoadBinding::loaded()
-{
+void LoadBinding::loaded() {
     endLoading();
     showError(false);
 }
 
-void LoadBinding::failed(const NetworkError& error)
-{
+void LoadBinding::failed(const NetworkError& error) {
     endLoading();
     auto owner = screen.lock();
-    if (options.failureToast && owner)
-        Toast::showError(error.localizedDescription(), *owner->view());
-    if (options.errorSaysWhy && options.errorView)
-        options.errorView->configure(error.localizedDescription());
+    if (options.failureToast && owner) Toast::showError(error.localizedDescription(), *owner->view());
+    if (options.errorSaysWhy && options.errorView) options.errorView->configure(error.localizedDescription());
     // What is shown stays; only a screen with nothing to show gives way to the error view.
-    if (!source.hasContent || !source.hasContent())
-        showError(true);
+    if (!source.hasContent || !source.hasContent()) showError(true);
 }
 
-void LoadBinding::endLoading()
-{
+void LoadBinding::endLoading() {
     if (loadingView) {
         loadingView->hide();
         loadingView.reset();
     }
 }
 
-void LoadBinding::showError(bool shown)
-{
-    if (!options.errorView)
-        return;
+void LoadBinding::showError(bool shown) {
+    if (!options.errorView) return;
     options.errorView->setHidden(!shown);
     for (const std::shared_ptr<ui::View>& view : options.content)
-        if (view)
-            view->setHidden(shown);
+        if (view) view->setHidden(shown);
 }

@@ -25,20 +25,17 @@ public:
     // The reply handler of one more request: it notes a failure, then runs `handler`. A handler
     // that does not run (its screen is gone) still counts the request as answered.
     template <class Handler>
-    auto add(Handler handler)
-    {
+    auto add(Handler handler) {
         state->group.enter();
         return [state = state, handler = std::move(handler)](auto result) mutable {
-            if (!result && !state->firstFailure)
-                state->firstFailure = result.error();
+            if (!result && !state->firstFailure) state->firstFailure = result.error();
             handler(std::move(result));
             state->group.leave();
         };
     }
 
     // Runs `done` on the main queue once every request added so far has answered.
-    void notify(std::function<void(const std::optional<NetworkError>& firstFailure)> done)
-    {
+    void notify(std::function<void(const std::optional<NetworkError>& firstFailure)> done) {
         state->group.notify(core::DispatchQueue::main(),
                             [state = state, done = std::move(done)] { done(state->firstFailure); });
     }

@@ -25,23 +25,19 @@ LoadingView::LoadingView(const ui::Rect& frame)
       containerView(std::make_shared<ui::View>()),
       activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
       label(std::make_shared<ui::Label>()),
-      glowLayer(ui::Layer::make())
-{
+      glowLayer(ui::Layer::make()) {
     setupViews();
 }
 
-LoadingView::LoadingView(ui::View& host, std::optional<std::string> message) : LoadingView(host.bounds())
-{
+LoadingView::LoadingView(ui::View& host, std::optional<std::string> message) : LoadingView(host.bounds()) {
     hostView = host.weak_from_this();
     setTranslatesAutoresizingMaskIntoConstraints(false);
-    if (message)
-        label->setText(*message);
+    if (message) label->setText(*message);
 }
 
 LoadingView::~LoadingView() = default;
 
-void LoadingView::setupViews()
-{
+void LoadingView::setupViews() {
     setBackgroundColor(AppColors::deepSpaceBlack().withAlphaComponent(0.9));
 
     glowLayer->setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.3));
@@ -84,27 +80,22 @@ void LoadingView::setupViews()
     });
 }
 
-void LoadingView::startLoading()
-{
+void LoadingView::startLoading() {
     activityIndicator->startAnimating();
     setHidden(false);
 }
 
-void LoadingView::stopLoading()
-{
+void LoadingView::stopLoading() {
     activityIndicator->stopAnimating();
     setHidden(true);
     glowLayer->removeAllAnimations();
 }
 
-std::shared_ptr<LoadingView> LoadingView::show(ui::View* target)
-{
+std::shared_ptr<LoadingView> LoadingView::show(ui::View* target) {
     auto self = std::static_pointer_cast<LoadingView>(shared_from_this());
     std::shared_ptr<ui::View> remembered = hostView.lock();
-    if (!target)
-        target = remembered ? remembered.get() : superview();
-    if (!target)
-        return self;
+    if (!target) target = remembered ? remembered.get() : superview();
+    if (!target) return self;
     if (superview() != target) {
         removeFromSuperview();
         setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -115,19 +106,14 @@ std::shared_ptr<LoadingView> LoadingView::show(ui::View* target)
     return self;
 }
 
-void LoadingView::hide()
-{
+void LoadingView::hide() {
     stopLoading();
     removeFromSuperview();
 }
 
-std::shared_ptr<LoadingView> LoadingView::show(ui::View& host)
-{
-    return std::make_shared<LoadingView>()->show(&host);
-}
+std::shared_ptr<LoadingView> LoadingView::show(ui::View& host) { return std::make_shared<LoadingView>()->show(&host); }
 
-bool LoadingView::hide(ui::View& host)
-{
+bool LoadingView::hide(ui::View& host) {
     // Removing changes the list, so walk a copy.
     const std::vector<std::shared_ptr<ui::View>> subviews = host.subviews();
     bool found = false;
@@ -140,26 +126,18 @@ bool LoadingView::hide(ui::View& host)
     return found;
 }
 
-const std::string& LoadingView::message() const
-{
-    return label->text();
-}
+const std::string& LoadingView::message() const { return label->text(); }
 
-bool LoadingView::isLoading() const
-{
-    return activityIndicator->isAnimating() && !isHidden();
-}
+bool LoadingView::isLoading() const { return activityIndicator->isAnimating() && !isHidden(); }
 
-void LoadingView::layoutSubviews()
-{
+void LoadingView::layoutSubviews() {
     ui::View::layoutSubviews();
     const ui::Rect area = bounds();
     glowLayer->setFrame({area.midX() - glowSize / 2, area.midY() - glowSize / 2, glowSize, glowSize});
     animateGlow();
 }
 
-void LoadingView::animateGlow()
-{
+void LoadingView::animateGlow() {
     ui::BasicAnimation pulse("opacity");
     pulse.fromValue = 0.3;
     pulse.toValue = 0.8;
@@ -169,8 +147,7 @@ void LoadingView::animateGlow()
     glowLayer->add(pulse, glowAnimationKey);
 }
 
-void LoadingView::pin(ui::View& target)
-{
+void LoadingView::pin(ui::View& target) {
     ui::LayoutConstraint::activate({
         topAnchor().constraintEqualTo(target.topAnchor()),
         leadingAnchor().constraintEqualTo(target.leadingAnchor()),

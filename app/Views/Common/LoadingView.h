@@ -10,7 +10,7 @@ namespace ui {
 class ActivityIndicatorView;
 class Label;
 class Layer;
-}
+} // namespace ui
 
 // The full-cover loading overlay: a dark veil over its host with a card holding a large spinner and
 // a one-line text, and a pulsing glow behind the card. Three ways to use it:

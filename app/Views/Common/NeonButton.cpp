@@ -8,8 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 
-const ui::Color& NeonButton::color(Style style)
-{
+const ui::Color& NeonButton::color(Style style) {
     switch (style) {
     case Style::primary: break;
     case Style::secondary: return AppColors::neonPurple();
@@ -19,21 +18,16 @@ const ui::Color& NeonButton::color(Style style)
     return AppColors::cyberCyan();
 }
 
-NeonButton::NeonButton(Style style) : ui::Button(ui::ButtonType::Custom), style_(style)
-{
-    setupUI();
-}
+NeonButton::NeonButton(Style style) : ui::Button(ui::ButtonType::Custom), style_(style) { setupUI(); }
 
 NeonButton::~NeonButton() = default;
 
-void NeonButton::setStyle(Style style)
-{
+void NeonButton::setStyle(Style style) {
     style_ = style;
     applyStyle();
 }
 
-void NeonButton::setupUI()
-{
+void NeonButton::setupUI() {
     applyStyle();
     // The actions live in the button itself, so they never outlive it.
     addAction([this](ui::Control&) { touchDown(); }, ui::ControlEvent::TouchDown);
@@ -41,14 +35,12 @@ void NeonButton::setupUI()
               ui::ControlEvent::TouchUpInside | ui::ControlEvent::TouchUpOutside | ui::ControlEvent::TouchCancel);
 }
 
-void NeonButton::setEnabled(bool enabled)
-{
+void NeonButton::setEnabled(bool enabled) {
     ui::Button::setEnabled(enabled);
     applyEnabledLook();
 }
 
-void NeonButton::applyStyle()
-{
+void NeonButton::applyStyle() {
     setTitleColor(color(style_), ui::ControlState::Normal);
     setTitleColor(AppColors::textTertiary(), ui::ControlState::Disabled);
     titleLabel().setFont(AppFonts::subtitle());
@@ -57,8 +49,7 @@ void NeonButton::applyStyle()
     applyEnabledLook();
 }
 
-void NeonButton::applyEnabledLook()
-{
+void NeonButton::applyEnabledLook() {
     if (!isEnabled() && !isLoading()) {
         setBackgroundColor(AppColors::textTertiary().withAlphaComponent(0.12));
         layer().setBorderColor(AppColors::border());
@@ -69,8 +60,7 @@ void NeonButton::applyEnabledLook()
     layer().setBorderColor(c);
 }
 
-void NeonButton::touchDown()
-{
+void NeonButton::touchDown() {
     const ui::Color c = color(style_);
     ui::View::animate(0.15, [this, c] {
         setBackgroundColor(c.withAlphaComponent(0.3));
@@ -82,8 +72,7 @@ void NeonButton::touchDown()
     });
 }
 
-void NeonButton::touchUp()
-{
+void NeonButton::touchUp() {
     ui::View::animate(0.15, [this] {
         applyEnabledLook();
         layer().setShadowOpacity(0);
@@ -91,11 +80,9 @@ void NeonButton::touchUp()
     });
 }
 
-void NeonButton::setLoading(bool loading)
-{
+void NeonButton::setLoading(bool loading) {
     setEnabled(!loading);
-    if (loading == isLoading())
-        return;
+    if (loading == isLoading()) return;
     if (loading) {
         savedTitle_ = title(ui::ControlState::Normal);
         setTitle(std::string(), ui::ControlState::Normal);

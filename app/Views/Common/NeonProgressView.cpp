@@ -11,28 +11,24 @@ NeonProgressView::NeonProgressView(const ui::Rect& frame)
     : ui::View(frame),
       fillColor(AppColors::cyberCyan()),
       progressLayer(ui::GradientLayer::make()),
-      trackLayer(ui::Layer::make())
-{
+      trackLayer(ui::Layer::make()) {
     setupUI();
 }
 
 NeonProgressView::~NeonProgressView() = default;
 
-void NeonProgressView::setProgress(double progress)
-{
+void NeonProgressView::setProgress(double progress) {
     progressValue = progress;
     updateProgress();
 }
 
-void NeonProgressView::setProgressColor(const ui::Color& color)
-{
+void NeonProgressView::setProgressColor(const ui::Color& color) {
     fillColor = color;
     applyColors();
     updateProgress();
 }
 
-void NeonProgressView::setupUI()
-{
+void NeonProgressView::setupUI() {
     setBackgroundColor(ui::Color::clear());
     trackLayer->setBackgroundColor(AppColors::darkSurface());
     trackLayer->setCornerRadius(2);
@@ -45,21 +41,16 @@ void NeonProgressView::setupUI()
     layer().addSublayer(progressLayer);
 }
 
-void NeonProgressView::applyColors()
-{
-    progressLayer->setColors({fillColor.withAlphaComponent(0.5), fillColor});
-}
+void NeonProgressView::applyColors() { progressLayer->setColors({fillColor.withAlphaComponent(0.5), fillColor}); }
 
-void NeonProgressView::layoutSubviews()
-{
+void NeonProgressView::layoutSubviews() {
     ui::View::layoutSubviews();
     trackLayer->setFrame(bounds());
     trackLayer->setCornerRadius(bounds().height() / 2);
     updateProgress();
 }
 
-void NeonProgressView::updateProgress()
-{
+void NeonProgressView::updateProgress() {
     const double fraction = std::clamp(progressValue, 0.0, 1.0);
     const ui::Rect area = bounds();
     progressLayer->setFrame({0, 0, area.width() * fraction, area.height()});

@@ -7,7 +7,7 @@
 namespace ui {
 class GradientLayer;
 class Layer;
-}
+} // namespace ui
 
 // A thin rounded progress bar: a dark track with a left-to-right gradient fill in the progress
 // colour. Progress outside 0...1 is drawn clamped and kept as set.

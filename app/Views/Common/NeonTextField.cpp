@@ -6,15 +6,11 @@
 
 NeonTextField::NeonTextField() : NeonTextField(ui::Rect{}) {}
 
-NeonTextField::NeonTextField(const ui::Rect& frame) : ui::TextField(frame)
-{
-    setupUI();
-}
+NeonTextField::NeonTextField(const ui::Rect& frame) : ui::TextField(frame) { setupUI(); }
 
 NeonTextField::~NeonTextField() = default;
 
-void NeonTextField::setupUI()
-{
+void NeonTextField::setupUI() {
     setBackgroundColor(AppColors::darkSurface());
     setTextColor(AppColors::textPrimary());
     setFont(AppFonts::body());
@@ -25,31 +21,22 @@ void NeonTextField::setupUI()
     setTintColor(AppColors::cyberCyan());
 }
 
-void NeonTextField::setPlaceholder(const std::string& placeholder)
-{
+void NeonTextField::setPlaceholder(const std::string& placeholder) {
     ui::TextField::setPlaceholder(placeholder);
     applyPlaceholderColor();
 }
 
-void NeonTextField::applyPlaceholderColor()
-{
+void NeonTextField::applyPlaceholderColor() {
     ui::TextAttributes attributes;
     attributes.foregroundColor = AppColors::textTertiary();
     setAttributedPlaceholder(ui::AttributedString(placeholder(), attributes));
 }
 
-ui::Rect NeonTextField::textRect(const ui::Rect& bounds) const
-{
-    return bounds.inset(padding);
-}
+ui::Rect NeonTextField::textRect(const ui::Rect& bounds) const { return bounds.inset(padding); }
 
-ui::Rect NeonTextField::editingRect(const ui::Rect& bounds) const
-{
-    return bounds.inset(padding);
-}
+ui::Rect NeonTextField::editingRect(const ui::Rect& bounds) const { return bounds.inset(padding); }
 
-void NeonTextField::didBecomeFirstResponder()
-{
+void NeonTextField::didBecomeFirstResponder() {
     ui::TextField::didBecomeFirstResponder();
     ui::View::animate(0.2, [this] {
         layer().setBorderColor(AppColors::cyberCyan());
@@ -60,8 +47,7 @@ void NeonTextField::didBecomeFirstResponder()
     });
 }
 
-void NeonTextField::didResignFirstResponder()
-{
+void NeonTextField::didResignFirstResponder() {
     ui::TextField::didResignFirstResponder();
     ui::View::animate(0.2, [this] {
         layer().setBorderColor(AppColors::border());

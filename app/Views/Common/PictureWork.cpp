@@ -10,14 +10,12 @@ std::shared_ptr<core::DispatchQueue> installed;
 
 } // namespace
 
-core::DispatchQueue& queue()
-{
+core::DispatchQueue& queue() {
     std::lock_guard lock(installedMutex);
     return installed ? *installed : core::DispatchQueue::global();
 }
 
-void setQueue(std::shared_ptr<core::DispatchQueue> queue)
-{
+void setQueue(std::shared_ptr<core::DispatchQueue> queue) {
     std::lock_guard lock(installedMutex);
     installed = std::move(queue);
 }

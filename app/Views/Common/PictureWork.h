@@ -19,13 +19,11 @@ void setQueue(std::shared_ptr<core::DispatchQueue> queue);
 // Runs `work` on the picture queue, then hands its result to `done` on the main queue, unless
 // `owner` is gone by then. `work` must touch nothing the main queue changes meanwhile.
 template <class Work, class Done>
-void run(std::weak_ptr<const void> owner, Work work, Done done)
-{
+void run(std::weak_ptr<const void> owner, Work work, Done done) {
     queue().async([owner = std::move(owner), work = std::move(work), done = std::move(done)]() mutable {
         auto result = work();
         core::DispatchQueue::main().async([owner, done, result = std::move(result)]() mutable {
-            if (owner.lock())
-                done(std::move(result));
+            if (owner.lock()) done(std::move(result));
         });
     });
 }

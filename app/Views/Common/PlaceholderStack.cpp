@@ -6,8 +6,7 @@
 
 void PlaceholderStack::install(ui::View& host, const std::shared_ptr<ui::StackView>& stack,
                                const std::shared_ptr<ui::View>& picture,
-                               std::initializer_list<std::shared_ptr<ui::View>> below)
-{
+                               std::initializer_list<std::shared_ptr<ui::View>> below) {
     stack->setAxis(ui::LayoutAxis::Vertical);
     stack->setSpacing(16);
     stack->setAlignment(ui::StackView::Alignment::Center);
@@ -38,8 +37,7 @@ void PlaceholderStack::install(ui::View& host, const std::shared_ptr<ui::StackVi
 }
 
 void PlaceholderStack::centreOver(ui::View& host, ui::View& area,
-                                  std::initializer_list<std::shared_ptr<ui::View>> placeholders)
-{
+                                  std::initializer_list<std::shared_ptr<ui::View>> placeholders) {
     for (const std::shared_ptr<ui::View>& placeholder : placeholders) {
         placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
         host.addSubview(placeholder);

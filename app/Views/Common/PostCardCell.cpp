@@ -12,8 +12,7 @@
 
 namespace {
 
-std::shared_ptr<ui::Button> makeInteractionButton(const std::string& symbol, const std::string& title)
-{
+std::shared_ptr<ui::Button> makeInteractionButton(const std::string& symbol, const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol, 16, ui::FontWeight::Medium));
     button->setTitle(title);
@@ -25,37 +24,33 @@ std::shared_ptr<ui::Button> makeInteractionButton(const std::string& symbol, con
 } // namespace
 
 PostCardCell::PostCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), cardView(std::make_shared<ui::View>()),
-      avatarImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>()), titleLabel(std::make_shared<ui::Label>()),
-      contentLabel(std::make_shared<ui::Label>()), coverImageView(std::make_shared<ui::ImageView>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      cardView(std::make_shared<ui::View>()),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      coverImageView(std::make_shared<ui::ImageView>()),
       likeButton(makeInteractionButton("heart", countTitle(0))),
       commentButton(makeInteractionButton("bubble.left", countTitle(0))),
-      shareButton(makeInteractionButton("square.and.arrow.up", shareTitle))
-{
+      shareButton(makeInteractionButton("square.and.arrow.up", shareTitle)) {
     setupUI();
 }
 
 PostCardCell::~PostCardCell() = default;
 
-std::string PostCardCell::authorName(const Post& post)
-{
+std::string PostCardCell::authorName(const Post& post) {
     if (post.user) {
-        if (post.user->nickname)
-            return *post.user->nickname;
-        if (post.user->username)
-            return *post.user->username;
+        if (post.user->nickname) return *post.user->nickname;
+        if (post.user->username) return *post.user->username;
     }
     return "用户";
 }
 
-std::string PostCardCell::countTitle(int64_t count)
-{
-    return " " + std::to_string(count);
-}
+std::string PostCardCell::countTitle(int64_t count) { return " " + std::to_string(count); }
 
-void PostCardCell::setupUI()
-{
+void PostCardCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
 
@@ -95,18 +90,16 @@ void PostCardCell::setupUI()
     setupConstraints();
 }
 
-void PostCardCell::setupInteractionButtons()
-{
-    auto row = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{likeButton, commentButton, shareButton});
+void PostCardCell::setupInteractionButtons() {
+    auto row =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{likeButton, commentButton, shareButton});
     row->setAxis(ui::LayoutAxis::Horizontal);
     row->setSpacing(24);
     cardView->addSubview(row);
     buttonRow = row;
 }
 
-void PostCardCell::setupConstraints()
-{
+void PostCardCell::setupConstraints() {
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
              cardView, avatarImageView, nameLabel, timeLabel, titleLabel, contentLabel, coverImageView, buttonRow})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -144,8 +137,7 @@ void PostCardCell::setupConstraints()
     });
 }
 
-void PostCardCell::configure(const Post& post)
-{
+void PostCardCell::configure(const Post& post) {
     nameLabel->setText(authorName(post));
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));

@@ -4,8 +4,7 @@
 #include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/lists/ScrollView.h"
 
-void pinScrollColumn(ui::View& root, const ui::LayoutYAxisAnchor& top, ui::ScrollView& scrollView, ui::View& content)
-{
+void pinScrollColumn(ui::View& root, const ui::LayoutYAxisAnchor& top, ui::ScrollView& scrollView, ui::View& content) {
     scrollView.setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView.shared_from_this());
     content.setTranslatesAutoresizingMaskIntoConstraints(false);

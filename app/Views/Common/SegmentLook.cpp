@@ -3,8 +3,7 @@
 #include "Constants/AppColors.h"
 #include "platform/ui/controls/SegmentedControl.h"
 
-void applySegmentLook(ui::SegmentedControl& segments, const SegmentLook& look)
-{
+void applySegmentLook(ui::SegmentedControl& segments, const SegmentLook& look) {
     segments.setSelectedSegmentTintColor(look.tint);
     ui::TextAttributes normal;
     normal.foregroundColor = AppColors::textSecondary();

@@ -2,8 +2,7 @@
 
 #include "Constants/AppColors.h"
 
-const ui::Color& StatusIndicator::color(Status status)
-{
+const ui::Color& StatusIndicator::color(Status status) {
     switch (status) {
     case Status::online: return AppColors::neonGreen();
     case Status::offline: break;
@@ -14,33 +13,24 @@ const ui::Color& StatusIndicator::color(Status status)
 
 StatusIndicator::StatusIndicator() : StatusIndicator(ui::Rect{}) {}
 
-StatusIndicator::StatusIndicator(const ui::Rect& frame) : ui::View(frame)
-{
-    setupUI();
-}
+StatusIndicator::StatusIndicator(const ui::Rect& frame) : ui::View(frame) { setupUI(); }
 
 StatusIndicator::~StatusIndicator() = default;
 
-void StatusIndicator::setStatus(Status status)
-{
+void StatusIndicator::setStatus(Status status) {
     status_ = status;
     updateStatus();
 }
 
-ui::Size StatusIndicator::intrinsicContentSize() const
-{
-    return {8, 8};
-}
+ui::Size StatusIndicator::intrinsicContentSize() const { return {8, 8}; }
 
-void StatusIndicator::setupUI()
-{
+void StatusIndicator::setupUI() {
     setBackgroundColor(ui::Color::clear());
     layer().setCornerRadius(4);
     updateStatus();
 }
 
-void StatusIndicator::updateStatus()
-{
+void StatusIndicator::updateStatus() {
     const ui::Color& c = color(status_);
     setBackgroundColor(c);
     layer().setShadowColor(c);

@@ -2,31 +2,22 @@
 
 #include "Constants/AppColors.h"
 
-const ui::Color& TechCardView::borderColor(Style style)
-{
+const ui::Color& TechCardView::borderColor(Style style) {
     return style == Style::highlighted ? AppColors::cyberCyan() : AppColors::border();
 }
 
-TechCardView::TechCardView(Style style) : style_(style)
-{
-    setupUI();
-}
+TechCardView::TechCardView(Style style) : style_(style) { setupUI(); }
 
 TechCardView::~TechCardView() = default;
 
-void TechCardView::setStyle(Style style)
-{
+void TechCardView::setStyle(Style style) {
     style_ = style;
     applyStyle();
 }
 
-void TechCardView::setupUI()
-{
-    applyStyle();
-}
+void TechCardView::setupUI() { applyStyle(); }
 
-void TechCardView::applyStyle()
-{
+void TechCardView::applyStyle() {
     setBackgroundColor(AppColors::cardBackground());
     layer().setCornerRadius(12);
     layer().setBorderWidth(1);

@@ -6,8 +6,7 @@
 #include "platform/ui/drawing/Color.h"
 #include "platform/ui/layout/Anchors.h"
 
-void setPlaceholder(ui::TextView& textView, std::optional<std::string> placeholder)
-{
+void setPlaceholder(ui::TextView& textView, std::optional<std::string> placeholder) {
     if (TextViewPlaceholder* previous = TextViewPlaceholder::of(textView)) {
         previous->stopObserving();
         previous->removeFromSuperview();
@@ -27,41 +26,30 @@ void setPlaceholder(ui::TextView& textView, std::optional<std::string> placehold
     label->updateVisibility(textView);
 }
 
-std::optional<std::string> placeholder(const ui::TextView& textView)
-{
+std::optional<std::string> placeholder(const ui::TextView& textView) {
     const TextViewPlaceholder* label = TextViewPlaceholder::of(textView);
     return label ? label->placeholder() : std::nullopt;
 }
 
 TextViewPlaceholder::TextViewPlaceholder(std::optional<std::string> placeholder)
-    : placeholderText(std::move(placeholder))
-{
+    : placeholderText(std::move(placeholder)) {
     setText(placeholderText.value_or(""));
     setTextColor(ui::Color::placeholderText());
     setNumberOfLines(0);
     setTranslatesAutoresizingMaskIntoConstraints(false);
 }
 
-TextViewPlaceholder::~TextViewPlaceholder()
-{
-    stopObserving();
-}
+TextViewPlaceholder::~TextViewPlaceholder() { stopObserving(); }
 
-TextViewPlaceholder* TextViewPlaceholder::of(const ui::TextView& textView)
-{
+TextViewPlaceholder* TextViewPlaceholder::of(const ui::TextView& textView) {
     for (const auto& subview : textView.subviews())
-        if (auto* label = dynamic_cast<TextViewPlaceholder*>(subview.get()))
-            return label;
+        if (auto* label = dynamic_cast<TextViewPlaceholder*>(subview.get())) return label;
     return nullptr;
 }
 
-void TextViewPlaceholder::updateVisibility(const ui::TextView& textView)
-{
-    setHidden(!textView.text().empty());
-}
+void TextViewPlaceholder::updateVisibility(const ui::TextView& textView) { setHidden(!textView.text().empty()); }
 
-void TextViewPlaceholder::observe(ui::TextView& textView)
-{
+void TextViewPlaceholder::observe(ui::TextView& textView) {
     stopObserving();
     // Held by the text view's own lifetime: once the view is gone the registration is dropped,
     // and only that view's edits reach the label.
@@ -70,13 +58,10 @@ void TextViewPlaceholder::observe(ui::TextView& textView)
         textView.weak_from_this(), core::textViewTextDidChangeNotification, static_cast<const ui::View*>(&textView),
         [weakLabel](const core::Notification& notification) {
             const auto* sender = dynamic_cast<const ui::TextView*>(static_cast<const ui::View*>(notification.object));
-            if (auto label = weakLabel.lock(); label && sender)
-                label->updateVisibility(*sender);
+            if (auto label = weakLabel.lock(); label && sender) label->updateVisibility(*sender);
         });
 }
 
-void TextViewPlaceholder::stopObserving()
-{
-    if (observation != 0)
-        core::NotificationCenter::defaultCenter().removeObserver(std::exchange(observation, 0));
+void TextViewPlaceholder::stopObserving() {
+    if (observation != 0) core::NotificationCenter::defaultCenter().removeObserver(std::exchange(observation, 0));
 }

@@ -22,8 +22,7 @@ struct ToastState {
 
 // Never destroyed: a toast still up when the program ends must not be torn down after the run
 // loop and the animation machinery it refers to.
-ToastState& state()
-{
+ToastState& state() {
     static ToastState* shared = new ToastState;
     return *shared;
 }
@@ -32,8 +31,7 @@ constexpr double shortDuration = 2.0;
 constexpr double longDuration = 2.5;
 constexpr std::size_t shortMessageLimit = 8;
 
-const char* identifierOf(ToastType type)
-{
+const char* identifierOf(ToastType type) {
     switch (type) {
     case ToastType::success: return "toast.success";
     case ToastType::error: return "toast.error";
@@ -44,8 +42,7 @@ const char* identifierOf(ToastType type)
     return "toast";
 }
 
-const char* symbolOf(ToastType type)
-{
+const char* symbolOf(ToastType type) {
     switch (type) {
     case ToastType::success: return "checkmark.shield.fill";
     case ToastType::error: return "xmark.octagon.fill";
@@ -58,8 +55,7 @@ const char* symbolOf(ToastType type)
 
 } // namespace
 
-void Toast::show(const std::string& message, ToastType type, ui::View& host, std::optional<double> duration)
-{
+void Toast::show(const std::string& message, ToastType type, ui::View& host, std::optional<double> duration) {
     hide();
 
     std::shared_ptr<ui::View> toast = createToastView(message, type);
@@ -81,26 +77,20 @@ void Toast::show(const std::string& message, ToastType type, ui::View& host, std
     });
 
     // hide() above has already ended the previous toast's timer.
-    if (type == ToastType::loading)
-        return;
+    if (type == ToastType::loading) return;
     state().toastTimer =
         core::Timer::scheduledTimer(duration.value_or(defaultDuration(message)), false, [](core::Timer&) { hide(); });
 }
 
-void Toast::show(const std::string& message, ui::View& host)
-{
-    show(message, ToastType::info, host);
-}
+void Toast::show(const std::string& message, ui::View& host) { show(message, ToastType::info, host); }
 
-void Toast::hide()
-{
+void Toast::hide() {
     ToastState& shown = state();
     if (shown.toastTimer) {
         shown.toastTimer->invalidate();
         shown.toastTimer.reset();
     }
-    if (!shown.currentToast)
-        return;
+    if (!shown.currentToast) return;
     std::shared_ptr<ui::View> toast = shown.currentToast;
     ui::View::animate(
         0.2,
@@ -110,53 +100,29 @@ void Toast::hide()
         },
         [toast](bool) {
             toast->removeFromSuperview();
-            if (state().currentToast == toast)
-                state().currentToast.reset();
+            if (state().currentToast == toast) state().currentToast.reset();
         });
 }
 
-void Toast::showSuccess(const std::string& message, ui::View& host)
-{
-    show(message, ToastType::success, host);
-}
+void Toast::showSuccess(const std::string& message, ui::View& host) { show(message, ToastType::success, host); }
 
-void Toast::showError(const std::string& message, ui::View& host)
-{
-    show(message, ToastType::error, host);
-}
+void Toast::showError(const std::string& message, ui::View& host) { show(message, ToastType::error, host); }
 
-void Toast::showWarning(const std::string& message, ui::View& host)
-{
-    show(message, ToastType::warning, host);
-}
+void Toast::showWarning(const std::string& message, ui::View& host) { show(message, ToastType::warning, host); }
 
-void Toast::showInfo(const std::string& message, ui::View& host)
-{
-    show(message, ToastType::info, host);
-}
+void Toast::showInfo(const std::string& message, ui::View& host) { show(message, ToastType::info, host); }
 
-void Toast::showLoading(const std::string& message, ui::View& host)
-{
-    show(message, ToastType::loading, host);
-}
+void Toast::showLoading(const std::string& message, ui::View& host) { show(message, ToastType::loading, host); }
 
-void Toast::showLoading(ui::View& host)
-{
-    showLoading(defaultLoadingMessage, host);
-}
+void Toast::showLoading(ui::View& host) { showLoading(defaultLoadingMessage, host); }
 
-std::shared_ptr<ui::View> Toast::current()
-{
-    return state().currentToast;
-}
+std::shared_ptr<ui::View> Toast::current() { return state().currentToast; }
 
-double Toast::defaultDuration(const std::string& message)
-{
+double Toast::defaultDuration(const std::string& message) {
     return core::Text::graphemeCount(message) > shortMessageLimit ? longDuration : shortDuration;
 }
 
-std::shared_ptr<ui::View> Toast::createToastView(const std::string& message, ToastType type)
-{
+std::shared_ptr<ui::View> Toast::createToastView(const std::string& message, ToastType type) {
     auto container = std::make_shared<ui::View>();
     container->setAccessibilityIdentifier(identifierOf(type));
     container->setAccessibilityLabel(message);
@@ -195,8 +161,7 @@ std::shared_ptr<ui::View> Toast::createToastView(const std::string& message, Toa
     return container;
 }
 
-std::shared_ptr<ui::View> Toast::createIconView(ToastType type)
-{
+std::shared_ptr<ui::View> Toast::createIconView(ToastType type) {
     if (type == ToastType::loading) {
         auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Medium);
         spinner->setColor(AppColors::cyberCyan());
@@ -209,8 +174,7 @@ std::shared_ptr<ui::View> Toast::createIconView(ToastType type)
     return icon;
 }
 
-const ui::Color& Toast::borderColor(ToastType type)
-{
+const ui::Color& Toast::borderColor(ToastType type) {
     switch (type) {
     case ToastType::success: return AppColors::neonGreen();
     case ToastType::error: return AppColors::danger();

@@ -7,7 +7,7 @@
 namespace ui {
 class Color;
 class View;
-}
+} // namespace ui
 
 enum class ToastType { success, error, warning, info, loading };
 

@@ -18,20 +18,17 @@ namespace {
 constexpr const char* defaultReleaseNotes = "修复了一些问题，提升了用户体验";
 
 // An absolute web address (any letter case in its scheme), as opposed to a path on our server.
-bool isWebLink(std::string_view link)
-{
+bool isWebLink(std::string_view link) {
     const std::optional<core::URL> url = core::URL::parse(link);
     return url && (url->scheme() == "http" || url->scheme() == "https");
 }
 
 } // namespace
 
-void UpdateDialog::presentIfNeeded(std::shared_ptr<ui::ViewController> presenter)
-{
+void UpdateDialog::presentIfNeeded(std::shared_ptr<ui::ViewController> presenter) {
     auto check = std::make_shared<UpdateCheckViewModel>();
     check->onUpdateAvailable = [presenter = std::move(presenter)](const UpdateInfo& release) {
-        if (!presenter)
-            return;
+        if (!presenter) return;
         auto dialog = std::make_shared<UpdateDialog>();
         dialog->updateInfo = release;
         dialog->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
@@ -41,13 +38,10 @@ void UpdateDialog::presentIfNeeded(std::shared_ptr<ui::ViewController> presenter
     check->check();
 }
 
-std::string UpdateDialog::absoluteURL(const std::string& link)
-{
-    if (isWebLink(link))
-        return link;
+std::string UpdateDialog::absoluteURL(const std::string& link) {
+    if (isWebLink(link)) return link;
     const std::string base = serverRoot(NetworkService::baseURL());
-    if (link.starts_with('/'))
-        return base + link;
+    if (link.starts_with('/')) return base + link;
     return base + "/" + link;
 }
 
@@ -56,22 +50,17 @@ UpdateDialog::UpdateDialog()
       versionLabel(std::make_shared<ui::Label>()),
       descriptionLabel(std::make_shared<ui::Label>()),
       updateButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      laterButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      laterButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 UpdateDialog::~UpdateDialog() = default;
 
-void UpdateDialog::viewDidLoad()
-{
+void UpdateDialog::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
-    if (updateInfo)
-        configure(*updateInfo);
+    if (updateInfo) configure(*updateInfo);
 }
 
-void UpdateDialog::setupViews()
-{
+void UpdateDialog::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
 
@@ -133,12 +122,13 @@ void UpdateDialog::setupViews()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    updateButton->addTarget(weakSelf, [this](ui::Control&) { updateTapped(); }, ui::ControlEvent::TouchUpInside);
-    laterButton->addTarget(weakSelf, [this](ui::Control&) { laterTapped(); }, ui::ControlEvent::TouchUpInside);
+    updateButton->addTarget(
+        weakSelf, [this](ui::Control&) { updateTapped(); }, ui::ControlEvent::TouchUpInside);
+    laterButton->addTarget(
+        weakSelf, [this](ui::Control&) { laterTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void UpdateDialog::configure(const UpdateInfo& info)
-{
+void UpdateDialog::configure(const UpdateInfo& info) {
     // A version the server already writes with its "v" is not given a second one.
     const bool prefixed = info.version.starts_with('v') || info.version.starts_with('V');
     versionLabel->setText(prefixed ? info.version : "v" + info.version);
@@ -146,8 +136,7 @@ void UpdateDialog::configure(const UpdateInfo& info)
     laterButton->setHidden(info.forceUpdate.value_or(false));
 }
 
-void UpdateDialog::updateTapped()
-{
+void UpdateDialog::updateTapped() {
     if (updateInfo && updateInfo->downloadUrl && !updateInfo->downloadUrl->empty()) {
         // Only web links are handed to the system, whatever the server sent.
         openWebLink(absoluteURL(*updateInfo->downloadUrl));
@@ -155,7 +144,4 @@ void UpdateDialog::updateTapped()
     dismiss(true);
 }
 
-void UpdateDialog::laterTapped()
-{
-    dismiss(true);
-}
+void UpdateDialog::laterTapped() { dismiss(true); }

@@ -10,7 +10,7 @@
 namespace ui {
 class Button;
 class Label;
-}
+} // namespace ui
 
 // The new-version dialog and the check that puts it up: a dimmed backdrop with a card showing the
 // new version and its release notes, a button that opens the download link and, unless the update

@@ -8,8 +8,7 @@ constexpr double qualityStep = 0.15;
 constexpr double qualityFloor = 0.1;
 } // namespace
 
-CompressedUpload compressForUpload(const ui::Image& image)
-{
+CompressedUpload compressForUpload(const ui::Image& image) {
     CompressedUpload result;
     // Counted in hundredths, so that five steps land exactly on 0.25 and stop above the floor.
     int quality = static_cast<int>(firstQuality * 100 + 0.5);

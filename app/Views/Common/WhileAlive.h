@@ -10,10 +10,8 @@
 //
 //     viewModel->onSuccess = whileAlive(*this, [this] { tableView->reloadData(); });
 template <class Owner, class Handler>
-auto whileAlive(Owner& owner, Handler handler)
-{
+auto whileAlive(Owner& owner, Handler handler) {
     return [weakOwner = owner.weak_from_this(), handler = std::move(handler)](auto&&... args) mutable {
-        if (const auto alive = weakOwner.lock())
-            handler(std::forward<decltype(args)>(args)...);
+        if (const auto alive = weakOwner.lock()) handler(std::forward<decltype(args)>(args)...);
     };
 }

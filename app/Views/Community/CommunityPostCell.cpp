@@ -24,8 +24,7 @@ namespace CommunityScreen {
 
 namespace {
 
-std::shared_ptr<ui::Button> makeCountButton(const std::string& symbol, const std::string& title)
-{
+std::shared_ptr<ui::Button> makeCountButton(const std::string& symbol, const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTitle(title);
@@ -34,8 +33,7 @@ std::shared_ptr<ui::Button> makeCountButton(const std::string& symbol, const std
     return button;
 }
 
-std::shared_ptr<ui::ImageView> makeImagePlaceholder()
-{
+std::shared_ptr<ui::ImageView> makeImagePlaceholder() {
     auto imageView = std::make_shared<ui::ImageView>();
     imageView->setBackgroundColor(AppColors::darkSurface());
     imageView->layer().setCornerRadius(8);
@@ -51,21 +49,22 @@ std::shared_ptr<ui::ImageView> makeImagePlaceholder()
 CommunityPostCell::CommunityPostCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      avatarImageView(std::make_shared<CyberAvatarView>()), nameLabel(std::make_shared<ui::Label>()),
-      authBadge(std::make_shared<CornerBadge>(CornerBadge::Style::official)), timeLabel(std::make_shared<ui::Label>()),
-      titleLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>()),
+      avatarImageView(std::make_shared<CyberAvatarView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      authBadge(std::make_shared<CornerBadge>(CornerBadge::Style::official)),
+      timeLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
       imagesContainer(std::make_shared<ui::StackView>()),
       likeButton(makeCountButton("heart", PostCardCell::countTitle(0))),
       commentButton(makeCountButton("bubble.left", PostCardCell::countTitle(0))),
-      shareButton(makeCountButton("square.and.arrow.up", PostCardCell::shareTitle))
-{
+      shareButton(makeCountButton("square.and.arrow.up", PostCardCell::shareTitle)) {
     setupUI();
 }
 
 CommunityPostCell::~CommunityPostCell() = default;
 
-void CommunityPostCell::setupUI()
-{
+void CommunityPostCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
@@ -99,8 +98,8 @@ void CommunityPostCell::setupUI()
     imagesContainer->setSpacing(8);
     imagesContainer->setDistribution(ui::StackView::Distribution::FillEqually);
 
-    auto buttonRow = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{likeButton, commentButton, shareButton});
+    auto buttonRow =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{likeButton, commentButton, shareButton});
     buttonRow->setAxis(ui::LayoutAxis::Horizontal);
     buttonRow->setSpacing(32);
     // The button lives and dies with the cell.
@@ -147,8 +146,7 @@ void CommunityPostCell::setupUI()
     });
 }
 
-void CommunityPostCell::configure(const Post& post)
-{
+void CommunityPostCell::configure(const Post& post) {
     nameLabel->setText(PostCardCell::authorName(post));
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
@@ -157,10 +155,8 @@ void CommunityPostCell::configure(const Post& post)
     commentButton->setTitle(PostCardCell::countTitle(post.commentCount));
     shareButton->setTitle(post.shareCount ? PostCardCell::countTitle(*post.shareCount) : PostCardCell::shareTitle);
 
-    if (post.user)
-        updateAuthBadge(post.user->authType.value_or(""));
-    else
-        authBadge->setHidden(true);
+    if (post.user) updateAuthBadge(post.user->authType.value_or(""));
+    else authBadge->setHidden(true);
 
     // Without pictures the row folds away, leaving no empty space in the card.
     for (const auto& placeholder : std::vector<std::shared_ptr<ui::View>>(imagesContainer->arrangedSubviews())) {
@@ -174,16 +170,13 @@ void CommunityPostCell::configure(const Post& post)
     imagesHeight->setConstant(imageCount == 0 ? 0 : 80);
 }
 
-void CommunityPostCell::updateAuthBadge(const std::string& authType)
-{
+void CommunityPostCell::updateAuthBadge(const std::string& authType) {
     static constexpr std::array<std::string_view, 5> certified{"yellow", "gold", "purple", "red", "blue"};
     authBadge->setHidden(std::ranges::find(certified, authType) == certified.end());
 }
 
-void CommunityPostCell::likeButtonTapped()
-{
-    if (auto callback = onLike)
-        callback();
+void CommunityPostCell::likeButtonTapped() {
+    if (auto callback = onLike) callback();
 }
 
 } // namespace CommunityScreen

@@ -15,18 +15,20 @@ namespace CommunityScreen {
 CommunityTeamPostCell::CommunityTeamPostCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       cardView(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
-      avatarImageView(std::make_shared<CyberAvatarView>()), nameLabel(std::make_shared<ui::Label>()),
-      gameLabel(std::make_shared<ui::Label>()), titleLabel(std::make_shared<ui::Label>()),
-      contentLabel(std::make_shared<ui::Label>()), tagsContainer(std::make_shared<ui::StackView>()),
-      membersLabel(std::make_shared<ui::Label>()), joinButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
+      avatarImageView(std::make_shared<CyberAvatarView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      gameLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      tagsContainer(std::make_shared<ui::StackView>()),
+      membersLabel(std::make_shared<ui::Label>()),
+      joinButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {
     setupUI();
 }
 
 CommunityTeamPostCell::~CommunityTeamPostCell() = default;
 
-void CommunityTeamPostCell::setupUI()
-{
+void CommunityTeamPostCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
@@ -41,8 +43,8 @@ void CommunityTeamPostCell::setupUI()
     gameLabel->layer().setCornerRadius(4);
     gameLabel->setClipsToBounds(true);
     gameLabel->setTextAlignment(ui::TextAlignment::Center);
-    auto headerRow = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{avatarImageView, nameLabel, gameLabel});
+    auto headerRow =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{avatarImageView, nameLabel, gameLabel});
     headerRow->setAxis(ui::LayoutAxis::Horizontal);
     headerRow->setSpacing(12);
     headerRow->setAlignment(ui::StackView::Alignment::Center);
@@ -106,8 +108,7 @@ void CommunityTeamPostCell::setupUI()
     });
 }
 
-void CommunityTeamPostCell::configure(const TeamPostItem& post)
-{
+void CommunityTeamPostCell::configure(const TeamPostItem& post) {
     nameLabel->setText(post.userName.value_or("用户"));
     titleLabel->setText(post.title);
     contentLabel->setText(post.content);
@@ -119,10 +120,8 @@ void CommunityTeamPostCell::configure(const TeamPostItem& post)
     }
 }
 
-void CommunityTeamPostCell::joinButtonTapped()
-{
-    if (auto callback = onJoin)
-        callback();
+void CommunityTeamPostCell::joinButtonTapped() {
+    if (auto callback = onJoin) callback();
 }
 
 } // namespace CommunityScreen

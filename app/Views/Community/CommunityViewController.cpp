@@ -34,8 +34,7 @@ namespace {
 constexpr ui::Size topicTileSize{90, 96};
 constexpr double topicStripHeight = 100;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeTopicLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeTopicLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setMinimumLineSpacing(12);
@@ -46,49 +45,42 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeTopicLayout()
 } // namespace
 
 CommunityViewController::CommunityViewController()
-    : headerView(std::make_shared<ui::View>()), titleLabel(std::make_shared<ui::Label>()),
+    : headerView(std::make_shared<ui::View>()),
+      titleLabel(std::make_shared<ui::Label>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"广场", "话题", "组队"})),
       topicCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeTopicLayout())),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      gradientLayer(ui::GradientLayer::make())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      gradientLayer(ui::GradientLayer::make()) {}
 
 CommunityViewController::~CommunityViewController() = default;
 
-void CommunityViewController::viewDidLoad()
-{
+void CommunityViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void CommunityViewController::viewWillAppear(bool animated)
-{
+void CommunityViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(true, animated);
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
 }
 
 // The screens this tab pushes (post and topic detail) have their bar, back button and menu.
-void CommunityViewController::viewWillDisappear(bool animated)
-{
+void CommunityViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, animated);
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 
-void CommunityViewController::viewDidLayoutSubviews()
-{
+void CommunityViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void CommunityViewController::setupUI()
-{
+void CommunityViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupBackground();
     setupHeader();
@@ -97,8 +89,7 @@ void CommunityViewController::setupUI()
     setupTableView();
 }
 
-void CommunityViewController::setupBackground()
-{
+void CommunityViewController::setupBackground() {
     gradientLayer->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
     gradientLayer->setLocations({0, 0.5, 1});
     gradientLayer->setStartPoint({0, 0});
@@ -106,8 +97,7 @@ void CommunityViewController::setupBackground()
     view()->layer().insertSublayer(gradientLayer, 0);
 }
 
-void CommunityViewController::setupHeader()
-{
+void CommunityViewController::setupHeader() {
     ui::View& root = *view();
     headerView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(headerView);
@@ -124,8 +114,8 @@ void CommunityViewController::setupHeader()
     composeButton->setAccessibilityIdentifier("community.compose");
     composeButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     headerView->addSubview(composeButton);
-    composeButton->addTarget(weak_from_this(), [this](ui::Control&) { createPost(); },
-                             ui::ControlEvent::TouchUpInside);
+    composeButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { createPost(); }, ui::ControlEvent::TouchUpInside);
 
     ui::LayoutConstraint::activate({
         headerView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
@@ -140,8 +130,7 @@ void CommunityViewController::setupHeader()
     });
 }
 
-void CommunityViewController::setupSegmentedControl()
-{
+void CommunityViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(squareSegment);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
@@ -152,8 +141,8 @@ void CommunityViewController::setupSegmentedControl()
     segmentedControl->setAccessibilityIdentifier("community.segments");
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     ui::LayoutConstraint::activate({
         segmentedControl->topAnchor().constraintEqualTo(headerView->bottomAnchor(), 16),
         segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
@@ -161,8 +150,7 @@ void CommunityViewController::setupSegmentedControl()
     });
 }
 
-void CommunityViewController::setupTopicCollection()
-{
+void CommunityViewController::setupTopicCollection() {
     ui::View& root = *view();
     auto self = std::static_pointer_cast<CommunityViewController>(shared_from_this());
     topicCollectionView->registerClass<TopicItemCell>(TopicItemCell::reuseIdentifier);
@@ -183,8 +171,7 @@ void CommunityViewController::setupTopicCollection()
 }
 
 // The table keeps its place below the strip in every segment, shown or not.
-void CommunityViewController::setupTableView()
-{
+void CommunityViewController::setupTableView() {
     ui::View& root = *view();
     auto self = std::static_pointer_cast<CommunityViewController>(shared_from_this());
     tableView->setBackgroundColor(ui::Color::clear());
@@ -224,8 +211,7 @@ void CommunityViewController::setupTableView()
 // The overlay covers a load of posts; every answer ends it and the pull's spinner, a failure shows
 // its message. The list shows the screen's copy of the segment's rows, taken on each success (the
 // team-up list answers with onSuccess alone).
-void CommunityViewController::setupViewModel()
-{
+void CommunityViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return currentSegment == teamUpSegment ? teamPosts.size() : posts.size(); },
                  .refresh = [this] { refreshData(); }},
@@ -240,41 +226,28 @@ void CommunityViewController::setupViewModel()
     });
 }
 
-void CommunityViewController::loadData()
-{
+void CommunityViewController::loadData() {
     switch (currentSegment) {
     case squareSegment:
         viewModel.loadPosts(false);
         loadTopics();
         break;
-    case teamUpSegment:
-        viewModel.loadTeamPosts(false);
-        break;
-    default:
-        break;
+    case teamUpSegment: viewModel.loadTeamPosts(false); break;
+    default: break;
     }
 }
 
-void CommunityViewController::refreshData()
-{
+void CommunityViewController::refreshData() {
     switch (currentSegment) {
-    case squareSegment:
-        viewModel.loadPosts(true);
-        break;
-    case teamUpSegment:
-        viewModel.loadTeamPosts(true);
-        break;
-    default:
-        loadTopics(true);
-        break;
+    case squareSegment: viewModel.loadPosts(true); break;
+    case teamUpSegment: viewModel.loadTeamPosts(true); break;
+    default: loadTopics(true); break;
     }
 }
 
-void CommunityViewController::loadTopics(bool endsRefreshing)
-{
+void CommunityViewController::loadTopics(bool endsRefreshing) {
     viewModel.loadTopics(whileAlive(*this, [this, endsRefreshing](Result<std::vector<TopicItem>> result) {
-        if (endsRefreshing)
-            refreshControl->endRefreshing();
+        if (endsRefreshing) refreshControl->endRefreshing();
         if (!result) {
             Toast::showError(result.error().localizedDescription(), *view());
             return;
@@ -285,8 +258,7 @@ void CommunityViewController::loadTopics(bool endsRefreshing)
 }
 
 // The list of the new segment shows at once from what the screen holds; its load follows.
-void CommunityViewController::segmentChanged()
-{
+void CommunityViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     topicCollectionView->setHidden(currentSegment != topicsSegment);
     list.reload();
@@ -294,8 +266,7 @@ void CommunityViewController::segmentChanged()
     loadData();
 }
 
-void CommunityViewController::updateEmptyState()
-{
+void CommunityViewController::updateEmptyState() {
     const bool teamSegment = currentSegment == teamUpSegment;
     const bool empty = teamSegment ? teamPosts.empty() : posts.empty();
     emptyStateView->setHidden(!empty);
@@ -310,57 +281,47 @@ void CommunityViewController::updateEmptyState()
 
 // ---- Lists -------------------------------------------------------------------------------------
 
-int CommunityViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int CommunityViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(currentSegment == teamUpSegment ? teamPosts.size() : posts.size());
 }
 
 std::shared_ptr<ui::TableViewCell> CommunityViewController::cellForRowAt(ui::TableView& table,
-                                                                         ui::IndexPath indexPath)
-{
+                                                                         ui::IndexPath indexPath) {
     if (currentSegment == teamUpSegment) {
         auto cell = std::static_pointer_cast<CommunityTeamPostCell>(
             table.dequeueReusableCell(CommunityTeamPostCell::reuseIdentifier, indexPath));
-        if (const TeamPostItem* post = ListBinding::row(teamPosts, indexPath.row))
-            cell->configure(*post);
+        if (const TeamPostItem* post = ListBinding::row(teamPosts, indexPath.row)) cell->configure(*post);
         cell->onJoin = whileAlive(*this, [this] { joinTeam(); });
         return cell;
     }
     auto cell = std::static_pointer_cast<CommunityPostCell>(
         table.dequeueReusableCell(CommunityPostCell::reuseIdentifier, indexPath));
-    if (const Post* post = ListBinding::row(posts, indexPath.row))
-        cell->configure(*post);
+    if (const Post* post = ListBinding::row(posts, indexPath.row)) cell->configure(*post);
     cell->onLike = whileAlive(*this, [this] { likePost(); });
     return cell;
 }
 
-double CommunityViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double CommunityViewController::heightForRowAt(ui::TableView&, ui::IndexPath) {
     return ui::TableView::automaticDimension;
 }
 
-double CommunityViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double CommunityViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath) {
     return currentSegment == teamUpSegment ? 200 : 280;
 }
 
-void CommunityViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void CommunityViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const Post* post = ListBinding::row(posts, indexPath.row);
-    if (currentSegment == teamUpSegment || !post)
-        return;
+    if (currentSegment == teamUpSegment || !post) return;
     push(Screens::makePostDetail(*post));
 }
 
-int CommunityViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int CommunityViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(topics.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> CommunityViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                               ui::IndexPath indexPath)
-{
+                                                                               ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TopicItemCell>(
         collectionView.dequeueReusableCell(TopicItemCell::reuseIdentifier, indexPath));
     if (indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < topics.size())
@@ -368,44 +329,35 @@ std::shared_ptr<ui::CollectionViewCell> CommunityViewController::cellForItemAt(u
     return cell;
 }
 
-ui::Size CommunityViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size CommunityViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
     return topicTileSize;
 }
 
-void CommunityViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
-    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= topics.size())
-        return;
+void CommunityViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= topics.size()) return;
     push(Screens::makeTopicDetail(topics[static_cast<std::size_t>(indexPath.item())].id));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
 // Posting needs a verified account: the gate offers sign-in or verification otherwise.
-void CommunityViewController::createPost()
-{
-    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, whileAlive(*this, [this] {
-        present(std::make_shared<ui::NavigationController>(Screens::makePostEditor()), true);
-    }));
+void CommunityViewController::createPost() {
+    PermissionHelper::shared().checkPermission(
+        PermissionHelper::PermissionLevel::verified, *this, whileAlive(*this, [this] {
+            present(std::make_shared<ui::NavigationController>(Screens::makePostEditor()), true);
+        }));
 }
 
 // Answered here: nothing is sent and the post keeps its counts.
-void CommunityViewController::likePost()
-{
-    Toast::showSuccess("已点赞", *view());
-}
+void CommunityViewController::likePost() { Toast::showSuccess("已点赞", *view()); }
 
 // Answered here once the account may join: nothing is sent.
-void CommunityViewController::joinTeam()
-{
-    PermissionHelper::shared().checkPermission(PermissionHelper::PermissionLevel::verified, *this, whileAlive(*this, [this] {
-        Toast::showSuccess("已申请加入组队", *view());
-    }));
+void CommunityViewController::joinTeam() {
+    PermissionHelper::shared().checkPermission(
+        PermissionHelper::PermissionLevel::verified, *this,
+        whileAlive(*this, [this] { Toast::showSuccess("已申请加入组队", *view()); }));
 }
 
-void CommunityViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(std::move(screen), true);
+void CommunityViewController::push(std::shared_ptr<ui::ViewController> screen) {
+    if (auto* navigation = navigationController()) navigation->pushViewController(std::move(screen), true);
 }

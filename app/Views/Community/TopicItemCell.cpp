@@ -14,17 +14,17 @@ namespace CommunityScreen {
 TopicItemCell::TopicItemCell() : TopicItemCell(ui::Rect{}) {}
 
 TopicItemCell::TopicItemCell(const ui::Rect& frame)
-    : ui::CollectionViewCell(frame), containerView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      iconImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      countLabel(std::make_shared<ui::Label>())
-{
+    : ui::CollectionViewCell(frame),
+      containerView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      iconImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      countLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 TopicItemCell::~TopicItemCell() = default;
 
-void TopicItemCell::setupUI()
-{
+void TopicItemCell::setupUI() {
     ui::View& content = contentView();
     containerView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(containerView);
@@ -69,8 +69,7 @@ void TopicItemCell::setupUI()
     });
 }
 
-void TopicItemCell::configure(const TopicItem& topic)
-{
+void TopicItemCell::configure(const TopicItem& topic) {
     nameLabel->setText(topic.name);
     countLabel->setText(std::to_string(topic.postCount.value_or(0)) + "篇");
 }

@@ -16,8 +16,7 @@ namespace CouponList {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -27,21 +26,20 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
 } // namespace
 
 CouponCell::CouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       valueLabel(makeLabel(24, ui::FontWeight::Bold, AppColors::cyberCyan())),
       nameLabel(makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary())),
       descLabel(makeLabel(12, ui::FontWeight::Regular, AppColors::textSecondary())),
       expireLabel(makeLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())),
       receiveButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      usedBadge(makeLabel(10, ui::FontWeight::Semibold, ui::Color::white()))
-{
+      usedBadge(makeLabel(10, ui::FontWeight::Semibold, ui::Color::white())) {
     setupUI();
 }
 
 CouponCell::~CouponCell() = default;
 
-void CouponCell::setupUI()
-{
+void CouponCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -59,10 +57,11 @@ void CouponCell::setupUI()
     receiveButton->layer().setCornerRadius(8);
     receiveButton->titleLabel().setFont(ui::Font::systemFont(12, ui::FontWeight::Semibold));
     // The button lives and dies with this cell, so its action may hold it plainly.
-    receiveButton->addAction([this](ui::Control&) {
-        if (onReceive)
-            onReceive();
-    }, ui::ControlEvent::TouchUpInside);
+    receiveButton->addAction(
+        [this](ui::Control&) {
+            if (onReceive) onReceive();
+        },
+        ui::ControlEvent::TouchUpInside);
     // White reads on the darker grey; the tertiary text grey is too light under it.
     usedBadge->setBackgroundColor(AppColors::textDisabled());
     usedBadge->layer().setCornerRadius(4);
@@ -112,16 +111,13 @@ void CouponCell::setupUI()
     });
 }
 
-void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
-{
+void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     nameLabel->setText(coupon.name);
     descLabel->setText("满" + wholeNumberText(coupon.minAmount) + "元可用");
     valueLabel->setText(couponValueText(coupon));
     // A used coupon greys its value out; its texts stay readable.
-    if (coupon.isUsed)
-        valueLabel->setTextColor(AppColors::textTertiary());
-    else
-        valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
+    if (coupon.isUsed) valueLabel->setTextColor(AppColors::textTertiary());
+    else valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
     if (coupon.startTime && coupon.endTime) {
         const core::DateFormatter formatter("yyyy-MM-dd");
         expireLabel->setText(formatter.format(*coupon.startTime) + " 至 " + formatter.format(*coupon.endTime));
@@ -136,11 +132,10 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton)
     usedBadge->setText(coupon.isUsed ? "已使用" : "");
 }
 
-double CouponCell::height(const CouponItem& coupon, bool showReceiveButton, double width)
-{
+double CouponCell::height(const CouponItem& coupon, bool showReceiveButton, double width) {
     // One cell kept for measuring, never destroyed (views live on the main thread only).
-    static const auto& sizing =
-        *new std::shared_ptr<CouponCell>(std::make_shared<CouponCell>(ui::TableViewCellStyle::Default, reuseIdentifier));
+    static const auto& sizing = *new std::shared_ptr<CouponCell>(
+        std::make_shared<CouponCell>(ui::TableViewCellStyle::Default, reuseIdentifier));
     sizing->configure(coupon, showReceiveButton);
     const double fitted = sizing->contentView().systemLayoutSizeFitting({width, 0}, 1000, 50).height;
     return std::max(standardHeight, std::ceil(fitted));

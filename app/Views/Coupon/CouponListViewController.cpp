@@ -20,32 +20,29 @@ constexpr int claimSegment = 1;
 
 CouponListViewController::CouponListViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"我的优惠券", "领取优惠券"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 CouponListViewController::~CouponListViewController() = default;
 
-void CouponListViewController::viewDidLoad()
-{
+void CouponListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
 }
 
-void CouponListViewController::viewWillAppear(bool animated)
-{
+void CouponListViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("优惠券");
 }
 
-void CouponListViewController::setupUI()
-{
+void CouponListViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     segmentedControl->setSelectedSegmentIndex(ownSegment);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -73,88 +70,77 @@ void CouponListViewController::setupUI()
                 {.rowCount = [this] { return shownCoupons().size(); }, .refresh = [this] { refreshData(); }});
 }
 
-void CouponListViewController::segmentChanged()
-{
+void CouponListViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     list.reload();
-    if (currentSegment == claimSegment && availableCoupons.empty())
-        loadAvailableCoupons();
+    if (currentSegment == claimSegment && availableCoupons.empty()) loadAvailableCoupons();
 }
 
-void CouponListViewController::refreshData()
-{
-    loadData();
-}
+void CouponListViewController::refreshData() { loadData(); }
 
-void CouponListViewController::loadData()
-{
+void CouponListViewController::loadData() {
     const uint64_t ticket = couponsLoad.begin();
     NetworkService::getCoupons(std::nullopt, whileAlive(*this, [this, ticket](Result<std::vector<CouponItem>> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-            if (!couponsLoad.accept(ticket))
-                return;
-            if (!result) {
-                list.failed(result.error());
-                return;
-            }
-            coupons = std::move(*result);
-            list.loaded();
-        }));
-    }));
+                                   core::DispatchQueue::main().async(
+                                       whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
+                                           if (!couponsLoad.accept(ticket)) return;
+                                           if (!result) {
+                                               list.failed(result.error());
+                                               return;
+                                           }
+                                           coupons = std::move(*result);
+                                           list.loaded();
+                                       }));
+                               }));
 }
 
-void CouponListViewController::loadAvailableCoupons()
-{
+void CouponListViewController::loadAvailableCoupons() {
     // Switching back and forth while the list is on its way asks for it once.
-    if (isLoadingAvailable)
-        return;
+    if (isLoadingAvailable) return;
     isLoadingAvailable = true;
     NetworkService::getCoupons("available", whileAlive(*this, [this](Result<std::vector<CouponItem>> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
-            isLoadingAvailable = false;
-            if (!result) {
-                list.failed(result.error());
-                return;
-            }
-            availableCoupons = std::move(*result);
-            list.loaded();
-        }));
-    }));
+                                   core::DispatchQueue::main().async(
+                                       whileAlive(*this, [this, result = std::move(result)]() mutable {
+                                           isLoadingAvailable = false;
+                                           if (!result) {
+                                               list.failed(result.error());
+                                               return;
+                                           }
+                                           availableCoupons = std::move(*result);
+                                           list.loaded();
+                                       }));
+                               }));
 }
 
-void CouponListViewController::receiveCoupon(const CouponItem& coupon)
-{
+void CouponListViewController::receiveCoupon(const CouponItem& coupon) {
     const int64_t couponId = coupon.id;
-    if (!receivingCouponIds.insert(couponId).second)
-        return;
+    if (!receivingCouponIds.insert(couponId).second) return;
     NetworkService::receiveCoupon(couponId, whileAlive(*this, [this, couponId](Result<bool> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, couponId, result = std::move(result)] {
-            receivingCouponIds.erase(couponId);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            Toast::showSuccess("优惠券领取成功", *view());
-            loadData();
-        }));
-    }));
+                                      core::DispatchQueue::main().async(
+                                          whileAlive(*this, [this, couponId, result = std::move(result)] {
+                                              receivingCouponIds.erase(couponId);
+                                              if (!result) {
+                                                  Toast::showError(result.error().localizedDescription(), *view());
+                                                  return;
+                                              }
+                                              Toast::showSuccess("优惠券领取成功", *view());
+                                              loadData();
+                                          }));
+                                  }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-const std::vector<CouponItem>& CouponListViewController::shownCoupons() const
-{
+const std::vector<CouponItem>& CouponListViewController::shownCoupons() const {
     return currentSegment == ownSegment ? coupons : availableCoupons;
 }
 
-int CouponListViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int CouponListViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(shownCoupons().size());
 }
 
 std::shared_ptr<ui::TableViewCell> CouponListViewController::cellForRowAt(ui::TableView& table,
-                                                                         ui::IndexPath indexPath)
-{
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<CouponCell>(table.dequeueReusableCell(CouponCell::reuseIdentifier, indexPath));
     const CouponItem* shown = ListBinding::row(shownCoupons(), indexPath.row);
     if (!shown) {
@@ -167,10 +153,8 @@ std::shared_ptr<ui::TableViewCell> CouponListViewController::cellForRowAt(ui::Ta
     return cell;
 }
 
-double CouponListViewController::heightForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+double CouponListViewController::heightForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     const CouponItem* shown = ListBinding::row(shownCoupons(), indexPath.row);
-    if (!shown)
-        return CouponCell::standardHeight;
+    if (!shown) return CouponCell::standardHeight;
     return CouponCell::height(*shown, currentSegment == claimSegment, table.bounds().size.width);
 }

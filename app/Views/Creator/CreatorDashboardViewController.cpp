@@ -47,8 +47,7 @@ constexpr double smallestBarShare = 0.05;
 constexpr double sourceRowHeight = 24;
 
 std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color,
-                                     ui::TextAlignment alignment = ui::TextAlignment::Natural)
-{
+                                     ui::TextAlignment alignment = ui::TextAlignment::Natural) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -57,8 +56,7 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& fo
     return label;
 }
 
-std::shared_ptr<ui::View> makeCardView()
-{
+std::shared_ptr<ui::View> makeCardView() {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(16);
@@ -68,21 +66,23 @@ std::shared_ptr<ui::View> makeCardView()
 } // namespace
 
 CreatorDashboardViewController::CreatorDashboardViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()), overviewCard(makeCardView()),
-      trendCard(makeCardView()), sourcesCard(makeCardView()), actionsCard(makeCardView()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      overviewCard(makeCardView()),
+      trendCard(makeCardView()),
+      sourcesCard(makeCardView()),
+      actionsCard(makeCardView()),
       withdrawalCard(makeCardView()),
       balanceTitleLabel(makeLabel("可提现余额", AppFonts::body(), AppColors::textSecondary())),
       balanceLabel(makeLabel(zeroAmount, ui::Font::boldSystemFont(32), AppColors::accentGold())),
       withdrawButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      trendBarsContainer(std::make_shared<ui::View>()), actionsStack(std::make_shared<ui::StackView>())
-{
-}
+      trendBarsContainer(std::make_shared<ui::View>()),
+      actionsStack(std::make_shared<ui::StackView>()) {}
 
 CreatorDashboardViewController::~CreatorDashboardViewController() = default;
 
-void CreatorDashboardViewController::viewDidLoad()
-{
+void CreatorDashboardViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(AppColors::background());
     setTitle("创作者收益后台");
@@ -94,15 +94,15 @@ void CreatorDashboardViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void CreatorDashboardViewController::setupUI()
-{
+void CreatorDashboardViewController::setupUI() {
     ui::View& root = *view();
     pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setAlwaysBounceVertical(true);
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { handleRefresh(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { handleRefresh(); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 
     const std::shared_ptr<ui::View> cards[] = {overviewCard, trendCard, sourcesCard, actionsCard, withdrawalCard};
@@ -111,14 +111,13 @@ void CreatorDashboardViewController::setupUI()
         contentView->addSubview(card);
         card->snp().makeConstraints([&](ui::ConstraintMaker& make) {
             make.leading.trailing.equalToSuperview().inset(16);
-            if (previous)
-                make.top.equalTo(previous->snp().bottom).offset(16);
-            else
-                make.top.equalToSuperview().offset(16);
+            if (previous) make.top.equalTo(previous->snp().bottom).offset(16);
+            else make.top.equalToSuperview().offset(16);
         });
         previous = card.get();
     }
-    withdrawalCard->snp().makeConstraints([](ui::ConstraintMaker& make) { make.bottom.equalToSuperview().offset(-24); });
+    withdrawalCard->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.bottom.equalToSuperview().offset(-24); });
 
     setupOverviewCard();
     setupTrendCard();
@@ -127,13 +126,11 @@ void CreatorDashboardViewController::setupUI()
     setupWithdrawalCard();
 }
 
-void CreatorDashboardViewController::setupOverviewCard()
-{
+void CreatorDashboardViewController::setupOverviewCard() {
     ui::View& card = *overviewCard;
     card.addSubview(balanceTitleLabel);
-    balanceTitleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.top.leading.equalToSuperview().offset(20);
-    });
+    balanceTitleLabel->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.equalToSuperview().offset(20); });
 
     // A balance too long for the card shrinks rather than pushing the button out.
     balanceLabel->setAdjustsFontSizeToFitWidth(true);
@@ -151,9 +148,11 @@ void CreatorDashboardViewController::setupOverviewCard()
     withdrawButton->layer().setCornerRadius(18);
     withdrawButton->setContentEdgeInsets({8, 20, 8, 20});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    withdrawButton->addTarget(weakSelf, [this](ui::Control&) { withdrawTapped(); }, ui::ControlEvent::TouchUpInside);
+    withdrawButton->addTarget(
+        weakSelf, [this](ui::Control&) { withdrawTapped(); }, ui::ControlEvent::TouchUpInside);
     card.addSubview(withdrawButton);
-    withdrawButton->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    withdrawButton->setContentCompressionResistancePriority(ui::ConstraintPriority::required,
+                                                            ui::LayoutAxis::Horizontal);
     withdrawButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(balanceLabel->snp().trailing).offset(16);
         make.trailing.lessThanOrEqualToSuperview().offset(-20);
@@ -185,8 +184,7 @@ void CreatorDashboardViewController::setupOverviewCard()
     });
 }
 
-void CreatorDashboardViewController::setupTrendCard()
-{
+void CreatorDashboardViewController::setupTrendCard() {
     auto title = makeCardTitle("收益趋势", "chart.line.uptrend.xyaxis", AppColors::accentGreen());
     trendCard->addSubview(title);
     title->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -203,8 +201,7 @@ void CreatorDashboardViewController::setupTrendCard()
     });
 }
 
-void CreatorDashboardViewController::setupSourcesCard()
-{
+void CreatorDashboardViewController::setupSourcesCard() {
     auto title = makeCardTitle("收益来源", "chart.pie.fill", AppColors::primary());
     sourcesCard->addSubview(title);
     title->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -226,8 +223,7 @@ void CreatorDashboardViewController::setupSourcesCard()
     });
 }
 
-void CreatorDashboardViewController::setupActionsCard()
-{
+void CreatorDashboardViewController::setupActionsCard() {
     auto title = makeLabel("快速操作", AppFonts::subtitle(), AppColors::textPrimary());
     actionsCard->addSubview(title);
     title->snp().makeConstraints([](ui::ConstraintMaker& make) { make.top.leading.equalToSuperview().offset(16); });
@@ -250,8 +246,7 @@ void CreatorDashboardViewController::setupActionsCard()
     });
 }
 
-void CreatorDashboardViewController::setupWithdrawalCard()
-{
+void CreatorDashboardViewController::setupWithdrawalCard() {
     auto title = makeCardTitle("最近提现记录", "clock.arrow.circlepath", AppColors::textSecondary());
     withdrawalCard->addSubview(title);
     title->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -279,8 +274,7 @@ void CreatorDashboardViewController::setupWithdrawalCard()
 
 std::shared_ptr<ui::View> CreatorDashboardViewController::makeCardTitle(const std::string& text,
                                                                         const std::string& iconName,
-                                                                        const ui::Color& tint)
-{
+                                                                        const ui::Color& tint) {
     auto row = std::make_shared<ui::View>();
     auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(iconName));
     icon->setTintColor(tint);
@@ -300,10 +294,10 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeCardTitle(const st
 }
 
 std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueStatLabel(const std::string& title,
-                                                                               const std::string& value)
-{
+                                                                               const std::string& value) {
     auto tile = std::make_shared<ui::View>();
-    auto valueLabel = makeLabel(value, ui::Font::boldSystemFont(15), AppColors::textPrimary(), ui::TextAlignment::Center);
+    auto valueLabel =
+        makeLabel(value, ui::Font::boldSystemFont(15), AppColors::textPrimary(), ui::TextAlignment::Center);
     valueLabel->setAdjustsFontSizeToFitWidth(true);
     valueLabel->setMinimumScaleFactor(0.6);
     auto titleLabel = makeLabel(title, AppFonts::caption(), AppColors::textSecondary(), ui::TextAlignment::Center);
@@ -318,9 +312,9 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueStatLabel(c
     return tile;
 }
 
-std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(const std::string& name, std::optional<double> amount,
-                                                                               float percentage)
-{
+std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(const std::string& name,
+                                                                               std::optional<double> amount,
+                                                                               float percentage) {
     auto row = std::make_shared<ui::View>();
     auto nameLabel = makeLabel(name, AppFonts::body(), AppColors::textPrimary());
     auto track = std::make_shared<ui::View>();
@@ -330,7 +324,8 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(c
     fill->setBackgroundColor(AppColors::primary());
     fill->layer().setCornerRadius(4);
     track->addSubview(fill);
-    auto amountLabel = makeLabel(amount ? yuanText(*amount) : std::string(unknownAmount), ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
+    auto amountLabel = makeLabel(amount ? yuanText(*amount) : std::string(unknownAmount),
+                                 ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
     amountLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     amountLabel->setContentHuggingPriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     row->addSubview(nameLabel);
@@ -358,9 +353,9 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(c
     return row;
 }
 
-std::shared_ptr<ui::View> CreatorDashboardViewController::makeActionButton(
-    const std::string& title, const std::string& iconName, void (CreatorDashboardViewController::*action)())
-{
+std::shared_ptr<ui::View>
+CreatorDashboardViewController::makeActionButton(const std::string& title, const std::string& iconName,
+                                                 void (CreatorDashboardViewController::*action)()) {
     auto column = std::make_shared<ui::View>();
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(iconName));
@@ -369,7 +364,8 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeActionButton(
     button->layer().setCornerRadius(24);
     button->setAccessibilityLabel(title);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    button->addTarget(weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
     auto label = makeLabel(title, AppFonts::caption(), AppColors::textPrimary(), ui::TextAlignment::Center);
     column->addSubview(button);
     column->addSubview(label);
@@ -386,19 +382,13 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeActionButton(
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void CreatorDashboardViewController::handleRefresh()
-{
-    loadData();
-}
+void CreatorDashboardViewController::handleRefresh() { loadData(); }
 
 // One load at a time: a pull while one runs sends nothing, and the running load ends its spinner.
-void CreatorDashboardViewController::loadData()
-{
-    if (isLoading)
-        return;
+void CreatorDashboardViewController::loadData() {
+    if (isLoading) return;
     isLoading = true;
-    if (!refreshControl->isRefreshing())
-        load.setLoading(true);
+    if (!refreshControl->isRefreshing()) load.setLoading(true);
 
     NetworkService::getCreatorRevenueData(whileAlive(*this, [this](Result<CreatorRevenueData> result) {
         core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
@@ -412,17 +402,14 @@ void CreatorDashboardViewController::loadData()
             } else {
                 load.failed(result.error());
                 loadError = result.error().localizedDescription();
-                if (!revenueData)
-                    showRevenueUnavailable();
+                if (!revenueData) showRevenueUnavailable();
             }
         }));
     }));
 }
 
-void CreatorDashboardViewController::updateUI()
-{
-    if (!revenueData)
-        return;
+void CreatorDashboardViewController::updateUI() {
+    if (!revenueData) return;
     balanceLabel->setText(yuanText(revenueData->availableBalance));
     updateStatLabel(*totalRevenueStatView, revenueData->totalRevenue);
     updateStatLabel(*monthlyRevenueStatView, revenueData->monthlyRevenue);
@@ -431,29 +418,23 @@ void CreatorDashboardViewController::updateUI()
 }
 
 // Nothing has been had from the server: the amounts say they are unknown and the chart says why.
-void CreatorDashboardViewController::showRevenueUnavailable()
-{
+void CreatorDashboardViewController::showRevenueUnavailable() {
     balanceLabel->setText(unknownAmount);
     for (ui::View* statView : {totalRevenueStatView.get(), monthlyRevenueStatView.get(), withdrawnStatView.get()})
         setStatText(*statView, unknownAmount);
     showTrendNotice(revenueUnavailable);
 }
 
-void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value)
-{
+void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {
     setStatText(statView, yuanText(value));
 }
 
-void CreatorDashboardViewController::setStatText(ui::View& statView, const std::string& text)
-{
-    if (statView.subviews().empty())
-        return;
-    if (auto* valueLabel = dynamic_cast<ui::Label*>(statView.subviews().front().get()))
-        valueLabel->setText(text);
+void CreatorDashboardViewController::setStatText(ui::View& statView, const std::string& text) {
+    if (statView.subviews().empty()) return;
+    if (auto* valueLabel = dynamic_cast<ui::Label*>(statView.subviews().front().get())) valueLabel->setText(text);
 }
 
-void CreatorDashboardViewController::showTrendNotice(const std::string& text)
-{
+void CreatorDashboardViewController::showTrendNotice(const std::string& text) {
     for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
         old->removeFromSuperview();
     auto notice = makeLabel(text, AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center);
@@ -466,20 +447,16 @@ void CreatorDashboardViewController::showTrendNotice(const std::string& text)
     });
 }
 
-void CreatorDashboardViewController::updateTrendChart(const std::vector<RevenueTrendItem>& trend)
-{
-    if (trend.empty())
-        return showTrendNotice("暂无收益数据");
+void CreatorDashboardViewController::updateTrendChart(const std::vector<RevenueTrendItem>& trend) {
+    if (trend.empty()) return showTrendNotice("暂无收益数据");
     for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
         old->removeFromSuperview();
     const std::span<const RevenueTrendItem> shown =
         std::span(trend).subspan(trend.size() > trendMonths ? trend.size() - trendMonths : 0);
     double maxRevenue = shown.front().revenue;
-    for (const RevenueTrendItem& item : shown)
-        maxRevenue = std::max(maxRevenue, item.revenue);
+    for (const RevenueTrendItem& item : shown) maxRevenue = std::max(maxRevenue, item.revenue);
     // Nothing earned (or only losses, or a broken figure): an empty chart, without the notice.
-    if (!(maxRevenue > 0) || !std::isfinite(maxRevenue))
-        return;
+    if (!(maxRevenue > 0) || !std::isfinite(maxRevenue)) return;
 
     auto columns = std::make_shared<ui::StackView>();
     columns->setAxis(ui::LayoutAxis::Horizontal);
@@ -494,15 +471,14 @@ void CreatorDashboardViewController::updateTrendChart(const std::vector<RevenueT
 // bars stand on one line above the labels and the tallest one reaches the chart's top; a bar's
 // height is its share of the room above the label, never less than the stub.
 std::shared_ptr<ui::View> CreatorDashboardViewController::makeTrendBar(const std::string& month, double revenue,
-                                                                       double maxRevenue)
-{
+                                                                       double maxRevenue) {
     auto column = std::make_shared<ui::View>();
     auto barRoom = std::make_shared<ui::View>();
     auto bar = std::make_shared<ui::View>();
     bar->setBackgroundColor(AppColors::accentGold());
     bar->layer().setCornerRadius(4);
-    auto label = makeLabel(lastCharacters(month, 2), AppFonts::small(), AppColors::textSecondary(),
-                           ui::TextAlignment::Center);
+    auto label =
+        makeLabel(lastCharacters(month, 2), AppFonts::small(), AppColors::textSecondary(), ui::TextAlignment::Center);
     column->addSubview(barRoom);
     barRoom->addSubview(bar);
     column->addSubview(label);
@@ -512,8 +488,8 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeTrendBar(const std
     bar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.bottom.centerX.equalToSuperview();
         make.width.equalTo(24);
-        make.height.equalTo(barRoom->snp().height).multipliedBy(std::isfinite(share) ? std::clamp(share, smallestBarShare, 1.0)
-                                                                                     : smallestBarShare);
+        make.height.equalTo(barRoom->snp().height)
+            .multipliedBy(std::isfinite(share) ? std::clamp(share, smallestBarShare, 1.0) : smallestBarShare);
     });
     label->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(barRoom->snp().bottom).offset(8);
@@ -526,43 +502,31 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeTrendBar(const std
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void CreatorDashboardViewController::withdrawTapped()
-{
-    auto alert = ui::AlertController::make("提现功能", "提现需完成实名认证并绑定结算银行卡。若已准备好资料,可联系在线客服开通。",
-                                           ui::AlertControllerStyle::Alert);
+void CreatorDashboardViewController::withdrawTapped() {
+    auto alert =
+        ui::AlertController::make("提现功能", "提现需完成实名认证并绑定结算银行卡。若已准备好资料,可联系在线客服开通。",
+                                  ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        push(Screens::makeCustomerService());
-    })));
+    alert->addAction(
+        ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default,
+                              whileAlive(*this, [this](ui::AlertAction&) { push(Screens::makeCustomerService()); })));
     present(alert, true);
 }
 
-void CreatorDashboardViewController::revenueDetailTapped()
-{
-    push(Screens::makeRechargeRecords());
-}
+void CreatorDashboardViewController::revenueDetailTapped() { push(Screens::makeRechargeRecords()); }
 
-void CreatorDashboardViewController::exchangePointsTapped()
-{
-    push(Screens::makePoints());
-}
+void CreatorDashboardViewController::exchangePointsTapped() { push(Screens::makePoints()); }
 
-void CreatorDashboardViewController::withdrawalHistoryTapped()
-{
-    push(Screens::makeRechargeRecords());
-}
+void CreatorDashboardViewController::withdrawalHistoryTapped() { push(Screens::makeRechargeRecords()); }
 
 // The creator help page is on the server's own site; only a web link leaves the app, anything else
 // shows the About page instead.
-void CreatorDashboardViewController::helpTapped()
-{
-    if (openWebLink(serverRoot(NetworkService::baseURL()) + creatorHelpPath))
-        return;
+void CreatorDashboardViewController::helpTapped() {
+    if (openWebLink(serverRoot(NetworkService::baseURL()) + creatorHelpPath)) return;
     push(Screens::makeAbout());
 }
 
-void CreatorDashboardViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void CreatorDashboardViewController::push(std::shared_ptr<ui::ViewController> screen) {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::move(screen), true);
 }

@@ -39,7 +39,8 @@ private:
     std::shared_ptr<ui::View> makeCardTitle(const std::string& text, const std::string& iconName,
                                             const ui::Color& tint);
     std::shared_ptr<ui::View> makeRevenueStatLabel(const std::string& title, const std::string& value);
-    std::shared_ptr<ui::View> makeRevenueSourceRow(const std::string& name, std::optional<double> amount, float percentage);
+    std::shared_ptr<ui::View> makeRevenueSourceRow(const std::string& name, std::optional<double> amount,
+                                                   float percentage);
     std::shared_ptr<ui::View> makeActionButton(const std::string& title, const std::string& iconName,
                                                void (CreatorDashboardViewController::*action)());
 

@@ -11,8 +11,8 @@
 namespace CustomerService {
 
 FAQCell::FAQCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), questionLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      questionLabel(std::make_shared<ui::Label>()) {
     setBackgroundColor(AppColors::surface());
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     questionLabel->setFont(ui::Font::systemFont(16));
@@ -28,15 +28,13 @@ FAQCell::FAQCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
 
 FAQCell::~FAQCell() = default;
 
-void FAQCell::configure(const FAQItem& item)
-{
-    questionLabel->setText(item.question);
-}
+void FAQCell::configure(const FAQItem& item) { questionLabel->setText(item.question); }
 
 CustomerServiceCell::CustomerServiceCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), iconView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), subtitleLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      subtitleLabel(std::make_shared<ui::Label>()) {
     setBackgroundColor(AppColors::surface());
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     layoutIconTitleRow(contentView(), *iconView, *titleLabel, *subtitleLabel);
@@ -44,8 +42,7 @@ CustomerServiceCell::CustomerServiceCell(ui::TableViewCellStyle style, std::stri
 
 CustomerServiceCell::~CustomerServiceCell() = default;
 
-void CustomerServiceCell::configure(const ContactMethod& method)
-{
+void CustomerServiceCell::configure(const ContactMethod& method) {
     iconView->setImage(ui::Image::systemName(method.icon));
     titleLabel->setText(method.title);
     subtitleLabel->setText(method.subtitle);

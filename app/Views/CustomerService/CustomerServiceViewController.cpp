@@ -24,8 +24,7 @@ namespace {
 
 constexpr const char* onlineServiceMessage = "正在连接在线客服...";
 
-std::string digitsOf(const std::string& text)
-{
+std::string digitsOf(const std::string& text) {
     std::string digits;
     std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
                  [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -36,14 +35,12 @@ std::string digitsOf(const std::string& text)
 
 CustomerServiceViewController::CustomerServiceViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)),
-      headerView(std::make_shared<ui::View>()), serviceTimeLabel(std::make_shared<ui::Label>())
-{
-}
+      headerView(std::make_shared<ui::View>()),
+      serviceTimeLabel(std::make_shared<ui::Label>()) {}
 
 CustomerServiceViewController::~CustomerServiceViewController() = default;
 
-void CustomerServiceViewController::viewDidLoad()
-{
+void CustomerServiceViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
@@ -51,16 +48,14 @@ void CustomerServiceViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void CustomerServiceViewController::setupUI()
-{
+void CustomerServiceViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("客服帮助");
     setupHeaderView();
     setupTableView();
 }
 
-void CustomerServiceViewController::setupHeaderView()
-{
+void CustomerServiceViewController::setupHeaderView() {
     headerView->setBackgroundColor(AppColors::surface());
     headerView->setFrame({0, 0, view()->bounds().width(), 160});
 
@@ -98,11 +93,11 @@ void CustomerServiceViewController::setupHeaderView()
         make.bottom.equalToSuperview().offset(-20);
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    consultButton->addTarget(weakSelf, [this](ui::Control&) { onlineServiceTapped(); }, ui::ControlEvent::TouchUpInside);
+    consultButton->addTarget(
+        weakSelf, [this](ui::Control&) { onlineServiceTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void CustomerServiceViewController::setupTableView()
-{
+void CustomerServiceViewController::setupTableView() {
     tableView->setBackgroundColor(AppColors::background());
     auto self = std::static_pointer_cast<CustomerServiceViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -115,8 +110,7 @@ void CustomerServiceViewController::setupTableView()
     tableView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
 }
 
-void CustomerServiceViewController::loadData()
-{
+void CustomerServiceViewController::loadData() {
     commonQuestions = {
         {1, "如何修改密码？", "进入「我的-设置-账户安全-修改密码」进行修改。"},
         {2, "如何联系客服？", "您可以通过在线客服、电话或邮箱联系我们。"},
@@ -134,44 +128,30 @@ void CustomerServiceViewController::loadData()
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void CustomerServiceViewController::onlineServiceTapped()
-{
-    Toast::showInfo(onlineServiceMessage, *view());
-}
+void CustomerServiceViewController::onlineServiceTapped() { Toast::showInfo(onlineServiceMessage, *view()); }
 
-void CustomerServiceViewController::showFAQDetail(const FAQItem& item)
-{
+void CustomerServiceViewController::showFAQDetail(const FAQItem& item) {
     auto alert = ui::AlertController::make(item.question, item.answer, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("知道了", ui::AlertActionStyle::Default));
     present(alert, true);
 }
 
-void CustomerServiceViewController::handleContact(const ContactMethod& method)
-{
-    if (method.title == "在线客服")
-        Toast::showInfo(onlineServiceMessage, *view());
-    else if (method.title == "电话客服")
-        openLink(std::string("tel://") + digitsOf(supportPhone));
-    else if (method.title == "邮箱反馈")
-        openLink(std::string("mailto:") + supportEmail);
+void CustomerServiceViewController::handleContact(const ContactMethod& method) {
+    if (method.title == "在线客服") Toast::showInfo(onlineServiceMessage, *view());
+    else if (method.title == "电话客服") openLink(std::string("tel://") + digitsOf(supportPhone));
+    else if (method.title == "邮箱反馈") openLink(std::string("mailto:") + supportEmail);
 }
 
-void CustomerServiceViewController::openLink(const std::string& link)
-{
+void CustomerServiceViewController::openLink(const std::string& link) {
     // A link that does not parse is ignored; the system says nothing when it cannot call or mail.
-    if (auto url = core::URL::parse(link))
-        ui::Application::shared().open(*url);
+    if (auto url = core::URL::parse(link)) ui::Application::shared().open(*url);
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int CustomerServiceViewController::numberOfSections(ui::TableView&)
-{
-    return 2;
-}
+int CustomerServiceViewController::numberOfSections(ui::TableView&) { return 2; }
 
-int CustomerServiceViewController::numberOfRowsInSection(ui::TableView&, int section)
-{
+int CustomerServiceViewController::numberOfRowsInSection(ui::TableView&, int section) {
     switch (section) {
     case static_cast<int>(Section::common): return static_cast<int>(commonQuestions.size());
     case static_cast<int>(Section::contact): return static_cast<int>(contactMethods.size());
@@ -179,8 +159,7 @@ int CustomerServiceViewController::numberOfRowsInSection(ui::TableView&, int sec
     }
 }
 
-std::optional<std::string> CustomerServiceViewController::titleForHeaderInSection(ui::TableView&, int section)
-{
+std::optional<std::string> CustomerServiceViewController::titleForHeaderInSection(ui::TableView&, int section) {
     switch (section) {
     case static_cast<int>(Section::common): return "常见问题";
     case static_cast<int>(Section::contact): return "联系客服";
@@ -189,28 +168,23 @@ std::optional<std::string> CustomerServiceViewController::titleForHeaderInSectio
 }
 
 std::shared_ptr<ui::TableViewCell> CustomerServiceViewController::cellForRowAt(ui::TableView& table,
-                                                                               ui::IndexPath indexPath)
-{
+                                                                               ui::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == static_cast<int>(Section::common)) {
         auto cell = std::static_pointer_cast<FAQCell>(table.dequeueReusableCell(FAQCell::reuseIdentifier, indexPath));
-        if (indexPath.row >= 0 && row < commonQuestions.size())
-            cell->configure(commonQuestions[row]);
+        if (indexPath.row >= 0 && row < commonQuestions.size()) cell->configure(commonQuestions[row]);
         return cell;
     }
     auto cell = std::static_pointer_cast<CustomerServiceCell>(
         table.dequeueReusableCell(CustomerServiceCell::reuseIdentifier, indexPath));
-    if (indexPath.row >= 0 && row < contactMethods.size())
-        cell->configure(contactMethods[row]);
+    if (indexPath.row >= 0 && row < contactMethods.size()) cell->configure(contactMethods[row]);
     return cell;
 }
 
-void CustomerServiceViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void CustomerServiceViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row < 0)
-        return;
+    if (indexPath.row < 0) return;
     if (indexPath.section == static_cast<int>(Section::common) && row < commonQuestions.size())
         showFAQDetail(commonQuestions[row]);
     else if (indexPath.section == static_cast<int>(Section::contact) && row < contactMethods.size())

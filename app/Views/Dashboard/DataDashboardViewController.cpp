@@ -26,8 +26,7 @@ using DataDashboard::StatItem;
 
 namespace {
 
-std::shared_ptr<ui::StackView> makeVerticalStack()
-{
+std::shared_ptr<ui::StackView> makeVerticalStack() {
     auto stack = std::make_shared<ui::StackView>();
     stack->setAxis(ui::LayoutAxis::Vertical);
     stack->setSpacing(12);
@@ -35,8 +34,7 @@ std::shared_ptr<ui::StackView> makeVerticalStack()
     return stack;
 }
 
-std::shared_ptr<ui::Label> makeDashboardLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeDashboardLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -54,8 +52,7 @@ struct ReplyOf<std::optional<T>> {
     using type = T;
 };
 
-void removeArrangedViews(ui::StackView& stack)
-{
+void removeArrangedViews(ui::StackView& stack) {
     for (const std::shared_ptr<ui::View>& view : std::vector<std::shared_ptr<ui::View>>(stack.arrangedSubviews())) {
         stack.removeArrangedSubview(*view);
         view->removeFromSuperview();
@@ -63,8 +60,7 @@ void removeArrangedViews(ui::StackView& stack)
 }
 
 // A card's body that says in one centred line why it has nothing to show.
-void showNotice(ui::StackView& stack, const std::string& text)
-{
+void showNotice(ui::StackView& stack, const std::string& text) {
     removeArrangedViews(stack);
     auto container = std::make_shared<ui::View>();
     auto label = makeDashboardLabel(text, AppFonts::body(), AppColors::textTertiary());
@@ -87,20 +83,24 @@ constexpr const char* suggestionsUnavailable = "建议加载失败，下拉刷�
 } // namespace
 
 DataDashboardViewController::DataDashboardViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()), overviewCard(std::make_shared<ui::View>()),
-      activityCard(std::make_shared<ui::View>()), contentCard(std::make_shared<ui::View>()),
-      interactionCard(std::make_shared<ui::View>()), revenueCard(std::make_shared<ui::View>()),
-      aiSuggestionsCard(std::make_shared<ui::View>()), overviewGrid(makeVerticalStack()),
-      activityGrid(makeVerticalStack()), contentGrid(makeVerticalStack()), interactionGrid(makeVerticalStack()),
-      aiSuggestionsStack(makeVerticalStack())
-{
-}
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      overviewCard(std::make_shared<ui::View>()),
+      activityCard(std::make_shared<ui::View>()),
+      contentCard(std::make_shared<ui::View>()),
+      interactionCard(std::make_shared<ui::View>()),
+      revenueCard(std::make_shared<ui::View>()),
+      aiSuggestionsCard(std::make_shared<ui::View>()),
+      overviewGrid(makeVerticalStack()),
+      activityGrid(makeVerticalStack()),
+      contentGrid(makeVerticalStack()),
+      interactionGrid(makeVerticalStack()),
+      aiSuggestionsStack(makeVerticalStack()) {}
 
 DataDashboardViewController::~DataDashboardViewController() = default;
 
-void DataDashboardViewController::viewDidLoad()
-{
+void DataDashboardViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(AppColors::background());
     setTitle("数据看板");
@@ -110,8 +110,7 @@ void DataDashboardViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void DataDashboardViewController::setupUI()
-{
+void DataDashboardViewController::setupUI() {
     setupScrollView();
     setupOverviewCard();
     setupActivityCard();
@@ -121,15 +120,15 @@ void DataDashboardViewController::setupUI()
     setupAISuggestionsCard();
 }
 
-void DataDashboardViewController::setupScrollView()
-{
+void DataDashboardViewController::setupScrollView() {
     ui::View& root = *view();
     pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setAlwaysBounceVertical(true);
     scrollView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::OnDrag);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { handleRefresh(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { handleRefresh(); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 
     const std::shared_ptr<ui::View> cards[] = {overviewCard,    activityCard, contentCard,
@@ -139,52 +138,42 @@ void DataDashboardViewController::setupScrollView()
         contentView->addSubview(card);
         card->snp().makeConstraints([&](ui::ConstraintMaker& make) {
             make.leading.trailing.equalToSuperview().inset(16);
-            if (previous)
-                make.top.equalTo(previous->snp().bottom).offset(12);
-            else
-                make.top.equalToSuperview().offset(16);
+            if (previous) make.top.equalTo(previous->snp().bottom).offset(12);
+            else make.top.equalToSuperview().offset(16);
         });
         previous = card.get();
     }
-    aiSuggestionsCard->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.bottom.equalToSuperview().offset(-24);
-    });
+    aiSuggestionsCard->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.bottom.equalToSuperview().offset(-24); });
 }
 
-void DataDashboardViewController::setupOverviewCard()
-{
+void DataDashboardViewController::setupOverviewCard() {
     makeCard("概览", *overviewCard)->addArrangedSubview(overviewGrid);
 }
 
-void DataDashboardViewController::setupActivityCard()
-{
+void DataDashboardViewController::setupActivityCard() {
     makeCard("活跃度数据", *activityCard)->addArrangedSubview(activityGrid);
 }
 
-void DataDashboardViewController::setupContentCard()
-{
+void DataDashboardViewController::setupContentCard() {
     makeCard("内容数据", *contentCard)->addArrangedSubview(contentGrid);
 }
 
-void DataDashboardViewController::setupInteractionCard()
-{
+void DataDashboardViewController::setupInteractionCard() {
     makeCard("互动数据", *interactionCard)->addArrangedSubview(interactionGrid);
 }
 
-void DataDashboardViewController::setupRevenueCard()
-{
+void DataDashboardViewController::setupRevenueCard() {
     auto grid = makeVerticalStack();
     grid->setTag(revenueGridTag);
     makeCard("收益数据", *revenueCard)->addArrangedSubview(grid);
 }
 
-void DataDashboardViewController::setupAISuggestionsCard()
-{
+void DataDashboardViewController::setupAISuggestionsCard() {
     makeCard("AI建议", *aiSuggestionsCard)->addArrangedSubview(aiSuggestionsStack);
 }
 
-std::shared_ptr<ui::StackView> DataDashboardViewController::makeCard(const std::string& title, ui::View& container)
-{
+std::shared_ptr<ui::StackView> DataDashboardViewController::makeCard(const std::string& title, ui::View& container) {
     container.setBackgroundColor(AppColors::surface());
     container.layer().setCornerRadius(12);
     container.layer().setBorderWidth(1);
@@ -193,9 +182,8 @@ std::shared_ptr<ui::StackView> DataDashboardViewController::makeCard(const std::
     auto body = makeVerticalStack();
     container.addSubview(titleLabel);
     container.addSubview(body);
-    titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.top.leading.trailing.equalToSuperview().inset(16);
-    });
+    titleLabel->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview().inset(16); });
     body->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(titleLabel->snp().bottom).offset(16);
         make.leading.trailing.bottom.equalToSuperview().inset(16);
@@ -204,8 +192,7 @@ std::shared_ptr<ui::StackView> DataDashboardViewController::makeCard(const std::
 }
 
 // Rows of two tiles; an odd last tile keeps half the width beside an empty view.
-void DataDashboardViewController::buildStatGrid(ui::StackView& target, const std::vector<StatItem>& items)
-{
+void DataDashboardViewController::buildStatGrid(ui::StackView& target, const std::vector<StatItem>& items) {
     removeArrangedViews(target);
     std::shared_ptr<ui::StackView> row;
     for (std::size_t index = 0; index < items.size(); ++index) {
@@ -218,13 +205,11 @@ void DataDashboardViewController::buildStatGrid(ui::StackView& target, const std
         }
         row->addArrangedSubview(createStatItem(items[index].number, items[index].label));
     }
-    if (items.size() % 2 == 1)
-        row->addArrangedSubview(std::make_shared<ui::View>());
+    if (items.size() % 2 == 1) row->addArrangedSubview(std::make_shared<ui::View>());
 }
 
 std::shared_ptr<ui::View> DataDashboardViewController::createStatItem(const std::string& number,
-                                                                      const std::string& label)
-{
+                                                                      const std::string& label) {
     auto tile = std::make_shared<ui::View>();
     tile->setBackgroundColor(AppColors::surfaceCard());
     tile->layer().setCornerRadius(8);
@@ -250,25 +235,19 @@ std::shared_ptr<ui::View> DataDashboardViewController::createStatItem(const std:
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void DataDashboardViewController::handleRefresh()
-{
-    loadAllData();
-}
+void DataDashboardViewController::handleRefresh() { loadAllData(); }
 
 // The six requests side by side, drawn once when all have answered. A later load supersedes an
 // earlier one: the earlier one's replies are dropped, so an old figure never lands over a new one.
-void DataDashboardViewController::loadAllData()
-{
-    if (!loadingView)
-        loadingView = LoadingView::show(*view());
+void DataDashboardViewController::loadAllData() {
+    if (!loadingView) loadingView = LoadingView::show(*view());
     const uint64_t ticket = load.begin();
     LoadGroup group;
     // Each request reads its reply into its member's own record type.
     auto into = [&]<class Member>(Member DataDashboardViewController::*member) {
         using Reply = typename ReplyOf<Member>::type;
         return group.add(whileAlive(*this, [this, ticket, member](Result<Reply> result) {
-            if (result && load.isCurrent(ticket))
-                this->*member = std::move(*result);
+            if (result && load.isCurrent(ticket)) this->*member = std::move(*result);
         }));
     };
     NetworkService::getDashboardOverview(into(&DataDashboardViewController::overview));
@@ -279,8 +258,7 @@ void DataDashboardViewController::loadAllData()
     NetworkService::getAISuggestions(into(&DataDashboardViewController::aiSuggestions));
 
     group.notify(whileAlive(*this, [this, ticket](const std::optional<NetworkError>& firstFailure) {
-        if (!load.accept(ticket))
-            return;
+        if (!load.accept(ticket)) return;
         if (loadingView) {
             loadingView->stopLoading();
             loadingView->removeFromSuperview();
@@ -288,15 +266,13 @@ void DataDashboardViewController::loadAllData()
         }
         refreshControl->endRefreshing();
         updateUI();
-        if (firstFailure)
-            Toast::showError(firstFailure->localizedDescription(), *view());
+        if (firstFailure) Toast::showError(firstFailure->localizedDescription(), *view());
     }));
 }
 
 // ---- Cards -------------------------------------------------------------------------------------
 
-void DataDashboardViewController::updateUI()
-{
+void DataDashboardViewController::updateUI() {
     updateOverviewCard();
     updateActivityCard();
     updateContentCard();
@@ -305,10 +281,8 @@ void DataDashboardViewController::updateUI()
     updateAISuggestionsCard();
 }
 
-void DataDashboardViewController::updateOverviewCard()
-{
-    if (!overview)
-        return showNotice(*overviewGrid, figuresUnavailable);
+void DataDashboardViewController::updateOverviewCard() {
+    if (!overview) return showNotice(*overviewGrid, figuresUnavailable);
     buildStatGrid(*overviewGrid, {
                                      {dashboardCount(overview->totalPosts), "帖子总数"},
                                      {dashboardCount(overview->totalComments), "评论总数"},
@@ -321,10 +295,8 @@ void DataDashboardViewController::updateOverviewCard()
                                  });
 }
 
-void DataDashboardViewController::updateActivityCard()
-{
-    if (!activityData)
-        return showNotice(*activityGrid, figuresUnavailable);
+void DataDashboardViewController::updateActivityCard() {
+    if (!activityData) return showNotice(*activityGrid, figuresUnavailable);
     buildStatGrid(*activityGrid, {
                                      {dashboardCount(activityData->activeUsers), "活跃用户"},
                                      {dashboardCount(activityData->newUsers), "新增用户"},
@@ -333,10 +305,8 @@ void DataDashboardViewController::updateActivityCard()
                                  });
 }
 
-void DataDashboardViewController::updateContentCard()
-{
-    if (!contentData)
-        return showNotice(*contentGrid, figuresUnavailable);
+void DataDashboardViewController::updateContentCard() {
+    if (!contentData) return showNotice(*contentGrid, figuresUnavailable);
     buildStatGrid(*contentGrid, {
                                     {dashboardCount(contentData->posts), "帖子"},
                                     {dashboardCount(contentData->comments), "评论"},
@@ -345,10 +315,8 @@ void DataDashboardViewController::updateContentCard()
                                 });
 }
 
-void DataDashboardViewController::updateInteractionCard()
-{
-    if (!interactionData)
-        return showNotice(*interactionGrid, figuresUnavailable);
+void DataDashboardViewController::updateInteractionCard() {
+    if (!interactionData) return showNotice(*interactionGrid, figuresUnavailable);
     buildStatGrid(*interactionGrid, {
                                         {dashboardCount(interactionData->impressions), "曝光量"},
                                         {dashboardCount(interactionData->clicks), "点击量"},
@@ -357,13 +325,10 @@ void DataDashboardViewController::updateInteractionCard()
                                     });
 }
 
-void DataDashboardViewController::updateRevenueCard()
-{
+void DataDashboardViewController::updateRevenueCard() {
     auto* grid = dynamic_cast<ui::StackView*>(revenueCard->viewWithTag(revenueGridTag));
-    if (!grid)
-        return;
-    if (!revenueData)
-        return showNotice(*grid, figuresUnavailable);
+    if (!grid) return;
+    if (!revenueData) return showNotice(*grid, figuresUnavailable);
     buildStatGrid(*grid, {
                              {yuanText(revenueData->revenue), "收益"},
                              {dashboardCount(revenueData->orders), "订单数"},
@@ -372,19 +337,15 @@ void DataDashboardViewController::updateRevenueCard()
                          });
 }
 
-void DataDashboardViewController::updateAISuggestionsCard()
-{
-    if (!aiSuggestions)
-        return showNotice(*aiSuggestionsStack, suggestionsUnavailable);
-    if (aiSuggestions->empty())
-        return showNotice(*aiSuggestionsStack, "暂无AI建议");
+void DataDashboardViewController::updateAISuggestionsCard() {
+    if (!aiSuggestions) return showNotice(*aiSuggestionsStack, suggestionsUnavailable);
+    if (aiSuggestions->empty()) return showNotice(*aiSuggestionsStack, "暂无AI建议");
     removeArrangedViews(*aiSuggestionsStack);
     for (const AISuggestionItem& item : *aiSuggestions)
         aiSuggestionsStack->addArrangedSubview(createSuggestionItem(item));
 }
 
-std::shared_ptr<ui::View> DataDashboardViewController::createSuggestionItem(const AISuggestionItem& item)
-{
+std::shared_ptr<ui::View> DataDashboardViewController::createSuggestionItem(const AISuggestionItem& item) {
     auto row = std::make_shared<ui::View>();
     row->setBackgroundColor(AppColors::surfaceCard());
     row->layer().setCornerRadius(8);
@@ -420,18 +381,13 @@ std::shared_ptr<ui::View> DataDashboardViewController::createSuggestionItem(cons
     return row;
 }
 
-PriorityStyle DataDashboardViewController::priorityStyle(int64_t priority) const
-{
+PriorityStyle DataDashboardViewController::priorityStyle(int64_t priority) const {
     // A suggestion's priority, by the numbers the back end sends.
     enum : int64_t { high = 1, medium = 2, low = 3 };
     switch (priority) {
-    case high:
-        return {"高", AppColors::danger()};
-    case medium:
-        return {"中", AppColors::accentOrange()};
-    case low:
-        return {"低", AppColors::accentGreen()};
-    default:
-        return {"普通", AppColors::textTertiary()};
+    case high: return {"高", AppColors::danger()};
+    case medium: return {"中", AppColors::accentOrange()};
+    case low: return {"低", AppColors::accentGreen()};
+    default: return {"普通", AppColors::textTertiary()};
     }
 }

@@ -31,8 +31,7 @@ constexpr const char* submitTitle = "提交";
 constexpr const char* submittedTitle = "已提交";
 constexpr std::size_t shortestDescription = 5;
 
-std::shared_ptr<ui::Label> makeSectionTitle(const std::string& text)
-{
+std::shared_ptr<ui::Label> makeSectionTitle(const std::string& text) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(AppFonts::subtitle());
@@ -40,8 +39,7 @@ std::shared_ptr<ui::Label> makeSectionTitle(const std::string& text)
     return label;
 }
 
-void styleInputBox(ui::View& box)
-{
+void styleInputBox(ui::View& box) {
     box.setBackgroundColor(AppColors::surface());
     // The box is dark in either appearance: its hint and text are drawn as on a dark screen.
     box.setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
@@ -53,19 +51,20 @@ void styleInputBox(ui::View& box)
 } // namespace
 
 FeedbackViewController::FeedbackViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      typeTitleLabel(makeSectionTitle("反馈类型")), typesScrollView(std::make_shared<ui::ScrollView>()),
-      typesStackView(std::make_shared<ui::StackView>()), contentTitleLabel(makeSectionTitle("问题描述")),
-      contentTextView(std::make_shared<ui::TextView>()), contactTitleLabel(makeSectionTitle("联系方式")),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      typeTitleLabel(makeSectionTitle("反馈类型")),
+      typesScrollView(std::make_shared<ui::ScrollView>()),
+      typesStackView(std::make_shared<ui::StackView>()),
+      contentTitleLabel(makeSectionTitle("问题描述")),
+      contentTextView(std::make_shared<ui::TextView>()),
+      contactTitleLabel(makeSectionTitle("联系方式")),
       contactTextField(std::make_shared<ui::TextField>()),
-      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 FeedbackViewController::~FeedbackViewController() = default;
 
-void FeedbackViewController::viewDidLoad()
-{
+void FeedbackViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     rebuildTypeChips();
@@ -74,8 +73,7 @@ void FeedbackViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void FeedbackViewController::setupUI()
-{
+void FeedbackViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
     setTitle("意见反馈");
@@ -91,15 +89,13 @@ void FeedbackViewController::setupUI()
     setupContactSection();
     setupSubmitButton();
 
-    auto tap = std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer&) {
-        dismissKeyboard();
-    }));
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(
+        whileAlive(*this, [this](ui::GestureRecognizer&) { dismissKeyboard(); }));
     tap->setCancelsTouchesInView(false);
     root.addGestureRecognizer(tap);
 }
 
-void FeedbackViewController::setupTypeSection()
-{
+void FeedbackViewController::setupTypeSection() {
     contentView->addSubview(typeTitleLabel);
     typeTitleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(20);
@@ -124,8 +120,7 @@ void FeedbackViewController::setupTypeSection()
     });
 }
 
-void FeedbackViewController::setupContentSection()
-{
+void FeedbackViewController::setupContentSection() {
     contentView->addSubview(contentTitleLabel);
     contentTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(typesScrollView->snp().bottom).offset(28);
@@ -145,8 +140,7 @@ void FeedbackViewController::setupContentSection()
     setPlaceholder(*contentTextView, "请详细描述您遇到的问题或建议（不少于5个字）");
 }
 
-void FeedbackViewController::setupContactSection()
-{
+void FeedbackViewController::setupContactSection() {
     contentView->addSubview(contactTitleLabel);
     contactTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(contentTextView->snp().bottom).offset(28);
@@ -181,15 +175,15 @@ void FeedbackViewController::setupContactSection()
     });
 }
 
-void FeedbackViewController::setupSubmitButton()
-{
+void FeedbackViewController::setupSubmitButton() {
     submitButton->setTitle(submitTitle);
     submitButton->setTitleColor(ui::Color::white());
     submitButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     submitButton->setBackgroundColor(AppColors::primaryDark());
     submitButton->layer().setCornerRadius(12);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    submitButton->addTarget(weakSelf, [this](ui::Control&) { submitTapped(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weakSelf, [this](ui::Control&) { submitTapped(); }, ui::ControlEvent::TouchUpInside);
     contentView->addSubview(submitButton);
     submitButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(contactTextField->snp().bottom).offset(36);
@@ -201,8 +195,7 @@ void FeedbackViewController::setupSubmitButton()
 
 // ---- Types -------------------------------------------------------------------------------------
 
-void FeedbackViewController::rebuildTypeChips()
-{
+void FeedbackViewController::rebuildTypeChips() {
     for (const std::shared_ptr<ui::Button>& chip : typeChips) {
         typesStackView->removeArrangedSubview(*chip);
         chip->removeFromSuperview();
@@ -211,8 +204,7 @@ void FeedbackViewController::rebuildTypeChips()
 
     std::vector<std::string> names;
     if (!feedbackTypes.empty()) {
-        for (const FeedbackTypeItem& type : feedbackTypes)
-            names.push_back(type.name);
+        for (const FeedbackTypeItem& type : feedbackTypes) names.push_back(type.name);
     } else {
         names.assign(fallbackTypes.begin(), fallbackTypes.end());
     }
@@ -226,8 +218,9 @@ void FeedbackViewController::rebuildTypeChips()
         chip->layer().setBorderWidth(1);
         chip->setClipsToBounds(true);
         chip->setContentEdgeInsets({8, 16, 8, 16});
-        chip->addTarget(weakSelf, [this](ui::Control& control) { chipTapped(static_cast<ui::Button&>(control)); },
-                        ui::ControlEvent::TouchUpInside);
+        chip->addTarget(
+            weakSelf, [this](ui::Control& control) { chipTapped(static_cast<ui::Button&>(control)); },
+            ui::ControlEvent::TouchUpInside);
         typesStackView->addArrangedSubview(chip);
         chip->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(36); });
         typeChips.push_back(chip);
@@ -237,8 +230,7 @@ void FeedbackViewController::rebuildTypeChips()
     updateChipSelection();
 }
 
-void FeedbackViewController::updateChipSelection()
-{
+void FeedbackViewController::updateChipSelection() {
     for (const std::shared_ptr<ui::Button>& chip : typeChips) {
         const bool chosen = chip->title(ui::ControlState::Normal) == selectedType;
         chip->setBackgroundColor(chosen ? AppColors::primary().withAlphaComponent(0.12) : AppColors::surface());
@@ -249,12 +241,10 @@ void FeedbackViewController::updateChipSelection()
 }
 
 // Once per visit; an empty list or a failure keeps the form's own types, silently.
-void FeedbackViewController::loadFeedbackTypes()
-{
+void FeedbackViewController::loadFeedbackTypes() {
     NetworkService::getFeedbackTypes(whileAlive(*this, [this](Result<std::vector<FeedbackTypeItem>> result) {
         core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            if (!result || result->empty())
-                return;
+            if (!result || result->empty()) return;
             feedbackTypes = *result;
             rebuildTypeChips();
         }));
@@ -263,17 +253,14 @@ void FeedbackViewController::loadFeedbackTypes()
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void FeedbackViewController::chipTapped(ui::Button& chip)
-{
+void FeedbackViewController::chipTapped(ui::Button& chip) {
     selectedType = chip.title(ui::ControlState::Normal);
     updateChipSelection();
 }
 
-void FeedbackViewController::submitTapped()
-{
+void FeedbackViewController::submitTapped() {
     dismissKeyboard();
-    if (isSubmitting || submitted)
-        return;
+    if (isSubmitting || submitted) return;
     const std::string content = core::Text::trimmingWhitespaceAndNewlines(contentTextView->text());
     if (content.empty()) {
         Toast::showWarning("请输入问题描述", *view());
@@ -318,20 +305,13 @@ void FeedbackViewController::submitTapped()
         }));
 }
 
-void FeedbackViewController::dismissKeyboard()
-{
-    view()->endEditing(true);
-}
+void FeedbackViewController::dismissKeyboard() { view()->endEditing(true); }
 
 // From the description with the keyboard up, the keyboard stays and says nothing: the contact
 // field, low on the form, is brought above it here.
-void FeedbackViewController::didBeginEditing(ui::TextField&)
-{
-    KeyboardAvoidance::revealFocusedInput(*scrollView);
-}
+void FeedbackViewController::didBeginEditing(ui::TextField&) { KeyboardAvoidance::revealFocusedInput(*scrollView); }
 
-bool FeedbackViewController::shouldReturn(ui::TextField& field)
-{
+bool FeedbackViewController::shouldReturn(ui::TextField& field) {
     field.resignFirstResponder();
     return true;
 }

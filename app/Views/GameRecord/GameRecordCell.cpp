@@ -11,17 +11,18 @@
 namespace GameRecordDetail {
 
 GameRecordCell::GameRecordCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
-      resultLabel(std::make_shared<ui::Label>()), modeLabel(std::make_shared<ui::Label>()),
-      scoreLabel(std::make_shared<ui::Label>()), dateLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
+      resultLabel(std::make_shared<ui::Label>()),
+      modeLabel(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()),
+      dateLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 GameRecordCell::~GameRecordCell() = default;
 
-void GameRecordCell::setupUI()
-{
+void GameRecordCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -45,7 +46,8 @@ void GameRecordCell::setupUI()
     scoreLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
 
     contentView().addSubview(containerView);
-    for (const auto& label : std::initializer_list<std::shared_ptr<ui::View>>{resultLabel, modeLabel, scoreLabel, dateLabel})
+    for (const auto& label :
+         std::initializer_list<std::shared_ptr<ui::View>>{resultLabel, modeLabel, scoreLabel, dateLabel})
         containerView->addSubview(label);
 
     containerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -73,8 +75,7 @@ void GameRecordCell::setupUI()
     });
 }
 
-void GameRecordCell::configure(const GameItem& game)
-{
+void GameRecordCell::configure(const GameItem& game) {
     resultLabel->setText(game.name.value_or("游戏"));
     modeLabel->setText(game.category.value_or("未分类"));
     dateLabel->setText(game.developer.value_or(""));

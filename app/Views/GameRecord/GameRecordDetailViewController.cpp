@@ -29,8 +29,7 @@ namespace {
 constexpr double initialListHeight = 400;
 constexpr double minimumListHeight = 200;
 
-std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -38,29 +37,28 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
 }
 
 // The mean rating as the figure shows it, to two decimals at most: "2.25分", "2.83分", "4.0分".
-std::string ratingFigure(double rating)
-{
-    return shortestDecimal(std::round(rating * 100) / 100) + "分";
-}
+std::string ratingFigure(double rating) { return shortestDecimal(std::round(rating * 100) / 100) + "分"; }
 
 } // namespace
 
 GameRecordDetailViewController::GameRecordDetailViewController(int64_t gameId)
-    : viewModel(std::make_unique<GameRecordViewModel>()), gameId(gameId), scrollView(std::make_shared<ui::ScrollView>()),
-      contentView(std::make_shared<ui::View>()), statsCard(std::make_shared<ui::View>()),
+    : viewModel(std::make_unique<GameRecordViewModel>()),
+      gameId(gameId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      statsCard(std::make_shared<ui::View>()),
       totalGamesLabel(makeLabel(24, ui::FontWeight::Bold, AppColors::primary())),
       avgRatingLabel(makeLabel(24, ui::FontWeight::Bold, AppColors::primary())),
       totalDownloadsLabel(makeLabel(24, ui::FontWeight::Bold, AppColors::primary())),
       recentTitleLabel(makeLabel(18, ui::FontWeight::Semibold, AppColors::textPrimary())),
-      recordsTableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      recordsTableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 GameRecordDetailViewController::~GameRecordDetailViewController() = default;
 
-void GameRecordDetailViewController::viewDidLoad()
-{
+void GameRecordDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -69,8 +67,7 @@ void GameRecordDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void GameRecordDetailViewController::setupUI()
-{
+void GameRecordDetailViewController::setupUI() {
     setTitle("战绩详情");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
@@ -81,8 +78,7 @@ void GameRecordDetailViewController::setupUI()
     setupEmptyState();
 }
 
-void GameRecordDetailViewController::setupStatsCard()
-{
+void GameRecordDetailViewController::setupStatsCard() {
     statsCard->setBackgroundColor(AppColors::surface());
     statsCard->layer().setCornerRadius(16);
     contentView->addSubview(statsCard);
@@ -107,8 +103,7 @@ void GameRecordDetailViewController::setupStatsCard()
 
 std::shared_ptr<ui::View> GameRecordDetailViewController::createStatView(const std::shared_ptr<ui::Label>& valueLabel,
                                                                          const std::string& title,
-                                                                         const std::string& value)
-{
+                                                                         const std::string& value) {
     auto column = std::make_shared<ui::View>();
     auto caption = makeLabel(12, ui::FontWeight::Regular, AppColors::textSecondary());
     caption->setText(title);
@@ -132,8 +127,7 @@ std::shared_ptr<ui::View> GameRecordDetailViewController::createStatView(const s
 }
 
 // The list shows all its rows and lets the page scroll, so the pull sits on the page.
-void GameRecordDetailViewController::setupRecordsList()
-{
+void GameRecordDetailViewController::setupRecordsList() {
     recentTitleLabel->setText("最近战绩");
     contentView->addSubview(recentTitleLabel);
     recentTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -160,8 +154,7 @@ void GameRecordDetailViewController::setupRecordsList()
     recordsHeightConstraint->setActive(true);
 }
 
-void GameRecordDetailViewController::setupEmptyState()
-{
+void GameRecordDetailViewController::setupEmptyState() {
     emptyStateView->configure(ui::Image::systemName("gamecontroller"), "暂无战绩", "开始游戏后这里会显示您的战绩");
     contentView->addSubview(emptyStateView);
     emptyStateView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -186,8 +179,7 @@ void GameRecordDetailViewController::setupEmptyState()
 // One overlay at most: a load that starts while another runs replaces it, and the earlier load's
 // answer is dropped. Every answer ends the overlay and the pull; a failure keeps the rows, the
 // figures and the placeholder as they were.
-void GameRecordDetailViewController::setupViewModel()
-{
+void GameRecordDetailViewController::setupViewModel() {
     list.attach(*this, recordsTableView, refreshControl,
                 {.rowCount = [this] { return records.size(); }, .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView,
@@ -204,25 +196,17 @@ void GameRecordDetailViewController::setupViewModel()
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) { list.failed(error); });
 }
 
-void GameRecordDetailViewController::loadData()
-{
-    viewModel->loadGameRecords();
-}
+void GameRecordDetailViewController::loadData() { viewModel->loadGameRecords(); }
 
-void GameRecordDetailViewController::refreshData()
-{
-    loadData();
-}
+void GameRecordDetailViewController::refreshData() { loadData(); }
 
-void GameRecordDetailViewController::updateStats()
-{
+void GameRecordDetailViewController::updateStats() {
     totalGamesLabel->setText(std::to_string(viewModel->totalGames()));
     avgRatingLabel->setText(ratingFigure(viewModel->avgRating()));
     totalDownloadsLabel->setText(std::to_string(viewModel->totalDownloads()));
 }
 
-void GameRecordDetailViewController::updateUI()
-{
+void GameRecordDetailViewController::updateUI() {
     list.loaded();
     recordsHeightConstraint->setConstant(
         std::max(GameRecordCell::rowHeight * static_cast<double>(records.size()), minimumListHeight));
@@ -230,21 +214,18 @@ void GameRecordDetailViewController::updateUI()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int GameRecordDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int GameRecordDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(records.size());
 }
 
 std::shared_ptr<ui::TableViewCell> GameRecordDetailViewController::cellForRowAt(ui::TableView& table,
-                                                                                ui::IndexPath indexPath)
-{
-    auto cell = std::static_pointer_cast<GameRecordCell>(table.dequeueReusableCell(GameRecordCell::reuseIdentifier, indexPath));
-    if (const GameItem* game = ListBinding::row(records, indexPath.row))
-        cell->configure(*game);
+                                                                                ui::IndexPath indexPath) {
+    auto cell =
+        std::static_pointer_cast<GameRecordCell>(table.dequeueReusableCell(GameRecordCell::reuseIdentifier, indexPath));
+    if (const GameItem* game = ListBinding::row(records, indexPath.row)) cell->configure(*game);
     return cell;
 }
 
-void GameRecordDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void GameRecordDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
 }

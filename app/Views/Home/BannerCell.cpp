@@ -13,16 +13,16 @@ namespace HomeScreen {
 BannerCell::BannerCell() : BannerCell(ui::Rect{}) {}
 
 BannerCell::BannerCell(const ui::Rect& frame)
-    : ui::CollectionViewCell(frame), imageView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), gradientLayer(ui::GradientLayer::make())
-{
+    : ui::CollectionViewCell(frame),
+      imageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      gradientLayer(ui::GradientLayer::make()) {
     setupUI();
 }
 
 BannerCell::~BannerCell() = default;
 
-void BannerCell::setupUI()
-{
+void BannerCell::setupUI() {
     ui::View& content = contentView();
     content.setBackgroundColor(AppColors::surface());
     content.layer().setCornerRadius(12);
@@ -57,22 +57,19 @@ void BannerCell::setupUI()
     });
 }
 
-void BannerCell::layoutSubviews()
-{
+void BannerCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     gradientLayer->setFrame(bounds());
 }
 
-void BannerCell::configure(const BannerAdItem& banner)
-{
+void BannerCell::configure(const BannerAdItem& banner) {
     titleLabel->setText(banner.title);
     imageView->setImage(ui::Image::systemName("photo.fill"));
     imageView->setTintColor(AppColors::textTertiary());
     imageView->setBackgroundColor(AppColors::surfaceVariant());
 }
 
-void BannerCell::configurePlaceholder()
-{
+void BannerCell::configurePlaceholder() {
     titleLabel->setText(placeholderTitle);
     imageView->setImage(ui::Image::systemName("gamecontroller.fill"));
     imageView->setTintColor(AppColors::primary().withAlphaComponent(0.5));

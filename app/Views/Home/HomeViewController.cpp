@@ -42,8 +42,7 @@ using HomeScreen::QuickEntryType;
 
 namespace {
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeHorizontalLayout(double lineSpacing, double interitemSpacing)
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeHorizontalLayout(double lineSpacing, double interitemSpacing) {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setMinimumLineSpacing(lineSpacing);
@@ -51,8 +50,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeHorizontalLayout(double lineSp
     return layout;
 }
 
-std::shared_ptr<ui::Label> makeSectionHeading(const std::string& text)
-{
+std::shared_ptr<ui::Label> makeSectionHeading(const std::string& text) {
     auto heading = std::make_shared<ui::Label>();
     heading->setText(text);
     heading->setFont(ui::Font::systemFont(18, ui::FontWeight::Semibold));
@@ -61,8 +59,7 @@ std::shared_ptr<ui::Label> makeSectionHeading(const std::string& text)
     return heading;
 }
 
-std::vector<QuickEntry> makeQuickEntries()
-{
+std::vector<QuickEntry> makeQuickEntries() {
     return {
         {QuickEntryType::basic, "基础入口", "square.grid.2x2.fill", AppColors::primary()},
         {QuickEntryType::vipShop, "会员商城", "crown.fill", AppColors::accentGold()},
@@ -80,21 +77,22 @@ constexpr double bannerSpacing = 12;
 } // namespace
 
 HomeViewController::HomeViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      searchContainerView(std::make_shared<ui::View>()), searchBar(std::make_shared<ui::SearchBar>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      searchContainerView(std::make_shared<ui::View>()),
+      searchBar(std::make_shared<ui::SearchBar>()),
       scanButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       bannerCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeHorizontalLayout(bannerSpacing, 0))),
       bannerPageControl(std::make_shared<ui::PageControl>()),
       quickEntryCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeHorizontalLayout(12, 12))),
-      postsTableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      publishButton(std::make_shared<ui::Button>(ui::ButtonType::System)), quickEntries(makeQuickEntries())
-{
-}
+      postsTableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      publishButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      quickEntries(makeQuickEntries()) {}
 
 HomeViewController::~HomeViewController() = default;
 
-void HomeViewController::viewDidLoad()
-{
+void HomeViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -102,26 +100,21 @@ void HomeViewController::viewDidLoad()
     startBannerTimer();
 }
 
-void HomeViewController::viewWillAppear(bool animated)
-{
+void HomeViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(true, animated);
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
 }
 
 // The carousel stands still from here until the user drags it again.
-void HomeViewController::viewWillDisappear(bool animated)
-{
+void HomeViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, animated);
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
     stopBannerTimer();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void HomeViewController::setupUI()
-{
+void HomeViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setupScrollView();
     setupSearchBar();
@@ -131,12 +124,11 @@ void HomeViewController::setupUI()
     setupPublishButton();
 }
 
-void HomeViewController::setupScrollView()
-{
+void HomeViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(
-        std::static_pointer_cast<HomeViewController>(shared_from_this())));
+    scrollView->setDelegate(
+        std::weak_ptr<ui::TableViewDelegate>(std::static_pointer_cast<HomeViewController>(shared_from_this())));
     scrollView->setAccessibilityIdentifier("home.page");
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -155,8 +147,7 @@ void HomeViewController::setupScrollView()
     });
 }
 
-void HomeViewController::setupSearchBar()
-{
+void HomeViewController::setupSearchBar() {
     searchContainerView->setBackgroundColor(AppColors::surface());
     searchContainerView->layer().setCornerRadius(12);
     searchContainerView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -173,8 +164,8 @@ void HomeViewController::setupSearchBar()
     field.setFont(AppFonts::body());
     field.layer().setCornerRadius(10);
     field.setClipsToBounds(true);
-    searchBar->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(
-        std::static_pointer_cast<HomeViewController>(shared_from_this())));
+    searchBar->setDelegate(
+        std::weak_ptr<ui::SearchBarDelegate>(std::static_pointer_cast<HomeViewController>(shared_from_this())));
     searchBar->setAccessibilityIdentifier("home.search");
     searchBar->setTranslatesAutoresizingMaskIntoConstraints(false);
     searchContainerView->addSubview(searchBar);
@@ -199,12 +190,11 @@ void HomeViewController::setupSearchBar()
         scanButton->widthAnchor().constraintEqualToConstant(32),
         scanButton->heightAnchor().constraintEqualToConstant(32),
     });
-    scanButton->addTarget(weak_from_this(), [this](ui::Control&) { scanButtonTapped(); },
-                          ui::ControlEvent::TouchUpInside);
+    scanButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { scanButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void HomeViewController::setupBanner()
-{
+void HomeViewController::setupBanner() {
     auto self = std::static_pointer_cast<HomeViewController>(shared_from_this());
     bannerCollectionView->setShowsHorizontalScrollIndicator(false);
     bannerCollectionView->setPagingEnabled(false);
@@ -233,8 +223,7 @@ void HomeViewController::setupBanner()
     });
 }
 
-void HomeViewController::setupQuickEntry()
-{
+void HomeViewController::setupQuickEntry() {
     auto heading = makeSectionHeading("快速入口");
     contentView->addSubview(heading);
 
@@ -258,8 +247,7 @@ void HomeViewController::setupQuickEntry()
     });
 }
 
-void HomeViewController::setupPosts()
-{
+void HomeViewController::setupPosts() {
     auto heading = makeSectionHeading("推荐内容");
     contentView->addSubview(heading);
 
@@ -310,8 +298,7 @@ void HomeViewController::setupPosts()
     });
 }
 
-void HomeViewController::setupPublishButton()
-{
+void HomeViewController::setupPublishButton() {
     ui::View& root = *view();
     publishButton->setBackgroundColor(AppColors::primary());
     publishButton->setImage(ui::Image::systemName("plus", 24, ui::FontWeight::Medium));
@@ -330,8 +317,8 @@ void HomeViewController::setupPublishButton()
         publishButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
         publishButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -20),
     });
-    publishButton->addTarget(weak_from_this(), [this](ui::Control&) { publishButtonTapped(); },
-                             ui::ControlEvent::TouchUpInside);
+    publishButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { publishButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
 // ---- Data --------------------------------------------------------------------------------------
@@ -339,8 +326,7 @@ void HomeViewController::setupPublishButton()
 // The page scrolls and pulls; the posts' table inside it is laid out whole. The overlay covers the
 // first screenful; every answer ends it and the pull's spinner, and a failed page says why (the
 // first one in the list's place as well).
-void HomeViewController::setupViewModel()
-{
+void HomeViewController::setupViewModel() {
     list.attach(*this, postsTableView, refreshControl,
                 {.rowCount = [this] { return posts.size(); },
                  .refresh = [this] { refreshData(); },
@@ -372,19 +358,12 @@ void HomeViewController::setupViewModel()
     });
 }
 
-void HomeViewController::loadData()
-{
-    viewModel.loadHomeData();
-}
+void HomeViewController::loadData() { viewModel.loadHomeData(); }
 
-void HomeViewController::refreshData()
-{
-    viewModel.refreshData();
-}
+void HomeViewController::refreshData() { viewModel.refreshData(); }
 
 // The indicator starts again at page 0 while the carousel stays where it was.
-void HomeViewController::updateUI()
-{
+void HomeViewController::updateUI() {
     bannerCollectionView->reloadData();
     bannerPageControl->setNumberOfPages(static_cast<int>(banners.size()));
     bannerPageControl->setCurrentPage(0);
@@ -395,14 +374,12 @@ void HomeViewController::updateUI()
 
 // The table shows every row and the page scrolls it; rows measured on the way can change the
 // content height, so the height settles over a few passes.
-void HomeViewController::updateTableViewHeight()
-{
+void HomeViewController::updateTableViewHeight() {
     constexpr int maximumPasses = 4;
     for (int pass = 0; pass < maximumPasses; ++pass) {
         view()->layoutIfNeeded();
         const double height = std::max(postsTableView->contentSize().height, minimumPostsHeight);
-        if (std::abs(height - postsTableHeight->constant()) < 0.5)
-            return;
+        if (std::abs(height - postsTableHeight->constant()) < 0.5) return;
         postsTableHeight->setConstant(height);
     }
     view()->layoutIfNeeded();
@@ -410,59 +387,45 @@ void HomeViewController::updateTableViewHeight()
 
 // ---- Carousel ----------------------------------------------------------------------------------
 
-void HomeViewController::startBannerTimer()
-{
+void HomeViewController::startBannerTimer() {
     stopBannerTimer();
-    bannerTimer = core::Timer::scheduledTimer(bannerInterval, true, weak_from_this(),
-                                              [this](core::Timer&) { scrollBanner(); });
+    bannerTimer =
+        core::Timer::scheduledTimer(bannerInterval, true, weak_from_this(), [this](core::Timer&) { scrollBanner(); });
 }
 
-void HomeViewController::stopBannerTimer()
-{
-    if (bannerTimer)
-        bannerTimer->invalidate();
+void HomeViewController::stopBannerTimer() {
+    if (bannerTimer) bannerTimer->invalidate();
     bannerTimer.reset();
 }
 
-void HomeViewController::scrollBanner()
-{
+void HomeViewController::scrollBanner() {
     const int count = static_cast<int>(banners.size());
-    if (count <= 1)
-        return;
+    if (count <= 1) return;
     const int next = (bannerPageControl->currentPage() + 1) % count;
     bannerPageControl->setCurrentPage(next);
-    bannerCollectionView->scrollToItem(ui::IndexPath::forItem(next, 0), ui::CollectionViewScrollPosition::CenteredHorizontally,
-                                       true);
+    bannerCollectionView->scrollToItem(ui::IndexPath::forItem(next, 0),
+                                       ui::CollectionViewScrollPosition::CenteredHorizontally, true);
 }
 
 // ---- Scrolling ---------------------------------------------------------------------------------
 
-void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled)
-{
-    if (&scrolled == scrollView.get())
-        list.didScroll(scrolled);
+void HomeViewController::scrollViewDidScroll(ui::ScrollView& scrolled) {
+    if (&scrolled == scrollView.get()) list.didScroll(scrolled);
 }
 
-void HomeViewController::scrollViewWillBeginDragging(ui::ScrollView& scrolled)
-{
-    if (&scrolled == bannerCollectionView.get())
-        stopBannerTimer();
+void HomeViewController::scrollViewWillBeginDragging(ui::ScrollView& scrolled) {
+    if (&scrolled == bannerCollectionView.get()) stopBannerTimer();
 }
 
-void HomeViewController::scrollViewDidEndDragging(ui::ScrollView& scrolled, bool /*willDecelerate*/)
-{
-    if (&scrolled == bannerCollectionView.get())
-        startBannerTimer();
+void HomeViewController::scrollViewDidEndDragging(ui::ScrollView& scrolled, bool /*willDecelerate*/) {
+    if (&scrolled == bannerCollectionView.get()) startBannerTimer();
 }
 
 // The banner nearest the carousel's left inset, counted by the banners' own pitch.
-void HomeViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrolled)
-{
-    if (&scrolled != bannerCollectionView.get() || banners.empty())
-        return;
+void HomeViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrolled) {
+    if (&scrolled != bannerCollectionView.get() || banners.empty()) return;
     const double pitch = scrolled.frame().width() - bannerInset + bannerSpacing;
-    if (pitch <= 0)
-        return;
+    if (pitch <= 0) return;
     const double position = (scrolled.contentOffset().x + bannerInset / 2) / pitch;
     const int page = std::clamp(static_cast<int>(std::lround(position)), 0, static_cast<int>(banners.size()) - 1);
     bannerPageControl->setCurrentPage(page);
@@ -470,24 +433,19 @@ void HomeViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrolled)
 
 // ---- Lists -------------------------------------------------------------------------------------
 
-int HomeViewController::numberOfItemsInSection(ui::CollectionView& collectionView, int)
-{
-    if (&collectionView == bannerCollectionView.get())
-        return std::max(static_cast<int>(banners.size()), 1);
+int HomeViewController::numberOfItemsInSection(ui::CollectionView& collectionView, int) {
+    if (&collectionView == bannerCollectionView.get()) return std::max(static_cast<int>(banners.size()), 1);
     return static_cast<int>(quickEntries.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                          ui::IndexPath indexPath)
-{
+                                                                          ui::IndexPath indexPath) {
     const auto item = static_cast<std::size_t>(std::max(indexPath.item(), 0));
     if (&collectionView == bannerCollectionView.get()) {
         auto cell = std::static_pointer_cast<BannerCell>(
             collectionView.dequeueReusableCell(BannerCell::reuseIdentifier, indexPath));
-        if (item < banners.size())
-            cell->configure(banners[item]);
-        else
-            cell->configurePlaceholder();
+        if (item < banners.size()) cell->configure(banners[item]);
+        else cell->configurePlaceholder();
         return cell;
     }
     auto cell = std::static_pointer_cast<QuickEntryCell>(
@@ -500,110 +458,73 @@ std::shared_ptr<ui::CollectionViewCell> HomeViewController::cellForItemAt(ui::Co
 }
 
 ui::Size HomeViewController::sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
-                                           ui::IndexPath)
-{
+                                           ui::IndexPath) {
     if (&collectionView == bannerCollectionView.get())
         return {std::max(collectionView.frame().width() - bannerInset, 0.0), bannerHeight};
     return {64, 80};
 }
 
-void HomeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
-{
+void HomeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     collectionView.deselectItem(indexPath, true);
-    if (indexPath.item() < 0)
-        return;
+    if (indexPath.item() < 0) return;
     const auto item = static_cast<std::size_t>(indexPath.item());
     if (&collectionView == bannerCollectionView.get()) {
-        if (item >= banners.size() || !banners[item].linkUrl)
-            return;
+        if (item >= banners.size() || !banners[item].linkUrl) return;
         // Only a web link leaves the app: a mail, call or any other link from the back end is not opened.
         openWebLink(*banners[item].linkUrl);
         return;
     }
-    if (item < quickEntries.size())
-        didSelectQuickEntry(quickEntries[item].type);
+    if (item < quickEntries.size()) didSelectQuickEntry(quickEntries[item].type);
 }
 
-int HomeViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(posts.size());
-}
+int HomeViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(posts.size()); }
 
-std::shared_ptr<ui::TableViewCell> HomeViewController::cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath)
-{
-    auto cell = std::static_pointer_cast<PostCardCell>(
-        tableView.dequeueReusableCell(PostCardCell::reuseIdentifier, indexPath));
-    if (const Post* post = ListBinding::row(posts, indexPath.row))
-        cell->configure(*post);
+std::shared_ptr<ui::TableViewCell> HomeViewController::cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) {
+    auto cell =
+        std::static_pointer_cast<PostCardCell>(tableView.dequeueReusableCell(PostCardCell::reuseIdentifier, indexPath));
+    if (const Post* post = ListBinding::row(posts, indexPath.row)) cell->configure(*post);
     return cell;
 }
 
-double HomeViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return ui::TableView::automaticDimension;
-}
+double HomeViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return ui::TableView::automaticDimension; }
 
-double HomeViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return 280;
-}
+double HomeViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath) { return 280; }
 
-void HomeViewController::didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath)
-{
+void HomeViewController::didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) {
     tableView.deselectRow(indexPath, true);
-    if (const Post* post = ListBinding::row(posts, indexPath.row))
-        push(Screens::makePostDetail(*post));
+    if (const Post* post = ListBinding::row(posts, indexPath.row)) push(Screens::makePostDetail(*post));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void HomeViewController::searchButtonClicked(ui::SearchBar& bar)
-{
+void HomeViewController::searchButtonClicked(ui::SearchBar& bar) {
     bar.searchTextField().resignFirstResponder();
     const std::string query = bar.text();
-    if (!query.empty())
-        push(Screens::makeSearch(query));
+    if (!query.empty()) push(Screens::makeSearch(query));
 }
 
-void HomeViewController::scanButtonTapped()
-{
-    push(Screens::makeQRCodeScanner());
-}
+void HomeViewController::scanButtonTapped() { push(Screens::makeQRCodeScanner()); }
 
-void HomeViewController::publishButtonTapped()
-{
+void HomeViewController::publishButtonTapped() {
     auto navigation = std::make_shared<ui::NavigationController>(Screens::makePostEditor());
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     present(navigation, true);
 }
 
-void HomeViewController::didSelectQuickEntry(QuickEntryType type)
-{
+void HomeViewController::didSelectQuickEntry(QuickEntryType type) {
     std::shared_ptr<ui::ViewController> screen;
     switch (type) {
     case QuickEntryType::basic:
-    case QuickEntryType::aiTools:
-        screen = Screens::makeTools();
-        break;
-    case QuickEntryType::vipShop:
-        screen = Screens::makeVipCenter();
-        break;
-    case QuickEntryType::shop:
-        screen = Screens::makeProductList();
-        break;
-    case QuickEntryType::live:
-        screen = Screens::makeLiveHome();
-        break;
-    case QuickEntryType::checkIn:
-        screen = Screens::makeCheckIn();
-        break;
+    case QuickEntryType::aiTools: screen = Screens::makeTools(); break;
+    case QuickEntryType::vipShop: screen = Screens::makeVipCenter(); break;
+    case QuickEntryType::shop: screen = Screens::makeProductList(); break;
+    case QuickEntryType::live: screen = Screens::makeLiveHome(); break;
+    case QuickEntryType::checkIn: screen = Screens::makeCheckIn(); break;
     }
     screen->setHidesBottomBarWhenPushed(true);
     push(std::move(screen));
 }
 
-void HomeViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(std::move(screen), true);
+void HomeViewController::push(std::shared_ptr<ui::ViewController> screen) {
+    if (auto* navigation = navigationController()) navigation->pushViewController(std::move(screen), true);
 }

@@ -11,16 +11,16 @@ namespace HomeScreen {
 QuickEntryCell::QuickEntryCell() : QuickEntryCell(ui::Rect{}) {}
 
 QuickEntryCell::QuickEntryCell(const ui::Rect& frame)
-    : ui::CollectionViewCell(frame), iconView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), containerView(std::make_shared<ui::View>())
-{
+    : ui::CollectionViewCell(frame),
+      iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      containerView(std::make_shared<ui::View>()) {
     setupUI();
 }
 
 QuickEntryCell::~QuickEntryCell() = default;
 
-void QuickEntryCell::setupUI()
-{
+void QuickEntryCell::setupUI() {
     ui::View& content = contentView();
     containerView->setBackgroundColor(AppColors::surface());
     containerView->layer().setCornerRadius(12);
@@ -52,8 +52,7 @@ void QuickEntryCell::setupUI()
     });
 }
 
-void QuickEntryCell::configure(const std::string& title, const std::string& icon, const ui::Color& color)
-{
+void QuickEntryCell::configure(const std::string& title, const std::string& icon, const ui::Color& color) {
     titleLabel->setText(title);
     iconView->setImage(ui::Image::systemName(icon, 22, ui::FontWeight::Medium));
     iconView->setTintColor(color);

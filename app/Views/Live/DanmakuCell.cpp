@@ -7,16 +7,16 @@
 namespace LiveRoomDetail {
 
 DanmakuCell::DanmakuCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
-      usernameLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
+      usernameLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 DanmakuCell::~DanmakuCell() = default;
 
-void DanmakuCell::setupUI()
-{
+void DanmakuCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -52,8 +52,7 @@ void DanmakuCell::setupUI()
     });
 }
 
-void DanmakuCell::configure(const LiveDanmakuItem& item)
-{
+void DanmakuCell::configure(const LiveDanmakuItem& item) {
     usernameLabel->setText(item.username + ":");
     contentLabel->setText(item.content);
 }

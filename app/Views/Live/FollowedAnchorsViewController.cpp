@@ -14,8 +14,7 @@
 
 namespace FollowedAnchors {
 
-Decoded<AnchorInfo> readAnchorInfo(JsonObjectReader& r)
-{
+Decoded<AnchorInfo> readAnchorInfo(JsonObjectReader& r) {
     AnchorInfo item;
     r.required("user_id", item.userId);
     r.required("username", item.username);
@@ -35,15 +34,16 @@ public:
     static constexpr const char* reuseIdentifier = "AnchorCell";
 
     AnchorCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-        : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<ui::ImageView>()),
-          nameLabel(std::make_shared<ui::Label>()), liveTitleLabel(std::make_shared<ui::Label>()),
-          liveStatusView(std::make_shared<ui::View>()), viewerLabel(std::make_shared<ui::Label>())
-    {
+        : ui::TableViewCell(style, std::move(reuseIdentifier)),
+          avatarImageView(std::make_shared<ui::ImageView>()),
+          nameLabel(std::make_shared<ui::Label>()),
+          liveTitleLabel(std::make_shared<ui::Label>()),
+          liveStatusView(std::make_shared<ui::View>()),
+          viewerLabel(std::make_shared<ui::Label>()) {
         setupViews();
     }
 
-    void configure(const AnchorInfo& anchor)
-    {
+    void configure(const AnchorInfo& anchor) {
         nameLabel->setText(anchor.username);
         // An anchor on air without a title shows an empty title line.
         liveTitleLabel->setText(anchor.liveTitle.value_or(""));
@@ -54,8 +54,7 @@ public:
     }
 
 private:
-    void setupViews()
-    {
+    void setupViews() {
         avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
         avatarImageView->layer().setCornerRadius(24);
         avatarImageView->setClipsToBounds(true);
@@ -106,21 +105,17 @@ using FollowedAnchors::AnchorCell;
 using FollowedAnchors::AnchorInfo;
 
 FollowedAnchorsViewController::FollowedAnchorsViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-}
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
 
 FollowedAnchorsViewController::~FollowedAnchorsViewController() = default;
 
-void FollowedAnchorsViewController::viewDidLoad()
-{
+void FollowedAnchorsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadAnchors();
 }
 
-void FollowedAnchorsViewController::setupViews()
-{
+void FollowedAnchorsViewController::setupViews() {
     ui::View& root = *view();
     setTitle("关注的主播");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -140,39 +135,32 @@ void FollowedAnchorsViewController::setupViews()
     });
 }
 
-void FollowedAnchorsViewController::loadAnchors()
-{
-    NetworkService::request<std::vector<AnchorInfo>>(
-        "/live/followed-anchors", "GET", std::nullopt, listOf(FollowedAnchors::readAnchorInfo),
-        whileAlive(*this, [this](Result<std::vector<AnchorInfo>> result) {
-            if (!result)
-                return;
-            anchors = std::move(*result);
-            tableView->reloadData();
-        }));
+void FollowedAnchorsViewController::loadAnchors() {
+    NetworkService::request<std::vector<AnchorInfo>>("/live/followed-anchors", "GET", std::nullopt,
+                                                     listOf(FollowedAnchors::readAnchorInfo),
+                                                     whileAlive(*this, [this](Result<std::vector<AnchorInfo>> result) {
+                                                         if (!result) return;
+                                                         anchors = std::move(*result);
+                                                         tableView->reloadData();
+                                                     }));
 }
 
-int FollowedAnchorsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int FollowedAnchorsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(anchors.size());
 }
 
 std::shared_ptr<ui::TableViewCell> FollowedAnchorsViewController::cellForRowAt(ui::TableView& table,
-                                                                               ui::IndexPath indexPath)
-{
+                                                                               ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<AnchorCell>(table.dequeueReusableCell(AnchorCell::reuseIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < anchors.size())
-        cell->configure(anchors[row]);
+    if (indexPath.row >= 0 && row < anchors.size()) cell->configure(anchors[row]);
     return cell;
 }
 
-void FollowedAnchorsViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+void FollowedAnchorsViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     auto* navigation = navigationController();
-    if (!navigation || indexPath.row < 0 || row >= anchors.size())
-        return;
+    if (!navigation || indexPath.row < 0 || row >= anchors.size()) return;
     const AnchorInfo& anchor = anchors[row];
     navigation->pushViewController(anchor.isLive && anchor.roomId ? Screens::makeLiveRoomDetail(*anchor.roomId)
                                                                   : Screens::makeUserProfile(anchor.userId),

@@ -9,16 +9,16 @@
 namespace LiveGift {
 
 GiftCell::GiftCell()
-    : containerView(std::make_shared<ui::View>()), iconImageView(std::make_shared<ui::ImageView>()),
-      nameLabel(std::make_shared<ui::Label>()), priceLabel(std::make_shared<ui::Label>())
-{
+    : containerView(std::make_shared<ui::View>()),
+      iconImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      priceLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 GiftCell::~GiftCell() = default;
 
-void GiftCell::setupUI()
-{
+void GiftCell::setupUI() {
     contentView().setBackgroundColor(ui::Color::clear());
 
     containerView->setBackgroundColor(AppColors::deepSpaceBlue());
@@ -60,8 +60,7 @@ void GiftCell::setupUI()
 }
 
 void GiftCell::configure(const std::string& icon, const std::string& name, int64_t price, const ui::Color& color,
-                         bool isSelected)
-{
+                         bool isSelected) {
     iconImageView->setImage(ui::Image::systemName(icon));
     iconImageView->setTintColor(color);
     nameLabel->setText(name);

@@ -13,9 +13,9 @@
 namespace LiveHome {
 
 HomeLiveFollowingCell::HomeLiveFollowingCell()
-    : avatarImageView(std::make_shared<ui::ImageView>()), liveIndicator(std::make_shared<ui::View>()),
-      usernameLabel(std::make_shared<ui::Label>())
-{
+    : avatarImageView(std::make_shared<ui::ImageView>()),
+      liveIndicator(std::make_shared<ui::View>()),
+      usernameLabel(std::make_shared<ui::Label>()) {
     avatarImageView->setBackgroundColor(AppColors::neonPurple());
     avatarImageView->setImage(ui::Image::systemName("person.crop.circle.fill"));
     avatarImageView->setTintColor(ui::Color::white());
@@ -36,8 +36,7 @@ HomeLiveFollowingCell::HomeLiveFollowingCell()
 
 HomeLiveFollowingCell::~HomeLiveFollowingCell() = default;
 
-void HomeLiveFollowingCell::setupUI()
-{
+void HomeLiveFollowingCell::setupUI() {
     ui::View& content = contentView();
     content.setBackgroundColor(ui::Color::clear());
     // The dot is added after the avatar so that it lies over it.
@@ -63,8 +62,7 @@ void HomeLiveFollowingCell::setupUI()
     });
 }
 
-void HomeLiveFollowingCell::configure(const LiveRoomItem* room)
-{
+void HomeLiveFollowingCell::configure(const LiveRoomItem* room) {
     usernameLabel->setText(room ? room->username : std::string());
 }
 

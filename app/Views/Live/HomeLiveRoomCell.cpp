@@ -13,11 +13,14 @@
 namespace LiveHome {
 
 HomeLiveRoomCell::HomeLiveRoomCell()
-    : containerView(std::make_shared<ui::View>()), coverImageView(std::make_shared<ui::ImageView>()),
-      statusBadge(std::make_shared<ui::View>()), statusLabel(std::make_shared<ui::Label>()),
-      viewerLabel(std::make_shared<ui::Label>()), titleLabel(std::make_shared<ui::Label>()),
-      avatarImageView(std::make_shared<ui::ImageView>()), usernameLabel(std::make_shared<ui::Label>())
-{
+    : containerView(std::make_shared<ui::View>()),
+      coverImageView(std::make_shared<ui::ImageView>()),
+      statusBadge(std::make_shared<ui::View>()),
+      statusLabel(std::make_shared<ui::Label>()),
+      viewerLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      usernameLabel(std::make_shared<ui::Label>()) {
     containerView->setBackgroundColor(AppColors::darkSurface());
     containerView->layer().setCornerRadius(12);
     containerView->setClipsToBounds(true);
@@ -60,8 +63,7 @@ HomeLiveRoomCell::HomeLiveRoomCell()
 
 HomeLiveRoomCell::~HomeLiveRoomCell() = default;
 
-void HomeLiveRoomCell::setupUI()
-{
+void HomeLiveRoomCell::setupUI() {
     contentView().setBackgroundColor(ui::Color::clear());
     contentView().addSubview(containerView);
     containerView->addSubview(coverImageView);
@@ -71,9 +73,9 @@ void HomeLiveRoomCell::setupUI()
     containerView->addSubview(titleLabel);
     containerView->addSubview(avatarImageView);
     containerView->addSubview(usernameLabel);
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             containerView, coverImageView, statusBadge, statusLabel, viewerLabel, titleLabel, avatarImageView,
-             usernameLabel})
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{containerView, coverImageView, statusBadge, statusLabel,
+                                                          viewerLabel, titleLabel, avatarImageView, usernameLabel})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     ui::View& content = contentView();
@@ -115,8 +117,7 @@ void HomeLiveRoomCell::setupUI()
     });
 }
 
-void HomeLiveRoomCell::configure(const LiveRoomItem* room)
-{
+void HomeLiveRoomCell::configure(const LiveRoomItem* room) {
     titleLabel->setText(room ? room->title : std::string());
     usernameLabel->setText(room ? room->username : std::string());
     viewerLabel->setText(" 👁 " + std::to_string(room ? room->viewerCount : 0) + " ");

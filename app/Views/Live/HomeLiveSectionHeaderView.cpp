@@ -9,8 +9,8 @@
 namespace LiveHome {
 
 HomeLiveSectionHeaderView::HomeLiveSectionHeaderView()
-    : titleLabel(std::make_shared<ui::Label>()), moreButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : titleLabel(std::make_shared<ui::Label>()),
+      moreButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Bold));
     titleLabel->setTextColor(AppColors::textPrimary());
 
@@ -23,8 +23,7 @@ HomeLiveSectionHeaderView::HomeLiveSectionHeaderView()
 
 HomeLiveSectionHeaderView::~HomeLiveSectionHeaderView() = default;
 
-void HomeLiveSectionHeaderView::setupUI()
-{
+void HomeLiveSectionHeaderView::setupUI() {
     setBackgroundColor(ui::Color::clear());
     titleLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
     moreButton->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -38,8 +37,7 @@ void HomeLiveSectionHeaderView::setupUI()
     });
 }
 
-void HomeLiveSectionHeaderView::configure(const std::string& title, bool showMore)
-{
+void HomeLiveSectionHeaderView::configure(const std::string& title, bool showMore) {
     titleLabel->setText(title);
     moreButton->setHidden(!showMore);
 }

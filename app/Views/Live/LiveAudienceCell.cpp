@@ -7,15 +7,11 @@
 
 namespace LiveRoom {
 
-LiveAudienceCell::LiveAudienceCell() : avatarImageView(std::make_shared<ui::ImageView>())
-{
-    setupUI();
-}
+LiveAudienceCell::LiveAudienceCell() : avatarImageView(std::make_shared<ui::ImageView>()) { setupUI(); }
 
 LiveAudienceCell::~LiveAudienceCell() = default;
 
-void LiveAudienceCell::setupUI()
-{
+void LiveAudienceCell::setupUI() {
     avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
     avatarImageView->setTintColor(AppColors::cyberCyan());
     avatarImageView->setBackgroundColor(AppColors::cardBackground());

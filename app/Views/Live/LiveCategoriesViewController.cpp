@@ -9,8 +9,7 @@
 
 namespace LiveCategories {
 
-Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r)
-{
+Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r) {
     LiveCategory item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -21,22 +20,17 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r)
 
 } // namespace LiveCategories
 
-LiveCategoriesViewController::LiveCategoriesViewController()
-    : collectionView(LiveCategoryTiles::makeGrid())
-{
-}
+LiveCategoriesViewController::LiveCategoriesViewController() : collectionView(LiveCategoryTiles::makeGrid()) {}
 
 LiveCategoriesViewController::~LiveCategoriesViewController() = default;
 
-void LiveCategoriesViewController::viewDidLoad()
-{
+void LiveCategoriesViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadCategories();
 }
 
-void LiveCategoriesViewController::setupViews()
-{
+void LiveCategoriesViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播分类");
     using Tile = LiveCategoryTiles::IconCategoryTile;
@@ -47,27 +41,23 @@ void LiveCategoriesViewController::setupViews()
     LiveCategoryTiles::placeGrid(root, collectionView);
 }
 
-void LiveCategoriesViewController::loadCategories()
-{
+void LiveCategoriesViewController::loadCategories() {
     NetworkService::request<std::vector<LiveCategories::LiveCategory>>(
         "/live/categories", "GET", std::nullopt, listOf(LiveCategories::readLiveCategory),
         whileAlive(*this, [this](Result<std::vector<LiveCategories::LiveCategory>> result) {
             // A failure leaves the grid as it was, without a word.
-            if (!result)
-                return;
+            if (!result) return;
             categories = std::move(*result);
             collectionView->reloadData();
         }));
 }
 
-int LiveCategoriesViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int LiveCategoriesViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(categories.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> LiveCategoriesViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                    ui::IndexPath indexPath)
-{
+                                                                                    ui::IndexPath indexPath) {
     using Tile = LiveCategoryTiles::IconCategoryTile;
     auto cell = std::static_pointer_cast<Tile>(grid.dequeueReusableCell(Tile::reuseIdentifier, indexPath));
     const auto index = static_cast<std::size_t>(indexPath.item());
@@ -76,16 +66,14 @@ std::shared_ptr<ui::CollectionViewCell> LiveCategoriesViewController::cellForIte
     return cell;
 }
 
-ui::Size LiveCategoriesViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size LiveCategoriesViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
+                                                     ui::IndexPath) {
     return LiveCategoryTiles::tileSize(grid, LiveCategoryTiles::iconTileHeight);
 }
 
-void LiveCategoriesViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath)
-{
+void LiveCategoriesViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath) {
     auto* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     auto list = std::make_shared<LiveListViewController>(whileAlive(*this, [this](int64_t streamId) {
         if (ui::NavigationController* navigation = navigationController())
             navigation->pushViewController(Screens::makeLiveRoom(streamId), true);

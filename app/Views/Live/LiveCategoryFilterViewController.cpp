@@ -6,8 +6,7 @@
 
 namespace LiveCategoryFilter {
 
-Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r)
-{
+Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r) {
     LiveCategory item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -18,22 +17,17 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r)
 
 } // namespace LiveCategoryFilter
 
-LiveCategoryFilterViewController::LiveCategoryFilterViewController()
-    : collectionView(LiveCategoryTiles::makeGrid())
-{
-}
+LiveCategoryFilterViewController::LiveCategoryFilterViewController() : collectionView(LiveCategoryTiles::makeGrid()) {}
 
 LiveCategoryFilterViewController::~LiveCategoryFilterViewController() = default;
 
-void LiveCategoryFilterViewController::viewDidLoad()
-{
+void LiveCategoryFilterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadCategories();
 }
 
-void LiveCategoryFilterViewController::setupViews()
-{
+void LiveCategoryFilterViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播分类");
     using Tile = LiveCategoryTiles::CategoryTile;
@@ -44,27 +38,23 @@ void LiveCategoryFilterViewController::setupViews()
     LiveCategoryTiles::placeGrid(root, collectionView);
 }
 
-void LiveCategoryFilterViewController::loadCategories()
-{
+void LiveCategoryFilterViewController::loadCategories() {
     NetworkService::request<std::vector<LiveCategoryFilter::LiveCategory>>(
         "/live/categories", "GET", std::nullopt, listOf(LiveCategoryFilter::readLiveCategory),
         whileAlive(*this, [this](Result<std::vector<LiveCategoryFilter::LiveCategory>> result) {
             // A failure leaves "全部" alone, without a word.
-            if (!result)
-                return;
+            if (!result) return;
             categories = std::move(*result);
             collectionView->reloadData();
         }));
 }
 
-int LiveCategoryFilterViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int LiveCategoryFilterViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(categories.size()) + 1;
 }
 
 std::shared_ptr<ui::CollectionViewCell> LiveCategoryFilterViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                        ui::IndexPath indexPath)
-{
+                                                                                        ui::IndexPath indexPath) {
     using Tile = LiveCategoryTiles::CategoryTile;
     auto cell = std::static_pointer_cast<Tile>(grid.dequeueReusableCell(Tile::reuseIdentifier, indexPath));
     const int item = indexPath.item();
@@ -72,25 +62,22 @@ std::shared_ptr<ui::CollectionViewCell> LiveCategoryFilterViewController::cellFo
         cell->configure("全部", "", !selectedCategoryId);
     } else if (static_cast<std::size_t>(item) <= categories.size()) {
         const LiveCategoryFilter::LiveCategory& category = categories[static_cast<std::size_t>(item - 1)];
-        cell->configure(category.name, std::to_string(category.liveCount) + " 场直播", selectedCategoryId == category.id);
+        cell->configure(category.name, std::to_string(category.liveCount) + " 场直播",
+                        selectedCategoryId == category.id);
     }
     return cell;
 }
 
 ui::Size LiveCategoryFilterViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
-                                                         ui::IndexPath)
-{
+                                                         ui::IndexPath) {
     return LiveCategoryTiles::tileSize(grid, LiveCategoryTiles::plainTileHeight);
 }
 
-void LiveCategoryFilterViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void LiveCategoryFilterViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const int item = indexPath.item();
-    if (item < 0 || static_cast<std::size_t>(item) > categories.size())
-        return;
-    selectedCategoryId = item == 0 ? std::nullopt
-                                   : std::optional<int64_t>(categories[static_cast<std::size_t>(item - 1)].id);
-    if (onCategorySelected)
-        onCategorySelected(selectedCategoryId);
+    if (item < 0 || static_cast<std::size_t>(item) > categories.size()) return;
+    selectedCategoryId =
+        item == 0 ? std::nullopt : std::optional<int64_t>(categories[static_cast<std::size_t>(item - 1)].id);
+    if (onCategorySelected) onCategorySelected(selectedCategoryId);
     dismiss(true);
 }

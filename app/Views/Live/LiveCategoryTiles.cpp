@@ -27,8 +27,8 @@ constexpr double iconHeight = 40;
 } // namespace
 
 CategoryTile::CategoryTile(bool withIcon)
-    : nameLabel(std::make_shared<ui::Label>()), countLabel(std::make_shared<ui::Label>())
-{
+    : nameLabel(std::make_shared<ui::Label>()),
+      countLabel(std::make_shared<ui::Label>()) {
     ui::View& content = contentView();
     content.setBackgroundColor(ui::Color::systemGray5());
     content.layer().setCornerRadius(12);
@@ -58,12 +58,10 @@ CategoryTile::CategoryTile(bool withIcon)
         stack->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 8),
         stack->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -8),
     });
-    if (iconView)
-        ui::LayoutConstraint::activate({iconView->heightAnchor().constraintEqualToConstant(iconHeight)});
+    if (iconView) ui::LayoutConstraint::activate({iconView->heightAnchor().constraintEqualToConstant(iconHeight)});
 }
 
-void CategoryTile::configure(const std::string& name, const std::string& countLine, bool isSelected)
-{
+void CategoryTile::configure(const std::string& name, const std::string& countLine, bool isSelected) {
     nameLabel->setText(name);
     countLabel->setText(countLine);
     contentView().setBackgroundColor(isSelected ? ui::Color::systemBlue().withAlphaComponent(0.1)
@@ -71,8 +69,7 @@ void CategoryTile::configure(const std::string& name, const std::string& countLi
     nameLabel->setTextColor(isSelected ? ui::Color::systemBlue() : ui::Color::label());
 }
 
-std::shared_ptr<ui::CollectionView> makeGrid()
-{
+std::shared_ptr<ui::CollectionView> makeGrid() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(gridGap);
@@ -81,8 +78,7 @@ std::shared_ptr<ui::CollectionView> makeGrid()
     return std::make_shared<ui::CollectionView>(ui::Rect{}, layout);
 }
 
-void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid)
-{
+void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid) {
     root.setBackgroundColor(ui::Color::systemBackground());
     grid->setBackgroundColor(ui::Color::systemBackground());
     grid->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -95,8 +91,7 @@ void placeGrid(ui::View& root, const std::shared_ptr<ui::CollectionView>& grid)
     });
 }
 
-ui::Size tileSize(const ui::CollectionView& grid, double height)
-{
+ui::Size tileSize(const ui::CollectionView& grid, double height) {
     return {(grid.bounds().size.width - rowAllowance) / 2, height};
 }
 

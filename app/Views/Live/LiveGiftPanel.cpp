@@ -11,8 +11,7 @@
 
 namespace {
 
-std::vector<LiveGiftPanel::Gift> makeGiftTable()
-{
+std::vector<LiveGiftPanel::Gift> makeGiftTable() {
     return {
         {"小心心", "heart.fill", 1, AppColors::neonPurple()},
         {"棒棒糖", "candybarphone", 10, AppColors::cyberCyan()},
@@ -25,8 +24,7 @@ std::vector<LiveGiftPanel::Gift> makeGiftTable()
     };
 }
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGiftLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGiftLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setMinimumLineSpacing(8);
@@ -36,8 +34,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGiftLayout()
     return layout;
 }
 
-std::shared_ptr<ui::Button> makeSymbolButton(const char* symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::Button> makeSymbolButton(const char* symbol, const ui::Color& tint) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTintColor(tint);
@@ -46,8 +43,7 @@ std::shared_ptr<ui::Button> makeSymbolButton(const char* symbol, const ui::Color
 
 } // namespace
 
-std::shared_ptr<LiveGiftPanel> LiveGiftPanel::make(const ui::Rect& frame)
-{
+std::shared_ptr<LiveGiftPanel> LiveGiftPanel::make(const ui::Rect& frame) {
     std::shared_ptr<LiveGiftPanel> panel(new LiveGiftPanel(frame));
     panel->collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(panel));
     panel->collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(panel));
@@ -55,22 +51,24 @@ std::shared_ptr<LiveGiftPanel> LiveGiftPanel::make(const ui::Rect& frame)
 }
 
 LiveGiftPanel::LiveGiftPanel(const ui::Rect& frame)
-    : ui::View(frame), giftTable(makeGiftTable()), titleLabel(std::make_shared<ui::Label>()),
+    : ui::View(frame),
+      giftTable(makeGiftTable()),
+      titleLabel(std::make_shared<ui::Label>()),
       closeButton(makeSymbolButton("xmark.circle.fill", AppColors::textTertiary())),
-      collectionView(std::make_shared<ui::CollectionView>(makeGiftLayout())), countLabel(std::make_shared<ui::Label>()),
+      collectionView(std::make_shared<ui::CollectionView>(makeGiftLayout())),
+      countLabel(std::make_shared<ui::Label>()),
       minusButton(makeSymbolButton("minus.circle.fill", AppColors::textSecondary())),
       countValueLabel(std::make_shared<ui::Label>()),
-      plusButton(makeSymbolButton("plus.circle.fill", AppColors::cyberCyan())), priceLabel(std::make_shared<ui::Label>()),
-      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      plusButton(makeSymbolButton("plus.circle.fill", AppColors::cyberCyan())),
+      priceLabel(std::make_shared<ui::Label>()),
+      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
     updatePrice();
 }
 
 LiveGiftPanel::~LiveGiftPanel() = default;
 
-void LiveGiftPanel::setupUI()
-{
+void LiveGiftPanel::setupUI() {
     // The panel lies over its room in front of everything; tools and tests know it by this name.
     setAccessibilityIdentifier("liveGiftPanel");
     setBackgroundColor(AppColors::darkSurface());
@@ -128,8 +126,7 @@ void LiveGiftPanel::setupUI()
     sendButton->addAction([this](ui::Control&) { sendTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveGiftPanel::setupConstraints()
-{
+void LiveGiftPanel::setupConstraints() {
     titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(16);
         make.leading.equalToSuperview().offset(20);
@@ -181,13 +178,10 @@ void LiveGiftPanel::setupConstraints()
     });
 }
 
-int LiveGiftPanel::numberOfItemsInSection(ui::CollectionView&, int)
-{
-    return static_cast<int>(giftTable.size());
-}
+int LiveGiftPanel::numberOfItemsInSection(ui::CollectionView&, int) { return static_cast<int>(giftTable.size()); }
 
-std::shared_ptr<ui::CollectionViewCell> LiveGiftPanel::cellForItemAt(ui::CollectionView& view, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::CollectionViewCell> LiveGiftPanel::cellForItemAt(ui::CollectionView& view,
+                                                                     ui::IndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<LiveGift::GiftCell>(
         view.dequeueReusableCell(LiveGift::GiftCell::reuseIdentifier, indexPath));
     if (cell && indexPath.item() >= 0 && indexPath.item() < static_cast<int>(giftTable.size())) {
@@ -197,57 +191,45 @@ std::shared_ptr<ui::CollectionViewCell> LiveGiftPanel::cellForItemAt(ui::Collect
     return cell;
 }
 
-core::Size LiveGiftPanel::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
-{
+core::Size LiveGiftPanel::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
     return {80, 140};
 }
 
-void LiveGiftPanel::didSelectItemAt(ui::CollectionView& view, ui::IndexPath indexPath)
-{
-    if (indexPath.item() < 0 || indexPath.item() >= static_cast<int>(giftTable.size()))
-        return;
+void LiveGiftPanel::didSelectItemAt(ui::CollectionView& view, ui::IndexPath indexPath) {
+    if (indexPath.item() < 0 || indexPath.item() >= static_cast<int>(giftTable.size())) return;
     selectedIndex = indexPath.item();
     updateCount(1);
     view.reloadData();
 }
 
-void LiveGiftPanel::decreaseCount()
-{
-    if (count > 1)
-        updateCount(count - 1);
+void LiveGiftPanel::decreaseCount() {
+    if (count > 1) updateCount(count - 1);
 }
 
-void LiveGiftPanel::increaseCount()
-{
-    if (count < maxGiftCount)
-        updateCount(count + 1);
+void LiveGiftPanel::increaseCount() {
+    if (count < maxGiftCount) updateCount(count + 1);
 }
 
-void LiveGiftPanel::updateCount(int newCount)
-{
+void LiveGiftPanel::updateCount(int newCount) {
     count = newCount;
     countValueLabel->setText(std::to_string(count));
     updatePrice();
 }
 
-void LiveGiftPanel::updatePrice()
-{
+void LiveGiftPanel::updatePrice() {
     const int64_t total = giftTable[static_cast<size_t>(selectedIndex)].price * count;
     priceLabel->setText("合计: " + std::to_string(total) + " 金币");
 }
 
-void LiveGiftPanel::sendTapped()
-{
+void LiveGiftPanel::sendTapped() {
     const Gift& gift = giftTable[static_cast<size_t>(selectedIndex)];
     // The host may drop its hold on the panel from inside the callback.
     auto keepAlive = shared_from_this();
-    if (onSendGift)
-        onSendGift(gift.name, count);
+    if (onSendGift) onSendGift(gift.name, count);
     removeFromSuperview();
 }
 
-void LiveGiftPanel::closeTapped()
-{
+void LiveGiftPanel::closeTapped() {
     auto keepAlive = shared_from_this();
     removeFromSuperview();
 }

@@ -19,7 +19,9 @@ class Label;
 // balance and charges nothing: a send hands the chosen gift's name and the count to the host and
 // takes the panel out of its superview, as the close button does. The host decides what a send
 // means and animates the panel in and out.
-class LiveGiftPanel : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegateFlowLayout {
+class LiveGiftPanel : public ui::View,
+                      public ui::CollectionViewDataSource,
+                      public ui::CollectionViewDelegateFlowLayout {
 public:
     struct Gift {
         std::string name;

@@ -37,8 +37,7 @@ constexpr double gridInset = 12;
 constexpr ui::Size anchorSize{80, 100};
 constexpr double roomCardHeight = 260;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(gridSpacing);
@@ -52,34 +51,29 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 LiveHomeViewController::LiveHomeViewController()
     : viewModel(std::make_unique<LiveEnhancedViewModel>()),
       backButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>()),
+      categoryScrollView(std::make_shared<ui::ScrollView>()),
+      categoryStackView(std::make_shared<ui::StackView>()),
       collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeGridLayout())),
       refreshControl(std::make_shared<ui::RefreshControl>()),
-      startLiveButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      startLiveButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 LiveHomeViewController::~LiveHomeViewController() = default;
 
-void LiveHomeViewController::viewDidLoad()
-{
+void LiveHomeViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadInitialData();
 }
 
-void LiveHomeViewController::viewWillAppear(bool animated)
-{
+void LiveHomeViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(true, animated);
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void LiveHomeViewController::setupUI()
-{
+void LiveHomeViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
@@ -88,7 +82,8 @@ void LiveHomeViewController::setupUI()
     backButton->setTintColor(AppColors::textPrimary());
     backButton->setBackgroundColor(AppColors::darkSurface());
     backButton->setAccessibilityIdentifier("liveHomeBack");
-    backButton->addTarget(weakSelf, [this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);
+    backButton->addTarget(
+        weakSelf, [this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);
 
     categoryScrollView->setBackgroundColor(AppColors::darkSurface());
     categoryScrollView->setShowsHorizontalScrollIndicator(false);
@@ -116,7 +111,8 @@ void LiveHomeViewController::setupUI()
     startLiveButton->layer().setShadowOpacity(0.4);
     startLiveButton->layer().setShadowOffset({0, 4});
     startLiveButton->layer().setShadowRadius(8);
-    startLiveButton->addTarget(weakSelf, [this](ui::Control&) { startLiveTapped(); }, ui::ControlEvent::TouchUpInside);
+    startLiveButton->addTarget(
+        weakSelf, [this](ui::Control&) { startLiveTapped(); }, ui::ControlEvent::TouchUpInside);
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("video.slash"), "暂无直播", "刷新试试或开播吧");
@@ -144,7 +140,8 @@ void LiveHomeViewController::setupUI()
 
         categoryStackView->topAnchor().constraintEqualTo(categoryScrollView->contentLayoutGuide().topAnchor()),
         categoryStackView->leadingAnchor().constraintEqualTo(categoryScrollView->contentLayoutGuide().leadingAnchor()),
-        categoryStackView->trailingAnchor().constraintEqualTo(categoryScrollView->contentLayoutGuide().trailingAnchor()),
+        categoryStackView->trailingAnchor().constraintEqualTo(
+            categoryScrollView->contentLayoutGuide().trailingAnchor()),
         categoryStackView->bottomAnchor().constraintEqualTo(categoryScrollView->contentLayoutGuide().bottomAnchor()),
         categoryStackView->heightAnchor().constraintEqualTo(categoryScrollView->frameLayoutGuide().heightAnchor()),
 
@@ -165,8 +162,7 @@ void LiveHomeViewController::setupUI()
 
 // The grid's loads end through the list binding (the placeholder shows when both sections are
 // empty); the chips follow every success.
-void LiveHomeViewController::setupViewModel()
-{
+void LiveHomeViewController::setupViewModel() {
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->liveRooms.size() + viewModel->followingLives.size(); },
                  .refresh = [this] { refreshData(); }},
@@ -177,17 +173,14 @@ void LiveHomeViewController::setupViewModel()
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void LiveHomeViewController::loadInitialData()
-{
+void LiveHomeViewController::loadInitialData() {
     viewModel->loadCategories();
     viewModel->loadLiveRooms(true);
     viewModel->loadFollowingLives();
 }
 
-void LiveHomeViewController::updateCategoryButtons()
-{
-    for (const auto& chip : std::vector(categoryStackView->arrangedSubviews()))
-        chip->removeFromSuperview();
+void LiveHomeViewController::updateCategoryButtons() {
+    for (const auto& chip : std::vector(categoryStackView->arrangedSubviews())) chip->removeFromSuperview();
     categoryStackView->addArrangedSubview(createCategoryButton("推荐", std::nullopt, !currentCategoryId));
     for (const LiveCategoryItem& category : viewModel->categories)
         categoryStackView->addArrangedSubview(
@@ -195,13 +188,12 @@ void LiveHomeViewController::updateCategoryButtons()
 }
 
 std::shared_ptr<ui::Button> LiveHomeViewController::createCategoryButton(const std::string& title,
-                                                                        std::optional<int64_t> categoryId,
-                                                                        bool isSelected)
-{
+                                                                         std::optional<int64_t> categoryId,
+                                                                         bool isSelected) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title, ui::ControlState::Normal);
-    button->titleLabel().setFont(ui::Font::systemFont(14, isSelected ? ui::FontWeight::Semibold
-                                                                     : ui::FontWeight::Regular));
+    button->titleLabel().setFont(
+        ui::Font::systemFont(14, isSelected ? ui::FontWeight::Semibold : ui::FontWeight::Regular));
     button->setTintColor(isSelected ? AppColors::cyberCyan() : AppColors::textSecondary());
     button->setBackgroundColor(isSelected ? AppColors::cyberCyan().withAlphaComponent(0.15) : ui::Color::clear());
     button->layer().setCornerRadius(16);
@@ -215,8 +207,7 @@ std::shared_ptr<ui::Button> LiveHomeViewController::createCategoryButton(const s
     return button;
 }
 
-void LiveHomeViewController::categoryTapped(std::optional<int64_t> categoryId)
-{
+void LiveHomeViewController::categoryTapped(std::optional<int64_t> categoryId) {
     currentCategoryId = categoryId;
     updateCategoryButtons();
     viewModel->selectedCategoryId = currentCategoryId;
@@ -224,8 +215,7 @@ void LiveHomeViewController::categoryTapped(std::optional<int64_t> categoryId)
     list.reload();
 }
 
-void LiveHomeViewController::refreshData()
-{
+void LiveHomeViewController::refreshData() {
     viewModel->selectedCategoryId = currentCategoryId;
     viewModel->loadLiveRooms(true);
     viewModel->loadFollowingLives();
@@ -235,21 +225,16 @@ void LiveHomeViewController::refreshData()
 // A refresh empties the view model's rooms at once while the grid still shows the last ones, so
 // every index is checked against the lists as they are now.
 
-int LiveHomeViewController::numberOfSections(ui::CollectionView&)
-{
-    return 2;
-}
+int LiveHomeViewController::numberOfSections(ui::CollectionView&) { return 2; }
 
-int LiveHomeViewController::numberOfItemsInSection(ui::CollectionView&, int section)
-{
+int LiveHomeViewController::numberOfItemsInSection(ui::CollectionView&, int section) {
     return static_cast<int>(section == followingSection ? viewModel->followingLives.size()
                                                         : viewModel->liveRooms.size());
 }
 
 namespace {
 
-const LiveRoomItem* roomAt(const std::vector<LiveRoomItem>& rooms, int index)
-{
+const LiveRoomItem* roomAt(const std::vector<LiveRoomItem>& rooms, int index) {
     return index >= 0 && static_cast<std::size_t>(index) < rooms.size() ? &rooms[static_cast<std::size_t>(index)]
                                                                         : nullptr;
 }
@@ -257,8 +242,7 @@ const LiveRoomItem* roomAt(const std::vector<LiveRoomItem>& rooms, int index)
 } // namespace
 
 std::shared_ptr<ui::CollectionViewCell> LiveHomeViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                              ui::IndexPath indexPath)
-{
+                                                                              ui::IndexPath indexPath) {
     if (indexPath.section == followingSection) {
         auto cell = std::static_pointer_cast<HomeLiveFollowingCell>(
             grid.dequeueReusableCell(HomeLiveFollowingCell::reuseIdentifier, indexPath));
@@ -272,17 +256,15 @@ std::shared_ptr<ui::CollectionViewCell> LiveHomeViewController::cellForItemAt(ui
 }
 
 ui::Size LiveHomeViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
-                                               ui::IndexPath indexPath)
-{
-    if (indexPath.section == followingSection)
-        return anchorSize;
+                                               ui::IndexPath indexPath) {
+    if (indexPath.section == followingSection) return anchorSize;
     // Two rooms a row, between the section's insets.
     return {(grid.bounds().size.width - 2 * gridInset - gridSpacing) / 2, roomCardHeight};
 }
 
-std::shared_ptr<ui::CollectionReusableView> LiveHomeViewController::viewForSupplementaryElementOfKind(
-    ui::CollectionView& grid, const std::string& kind, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::CollectionReusableView>
+LiveHomeViewController::viewForSupplementaryElementOfKind(ui::CollectionView& grid, const std::string& kind,
+                                                          ui::IndexPath indexPath) {
     auto header = std::static_pointer_cast<HomeLiveSectionHeaderView>(
         grid.dequeueReusableSupplementaryView(kind, HomeLiveSectionHeaderView::reuseIdentifier, indexPath));
     header->configure(indexPath.section == followingSection ? "关注的开播" : "热门直播", false);
@@ -291,34 +273,27 @@ std::shared_ptr<ui::CollectionReusableView> LiveHomeViewController::viewForSuppl
 
 // The anchors on air read as a row from the leading edge: a row the anchors do not fill ends
 // where the last of them does, instead of spreading them across the width.
-ui::EdgeInsets LiveHomeViewController::insetForSectionAt(ui::CollectionView& grid, ui::CollectionViewLayout&, int section)
-{
+ui::EdgeInsets LiveHomeViewController::insetForSectionAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
+                                                         int section) {
     ui::EdgeInsets inset{gridInset, gridInset, gridInset, gridInset};
     const auto anchors = static_cast<double>(viewModel->followingLives.size());
-    if (section != followingSection || anchors < 1)
-        return inset;
+    if (section != followingSection || anchors < 1) return inset;
     const double row = anchors * anchorSize.width + (anchors - 1) * gridSpacing;
     const double room = grid.bounds().size.width - 2 * gridInset;
-    if (row < room)
-        inset.right = gridInset + room - row;
+    if (row < room) inset.right = gridInset + room - row;
     return inset;
 }
 
 ui::Size LiveHomeViewController::referenceSizeForHeaderInSection(ui::CollectionView& grid, ui::CollectionViewLayout&,
-                                                                 int section)
-{
-    if (section == followingSection && viewModel->followingLives.empty())
-        return {0, 0};
+                                                                 int section) {
+    if (section == followingSection && viewModel->followingLives.empty()) return {0, 0};
     return {grid.bounds().size.width, 44};
 }
 
-void LiveHomeViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
-    const LiveRoomItem* room = roomAt(indexPath.section == followingSection ? viewModel->followingLives
-                                                                              : viewModel->liveRooms,
-                                      indexPath.item());
-    if (!room)
-        return;
+void LiveHomeViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    const LiveRoomItem* room = roomAt(
+        indexPath.section == followingSection ? viewModel->followingLives : viewModel->liveRooms, indexPath.item());
+    if (!room) return;
     auto roomScreen = Screens::makeLiveRoomEnhanced(*room);
     roomScreen->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     present(roomScreen, true);
@@ -326,15 +301,12 @@ void LiveHomeViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath 
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void LiveHomeViewController::startLiveTapped()
-{
+void LiveHomeViewController::startLiveTapped() {
     auto navigation = std::make_shared<ui::NavigationController>(Screens::makeLiveStart());
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     present(navigation, true);
 }
 
-void LiveHomeViewController::backTapped()
-{
-    if (auto* navigation = navigationController())
-        navigation->popViewController(true);
+void LiveHomeViewController::backTapped() {
+    if (auto* navigation = navigationController()) navigation->popViewController(true);
 }

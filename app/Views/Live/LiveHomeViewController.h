@@ -41,8 +41,8 @@ public:
     ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
                            ui::IndexPath indexPath) override;
     std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& collectionView,
-                                                                                 const std::string& kind,
-                                                                                 ui::IndexPath indexPath) override;
+                                                                                  const std::string& kind,
+                                                                                  ui::IndexPath indexPath) override;
     ui::EdgeInsets insetForSectionAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
                                      int section) override;
     ui::Size referenceSizeForHeaderInSection(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,

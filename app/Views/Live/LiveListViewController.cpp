@@ -22,25 +22,24 @@ constexpr double estimatedRowHeight = 340;
 } // namespace
 
 LiveListViewController::LiveListViewController(std::function<void(int64_t)> onLiveTap)
-    : onLiveTap(std::move(onLiveTap)), viewModel(std::make_unique<LiveViewModel>()),
+    : onLiveTap(std::move(onLiveTap)),
+      viewModel(std::make_unique<LiveViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>()),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      categoryScrollView(std::make_shared<ui::ScrollView>()),
+      categoryStackView(std::make_shared<ui::StackView>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveListViewController::~LiveListViewController() = default;
 
-void LiveListViewController::viewDidLoad()
-{
+void LiveListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void LiveListViewController::setupUI()
-{
+void LiveListViewController::setupUI() {
     ui::View& root = *view();
     setTitle("直播");
     root.setBackgroundColor(AppColors::deepSpaceBlack());
@@ -99,49 +98,38 @@ void LiveListViewController::setupUI()
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
-void LiveListViewController::setupViewModel()
-{
+void LiveListViewController::setupViewModel() {
     list.attach(*this, tableView, std::make_shared<ui::RefreshControl>(),
                 {.rowCount = [this] { return viewModel->streams.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 
-void LiveListViewController::loadData()
-{
+void LiveListViewController::loadData() {
     viewModel->loadCategories();
     viewModel->loadStreams(true);
     tableView->refreshControl()->endRefreshing();
 }
 
-int LiveListViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int LiveListViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->streams.size());
 }
 
-std::shared_ptr<ui::TableViewCell> LiveListViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> LiveListViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<LiveStreamTableViewCell>(
         table.dequeueReusableCell(LiveStreamTableViewCell::reuseIdentifier, indexPath));
-    if (const LiveStreamItem* stream = ListBinding::row(viewModel->streams, indexPath.row))
-        cell->configure(*stream);
+    if (const LiveStreamItem* stream = ListBinding::row(viewModel->streams, indexPath.row)) cell->configure(*stream);
     return cell;
 }
 
-double LiveListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double LiveListViewController::heightForRowAt(ui::TableView&, ui::IndexPath) {
     return ui::TableView::automaticDimension;
 }
 
-double LiveListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return estimatedRowHeight;
-}
+double LiveListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath) { return estimatedRowHeight; }
 
-void LiveListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void LiveListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const LiveStreamItem* stream = ListBinding::row(viewModel->streams, indexPath.row);
-    if (stream && onLiveTap)
-        onLiveTap(stream->id);
+    if (stream && onLiveTap) onLiveTap(stream->id);
 }

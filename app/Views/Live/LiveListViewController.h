@@ -19,9 +19,7 @@ class StackView;
 
 // The first page of live streams as frosted cards under a frosted bar, reloaded by a pull. A
 // tapped card hands its stream's id to the creator's callback; the list opens nothing itself.
-class LiveListViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class LiveListViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     explicit LiveListViewController(std::function<void(int64_t streamId)> onLiveTap);
     ~LiveListViewController() override;

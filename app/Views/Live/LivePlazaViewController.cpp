@@ -21,8 +21,7 @@
 
 namespace LivePlaza {
 
-Decoded<LiveRoom> readLiveRoom(JsonObjectReader& r)
-{
+Decoded<LiveRoom> readLiveRoom(JsonObjectReader& r) {
     LiveRoom item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -33,13 +32,10 @@ Decoded<LiveRoom> readLiveRoom(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-std::string plazaPath(int page, std::optional<int64_t> categoryId, const std::string& keyword)
-{
+std::string plazaPath(int page, std::optional<int64_t> categoryId, const std::string& keyword) {
     std::string path = "/live/plaza?page=" + std::to_string(page);
-    if (categoryId)
-        path += "&category_id=" + std::to_string(*categoryId);
-    if (!keyword.empty())
-        path += "&keyword=" + core::percentEncodeQueryComponent(keyword);
+    if (categoryId) path += "&category_id=" + std::to_string(*categoryId);
+    if (!keyword.empty()) path += "&keyword=" + core::percentEncodeQueryComponent(keyword);
     return path;
 }
 
@@ -51,23 +47,22 @@ public:
     static constexpr const char* reuseIdentifier = "LiveRoomCell";
 
     LiveRoomCell()
-        : coverImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
-          streamerLabel(std::make_shared<ui::Label>()), viewerLabel(std::make_shared<ui::Label>()),
-          liveBadge(std::make_shared<ui::Label>())
-    {
+        : coverImageView(std::make_shared<ui::ImageView>()),
+          titleLabel(std::make_shared<ui::Label>()),
+          streamerLabel(std::make_shared<ui::Label>()),
+          viewerLabel(std::make_shared<ui::Label>()),
+          liveBadge(std::make_shared<ui::Label>()) {
         setupViews();
     }
 
-    void configure(const LiveRoom& room)
-    {
+    void configure(const LiveRoom& room) {
         titleLabel->setText(room.title);
         streamerLabel->setText(room.streamerName);
         viewerLabel->setText(std::to_string(room.viewerCount) + " 观看");
     }
 
 private:
-    void setupViews()
-    {
+    void setupViews() {
         ui::View& content = contentView();
         content.setBackgroundColor(ui::Color::systemGray5());
         content.layer().setCornerRadius(12);
@@ -101,7 +96,8 @@ private:
         titleLabel->setNumberOfLines(2);
         streamerLabel->setFont(ui::Font::systemFont(12));
         streamerLabel->setTextColor(ui::Color::secondaryLabel());
-        auto textColumn = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel});
+        auto textColumn =
+            std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel});
         textColumn->setAxis(ui::LayoutAxis::Vertical);
         textColumn->setSpacing(4);
         // The texts keep clear of the card's sides.
@@ -138,8 +134,7 @@ private:
     std::shared_ptr<ui::Label> liveBadge;
 };
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(12);
@@ -151,25 +146,22 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 } // namespace
 } // namespace LivePlaza
 
-
 LivePlazaViewController::LivePlazaViewController()
-    : searchBar(std::make_shared<ui::SearchBar>()), filterButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+    : searchBar(std::make_shared<ui::SearchBar>()),
+      filterButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LivePlaza::makeGridLayout())),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LivePlazaViewController::~LivePlazaViewController() = default;
 
-void LivePlazaViewController::viewDidLoad()
-{
+void LivePlazaViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadLiveRooms(PageLoad::next);
 }
 
-void LivePlazaViewController::setupViews()
-{
+void LivePlazaViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播广场");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -179,7 +171,8 @@ void LivePlazaViewController::setupViews()
     searchBar->setDelegate(std::weak_ptr<ui::SearchBarDelegate>(self));
     filterButton->setImage(ui::Image::systemName("line.3.horizontal.decrease.circle"), ui::ControlState::Normal);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    filterButton->addTarget(weakSelf, [this](ui::Control&) { filterTapped(); }, ui::ControlEvent::TouchUpInside);
+    filterButton->addTarget(
+        weakSelf, [this](ui::Control&) { filterTapped(); }, ui::ControlEvent::TouchUpInside);
     auto topRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{searchBar, filterButton});
     topRow->setSpacing(8);
     topRow->setAlignment(ui::StackView::Alignment::Center);
@@ -222,8 +215,7 @@ void LivePlazaViewController::setupViews()
                 {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 }
 
-void LivePlazaViewController::filterTapped()
-{
+void LivePlazaViewController::filterTapped() {
     auto picker = std::make_shared<LiveCategoryFilterViewController>();
     picker->onCategorySelected = whileAlive(*this, [this](std::optional<int64_t> categoryId) {
         selectedCategoryId = categoryId;
@@ -232,28 +224,23 @@ void LivePlazaViewController::filterTapped()
     present(std::make_shared<ui::NavigationController>(picker), true);
 }
 
-void LivePlazaViewController::resetAndLoad()
-{
+void LivePlazaViewController::resetAndLoad() {
     loadLiveRooms(PageLoad::restart);
     list.reload();
 }
 
-void LivePlazaViewController::loadLiveRooms(PageLoad load)
-{
+void LivePlazaViewController::loadLiveRooms(PageLoad load) {
     const std::optional<PageTicket> ticket = paging.begin(load);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     NetworkService::request<std::vector<LivePlaza::LiveRoom>>(
         LivePlaza::plazaPath(static_cast<int>(ticket->page), selectedCategoryId, searchText), "GET", std::nullopt,
         listOf(LivePlaza::readLiveRoom),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LivePlaza::LiveRoom>> result) {
             // A reply of an earlier filter is dropped; a failure keeps the page to ask for, and is
             // told only where no room is shown.
-            if (!paging.accept(ticket))
-                return;
+            if (!paging.accept(ticket)) return;
             if (!result) {
-                if (liveRooms.empty())
-                    list.failed(result.error());
+                if (liveRooms.empty()) list.failed(result.error());
                 return;
             }
             paging.arrived(ticket, std::move(*result));
@@ -261,42 +248,32 @@ void LivePlazaViewController::loadLiveRooms(PageLoad load)
         }));
 }
 
-int LivePlazaViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int LivePlazaViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(liveRooms.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> LivePlazaViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                               ui::IndexPath indexPath)
-{
+                                                                               ui::IndexPath indexPath) {
     using Cell = LivePlaza::LiveRoomCell;
     auto cell = std::static_pointer_cast<Cell>(grid.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
-    if (const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item()))
-        cell->configure(*room);
+    if (const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item())) cell->configure(*room);
     return cell;
 }
 
-ui::Size LivePlazaViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size LivePlazaViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {(grid.bounds().size.width - 48) / 2, 220};
 }
 
-void LivePlazaViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void LivePlazaViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const LivePlaza::LiveRoom* room = ListBinding::row(liveRooms, indexPath.item());
     auto* navigation = navigationController();
-    if (!navigation || !room)
-        return;
+    if (!navigation || !room) return;
     navigation->pushViewController(Screens::makeLiveRoom(room->id), true);
 }
 
-void LivePlazaViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
-{
-    list.didScroll(scrollView);
-}
+void LivePlazaViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { list.didScroll(scrollView); }
 
-void LivePlazaViewController::searchButtonClicked(ui::SearchBar& bar)
-{
+void LivePlazaViewController::searchButtonClicked(ui::SearchBar& bar) {
     searchText = bar.text();
     view()->endEditing(true);
     resetAndLoad();

@@ -11,8 +11,7 @@
 
 namespace LiveRank {
 
-Decoded<RankItem> readRankItem(JsonObjectReader& r)
-{
+Decoded<RankItem> readRankItem(JsonObjectReader& r) {
     RankItem item;
     r.required("rank", item.rank);
     r.required("user_id", item.userId);
@@ -23,8 +22,7 @@ Decoded<RankItem> readRankItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-std::string figuresLine(const RankItem& item)
-{
+std::string figuresLine(const RankItem& item) {
     return "分数: " + std::to_string(static_cast<long long>(std::trunc(item.score))) +
            " · 直播: " + std::to_string(item.liveCount) + "场";
 }
@@ -42,27 +40,24 @@ using LiveRank::RankItem;
 
 LiveRankViewController::LiveRankViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"人气榜", "收益榜", "礼物榜"})),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-}
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
 
 LiveRankViewController::~LiveRankViewController() = default;
 
-void LiveRankViewController::viewDidLoad()
-{
+void LiveRankViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadRank();
 }
 
-void LiveRankViewController::setupViews()
-{
+void LiveRankViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播排行");
     root.setBackgroundColor(ui::Color::systemBackground());
     segmentedControl->setSelectedSegmentIndex(0);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     auto self = std::static_pointer_cast<LiveRankViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -81,40 +76,31 @@ void LiveRankViewController::setupViews()
     });
 }
 
-void LiveRankViewController::segmentChanged()
-{
+void LiveRankViewController::segmentChanged() {
     const int index = segmentedControl->selectedSegmentIndex();
-    if (index < 0 || index >= static_cast<int>(std::size(LiveRank::rankTypes)))
-        return;
+    if (index < 0 || index >= static_cast<int>(std::size(LiveRank::rankTypes))) return;
     currentRankType = LiveRank::rankTypes[index];
     loadRank();
 }
 
-void LiveRankViewController::loadRank()
-{
+void LiveRankViewController::loadRank() {
     NetworkService::request<std::vector<RankItem>>(
         "/live/rank?type=" + currentRankType, "GET", std::nullopt, listOf(LiveRank::readRankItem),
         whileAlive(*this, load.begin([this](Result<std::vector<RankItem>> result) {
             // Only the latest ranking asked for shows (a reply for one since left, or asked for
             // again, is dropped); a failure is silent.
-            if (!result)
-                return;
+            if (!result) return;
             rankItems = std::move(*result);
             tableView->reloadData();
         })));
 }
 
-int LiveRankViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(rankItems.size());
-}
+int LiveRankViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(rankItems.size()); }
 
-std::shared_ptr<ui::TableViewCell> LiveRankViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> LiveRankViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, LiveRank::rankCellIdentifier);
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= rankItems.size())
-        return cell;
+    if (indexPath.row < 0 || row >= rankItems.size()) return cell;
     const RankItem& item = rankItems[row];
     // A place below 1 is the server's way of saying "not placed": the name stands alone.
     cell->textLabel()->setText(item.rank >= 1 ? std::to_string(item.rank) + ". " + item.username : item.username);

@@ -36,9 +36,7 @@ std::string figuresLine(const RankItem& item);
 
 // Anchors ranked by popularity, revenue or gifts under a three-way switch, in the server's order.
 // A reply for a ranking no longer selected is dropped; failures are silent.
-class LiveRankViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class LiveRankViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     LiveRankViewController();
     ~LiveRankViewController() override;

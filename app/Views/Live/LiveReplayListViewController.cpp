@@ -12,8 +12,7 @@
 
 namespace LiveReplayList {
 
-Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r)
-{
+Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r) {
     LiveReplay item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -25,8 +24,7 @@ Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-std::string figuresLine(const LiveReplay& replay)
-{
+std::string figuresLine(const LiveReplay& replay) {
     return std::to_string(replay.duration / 60) + "分钟 · " + std::to_string(replay.viewCount) + "观看 · " +
            replay.createdAt;
 }
@@ -39,23 +37,22 @@ public:
     static constexpr const char* reuseIdentifier = "ReplayCell";
 
     ReplayCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-        : ui::TableViewCell(style, std::move(reuseIdentifier)), coverImageView(std::make_shared<ui::ImageView>()),
-          titleLabel(std::make_shared<ui::Label>()), anchorLabel(std::make_shared<ui::Label>()),
-          statsLabel(std::make_shared<ui::Label>())
-    {
+        : ui::TableViewCell(style, std::move(reuseIdentifier)),
+          coverImageView(std::make_shared<ui::ImageView>()),
+          titleLabel(std::make_shared<ui::Label>()),
+          anchorLabel(std::make_shared<ui::Label>()),
+          statsLabel(std::make_shared<ui::Label>()) {
         setupViews();
     }
 
-    void configure(const LiveReplay& replay)
-    {
+    void configure(const LiveReplay& replay) {
         titleLabel->setText(replay.title);
         anchorLabel->setText(replay.anchorName);
         statsLabel->setText(figuresLine(replay));
     }
 
 private:
-    void setupViews()
-    {
+    void setupViews() {
         coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
         coverImageView->setClipsToBounds(true);
         coverImageView->layer().setCornerRadius(8);
@@ -66,8 +63,8 @@ private:
         anchorLabel->setTextColor(ui::Color::secondaryLabel());
         statsLabel->setFont(ui::Font::systemFont(12));
         statsLabel->setTextColor(ui::Color::tertiaryLabel());
-        auto texts =
-            std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, anchorLabel, statsLabel});
+        auto texts = std::make_shared<ui::StackView>(
+            std::vector<std::shared_ptr<ui::View>>{titleLabel, anchorLabel, statsLabel});
         texts->setAxis(ui::LayoutAxis::Vertical);
         texts->setSpacing(4);
         auto row = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{coverImageView, texts});
@@ -97,23 +94,18 @@ private:
 } // namespace
 } // namespace LiveReplayList
 
-
 LiveReplayListViewController::LiveReplayListViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-}
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
 
 LiveReplayListViewController::~LiveReplayListViewController() = default;
 
-void LiveReplayListViewController::viewDidLoad()
-{
+void LiveReplayListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadReplays();
 }
 
-void LiveReplayListViewController::setupViews()
-{
+void LiveReplayListViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播回放");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -140,51 +132,40 @@ void LiveReplayListViewController::setupViews()
                 {.failureToast = false});
 }
 
-void LiveReplayListViewController::loadReplays()
-{
+void LiveReplayListViewController::loadReplays() {
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     NetworkService::request<std::vector<LiveReplayList::LiveReplay>>(
         "/live/replays?page=" + std::to_string(ticket->page), "GET", std::nullopt,
         listOf(LiveReplayList::readLiveReplay),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LiveReplayList::LiveReplay>> result) {
             // A failure is silent and keeps the page to ask for.
-            if (!paging.accept(ticket) || !result)
-                return;
+            if (!paging.accept(ticket) || !result) return;
             paging.arrived(ticket, std::move(*result));
             list.loaded();
         }));
 }
 
-int LiveReplayListViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int LiveReplayListViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(replays.size());
 }
 
 std::shared_ptr<ui::TableViewCell> LiveReplayListViewController::cellForRowAt(ui::TableView& table,
-                                                                              ui::IndexPath indexPath)
-{
+                                                                              ui::IndexPath indexPath) {
     using Cell = LiveReplayList::ReplayCell;
     auto cell = std::static_pointer_cast<Cell>(table.dequeueReusableCell(Cell::reuseIdentifier, indexPath));
-    if (const LiveReplayList::LiveReplay* replay = ListBinding::row(replays, indexPath.row))
-        cell->configure(*replay);
+    if (const LiveReplayList::LiveReplay* replay = ListBinding::row(replays, indexPath.row)) cell->configure(*replay);
     return cell;
 }
 
-void LiveReplayListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+void LiveReplayListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const LiveReplayList::LiveReplay* replay = ListBinding::row(replays, indexPath.row);
     auto* navigation = navigationController();
-    if (!navigation || !replay)
-        return;
+    if (!navigation || !replay) return;
     // A replay plays in the replay player, loaded by the replay's own id.
     auto player = std::make_shared<LiveReplayViewController>();
     player->replayId = replay->id;
     navigation->pushViewController(std::move(player), true);
 }
 
-void LiveReplayListViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
-{
-    list.didScroll(scrollView);
-}
+void LiveReplayListViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { list.didScroll(scrollView); }

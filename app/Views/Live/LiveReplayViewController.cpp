@@ -18,8 +18,7 @@
 
 namespace LiveReplay {
 
-Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r)
-{
+Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r) {
     LiveReplay item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -36,24 +35,24 @@ Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r)
 
 LiveReplayViewController::LiveReplayViewController()
     : videoPlayer(std::make_shared<media::PlayerViewController>()),
-      titleLabel(std::make_shared<ui::Label>()), streamerLabel(std::make_shared<ui::Label>()),
-      viewsLabel(std::make_shared<ui::Label>()), shareButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      titleLabel(std::make_shared<ui::Label>()),
+      streamerLabel(std::make_shared<ui::Label>()),
+      viewsLabel(std::make_shared<ui::Label>()),
+      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     videoPlayer->setShowsPlaybackControls(true);
-    infoStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel, viewsLabel});
+    infoStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel, viewsLabel});
 }
 
 LiveReplayViewController::~LiveReplayViewController() = default;
 
-void LiveReplayViewController::viewDidLoad()
-{
+void LiveReplayViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadReplay();
 }
 
-void LiveReplayViewController::setupViews()
-{
+void LiveReplayViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播回放");
     root.setBackgroundColor(ui::Color::black());
@@ -80,7 +79,8 @@ void LiveReplayViewController::setupViews()
     shareButton->setImage(ui::Image::systemName("square.and.arrow.up"), ui::ControlState::Normal);
     shareButton->setTintColor(ui::Color::white());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    shareButton->addTarget(weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
+    shareButton->addTarget(
+        weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
     shareButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(shareButton);
 
@@ -99,37 +99,31 @@ void LiveReplayViewController::setupViews()
     });
 }
 
-void LiveReplayViewController::loadReplay()
-{
-    NetworkService::request<LiveReplay::LiveReplay>(
-        "/live/replays/" + std::to_string(replayId), "GET", std::nullopt, LiveReplay::readLiveReplay,
-        whileAlive(*this, [this](Result<LiveReplay::LiveReplay> result) {
-            // A failed load leaves the screen as it was built, without a word.
-            if (!result)
-                return;
-            replay = *result;
-            configure(*replay);
-        }));
+void LiveReplayViewController::loadReplay() {
+    NetworkService::request<LiveReplay::LiveReplay>("/live/replays/" + std::to_string(replayId), "GET", std::nullopt,
+                                                    LiveReplay::readLiveReplay,
+                                                    whileAlive(*this, [this](Result<LiveReplay::LiveReplay> result) {
+                                                        // A failed load leaves the screen as it was built, without a word.
+                                                        if (!result) return;
+                                                        replay = *result;
+                                                        configure(*replay);
+                                                    }));
 }
 
-void LiveReplayViewController::configure(const LiveReplay::LiveReplay& loaded)
-{
+void LiveReplayViewController::configure(const LiveReplay::LiveReplay& loaded) {
     titleLabel->setText(loaded.title);
     streamerLabel->setText("主播: " + loaded.streamerName);
     viewsLabel->setText(std::to_string(loaded.viewCount) + " 次观看 · " + std::to_string(loaded.duration) + "秒");
     // Only web addresses are played: an address of any other scheme could reach local files.
     const std::optional<core::URL> url = webURL(loaded.videoUrl);
-    if (!url)
-        return;
+    if (!url) return;
     auto player = media::Player::make(*url);
     videoPlayer->setPlayer(player);
     player->play();
 }
 
-void LiveReplayViewController::shareTapped()
-{
-    if (!replay)
-        return;
+void LiveReplayViewController::shareTapped() {
+    if (!replay) return;
     const std::string text = "来看看 " + replay->streamerName + " 的直播回放 - " + replay->title;
     present(ui::ActivityViewController::make({text}), true);
 }

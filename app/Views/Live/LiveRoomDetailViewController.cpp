@@ -23,8 +23,7 @@ namespace {
 // The back end's status of a room on air (what LiveRoomItem::isLive reads).
 constexpr int64_t onAirStatus = 1;
 
-std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Color& tint) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTintColor(tint);
@@ -32,28 +31,28 @@ std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Colo
 }
 
 // The player speaks http and https only; anything else in a room record is not played.
-std::optional<core::URL> playableURL(const std::optional<std::string>& text)
-{
-    if (!text)
-        return std::nullopt;
+std::optional<core::URL> playableURL(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
     return webURL(*text);
 }
 
 } // namespace
 
 LiveRoomDetailViewController::LiveRoomDetailViewController(int64_t roomId)
-    : roomId(roomId), playerView(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
-      controlsView(std::make_shared<ui::View>()), titleLabel(std::make_shared<ui::Label>()),
-      viewerCountLabel(std::make_shared<ui::Label>()), likeButton(makeOverlayButton("heart", AppColors::danger())),
+    : roomId(roomId),
+      playerView(std::make_shared<ui::View>()),
+      gradientLayer(ui::GradientLayer::make()),
+      controlsView(std::make_shared<ui::View>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      viewerCountLabel(std::make_shared<ui::Label>()),
+      likeButton(makeOverlayButton("heart", AppColors::danger())),
       shareButton(makeOverlayButton("square.and.arrow.up", AppColors::textSecondary())),
       giftButton(makeOverlayButton("gift", AppColors::accentGold())),
       danmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      chatTableView(std::make_shared<ui::TableView>()), giftPanel(LiveGiftPanel::make())
-{
-}
+      chatTableView(std::make_shared<ui::TableView>()),
+      giftPanel(LiveGiftPanel::make()) {}
 
-LiveRoomDetailViewController::~LiveRoomDetailViewController()
-{
+LiveRoomDetailViewController::~LiveRoomDetailViewController() {
     // The stream stops loading with the screen.
     if (player) {
         player->pause();
@@ -61,33 +60,27 @@ LiveRoomDetailViewController::~LiveRoomDetailViewController()
     }
 }
 
-void LiveRoomDetailViewController::viewDidLoad()
-{
+void LiveRoomDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     load.attach(*this, {}, {.failureToast = false});
     loadData();
 }
 
-void LiveRoomDetailViewController::viewDidLayoutSubviews()
-{
+void LiveRoomDetailViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(playerView->bounds());
-    if (playerLayer)
-        playerLayer->setFrame(playerView->bounds());
+    if (playerLayer) playerLayer->setFrame(playerView->bounds());
 }
 
-void LiveRoomDetailViewController::viewWillDisappear(bool animated)
-{
+void LiveRoomDetailViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (player)
-        player->pause();
+    if (player) player->pause();
 }
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-void LiveRoomDetailViewController::setupUI()
-{
+void LiveRoomDetailViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("直播间");
     setupPlayerArea();
@@ -96,8 +89,7 @@ void LiveRoomDetailViewController::setupUI()
     setupGiftPanel();
 }
 
-void LiveRoomDetailViewController::setupPlayerArea()
-{
+void LiveRoomDetailViewController::setupPlayerArea() {
     playerView->setBackgroundColor(ui::Color::black());
     view()->addSubview(playerView);
 
@@ -121,8 +113,7 @@ void LiveRoomDetailViewController::setupPlayerArea()
     });
 }
 
-void LiveRoomDetailViewController::setupControls()
-{
+void LiveRoomDetailViewController::setupControls() {
     controlsView->setBackgroundColor(AppColors::surface());
     view()->addSubview(controlsView);
 
@@ -140,8 +131,7 @@ void LiveRoomDetailViewController::setupControls()
     auto buttons = std::make_shared<ui::StackView>();
     buttons->setAxis(ui::LayoutAxis::Horizontal);
     buttons->setSpacing(20);
-    for (const auto& button : {likeButton, shareButton, giftButton, danmakuButton})
-        buttons->addArrangedSubview(button);
+    for (const auto& button : {likeButton, shareButton, giftButton, danmakuButton}) buttons->addArrangedSubview(button);
     controlsView->addSubview(buttons);
 
     controlsView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -166,11 +156,11 @@ void LiveRoomDetailViewController::setupControls()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    giftButton->addTarget(weakSelf, [this](ui::Control&) { giftTapped(); }, ui::ControlEvent::TouchUpInside);
+    giftButton->addTarget(
+        weakSelf, [this](ui::Control&) { giftTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveRoomDetailViewController::setupChat()
-{
+void LiveRoomDetailViewController::setupChat() {
     ui::View& root = *view();
     auto heading = std::make_shared<ui::Label>();
     heading->setText("聊天");
@@ -195,8 +185,7 @@ void LiveRoomDetailViewController::setupChat()
     });
 }
 
-void LiveRoomDetailViewController::setupGiftPanel()
-{
+void LiveRoomDetailViewController::setupGiftPanel() {
     giftPanel->setHidden(true);
     giftPanel->onSendGift = whileAlive(*this, [this](const std::string& name, int count) { sendGift(name, count); });
     view()->addSubview(giftPanel);
@@ -208,8 +197,7 @@ void LiveRoomDetailViewController::setupGiftPanel()
 
 // ---- Loading ------------------------------------------------------------------------------------
 
-LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const
-{
+LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const {
     LiveRoomItem placeholder;
     placeholder.id = roomId;
     placeholder.title = "直播间";
@@ -221,51 +209,39 @@ LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const
     return placeholder;
 }
 
-void LiveRoomDetailViewController::loadData()
-{
+void LiveRoomDetailViewController::loadData() {
     load.setLoading(true);
     NetworkService::getLiveRoomDetail(roomId, whileAlive(*this, [this](Result<LiveRoomItem> result) {
-        if (result)
-            load.loaded();
-        else
-            load.failed(result.error());
-        const bool loaded = result.has_value();
-        room = loaded ? std::move(*result) : placeholderRoom();
-        updateUI();
-        if (loaded)
-            NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
-        loadDanmakus();
-    }));
+                                          if (result) load.loaded();
+                                          else load.failed(result.error());
+                                          const bool loaded = result.has_value();
+                                          room = loaded ? std::move(*result) : placeholderRoom();
+                                          updateUI();
+                                          if (loaded) NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
+                                          loadDanmakus();
+                                      }));
 }
 
-void LiveRoomDetailViewController::loadDanmakus()
-{
-    NetworkService::getLiveDanmakus(roomId, 1, danmakuPageSize, whileAlive(*this, [this](Result<std::vector<LiveDanmakuItem>> result) {
-        if (!result)
-            return;
-        danmakus = std::move(*result);
-        chatTableView->reloadData();
-    }));
+void LiveRoomDetailViewController::loadDanmakus() {
+    NetworkService::getLiveDanmakus(roomId, 1, danmakuPageSize,
+                                    whileAlive(*this, [this](Result<std::vector<LiveDanmakuItem>> result) {
+                                        if (!result) return;
+                                        danmakus = std::move(*result);
+                                        chatTableView->reloadData();
+                                    }));
 }
 
-void LiveRoomDetailViewController::updateUI()
-{
-    if (!room)
-        return;
+void LiveRoomDetailViewController::updateUI() {
+    if (!room) return;
     titleLabel->setText(room->title);
     viewerCountLabel->setText("👁 " + std::to_string(room->viewerCount) + " 在看");
-    if (std::optional<core::URL> url = playableURL(room->hlsUrl))
-        startPlayback(*url);
-    else
-        playPlaceholderButton->setHidden(false);
+    if (std::optional<core::URL> url = playableURL(room->hlsUrl)) startPlayback(*url);
+    else playPlaceholderButton->setHidden(false);
 }
 
-void LiveRoomDetailViewController::startPlayback(const core::URL& url)
-{
-    if (player)
-        player->pause();
-    if (playerLayer)
-        playerLayer->removeFromSuperlayer();
+void LiveRoomDetailViewController::startPlayback(const core::URL& url) {
+    if (player) player->pause();
+    if (playerLayer) playerLayer->removeFromSuperlayer();
     player = media::Player::make(url);
     playerLayer = media::PlayerLayer::make(player);
     playerLayer->setFrame(playerView->bounds());
@@ -277,14 +253,12 @@ void LiveRoomDetailViewController::startPlayback(const core::URL& url)
 
 // ---- Chat list ----------------------------------------------------------------------------------
 
-int LiveRoomDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int LiveRoomDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(danmakus.size());
 }
 
 std::shared_ptr<ui::TableViewCell> LiveRoomDetailViewController::cellForRowAt(ui::TableView& tableView,
-                                                                             ui::IndexPath indexPath)
-{
+                                                                              ui::IndexPath indexPath) {
     auto cell = std::dynamic_pointer_cast<LiveRoomDetail::DanmakuCell>(
         tableView.dequeueReusableCell(LiveRoomDetail::DanmakuCell::reuseIdentifier, indexPath));
     if (cell && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < danmakus.size())
@@ -294,8 +268,7 @@ std::shared_ptr<ui::TableViewCell> LiveRoomDetailViewController::cellForRowAt(ui
 
 // ---- Gifts --------------------------------------------------------------------------------------
 
-void LiveRoomDetailViewController::giftTapped()
-{
+void LiveRoomDetailViewController::giftTapped() {
     const bool showing = giftPanel->superview() && !giftPanel->isHidden();
     if (showing) {
         giftPanel->setHidden(true);
@@ -313,8 +286,7 @@ void LiveRoomDetailViewController::giftTapped()
     view()->bringSubviewToFront(giftPanel.get());
 }
 
-void LiveRoomDetailViewController::sendGift(const std::string& name, int count)
-{
+void LiveRoomDetailViewController::sendGift(const std::string& name, int count) {
     Toast::showSuccess("送出 " + name + " ×" + std::to_string(count), *view());
     giftPanel->setHidden(true);
 }

@@ -32,8 +32,7 @@ constexpr int roomEndedCloseCode = 4004;
 constexpr int signedOutHttpStatus = 401;
 constexpr int noSuchRoomHttpStatus = 404;
 
-std::shared_ptr<ui::Button> makeBarButton(const char* symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::Button> makeBarButton(const char* symbol, const ui::Color& tint) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol, barSymbolPointSize));
     button->setTintColor(tint);
@@ -43,28 +42,31 @@ std::shared_ptr<ui::Button> makeBarButton(const char* symbol, const ui::Color& t
 } // namespace
 
 LiveRoomEnhancedViewController::LiveRoomEnhancedViewController(LiveRoomItem room)
-    : liveRoom(std::move(room)), roomId(liveRoom.id), videoContainerView(std::make_shared<ui::View>()),
-      placeholderImageView(std::make_shared<ui::ImageView>()), topBar(std::make_shared<ui::View>()),
+    : liveRoom(std::move(room)),
+      roomId(liveRoom.id),
+      videoContainerView(std::make_shared<ui::View>()),
+      placeholderImageView(std::make_shared<ui::ImageView>()),
+      topBar(std::make_shared<ui::View>()),
       closeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      hostAvatarImageView(std::make_shared<ui::ImageView>()), hostInfoStackView(std::make_shared<ui::StackView>()),
-      hostNameLabel(std::make_shared<ui::Label>()), viewerCountLabel(std::make_shared<ui::Label>()),
-      followButton(std::make_shared<ui::Button>(ui::ButtonType::System)), danmakuContainerView(std::make_shared<ui::View>()),
-      bottomBar(std::make_shared<ui::View>()), danmakuTextField(std::make_shared<ui::TextField>()),
-      likeButton(makeBarButton("heart.fill", AppColors::neonPurple())), likeCountLabel(std::make_shared<ui::Label>()),
+      hostAvatarImageView(std::make_shared<ui::ImageView>()),
+      hostInfoStackView(std::make_shared<ui::StackView>()),
+      hostNameLabel(std::make_shared<ui::Label>()),
+      viewerCountLabel(std::make_shared<ui::Label>()),
+      followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      danmakuContainerView(std::make_shared<ui::View>()),
+      bottomBar(std::make_shared<ui::View>()),
+      danmakuTextField(std::make_shared<ui::TextField>()),
+      likeButton(makeBarButton("heart.fill", AppColors::neonPurple())),
+      likeCountLabel(std::make_shared<ui::Label>()),
       giftButton(makeBarButton("gift.fill", AppColors::cyberCyan())),
-      shareButton(makeBarButton("square.and.arrow.up", ui::Color::white()))
-{
-}
+      shareButton(makeBarButton("square.and.arrow.up", ui::Color::white())) {}
 
-LiveRoomEnhancedViewController::~LiveRoomEnhancedViewController()
-{
+LiveRoomEnhancedViewController::~LiveRoomEnhancedViewController() {
     // The room's socket goes with the room, unless another room has opened its own since.
-    if (connection)
-        LiveWebSocketService::disconnect(*connection);
+    if (connection) LiveWebSocketService::disconnect(*connection);
 }
 
-void LiveRoomEnhancedViewController::viewDidLoad()
-{
+void LiveRoomEnhancedViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     connectToDanmakuWebSocket();
@@ -72,8 +74,7 @@ void LiveRoomEnhancedViewController::viewDidLoad()
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-void LiveRoomEnhancedViewController::setupUI()
-{
+void LiveRoomEnhancedViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupVideoArea();
     setupTopBar();
@@ -81,8 +82,7 @@ void LiveRoomEnhancedViewController::setupUI()
     setupBottomBar();
 }
 
-void LiveRoomEnhancedViewController::setupVideoArea()
-{
+void LiveRoomEnhancedViewController::setupVideoArea() {
     videoContainerView->setBackgroundColor(AppColors::deepSpaceBlack());
     view()->addSubview(videoContainerView);
     placeholderImageView->setImage(ui::Image::systemName("video.fill"));
@@ -98,8 +98,7 @@ void LiveRoomEnhancedViewController::setupVideoArea()
     });
 }
 
-void LiveRoomEnhancedViewController::setupTopBar()
-{
+void LiveRoomEnhancedViewController::setupTopBar() {
     ui::View& root = *view();
     topBar->setBackgroundColor(ui::Color::black().withAlphaComponent(0.4));
     root.addSubview(topBar);
@@ -164,12 +163,13 @@ void LiveRoomEnhancedViewController::setupTopBar()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    closeButton->addTarget(weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
-    followButton->addTarget(weakSelf, [this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
+    closeButton->addTarget(
+        weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
+    followButton->addTarget(
+        weakSelf, [this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveRoomEnhancedViewController::setupDanmakuContainer()
-{
+void LiveRoomEnhancedViewController::setupDanmakuContainer() {
     danmakuContainerView->setBackgroundColor(ui::Color::clear());
     danmakuContainerView->setClipsToBounds(true);
     // Flying words never take a touch from the picture below.
@@ -182,8 +182,7 @@ void LiveRoomEnhancedViewController::setupDanmakuContainer()
     });
 }
 
-void LiveRoomEnhancedViewController::setupBottomBar()
-{
+void LiveRoomEnhancedViewController::setupBottomBar() {
     ui::View& root = *view();
     bottomBar->setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
     root.addSubview(bottomBar);
@@ -242,29 +241,28 @@ void LiveRoomEnhancedViewController::setupBottomBar()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    likeButton->addTarget(weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
-    giftButton->addTarget(weakSelf, [this](ui::Control&) { giftTapped(); }, ui::ControlEvent::TouchUpInside);
-    shareButton->addTarget(weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
+    likeButton->addTarget(
+        weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
+    giftButton->addTarget(
+        weakSelf, [this](ui::Control&) { giftTapped(); }, ui::ControlEvent::TouchUpInside);
+    shareButton->addTarget(
+        weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveRoomEnhancedViewController::updateFollowButton()
-{
+void LiveRoomEnhancedViewController::updateFollowButton() {
     followButton->setTitle(liveRoom.isFollowed ? "已关注" : "关注");
     followButton->setBackgroundColor(liveRoom.isFollowed ? ui::Color::systemGray2() : AppColors::neonPurpleLight());
 }
 
 // ---- The socket ---------------------------------------------------------------------------------
 
-void LiveRoomEnhancedViewController::connectToDanmakuWebSocket()
-{
+void LiveRoomEnhancedViewController::connectToDanmakuWebSocket() {
     connection = LiveWebSocketService::connect(
-        roomId,
-        whileAlive(*this, [this](const LiveWSMessage& message) { receive(message); }),
+        roomId, whileAlive(*this, [this](const LiveWSMessage& message) { receive(message); }),
         whileAlive(*this, [this](const LiveWebSocketService::SocketEnd& end) { socketEnded(end); }));
 }
 
-void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message)
-{
+void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message) {
     if (std::optional<LiveRoomNotices::Refusal> refusal = LiveRoomNotices::refusal(message)) {
         refused(*refusal);
         return;
@@ -274,22 +272,16 @@ void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message)
         addDanmaku(message.danmaku->username, message.danmaku->content);
 }
 
-void LiveRoomEnhancedViewController::socketEnded(const LiveWebSocketService::SocketEnd& end)
-{
+void LiveRoomEnhancedViewController::socketEnded(const LiveWebSocketService::SocketEnd& end) {
     std::string text = "弹幕连接已断开";
-    if (end.closeCode == removedFromRoomCloseCode)
-        text = "你已被移出直播间";
-    else if (end.closeCode == roomEndedCloseCode)
-        text = "直播已结束";
-    else if (end.httpStatus == signedOutHttpStatus)
-        text = "登录已过期，请重新登录";
-    else if (end.httpStatus == noSuchRoomHttpStatus)
-        text = "直播间不存在";
+    if (end.closeCode == removedFromRoomCloseCode) text = "你已被移出直播间";
+    else if (end.closeCode == roomEndedCloseCode) text = "直播已结束";
+    else if (end.httpStatus == signedOutHttpStatus) text = "登录已过期，请重新登录";
+    else if (end.httpStatus == noSuchRoomHttpStatus) text = "直播间不存在";
     Toast::showError(text, *view());
 }
 
-void LiveRoomEnhancedViewController::refused(const LiveRoomNotices::Refusal& refusal)
-{
+void LiveRoomEnhancedViewController::refused(const LiveRoomNotices::Refusal& refusal) {
     const std::string& content = refusal.refusedContent;
     if (auto sent = std::ranges::find(sentDanmaku, content); sent != sentDanmaku.end()) {
         sentDanmaku.erase(sent);
@@ -304,58 +296,47 @@ void LiveRoomEnhancedViewController::refused(const LiveRoomNotices::Refusal& ref
     Toast::showError(refusal.reason, *view());
 }
 
-void LiveRoomEnhancedViewController::send(const std::string& content)
-{
+void LiveRoomEnhancedViewController::send(const std::string& content) {
     // Best effort: the local change and its toast stand unless the server turns the notice down.
     LiveWebSocketService::sendDanmaku(roomId, content);
 }
 
-void LiveRoomEnhancedViewController::sendTypedDanmaku(const std::string& text)
-{
+void LiveRoomEnhancedViewController::sendTypedDanmaku(const std::string& text) {
     // The room hands the danmaku back to every viewer once the server has taken it, and it flies
     // then; until the server answers, the text is kept so that a refusal can return it.
     sentDanmaku.push_back(text);
-    if (sentDanmaku.size() > maxKeptDanmaku)
-        sentDanmaku.pop_front();
+    if (sentDanmaku.size() > maxKeptDanmaku) sentDanmaku.pop_front();
     auto notSent = whileAlive(*this, [this, text] {
-        if (auto sent = std::ranges::find(sentDanmaku, text); sent != sentDanmaku.end())
-            sentDanmaku.erase(sent);
+        if (auto sent = std::ranges::find(sentDanmaku, text); sent != sentDanmaku.end()) sentDanmaku.erase(sent);
         typedDanmakuNotSent(text, "弹幕发送失败,请稍后再试");
     });
     LiveWebSocketService::sendDanmaku(roomId, text, [notSent] { core::DispatchQueue::main().async(notSent); });
 }
 
-void LiveRoomEnhancedViewController::typedDanmakuNotSent(const std::string& text, const std::string& reason)
-{
+void LiveRoomEnhancedViewController::typedDanmakuNotSent(const std::string& text, const std::string& reason) {
     // What the viewer typed since stays; otherwise the refused words come back to be mended.
-    if (danmakuTextField->text().empty())
-        danmakuTextField->setText(text);
+    if (danmakuTextField->text().empty()) danmakuTextField->setText(text);
     Toast::showError(reason, *view());
 }
 
 // ---- Flying danmaku -----------------------------------------------------------------------------
 
 void LiveRoomEnhancedViewController::addDanmaku(const std::string& username, const std::string& content,
-                                                DanmakuOrigin origin)
-{
-    core::DispatchQueue::main().async(whileAlive(*this, [this, username, content, origin] {
-        flyDanmaku(username, content, origin);
-    }));
+                                                DanmakuOrigin origin) {
+    core::DispatchQueue::main().async(
+        whileAlive(*this, [this, username, content, origin] { flyDanmaku(username, content, origin); }));
 }
 
-int64_t LiveRoomEnhancedViewController::danmakuLaneCount(double containerHeight)
-{
+int64_t LiveRoomEnhancedViewController::danmakuLaneCount(double containerHeight) {
     return std::max<int64_t>(1, static_cast<int64_t>(containerHeight / laneHeight));
 }
 
-double LiveRoomEnhancedViewController::danmakuLaneY(double containerHeight, int64_t index)
-{
+double LiveRoomEnhancedViewController::danmakuLaneY(double containerHeight, int64_t index) {
     return static_cast<double>(index % danmakuLaneCount(containerHeight)) * laneHeight + 20;
 }
 
 void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, const std::string& content,
-                                                DanmakuOrigin origin)
-{
+                                                DanmakuOrigin origin) {
     const double containerHeight = danmakuContainerView->bounds().height();
     if (origin == DanmakuOrigin::room && danmakuInFlightCount >= danmakuLaneCount(containerHeight) * maxDanmakuPerLane)
         return;
@@ -390,51 +371,42 @@ void LiveRoomEnhancedViewController::flyDanmaku(const std::string& username, con
 
 // ---- Actions ------------------------------------------------------------------------------------
 
-void LiveRoomEnhancedViewController::closeTapped()
-{
+void LiveRoomEnhancedViewController::closeTapped() {
     // A closed room stops listening at once, not when the screen is finally let go: a reopening
     // planned after a drop must not open a socket for a room the viewer has left.
-    if (connection)
-        LiveWebSocketService::disconnect(*connection);
+    if (connection) LiveWebSocketService::disconnect(*connection);
     dismiss(true);
 }
 
-void LiveRoomEnhancedViewController::followTapped()
-{
+void LiveRoomEnhancedViewController::followTapped() {
     liveRoom.isFollowed = !liveRoom.isFollowed;
     updateFollowButton();
     send(std::string(liveRoom.isFollowed ? LiveRoomNotices::follow : LiveRoomNotices::unfollow));
     Toast::showInfo(liveRoom.isFollowed ? "已关注主播" : "已取消关注", *view());
 }
 
-void LiveRoomEnhancedViewController::likeTapped()
-{
+void LiveRoomEnhancedViewController::likeTapped() {
     // A count the server made huge stays at its largest rather than wrapping.
-    if (liveRoom.likeCount < std::numeric_limits<int64_t>::max())
-        ++liveRoom.likeCount;
+    if (liveRoom.likeCount < std::numeric_limits<int64_t>::max()) ++liveRoom.likeCount;
     likeCountLabel->setText(std::to_string(liveRoom.likeCount));
     send(std::string(LiveRoomNotices::like));
 }
 
-bool LiveRoomEnhancedViewController::isGiftPanelShowing()
-{
+bool LiveRoomEnhancedViewController::isGiftPanelShowing() {
     // The panel leaves its superview by itself after a send or its own close.
-    if (giftPanel && !giftPanel->superview())
-        giftPanel.reset();
+    if (giftPanel && !giftPanel->superview()) giftPanel.reset();
     return giftPanel != nullptr;
 }
 
-void LiveRoomEnhancedViewController::giftTapped()
-{
+void LiveRoomEnhancedViewController::giftTapped() {
     if (isGiftPanelShowing()) {
         hideGiftPanel();
         return;
     }
     const core::Rect bounds = view()->bounds();
     giftPanel = LiveGiftPanel::make({0, bounds.height(), bounds.width(), giftPanelHeight});
-    giftPanel->onSendGift = whileAlive(*this, [this](const std::string& giftName, int count) {
-        sendGift(giftName, count);
-    });
+    giftPanel->onSendGift =
+        whileAlive(*this, [this](const std::string& giftName, int count) { sendGift(giftName, count); });
     view()->addSubview(giftPanel);
     ui::View::animate(giftPanelSlideDuration, [panel = giftPanel, bounds] {
         core::Rect frame = panel->frame();
@@ -443,10 +415,8 @@ void LiveRoomEnhancedViewController::giftTapped()
     });
 }
 
-void LiveRoomEnhancedViewController::hideGiftPanel()
-{
-    if (!giftPanel)
-        return;
+void LiveRoomEnhancedViewController::hideGiftPanel() {
+    if (!giftPanel) return;
     const double height = view()->bounds().height();
     std::shared_ptr<LiveGiftPanel> panel = giftPanel;
     ui::View::animate(
@@ -457,29 +427,24 @@ void LiveRoomEnhancedViewController::hideGiftPanel()
             panel->setFrame(frame);
         },
         [panel, gone = whileAlive(*this, [this, panel] {
-             if (giftPanel == panel)
-                 giftPanel.reset();
-         })](bool) mutable {
+                    if (giftPanel == panel) giftPanel.reset();
+                })](bool) mutable {
             panel->removeFromSuperview();
             gone();
         });
 }
 
-void LiveRoomEnhancedViewController::sendGift(const std::string& giftName, int count)
-{
+void LiveRoomEnhancedViewController::sendGift(const std::string& giftName, int count) {
     const std::string times = " x" + std::to_string(count);
     Toast::showSuccess("送出 " + giftName + times, *view());
     addDanmaku("我", "送出了 " + giftName + times, DanmakuOrigin::mine);
-    if (std::optional<std::string> notice = LiveRoomNotices::gift(roomId, giftName, count))
-        send(*notice);
+    if (std::optional<std::string> notice = LiveRoomNotices::gift(roomId, giftName, count)) send(*notice);
 }
 
-void LiveRoomEnhancedViewController::shareTapped()
-{
+void LiveRoomEnhancedViewController::shareTapped() {
     std::vector<ui::ActivityViewController::Item> items{"我在 #Quenvaro# 看「" + liveRoom.title + "」直播,一起来吧!"};
     const std::string link = serverRoot(NetworkService::baseURL()) + "/cs/live/" + std::to_string(liveRoom.id);
-    if (std::optional<core::URL> url = webURL(link))
-        items.emplace_back(*url);
+    if (std::optional<core::URL> url = webURL(link)) items.emplace_back(*url);
 
     auto sheet = ui::ActivityViewController::make(std::move(items));
     sheet->popoverPresentationController()->setSourceView(shareButton);
@@ -489,8 +454,7 @@ void LiveRoomEnhancedViewController::shareTapped()
 
 // ---- Typing and touches -------------------------------------------------------------------------
 
-bool LiveRoomEnhancedViewController::shouldReturn(ui::TextField& field)
-{
+bool LiveRoomEnhancedViewController::shouldReturn(ui::TextField& field) {
     if (!field.text().empty()) {
         sendTypedDanmaku(field.text());
         field.setText("");
@@ -499,8 +463,7 @@ bool LiveRoomEnhancedViewController::shouldReturn(ui::TextField& field)
     return true;
 }
 
-void LiveRoomEnhancedViewController::touchesBegan(const std::vector<ui::Touch*>& touches, const ui::Event& event)
-{
+void LiveRoomEnhancedViewController::touchesBegan(const std::vector<ui::Touch*>& touches, const ui::Event& event) {
     ui::ViewController::touchesBegan(touches, event);
     if (!touches.empty() && isGiftPanelShowing() &&
         !giftPanel->frame().contains(touches.front()->locationIn(view().get())))

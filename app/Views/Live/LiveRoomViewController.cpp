@@ -24,8 +24,7 @@
 
 namespace {
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeAudienceLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeAudienceLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setItemSize({40, 40});
@@ -33,33 +32,30 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeAudienceLayout()
     return layout;
 }
 
-std::shared_ptr<ui::View> makeFieldSpacer()
-{
-    return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 32});
-}
+std::shared_ptr<ui::View> makeFieldSpacer() { return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 32}); }
 
 } // namespace
 
 LiveRoomViewController::LiveRoomViewController(int64_t streamId)
-    : streamId(streamId), videoContainerView(std::make_shared<ui::View>()),
+    : streamId(streamId),
+      videoContainerView(std::make_shared<ui::View>()),
       videoPlaceholderView(std::make_shared<ui::ImageView>()),
       streamerInfoView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      streamerAvatarImageView(std::make_shared<ui::ImageView>()), streamerNameLabel(std::make_shared<ui::Label>()),
-      streamTitleLabel(std::make_shared<ui::Label>()), viewerCountLabel(std::make_shared<ui::Label>()),
+      streamerAvatarImageView(std::make_shared<ui::ImageView>()),
+      streamerNameLabel(std::make_shared<ui::Label>()),
+      streamTitleLabel(std::make_shared<ui::Label>()),
+      viewerCountLabel(std::make_shared<ui::Label>()),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       audienceCollectionView(std::make_shared<ui::CollectionView>(makeAudienceLayout())),
       bottomBarView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       danmakuTextField(std::make_shared<ui::TextField>()),
       sendDanmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 LiveRoomViewController::~LiveRoomViewController() = default;
 
-void LiveRoomViewController::viewDidLoad()
-{
+void LiveRoomViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     // The overlay while the stream loads, and a toast when it could not be had.
@@ -68,15 +64,13 @@ void LiveRoomViewController::viewDidLoad()
     enterStream();
 }
 
-void LiveRoomViewController::viewWillAppear(bool animated)
-{
+void LiveRoomViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(true, animated);
 }
 
-void LiveRoomViewController::viewWillDisappear(bool animated)
-{
+void LiveRoomViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
@@ -84,8 +78,7 @@ void LiveRoomViewController::viewWillDisappear(bool animated)
 
 // ---- Layout -------------------------------------------------------------------------------------
 
-void LiveRoomViewController::setupUI()
-{
+void LiveRoomViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupVideoArea();
     setupStreamerCard();
@@ -93,8 +86,7 @@ void LiveRoomViewController::setupUI()
     setupBottomBar();
 }
 
-void LiveRoomViewController::setupVideoArea()
-{
+void LiveRoomViewController::setupVideoArea() {
     ui::View& root = *view();
     videoContainerView->setBackgroundColor(ui::Color::black());
     root.addSubview(videoContainerView);
@@ -122,11 +114,11 @@ void LiveRoomViewController::setupVideoArea()
         make.size.equalTo(core::Size{32, 32});
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    closeButton->addTarget(weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
+    closeButton->addTarget(
+        weakSelf, [this](ui::Control&) { closeTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveRoomViewController::setupStreamerCard()
-{
+void LiveRoomViewController::setupStreamerCard() {
     view()->addSubview(streamerInfoView);
 
     streamerAvatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
@@ -192,11 +184,11 @@ void LiveRoomViewController::setupStreamerCard()
         make.size.equalTo(core::Size{70, 32});
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    followButton->addTarget(weakSelf, [this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
+    followButton->addTarget(
+        weakSelf, [this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveRoomViewController::setupAudience()
-{
+void LiveRoomViewController::setupAudience() {
     auto audienceTitle = std::make_shared<ui::Label>();
     audienceTitle->setText("观众");
     audienceTitle->setFont(AppFonts::caption());
@@ -206,8 +198,7 @@ void LiveRoomViewController::setupAudience()
     audienceCollectionView->setBackgroundColor(ui::Color::clear());
     audienceCollectionView->setShowsHorizontalScrollIndicator(false);
     audienceCollectionView->registerClass<LiveRoom::LiveAudienceCell>(LiveRoom::LiveAudienceCell::reuseIdentifier);
-    audienceCollectionView->setDataSource(
-        std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
+    audienceCollectionView->setDataSource(std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
     view()->addSubview(audienceCollectionView);
 
     audienceTitle->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -222,8 +213,7 @@ void LiveRoomViewController::setupAudience()
     });
 }
 
-void LiveRoomViewController::setupBottomBar()
-{
+void LiveRoomViewController::setupBottomBar() {
     ui::View& root = *view();
     root.addSubview(bottomBarView);
 
@@ -284,54 +274,49 @@ void LiveRoomViewController::setupBottomBar()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sendDanmakuButton->addTarget(weakSelf, [this](ui::Control&) { sendDanmakuTapped(); },
-                                 ui::ControlEvent::TouchUpInside);
-    likeButton->addTarget(weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
-    shareButton->addTarget(weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
+    sendDanmakuButton->addTarget(
+        weakSelf, [this](ui::Control&) { sendDanmakuTapped(); }, ui::ControlEvent::TouchUpInside);
+    likeButton->addTarget(
+        weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
+    shareButton->addTarget(
+        weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
 // ---- Audience strip -----------------------------------------------------------------------------
 
 // A stand-in face for each viewer the stream counts, ten at most: the strip never shows more
 // people than the count says.
-int LiveRoomViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
-    if (!stream)
-        return 0;
+int LiveRoomViewController::numberOfItemsInSection(ui::CollectionView&, int) {
+    if (!stream) return 0;
     return static_cast<int>(std::clamp<int64_t>(stream->viewerCount, 0, audienceCount));
 }
 
 std::shared_ptr<ui::CollectionViewCell> LiveRoomViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                              ui::IndexPath indexPath)
-{
+                                                                              ui::IndexPath indexPath) {
     return collectionView.dequeueReusableCell(LiveRoom::LiveAudienceCell::reuseIdentifier, indexPath);
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
 
-void LiveRoomViewController::loadStreamData()
-{
+void LiveRoomViewController::loadStreamData() {
     load.setLoading(true);
     NetworkService::getLiveStreamDetail(streamId, whileAlive(*this, [this](Result<LiveStreamItem> result) {
-        if (!result) {
-            load.failed(result.error());
-            return;
-        }
-        load.loaded();
-        stream = std::move(*result);
-        updateUI();
-    }));
+                                            if (!result) {
+                                                load.failed(result.error());
+                                                return;
+                                            }
+                                            load.loaded();
+                                            stream = std::move(*result);
+                                            updateUI();
+                                        }));
 }
 
-void LiveRoomViewController::enterStream()
-{
+void LiveRoomViewController::enterStream() {
     NetworkService::enterLiveStream(streamId, [](Result<bool>) {});
 }
 
-void LiveRoomViewController::updateUI()
-{
-    if (!stream)
-        return;
+void LiveRoomViewController::updateUI() {
+    if (!stream) return;
     streamerNameLabel->setText(stream->streamer);
     streamTitleLabel->setText(stream->title);
     viewerCountLabel->setText(std::to_string(stream->viewerCount) + "人在看");
@@ -340,86 +325,75 @@ void LiveRoomViewController::updateUI()
 
 // ---- Actions ------------------------------------------------------------------------------------
 
-void LiveRoomViewController::closeTapped()
-{
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewController(true);
+void LiveRoomViewController::closeTapped() {
+    if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
 
-void LiveRoomViewController::followTapped()
-{
+void LiveRoomViewController::followTapped() {
     // A follow is a write: one at a time. The back end's follow only ever adds the anchor, so a
     // tap while following sends nothing and says what the server holds.
-    if (!stream || isFollowPending)
-        return;
+    if (!stream || isFollowPending) return;
     if (isFollowing) {
         Toast::showInfo("已关注", *view());
         return;
     }
     isFollowPending = true;
     NetworkService::followStreamer(stream->streamerId, whileAlive(*this, [this](Result<bool> result) {
-        isFollowPending = false;
-        if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
-            return;
-        }
-        isFollowing = true;
-        followButton->setSelected(true);
-        Toast::showSuccess("已关注", *view());
-    }));
+                                       isFollowPending = false;
+                                       if (!result) {
+                                           Toast::showError(result.error().localizedDescription(), *view());
+                                           return;
+                                       }
+                                       isFollowing = true;
+                                       followButton->setSelected(true);
+                                       Toast::showSuccess("已关注", *view());
+                                   }));
 }
 
-void LiveRoomViewController::likeTapped()
-{
+void LiveRoomViewController::likeTapped() {
     // A like is a write: one at a time. The back end toggles it, and its reply says which.
-    if (isLikePending)
-        return;
+    if (isLikePending) return;
     isLikePending = true;
     const bool wasLiked = likeButton->isSelected();
     likeButton->setSelected(true);
-    NetworkService::likeLiveStream(streamId, whileAlive(*this, [this, wasLiked](Result<std::map<std::string, bool>> result) {
-        isLikePending = false;
-        if (!result) {
-            likeButton->setSelected(wasLiked);
-            Toast::showError(result.error().localizedDescription(), *view());
-            return;
-        }
-        const auto liked = result->find("liked");
-        const bool nowLiked = liked == result->end() || liked->second;
-        likeButton->setSelected(nowLiked);
-        if (nowLiked)
-            Toast::showSuccess("点赞成功", *view());
-        else
-            Toast::showInfo("已取消点赞", *view());
-    }));
+    NetworkService::likeLiveStream(streamId,
+                                   whileAlive(*this, [this, wasLiked](Result<std::map<std::string, bool>> result) {
+                                       isLikePending = false;
+                                       if (!result) {
+                                           likeButton->setSelected(wasLiked);
+                                           Toast::showError(result.error().localizedDescription(), *view());
+                                           return;
+                                       }
+                                       const auto liked = result->find("liked");
+                                       const bool nowLiked = liked == result->end() || liked->second;
+                                       likeButton->setSelected(nowLiked);
+                                       if (nowLiked) Toast::showSuccess("点赞成功", *view());
+                                       else Toast::showInfo("已取消点赞", *view());
+                                   }));
 }
 
-void LiveRoomViewController::sendDanmakuTapped()
-{
+void LiveRoomViewController::sendDanmakuTapped() {
     // Sent to the stream's room; the text stays until the back end has taken it.
     const std::string text = danmakuTextField->text();
-    if (text.empty() || isSendingDanmaku)
-        return;
+    if (text.empty() || isSendingDanmaku) return;
     isSendingDanmaku = true;
     NetworkService::sendDanmaku(streamId, text, std::nullopt, whileAlive(*this, [this, text](Result<bool> result) {
-        isSendingDanmaku = false;
-        if (!result) {
-            Toast::showError("弹幕发送失败: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        if (danmakuTextField->text() == text)
-            danmakuTextField->setText("");
-        danmakuTextField->resignFirstResponder();
-        Toast::showSuccess("弹幕已发送", *view());
-    }));
+                                    isSendingDanmaku = false;
+                                    if (!result) {
+                                        Toast::showError("弹幕发送失败: " + result.error().localizedDescription(),
+                                                         *view());
+                                        return;
+                                    }
+                                    if (danmakuTextField->text() == text) danmakuTextField->setText("");
+                                    danmakuTextField->resignFirstResponder();
+                                    Toast::showSuccess("弹幕已发送", *view());
+                                }));
 }
 
-void LiveRoomViewController::shareTapped()
-{
+void LiveRoomViewController::shareTapped() {
     const std::string title = streamTitleLabel->text().empty() ? "直播分享" : streamTitleLabel->text();
     std::vector<ui::ActivityViewController::Item> items{title + " - Quenvaro直播"};
-    if (std::shared_ptr<ui::Image> picture = videoPlaceholderView->image())
-        items.emplace_back(picture);
+    if (std::shared_ptr<ui::Image> picture = videoPlaceholderView->image()) items.emplace_back(picture);
     auto sheet = ui::ActivityViewController::make(std::move(items));
     sheet->popoverPresentationController()->setSourceView(view());
     present(sheet, true);

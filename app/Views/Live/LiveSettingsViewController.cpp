@@ -22,18 +22,14 @@ constexpr int defaultQualityIndex = 1;
 // A row is as tall as the taller of its label and control, and at least this.
 constexpr double minimumRowHeight = 36;
 
-int qualityIndex(const std::optional<std::string>& stored)
-{
-    if (stored == qualities[0])
-        return 0;
-    if (stored == qualities[2])
-        return 2;
+int qualityIndex(const std::optional<std::string>& stored) {
+    if (stored == qualities[0]) return 0;
+    if (stored == qualities[2]) return 2;
     return defaultQualityIndex;
 }
 
 // A stored flag; anything else (absent, a number, a text) counts as on.
-bool storedFlag(std::string_view key)
-{
+bool storedFlag(std::string_view key) {
     const std::optional<nlohmann::json> value = core::UserDefaults::standard().object(key);
     return value && value->is_boolean() ? value->get<bool>() : true;
 }
@@ -43,22 +39,19 @@ bool storedFlag(std::string_view key)
 
 LiveSettingsViewController::LiveSettingsViewController()
     : qualitySegmented(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"流畅", "高清", "超清"})),
-      danmakuSwitch(std::make_shared<ui::Switch>()), autoPlaySwitch(std::make_shared<ui::Switch>()),
-      notificationSwitch(std::make_shared<ui::Switch>())
-{
-}
+      danmakuSwitch(std::make_shared<ui::Switch>()),
+      autoPlaySwitch(std::make_shared<ui::Switch>()),
+      notificationSwitch(std::make_shared<ui::Switch>()) {}
 
 LiveSettingsViewController::~LiveSettingsViewController() = default;
 
-void LiveSettingsViewController::viewDidLoad()
-{
+void LiveSettingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadSettings();
 }
 
-void LiveSettingsViewController::setupViews()
-{
+void LiveSettingsViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播设置");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -86,8 +79,7 @@ void LiveSettingsViewController::setupViews()
 }
 
 std::shared_ptr<ui::View> LiveSettingsViewController::createRow(const std::shared_ptr<ui::Label>& label,
-                                                                const std::shared_ptr<ui::View>& control)
-{
+                                                                const std::shared_ptr<ui::View>& control) {
     auto row = std::make_shared<ui::View>();
     row->setTranslatesAutoresizingMaskIntoConstraints(false);
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -107,8 +99,7 @@ std::shared_ptr<ui::View> LiveSettingsViewController::createRow(const std::share
     return row;
 }
 
-void LiveSettingsViewController::loadSettings()
-{
+void LiveSettingsViewController::loadSettings() {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     qualitySegmented->setSelectedSegmentIndex(LiveSettings::qualityIndex(defaults.string(qualityKey)));
     danmakuSwitch->setOn(LiveSettings::storedFlag(danmakuKey), false);
@@ -116,13 +107,12 @@ void LiveSettingsViewController::loadSettings()
     notificationSwitch->setOn(LiveSettings::storedFlag(notificationKey), false);
 }
 
-void LiveSettingsViewController::viewWillDisappear(bool animated)
-{
+void LiveSettingsViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     core::UserDefaults& defaults = core::UserDefaults::standard();
     const int index = qualitySegmented->selectedSegmentIndex();
-    defaults.setString(qualityKey, LiveSettings::qualities[index >= 0 && index <= 2 ? index
-                                                                                    : LiveSettings::defaultQualityIndex]);
+    defaults.setString(qualityKey,
+                       LiveSettings::qualities[index >= 0 && index <= 2 ? index : LiveSettings::defaultQualityIndex]);
     defaults.setBool(danmakuKey, danmakuSwitch->isOn());
     defaults.setBool(autoplayKey, autoPlaySwitch->isOn());
     defaults.setBool(notificationKey, notificationSwitch->isOn());

@@ -16,8 +16,7 @@
 
 namespace LiveSquare {
 
-Decoded<LiveItem> readLiveItem(JsonObjectReader& r)
-{
+Decoded<LiveItem> readLiveItem(JsonObjectReader& r) {
     LiveItem item;
     r.required("id", item.id);
     r.required("title", item.title);
@@ -30,10 +29,8 @@ Decoded<LiveItem> readLiveItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-std::string squarePath(int page, const std::string& searchText)
-{
-    if (searchText.empty())
-        return "/live/square?page=" + std::to_string(page);
+std::string squarePath(int page, const std::string& searchText) {
+    if (searchText.empty()) return "/live/square?page=" + std::to_string(page);
     return "/live/search?q=" + core::percentEncodeQueryComponent(searchText) + "&page=" + std::to_string(page);
 }
 
@@ -46,15 +43,15 @@ public:
     static constexpr const char* reuseIdentifier = "LiveSquareCell";
 
     LiveSquareCell()
-        : thumbnailView(std::make_shared<ui::ImageView>()), liveBadge(std::make_shared<ui::Label>()),
-          viewerCountLabel(std::make_shared<ui::Label>()), streamerLabel(std::make_shared<ui::Label>()),
-          titleLabel(std::make_shared<ui::Label>())
-    {
+        : thumbnailView(std::make_shared<ui::ImageView>()),
+          liveBadge(std::make_shared<ui::Label>()),
+          viewerCountLabel(std::make_shared<ui::Label>()),
+          streamerLabel(std::make_shared<ui::Label>()),
+          titleLabel(std::make_shared<ui::Label>()) {
         setupViews();
     }
 
-    void configure(const LiveItem& item)
-    {
+    void configure(const LiveItem& item) {
         streamerLabel->setText(item.streamerName);
         titleLabel->setText(item.title);
         liveBadge->setHidden(!item.isLive);
@@ -62,8 +59,7 @@ public:
     }
 
 private:
-    void setupViews()
-    {
+    void setupViews() {
         ui::View& content = contentView();
         content.setBackgroundColor(ui::Color::systemGray5());
         content.layer().setCornerRadius(12);
@@ -87,12 +83,13 @@ private:
         titleLabel->setFont(ui::Font::systemFont(12));
         titleLabel->setTextColor(ui::Color::secondaryLabel());
         titleLabel->setNumberOfLines(2);
-        auto textStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{streamerLabel, titleLabel});
+        auto textStack =
+            std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{streamerLabel, titleLabel});
         textStack->setAxis(ui::LayoutAxis::Vertical);
         textStack->setSpacing(4);
 
-        for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{thumbnailView, liveBadge,
-                                                                                 viewerCountLabel, textStack}) {
+        for (const auto& view :
+             std::initializer_list<std::shared_ptr<ui::View>>{thumbnailView, liveBadge, viewerCountLabel, textStack}) {
             view->setTranslatesAutoresizingMaskIntoConstraints(false);
             content.addSubview(view);
         }
@@ -121,8 +118,7 @@ private:
     std::shared_ptr<ui::Label> titleLabel;
 };
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setMinimumInteritemSpacing(8);
     layout->setMinimumLineSpacing(8);
@@ -138,21 +134,17 @@ using LiveSquare::LiveSquareCell;
 
 LiveSquareViewController::LiveSquareViewController()
     : searchBar(std::make_shared<ui::SearchBar>()),
-      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LiveSquare::makeGridLayout()))
-{
-}
+      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LiveSquare::makeGridLayout())) {}
 
 LiveSquareViewController::~LiveSquareViewController() = default;
 
-void LiveSquareViewController::viewDidLoad()
-{
+void LiveSquareViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadLives(PageLoad::next);
 }
 
-void LiveSquareViewController::setupViews()
-{
+void LiveSquareViewController::setupViews() {
     ui::View& root = *view();
     setTitle("直播广场");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -189,58 +181,46 @@ void LiveSquareViewController::setupViews()
                 {.failureToast = false});
 }
 
-void LiveSquareViewController::loadLives(PageLoad load)
-{
+void LiveSquareViewController::loadLives(PageLoad load) {
     const std::optional<PageTicket> ticket = paging.begin(load);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     NetworkService::request<std::vector<LiveItem>>(
         LiveSquare::squarePath(static_cast<int>(ticket->page), searchText), "GET", std::nullopt,
-        listOf(LiveSquare::readLiveItem), whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LiveItem>> result) {
+        listOf(LiveSquare::readLiveItem),
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LiveItem>> result) {
             // A reply of an earlier search is dropped; a failure keeps the page to ask for.
-            if (!paging.accept(ticket) || !result)
-                return;
+            if (!paging.accept(ticket) || !result) return;
             paging.arrived(ticket, std::move(*result));
             list.loaded();
         }));
 }
 
-int LiveSquareViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int LiveSquareViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(lives.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> LiveSquareViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell =
         std::static_pointer_cast<LiveSquareCell>(grid.dequeueReusableCell(LiveSquareCell::reuseIdentifier, indexPath));
-    if (const LiveItem* live = ListBinding::row(lives, indexPath.item()))
-        cell->configure(*live);
+    if (const LiveItem* live = ListBinding::row(lives, indexPath.item())) cell->configure(*live);
     return cell;
 }
 
-ui::Size LiveSquareViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size LiveSquareViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {(grid.bounds().size.width - 24) / 2, 220};
 }
 
-void LiveSquareViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void LiveSquareViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const LiveItem* live = ListBinding::row(lives, indexPath.item());
     auto* navigation = navigationController();
-    if (!navigation || !live || !live->isLive)
-        return;
+    if (!navigation || !live || !live->isLive) return;
     navigation->pushViewController(Screens::makeLiveRoomDetail(live->id), true);
 }
 
-void LiveSquareViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
-{
-    list.didScroll(scrollView);
-}
+void LiveSquareViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { list.didScroll(scrollView); }
 
-void LiveSquareViewController::searchButtonClicked(ui::SearchBar& bar)
-{
+void LiveSquareViewController::searchButtonClicked(ui::SearchBar& bar) {
     searchText = bar.text();
     loadLives(PageLoad::restart);
     list.reload();

@@ -33,25 +33,20 @@ using Step = std::function<void(std::function<void(std::optional<std::string> er
 // Runs `steps` one after another, each once the one before has answered; the first error ends
 // the run. `finish` hears that error, or none.
 void runSteps(std::shared_ptr<std::vector<Step>> steps, size_t index,
-              std::function<void(std::optional<std::string> error)> finish)
-{
+              std::function<void(std::optional<std::string> error)> finish) {
     if (index >= steps->size()) {
         finish(std::nullopt);
         return;
     }
     (*steps)[index]([steps, index, finish](std::optional<std::string> error) {
-        if (error)
-            finish(std::move(error));
-        else
-            runSteps(steps, index + 1, finish);
+        if (error) finish(std::move(error));
+        else runSteps(steps, index + 1, finish);
     });
 }
 
 // The streaming component's words, with the room's stream key taken out wherever it appears.
-std::string withoutKey(std::string text, const std::string& key)
-{
-    if (key.empty())
-        return text;
+std::string withoutKey(std::string text, const std::string& key) {
+    if (key.empty()) return text;
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
         text.replace(at, key.size(), "***");
     return text;
@@ -59,10 +54,8 @@ std::string withoutKey(std::string text, const std::string& key)
 
 // What a failed step shows the user: the component's words alone. Its detail (the server's
 // address, the system's reason) goes to the log.
-std::optional<std::string> errorOf(const media::StreamingResult& result, const std::string& key)
-{
-    if (result)
-        return std::nullopt;
+std::optional<std::string> errorOf(const media::StreamingResult& result, const std::string& key) {
+    if (result) return std::nullopt;
     core::log("live: publishing failed: " + withoutKey(result.error().logText(), key));
     return withoutKey(result.error().description, key);
 }
@@ -70,11 +63,9 @@ std::optional<std::string> errorOf(const media::StreamingResult& result, const s
 // Ends a started room on the back end. Sent again, with a doubling wait, while it fails in transit
 // or on the server; a refusal (the room is not ours, or gone) is final. Holds nothing of the screen,
 // which may be gone by then.
-void stopRoom(int64_t roomId, int retriesLeft, double delay)
-{
+void stopRoom(int64_t roomId, int retriesLeft, double delay) {
     NetworkService::stopLive(roomId, [roomId, retriesLeft, delay](Result<bool>&& result) {
-        if (result)
-            return;
+        if (result) return;
         const NetworkError& error = result.error();
         const bool transient = error.kind() == NetworkError::Kind::networkError ||
                                (error.kind() == NetworkError::Kind::serverError && error.code() >= 500);
@@ -82,14 +73,12 @@ void stopRoom(int64_t roomId, int retriesLeft, double delay)
             core::log("live: room " + std::to_string(roomId) + " was not stopped: " + error.localizedDescription());
             return;
         }
-        core::DispatchQueue::main().asyncAfter(delay, [roomId, retriesLeft, delay] {
-            stopRoom(roomId, retriesLeft - 1, delay * 2);
-        });
+        core::DispatchQueue::main().asyncAfter(
+            delay, [roomId, retriesLeft, delay] { stopRoom(roomId, retriesLeft - 1, delay * 2); });
     });
 }
 
-std::vector<LiveStartViewController::Category> makeCategories()
-{
+std::vector<LiveStartViewController::Category> makeCategories() {
     return {{"游戏", "gamecontroller.fill"}, {"音乐", "music.note"}, {"聊天", "message.fill"},
             {"学习", "book.fill"},           {"生活", "house.fill"}, {"其他", "star.fill"}};
 }
@@ -97,15 +86,17 @@ std::vector<LiveStartViewController::Category> makeCategories()
 } // namespace
 
 LiveStartViewController::LiveStartViewController()
-    : titleTextField(std::make_shared<ui::TextField>()), coverLabel(std::make_shared<ui::Label>()),
-      coverButton(std::make_shared<ui::Button>(ui::ButtonType::System)), categoryLabel(std::make_shared<ui::Label>()),
-      categories(makeCategories()), categoryScrollView(std::make_shared<ui::ScrollView>()),
+    : titleTextField(std::make_shared<ui::TextField>()),
+      coverLabel(std::make_shared<ui::Label>()),
+      coverButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      categoryLabel(std::make_shared<ui::Label>()),
+      categories(makeCategories()),
+      categoryScrollView(std::make_shared<ui::ScrollView>()),
       categoryStackView(std::make_shared<ui::StackView>()),
       startButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      stopButton(std::make_shared<ui::Button>(ui::ButtonType::System)), tipLabel(std::make_shared<ui::Label>()),
-      previewView(std::make_shared<media::PreviewView>())
-{
-}
+      stopButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      tipLabel(std::make_shared<ui::Label>()),
+      previewView(std::make_shared<media::PreviewView>()) {}
 
 namespace {
 
@@ -114,42 +105,37 @@ ui::Color captionBacking() { return AppColors::deepSpaceBlack().withAlphaCompone
 
 } // namespace
 
-LiveStartViewController::~LiveStartViewController()
-{
+LiveStartViewController::~LiveStartViewController() {
     // Released with a room still on air (the app closing, or a handler that found the screen gone).
     sendStopRequest();
 }
 
-void LiveStartViewController::viewDidLoad()
-{
+void LiveStartViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupCategories();
     setupKeyboardDismissal();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    stopButton->addTarget(weakSelf, [this](ui::Control&) { stopLiveTapped(); }, ui::ControlEvent::TouchUpInside);
+    stopButton->addTarget(
+        weakSelf, [this](ui::Control&) { stopLiveTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveStartViewController::viewWillAppear(bool animated)
-{
+void LiveStartViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
     setTitle("开启直播");
 }
 
-void LiveStartViewController::viewWillDisappear(bool animated)
-{
+void LiveStartViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     ui::ViewController* stack = navigationController();
-    if (isBeingDismissed() || (stack && stack->isBeingDismissed()))
-        leave();
+    if (isBeingDismissed() || (stack && stack->isBeingDismissed())) leave();
 }
 
 // ---- The form -----------------------------------------------------------------------------------
 
-void LiveStartViewController::setupUI()
-{
+void LiveStartViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     auto cancel = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Cancel,
@@ -276,12 +262,13 @@ void LiveStartViewController::setupUI()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    coverButton->addTarget(weakSelf, [this](ui::Control&) { selectCover(); }, ui::ControlEvent::TouchUpInside);
-    startButton->addTarget(weakSelf, [this](ui::Control&) { startLiveTapped(); }, ui::ControlEvent::TouchUpInside);
+    coverButton->addTarget(
+        weakSelf, [this](ui::Control&) { selectCover(); }, ui::ControlEvent::TouchUpInside);
+    startButton->addTarget(
+        weakSelf, [this](ui::Control&) { startLiveTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void LiveStartViewController::setupCategories()
-{
+void LiveStartViewController::setupCategories() {
     for (size_t index = 0; index < categories.size(); ++index) {
         auto chip = std::make_shared<ui::View>();
         chip->setBackgroundColor(AppColors::darkSurface());
@@ -309,56 +296,47 @@ void LiveStartViewController::setupCategories()
             make.leading.trailing.equalToSuperview();
         });
 
-        chip->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer& tap) {
-            if (tap.view())
-                categoryTapped(tap.view()->tag());
-        })));
+        chip->addGestureRecognizer(
+            std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer& tap) {
+                if (tap.view()) categoryTapped(tap.view()->tag());
+            })));
         categoryStackView->addArrangedSubview(chip);
     }
     updateCategoryChips();
 }
 
-void LiveStartViewController::setupKeyboardDismissal()
-{
+void LiveStartViewController::setupKeyboardDismissal() {
     // A tap anywhere outside the title field puts the keyboard away; the tap still reaches its view.
     auto tap = std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) { view()->endEditing(true); });
     tap->setCancelsTouchesInView(false);
     view()->addGestureRecognizer(tap);
 }
 
-bool LiveStartViewController::shouldReturn(ui::TextField& field)
-{
+bool LiveStartViewController::shouldReturn(ui::TextField& field) {
     field.resignFirstResponder();
     return true;
 }
 
-void LiveStartViewController::categoryTapped(int index)
-{
-    if (index < 0 || index >= static_cast<int>(categories.size()))
-        return;
+void LiveStartViewController::categoryTapped(int index) {
+    if (index < 0 || index >= static_cast<int>(categories.size())) return;
     selectedCategoryIndex = index;
     updateCategoryChips();
 }
 
-void LiveStartViewController::updateCategoryChips()
-{
+void LiveStartViewController::updateCategoryChips() {
     const auto& chips = categoryStackView->arrangedSubviews();
     for (size_t position = 0; position < chips.size(); ++position) {
         const bool selected = static_cast<int>(position) == selectedCategoryIndex;
         const ui::Color colour = selected ? AppColors::cyberCyan() : AppColors::textSecondary();
         ui::View& chip = *chips[position];
         chip.layer().setBorderColor(selected ? AppColors::cyberCyan() : AppColors::border());
-        if (chip.subviews().empty())
-            continue;
-        if (auto* icon = dynamic_cast<ui::ImageView*>(chip.subviews().front().get()))
-            icon->setTintColor(colour);
-        if (auto* name = dynamic_cast<ui::Label*>(chip.subviews().back().get()))
-            name->setTextColor(colour);
+        if (chip.subviews().empty()) continue;
+        if (auto* icon = dynamic_cast<ui::ImageView*>(chip.subviews().front().get())) icon->setTintColor(colour);
+        if (auto* name = dynamic_cast<ui::Label*>(chip.subviews().back().get())) name->setTextColor(colour);
     }
 }
 
-void LiveStartViewController::selectCover()
-{
+void LiveStartViewController::selectCover() {
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     picker->setAllowsEditing(true);
@@ -367,8 +345,7 @@ void LiveStartViewController::selectCover()
 }
 
 void LiveStartViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                            const ui::ImagePickerInfo& info)
-{
+                                                            const ui::ImagePickerInfo& info) {
     // The cover stays on this screen: nothing uploads it.
     if (info.editedImage) {
         coverButton->setImage(info.editedImage->withRenderingMode(ui::Image::RenderingMode::AlwaysOriginal));
@@ -377,13 +354,11 @@ void LiveStartViewController::didFinishPickingMediaWithInfo(ui::ImagePickerContr
     picker.dismiss(true);
 }
 
-void LiveStartViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
-{
+void LiveStartViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker) {
     picker.dismiss(true);
 }
 
-void LiveStartViewController::dismissTapped()
-{
+void LiveStartViewController::dismissTapped() {
     // A started room is never left on air: cancel ends the broadcast first.
     if (liveRoomId > 0 && (state == BroadcastState::preparing || state == BroadcastState::live)) {
         stopLiveTapped();
@@ -393,13 +368,10 @@ void LiveStartViewController::dismissTapped()
     dismiss(true);
 }
 
-void LiveStartViewController::leave()
-{
+void LiveStartViewController::leave() {
     switch (state) {
     case BroadcastState::creating:
-    case BroadcastState::starting:
-        leaving = true;
-        break;
+    case BroadcastState::starting: leaving = true; break;
     case BroadcastState::preparing:
     case BroadcastState::live:
         setState(BroadcastState::stopping);
@@ -407,25 +379,21 @@ void LiveStartViewController::leave()
         sendStopRequest();
         break;
     case BroadcastState::form:
-    case BroadcastState::stopping:
-        break;
+    case BroadcastState::stopping: break;
     }
 }
 
 // ---- Going live ---------------------------------------------------------------------------------
 
-void LiveStartViewController::setState(BroadcastState newState)
-{
+void LiveStartViewController::setState(BroadcastState newState) {
     state = newState;
     // One broadcast at a time: start takes taps only while nothing is under way.
     startButton->setEnabled(state == BroadcastState::form);
     stopButton->setEnabled(state == BroadcastState::live);
 }
 
-void LiveStartViewController::startLiveTapped()
-{
-    if (state != BroadcastState::form)
-        return;
+void LiveStartViewController::startLiveTapped() {
+    if (state != BroadcastState::form) return;
     const std::string title = titleTextField->text();
     if (title.empty()) {
         Toast::showInfo("请输入直播标题", *view());
@@ -451,10 +419,8 @@ void LiveStartViewController::startLiveTapped()
             auto self = weakSelf.lock();
             if (!self || leaving) {
                 // Nobody is left to broadcast: the room must not stay on air.
-                if (started && started->id > 0)
-                    stopRoom(started->id, stopRetries, stopRetryDelay);
-                if (self)
-                    setState(BroadcastState::form);
+                if (started && started->id > 0) stopRoom(started->id, stopRetries, stopRetryDelay);
+                if (self) setState(BroadcastState::form);
                 return;
             }
             if (!started) {
@@ -475,58 +441,50 @@ void LiveStartViewController::startLiveTapped()
                                    });
 }
 
-std::optional<LiveStart::RtmpTarget> LiveStartViewController::parseRtmp(const std::string& address)
-{
+std::optional<LiveStart::RtmpTarget> LiveStartViewController::parseRtmp(const std::string& address) {
     std::optional<core::URL> url = core::URL::parse(address);
-    if (!url)
-        return std::nullopt;
+    if (!url) return std::nullopt;
     const std::string path = core::percentDecode(url->path());
     std::vector<std::string> pieces;
     for (size_t start = 0; start <= path.size();) {
         size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            pieces.push_back(path.substr(start, end - start));
+        if (end == std::string::npos) end = path.size();
+        if (end > start) pieces.push_back(path.substr(start, end - start));
         start = end + 1;
     }
-    if (pieces.empty())
-        return std::nullopt;
+    if (pieces.empty()) return std::nullopt;
     LiveStart::RtmpTarget target;
-    for (size_t i = 1; i < pieces.size(); ++i)
-        target.streamKey += (i > 1 ? "/" : "") + pieces[i];
+    for (size_t i = 1; i < pieces.size(); ++i) target.streamKey += (i > 1 ? "/" : "") + pieces[i];
     target.server = (url->scheme().empty() ? std::string("rtmp") : url->scheme()) + "://" + url->host();
-    if (url->port())
-        target.server += ":" + std::to_string(*url->port());
+    if (url->port()) target.server += ":" + std::to_string(*url->port());
     target.server += "/" + pieces.front();
     return target;
 }
 
-void LiveStartViewController::startStreaming(const LiveRoomItem& room)
-{
+void LiveStartViewController::startStreaming(const LiveRoomItem& room) {
     std::optional<LiveStart::RtmpTarget> target;
-    if (room.rtmpUrl && !room.rtmpUrl->empty())
-        target = parseRtmp(*room.rtmpUrl);
+    if (room.rtmpUrl && !room.rtmpUrl->empty()) target = parseRtmp(*room.rtmpUrl);
     if (!target) {
         abandonBroadcast("推流地址无效，请稍后重试");
         return;
     }
-    media::CaptureDevice::requestAccess(media::MediaType::Video, whileAlive(*this, [this, room, target = *target](bool granted) {
-        if (state != BroadcastState::preparing)
-            return;
-        if (!granted) {
-            abandonBroadcast("需要相机权限才能直播");
-            return;
-        }
-        media::CaptureDevice::requestAccess(media::MediaType::Audio, whileAlive(*this, [this, room, target](bool micGranted) {
-            if (state == BroadcastState::preparing)
-                beginRTMPStream(room, target, micGranted);
+    media::CaptureDevice::requestAccess(
+        media::MediaType::Video, whileAlive(*this, [this, room, target = *target](bool granted) {
+            if (state != BroadcastState::preparing) return;
+            if (!granted) {
+                abandonBroadcast("需要相机权限才能直播");
+                return;
+            }
+            media::CaptureDevice::requestAccess(media::MediaType::Audio,
+                                                whileAlive(*this, [this, room, target](bool micGranted) {
+                                                    if (state == BroadcastState::preparing)
+                                                        beginRTMPStream(room, target, micGranted);
+                                                }));
         }));
-    }));
 }
 
-void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveStart::RtmpTarget& target, bool withAudio)
-{
+void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveStart::RtmpTarget& target,
+                                              bool withAudio) {
     auto connection = media::RTMPConnection::make();
     auto stream = media::RTMPStream::make(connection);
     auto mixer = media::MediaMixer::make();
@@ -564,8 +522,7 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
     // the back end, as a failed start does.
     std::weak_ptr<media::RTMPStream> weakStream = stream;
     auto lost = whileAlive(*this, [this, weakStream, key](const media::StreamingError& error) {
-        if (state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
-            return;
+        if (state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock()) return;
         core::log("live: the broadcast was lost: " + withoutKey(error.logText(), key));
         abandonBroadcast("推流失败: " + withoutKey(error.description, key));
     });
@@ -574,8 +531,7 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
     // A broadcast that keeps dropping pictures or sound (the network or the device cannot keep up)
     // goes on, and the broadcaster is told.
     stream->setFallingBehindHandler(whileAlive(*this, [this, weakStream](bool behind) {
-        if (!behind || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock())
-            return;
+        if (!behind || state != BroadcastState::live || !rtmpStream || rtmpStream != weakStream.lock()) return;
         Toast::showWarning(fallingBehindMessage, *view());
     }));
 
@@ -598,8 +554,7 @@ void LiveStartViewController::beginRTMPStream(const LiveRoomItem&, const LiveSta
     });
 }
 
-void LiveStartViewController::showStreamingUI()
-{
+void LiveStartViewController::showStreamingUI() {
     ui::View& root = *view();
     previewView->setFrame(root.bounds());
     previewView->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
@@ -615,13 +570,12 @@ void LiveStartViewController::showStreamingUI()
     });
     root.bringSubviewToFront(stopButton.get());
     // The title field stays usable beside the stop button instead of under it.
-    titleTextField->snp().updateConstraints([](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-134); });
+    titleTextField->snp().updateConstraints(
+        [](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-134); });
 }
 
-void LiveStartViewController::stopLiveTapped()
-{
-    if (state == BroadcastState::stopping)
-        return;
+void LiveStartViewController::stopLiveTapped() {
+    if (state == BroadcastState::stopping) return;
     setState(BroadcastState::stopping);
     tearDownStreaming(whileAlive(*this, [this] {
         sendStopRequest();
@@ -630,8 +584,7 @@ void LiveStartViewController::stopLiveTapped()
     }));
 }
 
-void LiveStartViewController::abandonBroadcast(const std::string& message)
-{
+void LiveStartViewController::abandonBroadcast(const std::string& message) {
     Toast::showError(message, *view());
     setState(BroadcastState::stopping);
     tearDownStreaming(whileAlive(*this, [this] {
@@ -640,15 +593,12 @@ void LiveStartViewController::abandonBroadcast(const std::string& message)
     }));
 }
 
-void LiveStartViewController::sendStopRequest()
-{
-    if (liveRoomId > 0)
-        stopRoom(liveRoomId, stopRetries, stopRetryDelay);
+void LiveStartViewController::sendStopRequest() {
+    if (liveRoomId > 0) stopRoom(liveRoomId, stopRetries, stopRetryDelay);
     liveRoomId = 0;
 }
 
-void LiveStartViewController::tearDownStreaming(std::function<void()> done)
-{
+void LiveStartViewController::tearDownStreaming(std::function<void()> done) {
     auto stream = rtmpStream;
     auto connection = rtmpConnection;
     auto mixer = mediaMixer;
@@ -658,7 +608,8 @@ void LiveStartViewController::tearDownStreaming(std::function<void()> done)
     mediaMixer.reset();
     previewView->removeFromSuperview();
     stopButton->setHidden(true);
-    titleTextField->snp().updateConstraints([](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-20); });
+    titleTextField->snp().updateConstraints(
+        [](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-20); });
 
     // Every step runs whatever the one before answered.
     auto steps = std::make_shared<std::vector<Step>>();
@@ -667,17 +618,13 @@ void LiveStartViewController::tearDownStreaming(std::function<void()> done)
         steps->push_back([stream, ignoring](auto next) { stream->publish(std::nullopt, ignoring(next)); });
         steps->push_back([stream, ignoring](auto next) { stream->close(ignoring(next)); });
     }
-    if (connection)
-        steps->push_back([connection, ignoring](auto next) { connection->close(ignoring(next)); });
+    if (connection) steps->push_back([connection, ignoring](auto next) { connection->close(ignoring(next)); });
     if (mixer) {
         steps->push_back([mixer](auto next) { mixer->stopRunning([next] { next(std::nullopt); }); });
-        steps->push_back([mixer, preview](auto next) {
-            mixer->removeOutput(preview, [next] { next(std::nullopt); });
-        });
+        steps->push_back([mixer, preview](auto next) { mixer->removeOutput(preview, [next] { next(std::nullopt); }); });
         if (stream)
-            steps->push_back([mixer, stream](auto next) {
-                mixer->removeOutput(stream, [next] { next(std::nullopt); });
-            });
+            steps->push_back(
+                [mixer, stream](auto next) { mixer->removeOutput(stream, [next] { next(std::nullopt); }); });
     }
     runSteps(steps, 0, [done = std::move(done)](std::optional<std::string>) { done(); });
 }

@@ -16,8 +16,7 @@ namespace LiveList {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color, const std::string& text)
-{
+std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color, const std::string& text) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -36,15 +35,13 @@ LiveStreamTableViewCell::LiveStreamTableViewCell(ui::TableViewCellStyle style, s
       viewerCountLabel(makeLabel(AppFonts::caption(), AppColors::cyberCyan(), "0 观看")),
       likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      gameNameLabel(makeLabel(AppFonts::caption(), AppColors::textTertiary(), "游戏"))
-{
+      gameNameLabel(makeLabel(AppFonts::caption(), AppColors::textTertiary(), "游戏")) {
     setupUI();
 }
 
 LiveStreamTableViewCell::~LiveStreamTableViewCell() = default;
 
-void LiveStreamTableViewCell::setupUI()
-{
+void LiveStreamTableViewCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -113,8 +110,7 @@ void LiveStreamTableViewCell::setupUI()
     });
 }
 
-void LiveStreamTableViewCell::configure(const LiveStreamItem& stream)
-{
+void LiveStreamTableViewCell::configure(const LiveStreamItem& stream) {
     streamerLabel->setText(stream.streamer);
     titleLabel->setText(stream.title);
     viewerCountLabel->setText(std::to_string(stream.viewerCount) + " 观看");

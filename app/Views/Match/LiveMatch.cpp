@@ -6,8 +6,7 @@
 
 namespace MatchWatch {
 
-std::string LiveMatch::infoText() const
-{
+std::string LiveMatch::infoText() const {
     const std::string state = MatchCentre::statusText(status);
     if (scoreA || scoreB)
         return teamA + " " + MatchCentre::scoreText(scoreA.value_or(0), scoreB.value_or(0)) + " " + teamB + "\n" +
@@ -15,13 +14,9 @@ std::string LiveMatch::infoText() const
     return teamA + " VS " + teamB + "\n" + state;
 }
 
-std::string LiveMatch::viewerText() const
-{
-    return "👁 " + std::to_string(viewerCount);
-}
+std::string LiveMatch::viewerText() const { return "👁 " + std::to_string(viewerCount); }
 
-Decoded<LiveMatch> readLiveMatch(JsonObjectReader& r)
-{
+Decoded<LiveMatch> readLiveMatch(JsonObjectReader& r) {
     LiveMatch match;
     r.required("id", match.id);
     r.required("teamA", match.teamA);
@@ -34,8 +29,7 @@ Decoded<LiveMatch> readLiveMatch(JsonObjectReader& r)
     return r.finish(std::move(match));
 }
 
-void writeLiveMatch(JsonObjectWriter& w, const LiveMatch& match)
-{
+void writeLiveMatch(JsonObjectWriter& w, const LiveMatch& match) {
     w.always("id", match.id);
     w.always("teamA", match.teamA);
     w.always("teamB", match.teamB);

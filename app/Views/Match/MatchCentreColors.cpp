@@ -2,9 +2,6 @@
 
 namespace MatchCentre {
 
-ui::Color redText()
-{
-    return ui::Color::dynamic(ui::Color::fromHex(0xD70015), ui::Color::fromHex(0xFF6961));
-}
+ui::Color redText() { return ui::Color::dynamic(ui::Color::fromHex(0xD70015), ui::Color::fromHex(0xFF6961)); }
 
 } // namespace MatchCentre

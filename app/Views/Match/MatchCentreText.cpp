@@ -6,8 +6,7 @@ namespace MatchCentre {
 
 namespace {
 
-bool isCodeWord(const std::string& text)
-{
+bool isCodeWord(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
@@ -15,28 +14,18 @@ bool isCodeWord(const std::string& text)
 
 } // namespace
 
-std::string statusText(const std::string& status)
-{
+std::string statusText(const std::string& status) {
     for (const MatchState& state : matchStates)
-        if (status == state.value)
-            return state.title;
+        if (status == state.value) return state.title;
     return isCodeWord(status) ? "未知状态" : status;
 }
 
-std::string figureText(int64_t value)
-{
-    return value < 0 ? "-" : std::to_string(value);
-}
+std::string figureText(int64_t value) { return value < 0 ? "-" : std::to_string(value); }
 
-std::string scoreText(int64_t teamA, int64_t teamB)
-{
-    return figureText(teamA) + " : " + figureText(teamB);
-}
+std::string scoreText(int64_t teamA, int64_t teamB) { return figureText(teamA) + " : " + figureText(teamB); }
 
-std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text)
-{
-    if (minute < 0)
-        return text;
+std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text) {
+    if (minute < 0) return text;
     // Without a text the minute stands alone: no separator left dangling after it.
     return std::to_string(minute) + "'" + (text.empty() ? "" : separator + text);
 }

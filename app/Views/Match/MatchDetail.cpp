@@ -6,14 +6,12 @@
 
 namespace MatchDetail {
 
-std::string MatchEvent::titleText() const
-{
+std::string MatchEvent::titleText() const {
     const std::string tag = "[" + type + "] " + team;
     return MatchCentre::minuteLine(minute, " ", tag);
 }
 
-Decoded<MatchEvent> readMatchEvent(JsonObjectReader& r)
-{
+Decoded<MatchEvent> readMatchEvent(JsonObjectReader& r) {
     MatchEvent event;
     r.required("minute", event.minute);
     r.required("type", event.type);
@@ -22,21 +20,16 @@ Decoded<MatchEvent> readMatchEvent(JsonObjectReader& r)
     return r.finish(std::move(event));
 }
 
-void writeMatchEvent(JsonObjectWriter& w, const MatchEvent& event)
-{
+void writeMatchEvent(JsonObjectWriter& w, const MatchEvent& event) {
     w.always("minute", event.minute);
     w.always("type", event.type);
     w.always("team", event.team);
     w.always("description", event.description);
 }
 
-std::string MatchDetail::scoreText() const
-{
-    return MatchCentre::scoreText(teamAScore, teamBScore);
-}
+std::string MatchDetail::scoreText() const { return MatchCentre::scoreText(teamAScore, teamBScore); }
 
-Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)
-{
+Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r) {
     MatchDetail match;
     r.required("id", match.id);
     r.required("teamAName", match.teamAName);
@@ -50,8 +43,7 @@ Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)
     return r.finish(std::move(match));
 }
 
-void writeMatchDetail(JsonObjectWriter& w, const MatchDetail& match)
-{
+void writeMatchDetail(JsonObjectWriter& w, const MatchDetail& match) {
     w.always("id", match.id);
     w.always("teamAName", match.teamAName);
     w.always("teamBName", match.teamBName);

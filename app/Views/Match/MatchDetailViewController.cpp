@@ -19,26 +19,27 @@
 #include "platform/ui/lists/TableViewCell.h"
 
 MatchDetailViewController::MatchDetailViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), headerView(std::make_shared<ui::View>()),
-      teamALabel(std::make_shared<ui::Label>()), teamBLabel(std::make_shared<ui::Label>()),
-      scoreLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      headerView(std::make_shared<ui::View>()),
+      teamALabel(std::make_shared<ui::Label>()),
+      teamBLabel(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
       startTimeLabel(std::make_shared<ui::Label>()),
-      matchEventsTable(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-    contentStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{headerView, matchEventsTable});
+      matchEventsTable(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {
+    contentStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{headerView, matchEventsTable});
 }
 
 MatchDetailViewController::~MatchDetailViewController() = default;
 
-void MatchDetailViewController::viewDidLoad()
-{
+void MatchDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadMatch();
 }
 
-void MatchDetailViewController::setupViews()
-{
+void MatchDetailViewController::setupViews() {
     setTitle("赛事详情");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -83,8 +84,7 @@ void MatchDetailViewController::setupViews()
 }
 
 // The score row 20 points inside the card, the status column 12 below it and 16 above the foot.
-void MatchDetailViewController::setupHeader()
-{
+void MatchDetailViewController::setupHeader() {
     headerView->setBackgroundColor(ui::Color::systemGray5());
     headerView->layer().setCornerRadius(12);
 
@@ -136,8 +136,7 @@ void MatchDetailViewController::setupHeader()
 }
 
 // Read once; a failure says why in the page's place, with a retry.
-void MatchDetailViewController::loadMatch()
-{
+void MatchDetailViewController::loadMatch() {
     NetworkService::request<MatchDetail::MatchDetail>(
         "/match/" + std::to_string(matchId), "GET", std::nullopt, MatchDetail::readMatchDetail,
         whileAlive(*this, [this](Result<MatchDetail::MatchDetail>&& result) {
@@ -151,8 +150,7 @@ void MatchDetailViewController::loadMatch()
         }));
 }
 
-void MatchDetailViewController::configure(const MatchDetail::MatchDetail& detail)
-{
+void MatchDetailViewController::configure(const MatchDetail::MatchDetail& detail) {
     teamALabel->setText(detail.teamAName);
     teamBLabel->setText(detail.teamBName);
     scoreLabel->setText(detail.scoreText());
@@ -163,16 +161,13 @@ void MatchDetailViewController::configure(const MatchDetail::MatchDetail& detail
 
 // ---- Timeline ----------------------------------------------------------------------------------
 
-int MatchDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int MatchDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return match ? static_cast<int>(match->events.size()) : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> MatchDetailViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> MatchDetailViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "EventCell");
-    if (!match)
-        return cell;
+    if (!match) return cell;
     if (const MatchDetail::MatchEvent* event = ListBinding::row(match->events, indexPath.row)) {
         cell->textLabel()->setText(event->titleText());
         cell->detailTextLabel()->setText(event->description);

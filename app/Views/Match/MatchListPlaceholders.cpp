@@ -7,14 +7,12 @@
 #include "platform/ui/images/Image.h"
 
 MatchListPlaceholders::MatchListPlaceholders()
-    : emptyView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+    : emptyView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 MatchListPlaceholders::~MatchListPlaceholders() = default;
 
-void MatchListPlaceholders::install(ui::View& host, ui::View& list, const char* symbol, const std::string& title)
-{
+void MatchListPlaceholders::install(ui::View& host, ui::View& list, const char* symbol, const std::string& title) {
     emptyView->configure(ui::Image::systemName(symbol), title);
     emptyView->useSystemColours();
     emptyView->setHidden(true);
@@ -23,12 +21,8 @@ void MatchListPlaceholders::install(ui::View& host, ui::View& list, const char* 
     PlaceholderStack::centreOver(host, list, {emptyView, errorView});
 }
 
-ListBindingOptions MatchListPlaceholders::options() const
-{
+ListBindingOptions MatchListPlaceholders::options() const {
     return {.emptyView = emptyView, .errorView = errorView, .failureToast = false};
 }
 
-void MatchListPlaceholders::failed(const NetworkError& error)
-{
-    errorView->configure(error.localizedDescription());
-}
+void MatchListPlaceholders::failed(const NetworkError& error) { errorView->configure(error.localizedDescription()); }

@@ -22,32 +22,29 @@
 #include "platform/ui/lists/TableViewCell.h"
 
 MatchSpectateViewController::MatchSpectateViewController()
-    : streamPlayer(std::make_shared<media::PlayerViewController>()), scoreLabel(std::make_shared<ui::Label>()),
-      statusLabel(std::make_shared<ui::Label>()), eventsTable(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
+    : streamPlayer(std::make_shared<media::PlayerViewController>()),
+      scoreLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
+      eventsTable(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {
     streamPlayer->setShowsPlaybackControls(true);
     infoStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{scoreLabel, statusLabel});
 }
 
 MatchSpectateViewController::~MatchSpectateViewController() = default;
 
-void MatchSpectateViewController::viewDidLoad()
-{
+void MatchSpectateViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     startSpectating();
 }
 
 // Pushed over or popped, the stream stops; the player's own button starts it again.
-void MatchSpectateViewController::viewWillDisappear(bool animated)
-{
+void MatchSpectateViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (const auto& player = streamPlayer->player())
-        player->pause();
+    if (const auto& player = streamPlayer->player()) player->pause();
 }
 
-void MatchSpectateViewController::setupViews()
-{
+void MatchSpectateViewController::setupViews() {
     setTitle("观战");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::black());
@@ -96,13 +93,13 @@ void MatchSpectateViewController::setupViews()
     errorView = std::make_shared<ErrorView>();
     errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     PlaceholderStack::centreOver(root, *eventsTable, {errorView});
-    load.attach(*this, {.reload = [this] { startSpectating(); }, .hasContent = [this] { return spectateInfo.has_value(); }},
+    load.attach(*this,
+                {.reload = [this] { startSpectating(); }, .hasContent = [this] { return spectateInfo.has_value(); }},
                 {.errorView = errorView, .loadingOverlay = false, .failureToast = false, .errorSaysWhy = true});
 }
 
 // Read once; a failure says why where the events go, with a retry.
-void MatchSpectateViewController::startSpectating()
-{
+void MatchSpectateViewController::startSpectating() {
     NetworkService::request<MatchSpectate::SpectateInfo>(
         "/match/" + std::to_string(matchId) + "/spectate", "GET", std::nullopt, MatchSpectate::readSpectateInfo,
         whileAlive(*this, [this](Result<MatchSpectate::SpectateInfo>&& result) {
@@ -116,15 +113,13 @@ void MatchSpectateViewController::startSpectating()
         }));
 }
 
-void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& info)
-{
+void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& info) {
     scoreLabel->setText(info.scoreText());
     statusLabel->setText(MatchCentre::statusText(info.status));
     eventsTable->reloadData();
     // Only a web address is played; anything else leaves the player empty, without a word.
     const std::optional<core::URL> url = webURL(info.streamUrl);
-    if (!url)
-        return;
+    if (!url) return;
     auto player = media::Player::make(*url);
     streamPlayer->setPlayer(player);
     player->play();
@@ -132,18 +127,15 @@ void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& i
 
 // ---- Events ------------------------------------------------------------------------------------
 
-int MatchSpectateViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int MatchSpectateViewController::numberOfRowsInSection(ui::TableView&, int) {
     return spectateInfo ? static_cast<int>(spectateInfo->events.size()) : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> MatchSpectateViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> MatchSpectateViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "EventCell");
     cell->setBackgroundColor(ui::Color::black());
     cell->textLabel()->setTextColor(ui::Color::white());
-    if (!spectateInfo)
-        return cell;
+    if (!spectateInfo) return cell;
     if (const MatchSpectate::SpectateEvent* event = ListBinding::row(spectateInfo->events, indexPath.row))
         cell->textLabel()->setText(event->lineText());
     return cell;

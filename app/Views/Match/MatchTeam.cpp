@@ -6,16 +6,14 @@
 
 namespace TeamMatch {
 
-std::string MatchTeam::detailText() const
-{
-    std::string text = gameName + " · " + std::to_string(memberCount) + "人 · 胜率" + wholeNumberText(winRate * 100) + "%";
-    if (needPosition)
-        text += " · 招募: " + *needPosition;
+std::string MatchTeam::detailText() const {
+    std::string text =
+        gameName + " · " + std::to_string(memberCount) + "人 · 胜率" + wholeNumberText(winRate * 100) + "%";
+    if (needPosition) text += " · 招募: " + *needPosition;
     return text;
 }
 
-Decoded<MatchTeam> readMatchTeam(JsonObjectReader& r)
-{
+Decoded<MatchTeam> readMatchTeam(JsonObjectReader& r) {
     MatchTeam team;
     r.required("id", team.id);
     r.required("name", team.name);
@@ -27,8 +25,7 @@ Decoded<MatchTeam> readMatchTeam(JsonObjectReader& r)
     return r.finish(std::move(team));
 }
 
-void writeMatchTeam(JsonObjectWriter& w, const MatchTeam& team)
-{
+void writeMatchTeam(JsonObjectWriter& w, const MatchTeam& team) {
     w.always("id", team.id);
     w.always("name", team.name);
     w.always("gameName", team.gameName);

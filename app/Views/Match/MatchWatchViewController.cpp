@@ -19,13 +19,15 @@
 #include "platform/ui/lists/ScrollView.h"
 
 MatchWatchViewController::MatchWatchViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), liveContainerView(std::make_shared<ui::View>()),
-      livePlayerView(std::make_shared<ui::View>()), matchInfoLabel(std::make_shared<ui::Label>()),
-      liveStatusLabel(std::make_shared<ui::Label>()), viewerCountLabel(std::make_shared<ui::Label>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      liveContainerView(std::make_shared<ui::View>()),
+      livePlayerView(std::make_shared<ui::View>()),
+      matchInfoLabel(std::make_shared<ui::Label>()),
+      liveStatusLabel(std::make_shared<ui::Label>()),
+      viewerCountLabel(std::make_shared<ui::Label>()),
       likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     matchesStack =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{likeButton, shareButton, refreshButton});
     contentStack =
@@ -34,15 +36,13 @@ MatchWatchViewController::MatchWatchViewController()
 
 MatchWatchViewController::~MatchWatchViewController() = default;
 
-void MatchWatchViewController::viewDidLoad()
-{
+void MatchWatchViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadLiveMatches();
 }
 
-void MatchWatchViewController::setupViews()
-{
+void MatchWatchViewController::setupViews() {
     setTitle("观战");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -70,8 +70,7 @@ void MatchWatchViewController::setupViews()
 }
 
 // The grey player area fills the panel; the badge, the viewer count and the match text lie on it.
-void MatchWatchViewController::setupLivePanel()
-{
+void MatchWatchViewController::setupLivePanel() {
     liveContainerView->setBackgroundColor(ui::Color::black());
     liveContainerView->layer().setCornerRadius(12);
     liveContainerView->setClipsToBounds(true);
@@ -124,8 +123,7 @@ void MatchWatchViewController::setupLivePanel()
     });
 }
 
-void MatchWatchViewController::setupButtons()
-{
+void MatchWatchViewController::setupButtons() {
     matchesStack->setAxis(ui::LayoutAxis::Horizontal);
     matchesStack->setDistribution(ui::StackView::Distribution::FillEqually);
     matchesStack->setSpacing(12);
@@ -138,7 +136,8 @@ void MatchWatchViewController::setupButtons()
     };
     const Look looks[] = {
         {likeButton.get(), "点赞", "heart", MatchCentre::redText(), &MatchWatchViewController::likeTapped},
-        {shareButton.get(), "分享", "square.and.arrow.up", ui::Color::systemBlue(), &MatchWatchViewController::shareTapped},
+        {shareButton.get(), "分享", "square.and.arrow.up", ui::Color::systemBlue(),
+         &MatchWatchViewController::shareTapped},
         {refreshButton.get(), "刷新", "arrow.clockwise",
          ui::Color::dynamic(ui::Color::fromHex(0x636366), ui::Color::systemGray()),
          &MatchWatchViewController::refreshTapped},
@@ -147,69 +146,57 @@ void MatchWatchViewController::setupButtons()
         look.button->setTitle(look.title);
         look.button->setImage(ui::Image::systemName(look.symbol));
         look.button->setTintColor(look.tint);
-        look.button->addTarget(weak_from_this(), [this, action = look.action](ui::Control&) { (this->*action)(); },
-                               ui::ControlEvent::TouchUpInside);
+        look.button->addTarget(
+            weak_from_this(), [this, action = look.action](ui::Control&) { (this->*action)(); },
+            ui::ControlEvent::TouchUpInside);
         look.button->heightAnchor().constraintEqualToConstant(44)->setActive(true);
     }
 }
 
 // Every call is a request of its own that supersedes the one out: an older reply arriving later
 // would put an older score back on the panel.
-void MatchWatchViewController::loadLiveMatches()
-{
+void MatchWatchViewController::loadLiveMatches() {
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     NetworkService::request<std::vector<MatchWatch::LiveMatch>>(
         "/match/" + std::to_string(matchId) + "/live", "GET", std::nullopt, listOf(MatchWatch::readLiveMatch),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
-            if (!paging.accept(ticket))
-                return;
+            if (!paging.accept(ticket)) return;
             endRefreshToast();
             if (!result) {
                 // Before any match was shown, "暂无直播" would claim there is none.
-                if (!shownMatch)
-                    matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
+                if (!shownMatch) matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
                 return;
             }
             liveMatches = std::move(*result);
             // An empty list keeps what the panel shows.
-            if (!liveMatches.empty())
-                updateLiveDisplay(liveMatches.front());
+            if (!liveMatches.empty()) updateLiveDisplay(liveMatches.front());
         }));
 }
 
-void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match)
-{
+void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match) {
     shownMatch = true;
     matchInfoLabel->setText(match.infoText());
     viewerCountLabel->setText(match.viewerText());
 }
 
-void MatchWatchViewController::likeTapped()
-{
-    Toast::showSuccess("点赞成功", *view());
-}
+void MatchWatchViewController::likeTapped() { Toast::showSuccess("点赞成功", *view()); }
 
-void MatchWatchViewController::shareTapped()
-{
+void MatchWatchViewController::shareTapped() {
     auto sheet = ui::ActivityViewController::make({std::string("一起来看赛事直播!")});
     sheet->popoverPresentationController()->setSourceView(shareButton);
     present(sheet, true);
 }
 
-void MatchWatchViewController::refreshTapped()
-{
+void MatchWatchViewController::refreshTapped() {
     loadLiveMatches();
     Toast::showInfo("刷新中...", *view());
     refreshToast = Toast::current();
 }
 
 // The refresh's toast goes once its data is in, unless another toast has taken its place.
-void MatchWatchViewController::endRefreshToast()
-{
+void MatchWatchViewController::endRefreshToast() {
     const std::shared_ptr<ui::View> shown = refreshToast.lock();
     refreshToast.reset();
-    if (shown && shown == Toast::current())
-        Toast::hide();
+    if (shown && shown == Toast::current()) Toast::hide();
 }

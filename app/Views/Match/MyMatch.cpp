@@ -6,18 +6,13 @@
 
 namespace MyMatches {
 
-std::string MyMatch::titleText() const
-{
-    return teamAName + " vs " + teamBName;
-}
+std::string MyMatch::titleText() const { return teamAName + " vs " + teamBName; }
 
-std::string MyMatch::subtitleText() const
-{
+std::string MyMatch::subtitleText() const {
     return tournamentName + " · " + MatchCentre::statusText(status) + " · " + startTime;
 }
 
-Decoded<MyMatch> readMyMatch(JsonObjectReader& r)
-{
+Decoded<MyMatch> readMyMatch(JsonObjectReader& r) {
     MyMatch match;
     r.required("id", match.id);
     r.required("tournamentName", match.tournamentName);
@@ -29,8 +24,7 @@ Decoded<MyMatch> readMyMatch(JsonObjectReader& r)
     return r.finish(std::move(match));
 }
 
-void writeMyMatch(JsonObjectWriter& w, const MyMatch& match)
-{
+void writeMyMatch(JsonObjectWriter& w, const MyMatch& match) {
     w.always("id", match.id);
     w.always("tournamentName", match.tournamentName);
     w.always("teamAName", match.teamAName);

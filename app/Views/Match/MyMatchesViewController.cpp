@@ -20,11 +20,9 @@ namespace {
 // The segments filter by the match states, in their order.
 constexpr const auto& matchFilters = MatchCentre::matchStates;
 
-std::vector<std::string> matchFilterTitles()
-{
+std::vector<std::string> matchFilterTitles() {
     std::vector<std::string> titles;
-    for (const MatchCentre::MatchState& filter : matchFilters)
-        titles.emplace_back(filter.title);
+    for (const MatchCentre::MatchState& filter : matchFilters) titles.emplace_back(filter.title);
     return titles;
 }
 
@@ -32,27 +30,23 @@ std::vector<std::string> matchFilterTitles()
 
 MyMatchesViewController::MyMatchesViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(matchFilterTitles())),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-}
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
 
 MyMatchesViewController::~MyMatchesViewController() = default;
 
-void MyMatchesViewController::viewDidLoad()
-{
+void MyMatchesViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadMatches();
 }
 
-void MyMatchesViewController::setupViews()
-{
+void MyMatchesViewController::setupViews() {
     setTitle("我的赛事");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { filterChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { filterChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
 
@@ -80,26 +74,21 @@ void MyMatchesViewController::setupViews()
                 placeholders.options());
 }
 
-void MyMatchesViewController::filterChanged()
-{
+void MyMatchesViewController::filterChanged() {
     const int selected = segmentedControl->selectedSegmentIndex();
-    if (selected < 0 || selected >= static_cast<int>(matchFilters.size()))
-        return;
+    if (selected < 0 || selected >= static_cast<int>(matchFilters.size())) return;
     currentFilter = matchFilters[static_cast<std::size_t>(selected)].value;
     loadMatches();
 }
 
 // The filter is the query of the path itself; the rows shown stay until the reply replaces them.
-void MyMatchesViewController::loadMatches()
-{
+void MyMatchesViewController::loadMatches() {
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     NetworkService::request<std::vector<MyMatches::MyMatch>>(
         "/match/my?filter=" + currentFilter, "GET", std::nullopt, listOf(MyMatches::readMyMatch),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MyMatches::MyMatch>>&& result) {
-            if (!paging.accept(ticket))
-                return;
+            if (!paging.accept(ticket)) return;
             if (!result) {
                 placeholders.failed(result.error());
                 list.failed(result.error());
@@ -112,13 +101,9 @@ void MyMatchesViewController::loadMatches()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int MyMatchesViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(matches.size());
-}
+int MyMatchesViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(matches.size()); }
 
-std::shared_ptr<ui::TableViewCell> MyMatchesViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> MyMatchesViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MatchCell");
     if (const MyMatches::MyMatch* match = ListBinding::row(matches, indexPath.row)) {
         cell->textLabel()->setText(match->titleText());
@@ -132,13 +117,11 @@ std::shared_ptr<ui::TableViewCell> MyMatchesViewController::cellForRowAt(ui::Tab
     return cell;
 }
 
-void MyMatchesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void MyMatchesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const MyMatches::MyMatch* match = ListBinding::row(matches, indexPath.row);
     ui::NavigationController* navigation = navigationController();
-    if (!match || !navigation)
-        return;
+    if (!match || !navigation) return;
     if (match->isLive()) {
         auto spectate = std::make_shared<MatchSpectateViewController>();
         spectate->matchId = match->id;

@@ -6,32 +6,23 @@
 
 namespace MatchSpectate {
 
-std::string SpectateEvent::lineText() const
-{
-    return MatchCentre::minuteLine(minute, " - ", text);
-}
+std::string SpectateEvent::lineText() const { return MatchCentre::minuteLine(minute, " - ", text); }
 
-Decoded<SpectateEvent> readSpectateEvent(JsonObjectReader& r)
-{
+Decoded<SpectateEvent> readSpectateEvent(JsonObjectReader& r) {
     SpectateEvent event;
     r.required("minute", event.minute);
     r.required("text", event.text);
     return r.finish(std::move(event));
 }
 
-void writeSpectateEvent(JsonObjectWriter& w, const SpectateEvent& event)
-{
+void writeSpectateEvent(JsonObjectWriter& w, const SpectateEvent& event) {
     w.always("minute", event.minute);
     w.always("text", event.text);
 }
 
-std::string SpectateInfo::scoreText() const
-{
-    return MatchCentre::scoreText(teamAScore, teamBScore);
-}
+std::string SpectateInfo::scoreText() const { return MatchCentre::scoreText(teamAScore, teamBScore); }
 
-Decoded<SpectateInfo> readSpectateInfo(JsonObjectReader& r)
-{
+Decoded<SpectateInfo> readSpectateInfo(JsonObjectReader& r) {
     SpectateInfo info;
     r.required("id", info.id);
     r.required("teamAScore", info.teamAScore);
@@ -42,8 +33,7 @@ Decoded<SpectateInfo> readSpectateInfo(JsonObjectReader& r)
     return r.finish(std::move(info));
 }
 
-void writeSpectateInfo(JsonObjectWriter& w, const SpectateInfo& info)
-{
+void writeSpectateInfo(JsonObjectWriter& w, const SpectateInfo& info) {
     w.always("id", info.id);
     w.always("teamAScore", info.teamAScore);
     w.always("teamBScore", info.teamBScore);

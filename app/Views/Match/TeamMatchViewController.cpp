@@ -28,11 +28,9 @@ constexpr std::array<GameFilter, 5> gameFilters = {{
     {"绝地求生", "pubg"},
 }};
 
-std::vector<std::string> gameTitles()
-{
+std::vector<std::string> gameTitles() {
     std::vector<std::string> titles;
-    for (const GameFilter& filter : gameFilters)
-        titles.emplace_back(filter.title);
+    for (const GameFilter& filter : gameFilters) titles.emplace_back(filter.title);
     return titles;
 }
 
@@ -41,27 +39,25 @@ std::vector<std::string> gameTitles()
 TeamMatchViewController::TeamMatchViewController()
     : gameSelector(std::make_shared<ui::SegmentedControl>(gameTitles())),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
-{
+      refreshControl(std::make_shared<ui::RefreshControl>()) {
     gameSelector->setSelectedSegmentIndex(0);
 }
 
 TeamMatchViewController::~TeamMatchViewController() = default;
 
-void TeamMatchViewController::viewDidLoad()
-{
+void TeamMatchViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadTeams();
 }
 
-void TeamMatchViewController::setupViews()
-{
+void TeamMatchViewController::setupViews() {
     setTitle("战队匹配");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    gameSelector->addTarget(weak_from_this(), [this](ui::Control&) { gameChanged(); }, ui::ControlEvent::ValueChanged);
+    gameSelector->addTarget(
+        weak_from_this(), [this](ui::Control&) { gameChanged(); }, ui::ControlEvent::ValueChanged);
     gameSelector->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(gameSelector);
 
@@ -89,18 +85,16 @@ void TeamMatchViewController::setupViews()
 }
 
 // The game chosen now; a later load drops this one's reply.
-void TeamMatchViewController::loadTeams()
-{
+void TeamMatchViewController::loadTeams() {
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     const int selected = gameSelector->selectedSegmentIndex();
-    const char* game = gameFilters[selected >= 0 && selected < static_cast<int>(gameFilters.size()) ? selected : 0].value;
+    const char* game =
+        gameFilters[selected >= 0 && selected < static_cast<int>(gameFilters.size()) ? selected : 0].value;
     NetworkService::request<std::vector<TeamMatch::MatchTeam>>(
         "/team/match", "GET", Params{{"game", game}}, listOf(TeamMatch::readMatchTeam),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TeamMatch::MatchTeam>> result) {
-            if (!paging.accept(ticket))
-                return;
+            if (!paging.accept(ticket)) return;
             if (!result) {
                 placeholders.failed(result.error());
                 list.failed(result.error());
@@ -111,25 +105,15 @@ void TeamMatchViewController::loadTeams()
         }));
 }
 
-void TeamMatchViewController::gameChanged()
-{
-    loadTeams();
-}
+void TeamMatchViewController::gameChanged() { loadTeams(); }
 
-void TeamMatchViewController::refreshData()
-{
-    loadTeams();
-}
+void TeamMatchViewController::refreshData() { loadTeams(); }
 
 // ---- List --------------------------------------------------------------------------------------
 
-int TeamMatchViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(teams.size());
-}
+int TeamMatchViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(teams.size()); }
 
-std::shared_ptr<ui::TableViewCell> TeamMatchViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> TeamMatchViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MatchTeamCell");
     cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     if (const TeamMatch::MatchTeam* team = ListBinding::row(teams, indexPath.row)) {
@@ -141,8 +125,7 @@ std::shared_ptr<ui::TableViewCell> TeamMatchViewController::cellForRowAt(ui::Tab
     return cell;
 }
 
-void TeamMatchViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void TeamMatchViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     if (const TeamMatch::MatchTeam* team = ListBinding::row(teams, indexPath.row))
         Toast::showInfo("「" + team->name + "」队伍详情开发中", *view());

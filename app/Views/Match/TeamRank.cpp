@@ -6,19 +6,14 @@
 
 namespace MatchRank {
 
-std::string TeamRank::titleText() const
-{
-    return rank >= 1 ? std::to_string(rank) + ". " + teamName : "- " + teamName;
-}
+std::string TeamRank::titleText() const { return rank >= 1 ? std::to_string(rank) + ". " + teamName : "- " + teamName; }
 
-std::string TeamRank::detailText() const
-{
+std::string TeamRank::detailText() const {
     return "胜" + MatchCentre::figureText(wins) + "/负" + MatchCentre::figureText(losses) + " · " +
            std::to_string(points) + "分";
 }
 
-Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
-{
+Decoded<TeamRank> readTeamRank(JsonObjectReader& r) {
     TeamRank item;
     r.required("rank", item.rank);
     r.required("teamId", item.teamId);
@@ -29,8 +24,7 @@ Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeTeamRank(JsonObjectWriter& w, const TeamRank& item)
-{
+void writeTeamRank(JsonObjectWriter& w, const TeamRank& item) {
     w.always("rank", item.rank);
     w.always("teamId", item.teamId);
     w.always("teamName", item.teamName);

@@ -6,33 +6,23 @@
 
 namespace TournamentRank {
 
-std::string TeamRankItem::rankMark() const
-{
+std::string TeamRankItem::rankMark() const {
     switch (rank) {
-    case 1:
-        return "🥇";
-    case 2:
-        return "🥈";
-    case 3:
-        return "🥉";
-    default:
-        return rank >= 1 ? std::to_string(rank) : "-";
+    case 1: return "🥇";
+    case 2: return "🥈";
+    case 3: return "🥉";
+    default: return rank >= 1 ? std::to_string(rank) : "-";
     }
 }
 
-std::string TeamRankItem::titleText() const
-{
-    return rankMark() + "  " + teamName;
-}
+std::string TeamRankItem::titleText() const { return rankMark() + "  " + teamName; }
 
-std::string TeamRankItem::detailText() const
-{
+std::string TeamRankItem::detailText() const {
     return "场次: " + MatchCentre::figureText(played) + " 胜: " + MatchCentre::figureText(won) +
            " 负: " + MatchCentre::figureText(lost) + " 积分: " + std::to_string(points);
 }
 
-Decoded<TeamRankItem> readTeamRankItem(JsonObjectReader& r)
-{
+Decoded<TeamRankItem> readTeamRankItem(JsonObjectReader& r) {
     TeamRankItem item;
     r.required("rank", item.rank);
     r.required("teamId", item.teamId);
@@ -44,8 +34,7 @@ Decoded<TeamRankItem> readTeamRankItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeTeamRankItem(JsonObjectWriter& w, const TeamRankItem& item)
-{
+void writeTeamRankItem(JsonObjectWriter& w, const TeamRankItem& item) {
     w.always("rank", item.rank);
     w.always("teamId", item.teamId);
     w.always("teamName", item.teamName);

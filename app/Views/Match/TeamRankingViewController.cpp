@@ -11,21 +11,18 @@
 #include "platform/ui/lists/TableViewCell.h"
 
 TeamRankingViewController::TeamRankingViewController(TeamRanking::Style style)
-    : style(std::move(style)), tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-}
+    : style(std::move(style)),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
 
 TeamRankingViewController::~TeamRankingViewController() = default;
 
-void TeamRankingViewController::viewDidLoad()
-{
+void TeamRankingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadRankings();
 }
 
-void TeamRankingViewController::setupViews()
-{
+void TeamRankingViewController::setupViews() {
     setTitle(style.title);
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -49,8 +46,7 @@ void TeamRankingViewController::setupViews()
 }
 
 // Read once; the rows keep the order sent.
-void TeamRankingViewController::loadRankings()
-{
+void TeamRankingViewController::loadRankings() {
     fetch(whileAlive(*this, [this](Result<Rows>&& result) {
         if (!result) {
             placeholders.failed(result.error());
@@ -64,13 +60,9 @@ void TeamRankingViewController::loadRankings()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int TeamRankingViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(rankings.size());
-}
+int TeamRankingViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(rankings.size()); }
 
-std::shared_ptr<ui::TableViewCell> TeamRankingViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> TeamRankingViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(
         style.detailBelow ? ui::TableViewCellStyle::Subtitle : ui::TableViewCellStyle::Value1, "RankCell");
     if (const TeamRanking::Row* rank = ListBinding::row(rankings, indexPath.row)) {
@@ -90,10 +82,8 @@ std::shared_ptr<ui::TableViewCell> TeamRankingViewController::cellForRowAt(ui::T
     return cell;
 }
 
-void TeamRankingViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
-    if (!style.opensTeam)
-        return;
+void TeamRankingViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
+    if (!style.opensTeam) return;
     table.deselectRow(indexPath, true);
     const TeamRanking::Row* team = ListBinding::row(rankings, indexPath.row);
     if (ui::NavigationController* navigation = navigationController(); team && navigation)

@@ -59,14 +59,11 @@ protected:
 
     // The rows of a ranking read as records that know their title, figures and team.
     template <class Record>
-    static Result<Rows> rowsOf(Result<std::vector<Record>>&& records)
-    {
-        if (!records)
-            return std::unexpected(records.error());
+    static Result<Rows> rowsOf(Result<std::vector<Record>>&& records) {
+        if (!records) return std::unexpected(records.error());
         Rows rows;
         rows.reserve(records->size());
-        for (const Record& record : *records)
-            rows.push_back({record.titleText(), record.detailText(), record.teamId});
+        for (const Record& record : *records) rows.push_back({record.titleText(), record.detailText(), record.teamId});
         return rows;
     }
 

@@ -8,12 +8,9 @@
 
 TournamentRankViewController::TournamentRankViewController(int64_t tournamentId)
     : TeamRankingViewController({.title = "战队排行", .detailBelow = true, .opensTeam = true}),
-      tournamentId(tournamentId)
-{
-}
+      tournamentId(tournamentId) {}
 
-void TournamentRankViewController::fetch(Reply reply)
-{
+void TournamentRankViewController::fetch(Reply reply) {
     NetworkService::request<std::vector<TournamentRank::TeamRankItem>>(
         "/tournament/" + std::to_string(tournamentId) + "/rank", "GET", std::nullopt,
         listOf(TournamentRank::readTeamRankItem),

@@ -34,30 +34,25 @@ const ui::AffineTransform flipped = ui::AffineTransform::makeScale(1, -1);
 } // namespace
 
 ChatDetailViewController::ChatDetailViewController(int64_t userId, std::string username)
-    : userId(userId), username(std::move(username)), tableView(std::make_shared<ui::TableView>()),
-      inputBar(std::make_shared<ChatInputBar>())
-{
-}
+    : userId(userId),
+      username(std::move(username)),
+      tableView(std::make_shared<ui::TableView>()),
+      inputBar(std::make_shared<ChatInputBar>()) {}
 
 ChatDetailViewController::~ChatDetailViewController() = default;
 
-void ChatDetailViewController::viewDidLoad()
-{
+void ChatDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupKeyboardObservers();
     createOrGetConversation();
 }
 
-int64_t ChatDetailViewController::currentUserId() const
-{
-    return Chat::signedInUserId();
-}
+int64_t ChatDetailViewController::currentUserId() const { return Chat::signedInUserId(); }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void ChatDetailViewController::setupUI()
-{
+void ChatDetailViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle(username);
     setupNavigationBar();
@@ -65,16 +60,13 @@ void ChatDetailViewController::setupUI()
     setupInputBar();
 }
 
-void ChatDetailViewController::setupNavigationBar()
-{
-    navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
-            moreTapped();
-        })));
+void ChatDetailViewController::setupNavigationBar() {
+    navigationItem().setRightBarButtonItem(
+        std::make_shared<ui::BarButtonItem>(ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain,
+                                            whileAlive(*this, [this] { moreTapped(); })));
 }
 
-void ChatDetailViewController::setupTableView()
-{
+void ChatDetailViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -93,8 +85,7 @@ void ChatDetailViewController::setupTableView()
     });
 }
 
-void ChatDetailViewController::setupInputBar()
-{
+void ChatDetailViewController::setupInputBar() {
     ui::View& root = *view();
     root.addSubview(inputBar);
     inputBar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -105,8 +96,7 @@ void ChatDetailViewController::setupInputBar()
     inputBar->onSend = whileAlive(*this, [this](const std::string& text) { sendMessage(text); });
 }
 
-void ChatDetailViewController::setupKeyboardObservers()
-{
+void ChatDetailViewController::setupKeyboardObservers() {
     KeyboardAvoidance::follow(
         *this,
         [this](double height) {
@@ -126,46 +116,43 @@ void ChatDetailViewController::setupKeyboardObservers()
 
 // ---- Conversation and messages -----------------------------------------------------------------
 
-void ChatDetailViewController::createOrGetConversation()
-{
-    if (isAskingForConversation)
-        return;
+void ChatDetailViewController::createOrGetConversation() {
+    if (isAskingForConversation) return;
     isAskingForConversation = true;
     NetworkService::createOrGetConversation(userId, whileAlive(*this, [this](Result<ConversationItem> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            isAskingForConversation = false;
-            // Without a conversation there is nothing to load or send to; the next send asks again.
-            if (!result)
-                return;
-            conversationId = result->id;
-            loadData();
-        }));
-    }));
+                                                core::DispatchQueue::main().async(
+                                                    whileAlive(*this, [this, result = std::move(result)] {
+                                                        isAskingForConversation = false;
+                                                        // Without a conversation there is nothing to load or send to; the next send asks again.
+                                                        if (!result) return;
+                                                        conversationId = result->id;
+                                                        loadData();
+                                                    }));
+                                            }));
 }
 
-void ChatDetailViewController::loadData()
-{
-    if (!conversationId)
-        return;
-    NetworkService::getMessages(*conversationId, 1, 50, whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            messages.clear();
-            if (result) {
-                const core::Date now = core::Date::now();
-                for (const MessageItem& item : *result)
-                    messages.push_back(ChatDetail::convertToChatMessage(item, userId, currentUserId()));
-                // Newest first; a message without a time counts as sent now.
-                std::stable_sort(messages.begin(), messages.end(), [now](const ChatMessage& a, const ChatMessage& b) {
-                    return a.createdAt.value_or(now) > b.createdAt.value_or(now);
-                });
-            }
-            tableView->reloadData();
+void ChatDetailViewController::loadData() {
+    if (!conversationId) return;
+    NetworkService::getMessages(
+        *conversationId, 1, 50, whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
+                messages.clear();
+                if (result) {
+                    const core::Date now = core::Date::now();
+                    for (const MessageItem& item : *result)
+                        messages.push_back(ChatDetail::convertToChatMessage(item, userId, currentUserId()));
+                    // Newest first; a message without a time counts as sent now.
+                    std::stable_sort(messages.begin(), messages.end(),
+                                     [now](const ChatMessage& a, const ChatMessage& b) {
+                                         return a.createdAt.value_or(now) > b.createdAt.value_or(now);
+                                     });
+                }
+                tableView->reloadData();
+            }));
         }));
-    }));
 }
 
-void ChatDetailViewController::sendMessage(const std::string& text)
-{
+void ChatDetailViewController::sendMessage(const std::string& text) {
     if (!conversationId) {
         Toast::showError("会话未初始化", *view());
         createOrGetConversation();
@@ -183,60 +170,58 @@ void ChatDetailViewController::sendMessage(const std::string& text)
     tableView->reloadData();
     inputBar->clearText();
 
-    NetworkService::sendMessage(*conversationId, text, whileAlive(*this, [this, text, pendingId = pending.id](Result<MessageItem> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, text, pendingId, result = std::move(result)] {
-            if (!result) {
-                Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
-                std::erase_if(messages, [pendingId](const ChatMessage& message) { return message.id == pendingId; });
+    NetworkService::sendMessage(
+        *conversationId, text, whileAlive(*this, [this, text, pendingId = pending.id](Result<MessageItem> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, text, pendingId, result = std::move(result)] {
+                if (!result) {
+                    Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
+                    std::erase_if(messages,
+                                  [pendingId](const ChatMessage& message) { return message.id == pendingId; });
+                    tableView->reloadData();
+                    // The message is not lost: it goes back into the field unless the user typed anew.
+                    if (inputBar->textField->text().empty()) inputBar->textField->setText(text);
+                    return;
+                }
+                auto found = std::find_if(messages.begin(), messages.end(),
+                                          [pendingId](const ChatMessage& message) { return message.id == pendingId; });
+                if (found == messages.end()) return;
+                *found = ChatDetail::convertToChatMessage(*result, userId, currentUserId());
                 tableView->reloadData();
-                // The message is not lost: it goes back into the field unless the user typed anew.
-                if (inputBar->textField->text().empty())
-                    inputBar->textField->setText(text);
-                return;
-            }
-            auto found = std::find_if(messages.begin(), messages.end(),
-                                      [pendingId](const ChatMessage& message) { return message.id == pendingId; });
-            if (found == messages.end())
-                return;
-            *found = ChatDetail::convertToChatMessage(*result, userId, currentUserId());
-            tableView->reloadData();
+            }));
         }));
-    }));
 }
 
 // ---- Menu and keyboard -------------------------------------------------------------------------
 
-void ChatDetailViewController::moreTapped()
-{
+void ChatDetailViewController::moreTapped() {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
     auto push = whileAlive(*this, [this](std::shared_ptr<ui::ViewController> screen) {
         if (ui::NavigationController* navigation = navigationController())
             navigation->pushViewController(std::move(screen), true);
     });
     const int64_t partner = userId;
-    sheet->addAction(ui::AlertAction::make("查看个人资料", ui::AlertActionStyle::Default,
-                                           [push, partner](ui::AlertAction&) mutable { push(Screens::makeOtherUserProfile(partner)); }));
-    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [push, partner](ui::AlertAction&) mutable {
-        push(Screens::makeReportContent(ReportContentType::user, partner));
-    }));
+    sheet->addAction(
+        ui::AlertAction::make("查看个人资料", ui::AlertActionStyle::Default, [push, partner](ui::AlertAction&) mutable {
+            push(Screens::makeOtherUserProfile(partner));
+        }));
+    sheet->addAction(
+        ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, [push, partner](ui::AlertAction&) mutable {
+            push(Screens::makeReportContent(ReportContentType::user, partner));
+        }));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int ChatDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(messages.size());
-}
+int ChatDetailViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(messages.size()); }
 
-std::shared_ptr<ui::TableViewCell> ChatDetailViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> ChatDetailViewController::cellForRowAt(ui::TableView& table,
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ChatMessageCell>(
         table.dequeueReusableCell(ChatMessageCell::reuseIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < messages.size())
-        cell->configure(messages[row]);
+    if (indexPath.row >= 0 && row < messages.size()) cell->configure(messages[row]);
     cell->setTransform(flipped);
     return cell;
 }

@@ -10,7 +10,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-
 namespace ChatDetail {
 class ChatInputBar;
 }

@@ -9,15 +9,14 @@
 namespace ChatDetail {
 
 ChatInputBar::ChatInputBar()
-    : textField(std::make_shared<ui::TextField>()), sendButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : textField(std::make_shared<ui::TextField>()),
+      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 ChatInputBar::~ChatInputBar() = default;
 
-void ChatInputBar::setupUI()
-{
+void ChatInputBar::setupUI() {
     setBackgroundColor(AppColors::surface());
 
     textField->setPlaceholder("输入消息...");
@@ -54,16 +53,11 @@ void ChatInputBar::setupUI()
     sendButton->addAction([this](ui::Control&) { sendTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void ChatInputBar::sendTapped()
-{
+void ChatInputBar::sendTapped() {
     const std::string text = textField->text();
-    if (!text.empty() && onSend)
-        onSend(text);
+    if (!text.empty() && onSend) onSend(text);
 }
 
-void ChatInputBar::clearText()
-{
-    textField->setText("");
-}
+void ChatInputBar::clearText() { textField->setText(""); }
 
 } // namespace ChatDetail

@@ -6,19 +6,14 @@
 
 namespace ChatDetail {
 
-std::optional<ChatMessageType> chatMessageType(const std::string& value)
-{
-    if (value == "text")
-        return ChatMessageType::text;
-    if (value == "image")
-        return ChatMessageType::image;
-    if (value == "voice")
-        return ChatMessageType::voice;
+std::optional<ChatMessageType> chatMessageType(const std::string& value) {
+    if (value == "text") return ChatMessageType::text;
+    if (value == "image") return ChatMessageType::image;
+    if (value == "voice") return ChatMessageType::voice;
     return std::nullopt;
 }
 
-ChatMessage convertToChatMessage(const MessageItem& item, int64_t partnerId, int64_t currentUserId)
-{
+ChatMessage convertToChatMessage(const MessageItem& item, int64_t partnerId, int64_t currentUserId) {
     ChatMessage message;
     message.id = item.id;
     message.senderId = item.senderId.value_or(0);
@@ -30,8 +25,7 @@ ChatMessage convertToChatMessage(const MessageItem& item, int64_t partnerId, int
     return message;
 }
 
-int64_t nextTemporaryId()
-{
+int64_t nextTemporaryId() {
     static std::atomic<int64_t> last{0};
     return --last;
 }

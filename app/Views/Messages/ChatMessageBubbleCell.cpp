@@ -11,16 +11,16 @@
 namespace Chat {
 
 ChatMessageBubbleCell::ChatMessageBubbleCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), bubbleView(std::make_shared<ui::View>()),
-      messageLabel(std::make_shared<ui::Label>()), timeLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      bubbleView(std::make_shared<ui::View>()),
+      messageLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 ChatMessageBubbleCell::~ChatMessageBubbleCell() = default;
 
-void ChatMessageBubbleCell::setupUI()
-{
+void ChatMessageBubbleCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -36,8 +36,7 @@ void ChatMessageBubbleCell::setupUI()
     bubbleView->addSubview(timeLabel);
 }
 
-void ChatMessageBubbleCell::configure(const MessageItem& message)
-{
+void ChatMessageBubbleCell::configure(const MessageItem& message) {
     messageLabel->setText(message.content.value_or(""));
     isSentByCurrentUser = message.senderId && *message.senderId == signedInUserId();
 

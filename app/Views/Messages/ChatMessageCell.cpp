@@ -8,9 +8,9 @@
 namespace ChatDetail {
 
 ChatMessageCell::ChatMessageCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), bubbleView(std::make_shared<ui::View>()),
-      messageLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      bubbleView(std::make_shared<ui::View>()),
+      messageLabel(std::make_shared<ui::Label>()) {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -30,8 +30,7 @@ ChatMessageCell::ChatMessageCell(ui::TableViewCellStyle style, std::string reuse
 
 ChatMessageCell::~ChatMessageCell() = default;
 
-void ChatMessageCell::configure(const ChatMessage& message)
-{
+void ChatMessageCell::configure(const ChatMessage& message) {
     messageLabel->setText(message.content);
     const bool own = message.isFromMe;
     bubbleView->setBackgroundColor(own ? AppColors::primaryDark() : AppColors::surface());
@@ -41,10 +40,8 @@ void ChatMessageCell::configure(const ChatMessage& message)
         make.top.equalToSuperview().offset(4);
         make.bottom.equalToSuperview().offset(-4);
         make.width.lessThanOrEqualTo(280);
-        if (own)
-            make.trailing.equalToSuperview().offset(-16);
-        else
-            make.leading.equalToSuperview().offset(16);
+        if (own) make.trailing.equalToSuperview().offset(-16);
+        else make.leading.equalToSuperview().offset(16);
     });
 }
 

@@ -24,17 +24,17 @@ const ui::AffineTransform upsideDown = ui::AffineTransform::makeScale(1, -1);
 } // namespace
 
 ChatViewController::ChatViewController(int64_t conversationId, std::string partnerName)
-    : conversationId(conversationId), partnerName(std::move(partnerName)),
-      tableView(std::make_shared<ui::TableView>()), inputContainer(std::make_shared<ui::View>()),
-      inputFieldBackground(std::make_shared<ui::View>()), inputTextField(std::make_shared<ui::TextField>()),
-      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : conversationId(conversationId),
+      partnerName(std::move(partnerName)),
+      tableView(std::make_shared<ui::TableView>()),
+      inputContainer(std::make_shared<ui::View>()),
+      inputFieldBackground(std::make_shared<ui::View>()),
+      inputTextField(std::make_shared<ui::TextField>()),
+      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 ChatViewController::~ChatViewController() = default;
 
-void ChatViewController::viewDidLoad()
-{
+void ChatViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupKeyboardNotifications();
@@ -43,8 +43,7 @@ void ChatViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void ChatViewController::setupUI()
-{
+void ChatViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle(partnerName);
     // The list hangs from the input bar, so the bar goes in first.
@@ -52,8 +51,7 @@ void ChatViewController::setupUI()
     setupTableView();
 }
 
-void ChatViewController::setupTableView()
-{
+void ChatViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView->setAllowsSelection(false);
@@ -76,8 +74,7 @@ void ChatViewController::setupTableView()
     });
 }
 
-void ChatViewController::setupInputBar()
-{
+void ChatViewController::setupInputBar() {
     ui::View& root = *view();
     inputContainer->setBackgroundColor(AppColors::darkSurface());
     root.addSubview(inputContainer);
@@ -125,11 +122,11 @@ void ChatViewController::setupInputBar()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sendButton->addTarget(weakSelf, [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
+    sendButton->addTarget(
+        weakSelf, [this](ui::Control&) { sendMessage(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void ChatViewController::setupKeyboardNotifications()
-{
+void ChatViewController::setupKeyboardNotifications() {
     KeyboardAvoidance::follow(
         *this,
         [this](double height) {
@@ -143,59 +140,50 @@ void ChatViewController::setupKeyboardNotifications()
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void ChatViewController::loadMessages()
-{
+void ChatViewController::loadMessages() {
     LoadingView::show(*view());
-    NetworkService::getMessages(conversationId, 1, 50, whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
-        LoadingView::hide(*view());
-        if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
-            return;
-        }
-        // The page reads oldest to newest; the list keeps the newest first.
-        messages.assign(result->rbegin(), result->rend());
-        tableView->reloadData();
-    }));
+    NetworkService::getMessages(conversationId, 1, 50,
+                                whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
+                                    LoadingView::hide(*view());
+                                    if (!result) {
+                                        Toast::showError(result.error().localizedDescription(), *view());
+                                        return;
+                                    }
+                                    // The page reads oldest to newest; the list keeps the newest first.
+                                    messages.assign(result->rbegin(), result->rend());
+                                    tableView->reloadData();
+                                }));
 }
 
-void ChatViewController::sendMessage()
-{
+void ChatViewController::sendMessage() {
     const std::string text = inputTextField->text();
     // One message on its way at a time; blanks are sent as typed.
-    if (text.empty() || isSending)
-        return;
+    if (text.empty() || isSending) return;
     isSending = true;
     inputTextField->setText("");
     inputTextField->resignFirstResponder();
     LoadingView::show(*view());
     NetworkService::sendMessage(conversationId, text, whileAlive(*this, [this, text](Result<MessageItem> result) {
-        isSending = false;
-        LoadingView::hide(*view());
-        if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
-            // The message is not lost: it goes back into the field unless the user typed anew.
-            if (inputTextField->text().empty())
-                inputTextField->setText(text);
-            return;
-        }
-        messages.insert(messages.begin(), std::move(*result));
-        tableView->reloadData();
-    }));
+                                    isSending = false;
+                                    LoadingView::hide(*view());
+                                    if (!result) {
+                                        Toast::showError(result.error().localizedDescription(), *view());
+                                        // The message is not lost: it goes back into the field unless the user typed anew.
+                                        if (inputTextField->text().empty()) inputTextField->setText(text);
+                                        return;
+                                    }
+                                    messages.insert(messages.begin(), std::move(*result));
+                                    tableView->reloadData();
+                                }));
 }
 
-int ChatViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(messages.size());
-}
+int ChatViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(messages.size()); }
 
-std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> ChatViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ChatMessageBubbleCell>(
         table.dequeueReusableCell(ChatMessageBubbleCell::reuseIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < messages.size())
-        cell->configure(messages[row]);
+    if (indexPath.row >= 0 && row < messages.size()) cell->configure(messages[row]);
     cell->setTransform(upsideDown);
     return cell;
 }
-

@@ -18,9 +18,7 @@ class TextField;
 // messages as bubbles, the newest at the bottom next to the input bar (the list is drawn flipped,
 // so row 0 sits at the bottom and the list grows upwards), the user's own on the right. A typed
 // message is shown once the back end has stored it. The input bar rises with the keyboard.
-class ChatViewController : public ui::ViewController,
-                           public ui::TableViewDataSource,
-                           public ui::TableViewDelegate {
+class ChatViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double inputBarHeight = 60;
     static constexpr double keyboardAnimationDuration = 0.3;

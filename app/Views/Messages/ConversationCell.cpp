@@ -14,8 +14,7 @@ namespace Messages {
 namespace {
 
 std::shared_ptr<ui::StackView> makeStack(std::vector<std::shared_ptr<ui::View>> views, ui::LayoutAxis axis,
-                                         double spacing)
-{
+                                         double spacing) {
     auto stack = std::make_shared<ui::StackView>(views);
     stack->setAxis(axis);
     stack->setSpacing(spacing);
@@ -25,17 +24,18 @@ std::shared_ptr<ui::StackView> makeStack(std::vector<std::shared_ptr<ui::View>> 
 } // namespace
 
 ConversationCell::ConversationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<ui::ImageView>()),
-      nameLabel(std::make_shared<ui::Label>()), messageLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>()), badgeLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      messageLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      badgeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 ConversationCell::~ConversationCell() = default;
 
-void ConversationCell::setupUI()
-{
+void ConversationCell::setupUI() {
     avatarImageView->setBackgroundColor(ui::Color::systemGray5());
     avatarImageView->layer().setCornerRadius(24);
     avatarImageView->setClipsToBounds(true);
@@ -82,8 +82,7 @@ void ConversationCell::setupUI()
     });
 }
 
-void ConversationCell::configure(const ConversationItem& conversation)
-{
+void ConversationCell::configure(const ConversationItem& conversation) {
     nameLabel->setText(conversation.partnerName.value_or("用户"));
     const MessageItem* last = conversation.lastMessage ? &*conversation.lastMessage : nullptr;
     messageLabel->setText(last && last->content ? *last->content : "");

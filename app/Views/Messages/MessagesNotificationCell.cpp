@@ -10,17 +10,17 @@
 namespace Messages {
 
 MessagesNotificationCell::MessagesNotificationCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), titleLabel(std::make_shared<ui::Label>()),
-      contentLabel(std::make_shared<ui::Label>()), timeLabel(std::make_shared<ui::Label>()),
-      unreadIndicator(std::make_shared<ui::View>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      unreadIndicator(std::make_shared<ui::View>()) {
     setupUI();
 }
 
 MessagesNotificationCell::~MessagesNotificationCell() = default;
 
-void MessagesNotificationCell::setupUI()
-{
+void MessagesNotificationCell::setupUI() {
     titleLabel->setFont(AppFonts::subtitle());
     titleLabel->setTextColor(ui::Color::label());
     contentLabel->setFont(AppFonts::body());
@@ -35,7 +35,8 @@ void MessagesNotificationCell::setupUI()
     // The dot sits in a column of its own, so read rows keep their text where unread ones have it.
     auto dotColumn = std::make_shared<ui::View>();
     dotColumn->addSubview(unreadIndicator);
-    auto textStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, contentLabel, timeLabel});
+    auto textStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, contentLabel, timeLabel});
     textStack->setAxis(ui::LayoutAxis::Vertical);
     textStack->setSpacing(4);
     auto rowStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{dotColumn, textStack});
@@ -58,8 +59,7 @@ void MessagesNotificationCell::setupUI()
     });
 }
 
-void MessagesNotificationCell::configure(const NotificationItem& notification)
-{
+void MessagesNotificationCell::configure(const NotificationItem& notification) {
     titleLabel->setText(notification.title.value_or(""));
     contentLabel->setText(notification.content.value_or(""));
     unreadIndicator->setHidden(notification.isRead);

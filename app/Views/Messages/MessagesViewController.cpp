@@ -26,15 +26,14 @@ using Messages::MessagesNotificationCell;
 MessagesViewController::MessagesViewController()
     : viewModel(std::make_unique<MessagesViewModel>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"消息", "通知"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 MessagesViewController::~MessagesViewController() = default;
 
-void MessagesViewController::viewDidLoad()
-{
+void MessagesViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupBindings();
@@ -43,8 +42,7 @@ void MessagesViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void MessagesViewController::setupUI()
-{
+void MessagesViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
     setTitle("消息");
@@ -52,7 +50,8 @@ void MessagesViewController::setupUI()
 
     segmentedControl->setSelectedSegmentIndex(0);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     root.addSubview(segmentedControl);
     segmentedControl->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(8);
@@ -64,16 +63,13 @@ void MessagesViewController::setupUI()
     setupPlaceholders();
 }
 
-void MessagesViewController::setupNavigationBar()
-{
+void MessagesViewController::setupNavigationBar() {
     navigationItem().setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::Image::systemName("person.crop.circle.badge.plus"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
-            friendRequestsTapped();
-        })));
+        ui::Image::systemName("person.crop.circle.badge.plus"), ui::BarButtonItem::Style::Plain,
+        whileAlive(*this, [this] { friendRequestsTapped(); })));
 }
 
-void MessagesViewController::setupTableView()
-{
+void MessagesViewController::setupTableView() {
     auto self = std::static_pointer_cast<MessagesViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -92,8 +88,7 @@ void MessagesViewController::setupTableView()
 // In the list's place, which a list without rows leaves: nothing yet in the segment shown, or a
 // load that failed, in the failure's own words (the network, a session to sign in again), with a
 // retry.
-void MessagesViewController::setupPlaceholders()
-{
+void MessagesViewController::setupPlaceholders() {
     showEmptyText();
     emptyStateView->setHidden(true);
     errorView->configure();
@@ -101,18 +96,15 @@ void MessagesViewController::setupPlaceholders()
     PlaceholderStack::centreOver(*view(), *tableView, {emptyStateView, errorView});
 }
 
-void MessagesViewController::showEmptyText()
-{
+void MessagesViewController::showEmptyText() {
     if (showsNotifications())
         emptyStateView->configure(ui::Image::systemName("bell.fill"), EmptyStateStrings::noNotifications);
-    else
-        emptyStateView->configure(ui::Image::systemName("message"), EmptyStateStrings::noMessages);
+    else emptyStateView->configure(ui::Image::systemName("message"), EmptyStateStrings::noMessages);
 }
 
 // ---- View model --------------------------------------------------------------------------------
 
-void MessagesViewController::setupBindings()
-{
+void MessagesViewController::setupBindings() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
                  .refresh = [this] { refreshData(); }},
@@ -121,8 +113,7 @@ void MessagesViewController::setupBindings()
     // A failure's placeholder says what went wrong before the binding shows it.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
         errorView->configure(error.localizedDescription());
-        if (failed)
-            failed(error);
+        if (failed) failed(error);
     });
     // One success callback serves both loads: each reply goes to the list it replaced, whichever
     // segment shows now. The notification copy is taken only from a notification reply, so a
@@ -143,52 +134,42 @@ void MessagesViewController::setupBindings()
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void MessagesViewController::loadData()
-{
-    if (showsNotifications())
-        viewModel->loadNotifications();
-    else
-        loadConversations();
+void MessagesViewController::loadData() {
+    if (showsNotifications()) viewModel->loadNotifications();
+    else loadConversations();
 }
 
-void MessagesViewController::loadConversations()
-{
+void MessagesViewController::loadConversations() {
     // The overlay goes up at once; the view model's loading report finds it there.
     list.setLoading(true);
     viewModel->loadConversations();
 }
 
-void MessagesViewController::refreshData()
-{
+void MessagesViewController::refreshData() {
     loadData();
     // The conversation list keeps its spinner only until the request is on its way.
-    if (!showsNotifications())
-        refreshControl->endRefreshing();
+    if (!showsNotifications()) refreshControl->endRefreshing();
 }
 
-void MessagesViewController::segmentChanged()
-{
+void MessagesViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     showEmptyText();
     list.reload();
     loadData();
 }
 
-void MessagesViewController::friendRequestsTapped()
-{
+void MessagesViewController::friendRequestsTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeFriendRequests(), true);
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int MessagesViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int MessagesViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(showsNotifications() ? notifications.size() : conversations.size());
 }
 
-std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     if (showsNotifications()) {
         auto cell = std::static_pointer_cast<MessagesNotificationCell>(
             table.dequeueReusableCell(MessagesNotificationCell::reuseIdentifier, indexPath));
@@ -203,8 +184,7 @@ std::shared_ptr<ui::TableViewCell> MessagesViewController::cellForRowAt(ui::Tabl
     return cell;
 }
 
-void MessagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void MessagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     if (showsNotifications()) {
         if (const NotificationItem* notification = ListBinding::row(notifications, indexPath.row))
@@ -212,8 +192,7 @@ void MessagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath 
         return;
     }
     const ConversationItem* conversation = ListBinding::row(conversations, indexPath.row);
-    if (!conversation)
-        return;
+    if (!conversation) return;
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(
             std::make_shared<ChatViewController>(conversation->id, conversation->partnerName.value_or("用户")), true);

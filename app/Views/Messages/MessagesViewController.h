@@ -22,9 +22,7 @@ class SegmentedControl;
 // it is empty, or why it could not be read (the network, a session to sign in again). A conversation opens its
 // chat; a notification is marked read on the view model's copy only; the bar button opens the
 // friend requests.
-class MessagesViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class MessagesViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     MessagesViewController();
     ~MessagesViewController() override;

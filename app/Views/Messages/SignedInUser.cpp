@@ -7,8 +7,7 @@
 
 namespace Chat {
 
-int64_t signedInUserId()
-{
+int64_t signedInUserId() {
     const std::optional<UserItem> user = CacheService::shared().currentUser();
     return user ? user->id : 0;
 }

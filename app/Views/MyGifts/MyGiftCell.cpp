@@ -17,8 +17,7 @@ namespace {
 
 enum GiftCodeStatus : int64_t { unused = 0, used = 1, expired = 2 };
 
-std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -28,7 +27,8 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
 } // namespace
 
 MyGiftCell::MyGiftCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       iconImageView(std::make_shared<ui::ImageView>()),
       nameLabel(makeLabel(16, ui::FontWeight::Semibold, AppColors::textPrimary())),
       gameLabel(makeLabel(12, ui::FontWeight::Regular, AppColors::textSecondary())),
@@ -36,15 +36,13 @@ MyGiftCell::MyGiftCell(ui::TableViewCellStyle style, std::string reuseIdentifier
       codeLabel(makeLabel(14, ui::FontWeight::Medium, AppColors::primary())),
       expireLabel(makeLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())),
       copyButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      statusBadge(makeLabel(10, ui::FontWeight::Bold, AppColors::success()))
-{
+      statusBadge(makeLabel(10, ui::FontWeight::Bold, AppColors::success())) {
     setupUI();
 }
 
 MyGiftCell::~MyGiftCell() = default;
 
-void MyGiftCell::setupUI()
-{
+void MyGiftCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -120,8 +118,7 @@ void MyGiftCell::setupUI()
     });
 }
 
-void MyGiftCell::configure(const MyGiftItem& gift)
-{
+void MyGiftCell::configure(const MyGiftItem& gift) {
     nameLabel->setText(gift.giftName);
     gameLabel->setText(gift.gameName.value_or(""));
     descLabel->setText(gift.description.value_or(""));
@@ -157,10 +154,8 @@ void MyGiftCell::configure(const MyGiftItem& gift)
     }
 }
 
-void MyGiftCell::copyTapped()
-{
-    if (onCopyCode)
-        onCopyCode(currentCode);
+void MyGiftCell::copyTapped() {
+    if (onCopyCode) onCopyCode(currentCode);
 }
 
 } // namespace MyGifts

@@ -23,21 +23,18 @@
 
 MyGiftsViewController::MyGiftsViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"未使用", "已使用", "已过期"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 MyGiftsViewController::~MyGiftsViewController() = default;
 
-void MyGiftsViewController::viewDidLoad()
-{
+void MyGiftsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
 }
 
-void MyGiftsViewController::setupUI()
-{
+void MyGiftsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("我的礼包");
     setupSegmentedControl();
@@ -45,14 +42,14 @@ void MyGiftsViewController::setupUI()
     setupEmptyState();
 }
 
-void MyGiftsViewController::setupSegmentedControl()
-{
+void MyGiftsViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
     applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     root.addSubview(segmentedControl);
     segmentedControl->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(16);
@@ -61,8 +58,7 @@ void MyGiftsViewController::setupSegmentedControl()
     });
 }
 
-void MyGiftsViewController::setupTableView()
-{
+void MyGiftsViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -73,7 +69,8 @@ void MyGiftsViewController::setupTableView()
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     tableView->setRefreshControl(refreshControl);
     root.addSubview(tableView);
     tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -82,8 +79,7 @@ void MyGiftsViewController::setupTableView()
     });
 }
 
-void MyGiftsViewController::setupEmptyState()
-{
+void MyGiftsViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("bag"), "暂无礼包", "快去领取礼包吧");
@@ -104,26 +100,17 @@ void MyGiftsViewController::setupEmptyState()
     });
 }
 
-void MyGiftsViewController::segmentChanged()
-{
-    filterGifts();
-}
+void MyGiftsViewController::segmentChanged() { filterGifts(); }
 
-void MyGiftsViewController::refreshData()
-{
-    loadData();
-}
+void MyGiftsViewController::refreshData() { loadData(); }
 
-void MyGiftsViewController::loadData()
-{
+void MyGiftsViewController::loadData() {
     // One overlay covers however many loads are out; the last one's reply takes it down.
-    if (!loadingView)
-        loadingView = LoadingView::show(*view());
+    if (!loadingView) loadingView = LoadingView::show(*view());
     const uint64_t ticket = load.begin();
     NetworkService::getMyGifts(whileAlive(*this, [this, ticket](Result<std::vector<MyGiftItem>> result) {
         core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-            if (!load.accept(ticket))
-                return;
+            if (!load.accept(ticket)) return;
             if (loadingView) {
                 loadingView->stopLoading();
                 loadingView->removeFromSuperview();
@@ -142,44 +129,33 @@ void MyGiftsViewController::loadData()
     }));
 }
 
-std::vector<MyGiftItem> MyGiftsViewController::shownGifts() const
-{
+std::vector<MyGiftItem> MyGiftsViewController::shownGifts() const {
     const int64_t status = segmentedControl->selectedSegmentIndex();
     std::vector<MyGiftItem> shown;
     for (const MyGiftItem& gift : gifts)
-        if (gift.status == status)
-            shown.push_back(gift);
+        if (gift.status == status) shown.push_back(gift);
     return shown;
 }
 
-void MyGiftsViewController::filterGifts()
-{
-    updateUI(shownGifts());
-}
+void MyGiftsViewController::filterGifts() { updateUI(shownGifts()); }
 
-void MyGiftsViewController::updateUI(const std::vector<MyGiftItem>& shown)
-{
+void MyGiftsViewController::updateUI(const std::vector<MyGiftItem>& shown) {
     tableView->reloadData();
     errorView->setHidden(!loadFailed || !shown.empty());
     emptyStateView->setHidden(loadFailed || !shown.empty());
     tableView->setHidden(shown.empty());
 }
 
-void MyGiftsViewController::copyCode(const std::string& code)
-{
+void MyGiftsViewController::copyCode(const std::string& code) {
     ui::Pasteboard::general().setString(code);
     Toast::showSuccess("礼包码已复制", *view());
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int MyGiftsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(shownGifts().size());
-}
+int MyGiftsViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(shownGifts().size()); }
 
-std::shared_ptr<ui::TableViewCell> MyGiftsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> MyGiftsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<MyGifts::MyGiftCell>(
         table.dequeueReusableCell(MyGifts::MyGiftCell::reuseIdentifier, indexPath));
     const std::vector<MyGiftItem> shown = shownGifts();
@@ -192,12 +168,8 @@ std::shared_ptr<ui::TableViewCell> MyGiftsViewController::cellForRowAt(ui::Table
     return cell;
 }
 
-double MyGiftsViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return MyGifts::MyGiftCell::rowHeight;
-}
+double MyGiftsViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return MyGifts::MyGiftCell::rowHeight; }
 
-void MyGiftsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void MyGiftsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
 }

@@ -22,9 +22,7 @@ class SegmentedControl;
 // "已过期"); a code not yet used can be copied. The whole list is loaded once, and again on a
 // pull; a segment only filters what was loaded. A failed load empties the page and says so, with a
 // retry; a reply that a later load supersedes is dropped.
-class MyGiftsViewController : public ui::ViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class MyGiftsViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     MyGiftsViewController();
     ~MyGiftsViewController() override;

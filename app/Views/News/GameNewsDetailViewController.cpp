@@ -33,8 +33,7 @@ constexpr const char* defaultHeadline = "游戏资讯";
 constexpr double newsHeaderHeight = 220;
 constexpr double newsAvatarSize = 32;
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -42,8 +41,7 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& colo
     return label;
 }
 
-std::shared_ptr<ui::ImageView> makePlaceholder(const std::string& symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::ImageView> makePlaceholder(const std::string& symbol, const ui::Color& tint) {
     auto placeholder = std::make_shared<ui::ImageView>(ui::Image::systemName(symbol));
     placeholder->setTintColor(tint);
     placeholder->setContentMode(ui::ContentMode::Center);
@@ -51,8 +49,7 @@ std::shared_ptr<ui::ImageView> makePlaceholder(const std::string& symbol, const 
     return placeholder;
 }
 
-std::shared_ptr<ui::View> makeCard()
-{
+std::shared_ptr<ui::View> makeCard() {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(12);
@@ -61,15 +58,12 @@ std::shared_ptr<ui::View> makeCard()
 }
 
 // The text when present and not empty, else `fallback`.
-std::string orFallback(const std::optional<std::string>& text, const std::string& fallback)
-{
+std::string orFallback(const std::optional<std::string>& text, const std::string& fallback) {
     return text && !text->empty() ? *text : fallback;
 }
 
-std::string publishedText(const std::optional<core::Date>& date)
-{
-    if (!date)
-        return "";
+std::string publishedText(const std::optional<core::Date>& date) {
+    if (!date) return "";
     core::DateFormatter formatter("yyyy-MM-dd HH:mm");
     return formatter.format(*date);
 }
@@ -77,7 +71,9 @@ std::string publishedText(const std::optional<core::Date>& date)
 } // namespace
 
 GameNewsDetailViewController::GameNewsDetailViewController(int64_t postId)
-    : postId(postId), scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : postId(postId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       headerImageView(std::make_shared<ui::ImageView>()),
       headerPlaceholder(makePlaceholder("doc.richtext", AppColors::primary())),
       gameTagLabel(makeLabel(AppFonts::caption(), AppColors::primary())),
@@ -85,21 +81,21 @@ GameNewsDetailViewController::GameNewsDetailViewController(int64_t postId)
       authorAvatar(std::make_shared<ui::ImageView>()),
       authorAvatarPlaceholder(makePlaceholder("person.fill", AppColors::textSecondary())),
       authorNameLabel(makeLabel(AppFonts::caption(), AppColors::textSecondary())),
-      publishedAtLabel(makeLabel(AppFonts::small(), AppColors::textTertiary())), contentCard(makeCard()),
-      contentLabel(makeLabel(ui::Font::systemFont(15), AppColors::textPrimary())), statsCard(makeCard()),
-      bottomBar(std::make_shared<ui::View>()), likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      publishedAtLabel(makeLabel(AppFonts::small(), AppColors::textTertiary())),
+      contentCard(makeCard()),
+      contentLabel(makeLabel(ui::Font::systemFont(15), AppColors::textPrimary())),
+      statsCard(makeCard()),
+      bottomBar(std::make_shared<ui::View>()),
+      likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       likeCountLabel(makeLabel(AppFonts::caption(), AppColors::textSecondary())),
       commentButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       commentCountLabel(makeLabel(AppFonts::caption(), AppColors::textSecondary())),
       shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      shareCountLabel(makeLabel(AppFonts::caption(), AppColors::textSecondary()))
-{
-}
+      shareCountLabel(makeLabel(AppFonts::caption(), AppColors::textSecondary())) {}
 
 GameNewsDetailViewController::~GameNewsDetailViewController() = default;
 
-void GameNewsDetailViewController::viewDidLoad()
-{
+void GameNewsDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(AppColors::background());
     setTitle(defaultHeadline);
@@ -111,8 +107,7 @@ void GameNewsDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void GameNewsDetailViewController::setupUI()
-{
+void GameNewsDetailViewController::setupUI() {
     // The bottom bar comes first: the page ends on it.
     setupBottomBar();
     ui::View& root = *view();
@@ -138,8 +133,7 @@ void GameNewsDetailViewController::setupUI()
     setupStatsCard();
 }
 
-void GameNewsDetailViewController::setupHeaderImage()
-{
+void GameNewsDetailViewController::setupHeaderImage() {
     headerImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     headerImageView->setClipsToBounds(true);
     headerImageView->setBackgroundColor(AppColors::primary().withAlphaComponent(0.15));
@@ -158,8 +152,7 @@ void GameNewsDetailViewController::setupHeaderImage()
     });
 }
 
-void GameNewsDetailViewController::setupTitleSection()
-{
+void GameNewsDetailViewController::setupTitleSection() {
     gameTagLabel->setBackgroundColor(AppColors::primary().withAlphaComponent(0.1));
     gameTagLabel->setTextAlignment(ui::TextAlignment::Center);
     gameTagLabel->layer().setCornerRadius(4);
@@ -204,8 +197,7 @@ void GameNewsDetailViewController::setupTitleSection()
     });
 }
 
-void GameNewsDetailViewController::setupContentCard()
-{
+void GameNewsDetailViewController::setupContentCard() {
     contentLabel->setNumberOfLines(0);
     contentView->addSubview(contentCard);
     contentCard->addSubview(contentLabel);
@@ -221,8 +213,7 @@ void GameNewsDetailViewController::setupContentCard()
 }
 
 std::shared_ptr<ui::View> GameNewsDetailViewController::makeStatItem(const std::string& icon, const ui::Color& tint,
-                                                                     const std::string& text)
-{
+                                                                     const std::string& text) {
     auto item = std::make_shared<ui::View>();
     auto iconView = std::make_shared<ui::ImageView>(ui::Image::systemName(icon));
     iconView->setTintColor(tint);
@@ -244,8 +235,7 @@ std::shared_ptr<ui::View> GameNewsDetailViewController::makeStatItem(const std::
     return item;
 }
 
-void GameNewsDetailViewController::setupStatsCard()
-{
+void GameNewsDetailViewController::setupStatsCard() {
     contentView->addSubview(statsCard);
     auto stack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
         makeStatItem("heart.fill", AppColors::danger(), "0 点赞"),
@@ -269,11 +259,9 @@ void GameNewsDetailViewController::setupStatsCard()
     });
 }
 
-std::shared_ptr<ui::View> GameNewsDetailViewController::makeBottomButton(ui::Button& button, ui::Label& countLabel,
-                                                                         const std::string& symbol,
-                                                                         const ui::Color& tint,
-                                                                         void (GameNewsDetailViewController::*action)())
-{
+std::shared_ptr<ui::View>
+GameNewsDetailViewController::makeBottomButton(ui::Button& button, ui::Label& countLabel, const std::string& symbol,
+                                               const ui::Color& tint, void (GameNewsDetailViewController::*action)()) {
     auto cell = std::make_shared<ui::View>();
     button.setImage(ui::Image::systemName(symbol));
     button.setTintColor(tint);
@@ -293,12 +281,12 @@ std::shared_ptr<ui::View> GameNewsDetailViewController::makeBottomButton(ui::But
         countLabel.bottomAnchor().constraintEqualTo(cell->bottomAnchor(), -4),
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    button.addTarget(weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+    button.addTarget(
+        weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
     return cell;
 }
 
-void GameNewsDetailViewController::setupBottomBar()
-{
+void GameNewsDetailViewController::setupBottomBar() {
     ui::View& root = *view();
     bottomBar->setBackgroundColor(AppColors::surface());
     bottomBar->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -339,8 +327,7 @@ void GameNewsDetailViewController::setupBottomBar()
     });
 }
 
-void GameNewsDetailViewController::setupNavigationBar()
-{
+void GameNewsDetailViewController::setupNavigationBar() {
     shareBarButton = std::make_shared<ui::BarButtonItem>(
         ui::Image::systemName("square.and.arrow.up"), ui::BarButtonItem::Style::Plain,
         ui::BarButtonItem::target(*this, &GameNewsDetailViewController::shareTapped));
@@ -354,31 +341,27 @@ void GameNewsDetailViewController::setupNavigationBar()
 
 // ---- Showing the post --------------------------------------------------------------------------
 
-void GameNewsDetailViewController::loadNewsDetail()
-{
-    if (isLoading)
-        return;
+void GameNewsDetailViewController::loadNewsDetail() {
+    if (isLoading) return;
     isLoading = true;
     load.setLoading(true);
     NetworkService::getPostDetail(postId, whileAlive(*this, [this](Result<Post> result) {
-        isLoading = false;
-        if (!result) {
-            load.failed(result.error());
-            return;
-        }
-        load.loaded();
-        post = std::move(*result);
-        likeCount = post->likeCount;
-        commentCount = post->commentCount;
-        shareCount = post->shareCount.value_or(0);
-        updateUI();
-    }));
+                                      isLoading = false;
+                                      if (!result) {
+                                          load.failed(result.error());
+                                          return;
+                                      }
+                                      load.loaded();
+                                      post = std::move(*result);
+                                      likeCount = post->likeCount;
+                                      commentCount = post->commentCount;
+                                      shareCount = post->shareCount.value_or(0);
+                                      updateUI();
+                                  }));
 }
 
-void GameNewsDetailViewController::updateUI()
-{
-    if (!post)
-        return;
+void GameNewsDetailViewController::updateUI() {
+    if (!post) return;
     titleLabel->setText(orFallback(post->title, defaultHeadline));
     const std::string game = post->gameName.value_or("");
     gameTagLabel->setText("  " + game + "  ");
@@ -386,9 +369,10 @@ void GameNewsDetailViewController::updateUI()
     authorNameLabel->setText(orFallback(post->authorName, "编辑"));
     publishedAtLabel->setText(publishedText(post->createdAt));
     contentLabel->setText(orFallback(post->content, "暂无内容"));
-    headerPlaceholder->setHidden(post->coverImage &&
-                                 loadImage(*post->coverImage, *headerImageView, {ui::Screen::main().bounds.width(), newsHeaderHeight}));
-    authorAvatarPlaceholder->setHidden(post->authorAvatar && loadImage(*post->authorAvatar, *authorAvatar, {newsAvatarSize, newsAvatarSize}));
+    headerPlaceholder->setHidden(post->coverImage && loadImage(*post->coverImage, *headerImageView,
+                                                               {ui::Screen::main().bounds.width(), newsHeaderHeight}));
+    authorAvatarPlaceholder->setHidden(post->authorAvatar &&
+                                       loadImage(*post->authorAvatar, *authorAvatar, {newsAvatarSize, newsAvatarSize}));
 
     updateStatItem(0, std::to_string(likeCount) + " 点赞");
     updateStatItem(1, std::to_string(commentCount) + " 评论");
@@ -398,14 +382,11 @@ void GameNewsDetailViewController::updateUI()
     shareCountLabel->setText(std::to_string(shareCount));
 }
 
-void GameNewsDetailViewController::updateStatItem(std::size_t index, const std::string& text)
-{
+void GameNewsDetailViewController::updateStatItem(std::size_t index, const std::string& text) {
     for (const std::shared_ptr<ui::View>& child : statsCard->subviews()) {
         auto* stack = dynamic_cast<ui::StackView*>(child.get());
-        if (!stack)
-            continue;
-        if (index >= stack->arrangedSubviews().size())
-            return;
+        if (!stack) continue;
+        if (index >= stack->arrangedSubviews().size()) return;
         for (const std::shared_ptr<ui::View>& part : stack->arrangedSubviews()[index]->subviews()) {
             if (auto* label = dynamic_cast<ui::Label*>(part.get())) {
                 label->setText(text);
@@ -416,75 +397,66 @@ void GameNewsDetailViewController::updateStatItem(std::size_t index, const std::
     }
 }
 
-bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageView& imageView, core::Size shownSize)
-{
+bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageView& imageView, core::Size shownSize) {
     // Pictures come from web addresses only.
     const std::optional<core::URL> url = webURL(link);
-    if (!url)
-        return false;
+    if (!url) return false;
     ui::ImageFetcher::shared().fetch(*url, ui::Screen::main().pixels(shownSize),
                                      whileAlive(imageView, [view = &imageView](std::shared_ptr<ui::Image> picture) {
-                                         if (picture)
-                                             view->setImage(std::move(picture));
+                                         if (picture) view->setImage(std::move(picture));
                                      }));
     return true;
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void GameNewsDetailViewController::likeTapped()
-{
-    if (isLiking)
-        return;
+void GameNewsDetailViewController::likeTapped() {
+    if (isLiking) return;
     isLiking = true;
     NetworkService::togglePostLike(postId, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-        isLiking = false;
-        if (!result) {
-            Toast::showError("操作失败", *view());
-            return;
-        }
-        const auto flag = result->find("liked");
-        isLiked = flag != result->end() ? flag->second : !isLiked;
-        // A count the screen never saw rise is not taken below zero.
-        likeCount = isLiked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
-        updateLikeUI();
-    }));
+                                       isLiking = false;
+                                       if (!result) {
+                                           Toast::showError("操作失败", *view());
+                                           return;
+                                       }
+                                       const auto flag = result->find("liked");
+                                       isLiked = flag != result->end() ? flag->second : !isLiked;
+                                       // A count the screen never saw rise is not taken below zero.
+                                       likeCount = isLiked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
+                                       updateLikeUI();
+                                   }));
 }
 
-void GameNewsDetailViewController::updateLikeUI()
-{
+void GameNewsDetailViewController::updateLikeUI() {
     likeButton->setImage(ui::Image::systemName(isLiked ? "heart.fill" : "heart"));
     likeCountLabel->setText(std::to_string(likeCount));
     updateStatItem(0, std::to_string(likeCount) + " 点赞");
 }
 
-void GameNewsDetailViewController::bookmarkTapped()
-{
-    if (isBookmarking)
-        return;
+void GameNewsDetailViewController::bookmarkTapped() {
+    if (isBookmarking) return;
     isBookmarking = true;
-    NetworkService::togglePostCollect(postId, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-        isBookmarking = false;
-        if (!result) {
-            Toast::showError("操作失败", *view());
-            return;
-        }
-        const auto flag = result->find("collected");
-        isBookmarked = flag != result->end() ? flag->second : !isBookmarked;
-        bookmarkButton->setImage(ui::Image::systemName(isBookmarked ? "bookmark.fill" : "bookmark"));
-        bookmarkButton->setTintColor(isBookmarked ? AppColors::accentGold() : AppColors::textPrimary());
-        Toast::showSuccess(isBookmarked ? "已收藏" : "已取消收藏", *view());
-    }));
+    NetworkService::togglePostCollect(
+        postId, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
+            isBookmarking = false;
+            if (!result) {
+                Toast::showError("操作失败", *view());
+                return;
+            }
+            const auto flag = result->find("collected");
+            isBookmarked = flag != result->end() ? flag->second : !isBookmarked;
+            bookmarkButton->setImage(ui::Image::systemName(isBookmarked ? "bookmark.fill" : "bookmark"));
+            bookmarkButton->setTintColor(isBookmarked ? AppColors::accentGold() : AppColors::textPrimary());
+            Toast::showSuccess(isBookmarked ? "已收藏" : "已取消收藏", *view());
+        }));
 }
 
-void GameNewsDetailViewController::shareTapped()
-{
+void GameNewsDetailViewController::shareTapped() {
     const std::string headline = post && post->title ? *post->title : defaultHeadline;
     present(ui::ActivityViewController::make({headline}), true);
 }
 
-void GameNewsDetailViewController::commentTapped()
-{
+void GameNewsDetailViewController::commentTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeCommentDetail(postId), true);
 }

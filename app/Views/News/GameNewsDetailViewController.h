@@ -10,7 +10,6 @@
 #include "platform/core/Geometry.h"
 #include "platform/ui/controllers/ViewController.h"
 
-
 namespace ui {
 class BarButtonItem;
 class Button;

@@ -12,17 +12,17 @@
 namespace NotificationSettings {
 
 NotificationSettingCell::NotificationSettingCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), iconView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), subtitleLabel(std::make_shared<ui::Label>()),
-      toggleSwitch(std::make_shared<ui::Switch>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      subtitleLabel(std::make_shared<ui::Label>()),
+      toggleSwitch(std::make_shared<ui::Switch>()) {
     setupUI();
 }
 
 NotificationSettingCell::~NotificationSettingCell() = default;
 
-void NotificationSettingCell::setupUI()
-{
+void NotificationSettingCell::setupUI() {
     setBackgroundColor(AppColors::surface());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     layoutIconTitleRow(contentView(), *iconView, *titleLabel, *subtitleLabel);
@@ -37,14 +37,11 @@ void NotificationSettingCell::setupUI()
     toggleSwitch->addAction([this](ui::Control&) { switchChanged(); }, ui::ControlEvent::ValueChanged);
 }
 
-void NotificationSettingCell::switchChanged()
-{
-    if (onSwitchChanged)
-        onSwitchChanged(toggleSwitch->isOn());
+void NotificationSettingCell::switchChanged() {
+    if (onSwitchChanged) onSwitchChanged(toggleSwitch->isOn());
 }
 
-void NotificationSettingCell::configure(const SettingItem& item)
-{
+void NotificationSettingCell::configure(const SettingItem& item) {
     iconView->setImage(ui::Image::systemName(item.icon));
     titleLabel->setText(item.title);
     subtitleLabel->setText(item.subtitle.value_or(""));

@@ -19,8 +19,7 @@ using NotificationSettings::SettingItem;
 
 namespace NotificationSettings {
 
-std::optional<std::string> sectionTitle(int section)
-{
+std::optional<std::string> sectionTitle(int section) {
     switch (section) {
     case static_cast<int>(Section::system): return "系统通知";
     case static_cast<int>(Section::activity): return "活动通知";
@@ -33,8 +32,7 @@ std::optional<std::string> sectionTitle(int section)
 
 namespace {
 
-std::vector<std::vector<SettingItem>> initialSettings()
-{
+std::vector<std::vector<SettingItem>> initialSettings() {
     return {
         {
             {"系统公告", "megaphone.fill", true, "产品更新、维护通知", "system_notification"},
@@ -58,20 +56,17 @@ std::vector<std::vector<SettingItem>> initialSettings()
 } // namespace
 
 NotificationSettingsViewController::NotificationSettingsViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)), settings(initialSettings()),
-      savedSettings(settings)
-{
-}
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)),
+      settings(initialSettings()),
+      savedSettings(settings) {}
 
 NotificationSettingsViewController::~NotificationSettingsViewController() = default;
 
-std::string NotificationSettingsViewController::localKey(int section, int row)
-{
+std::string NotificationSettingsViewController::localKey(int section, int row) {
     return "notification_setting_" + std::to_string(section) + "_" + std::to_string(row);
 }
 
-void NotificationSettingsViewController::viewDidLoad()
-{
+void NotificationSettingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     // The overlay covers the load; a failure falls back to the device's copy without a word.
@@ -81,36 +76,30 @@ void NotificationSettingsViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void NotificationSettingsViewController::setupUI()
-{
+void NotificationSettingsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("消息通知");
     setupTableView();
     setupNavigationBar();
 }
 
-void NotificationSettingsViewController::setupNavigationBar()
-{
-    auto button = std::make_shared<ui::BarButtonItem>("全部开启", ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
-        enableAll();
-    }));
+void NotificationSettingsViewController::setupNavigationBar() {
+    auto button = std::make_shared<ui::BarButtonItem>("全部开启", ui::BarButtonItem::Style::Plain,
+                                                      whileAlive(*this, [this] { enableAll(); }));
     button->setTintColor(AppColors::primary());
     navigationItem().setRightBarButtonItem(button);
 }
 
-void NotificationSettingsViewController::enableAll()
-{
+void NotificationSettingsViewController::enableAll() {
     for (auto& section : settings)
-        for (SettingItem& item : section)
-            item.isOn = true;
+        for (SettingItem& item : section) item.isOn = true;
     tableView->reloadData();
     Toast::showSuccess("已开启全部通知", *view());
     // The toast speaks of the back end's switches: they are sent at once.
     saveSettings();
 }
 
-void NotificationSettingsViewController::setupTableView()
-{
+void NotificationSettingsViewController::setupTableView() {
     tableView->setBackgroundColor(AppColors::background());
     auto self = std::static_pointer_cast<NotificationSettingsViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -123,8 +112,7 @@ void NotificationSettingsViewController::setupTableView()
 
 // ---- Back end and device copy ------------------------------------------------------------------
 
-void NotificationSettingsViewController::loadSettingsFromServer()
-{
+void NotificationSettingsViewController::loadSettingsFromServer() {
     load.setLoading(true);
     NetworkService::getNotificationSettings(whileAlive(*this, [this](Result<std::map<std::string, int64_t>> result) {
         load.setLoading(false);
@@ -141,8 +129,7 @@ void NotificationSettingsViewController::loadSettingsFromServer()
     }));
 }
 
-void NotificationSettingsViewController::saveSettings()
-{
+void NotificationSettingsViewController::saveSettings() {
     // One save at a time: a change while one is out is sent after it, with the state as it is then,
     // so that the last change is what the back end keeps.
     if (saving) {
@@ -152,31 +139,29 @@ void NotificationSettingsViewController::saveSettings()
     saving = true;
     std::map<std::string, int64_t> values;
     for (const auto& section : settings)
-        for (const SettingItem& item : section)
-            values[item.serverKey] = item.isOn ? 1 : 0;
-    NetworkService::updateNotificationSettings(std::move(values), whileAlive(*this, [this, sent = settings](Result<bool> result) {
-        saving = false;
-        if (result)
-            savedSettings = sent;
-        if (saveQueued) {
-            saveQueued = false;
-            saveSettings();
-            return;
-        }
-        if (result) {
-            Toast::showSuccess("设置已保存", *view());
-            return;
-        }
-        // The switches show what the back end holds, and so does the device copy.
-        settings = savedSettings;
-        tableView->reloadData();
-        writeLocalCopy();
-        Toast::showError("设置保存失败: " + result.error().localizedDescription(), *view());
-    }));
+        for (const SettingItem& item : section) values[item.serverKey] = item.isOn ? 1 : 0;
+    NetworkService::updateNotificationSettings(
+        std::move(values), whileAlive(*this, [this, sent = settings](Result<bool> result) {
+            saving = false;
+            if (result) savedSettings = sent;
+            if (saveQueued) {
+                saveQueued = false;
+                saveSettings();
+                return;
+            }
+            if (result) {
+                Toast::showSuccess("设置已保存", *view());
+                return;
+            }
+            // The switches show what the back end holds, and so does the device copy.
+            settings = savedSettings;
+            tableView->reloadData();
+            writeLocalCopy();
+            Toast::showError("设置保存失败: " + result.error().localizedDescription(), *view());
+        }));
 }
 
-void NotificationSettingsViewController::writeLocalCopy() const
-{
+void NotificationSettingsViewController::writeLocalCopy() const {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     for (std::size_t section = 0; section < settings.size(); ++section)
         for (std::size_t row = 0; row < settings[section].size(); ++row)
@@ -184,8 +169,7 @@ void NotificationSettingsViewController::writeLocalCopy() const
     defaults.synchronize();
 }
 
-void NotificationSettingsViewController::readLocalCopy()
-{
+void NotificationSettingsViewController::readLocalCopy() {
     const core::UserDefaults& defaults = core::UserDefaults::standard();
     for (std::size_t section = 0; section < settings.size(); ++section)
         for (std::size_t row = 0; row < settings[section].size(); ++row)
@@ -193,12 +177,10 @@ void NotificationSettingsViewController::readLocalCopy()
                 settings[section][row].isOn = *stored;
 }
 
-void NotificationSettingsViewController::switchChanged(ui::IndexPath indexPath, bool isOn)
-{
+void NotificationSettingsViewController::switchChanged(ui::IndexPath indexPath, bool isOn) {
     const auto section = static_cast<std::size_t>(indexPath.section);
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (section >= settings.size() || row >= settings[section].size())
-        return;
+    if (section >= settings.size() || row >= settings[section].size()) return;
     // Rows bound to one server key are one switch to the back end: they move together.
     const std::string key = settings[section][row].serverKey;
     int rowsWithKey = 0;
@@ -208,43 +190,33 @@ void NotificationSettingsViewController::switchChanged(ui::IndexPath indexPath, 
                 item.isOn = isOn;
                 ++rowsWithKey;
             }
-    if (rowsWithKey > 1)
-        tableView->reloadData();
+    if (rowsWithKey > 1) tableView->reloadData();
     saveSettings();
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int NotificationSettingsViewController::numberOfSections(ui::TableView&)
-{
-    return static_cast<int>(settings.size());
-}
+int NotificationSettingsViewController::numberOfSections(ui::TableView&) { return static_cast<int>(settings.size()); }
 
-int NotificationSettingsViewController::numberOfRowsInSection(ui::TableView&, int section)
-{
-    if (section < 0 || static_cast<std::size_t>(section) >= settings.size())
-        return 0;
+int NotificationSettingsViewController::numberOfRowsInSection(ui::TableView&, int section) {
+    if (section < 0 || static_cast<std::size_t>(section) >= settings.size()) return 0;
     return static_cast<int>(settings[static_cast<std::size_t>(section)].size());
 }
 
-std::optional<std::string> NotificationSettingsViewController::titleForHeaderInSection(ui::TableView&, int section)
-{
+std::optional<std::string> NotificationSettingsViewController::titleForHeaderInSection(ui::TableView&, int section) {
     return NotificationSettings::sectionTitle(section);
 }
 
 std::shared_ptr<ui::TableViewCell> NotificationSettingsViewController::cellForRowAt(ui::TableView& table,
-                                                                                    ui::IndexPath indexPath)
-{
+                                                                                    ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<NotificationSettingCell>(
         table.dequeueReusableCell(NotificationSettingCell::reuseIdentifier, indexPath));
-    if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(table, indexPath.section))
-        return cell;
+    if (indexPath.row < 0 || indexPath.row >= numberOfRowsInSection(table, indexPath.section)) return cell;
     cell->configure(settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)]);
     cell->onSwitchChanged = whileAlive(*this, [this, indexPath](bool isOn) { switchChanged(indexPath, isOn); });
     return cell;
 }
 
-void NotificationSettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void NotificationSettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
 }

@@ -10,7 +10,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-
 namespace NotificationSettings {
 
 // One switch, bound to a member of the back end's settings object ("serverKey": 1 on, 0 off).

@@ -24,15 +24,13 @@ NotificationsViewController::NotificationsViewController()
       headerView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       markAllButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
-      errorView(std::make_shared<ErrorView>())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 NotificationsViewController::~NotificationsViewController() = default;
 
-void NotificationsViewController::viewDidLoad()
-{
+void NotificationsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupBindings();
@@ -41,8 +39,7 @@ void NotificationsViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void NotificationsViewController::setupUI()
-{
+void NotificationsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("消息通知");
     setupHeader();
@@ -50,8 +47,7 @@ void NotificationsViewController::setupUI()
     setupPlaceholders();
 }
 
-void NotificationsViewController::setupHeader()
-{
+void NotificationsViewController::setupHeader() {
     ui::View& root = *view();
     root.addSubview(headerView);
     headerView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -72,11 +68,11 @@ void NotificationsViewController::setupHeader()
         make.trailing.equalToSuperview().offset(-16);
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    markAllButton->addTarget(weakSelf, [this](ui::Control&) { markAllAsRead(); }, ui::ControlEvent::TouchUpInside);
+    markAllButton->addTarget(
+        weakSelf, [this](ui::Control&) { markAllAsRead(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void NotificationsViewController::setupTableView()
-{
+void NotificationsViewController::setupTableView() {
     auto self = std::static_pointer_cast<NotificationsViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -98,8 +94,7 @@ void NotificationsViewController::setupTableView()
 
 // In the list's place, which a list without rows leaves: nothing yet, or a load that failed, in
 // the failure's own words (the network, a session to sign in again), with a retry.
-void NotificationsViewController::setupPlaceholders()
-{
+void NotificationsViewController::setupPlaceholders() {
     emptyStateView->configure(ui::Image::systemName("bell.fill"), EmptyStateStrings::noNotifications);
     emptyStateView->setHidden(true);
     errorView->configure();
@@ -109,8 +104,7 @@ void NotificationsViewController::setupPlaceholders()
 
 // ---- View model --------------------------------------------------------------------------------
 
-void NotificationsViewController::setupBindings()
-{
+void NotificationsViewController::setupBindings() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->notifications.size(); },
                  .refresh = [this] { viewModel->loadNotifications(true); }},
@@ -119,34 +113,29 @@ void NotificationsViewController::setupBindings()
     // A failure's placeholder says what went wrong before the binding shows it.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
         errorView->configure(error.localizedDescription());
-        if (failed)
-            failed(error);
+        if (failed) failed(error);
     });
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void NotificationsViewController::markAllAsRead()
-{
+void NotificationsViewController::markAllAsRead() {
     // One mark at a time: the button waits for the answer.
     markAllButton->setEnabled(false);
     viewModel->markAllAsRead(whileAlive(*this, [this](bool success) {
         markAllButton->setEnabled(true);
-        if (success)
-            Toast::showSuccess("已标记全部为已读", *view());
+        if (success) Toast::showSuccess("已标记全部为已读", *view());
     }));
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int NotificationsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int NotificationsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->notifications.size());
 }
 
 std::shared_ptr<ui::TableViewCell> NotificationsViewController::cellForRowAt(ui::TableView& table,
-                                                                             ui::IndexPath indexPath)
-{
+                                                                             ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<SystemNotificationTableViewCell>(
         table.dequeueReusableCell(SystemNotificationTableViewCell::reuseIdentifier, indexPath));
     if (const NotificationItem* item = ListBinding::row(viewModel->notifications, indexPath.row))
@@ -154,14 +143,11 @@ std::shared_ptr<ui::TableViewCell> NotificationsViewController::cellForRowAt(ui:
     return cell;
 }
 
-void NotificationsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void NotificationsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const NotificationItem* row = ListBinding::row(viewModel->notifications, indexPath.row);
-    if (!row)
-        return;
+    if (!row) return;
     const NotificationItem item = *row;
-    if (item.isRead || !marking.insert(item.id).second)
-        return;
+    if (item.isRead || !marking.insert(item.id).second) return;
     viewModel->markAsRead(item, whileAlive(*this, [this, id = item.id](bool) { marking.erase(id); }));
 }

@@ -16,23 +16,24 @@ SystemNotificationTableViewCell::SystemNotificationTableViewCell(ui::TableViewCe
                                                                  std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      iconImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
-      contentLabel(std::make_shared<ui::Label>()), timeLabel(std::make_shared<ui::Label>()),
-      unreadDot(std::make_shared<ui::View>())
-{
+      iconImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      unreadDot(std::make_shared<ui::View>()) {
     setupUI();
 }
 
 SystemNotificationTableViewCell::~SystemNotificationTableViewCell() = default;
 
-void SystemNotificationTableViewCell::setupUI()
-{
+void SystemNotificationTableViewCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 
     contentView().addSubview(containerGlassView);
-    containerGlassView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(8); });
+    containerGlassView->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(8); });
 
     iconImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     iconImageView->setTintColor(AppColors::cyberCyan());
@@ -82,8 +83,7 @@ void SystemNotificationTableViewCell::setupUI()
     });
 }
 
-void SystemNotificationTableViewCell::configure(const NotificationItem& notification, const std::string& iconName)
-{
+void SystemNotificationTableViewCell::configure(const NotificationItem& notification, const std::string& iconName) {
     titleLabel->setText(notification.title.value_or(""));
     contentLabel->setText(notification.content.value_or(""));
     unreadDot->setHidden(notification.isRead);

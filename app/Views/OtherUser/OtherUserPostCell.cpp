@@ -9,17 +9,18 @@
 namespace OtherUserProfile {
 
 OtherUserPostCell::OtherUserPostCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), cardView(std::make_shared<ui::View>()),
-      nameLabel(std::make_shared<ui::Label>()), titleLabel(std::make_shared<ui::Label>()),
-      contentLabel(std::make_shared<ui::Label>()), countsLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      cardView(std::make_shared<ui::View>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      countsLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 OtherUserPostCell::~OtherUserPostCell() = default;
 
-void OtherUserPostCell::setupUI()
-{
+void OtherUserPostCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -63,11 +64,9 @@ void OtherUserPostCell::setupUI()
     });
 }
 
-void OtherUserPostCell::configure(const Post& post)
-{
+void OtherUserPostCell::configure(const Post& post) {
     std::string name = "用户";
-    if (post.user)
-        name = post.user->nickname ? *post.user->nickname : post.user->username.value_or("用户");
+    if (post.user) name = post.user->nickname ? *post.user->nickname : post.user->username.value_or("用户");
     nameLabel->setText(name);
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));

@@ -29,16 +29,14 @@ using OtherUserProfile::UserProfileHeaderView;
 
 namespace {
 
-UserItem sampleUser(int64_t userId)
-{
+UserItem sampleUser(int64_t userId) {
     const core::Date now = core::Date::now();
     return UserItem(userId, "proplayer", std::nullopt, "职业电竞选手", std::nullopt,
                     "三年手游老玩家，主玩打野位置，梦想是有朝一日成为职业选手", "上海", "男", "2000-01-01",
                     std::nullopt, std::nullopt, now, "purple", 2500, 3, 1, now, now, std::nullopt, std::nullopt);
 }
 
-Post samplePost(int64_t userId, const UserItem& author)
-{
+Post samplePost(int64_t userId, const UserItem& author) {
     Post post;
     post.id = 1;
     post.userId = userId;
@@ -58,17 +56,16 @@ Post samplePost(int64_t userId, const UserItem& author)
 } // namespace
 
 OtherUserProfileViewController::OtherUserProfileViewController(int64_t userId)
-    : userId(userId), scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : userId(userId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       headerView(std::make_shared<UserProfileHeaderView>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"帖子", "动态", "成就"})),
-      postsTableView(std::make_shared<ui::TableView>())
-{
-}
+      postsTableView(std::make_shared<ui::TableView>()) {}
 
 OtherUserProfileViewController::~OtherUserProfileViewController() = default;
 
-void OtherUserProfileViewController::viewDidLoad()
-{
+void OtherUserProfileViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupHeaderActions();
@@ -77,8 +74,7 @@ void OtherUserProfileViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void OtherUserProfileViewController::setupUI()
-{
+void OtherUserProfileViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("个人主页");
     setupNavigationBar();
@@ -86,16 +82,14 @@ void OtherUserProfileViewController::setupUI()
     setupPostsTableView();
 }
 
-void OtherUserProfileViewController::setupNavigationBar()
-{
+void OtherUserProfileViewController::setupNavigationBar() {
     auto more = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain,
                                                     whileAlive(*this, [this] { moreTapped(); }));
     more->setTintColor(AppColors::textPrimary());
     navigationItem().setRightBarButtonItem(more);
 }
 
-void OtherUserProfileViewController::setupScrollView()
-{
+void OtherUserProfileViewController::setupScrollView() {
     ui::View& root = *view();
     pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
     segmentedControl->setSelectedSegmentIndex(0);
@@ -103,7 +97,8 @@ void OtherUserProfileViewController::setupScrollView()
     applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
     // Every tab lists the same posts.
     segmentedControl->addAction([this](ui::Control&) { postsTableView->reloadData(); }, ui::ControlEvent::ValueChanged);
-    for (const auto& item : std::initializer_list<std::shared_ptr<ui::View>>{headerView, segmentedControl, postsTableView}) {
+    for (const auto& item :
+         std::initializer_list<std::shared_ptr<ui::View>>{headerView, segmentedControl, postsTableView}) {
         item->setTranslatesAutoresizingMaskIntoConstraints(false);
         contentView->addSubview(item);
     }
@@ -124,8 +119,7 @@ void OtherUserProfileViewController::setupScrollView()
     });
 }
 
-void OtherUserProfileViewController::setupPostsTableView()
-{
+void OtherUserProfileViewController::setupPostsTableView() {
     postsTableView->setBackgroundColor(ui::Color::clear());
     postsTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     postsTableView->setScrollEnabled(false);
@@ -136,93 +130,77 @@ void OtherUserProfileViewController::setupPostsTableView()
     postsTableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
 }
 
-void OtherUserProfileViewController::setupHeaderActions()
-{
+void OtherUserProfileViewController::setupHeaderActions() {
     headerView->onFollowTapped = whileAlive(*this, [this] { toggleFollow(); });
     headerView->onMessageTapped = whileAlive(*this, [this] { sendMessage(); });
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void OtherUserProfileViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void OtherUserProfileViewController::push(std::shared_ptr<ui::ViewController> screen) {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::move(screen), true);
 }
 
-void OtherUserProfileViewController::moreTapped()
-{
+void OtherUserProfileViewController::moreTapped() {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
-        reportUser();
-    })));
-    sheet->addAction(ui::AlertAction::make("拉黑", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
-        blockUser();
-    })));
+    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this](ui::AlertAction&) { reportUser(); })));
+    sheet->addAction(ui::AlertAction::make("拉黑", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this](ui::AlertAction&) { blockUser(); })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }
 
-void OtherUserProfileViewController::toggleFollow()
-{
+void OtherUserProfileViewController::toggleFollow() {
     isFollowing = !isFollowing;
     headerView->updateFollowState(isFollowing);
     Toast::showSuccess(isFollowing ? "关注成功" : "已取消关注", *view());
 }
 
-void OtherUserProfileViewController::sendMessage()
-{
+void OtherUserProfileViewController::sendMessage() {
     // The chat needs the real conversation with this user, never a made-up one.
-    if (isOpeningChat)
-        return;
+    if (isOpeningChat) return;
     isOpeningChat = true;
     const std::string partnerName = user && user->nickname ? *user->nickname : "用户";
     LoadingView::show(*view());
-    NetworkService::createOrGetConversation(userId, whileAlive(*this, [this, partnerName](Result<ConversationItem> result) {
-        isOpeningChat = false;
-        LoadingView::hide(*view());
-        if (!result) {
-            Toast::showError("无法打开私信: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        push(Screens::makeChat(result->id, partnerName));
-    }));
+    NetworkService::createOrGetConversation(
+        userId, whileAlive(*this, [this, partnerName](Result<ConversationItem> result) {
+            isOpeningChat = false;
+            LoadingView::hide(*view());
+            if (!result) {
+                Toast::showError("无法打开私信: " + result.error().localizedDescription(), *view());
+                return;
+            }
+            push(Screens::makeChat(result->id, partnerName));
+        }));
 }
 
-void OtherUserProfileViewController::reportUser()
-{
-    push(Screens::makeReportContent(ReportContentType::user, userId));
-}
+void OtherUserProfileViewController::reportUser() { push(Screens::makeReportContent(ReportContentType::user, userId)); }
 
-void OtherUserProfileViewController::blockUser()
-{
-    Toast::showInfo("已拉黑该用户", *view());
-}
+void OtherUserProfileViewController::blockUser() { Toast::showInfo("已拉黑该用户", *view()); }
 
-void OtherUserProfileViewController::loadData()
-{
+void OtherUserProfileViewController::loadData() {
     loadingView = LoadingView::show(*view());
     core::DispatchQueue::main().asyncAfter(sampleDelay, whileAlive(*this, [this] {
-        loadingView->stopLoading();
-        loadingView->removeFromSuperview();
-        user = sampleUser(userId);
-        posts = {samplePost(userId, *user)};
-        isFollowing = false;
-        headerView->configure(*user, isFollowing);
-        postsTableView->reloadData();
-    }));
+                                               loadingView->stopLoading();
+                                               loadingView->removeFromSuperview();
+                                               user = sampleUser(userId);
+                                               posts = {samplePost(userId, *user)};
+                                               isFollowing = false;
+                                               headerView->configure(*user, isFollowing);
+                                               postsTableView->reloadData();
+                                           }));
 }
 
 // ---- List --------------------------------------------------------------------------------------
 
-int OtherUserProfileViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int OtherUserProfileViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(posts.size());
 }
 
 std::shared_ptr<ui::TableViewCell> OtherUserProfileViewController::cellForRowAt(ui::TableView& table,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<OtherUserPostCell>(
         table.dequeueReusableCell(OtherUserPostCell::reuseIdentifier, indexPath));
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < posts.size())
@@ -230,13 +208,11 @@ std::shared_ptr<ui::TableViewCell> OtherUserProfileViewController::cellForRowAt(
     return cell;
 }
 
-double OtherUserProfileViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double OtherUserProfileViewController::heightForRowAt(ui::TableView&, ui::IndexPath) {
     return ui::TableView::automaticDimension;
 }
 
-void OtherUserProfileViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void OtherUserProfileViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < posts.size())
         push(Screens::makePostDetail(posts[static_cast<std::size_t>(indexPath.row)]));

@@ -12,19 +12,19 @@
 namespace OtherUserProfile {
 
 UserProfileHeaderView::UserProfileHeaderView()
-    : avatarImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      authBadge(std::make_shared<ui::ImageView>()), bioLabel(std::make_shared<ui::Label>()),
+    : avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      authBadge(std::make_shared<ui::ImageView>()),
+      bioLabel(std::make_shared<ui::Label>()),
       statsStackView(std::make_shared<ui::StackView>()),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      messageButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      messageButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 UserProfileHeaderView::~UserProfileHeaderView() = default;
 
-void UserProfileHeaderView::setupUI()
-{
+void UserProfileHeaderView::setupUI() {
     setBackgroundColor(AppColors::surface());
     avatarImageView->setBackgroundColor(AppColors::surfaceVariant());
     avatarImageView->layer().setCornerRadius(50);
@@ -43,12 +43,13 @@ void UserProfileHeaderView::setupUI()
     setupStats();
     setupButtons();
 
-    auto buttonRow = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{followButton, messageButton});
+    auto buttonRow =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{followButton, messageButton});
     buttonRow->setAxis(ui::LayoutAxis::Horizontal);
     buttonRow->setDistribution(ui::StackView::Distribution::FillEqually);
     buttonRow->setSpacing(16);
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{avatarImageView, nameLabel, authBadge,
-                                                                              bioLabel, statsStackView, buttonRow}) {
+                                                                             bioLabel, statsStackView, buttonRow}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         addSubview(view);
     }
@@ -82,19 +83,16 @@ void UserProfileHeaderView::setupUI()
     });
 }
 
-void UserProfileHeaderView::setupStats()
-{
+void UserProfileHeaderView::setupStats() {
     statsStackView->setAxis(ui::LayoutAxis::Horizontal);
     statsStackView->setDistribution(ui::StackView::Distribution::FillEqually);
     statsStackView->setSpacing(20);
     const std::pair<const char*, const char*> stats[] = {{"发帖", "128"}, {"粉丝", "10.2w"}, {"关注", "256"}};
-    for (const auto& [title, value] : stats)
-        statsStackView->addArrangedSubview(createStatView(title, value));
+    for (const auto& [title, value] : stats) statsStackView->addArrangedSubview(createStatView(title, value));
 }
 
 std::shared_ptr<ui::View> UserProfileHeaderView::createStatView(const std::string& title,
-                                                                const std::string& value) const
-{
+                                                                const std::string& value) const {
     auto container = std::make_shared<ui::View>();
     auto valueLabel = std::make_shared<ui::Label>();
     valueLabel->setText(value);
@@ -119,8 +117,7 @@ std::shared_ptr<ui::View> UserProfileHeaderView::createStatView(const std::strin
     return container;
 }
 
-void UserProfileHeaderView::setupButtons()
-{
+void UserProfileHeaderView::setupButtons() {
     for (const auto& button : {followButton, messageButton}) {
         button->layer().setCornerRadius(20);
         button->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
@@ -132,20 +129,17 @@ void UserProfileHeaderView::setupButtons()
     // The buttons live inside the header, so the header outlives every tap on them.
     followButton->addAction(
         [this](ui::Control&) {
-            if (onFollowTapped)
-                onFollowTapped();
+            if (onFollowTapped) onFollowTapped();
         },
         ui::ControlEvent::TouchUpInside);
     messageButton->addAction(
         [this](ui::Control&) {
-            if (onMessageTapped)
-                onMessageTapped();
+            if (onMessageTapped) onMessageTapped();
         },
         ui::ControlEvent::TouchUpInside);
 }
 
-void UserProfileHeaderView::configure(const UserItem& user, bool isFollowing)
-{
+void UserProfileHeaderView::configure(const UserItem& user, bool isFollowing) {
     nameLabel->setText(user.nickname ? *user.nickname : user.username ? *user.username : "用户");
     bioLabel->setText(user.bio.value_or("这个人很懒，什么都没写"));
     if (user.authType) {
@@ -155,8 +149,7 @@ void UserProfileHeaderView::configure(const UserItem& user, bool isFollowing)
     updateFollowState(isFollowing);
 }
 
-void UserProfileHeaderView::updateFollowState(bool isFollowing)
-{
+void UserProfileHeaderView::updateFollowState(bool isFollowing) {
     followButton->setTitle(isFollowing ? "已关注" : "关注");
     followButton->setTitleColor(isFollowing ? AppColors::textPrimary() : ui::Color::white());
     followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primaryDark());

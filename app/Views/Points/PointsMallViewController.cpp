@@ -37,8 +37,8 @@ constexpr double mallCardHeight = 180;
 } // namespace
 
 PointsMallViewController::PointsMallViewController()
-    : pointsLabel(std::make_shared<ui::Label>()), layout(std::make_shared<ui::CollectionViewFlowLayout>())
-{
+    : pointsLabel(std::make_shared<ui::Label>()),
+      layout(std::make_shared<ui::CollectionViewFlowLayout>()) {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(mallGridSpacing);
     layout->setMinimumLineSpacing(mallGridSpacing);
@@ -48,15 +48,13 @@ PointsMallViewController::PointsMallViewController()
 
 PointsMallViewController::~PointsMallViewController() = default;
 
-void PointsMallViewController::viewDidLoad()
-{
+void PointsMallViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadProducts();
 }
 
-void PointsMallViewController::setupUI()
-{
+void PointsMallViewController::setupUI() {
     setTitle("积分商城");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -71,8 +69,8 @@ void PointsMallViewController::setupUI()
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
 
-    for (const std::shared_ptr<ui::View>& view : {std::static_pointer_cast<ui::View>(pointsLabel),
-                                                  std::static_pointer_cast<ui::View>(collectionView)}) {
+    for (const std::shared_ptr<ui::View>& view :
+         {std::static_pointer_cast<ui::View>(pointsLabel), std::static_pointer_cast<ui::View>(collectionView)}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         root.addSubview(view);
     }
@@ -104,28 +102,25 @@ void PointsMallViewController::setupUI()
     loadCurrentPoints();
 }
 
-void PointsMallViewController::loadCurrentPoints()
-{
+void PointsMallViewController::loadCurrentPoints() {
     const uint64_t ticket = pointsLoad.begin();
-    NetworkService::request<int64_t>(balancePath, "GET", std::nullopt, whileAlive(*this, [this, ticket](Result<int64_t> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
-            // A balance that did not come keeps the line as it was.
-            if (!pointsLoad.accept(ticket) || !result)
-                return;
-            pointsLabel->setText("当前积分: " + std::to_string(*result));
+    NetworkService::request<int64_t>(
+        balancePath, "GET", std::nullopt, whileAlive(*this, [this, ticket](Result<int64_t> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
+                // A balance that did not come keeps the line as it was.
+                if (!pointsLoad.accept(ticket) || !result) return;
+                pointsLabel->setText("当前积分: " + std::to_string(*result));
+            }));
         }));
-    }));
 }
 
-void PointsMallViewController::loadProducts()
-{
+void PointsMallViewController::loadProducts() {
     const uint64_t ticket = productsLoad.begin();
     NetworkService::request<std::vector<PointsMall::PointsProduct>>(
         productsPath, "GET", std::nullopt, listOf(PointsMall::readPointsProduct),
         whileAlive(*this, [this, ticket](Result<std::vector<PointsMall::PointsProduct>> result) {
             core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-                if (!productsLoad.accept(ticket))
-                    return;
+                if (!productsLoad.accept(ticket)) return;
                 if (!result) {
                     list.failed(result.error());
                     return;
@@ -136,51 +131,45 @@ void PointsMallViewController::loadProducts()
         }));
 }
 
-void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& product)
-{
+void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& product) {
     auto alert = ui::AlertController::make(product.name, "确定用 " + std::to_string(product.points) + " 积分兑换？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("兑换", ui::AlertActionStyle::Default,
-                                           whileAlive(*this, [this, productId = product.id](ui::AlertAction&) {
-                                               redeemProduct(productId);
-                                           })));
+    alert->addAction(ui::AlertAction::make(
+        "兑换", ui::AlertActionStyle::Default,
+        whileAlive(*this, [this, productId = product.id](ui::AlertAction&) { redeemProduct(productId); })));
     present(alert, true);
 }
 
-void PointsMallViewController::redeemProduct(int64_t productId)
-{
-    if (isRedeeming)
-        return;
+void PointsMallViewController::redeemProduct(int64_t productId) {
+    if (isRedeeming) return;
     isRedeeming = true;
-    NetworkService::request<bool>(redeemPath, "POST", Params{{"product_id", productId}},
-                                  whileAlive(*this, [this](Result<bool> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            isRedeeming = false;
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            if (!*result) {
-                Toast::showError(redeemRefusedMessage, *view());
-                return;
-            }
-            Toast::showSuccess("兑换成功", *view());
-            loadProducts();
-            loadCurrentPoints();
+    NetworkService::request<bool>(
+        redeemPath, "POST", Params{{"product_id", productId}}, whileAlive(*this, [this](Result<bool> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
+                isRedeeming = false;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                if (!*result) {
+                    Toast::showError(redeemRefusedMessage, *view());
+                    return;
+                }
+                Toast::showSuccess("兑换成功", *view());
+                loadProducts();
+                loadCurrentPoints();
+            }));
         }));
-    }));
 }
 
 // ---- Grid ----------------------------------------------------------------------------------------
 
-int PointsMallViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int PointsMallViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(products.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> PointsMallViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<PointsMall::PointsProductCell>(
         grid.dequeueReusableCell(PointsMall::PointsProductCell::reuseIdentifier, indexPath));
     if (indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < products.size())
@@ -188,14 +177,11 @@ std::shared_ptr<ui::CollectionViewCell> PointsMallViewController::cellForItemAt(
     return cell;
 }
 
-ui::Size PointsMallViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size PointsMallViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {(grid.bounds().width() - 2 * mallGridInset - mallGridSpacing - mallCardSlack) / 2, mallCardHeight};
 }
 
-void PointsMallViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
-    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size())
-        return;
+void PointsMallViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= products.size()) return;
     confirmRedeem(products[static_cast<std::size_t>(indexPath.item())]);
 }

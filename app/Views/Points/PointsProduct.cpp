@@ -4,8 +4,7 @@
 
 namespace PointsMall {
 
-Decoded<PointsProduct> readPointsProduct(JsonObjectReader& r)
-{
+Decoded<PointsProduct> readPointsProduct(JsonObjectReader& r) {
     PointsProduct product;
     r.required("id", product.id);
     r.required("name", product.name);
@@ -16,8 +15,7 @@ Decoded<PointsProduct> readPointsProduct(JsonObjectReader& r)
     return r.finish(std::move(product));
 }
 
-void writePointsProduct(JsonObjectWriter& w, const PointsProduct& product)
-{
+void writePointsProduct(JsonObjectWriter& w, const PointsProduct& product) {
     w.always("id", product.id);
     w.always("name", product.name);
     w.always("description", product.description);

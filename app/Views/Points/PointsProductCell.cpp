@@ -16,24 +16,22 @@ namespace PointsMall {
 namespace {
 constexpr const char* placeholderSymbol = "gift";
 constexpr double pictureHeight = 80;
-}
+} // namespace
 
 PointsProductCell::PointsProductCell()
-    : imageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
+    : imageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
       pointsLabel(std::make_shared<ui::Label>()),
-      stackView(std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{imageView, nameLabel, pointsLabel}))
-{
+      stackView(
+          std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{imageView, nameLabel, pointsLabel})) {
     setupUI();
 }
 
-PointsProductCell::~PointsProductCell()
-{
-    if (imageFetch)
-        imageFetch->cancel();
+PointsProductCell::~PointsProductCell() {
+    if (imageFetch) imageFetch->cancel();
 }
 
-void PointsProductCell::setupUI()
-{
+void PointsProductCell::setupUI() {
     contentView().setBackgroundColor(ui::Color::systemGray5());
     contentView().layer().setCornerRadius(12);
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -60,30 +58,25 @@ void PointsProductCell::setupUI()
     });
 }
 
-void PointsProductCell::configure(const PointsProduct& product)
-{
+void PointsProductCell::configure(const PointsProduct& product) {
     nameLabel->setText(product.name);
     pointsLabel->setText(std::to_string(product.points) + " 积分");
-    if (imageFetch)
-        imageFetch->cancel();
+    if (imageFetch) imageFetch->cancel();
     imageFetch.reset();
     imageView->setImage(ui::Image::systemName(placeholderSymbol));
-    if (!product.imageUrl || product.imageUrl->empty())
-        return;
+    if (!product.imageUrl || product.imageUrl->empty()) return;
     // Decoded for the card's width (half the screen at most) and the picture's height. The fetch
     // ends with this cell or with its next product, so it may hold the cell plainly.
     const core::Size shown{ui::Screen::main().bounds.width() / 2, pictureHeight};
-    imageFetch = ui::ImageFetcher::shared().fetch(*product.imageUrl, ui::Screen::main().pixels(shown), [this](std::shared_ptr<ui::Image> image) {
-        if (image)
-            imageView->setImage(std::move(image));
-    });
+    imageFetch = ui::ImageFetcher::shared().fetch(*product.imageUrl, ui::Screen::main().pixels(shown),
+                                                  [this](std::shared_ptr<ui::Image> image) {
+                                                      if (image) imageView->setImage(std::move(image));
+                                                  });
 }
 
-void PointsProductCell::prepareForReuse()
-{
+void PointsProductCell::prepareForReuse() {
     ui::CollectionViewCell::prepareForReuse();
-    if (imageFetch)
-        imageFetch->cancel();
+    if (imageFetch) imageFetch->cancel();
     imageFetch.reset();
     imageView->setImage(ui::Image::systemName(placeholderSymbol));
 }

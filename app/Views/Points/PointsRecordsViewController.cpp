@@ -23,8 +23,7 @@ namespace {
 
 constexpr double typeButtonWidth = 80;
 
-void styleTypeButton(ui::Button& button, bool selected)
-{
+void styleTypeButton(ui::Button& button, bool selected) {
     button.titleLabel().setFont(
         ui::Font::systemFont(14, selected ? ui::FontWeight::Semibold : ui::FontWeight::Regular));
     button.setTintColor(selected ? AppColors::cyberCyan() : AppColors::textSecondary());
@@ -32,46 +31,40 @@ void styleTypeButton(ui::Button& button, bool selected)
 
 } // namespace
 
-const std::vector<PointsRecordsViewController::RecordType>& PointsRecordsViewController::types()
-{
+const std::vector<PointsRecordsViewController::RecordType>& PointsRecordsViewController::types() {
     static const std::vector<RecordType> all{{"全部", "all"}, {"赚取", "earn"}, {"消费", "spend"}};
     return all;
 }
 
 PointsRecordsViewController::PointsRecordsViewController()
-    : viewModel(std::make_unique<PointsViewModel>()), typeScrollView(std::make_shared<ui::ScrollView>()),
+    : viewModel(std::make_unique<PointsViewModel>()),
+      typeScrollView(std::make_shared<ui::ScrollView>()),
       typeStackView(std::make_shared<ui::StackView>()),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain))
-{
-}
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
 
 PointsRecordsViewController::~PointsRecordsViewController() = default;
 
-void PointsRecordsViewController::viewDidLoad()
-{
+void PointsRecordsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void PointsRecordsViewController::viewWillAppear(bool animated)
-{
+void PointsRecordsViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("积分记录");
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void PointsRecordsViewController::setupUI()
-{
+void PointsRecordsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupTypeBar();
     setupTableView();
 }
 
-void PointsRecordsViewController::setupTypeBar()
-{
+void PointsRecordsViewController::setupTypeBar() {
     ui::View& root = *view();
     typeScrollView->setShowsHorizontalScrollIndicator(false);
     typeScrollView->setBackgroundColor(AppColors::darkSurface());
@@ -109,8 +102,7 @@ void PointsRecordsViewController::setupTypeBar()
     });
 }
 
-void PointsRecordsViewController::setupTableView()
-{
+void PointsRecordsViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(AppColors::deepSpaceBlack());
     tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
@@ -141,16 +133,14 @@ void PointsRecordsViewController::setupTableView()
 
 // A reply reloads the list and a failure shows its message; an empty list, or a failure with no
 // row to show (with a retry), a placeholder. There is no spinner and no page beyond the first.
-void PointsRecordsViewController::setupViewModel()
-{
+void PointsRecordsViewController::setupViewModel() {
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return viewModel->pointsRecords.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 
-void PointsRecordsViewController::loadData()
-{
+void PointsRecordsViewController::loadData() {
     viewModel->loadPointsRecords(currentType, true);
     // The filter left behind has no rows any more: the list must not ask for them.
     list.reload();
@@ -158,28 +148,24 @@ void PointsRecordsViewController::loadData()
 
 // ---- Filters -----------------------------------------------------------------------------------
 
-void PointsRecordsViewController::typeTapped(const ui::Button& tapped)
-{
+void PointsRecordsViewController::typeTapped(const ui::Button& tapped) {
     const std::vector<std::shared_ptr<ui::View>>& buttons = typeStackView->arrangedSubviews();
     for (std::size_t position = 0; position < buttons.size(); ++position)
         if (auto* button = dynamic_cast<ui::Button*>(buttons[position].get()))
             styleTypeButton(*button, static_cast<int>(position) == tapped.tag());
-    if (tapped.tag() < 0 || static_cast<std::size_t>(tapped.tag()) >= types().size())
-        return;
+    if (tapped.tag() < 0 || static_cast<std::size_t>(tapped.tag()) >= types().size()) return;
     currentType = types()[static_cast<std::size_t>(tapped.tag())].value;
     loadData();
 }
 
 // ---- List --------------------------------------------------------------------------------------
 
-int PointsRecordsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int PointsRecordsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->pointsRecords.size());
 }
 
 std::shared_ptr<ui::TableViewCell> PointsRecordsViewController::cellForRowAt(ui::TableView& table,
-                                                                             ui::IndexPath indexPath)
-{
+                                                                             ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<PointsStoreRecordCell>(
         table.dequeueReusableCell(PointsStoreRecordCell::reuseIdentifier, indexPath));
     if (const PointsRecordItem* record = ListBinding::row(viewModel->pointsRecords, indexPath.row))
@@ -187,7 +173,6 @@ std::shared_ptr<ui::TableViewCell> PointsRecordsViewController::cellForRowAt(ui:
     return cell;
 }
 
-double PointsRecordsViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double PointsRecordsViewController::heightForRowAt(ui::TableView&, ui::IndexPath) {
     return PointsStoreRecordCell::rowHeight;
 }

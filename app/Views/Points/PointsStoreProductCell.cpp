@@ -15,8 +15,7 @@ namespace PointsCentre {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeProductLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeProductLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -26,19 +25,18 @@ std::shared_ptr<ui::Label> makeProductLabel(double size, ui::FontWeight weight, 
 } // namespace
 
 PointsStoreProductCell::PointsStoreProductCell()
-    : containerView(std::make_shared<ui::View>()), imageView(std::make_shared<ui::ImageView>()),
+    : containerView(std::make_shared<ui::View>()),
+      imageView(std::make_shared<ui::ImageView>()),
       nameLabel(makeProductLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary())),
       pointsLabel(makeProductLabel(16, ui::FontWeight::Bold, AppColors::neonPurple())),
       stockLabel(makeProductLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())),
-      exchangeButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      exchangeButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 PointsStoreProductCell::~PointsStoreProductCell() = default;
 
-void PointsStoreProductCell::setupUI()
-{
+void PointsStoreProductCell::setupUI() {
     contentView().setBackgroundColor(ui::Color::clear());
     containerView->setBackgroundColor(AppColors::darkSurface());
     containerView->layer().setCornerRadius(12);
@@ -88,8 +86,7 @@ void PointsStoreProductCell::setupUI()
     });
 }
 
-void PointsStoreProductCell::configure(const PointsProductItem& product)
-{
+void PointsStoreProductCell::configure(const PointsProductItem& product) {
     nameLabel->setText(product.name);
     pointsLabel->setText(std::to_string(product.pointsPrice) + " 积分");
     stockLabel->setText("库存: " + std::to_string(product.stock));

@@ -14,8 +14,7 @@ namespace PointsHistory {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeRecordLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeRecordLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -25,20 +24,19 @@ std::shared_ptr<ui::Label> makeRecordLabel(double size, ui::FontWeight weight, c
 } // namespace
 
 PointsStoreRecordCell::PointsStoreRecordCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       iconImageView(std::make_shared<ui::ImageView>()),
       titleLabel(makeRecordLabel(15, ui::FontWeight::Semibold, AppColors::textPrimary())),
       descLabel(makeRecordLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
       pointsLabel(makeRecordLabel(16, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      dateLabel(makeRecordLabel(11, ui::FontWeight::Regular, AppColors::textTertiary()))
-{
+      dateLabel(makeRecordLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())) {
     setupUI();
 }
 
 PointsStoreRecordCell::~PointsStoreRecordCell() = default;
 
-void PointsStoreRecordCell::setupUI()
-{
+void PointsStoreRecordCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -54,8 +52,8 @@ void PointsStoreRecordCell::setupUI()
     dateLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
 
     contentView().addSubview(containerView);
-    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             iconImageView, titleLabel, descLabel, pointsLabel, dateLabel})
+    for (const std::shared_ptr<ui::View>& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{iconImageView, titleLabel, descLabel, pointsLabel, dateLabel})
         containerView->addSubview(view);
 
     containerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -88,8 +86,7 @@ void PointsStoreRecordCell::setupUI()
     });
 }
 
-void PointsStoreRecordCell::configure(const PointsRecordItem& record)
-{
+void PointsStoreRecordCell::configure(const PointsRecordItem& record) {
     titleLabel->setText(record.reason);
     const bool income = record.isIncome();
     const ui::Color colour = income ? AppColors::cyberCyan() : AppColors::neonPurple();

@@ -30,8 +30,7 @@ namespace {
 constexpr double productGridSpacing = 12;
 constexpr double productGridSideInset = 16;
 
-std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -43,15 +42,15 @@ std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font
 } // namespace
 
 PointsViewController::PointsViewController()
-    : viewModel(std::make_unique<PointsViewModel>()), balanceCardView(std::make_shared<ui::View>()),
+    : viewModel(std::make_unique<PointsViewModel>()),
+      balanceCardView(std::make_shared<ui::View>()),
       balanceTitleLabel(makeCardLabel("我的积分", ui::Font::systemFont(14), AppColors::textSecondary())),
       balanceValueLabel(makeCardLabel("--", ui::Font::boldSystemFont(36), AppColors::cyberCyan())),
       balanceDescLabel(makeCardLabel("积分可兑换精美商品", ui::Font::systemFont(12), AppColors::textTertiary())),
       recordsButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       sectionTitleLabel(
           makeCardLabel("积分商城", ui::Font::systemFont(16, ui::FontWeight::Semibold), AppColors::textPrimary())),
-      layout(std::make_shared<ui::CollectionViewFlowLayout>())
-{
+      layout(std::make_shared<ui::CollectionViewFlowLayout>()) {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(productGridSpacing);
     layout->setMinimumLineSpacing(productGridSpacing);
@@ -61,16 +60,14 @@ PointsViewController::PointsViewController()
 
 PointsViewController::~PointsViewController() = default;
 
-void PointsViewController::viewDidLoad()
-{
+void PointsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void PointsViewController::viewWillAppear(bool animated)
-{
+void PointsViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("积分中心");
     loadData();
@@ -78,16 +75,14 @@ void PointsViewController::viewWillAppear(bool animated)
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void PointsViewController::setupUI()
-{
+void PointsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupBalanceCard();
     setupProductGrid();
     setupEmptyState();
 }
 
-void PointsViewController::setupBalanceCard()
-{
+void PointsViewController::setupBalanceCard() {
     ui::View& root = *view();
     balanceCardView->setBackgroundColor(AppColors::darkSurface());
     balanceCardView->layer().setCornerRadius(16);
@@ -99,13 +94,12 @@ void PointsViewController::setupBalanceCard()
     recordsButton->setTitle("积分记录 >");
     recordsButton->titleLabel().setFont(ui::Font::systemFont(13));
     recordsButton->setTintColor(AppColors::cyberCyan());
-    recordsButton->addTarget(weak_from_this(), [this](ui::Control&) { showRecords(); },
-                             ui::ControlEvent::TouchUpInside);
+    recordsButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { showRecords(); }, ui::ControlEvent::TouchUpInside);
     recordsButton->setTranslatesAutoresizingMaskIntoConstraints(false);
-    for (const std::shared_ptr<ui::View>& label : {std::static_pointer_cast<ui::View>(balanceTitleLabel),
-                                                   std::static_pointer_cast<ui::View>(balanceValueLabel),
-                                                   std::static_pointer_cast<ui::View>(balanceDescLabel),
-                                                   std::static_pointer_cast<ui::View>(recordsButton)})
+    for (const std::shared_ptr<ui::View>& label :
+         {std::static_pointer_cast<ui::View>(balanceTitleLabel), std::static_pointer_cast<ui::View>(balanceValueLabel),
+          std::static_pointer_cast<ui::View>(balanceDescLabel), std::static_pointer_cast<ui::View>(recordsButton)})
         balanceCardView->addSubview(label);
     root.addSubview(sectionTitleLabel);
 
@@ -127,8 +121,7 @@ void PointsViewController::setupBalanceCard()
     });
 }
 
-void PointsViewController::setupProductGrid()
-{
+void PointsViewController::setupProductGrid() {
     ui::View& root = *view();
     collectionView->setBackgroundColor(AppColors::deepSpaceBlack());
     collectionView->registerClass<PointsStoreProductCell>(PointsStoreProductCell::reuseIdentifier);
@@ -146,8 +139,7 @@ void PointsViewController::setupProductGrid()
     });
 }
 
-void PointsViewController::setupEmptyState()
-{
+void PointsViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("gift"), "暂无商品", std::string("敬请期待更多好物"));
@@ -173,8 +165,7 @@ void PointsViewController::setupEmptyState()
 // and with no product to show, the error placeholder instead of the empty one.
 // No spinner: the card keeps its value until an answer replaces it, and the grid empties when its
 // products are asked for again.
-void PointsViewController::setupViewModel()
-{
+void PointsViewController::setupViewModel() {
     list.attach(*this, collectionView, nullptr,
                 {.rowCount = [this] { return viewModel->pointsProducts.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
@@ -183,45 +174,36 @@ void PointsViewController::setupViewModel()
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         list.failed(error);
         // Products still on their way wait for their answer; else the failure stands.
-        if (viewModel->isLoadingPage())
-            list.reload();
+        if (viewModel->isLoadingPage()) list.reload();
     });
 }
 
-void PointsViewController::loadData()
-{
+void PointsViewController::loadData() {
     viewModel->loadBalance();
     viewModel->loadPointsProducts(true);
     // The products shown went with the refresh: the grid must not ask for them.
     list.reload();
 }
 
-void PointsViewController::updateUI()
-{
-    if (viewModel->balance)
-        balanceValueLabel->setText(std::to_string(viewModel->balance->points));
+void PointsViewController::updateUI() {
+    if (viewModel->balance) balanceValueLabel->setText(std::to_string(viewModel->balance->points));
     showProducts();
 }
 
-void PointsViewController::showProducts()
-{
+void PointsViewController::showProducts() {
     // While the products are on their way the grid waits for them instead of saying there are none.
-    if (viewModel->isLoadingPage())
-        list.reload();
-    else
-        list.loaded();
+    if (viewModel->isLoadingPage()) list.reload();
+    else list.loaded();
 }
 
 // ---- Grid --------------------------------------------------------------------------------------
 
-int PointsViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int PointsViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(viewModel->pointsProducts.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> PointsViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                            ui::IndexPath indexPath)
-{
+                                                                            ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<PointsStoreProductCell>(
         grid.dequeueReusableCell(PointsStoreProductCell::reuseIdentifier, indexPath));
     if (const PointsProductItem* product = ListBinding::row(viewModel->pointsProducts, indexPath.item()))
@@ -229,48 +211,40 @@ std::shared_ptr<ui::CollectionViewCell> PointsViewController::cellForItemAt(ui::
     return cell;
 }
 
-ui::Size PointsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size PointsViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {(grid.bounds().width() - 2 * productGridSideInset - productGridSpacing) / 2, productCardHeight};
 }
 
-void PointsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void PointsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     if (const PointsProductItem* product = ListBinding::row(viewModel->pointsProducts, indexPath.item()))
         confirmExchange(*product);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void PointsViewController::confirmExchange(const PointsProductItem& product)
-{
-    auto alert = ui::AlertController::make(
-        "确认兑换", "使用 " + std::to_string(product.pointsPrice) + " 积分兑换 \"" + product.name + "\"？");
+void PointsViewController::confirmExchange(const PointsProductItem& product) {
+    auto alert = ui::AlertController::make("确认兑换", "使用 " + std::to_string(product.pointsPrice) + " 积分兑换 \"" +
+                                                           product.name + "\"？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("确认兑换", ui::AlertActionStyle::Default,
-                                           whileAlive(*this, [this, productId = product.id](ui::AlertAction&) {
-                                               exchange(productId);
-                                           })));
+    alert->addAction(ui::AlertAction::make(
+        "确认兑换", ui::AlertActionStyle::Default,
+        whileAlive(*this, [this, productId = product.id](ui::AlertAction&) { exchange(productId); })));
     present(alert, true);
 }
 
-void PointsViewController::exchange(int64_t productId)
-{
-    if (isExchanging)
-        return;
+void PointsViewController::exchange(int64_t productId) {
+    if (isExchanging) return;
     isExchanging = true;
     viewModel->exchangeProduct(productId, 1, whileAlive(*this, [this](bool success) {
-        isExchanging = false;
-        // A refusal reaches the user through the view model's error.
-        if (!success)
-            return;
-        Toast::showSuccess("兑换成功", *view());
-        loadData();
-    }));
+                                   isExchanging = false;
+                                   // A refusal reaches the user through the view model's error.
+                                   if (!success) return;
+                                   Toast::showSuccess("兑换成功", *view());
+                                   loadData();
+                               }));
 }
 
-void PointsViewController::showRecords()
-{
+void PointsViewController::showRecords() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::make_shared<PointsRecordsViewController>(), true);
 }

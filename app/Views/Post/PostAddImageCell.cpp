@@ -7,15 +7,11 @@
 
 namespace PostEditor {
 
-PostAddImageCell::PostAddImageCell() : iconView(std::make_shared<ui::ImageView>())
-{
-    setupUI();
-}
+PostAddImageCell::PostAddImageCell() : iconView(std::make_shared<ui::ImageView>()) { setupUI(); }
 
 PostAddImageCell::~PostAddImageCell() = default;
 
-void PostAddImageCell::setupUI()
-{
+void PostAddImageCell::setupUI() {
     ui::View& content = contentView();
     content.setBackgroundColor(AppColors::darkSurface());
     content.layer().setCornerRadius(8);

@@ -12,17 +12,17 @@
 namespace PostDetail {
 
 PostCommentCell::PostCommentCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<CyberAvatarView>()),
-      usernameLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      avatarImageView(std::make_shared<CyberAvatarView>()),
+      usernameLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 PostCommentCell::~PostCommentCell() = default;
 
-void PostCommentCell::setupUI()
-{
+void PostCommentCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
 
@@ -36,8 +36,8 @@ void PostCommentCell::setupUI()
     contentLabel->setNumberOfLines(2);
 
     ui::View& content = contentView();
-    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             avatarImageView, usernameLabel, contentLabel, timeLabel}) {
+    for (const std::shared_ptr<ui::View>& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{avatarImageView, usernameLabel, contentLabel, timeLabel}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         content.addSubview(view);
     }
@@ -58,15 +58,12 @@ void PostCommentCell::setupUI()
     });
 }
 
-std::string PostCommentCell::displayName(const Comment& comment)
-{
-    if (comment.user && comment.user->nickname)
-        return *comment.user->nickname;
+std::string PostCommentCell::displayName(const Comment& comment) {
+    if (comment.user && comment.user->nickname) return *comment.user->nickname;
     return comment.username.value_or("用户");
 }
 
-void PostCommentCell::configure(const Comment& comment)
-{
+void PostCommentCell::configure(const Comment& comment) {
     usernameLabel->setText(displayName(comment));
     contentLabel->setText(comment.content.value_or(""));
     // A reused placeholder row drew its text in the tertiary colour.
@@ -74,16 +71,14 @@ void PostCommentCell::configure(const Comment& comment)
     timeLabel->setText(formatDate(comment.createdAt));
 }
 
-void PostCommentCell::configureEmpty()
-{
+void PostCommentCell::configureEmpty() {
     usernameLabel->setText("");
     contentLabel->setText(emptyText);
     contentLabel->setTextColor(AppColors::textTertiary());
     timeLabel->setText("");
 }
 
-std::string PostCommentCell::formatDate(const std::optional<core::Date>& date)
-{
+std::string PostCommentCell::formatDate(const std::optional<core::Date>& date) {
     return date ? timeAgoDisplay(*date) : std::string();
 }
 

@@ -37,8 +37,7 @@ using PostDetail::PostImageCell;
 
 namespace {
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeImagesLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeImagesLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setItemSize({200, 150});
@@ -46,8 +45,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeImagesLayout()
     return layout;
 }
 
-std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const std::string& title)
-{
+std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTitle(title);
@@ -57,35 +55,33 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const st
     return button;
 }
 
-std::string countTitle(int64_t count)
-{
-    return " " + std::to_string(count);
-}
+std::string countTitle(int64_t count) { return " " + std::to_string(count); }
 
 // The count of a post that could not be loaded.
 constexpr const char* unknownCountTitle = " -";
 
 // The flag a toggle reply carries under `key`, else the opposite of what the screen believed.
-bool toggledState(const std::map<std::string, bool>& reply, const std::string& key, bool current)
-{
+bool toggledState(const std::map<std::string, bool>& reply, const std::string& key, bool current) {
     const auto it = reply.find(key);
     return it != reply.end() ? it->second : !current;
 }
 
 } // namespace
 
-const std::vector<std::string>& PostDetailViewController::reportReasons()
-{
+const std::vector<std::string>& PostDetailViewController::reportReasons() {
     static const std::vector<std::string> reasons{"垃圾广告", "色情低俗", "违法违规", "侵权抄袭", "其他"};
     return reasons;
 }
 
 PostDetailViewController::PostDetailViewController(Post post)
-    : post(std::move(post)), scrollView(std::make_shared<ui::ScrollView>()),
+    : post(std::move(post)),
+      scrollView(std::make_shared<ui::ScrollView>()),
       contentView(std::make_shared<ui::View>()),
       headerCard(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      avatarImageView(std::make_shared<CyberAvatarView>()), usernameLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>()), titleLabel(std::make_shared<ui::Label>()),
+      avatarImageView(std::make_shared<CyberAvatarView>()),
+      usernameLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
       contentLabel(std::make_shared<ui::Label>()),
       authBadge(std::make_shared<CornerBadge>(CornerBadge::Style::official)),
       imagesCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeImagesLayout())),
@@ -94,13 +90,12 @@ PostDetailViewController::PostDetailViewController(Post post)
       likeButton(makeActionButton("heart", countTitle(0))),
       commentButton(makeActionButton("bubble.left", countTitle(0))),
       shareButton(makeActionButton("square.and.arrow.up", " 分享")),
-      commentsHeaderLabel(std::make_shared<ui::Label>()), commentsTableView(std::make_shared<ui::TableView>()),
+      commentsHeaderLabel(std::make_shared<ui::Label>()),
+      commentsTableView(std::make_shared<ui::TableView>()),
       commentsErrorView(std::make_shared<ErrorView>()),
       commentInputBar(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
       commentTextField(std::make_shared<NeonTextField>()),
-      sendCommentButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      sendCommentButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 PostDetailViewController::PostDetailViewController(int64_t postId)
     : PostDetailViewController([postId] {
@@ -108,15 +103,13 @@ PostDetailViewController::PostDetailViewController(int64_t postId)
           Post placeholder;
           placeholder.id = postId;
           return placeholder;
-      }())
-{
+      }()) {
     needsDetailFetchOnAppear = true;
 }
 
 PostDetailViewController::~PostDetailViewController() = default;
 
-void PostDetailViewController::viewDidLoad()
-{
+void PostDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupNavigation();
@@ -125,8 +118,7 @@ void PostDetailViewController::viewDidLoad()
     loadComments();
 }
 
-void PostDetailViewController::viewDidAppear(bool animated)
-{
+void PostDetailViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     if (needsDetailFetchOnAppear) {
         needsDetailFetchOnAppear = false;
@@ -136,8 +128,7 @@ void PostDetailViewController::viewDidAppear(bool animated)
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void PostDetailViewController::setupUI()
-{
+void PostDetailViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupScrollView();
     setupHeaderCard();
@@ -148,8 +139,7 @@ void PostDetailViewController::setupUI()
     setupCommentInput();
 }
 
-void PostDetailViewController::setupScrollView()
-{
+void PostDetailViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
@@ -170,8 +160,7 @@ void PostDetailViewController::setupScrollView()
     });
 }
 
-void PostDetailViewController::setupHeaderCard()
-{
+void PostDetailViewController::setupHeaderCard() {
     headerCard->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(headerCard);
 
@@ -220,8 +209,7 @@ void PostDetailViewController::setupHeaderCard()
     });
 }
 
-void PostDetailViewController::setupImagesCollection()
-{
+void PostDetailViewController::setupImagesCollection() {
     imagesCollectionView->setBackgroundColor(ui::Color::clear());
     imagesCollectionView->setShowsHorizontalScrollIndicator(false);
     imagesCollectionView->registerClass<PostImageCell>(PostImageCell::reuseIdentifier);
@@ -243,8 +231,7 @@ void PostDetailViewController::setupImagesCollection()
     });
 }
 
-void PostDetailViewController::setupTags()
-{
+void PostDetailViewController::setupTags() {
     tagsStackView->setAxis(ui::LayoutAxis::Horizontal);
     tagsStackView->setSpacing(8);
     tagsStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -255,8 +242,7 @@ void PostDetailViewController::setupTags()
     });
 }
 
-void PostDetailViewController::setupActionBar()
-{
+void PostDetailViewController::setupActionBar() {
     actionBar->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(actionBar);
     auto divider = std::make_shared<TechDivider>();
@@ -284,13 +270,15 @@ void PostDetailViewController::setupActionBar()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    likeButton->addTarget(weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
-    commentButton->addTarget(weakSelf, [this](ui::Control&) { commentTapped(); }, ui::ControlEvent::TouchUpInside);
-    shareButton->addTarget(weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
+    likeButton->addTarget(
+        weakSelf, [this](ui::Control&) { likeTapped(); }, ui::ControlEvent::TouchUpInside);
+    commentButton->addTarget(
+        weakSelf, [this](ui::Control&) { commentTapped(); }, ui::ControlEvent::TouchUpInside);
+    shareButton->addTarget(
+        weakSelf, [this](ui::Control&) { shareTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void PostDetailViewController::setupComments()
-{
+void PostDetailViewController::setupComments() {
     commentsHeaderLabel->setFont(AppFonts::subtitle());
     commentsHeaderLabel->setTextColor(AppColors::textPrimary());
     commentsHeaderLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -328,8 +316,7 @@ void PostDetailViewController::setupComments()
     updateCommentsSection();
 }
 
-void PostDetailViewController::setupCommentInput()
-{
+void PostDetailViewController::setupCommentInput() {
     ui::View& root = *view();
     commentInputBar->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(commentInputBar);
@@ -364,33 +351,28 @@ void PostDetailViewController::setupCommentInput()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    sendCommentButton->addTarget(weakSelf, [this](ui::Control&) { sendComment(); }, ui::ControlEvent::TouchUpInside);
+    sendCommentButton->addTarget(
+        weakSelf, [this](ui::Control&) { sendComment(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void PostDetailViewController::setupNavigation()
-{
+void PostDetailViewController::setupNavigation() {
     setTitle("帖子详情");
-    auto more = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain,
-                                                    ui::BarButtonItem::target(*this, &PostDetailViewController::moreTapped));
+    auto more =
+        std::make_shared<ui::BarButtonItem>(ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain,
+                                            ui::BarButtonItem::target(*this, &PostDetailViewController::moreTapped));
     more->setTintColor(AppColors::textPrimary());
     navigationItem().setRightBarButtonItem(more);
 }
 
-void PostDetailViewController::setupKeyboard()
-{
-    KeyboardAvoidance::keepAbove(*this, inputBarBottom, false);
-}
+void PostDetailViewController::setupKeyboard() { KeyboardAvoidance::keepAbove(*this, inputBarBottom, false); }
 
 // ---- Showing the post --------------------------------------------------------------------------
 
-void PostDetailViewController::configureWithPost()
-{
+void PostDetailViewController::configureWithPost() {
     std::string name = "用户";
     if (post.user) {
-        if (post.user->nickname)
-            name = *post.user->nickname;
-        else if (post.user->username)
-            name = *post.user->username;
+        if (post.user->nickname) name = *post.user->nickname;
+        else if (post.user->username) name = *post.user->username;
     }
     usernameLabel->setText(name);
     authBadge->setHidden(false);
@@ -401,15 +383,13 @@ void PostDetailViewController::configureWithPost()
     commentButton->setTitle(countTitle(post.commentCount));
 
     const bool hasImages = post.images && !post.images->empty();
-    if (hasImages)
-        imagesCollectionView->reloadData();
+    if (hasImages) imagesCollectionView->reloadData();
     imagesCollectionView->setHidden(!hasImages);
     imagesTop->setConstant(hasImages ? imagesGap : 0);
     imagesHeight->setConstant(hasImages ? imagesStripHeight : 0);
 }
 
-void PostDetailViewController::updateCommentsSection()
-{
+void PostDetailViewController::updateCommentsSection() {
     // A failed load says so, with a retry, instead of passing for a post nobody commented on.
     commentsErrorView->setHidden(!commentsLoadFailed);
     commentsTableView->setHidden(commentsLoadFailed);
@@ -423,84 +403,71 @@ void PostDetailViewController::updateCommentsSection()
     commentsTableView->reloadData();
 }
 
-std::string PostDetailViewController::formatDate(const std::optional<core::Date>& date)
-{
+std::string PostDetailViewController::formatDate(const std::optional<core::Date>& date) {
     return date ? timeAgoDisplay(*date) : std::string();
 }
 
-void PostDetailViewController::loadComments()
-{
-    if (isLoadingComments)
-        return;
+void PostDetailViewController::loadComments() {
+    if (isLoadingComments) return;
     isLoadingComments = true;
     NetworkService::getComments(post.id, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
-        isLoadingComments = false;
-        commentsLoadFailed = !result;
-        if (result)
-            comments = std::move(*result);
-        else
-            commentsErrorView->configure(result.error().localizedDescription());
-        updateCommentsSection();
-    }));
+                                    isLoadingComments = false;
+                                    commentsLoadFailed = !result;
+                                    if (result) comments = std::move(*result);
+                                    else commentsErrorView->configure(result.error().localizedDescription());
+                                    updateCommentsSection();
+                                }));
 }
 
-void PostDetailViewController::refreshPostDetail()
-{
-    NetworkService::getPostDetail(post.id, whileAlive(*this, [this](Result<Post> result) {
-        if (!result) {
-            Toast::showError("加载帖子详情失败:" + result.error().localizedDescription(), *view());
-            // A post known only by its id has nothing to show: its card says why, not nothing.
-            // Its author and counts are not known either: they read as unknown, not as nobody's
-            // post with no likes.
-            if (!post.title && !post.content) {
-                titleLabel->setText(postLoadFailedTitle);
-                contentLabel->setText(result.error().localizedDescription());
-                usernameLabel->setText("");
-                authBadge->setHidden(true);
-                likeButton->setTitle(unknownCountTitle);
-                commentButton->setTitle(unknownCountTitle);
+void PostDetailViewController::refreshPostDetail() {
+    NetworkService::getPostDetail(
+        post.id, whileAlive(*this, [this](Result<Post> result) {
+            if (!result) {
+                Toast::showError("加载帖子详情失败:" + result.error().localizedDescription(), *view());
+                // A post known only by its id has nothing to show: its card says why, not nothing.
+                // Its author and counts are not known either: they read as unknown, not as nobody's
+                // post with no likes.
+                if (!post.title && !post.content) {
+                    titleLabel->setText(postLoadFailedTitle);
+                    contentLabel->setText(result.error().localizedDescription());
+                    usernameLabel->setText("");
+                    authBadge->setHidden(true);
+                    likeButton->setTitle(unknownCountTitle);
+                    commentButton->setTitle(unknownCountTitle);
+                }
+                return;
             }
-            return;
-        }
-        post = std::move(*result);
-        configureWithPost();
-        commentsTableView->reloadData();
-        imagesCollectionView->reloadData();
-    }));
+            post = std::move(*result);
+            configureWithPost();
+            commentsTableView->reloadData();
+            imagesCollectionView->reloadData();
+        }));
 }
 
 // ---- Lists -------------------------------------------------------------------------------------
 
-int PostDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int PostDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(std::max<std::size_t>(comments.size(), 1));
 }
 
 std::shared_ptr<ui::TableViewCell> PostDetailViewController::cellForRowAt(ui::TableView& tableView,
-                                                                          ui::IndexPath indexPath)
-{
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<PostCommentCell>(
         tableView.dequeueReusableCell(PostCommentCell::reuseIdentifier, indexPath));
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < comments.size())
         cell->configure(comments[static_cast<std::size_t>(indexPath.row)]);
-    else
-        cell->configureEmpty();
+    else cell->configureEmpty();
     return cell;
 }
 
-double PostDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return commentRowHeight;
-}
+double PostDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return commentRowHeight; }
 
-int PostDetailViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int PostDetailViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return post.images ? static_cast<int>(post.images->size()) : 0;
 }
 
 std::shared_ptr<ui::CollectionViewCell> PostDetailViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<PostImageCell>(
         collectionView.dequeueReusableCell(PostImageCell::reuseIdentifier, indexPath));
     if (post.images && indexPath.item() >= 0 && static_cast<std::size_t>(indexPath.item()) < post.images->size())
@@ -508,127 +475,107 @@ std::shared_ptr<ui::CollectionViewCell> PostDetailViewController::cellForItemAt(
     return cell;
 }
 
-bool PostDetailViewController::shouldReturn(ui::TextField&)
-{
+bool PostDetailViewController::shouldReturn(ui::TextField&) {
     sendComment();
     return true;
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void PostDetailViewController::likeTapped()
-{
-    if (isLiking)
-        return;
+void PostDetailViewController::likeTapped() {
+    if (isLiking) return;
     isLiking = true;
     NetworkService::togglePostLike(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-        isLiking = false;
-        if (!result) {
-            Toast::showError("点赞失败: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        isLiked = toggledState(*result, "liked", isLiked);
-        updateLikeUI();
-        Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
-    }));
+                                       isLiking = false;
+                                       if (!result) {
+                                           Toast::showError("点赞失败: " + result.error().localizedDescription(),
+                                                            *view());
+                                           return;
+                                       }
+                                       isLiked = toggledState(*result, "liked", isLiked);
+                                       updateLikeUI();
+                                       Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
+                                   }));
 }
 
-void PostDetailViewController::updateLikeUI()
-{
+void PostDetailViewController::updateLikeUI() {
     likeButton->setImage(ui::Image::systemName(isLiked ? "heart.fill" : "heart"));
     // Unliked, the heart keeps the bar's own colour: the system's label colour is black in a light
     // appearance, which vanishes on this screen's dark background.
     likeButton->setTintColor(isLiked ? AppColors::danger() : AppColors::textSecondary());
 }
 
-void PostDetailViewController::commentTapped()
-{
-    commentTextField->becomeFirstResponder();
-}
+void PostDetailViewController::commentTapped() { commentTextField->becomeFirstResponder(); }
 
-void PostDetailViewController::shareTapped()
-{
+void PostDetailViewController::shareTapped() {
     auto sheet = ui::ActivityViewController::make({post.title.value_or(""), post.content.value_or("")});
     present(sheet, true);
 }
 
-void PostDetailViewController::moreTapped()
-{
+void PostDetailViewController::moreTapped() {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
     sheet->addAction(ui::AlertAction::make(isCollected ? "取消收藏" : "收藏", ui::AlertActionStyle::Default,
                                            whileAlive(*this, [this](ui::AlertAction&) { toggleCollect(); })));
-    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
-        showReportAlert();
-    })));
+    sheet->addAction(ui::AlertAction::make("举报", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this](ui::AlertAction&) { showReportAlert(); })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }
 
-void PostDetailViewController::toggleCollect()
-{
-    if (isCollecting)
-        return;
+void PostDetailViewController::toggleCollect() {
+    if (isCollecting) return;
     isCollecting = true;
     NetworkService::togglePostCollect(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-        isCollecting = false;
-        if (!result) {
-            Toast::showError("操作失败: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        isCollected = toggledState(*result, "collected", isCollected);
-        Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
-    }));
+                                          isCollecting = false;
+                                          if (!result) {
+                                              Toast::showError("操作失败: " + result.error().localizedDescription(),
+                                                               *view());
+                                              return;
+                                          }
+                                          isCollected = toggledState(*result, "collected", isCollected);
+                                          Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
+                                      }));
 }
 
-void PostDetailViewController::showReportAlert()
-{
+void PostDetailViewController::showReportAlert() {
     auto alert = ui::AlertController::make("举报帖子", "请选择举报原因", ui::AlertControllerStyle::Alert);
     for (const std::string& reason : reportReasons()) {
-        alert->addAction(ui::AlertAction::make(reason, ui::AlertActionStyle::Default,
-                                               whileAlive(*this, [this, reason](ui::AlertAction&) {
-                                                   submitReport(reason);
-                                               })));
+        alert->addAction(
+            ui::AlertAction::make(reason, ui::AlertActionStyle::Default,
+                                  whileAlive(*this, [this, reason](ui::AlertAction&) { submitReport(reason); })));
     }
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }
 
-void PostDetailViewController::submitReport(const std::string& reason)
-{
-    if (isReporting)
-        return;
+void PostDetailViewController::submitReport(const std::string& reason) {
+    if (isReporting) return;
     isReporting = true;
     NetworkService::reportPost(post.id, reason, whileAlive(*this, [this](Result<bool> result) {
-        isReporting = false;
-        // The reply's own flag says nothing the user needs: an accepted request is a filed report.
-        if (result)
-            Toast::showSuccess("举报已提交，我们会尽快处理", *view());
-        else
-            Toast::showError("举报失败: " + result.error().localizedDescription(), *view());
-    }));
+                                   isReporting = false;
+                                   // The reply's own flag says nothing the user needs: an accepted request is a filed report.
+                                   if (result) Toast::showSuccess("举报已提交，我们会尽快处理", *view());
+                                   else Toast::showError("举报失败: " + result.error().localizedDescription(), *view());
+                               }));
 }
 
-void PostDetailViewController::sendComment()
-{
+void PostDetailViewController::sendComment() {
     const std::string text = commentTextField->text();
-    if (text.empty() || isSendingComment)
-        return;
+    if (text.empty() || isSendingComment) return;
     commentTextField->resignFirstResponder();
     isSendingComment = true;
     NetworkService::addComment(post.id, text, whileAlive(*this, [this](Result<Comment> result) {
-        isSendingComment = false;
-        if (!result) {
-            Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        // Appended to a list that never loaded, it would pass for the only comment: load them all.
-        if (commentsLoadFailed)
-            loadComments();
-        else
-            comments.push_back(std::move(*result));
-        updateCommentsSection();
-        commentTextField->setText("");
-        Toast::showSuccess("评论发送成功", *view());
-    }));
+                                   isSendingComment = false;
+                                   if (!result) {
+                                       Toast::showError("评论发送失败: " + result.error().localizedDescription(),
+                                                        *view());
+                                       return;
+                                   }
+                                   // Appended to a list that never loaded, it would pass for the only comment: load them all.
+                                   if (commentsLoadFailed) loadComments();
+                                   else comments.push_back(std::move(*result));
+                                   updateCommentsSection();
+                                   commentTextField->setText("");
+                                   Toast::showSuccess("评论发送成功", *view());
+                               }));
 }
-

@@ -32,8 +32,7 @@ namespace {
 
 constexpr double sideInset = 24;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeThumbnailsLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeThumbnailsLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setItemSize({80, 80});
@@ -42,8 +41,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeThumbnailsLayout()
 }
 
 // `view` runs the content's width less the side insets, `spacing` below `above`.
-void placeRow(ui::View& content, ui::View& view, ui::View& above, double spacing, double height)
-{
+void placeRow(ui::View& content, ui::View& view, ui::View& above, double spacing, double height) {
     view.setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(view.shared_from_this());
     ui::LayoutConstraint::activate({
@@ -56,65 +54,62 @@ void placeRow(ui::View& content, ui::View& view, ui::View& above, double spacing
 
 } // namespace
 
-const std::vector<std::string>& PostEditorViewController::gameNames()
-{
-    static const std::vector<std::string> names{"CS2", "英雄联盟", "DOTA2", "王者荣耀", "和平精英", "原神", "永劫无间", "其他"};
+const std::vector<std::string>& PostEditorViewController::gameNames() {
+    static const std::vector<std::string> names{"CS2",      "英雄联盟", "DOTA2",    "王者荣耀",
+                                                "和平精英", "原神",     "永劫无间", "其他"};
     return names;
 }
 
-const std::vector<std::string>& PostEditorViewController::presetTopics()
-{
-    static const std::vector<std::string> topics{"#游戏日常", "#开黑组队", "#技术讨论", "#吐槽大会", "#高光时刻", "#赛事资讯"};
+const std::vector<std::string>& PostEditorViewController::presetTopics() {
+    static const std::vector<std::string> topics{"#游戏日常", "#开黑组队", "#技术讨论",
+                                                 "#吐槽大会", "#高光时刻", "#赛事资讯"};
     return topics;
 }
 
-std::optional<std::string> PostEditorViewController::topicFromInput(std::string_view typed)
-{
+std::optional<std::string> PostEditorViewController::topicFromInput(std::string_view typed) {
     std::string topic = core::Text::trimmingWhitespaceAndNewlines(typed);
-    if (topic.empty())
-        return std::nullopt;
-    if (!topic.starts_with('#'))
-        topic = "#" + topic;
+    if (topic.empty()) return std::nullopt;
+    if (!topic.starts_with('#')) topic = "#" + topic;
     return topic;
 }
 
 PostEditorViewController::PostEditorViewController()
-    : gradientLayer(ui::GradientLayer::make()), scrollView(std::make_shared<ui::ScrollView>()),
-      contentView(std::make_shared<ui::View>()), titleTextField(std::make_shared<NeonTextField>()),
-      contentTextView(std::make_shared<ui::TextView>()), placeholderLabel(std::make_shared<ui::Label>()),
+    : gradientLayer(ui::GradientLayer::make()),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      titleTextField(std::make_shared<NeonTextField>()),
+      contentTextView(std::make_shared<ui::TextView>()),
+      placeholderLabel(std::make_shared<ui::Label>()),
       imagesHeaderLabel(std::make_shared<ui::Label>()),
       imagesCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeThumbnailsLayout())),
-      gameHeaderLabel(std::make_shared<ui::Label>()), gameSelector(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      selectedGameLabel(std::make_shared<ui::Label>()), selectGameButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      gameHeaderLabel(std::make_shared<ui::Label>()),
+      gameSelector(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      selectedGameLabel(std::make_shared<ui::Label>()),
+      selectGameButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       topicHeaderLabel(std::make_shared<ui::Label>()),
       topicSelector(std::make_shared<TechCardView>(TechCardView::Style::normal)),
       selectedTopicLabel(std::make_shared<ui::Label>()),
       selectTopicButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       publishButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
-      draftButton(std::make_shared<NeonButton>(NeonButton::Style::secondary))
-{
-}
+      draftButton(std::make_shared<NeonButton>(NeonButton::Style::secondary)) {}
 
 PostEditorViewController::~PostEditorViewController() = default;
 
-void PostEditorViewController::viewDidLoad()
-{
+void PostEditorViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupNavigation();
     setupKeyboard();
 }
 
-void PostEditorViewController::viewDidLayoutSubviews()
-{
+void PostEditorViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void PostEditorViewController::setupUI()
-{
+void PostEditorViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupBackground();
     setupScrollView();
@@ -126,8 +121,7 @@ void PostEditorViewController::setupUI()
     setupButtons();
 }
 
-void PostEditorViewController::setupBackground()
-{
+void PostEditorViewController::setupBackground() {
     gradientLayer->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
     gradientLayer->setLocations({0, 0.5, 1});
     gradientLayer->setStartPoint({0, 0});
@@ -135,8 +129,7 @@ void PostEditorViewController::setupBackground()
     view()->layer().insertSublayer(gradientLayer, 0);
 }
 
-void PostEditorViewController::setupScrollView()
-{
+void PostEditorViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
@@ -157,17 +150,15 @@ void PostEditorViewController::setupScrollView()
     });
 
     // Taps anywhere end editing; the views below still get them.
-    auto tap = std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer&) {
-        dismissKeyboard();
-    }));
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(
+        whileAlive(*this, [this](ui::GestureRecognizer&) { dismissKeyboard(); }));
     tap->setCancelsTouchesInView(false);
     root.addGestureRecognizer(tap);
 }
 
 std::shared_ptr<ui::Label> PostEditorViewController::addSectionHeader(std::shared_ptr<ui::Label> label,
                                                                       const std::string& text, ui::View* above,
-                                                                      double spacing)
-{
+                                                                      double spacing) {
     label->setText(text);
     label->setFont(AppFonts::subtitle());
     label->setTextColor(AppColors::textPrimary());
@@ -181,8 +172,7 @@ std::shared_ptr<ui::Label> PostEditorViewController::addSectionHeader(std::share
     return label;
 }
 
-void PostEditorViewController::setupTitle()
-{
+void PostEditorViewController::setupTitle() {
     auto header = addSectionHeader(std::make_shared<ui::Label>(), "标题", nullptr, 24);
     titleTextField->setPlaceholder("输入帖子标题 (5-50字)");
     titleTextField->setReturnKeyType(ui::ReturnKeyType::Next);
@@ -191,8 +181,7 @@ void PostEditorViewController::setupTitle()
     placeRow(*contentView, *titleTextField, *header, 12, 56);
 }
 
-void PostEditorViewController::setupContent()
-{
+void PostEditorViewController::setupContent() {
     auto header = addSectionHeader(std::make_shared<ui::Label>(), "内容", titleTextField.get(), 24);
     contentTextView->setBackgroundColor(AppColors::darkSurface());
     contentTextView->setTextColor(AppColors::textPrimary());
@@ -216,8 +205,7 @@ void PostEditorViewController::setupContent()
     });
 }
 
-void PostEditorViewController::setupImages()
-{
+void PostEditorViewController::setupImages() {
     addSectionHeader(imagesHeaderLabel, "图片 (可选，最多9张)", contentTextView.get(), 24);
     imagesCollectionView->setBackgroundColor(ui::Color::clear());
     imagesCollectionView->setShowsHorizontalScrollIndicator(false);
@@ -230,8 +218,7 @@ void PostEditorViewController::setupImages()
 }
 
 void PostEditorViewController::buildSelector(TechCardView& card, ui::Label& label, ui::Button& button,
-                                             const std::string& prompt, ui::View& header)
-{
+                                             const std::string& prompt, ui::View& header) {
     placeRow(*contentView, card, header, 12, 56);
     label.setText(prompt);
     label.setFont(AppFonts::body());
@@ -250,24 +237,23 @@ void PostEditorViewController::buildSelector(TechCardView& card, ui::Label& labe
     });
 }
 
-void PostEditorViewController::setupGameSelector()
-{
+void PostEditorViewController::setupGameSelector() {
     addSectionHeader(gameHeaderLabel, "关联游戏 (可选)", imagesCollectionView.get(), 24);
     buildSelector(*gameSelector, *selectedGameLabel, *selectGameButton, "选择游戏", *gameHeaderLabel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    selectGameButton->addTarget(weakSelf, [this](ui::Control&) { selectGameTapped(); }, ui::ControlEvent::TouchUpInside);
+    selectGameButton->addTarget(
+        weakSelf, [this](ui::Control&) { selectGameTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void PostEditorViewController::setupTopicSelector()
-{
+void PostEditorViewController::setupTopicSelector() {
     addSectionHeader(topicHeaderLabel, "话题 (可选)", gameSelector.get(), 24);
     buildSelector(*topicSelector, *selectedTopicLabel, *selectTopicButton, "选择话题", *topicHeaderLabel);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    selectTopicButton->addTarget(weakSelf, [this](ui::Control&) { selectTopicTapped(); }, ui::ControlEvent::TouchUpInside);
+    selectTopicButton->addTarget(
+        weakSelf, [this](ui::Control&) { selectTopicTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void PostEditorViewController::setupButtons()
-{
+void PostEditorViewController::setupButtons() {
     publishButton->setTitle("发 布");
     publishButton->titleLabel().setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
     placeRow(*contentView, *publishButton, *topicSelector, 32, 56);
@@ -285,45 +271,40 @@ void PostEditorViewController::setupButtons()
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    publishButton->addTarget(weakSelf, [this](ui::Control&) { publishTapped(); }, ui::ControlEvent::TouchUpInside);
-    draftButton->addTarget(weakSelf, [this](ui::Control&) { draftTapped(); }, ui::ControlEvent::TouchUpInside);
+    publishButton->addTarget(
+        weakSelf, [this](ui::Control&) { publishTapped(); }, ui::ControlEvent::TouchUpInside);
+    draftButton->addTarget(
+        weakSelf, [this](ui::Control&) { draftTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void PostEditorViewController::setupNavigation()
-{
+void PostEditorViewController::setupNavigation() {
     setTitle("发布帖子");
-    auto close = std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
-                                                     ui::BarButtonItem::target(*this, &PostEditorViewController::closeTapped));
+    auto close =
+        std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
+                                            ui::BarButtonItem::target(*this, &PostEditorViewController::closeTapped));
     close->setTintColor(AppColors::textPrimary());
     navigationItem().setLeftBarButtonItem(close);
 }
 
-void PostEditorViewController::setupKeyboard()
-{
-    KeyboardAvoidance::insetContent(*this, scrollView);
-}
+void PostEditorViewController::setupKeyboard() { KeyboardAvoidance::insetContent(*this, scrollView); }
 
 // ---- Delegates ---------------------------------------------------------------------------------
 
-bool PostEditorViewController::shouldReturn(ui::TextField&)
-{
+bool PostEditorViewController::shouldReturn(ui::TextField&) {
     contentTextView->becomeFirstResponder();
     return true;
 }
 
-void PostEditorViewController::didChange(ui::TextView& textView)
-{
+void PostEditorViewController::didChange(ui::TextView& textView) {
     placeholderLabel->setHidden(!textView.text().empty());
 }
 
-int PostEditorViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int PostEditorViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(std::min(selectedImages.size() + 1, maximumImages));
 }
 
 std::shared_ptr<ui::CollectionViewCell> PostEditorViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     const auto index = static_cast<std::size_t>(std::max(indexPath.item(), 0));
     if (index >= selectedImages.size())
         return collectionView.dequeueReusableCell(PostAddImageCell::reuseIdentifier, indexPath);
@@ -335,37 +316,30 @@ std::shared_ptr<ui::CollectionViewCell> PostEditorViewController::cellForItemAt(
     return cell;
 }
 
-void PostEditorViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
-    if (indexPath.item() >= static_cast<int>(selectedImages.size()))
-        addImageTapped();
+void PostEditorViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
+    if (indexPath.item() >= static_cast<int>(selectedImages.size())) addImageTapped();
 }
 
 void PostEditorViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                             const ui::ImagePickerInfo& info)
-{
+                                                             const ui::ImagePickerInfo& info) {
     picker.dismiss(true);
-    if (!info.originalImage || selectedImages.size() >= maximumImages)
-        return;
+    if (!info.originalImage || selectedImages.size() >= maximumImages) return;
     selectedImages.push_back(info.originalImage);
     imagesCollectionView->reloadData();
 }
 
-void PostEditorViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
-{
+void PostEditorViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker) {
     picker.dismiss(true);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void PostEditorViewController::showChoice(ui::Label& label, const std::string& choice)
-{
+void PostEditorViewController::showChoice(ui::Label& label, const std::string& choice) {
     label.setText(choice);
     label.setTextColor(AppColors::textPrimary());
 }
 
-void PostEditorViewController::closeTapped()
-{
+void PostEditorViewController::closeTapped() {
     auto alert = ui::AlertController::make("确定退出编辑？", "未保存的内容将丢失", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     alert->addAction(ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive,
@@ -373,13 +347,12 @@ void PostEditorViewController::closeTapped()
     present(alert, true);
 }
 
-void PostEditorViewController::selectGameTapped()
-{
+void PostEditorViewController::selectGameTapped() {
     auto sheet = ui::AlertController::make("选择关联游戏", std::nullopt, ui::AlertControllerStyle::ActionSheet);
     for (const std::string& game : gameNames()) {
-        sheet->addAction(ui::AlertAction::make(game, ui::AlertActionStyle::Default, whileAlive(*this, [this, game](ui::AlertAction&) {
-            showChoice(*selectedGameLabel, game);
-        })));
+        sheet->addAction(ui::AlertAction::make(
+            game, ui::AlertActionStyle::Default,
+            whileAlive(*this, [this, game](ui::AlertAction&) { showChoice(*selectedGameLabel, game); })));
     }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(selectGameButton);
@@ -387,14 +360,14 @@ void PostEditorViewController::selectGameTapped()
     present(sheet, true);
 }
 
-void PostEditorViewController::selectTopicTapped()
-{
-    auto alert = ui::AlertController::make("选择话题", "选择已有话题或输入新话题(以 # 开头)", ui::AlertControllerStyle::Alert);
+void PostEditorViewController::selectTopicTapped() {
+    auto alert =
+        ui::AlertController::make("选择话题", "选择已有话题或输入新话题(以 # 开头)", ui::AlertControllerStyle::Alert);
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("#日常分享"); });
     for (const std::string& topic : presetTopics()) {
-        alert->addAction(ui::AlertAction::make(topic, ui::AlertActionStyle::Default, whileAlive(*this, [this, topic](ui::AlertAction&) {
-            showChoice(*selectedTopicLabel, topic);
-        })));
+        alert->addAction(ui::AlertAction::make(
+            topic, ui::AlertActionStyle::Default,
+            whileAlive(*this, [this, topic](ui::AlertAction&) { showChoice(*selectedTopicLabel, topic); })));
     }
     // The handler runs once the alert has closed, so it keeps the field it reads.
     std::shared_ptr<ui::TextField> input = alert->textFields().front();
@@ -407,8 +380,7 @@ void PostEditorViewController::selectTopicTapped()
     present(alert, true);
 }
 
-void PostEditorViewController::publishTapped()
-{
+void PostEditorViewController::publishTapped() {
     const std::size_t titleLength = core::Text::graphemeCount(titleTextField->text());
     if (titleLength < 5 || titleLength > 50) {
         Toast::showWarning("标题长度需在5-50字之间", *view());
@@ -421,51 +393,43 @@ void PostEditorViewController::publishTapped()
     publishButton->setLoading(true);
     // A composer closed meanwhile shows nothing more.
     core::DispatchQueue::main().asyncAfter(publishDelay, whileAlive(*this, [this] {
-        publishButton->setLoading(false);
-        Toast::showSuccess("发布成功", *view());
-        core::DispatchQueue::main().asyncAfter(closeDelay, whileAlive(*this, [this] { dismiss(true); }));
-    }));
+                                               publishButton->setLoading(false);
+                                               Toast::showSuccess("发布成功", *view());
+                                               core::DispatchQueue::main().asyncAfter(
+                                                   closeDelay, whileAlive(*this, [this] { dismiss(true); }));
+                                           }));
 }
 
-void PostEditorViewController::draftTapped()
-{
+void PostEditorViewController::draftTapped() {
     Toast::showInfo("已保存到草稿箱", *view());
     dismiss(true);
 }
 
-void PostEditorViewController::dismissKeyboard()
-{
-    view()->endEditing(true);
-}
+void PostEditorViewController::dismissKeyboard() { view()->endEditing(true); }
 
-void PostEditorViewController::addImageTapped()
-{
+void PostEditorViewController::addImageTapped() {
     auto sheet = ui::AlertController::make(std::nullopt, std::nullopt, ui::AlertControllerStyle::ActionSheet);
-    sheet->addAction(ui::AlertAction::make("拍照", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        openCamera();
-    })));
-    sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        openPhotoLibrary();
-    })));
+    sheet->addAction(ui::AlertAction::make("拍照", ui::AlertActionStyle::Default,
+                                           whileAlive(*this, [this](ui::AlertAction&) { openCamera(); })));
+    sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default,
+                                           whileAlive(*this, [this](ui::AlertAction&) { openPhotoLibrary(); })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(sheet, true);
 }
 
-void PostEditorViewController::openCamera()
-{
+void PostEditorViewController::openCamera() {
     if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) {
         Toast::showError("相机不可用", *view());
         return;
     }
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(ui::ImagePickerSourceType::Camera);
-    picker->setDelegate(
-        std::weak_ptr<ui::ImagePickerControllerDelegate>(std::static_pointer_cast<PostEditorViewController>(shared_from_this())));
+    picker->setDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
+        std::static_pointer_cast<PostEditorViewController>(shared_from_this())));
     present(picker, true);
 }
 
-void PostEditorViewController::openPhotoLibrary()
-{
+void PostEditorViewController::openPhotoLibrary() {
     if (selectedImages.size() >= maximumImages) {
         Toast::showWarning("最多只能选择9张图片", *view());
         return;
@@ -473,15 +437,13 @@ void PostEditorViewController::openPhotoLibrary()
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     picker->setAllowsEditing(false);
-    picker->setDelegate(
-        std::weak_ptr<ui::ImagePickerControllerDelegate>(std::static_pointer_cast<PostEditorViewController>(shared_from_this())));
+    picker->setDelegate(std::weak_ptr<ui::ImagePickerControllerDelegate>(
+        std::static_pointer_cast<PostEditorViewController>(shared_from_this())));
     present(picker, true);
 }
 
-void PostEditorViewController::removeImage(std::size_t index)
-{
-    if (index >= selectedImages.size())
-        return;
+void PostEditorViewController::removeImage(std::size_t index) {
+    if (index >= selectedImages.size()) return;
     selectedImages.erase(selectedImages.begin() + static_cast<std::ptrdiff_t>(index));
     imagesCollectionView->reloadData();
 }

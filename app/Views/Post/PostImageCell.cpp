@@ -7,15 +7,11 @@
 
 namespace PostDetail {
 
-PostImageCell::PostImageCell() : imageView(std::make_shared<ui::ImageView>())
-{
-    setupUI();
-}
+PostImageCell::PostImageCell() : imageView(std::make_shared<ui::ImageView>()) { setupUI(); }
 
 PostImageCell::~PostImageCell() = default;
 
-void PostImageCell::setupUI()
-{
+void PostImageCell::setupUI() {
     imageView->setBackgroundColor(AppColors::darkSurface());
     imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     imageView->setClipsToBounds(true);
@@ -30,8 +26,7 @@ void PostImageCell::setupUI()
     });
 }
 
-void PostImageCell::configure(const std::string& /*imageURL*/)
-{
+void PostImageCell::configure(const std::string& /*imageURL*/) {
     imageView->setImage(ui::Image::systemName("photo"));
     imageView->setTintColor(AppColors::textTertiary());
 }

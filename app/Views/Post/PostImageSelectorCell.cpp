@@ -9,15 +9,14 @@
 namespace PostEditor {
 
 PostImageSelectorCell::PostImageSelectorCell()
-    : imageView(std::make_shared<ui::ImageView>()), deleteButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : imageView(std::make_shared<ui::ImageView>()),
+      deleteButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 PostImageSelectorCell::~PostImageSelectorCell() = default;
 
-void PostImageSelectorCell::setupUI()
-{
+void PostImageSelectorCell::setupUI() {
     ui::View& content = contentView();
     imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     imageView->setClipsToBounds(true);
@@ -45,15 +44,10 @@ void PostImageSelectorCell::setupUI()
     deleteButton->addAction([this](ui::Control&) { deleteTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void PostImageSelectorCell::configure(std::shared_ptr<ui::Image> image)
-{
-    imageView->setImage(std::move(image));
-}
+void PostImageSelectorCell::configure(std::shared_ptr<ui::Image> image) { imageView->setImage(std::move(image)); }
 
-void PostImageSelectorCell::deleteTapped()
-{
-    if (onDelete)
-        onDelete();
+void PostImageSelectorCell::deleteTapped() {
+    if (onDelete) onDelete();
 }
 
 } // namespace PostEditor

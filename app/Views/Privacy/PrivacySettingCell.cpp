@@ -12,17 +12,17 @@
 namespace PrivacySettings {
 
 PrivacySettingCell::PrivacySettingCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), iconView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), toggleSwitch(std::make_shared<ui::Switch>()),
-      detailLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      toggleSwitch(std::make_shared<ui::Switch>()),
+      detailLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 PrivacySettingCell::~PrivacySettingCell() = default;
 
-void PrivacySettingCell::setupUI()
-{
+void PrivacySettingCell::setupUI() {
     setBackgroundColor(AppColors::surface());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 
@@ -61,8 +61,7 @@ void PrivacySettingCell::setupUI()
     });
 }
 
-void PrivacySettingCell::configure(const SettingItem& item)
-{
+void PrivacySettingCell::configure(const SettingItem& item) {
     iconView->setImage(ui::Image::systemName(item.icon));
     titleLabel->setText(item.title);
     toggleSwitch->setOn(item.isOn, false);
@@ -73,10 +72,8 @@ void PrivacySettingCell::configure(const SettingItem& item)
     setAccessoryType(leadsOn ? AccessoryType::DisclosureIndicator : AccessoryType::None);
 }
 
-void PrivacySettingCell::switchChanged()
-{
-    if (onSwitchChanged)
-        onSwitchChanged(toggleSwitch->isOn());
+void PrivacySettingCell::switchChanged() {
+    if (onSwitchChanged) onSwitchChanged(toggleSwitch->isOn());
 }
 
 } // namespace PrivacySettings

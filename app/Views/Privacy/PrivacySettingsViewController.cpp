@@ -12,8 +12,7 @@ using PrivacySettings::SettingItem;
 
 namespace PrivacySettings {
 
-std::optional<std::string> sectionTitle(int section)
-{
+std::optional<std::string> sectionTitle(int section) {
     switch (section) {
     case static_cast<int>(Section::profile): return "个人资料可见性";
     case static_cast<int>(Section::interaction): return "互动设置";
@@ -30,8 +29,7 @@ constexpr ui::IndexPath deviceManagementRow{static_cast<int>(PrivacySettings::Se
 
 // The user-defaults key each switch is kept under, by section and row; the device-management row
 // has no switch and no key.
-const std::vector<std::vector<const char*>>& storageKeys()
-{
+const std::vector<std::vector<const char*>>& storageKeys() {
     static const std::vector<std::vector<const char*>> keys = {
         {"privacy_profile_visible", "privacy_phone_visible", "privacy_email_visible", "privacy_location_visible"},
         {"privacy_allow_messages", "privacy_allow_comments", "privacy_allow_mentions", "privacy_allow_follows"},
@@ -40,20 +38,16 @@ const std::vector<std::vector<const char*>>& storageKeys()
     return keys;
 }
 
-const char* storageKey(ui::IndexPath indexPath)
-{
+const char* storageKey(ui::IndexPath indexPath) {
     const auto& keys = storageKeys();
-    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= keys.size())
-        return nullptr;
+    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= keys.size()) return nullptr;
     const auto& rows = keys[static_cast<std::size_t>(indexPath.section)];
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size())
-        return nullptr;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size()) return nullptr;
     return rows[static_cast<std::size_t>(indexPath.row)];
 }
 
 // The defaults, with every switch the user has turned kept as it was turned.
-std::vector<std::vector<SettingItem>> storedSettings(std::vector<std::vector<SettingItem>> settings)
-{
+std::vector<std::vector<SettingItem>> storedSettings(std::vector<std::vector<SettingItem>> settings) {
     const core::UserDefaults& defaults = core::UserDefaults::standard();
     for (std::size_t section = 0; section < settings.size(); ++section)
         for (std::size_t row = 0; row < settings[section].size(); ++row)
@@ -62,8 +56,7 @@ std::vector<std::vector<SettingItem>> storedSettings(std::vector<std::vector<Set
     return settings;
 }
 
-std::vector<std::vector<SettingItem>> initialSettings()
-{
+std::vector<std::vector<SettingItem>> initialSettings() {
     return {
         {
             {"个人资料可见", "person.fill", true},
@@ -89,27 +82,22 @@ std::vector<std::vector<SettingItem>> initialSettings()
 
 PrivacySettingsViewController::PrivacySettingsViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::InsetGrouped)),
-      settings(storedSettings(initialSettings()))
-{
-}
+      settings(storedSettings(initialSettings())) {}
 
 PrivacySettingsViewController::~PrivacySettingsViewController() = default;
 
-void PrivacySettingsViewController::viewDidLoad()
-{
+void PrivacySettingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
-void PrivacySettingsViewController::setupUI()
-{
+void PrivacySettingsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("隐私设置");
     setupTableView();
 }
 
-void PrivacySettingsViewController::setupTableView()
-{
+void PrivacySettingsViewController::setupTableView() {
     tableView->setBackgroundColor(AppColors::background());
     auto self = std::static_pointer_cast<PrivacySettingsViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -120,65 +108,50 @@ void PrivacySettingsViewController::setupTableView()
 }
 
 // The states are kept on this device, as the language choice is; nothing is sent.
-void PrivacySettingsViewController::saveSettings(ui::IndexPath indexPath)
-{
+void PrivacySettingsViewController::saveSettings(ui::IndexPath indexPath) {
     const SettingItem* changed = item(indexPath);
     if (const char* key = storageKey(indexPath); changed && key)
         core::UserDefaults::standard().setBool(key, changed->isOn);
     Toast::showSuccess("设置已保存", *view());
 }
 
-const SettingItem* PrivacySettingsViewController::item(ui::IndexPath indexPath) const
-{
-    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= settings.size())
-        return nullptr;
+const SettingItem* PrivacySettingsViewController::item(ui::IndexPath indexPath) const {
+    if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= settings.size()) return nullptr;
     const auto& rows = settings[static_cast<std::size_t>(indexPath.section)];
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size())
-        return nullptr;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= rows.size()) return nullptr;
     return &rows[static_cast<std::size_t>(indexPath.row)];
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int PrivacySettingsViewController::numberOfSections(ui::TableView&)
-{
-    return PrivacySettings::sectionCount;
-}
+int PrivacySettingsViewController::numberOfSections(ui::TableView&) { return PrivacySettings::sectionCount; }
 
-int PrivacySettingsViewController::numberOfRowsInSection(ui::TableView&, int section)
-{
-    if (section < 0 || static_cast<std::size_t>(section) >= settings.size())
-        return 0;
+int PrivacySettingsViewController::numberOfRowsInSection(ui::TableView&, int section) {
+    if (section < 0 || static_cast<std::size_t>(section) >= settings.size()) return 0;
     return static_cast<int>(settings[static_cast<std::size_t>(section)].size());
 }
 
-std::optional<std::string> PrivacySettingsViewController::titleForHeaderInSection(ui::TableView&, int section)
-{
+std::optional<std::string> PrivacySettingsViewController::titleForHeaderInSection(ui::TableView&, int section) {
     return PrivacySettings::sectionTitle(section);
 }
 
 std::shared_ptr<ui::TableViewCell> PrivacySettingsViewController::cellForRowAt(ui::TableView& table,
-                                                                               ui::IndexPath indexPath)
-{
+                                                                               ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<PrivacySettingCell>(
         table.dequeueReusableCell(PrivacySettingCell::reuseIdentifier, indexPath));
     const SettingItem* shown = item(indexPath);
-    if (!shown)
-        return cell;
+    if (!shown) return cell;
     cell->configure(*shown);
     // A reused cell takes the callback of the row it now shows.
     cell->onSwitchChanged = whileAlive(*this, [this, indexPath](bool isOn) {
-        if (!item(indexPath))
-            return;
+        if (!item(indexPath)) return;
         settings[static_cast<std::size_t>(indexPath.section)][static_cast<std::size_t>(indexPath.row)].isOn = isOn;
         saveSettings(indexPath);
     });
     return cell;
 }
 
-void PrivacySettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void PrivacySettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
-    if (indexPath == deviceManagementRow)
-        Toast::showInfo("设备管理", *view());
+    if (indexPath == deviceManagementRow) Toast::showInfo("设备管理", *view());
 }

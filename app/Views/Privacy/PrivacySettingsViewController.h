@@ -13,9 +13,10 @@ namespace PrivacySettings {
 // One option: a switch, or, with a detail text, a row leading on instead of a switch.
 struct SettingItem {
     SettingItem(std::string title, std::string icon, bool isOn, std::optional<std::string> detail = std::nullopt)
-        : title(std::move(title)), icon(std::move(icon)), isOn(isOn), detail(std::move(detail))
-    {
-    }
+        : title(std::move(title)),
+          icon(std::move(icon)),
+          isOn(isOn),
+          detail(std::move(detail)) {}
 
     std::string title;
     std::string icon;

@@ -22,16 +22,14 @@
 
 namespace {
 
-std::string bulletLines(const std::vector<std::string>& lines)
-{
+std::string bulletLines(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines)
-        text += (text.empty() ? "• " : "\n• ") + line;
+    for (const std::string& line : lines) text += (text.empty() ? "• " : "\n• ") + line;
     return text;
 }
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& text, double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, double size, ui::FontWeight weight,
+                                     const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::systemFont(size, weight));
@@ -42,25 +40,25 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& text, double size, ui::F
 } // namespace
 
 AuthApplyViewController::AuthApplyViewController(AuthType authType)
-    : authType(authType), scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      requirementsLabel(makeLabel(bulletLines(requirements(authType)), 14, ui::FontWeight::Regular,
-                                  AppColors::textSecondary())),
-      benefitsLabel(makeLabel(bulletLines(benefits(authType)), 14, ui::FontWeight::Regular, AppColors::textSecondary())),
-      materialTextView(std::make_shared<ui::TextView>()), applyButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
-}
+    : authType(authType),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      requirementsLabel(
+          makeLabel(bulletLines(requirements(authType)), 14, ui::FontWeight::Regular, AppColors::textSecondary())),
+      benefitsLabel(
+          makeLabel(bulletLines(benefits(authType)), 14, ui::FontWeight::Regular, AppColors::textSecondary())),
+      materialTextView(std::make_shared<ui::TextView>()),
+      applyButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {}
 
 AuthApplyViewController::~AuthApplyViewController() = default;
 
-void AuthApplyViewController::viewDidLoad()
-{
+void AuthApplyViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     load.attach(*this, {});
 }
 
-void AuthApplyViewController::setupUI()
-{
+void AuthApplyViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle(std::string("申请") + displayName(authType));
@@ -129,11 +127,9 @@ void AuthApplyViewController::setupUI()
     });
 }
 
-void AuthApplyViewController::applyButtonTapped()
-{
+void AuthApplyViewController::applyButtonTapped() {
     // One application at a time: taps while one is out send nothing.
-    if (submission)
-        return;
+    if (submission) return;
     submission = std::make_unique<AuthCenterViewModel>();
     submission->onLoading = whileAlive(*this, [this](bool loading) { load.setLoading(loading); });
     submission->onError = whileAlive(*this, [this](const NetworkError& error) {

@@ -25,8 +25,7 @@ using AuthCenter::ProfileAuthTypeCell;
 
 namespace {
 
-std::shared_ptr<ui::Label> makeSectionTitle(const char* text)
-{
+std::shared_ptr<ui::Label> makeSectionTitle(const char* text) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
@@ -34,8 +33,7 @@ std::shared_ptr<ui::Label> makeSectionTitle(const char* text)
     return label;
 }
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeLevelLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeLevelLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setItemSize({160, 200});
@@ -48,20 +46,21 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeLevelLayout()
 } // namespace
 
 AuthCenterViewController::AuthCenterViewController()
-    : viewModel(std::make_unique<AuthCenterViewModel>()), scrollView(std::make_shared<ui::ScrollView>()),
+    : viewModel(std::make_unique<AuthCenterViewModel>()),
+      scrollView(std::make_shared<ui::ScrollView>()),
       contentView(std::make_shared<ui::View>()),
       currentAuthCard(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
-      authTypeLabel(std::make_shared<ui::Label>()), authDescriptionLabel(std::make_shared<ui::Label>()),
-      authBadge(std::make_shared<AuthBadgeView>()), applySectionTitle(makeSectionTitle("申请认证")),
+      authTypeLabel(std::make_shared<ui::Label>()),
+      authDescriptionLabel(std::make_shared<ui::Label>()),
+      authBadge(std::make_shared<AuthBadgeView>()),
+      applySectionTitle(makeSectionTitle("申请认证")),
       applyCollectionView(std::make_shared<ui::CollectionView>(makeLevelLayout())),
-      historySectionTitle(makeSectionTitle("申请记录")), historyTableView(std::make_shared<ui::TableView>())
-{
-}
+      historySectionTitle(makeSectionTitle("申请记录")),
+      historyTableView(std::make_shared<ui::TableView>()) {}
 
 AuthCenterViewController::~AuthCenterViewController() = default;
 
-void AuthCenterViewController::viewDidLoad()
-{
+void AuthCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -70,8 +69,7 @@ void AuthCenterViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void AuthCenterViewController::setupUI()
-{
+void AuthCenterViewController::setupUI() {
     ui::View& root = *view();
     setTitle("认证中心");
     root.setBackgroundColor(AppColors::deepSpaceBlack());
@@ -85,8 +83,7 @@ void AuthCenterViewController::setupUI()
     setupHistorySection();
 }
 
-void AuthCenterViewController::setupCurrentAuthCard()
-{
+void AuthCenterViewController::setupCurrentAuthCard() {
     ui::View& content = *contentView;
     auto cardTitle = std::make_shared<ui::Label>();
     cardTitle->setText("当前认证");
@@ -101,8 +98,8 @@ void AuthCenterViewController::setupCurrentAuthCard()
 
     currentAuthCard->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(currentAuthCard);
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{cardTitle, authBadge, authTypeLabel,
-                                                                              authDescriptionLabel}) {
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{cardTitle, authBadge, authTypeLabel, authDescriptionLabel}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         currentAuthCard->addSubview(view);
     }
@@ -127,8 +124,7 @@ void AuthCenterViewController::setupCurrentAuthCard()
     });
 }
 
-void AuthCenterViewController::setupApplySection()
-{
+void AuthCenterViewController::setupApplySection() {
     ui::View& content = *contentView;
     applyCollectionView->setBackgroundColor(ui::Color::clear());
     applyCollectionView->setShowsHorizontalScrollIndicator(false);
@@ -150,8 +146,7 @@ void AuthCenterViewController::setupApplySection()
     });
 }
 
-void AuthCenterViewController::setupHistorySection()
-{
+void AuthCenterViewController::setupHistorySection() {
     ui::View& content = *contentView;
     historyTableView->setBackgroundColor(ui::Color::clear());
     historyTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -178,8 +173,7 @@ void AuthCenterViewController::setupHistorySection()
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void AuthCenterViewController::setupViewModel()
-{
+void AuthCenterViewController::setupViewModel() {
     load.attach(*this, {});
     load.bind(*viewModel);
     viewModel->onSuccess = whileAlive(*this, [this] {
@@ -189,8 +183,7 @@ void AuthCenterViewController::setupViewModel()
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
-void AuthCenterViewController::updateUI()
-{
+void AuthCenterViewController::updateUI() {
     const AuthType current = viewModel->currentAuth();
     authBadge->setAuthType(current);
     authTypeLabel->setText(displayName(current));
@@ -198,8 +191,7 @@ void AuthCenterViewController::updateUI()
         authDescriptionLabel->setText("您还没有任何认证，选择下方认证类型开始申请");
     } else {
         std::string text = "专属权益：";
-        for (const std::string& benefit : benefits(current))
-            text += "\n• " + benefit;
+        for (const std::string& benefit : benefits(current)) text += "\n• " + benefit;
         authDescriptionLabel->setText(text);
     }
     applyCollectionView->reloadData();
@@ -216,14 +208,12 @@ void AuthCenterViewController::updateUI()
 
 // ---- Lists -------------------------------------------------------------------------------------
 
-int AuthCenterViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int AuthCenterViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(AuthCenterViewModel::availableAuthTypes().size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> AuthCenterViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ProfileAuthTypeCell>(
         collectionView.dequeueReusableCell(ProfileAuthTypeCell::reuseIdentifier, indexPath));
     const auto levels = AuthCenterViewModel::availableAuthTypes();
@@ -234,24 +224,20 @@ std::shared_ptr<ui::CollectionViewCell> AuthCenterViewController::cellForItemAt(
     return cell;
 }
 
-void AuthCenterViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void AuthCenterViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const auto levels = AuthCenterViewModel::availableAuthTypes();
-    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= levels.size())
-        return;
+    if (indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= levels.size()) return;
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(
             std::make_shared<AuthApplyViewController>(levels[static_cast<std::size_t>(indexPath.item())]), true);
 }
 
-int AuthCenterViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int AuthCenterViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->applications.size());
 }
 
 std::shared_ptr<ui::TableViewCell> AuthCenterViewController::cellForRowAt(ui::TableView& tableView,
-                                                                          ui::IndexPath indexPath)
-{
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ProfileAuthHistoryCell>(
         tableView.dequeueReusableCell(ProfileAuthHistoryCell::reuseIdentifier, indexPath));
     // The list can change before the table reloads: a row past it stays empty.
@@ -260,8 +246,7 @@ std::shared_ptr<ui::TableViewCell> AuthCenterViewController::cellForRowAt(ui::Ta
     return cell;
 }
 
-double AuthCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+double AuthCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= historyRowHeights.size())
         return ProfileAuthHistoryCell::standardHeight;
     return historyRowHeights[static_cast<std::size_t>(indexPath.row)];

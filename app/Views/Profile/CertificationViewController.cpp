@@ -32,13 +32,11 @@ struct StatusLook {
 
 // The status colour as it reads on the screen's background: a deeper shade of it in the light
 // appearance, where the bright one fades into white.
-ui::Color statusColor(std::uint32_t onLight, const ui::Color& onDark)
-{
+ui::Color statusColor(std::uint32_t onLight, const ui::Color& onDark) {
     return ui::Color::dynamic(ui::Color::fromHex(onLight), onDark.resolved(ui::UserInterfaceStyle::Dark));
 }
 
-StatusLook look(CertificationStatus status)
-{
+StatusLook look(CertificationStatus status) {
     switch (status) {
     case CertificationStatus::notVerified: break;
     case CertificationStatus::pending: return {"认证审核中", statusColor(0xB25000, ui::Color::systemOrange()), false};
@@ -59,14 +57,11 @@ CertificationViewController::CertificationViewController()
       idNumberField(std::make_shared<ui::TextField>()),
       frontImageButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       backImageButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 CertificationViewController::~CertificationViewController() = default;
 
-void CertificationViewController::viewDidLoad()
-{
+void CertificationViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     observeViewModel();
@@ -75,8 +70,7 @@ void CertificationViewController::viewDidLoad()
 
 // ---- building the view ----
 
-void CertificationViewController::setupViews()
-{
+void CertificationViewController::setupViews() {
     setTitle("实名认证");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -103,9 +97,12 @@ void CertificationViewController::setupViews()
     submitButton->layer().setCornerRadius(10);
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    frontImageButton->addTarget(weakSelf, [this](ui::Control&) { uploadFront(); }, ui::ControlEvent::TouchUpInside);
-    backImageButton->addTarget(weakSelf, [this](ui::Control&) { uploadBack(); }, ui::ControlEvent::TouchUpInside);
-    submitButton->addTarget(weakSelf, [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
+    frontImageButton->addTarget(
+        weakSelf, [this](ui::Control&) { uploadFront(); }, ui::ControlEvent::TouchUpInside);
+    backImageButton->addTarget(
+        weakSelf, [this](ui::Control&) { uploadBack(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weakSelf, [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
 
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(16);
@@ -131,9 +128,11 @@ void CertificationViewController::setupViews()
         contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -40),
     });
     // Just below required: a part of the form folded away by the stack has no height.
-    for (const auto& [part, height] : std::initializer_list<std::pair<ui::View*, double>>{
-             {realNameField.get(), 44}, {idNumberField.get(), 44}, {frontImageButton.get(), 80},
-             {backImageButton.get(), 80}, {submitButton.get(), 50}}) {
+    for (const auto& [part, height] : std::initializer_list<std::pair<ui::View*, double>>{{realNameField.get(), 44},
+                                                                                          {idNumberField.get(), 44},
+                                                                                          {frontImageButton.get(), 80},
+                                                                                          {backImageButton.get(), 80},
+                                                                                          {submitButton.get(), 50}}) {
         auto tall = part->heightAnchor().constraintEqualToConstant(height);
         tall->setPriority(999);
         tall->setActive(true);
@@ -143,8 +142,7 @@ void CertificationViewController::setupViews()
 
 // The status line follows the view model; a submission covers the screen while it runs and its
 // outcome is told with a toast.
-void CertificationViewController::observeViewModel()
-{
+void CertificationViewController::observeViewModel() {
     load.attach(*this, {});
     const auto withSelf = [this](auto action) {
         return whileAlive(*this, [this, action](const auto& value) { action(*this, value); });
@@ -154,38 +152,36 @@ void CertificationViewController::observeViewModel()
         withSelf([](CertificationViewController& self, const CertificationStatus& status) {
             self.updateStatusDisplay(status);
         })));
-    subscriptions.push_back(viewModel->isLoading.sink(withSelf([](CertificationViewController& self, const bool& loading) {
-        self.load.setLoading(loading);
-        self.updateSubmitButton(loading, self.viewModel->certificationStatus);
-    })));
+    subscriptions.push_back(
+        viewModel->isLoading.sink(withSelf([](CertificationViewController& self, const bool& loading) {
+            self.load.setLoading(loading);
+            self.updateSubmitButton(loading, self.viewModel->certificationStatus);
+        })));
     subscriptions.push_back(viewModel->errorMessage.sink(
         withSelf([](CertificationViewController& self, const std::optional<std::string>& message) {
-            if (message)
-                Toast::showError(*message, *self.view());
+            if (message) Toast::showError(*message, *self.view());
         })));
     subscriptions.push_back(viewModel->successMessage.sink(
         withSelf([](CertificationViewController& self, const std::optional<std::string>& message) {
-            if (message)
-                Toast::showSuccess(*message, *self.view());
+            if (message) Toast::showSuccess(*message, *self.view());
         })));
 }
 
-void CertificationViewController::updateStatusDisplay(CertificationStatus status)
-{
+void CertificationViewController::updateStatusDisplay(CertificationStatus status) {
     const StatusLook shown = look(status);
     statusLabel->setText(shown.text);
     statusLabel->setTextColor(shown.color);
     // An application approved or waiting for review asks for nothing: the form folds away and the
     // status stands alone.
-    for (ui::View* formPart : std::initializer_list<ui::View*>{realNameField.get(), idNumberField.get(), frontImageButton.get(),
-                                                               backImageButton.get(), submitButton.get()})
+    for (ui::View* formPart :
+         std::initializer_list<ui::View*>{realNameField.get(), idNumberField.get(), frontImageButton.get(),
+                                          backImageButton.get(), submitButton.get()})
         formPart->setHidden(!shown.open);
     updateSubmitButton(viewModel->isLoading, status);
 }
 
 // Open for a new application unless one is under way, waiting for review or already approved.
-void CertificationViewController::updateSubmitButton(bool loading, CertificationStatus status)
-{
+void CertificationViewController::updateSubmitButton(bool loading, CertificationStatus status) {
     const bool enabled = !loading && look(status).open;
     submitButton->setEnabled(enabled);
     submitButton->setAlpha(enabled ? 1.0 : 0.5);
@@ -193,24 +189,19 @@ void CertificationViewController::updateSubmitButton(bool loading, Certification
 
 // ---- photos ----
 
-void CertificationViewController::uploadFront()
-{
-    if (isPreparingPhoto)
-        return;
+void CertificationViewController::uploadFront() {
+    if (isPreparingPhoto) return;
     pickingBack = false;
     openPhotoPicker();
 }
 
-void CertificationViewController::uploadBack()
-{
-    if (isPreparingPhoto)
-        return;
+void CertificationViewController::uploadBack() {
+    if (isPreparingPhoto) return;
     pickingBack = true;
     openPhotoPicker();
 }
 
-void CertificationViewController::openPhotoPicker()
-{
+void CertificationViewController::openPhotoPicker() {
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(ui::ImagePickerSourceType::PhotoLibrary);
     picker->setDelegate(std::static_pointer_cast<CertificationViewController>(shared_from_this()));
@@ -218,11 +209,9 @@ void CertificationViewController::openPhotoPicker()
 }
 
 void CertificationViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                                const ui::ImagePickerInfo& info)
-{
+                                                                const ui::ImagePickerInfo& info) {
     picker.dismiss(true);
-    if (!info.originalImage || isPreparingPhoto)
-        return;
+    if (!info.originalImage || isPreparingPhoto) return;
     // Encoded again from the pixels: no location, camera or other data of the file goes along. A
     // camera-sized photo takes longer than a frame to encode, so it is encoded off the main queue
     // under the overlay, and the photo buttons and submit wait for it.
@@ -235,8 +224,7 @@ void CertificationViewController::didFinishPickingMediaWithInfo(ui::ImagePickerC
         [this, back, overlay](std::vector<std::uint8_t> jpeg) {
             overlay->hide();
             isPreparingPhoto = false;
-            if (jpeg.empty())
-                return;
+            if (jpeg.empty()) return;
             std::string bytes(jpeg.begin(), jpeg.end());
             if (back) {
                 backImageData = std::move(bytes);
@@ -248,23 +236,18 @@ void CertificationViewController::didFinishPickingMediaWithInfo(ui::ImagePickerC
         });
 }
 
-void CertificationViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
-{
+void CertificationViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker) {
     picker.dismiss(true);
 }
 
 // ---- submitting ----
 
-void CertificationViewController::submit()
-{
-    if (isPreparingPhoto)
-        return;
+void CertificationViewController::submit() {
+    if (isPreparingPhoto) return;
     const std::string realName = realNameField->text();
-    if (realName.empty())
-        return;
+    if (realName.empty()) return;
     const std::string idNumber = idNumberField->text();
-    if (idNumber.empty())
-        return;
+    if (idNumber.empty()) return;
     view()->endEditing(true);
     viewModel->submitCertification(realName, idNumber, frontImageData, backImageData, std::nullopt, std::nullopt);
 }

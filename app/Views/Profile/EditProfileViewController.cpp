@@ -39,21 +39,16 @@ namespace {
 // Wire values of the gender segments, in their order.
 const char* const genderValues[] = {"male", "female", "secret"};
 
-const core::DateFormatter& birthdayFormat()
-{
+const core::DateFormatter& birthdayFormat() {
     static const core::DateFormatter formatter("yyyy-MM-dd");
     return formatter;
 }
 
-std::shared_ptr<ui::View> makeFieldMargin()
-{
-    return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 44});
-}
+std::shared_ptr<ui::View> makeFieldMargin() { return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 44}); }
 
 } // namespace
 
-EditProfile::ProfileTechTextField::ProfileTechTextField()
-{
+EditProfile::ProfileTechTextField::ProfileTechTextField() {
     setBackgroundColor(AppColors::darkSurface());
     setTextColor(AppColors::textPrimary());
     setFont(AppFonts::body());
@@ -69,22 +64,22 @@ EditProfile::ProfileTechTextField::ProfileTechTextField()
 EditProfile::ProfileTechTextField::~ProfileTechTextField() = default;
 
 EditProfileViewController::EditProfileViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       avatarCard(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
       avatarImageView(std::make_shared<ui::ImageView>()),
       changeAvatarButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       formCard(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      nicknameField(std::make_shared<ProfileTechTextField>()), bioField(std::make_shared<ProfileTechTextField>()),
+      nicknameField(std::make_shared<ProfileTechTextField>()),
+      bioField(std::make_shared<ProfileTechTextField>()),
       genderSegment(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"男", "女", "保密"})),
-      birthdayPicker(std::make_shared<ui::DatePicker>()), regionField(std::make_shared<ProfileTechTextField>()),
-      saveButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
-}
+      birthdayPicker(std::make_shared<ui::DatePicker>()),
+      regionField(std::make_shared<ProfileTechTextField>()),
+      saveButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {}
 
 EditProfileViewController::~EditProfileViewController() = default;
 
-void EditProfileViewController::viewDidLoad()
-{
+void EditProfileViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadCurrentProfile();
@@ -92,8 +87,7 @@ void EditProfileViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void EditProfileViewController::setupUI()
-{
+void EditProfileViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setupNavigation();
@@ -120,17 +114,14 @@ void EditProfileViewController::setupUI()
     saveButton->addAction([this](ui::Control&) { saveTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void EditProfileViewController::setupNavigation()
-{
+void EditProfileViewController::setupNavigation() {
     setTitle("编辑资料");
-    navigationItem().setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain, whileAlive(*this, [this] {
-            cancelTapped();
-        })));
+    navigationItem().setLeftBarButtonItem(
+        std::make_shared<ui::BarButtonItem>(ui::Image::systemName("xmark"), ui::BarButtonItem::Style::Plain,
+                                            whileAlive(*this, [this] { cancelTapped(); })));
 }
 
-void EditProfileViewController::setupAvatarCard(ui::View& content)
-{
+void EditProfileViewController::setupAvatarCard(ui::View& content) {
     avatarCard->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(avatarCard);
 
@@ -164,8 +155,7 @@ void EditProfileViewController::setupAvatarCard(ui::View& content)
     });
 }
 
-void EditProfileViewController::setupFormCard(ui::View& content)
-{
+void EditProfileViewController::setupFormCard(ui::View& content) {
     formCard->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(formCard);
     ui::LayoutConstraint::activate({
@@ -197,7 +187,7 @@ void EditProfileViewController::setupFormCard(ui::View& content)
         double height;
     };
     const Row rows[] = {
-        {"昵称", nicknameField, 44}, {"个性签名", bioField, 44}, {"性别", genderSegment, 36},
+        {"昵称", nicknameField, 44},   {"个性签名", bioField, 44}, {"性别", genderSegment, 36},
         {"生日", birthdayPicker, 120}, {"地区", regionField, 44},
     };
     std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints;
@@ -226,8 +216,7 @@ void EditProfileViewController::setupFormCard(ui::View& content)
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void EditProfileViewController::loadCurrentProfile()
-{
+void EditProfileViewController::loadCurrentProfile() {
     // A failure leaves the form empty and closed to saving; it says why.
     load.attach(*this, {});
     load.setLoading(true);
@@ -243,8 +232,7 @@ void EditProfileViewController::loadCurrentProfile()
     }));
 }
 
-void EditProfileViewController::fill(const UserItem& profile)
-{
+void EditProfileViewController::fill(const UserItem& profile) {
     nicknameField->setText(profile.nickname ? *profile.nickname : profile.username.value_or(""));
     bioField->setText(profile.bio.value_or(""));
     regionField->setText(profile.region.value_or(""));
@@ -254,27 +242,20 @@ void EditProfileViewController::fill(const UserItem& profile)
         selectedGender = gender;
     }
     loadedBirthday = profile.birthday.value_or("");
-    if (std::optional<core::Date> birthday = birthdayFormat().parse(loadedBirthday))
-        birthdayPicker->setDate(*birthday);
+    if (std::optional<core::Date> birthday = birthdayFormat().parse(loadedBirthday)) birthdayPicker->setDate(*birthday);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void EditProfileViewController::cancelTapped()
-{
-    close();
-}
+void EditProfileViewController::cancelTapped() { close(); }
 
-void EditProfileViewController::genderChanged()
-{
+void EditProfileViewController::genderChanged() {
     const int index = genderSegment->selectedSegmentIndex();
     selectedGender = genderValues[index >= 0 && index < 2 ? index : 2];
 }
 
-void EditProfileViewController::saveTapped()
-{
-    if (isSaving || !profileLoaded)
-        return;
+void EditProfileViewController::saveTapped() {
+    if (isSaving || !profileLoaded) return;
     const std::string nickname = nicknameField->text();
     if (nickname.empty()) {
         Toast::showError("请输入昵称", *view());
@@ -283,25 +264,23 @@ void EditProfileViewController::saveTapped()
     const std::string birthday = birthdayChanged ? birthdayFormat().format(birthdayPicker->date()) : loadedBirthday;
     isSaving = true;
     LoadingView::show(*view());
-    NetworkService::updateUserProfileDetails(
-        nickname, bioField->text(), selectedGender, birthday, regionField->text(),
-        whileAlive(*this, [this](Result<UserItem> result) {
-            LoadingView::hide(*view());
-            if (!result) {
-                isSaving = false;
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            Toast::showSuccess("资料更新成功", *view());
-            // Holds the screen until it has closed; taps on save stay ignored meanwhile.
-            core::DispatchQueue::main().asyncAfter(closeDelay, [self = shared_from_this(), this] { close(); });
-        }));
+    NetworkService::updateUserProfileDetails(nickname, bioField->text(), selectedGender, birthday, regionField->text(),
+                                             whileAlive(*this, [this](Result<UserItem> result) {
+                                                 LoadingView::hide(*view());
+                                                 if (!result) {
+                                                     isSaving = false;
+                                                     Toast::showError(result.error().localizedDescription(), *view());
+                                                     return;
+                                                 }
+                                                 Toast::showSuccess("资料更新成功", *view());
+                                                 // Holds the screen until it has closed; taps on save stay ignored meanwhile.
+                                                 core::DispatchQueue::main().asyncAfter(
+                                                     closeDelay, [self = shared_from_this(), this] { close(); });
+                                             }));
 }
 
-void EditProfileViewController::changeAvatarTapped()
-{
-    if (isUploading)
-        return;
+void EditProfileViewController::changeAvatarTapped() {
+    if (isUploading) return;
     if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary)) {
         Toast::showError("无法访问相册,请检查系统权限", *view());
         return;
@@ -315,25 +294,20 @@ void EditProfileViewController::changeAvatarTapped()
 }
 
 void EditProfileViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                              const ui::ImagePickerInfo& info)
-{
+                                                              const ui::ImagePickerInfo& info) {
     std::shared_ptr<ui::Image> picked = info.editedImage ? info.editedImage : info.originalImage;
     picker.dismiss(true, whileAlive(*this, [this, picked = std::move(picked)] {
-        if (!picked)
-            return;
-        uploadAvatar(picked);
-    }));
+                       if (!picked) return;
+                       uploadAvatar(picked);
+                   }));
 }
 
-void EditProfileViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
-{
+void EditProfileViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker) {
     picker.dismiss(true);
 }
 
-void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked)
-{
-    if (isUploading)
-        return;
+void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked) {
+    if (isUploading) return;
     // A large photo takes longer than a frame to compress: it is compressed off the main queue
     // under the overlay, which stays up through the upload.
     isUploading = true;
@@ -353,25 +327,21 @@ void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked)
         });
 }
 
-void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay)
-{
+void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay) {
     NetworkService::uploadAvatar(std::string(compressed.data.begin(), compressed.data.end()),
                                  whileAlive(*this, [this, overlay](Result<UploadResultItem> result) {
                                      overlay->hide();
                                      isUploading = false;
-                                     if (result)
-                                         Toast::showSuccess("头像上传成功", *view());
+                                     if (result) Toast::showSuccess("头像上传成功", *view());
                                      else
                                          Toast::showError("头像上传失败:" + result.error().localizedDescription(),
                                                           *view());
                                  }));
 }
 
-void EditProfileViewController::close()
-{
+void EditProfileViewController::close() {
     ui::NavigationController* navigation = navigationController();
     if (navigation && navigation->viewControllers().size() > 1 && navigation->viewControllers().back().get() == this)
         navigation->popViewController(true);
-    else if (presentingViewController() || navigation)
-        dismiss(true);
+    else if (presentingViewController() || navigation) dismiss(true);
 }

@@ -27,8 +27,7 @@ namespace {
 
 enum EventSegment { allEvents = 0, ongoingEvents = 1, upcomingEvents = 2, endedEvents = 3 };
 
-bool showsInSegment(const EventItem& event, int segment)
-{
+bool showsInSegment(const EventItem& event, int segment) {
     switch (segment) {
     case ongoingEvents: return event.eventStatus() == EventStatus::ongoing;
     case upcomingEvents: return event.eventStatus() == EventStatus::upcoming;
@@ -41,25 +40,22 @@ bool showsInSegment(const EventItem& event, int segment)
 
 EventCenterViewController::EventCenterViewController()
     : viewModel(std::make_unique<EventCenterViewModel>()),
-      segmentedControl(std::make_shared<ui::SegmentedControl>(
-          std::vector<std::string>{"全部", "进行中", "即将开始", "已结束"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      emptyStateView(std::make_shared<EmptyStateView>())
-{
-}
+      segmentedControl(
+          std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "进行中", "即将开始", "已结束"})),
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()) {}
 
 EventCenterViewController::~EventCenterViewController() = default;
 
-void EventCenterViewController::viewDidLoad()
-{
+void EventCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     viewModel->loadEvents();
 }
 
-void EventCenterViewController::setupUI()
-{
+void EventCenterViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("活动中心");
@@ -73,7 +69,8 @@ void EventCenterViewController::setupUI()
                                          .font = ui::Font::systemFont(14),
                                          .selectedFont = ui::Font::systemFont(14, ui::FontWeight::Semibold)});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -82,7 +79,8 @@ void EventCenterViewController::setupUI()
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     refreshControl->setTintColor(AppColors::cyberCyan());
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     tableView->setRefreshControl(refreshControl);
 
     for (const std::shared_ptr<ui::View>& part :
@@ -106,8 +104,7 @@ void EventCenterViewController::setupUI()
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView});
 }
 
-void EventCenterViewController::setupViewModel()
-{
+void EventCenterViewController::setupViewModel() {
     viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
             LoadingView::show(*view());
@@ -129,41 +126,30 @@ void EventCenterViewController::setupViewModel()
     });
 }
 
-void EventCenterViewController::segmentChanged()
-{
+void EventCenterViewController::segmentChanged() {
     tableView->reloadData();
     updateEmptyState();
 }
 
-void EventCenterViewController::updateEmptyState()
-{
-    emptyStateView->setHidden(!visibleEvents().empty());
-}
+void EventCenterViewController::updateEmptyState() { emptyStateView->setHidden(!visibleEvents().empty()); }
 
-void EventCenterViewController::refreshData()
-{
-    viewModel->loadEvents(true);
-}
+void EventCenterViewController::refreshData() { viewModel->loadEvents(true); }
 
-std::vector<EventItem> EventCenterViewController::visibleEvents() const
-{
+std::vector<EventItem> EventCenterViewController::visibleEvents() const {
     std::vector<EventItem> visible;
     for (const EventItem& event : viewModel->events)
-        if (showsInSegment(event, segmentedControl->selectedSegmentIndex()))
-            visible.push_back(event);
+        if (showsInSegment(event, segmentedControl->selectedSegmentIndex())) visible.push_back(event);
     return visible;
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int EventCenterViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int EventCenterViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(visibleEvents().size());
 }
 
 std::shared_ptr<ui::TableViewCell> EventCenterViewController::cellForRowAt(ui::TableView& table,
-                                                                          ui::IndexPath indexPath)
-{
+                                                                           ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<EventCenter::ProfileEventCell>(
         table.dequeueReusableCell(EventCenter::ProfileEventCell::reuseIdentifier, indexPath));
     const std::vector<EventItem> visible = visibleEvents();
@@ -175,26 +161,20 @@ std::shared_ptr<ui::TableViewCell> EventCenterViewController::cellForRowAt(ui::T
     cell->configure(event);
     cell->onJoin = whileAlive(*this, [this, eventId = event.id] {
         viewModel->participateEvent(eventId, whileAlive(*this, [this](bool joined) {
-            if (joined)
-                Toast::showSuccess("报名成功！", *view());
-        }));
+                                        if (joined) Toast::showSuccess("报名成功！", *view());
+                                    }));
     });
     return cell;
 }
 
 // Room for a two-line title, the type, a two-line description, the state and the dates inside the
 // card: 200 left the dates hanging below it when the title took two lines.
-double EventCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return 212;
-}
+double EventCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return 212; }
 
-void EventCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void EventCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const std::vector<EventItem> visible = visibleEvents();
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= visible.size())
-        return;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= visible.size()) return;
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(
             std::make_shared<EventDetailViewController>(visible[static_cast<std::size_t>(indexPath.row)]), true);

@@ -26,8 +26,7 @@ struct DetailStatusLook {
     bool canJoin;
 };
 
-DetailStatusLook detailStatusLook(EventStatus status)
-{
+DetailStatusLook detailStatusLook(EventStatus status) {
     switch (status) {
     case EventStatus::ongoing: return {"● 进行中", "立即参与", true};
     case EventStatus::ended: return {"● 已结束", "活动已结束", false};
@@ -36,8 +35,7 @@ DetailStatusLook detailStatusLook(EventStatus status)
     return {"● 即将开始", "预约报名", true};
 }
 
-std::shared_ptr<ui::Label> makeDetailLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines = 1)
-{
+std::shared_ptr<ui::Label> makeDetailLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines = 1) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -47,12 +45,10 @@ std::shared_ptr<ui::Label> makeDetailLabel(double size, ui::FontWeight weight, c
 }
 
 // Each entry on a line of its own after a bullet.
-std::string eventBulletLines(const std::vector<std::string>& entries)
-{
+std::string eventBulletLines(const std::vector<std::string>& entries) {
     std::string text;
     for (const std::string& entry : entries) {
-        if (!text.empty())
-            text += "\n";
+        if (!text.empty()) text += "\n";
         text += "• " + entry;
     }
     return text;
@@ -61,7 +57,9 @@ std::string eventBulletLines(const std::vector<std::string>& entries)
 } // namespace
 
 EventDetailViewController::EventDetailViewController(EventItem event)
-    : event(std::move(event)), scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : event(std::move(event)),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       coverImageView(std::make_shared<ui::ImageView>()),
       titleLabel(makeDetailLabel(22, ui::FontWeight::Bold, AppColors::textPrimary(), 0)),
       statusLabel(makeDetailLabel(14, ui::FontWeight::Medium, AppColors::warning())),
@@ -74,20 +72,16 @@ EventDetailViewController::EventDetailViewController(EventItem event)
       rulesLabel(makeDetailLabel(15, ui::FontWeight::Regular, AppColors::textSecondary(), 0)),
       rewardsTitleLabel(makeDetailLabel(18, ui::FontWeight::Bold, AppColors::textPrimary())),
       rewardsLabel(makeDetailLabel(15, ui::FontWeight::Regular, AppColors::textSecondary(), 0)),
-      joinButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
-}
+      joinButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {}
 
 EventDetailViewController::~EventDetailViewController() = default;
 
-void EventDetailViewController::viewDidLoad()
-{
+void EventDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
-void EventDetailViewController::setupUI()
-{
+void EventDetailViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle(event.title);
@@ -134,8 +128,9 @@ void EventDetailViewController::setupUI()
     sections->setAxis(ui::LayoutAxis::Vertical);
     sections->setSpacing(24);
     sections->setTranslatesAutoresizingMaskIntoConstraints(false);
-    for (const auto& [title, body] : {std::pair{descriptionTitleLabel, descriptionLabel}, std::pair{rulesTitleLabel, rulesLabel},
-                                      std::pair{rewardsTitleLabel, rewardsLabel}}) {
+    for (const auto& [title, body] :
+         {std::pair{descriptionTitleLabel, descriptionLabel}, std::pair{rulesTitleLabel, rulesLabel},
+          std::pair{rewardsTitleLabel, rewardsLabel}}) {
         auto section = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{title, body});
         section->setAxis(ui::LayoutAxis::Vertical);
         section->setSpacing(12);

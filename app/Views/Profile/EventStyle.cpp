@@ -6,8 +6,7 @@
 
 namespace EventStyle {
 
-const ui::Color& statusColor(EventStatus status)
-{
+const ui::Color& statusColor(EventStatus status) {
     switch (status) {
     case EventStatus::ongoing: return AppColors::success();
     case EventStatus::ended: return AppColors::textTertiary();
@@ -16,13 +15,9 @@ const ui::Color& statusColor(EventStatus status)
     return AppColors::warning();
 }
 
-std::string typeBadgeText(const EventItem& event)
-{
-    return std::string("  ") + displayText(event.eventType()) + "  ";
-}
+std::string typeBadgeText(const EventItem& event) { return std::string("  ") + displayText(event.eventType()) + "  "; }
 
-void styleTypeBadge(ui::Label& label)
-{
+void styleTypeBadge(ui::Label& label) {
     label.setTextColor(AppColors::cyberCyan());
     label.setBackgroundColor(AppColors::cyberCyan().withAlphaComponent(0.15));
     label.layer().setCornerRadius(4);
@@ -30,15 +25,12 @@ void styleTypeBadge(ui::Label& label)
     label.setTextAlignment(ui::TextAlignment::Center);
 }
 
-std::string dateRange(const EventItem& event, const std::string& pattern)
-{
+std::string dateRange(const EventItem& event, const std::string& pattern) {
     const core::DateFormatter formatter(pattern);
     if (event.startTime && event.endTime)
         return formatter.format(*event.startTime) + " - " + formatter.format(*event.endTime);
-    if (event.startTime)
-        return formatter.format(*event.startTime) + " 开始";
-    if (event.endTime)
-        return "截至 " + formatter.format(*event.endTime);
+    if (event.startTime) return formatter.format(*event.startTime) + " 开始";
+    if (event.endTime) return "截至 " + formatter.format(*event.endTime);
     return "时间待定";
 }
 

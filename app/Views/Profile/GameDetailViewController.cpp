@@ -38,8 +38,7 @@ constexpr double coverHeightWithPicture = 220;
 // The ratings' area before the page has come, under the loading overlay.
 constexpr double ratingsAreaHeight = 400;
 
-std::shared_ptr<ui::Label> makeGameLabel(const ui::Font& font, const ui::Color& color, const std::string& text = {})
-{
+std::shared_ptr<ui::Label> makeGameLabel(const ui::Font& font, const ui::Color& color, const std::string& text = {}) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -50,8 +49,10 @@ std::shared_ptr<ui::Label> makeGameLabel(const ui::Font& font, const ui::Color& 
 } // namespace
 
 GameDetailViewController::GameDetailViewController(int64_t gameId)
-    : viewModel(std::make_unique<GameDetailViewModel>()), gameId(gameId),
-      scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : viewModel(std::make_unique<GameDetailViewModel>()),
+      gameId(gameId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       coverImageView(std::make_shared<ui::ImageView>()),
       infoCard(std::make_shared<TechCardView>(TechCardView::Style::normal)),
       titleLabel(makeGameLabel(ui::Font::boldSystemFont(22), AppColors::textPrimary())),
@@ -64,23 +65,20 @@ GameDetailViewController::GameDetailViewController(int64_t gameId)
       ratingsTitleLabel(makeGameLabel(ui::Font::boldSystemFont(18), AppColors::textPrimary(), "用户评价")),
       ratingsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       installButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
-      sectionsStack(std::make_shared<ui::StackView>()), screenshotsSection(std::make_shared<ui::View>()),
-      ratingsSection(std::make_shared<ui::View>())
-{
+      sectionsStack(std::make_shared<ui::StackView>()),
+      screenshotsSection(std::make_shared<ui::View>()),
+      ratingsSection(std::make_shared<ui::View>()) {
     screenshotsLayout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     screenshotsLayout->setMinimumLineSpacing(12);
     screenshotsLayout->setSectionInset({0, 16, 0, 16});
     screenshotsCollectionView = std::make_shared<ui::CollectionView>(ui::Rect{}, screenshotsLayout);
 }
 
-GameDetailViewController::~GameDetailViewController()
-{
-    if (coverFetch)
-        coverFetch->cancel();
+GameDetailViewController::~GameDetailViewController() {
+    if (coverFetch) coverFetch->cancel();
 }
 
-void GameDetailViewController::viewDidLoad()
-{
+void GameDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -89,8 +87,7 @@ void GameDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void GameDetailViewController::setupUI()
-{
+void GameDetailViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("游戏详情");
@@ -120,15 +117,14 @@ void GameDetailViewController::setupUI()
     ratingsTableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     installButton->setTitle("立即下载");
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    installButton->addTarget(weakSelf, [this](ui::Control&) { installButtonTapped(); },
-                             ui::ControlEvent::TouchUpInside);
+    installButton->addTarget(
+        weakSelf, [this](ui::Control&) { installButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 
     root.addSubview(scrollView);
     scrollView->addSubview(contentView);
     contentView->addSubview(coverImageView);
     contentView->addSubview(infoCard);
-    for (const auto& label : {titleLabel, genreLabel, ratingLabel, downloadsLabel})
-        infoCard->addSubview(label);
+    for (const auto& label : {titleLabel, genreLabel, ratingLabel, downloadsLabel}) infoCard->addSubview(label);
     auto descriptionSection = std::make_shared<ui::View>();
     descriptionSection->addSubview(descriptionLabel);
     screenshotsSection->addSubview(screenshotsTitleLabel);
@@ -151,20 +147,17 @@ void GameDetailViewController::setupUI()
         make.edges.equalToSuperview();
         make.width.equalTo(scrollView->snp().width);
     });
-    coverImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.top.leading.trailing.equalToSuperview();
-    });
-    infoCard->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.leading.trailing.equalToSuperview().inset(16);
-    });
+    coverImageView->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview(); });
+    infoCard->snp().makeConstraints(
+        [&](ui::ConstraintMaker& make) { make.leading.trailing.equalToSuperview().inset(16); });
     // The card overlaps the cover's foot; without a cover it starts 16 below the page's top.
     coverHeight = coverImageView->heightAnchor().constraintEqualToConstant(coverHeightWithPicture);
     cardTop = infoCard->topAnchor().constraintEqualTo(coverImageView->bottomAnchor(), -24);
     ratingsHeight = ratingsTableView->heightAnchor().constraintEqualToConstant(ratingsAreaHeight);
     ui::LayoutConstraint::activate({coverHeight, cardTop, ratingsHeight});
-    titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.top.leading.trailing.equalToSuperview().inset(16);
-    });
+    titleLabel->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview().inset(16); });
     genreLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(titleLabel->snp().bottom).offset(10);
         make.leading.equalToSuperview().offset(16);
@@ -213,17 +206,14 @@ void GameDetailViewController::setupUI()
     });
 }
 
-void GameDetailViewController::setupViewModel()
-{
+void GameDetailViewController::setupViewModel() {
     load.attach(*this, {});
     load.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
-void GameDetailViewController::updateUI()
-{
-    if (!viewModel->game)
-        return;
+void GameDetailViewController::updateUI() {
+    if (!viewModel->game) return;
     const GameDetailItem& game = *viewModel->game;
     titleLabel->setText(game.name);
     // The spaces are the tinted label's inner margins.
@@ -235,18 +225,14 @@ void GameDetailViewController::updateUI()
     const bool hasScreenshots = game.screenshots && !game.screenshots->empty();
     screenshotsSection->setHidden(!hasScreenshots);
     screenshotsCollectionView->reloadData();
-    if (hasScreenshots)
-        updateCover(game.screenshots->front());
-    else
-        updateCover(game.icon && !game.icon->empty() ? game.icon : std::nullopt);
+    if (hasScreenshots) updateCover(game.screenshots->front());
+    else updateCover(game.icon && !game.icon->empty() ? game.icon : std::nullopt);
     updateRatings();
 }
 
 // A cover comes once per page; a game without any picture shows none rather than an empty one.
-void GameDetailViewController::updateCover(const std::optional<std::string>& picture)
-{
-    if (coverFetch)
-        return;
+void GameDetailViewController::updateCover(const std::optional<std::string>& picture) {
+    if (coverFetch) return;
     if (!picture) {
         coverImageView->setHidden(true);
         coverHeight->setConstant(0);
@@ -256,14 +242,12 @@ void GameDetailViewController::updateCover(const std::optional<std::string>& pic
     const core::Size shown{ui::Screen::main().bounds.width(), coverHeightWithPicture};
     coverFetch = ui::ImageFetcher::shared().fetch(*picture, ui::Screen::main().pixels(shown),
                                                   whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
-                                                      if (image)
-                                                          coverImageView->setImage(std::move(image));
+                                                      if (image) coverImageView->setImage(std::move(image));
                                                   }));
 }
 
 // The ratings' section is as tall as its rows and folds away while there are none.
-void GameDetailViewController::updateRatings()
-{
+void GameDetailViewController::updateRatings() {
     ratingsSection->setHidden(viewModel->ratings.empty());
     const double width = view()->bounds().width() > 0 ? view()->bounds().width() : ui::Screen::main().bounds.width();
     ratingRowHeights.clear();
@@ -273,23 +257,17 @@ void GameDetailViewController::updateRatings()
     ratingsTableView->reloadData();
 }
 
-void GameDetailViewController::installButtonTapped()
-{
-    Toast::showInfo("开始下载游戏...", *view());
-}
+void GameDetailViewController::installButtonTapped() { Toast::showInfo("开始下载游戏...", *view()); }
 
 // ---- Screenshot strip ----------------------------------------------------------------------------
 
-int GameDetailViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
-    if (!viewModel->game || !viewModel->game->screenshots)
-        return 0;
+int GameDetailViewController::numberOfItemsInSection(ui::CollectionView&, int) {
+    if (!viewModel->game || !viewModel->game->screenshots) return 0;
     return static_cast<int>(viewModel->game->screenshots->size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> GameDetailViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<GameScreenshotCell>(
         collectionView.dequeueReusableCell(GameScreenshotCell::reuseIdentifier, indexPath));
     const auto item = static_cast<std::size_t>(indexPath.item());
@@ -299,32 +277,26 @@ std::shared_ptr<ui::CollectionViewCell> GameDetailViewController::cellForItemAt(
     return cell;
 }
 
-ui::Size GameDetailViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size GameDetailViewController::sizeForItemAt(ui::CollectionView&, ui::CollectionViewLayout&, ui::IndexPath) {
     return {screenshotWidth, screenshotHeight};
 }
 
 // ---- Ratings -------------------------------------------------------------------------------------
 
-int GameDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int GameDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return viewModel->game ? static_cast<int>(viewModel->ratings.size()) : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> GameDetailViewController::cellForRowAt(ui::TableView& tableView,
-                                                                          ui::IndexPath indexPath)
-{
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<GameRatingCell>(
         tableView.dequeueReusableCell(GameRatingCell::reuseIdentifier, indexPath));
-    if (!viewModel->game)
-        return cell;
-    if (const GameRatingItem* rating = ListBinding::row(viewModel->ratings, indexPath.row))
-        cell->configure(*rating);
+    if (!viewModel->game) return cell;
+    if (const GameRatingItem* rating = ListBinding::row(viewModel->ratings, indexPath.row)) cell->configure(*rating);
     return cell;
 }
 
-double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+double GameDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const double* height = ListBinding::row(ratingRowHeights, indexPath.row);
     return height ? *height : 0;
 }

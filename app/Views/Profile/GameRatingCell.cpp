@@ -17,8 +17,7 @@ namespace GameDetail {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeRatingLabel(const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeRatingLabel(const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -33,8 +32,7 @@ GameRatingCell::GameRatingCell()
       usernameLabel(makeRatingLabel(ui::Font::systemFont(15, ui::FontWeight::Semibold), AppColors::textPrimary())),
       ratingLabel(makeRatingLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::warning())),
       contentLabel(makeRatingLabel(ui::Font::systemFont(14), AppColors::textSecondary())),
-      dateLabel(makeRatingLabel(ui::Font::systemFont(12), AppColors::textTertiary()))
-{
+      dateLabel(makeRatingLabel(ui::Font::systemFont(12), AppColors::textTertiary())) {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     avatarImageView->setBackgroundColor(AppColors::darkSurface());
@@ -44,11 +42,10 @@ GameRatingCell::GameRatingCell()
     contentLabel->setNumberOfLines(0);
 
     contentView().addSubview(cardView);
-    for (const std::shared_ptr<ui::View>& part : {std::shared_ptr<ui::View>(avatarImageView),
-                                                  std::shared_ptr<ui::View>(usernameLabel),
-                                                  std::shared_ptr<ui::View>(ratingLabel),
-                                                  std::shared_ptr<ui::View>(contentLabel),
-                                                  std::shared_ptr<ui::View>(dateLabel)})
+    for (const std::shared_ptr<ui::View>& part :
+         {std::shared_ptr<ui::View>(avatarImageView), std::shared_ptr<ui::View>(usernameLabel),
+          std::shared_ptr<ui::View>(ratingLabel), std::shared_ptr<ui::View>(contentLabel),
+          std::shared_ptr<ui::View>(dateLabel)})
         cardView->addSubview(part);
     cardView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.bottom.equalToSuperview().inset(8);
@@ -79,21 +76,17 @@ GameRatingCell::GameRatingCell()
     });
 }
 
-GameRatingCell::~GameRatingCell()
-{
-    if (avatarFetch)
-        avatarFetch->cancel();
+GameRatingCell::~GameRatingCell() {
+    if (avatarFetch) avatarFetch->cancel();
 }
 
 // The avatar's fetch ends with this row or with its next rating, so it may hold the row plainly.
-void GameRatingCell::configure(const GameRatingItem& rating)
-{
+void GameRatingCell::configure(const GameRatingItem& rating) {
     forgetAvatar();
     if (rating.userAvatar && !rating.userAvatar->empty())
         avatarFetch = ui::ImageFetcher::shared().fetch(*rating.userAvatar, ui::Screen::main().pixels({40, 40}),
                                                        [this](std::shared_ptr<ui::Image> image) {
-                                                           if (image)
-                                                               avatarImageView->setImage(std::move(image));
+                                                           if (image) avatarImageView->setImage(std::move(image));
                                                        });
     usernameLabel->setText(rating.userName.value_or(""));
     ratingLabel->setText("★ " + std::to_string(rating.rating));
@@ -102,8 +95,7 @@ void GameRatingCell::configure(const GameRatingItem& rating)
 }
 
 // Measured on a cell of its own, without the avatar, whose picture does not change the height.
-double GameRatingCell::height(const GameRatingItem& rating, double width)
-{
+double GameRatingCell::height(const GameRatingItem& rating, double width) {
     GameRatingCell sizing;
     GameRatingItem shown = rating;
     shown.userAvatar.reset();
@@ -111,16 +103,13 @@ double GameRatingCell::height(const GameRatingItem& rating, double width)
     return std::ceil(sizing.fittingHeight(width));
 }
 
-void GameRatingCell::prepareForReuse()
-{
+void GameRatingCell::prepareForReuse() {
     ui::TableViewCell::prepareForReuse();
     forgetAvatar();
 }
 
-void GameRatingCell::forgetAvatar()
-{
-    if (avatarFetch)
-        avatarFetch->cancel();
+void GameRatingCell::forgetAvatar() {
+    if (avatarFetch) avatarFetch->cancel();
     avatarFetch.reset();
     avatarImageView->setImage(nullptr);
 }

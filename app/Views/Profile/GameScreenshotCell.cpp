@@ -9,8 +9,7 @@
 
 namespace GameDetail {
 
-GameScreenshotCell::GameScreenshotCell() : imageView(std::make_shared<ui::ImageView>())
-{
+GameScreenshotCell::GameScreenshotCell() : imageView(std::make_shared<ui::ImageView>()) {
     imageView->setBackgroundColor(AppColors::darkSurface());
     imageView->layer().setCornerRadius(8);
     imageView->setClipsToBounds(true);
@@ -19,34 +18,27 @@ GameScreenshotCell::GameScreenshotCell() : imageView(std::make_shared<ui::ImageV
     imageView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
 }
 
-GameScreenshotCell::~GameScreenshotCell()
-{
-    if (pictureFetch)
-        pictureFetch->cancel();
+GameScreenshotCell::~GameScreenshotCell() {
+    if (pictureFetch) pictureFetch->cancel();
 }
 
 // The fetch ends with this cell or with its next screenshot, so it may hold the cell plainly.
-void GameScreenshotCell::configure(const std::string& screenshotURL)
-{
+void GameScreenshotCell::configure(const std::string& screenshotURL) {
     forgetPicture();
     const core::Size shown{280, 160};
     pictureFetch = ui::ImageFetcher::shared().fetch(screenshotURL, ui::Screen::main().pixels(shown),
                                                     [this](std::shared_ptr<ui::Image> image) {
-                                                        if (image)
-                                                            imageView->setImage(std::move(image));
+                                                        if (image) imageView->setImage(std::move(image));
                                                     });
 }
 
-void GameScreenshotCell::prepareForReuse()
-{
+void GameScreenshotCell::prepareForReuse() {
     ui::CollectionViewCell::prepareForReuse();
     forgetPicture();
 }
 
-void GameScreenshotCell::forgetPicture()
-{
-    if (pictureFetch)
-        pictureFetch->cancel();
+void GameScreenshotCell::forgetPicture() {
+    if (pictureFetch) pictureFetch->cancel();
     pictureFetch.reset();
     imageView->setImage(nullptr);
 }

@@ -37,8 +37,8 @@ constexpr double giftCardHeight = 272; // room for a two-line title and a two-li
 GiftCenterViewController::GiftCenterViewController()
     : viewModel(std::make_unique<GiftCenterViewModel>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"可领取", "我的礼包"})),
-      layout(std::make_shared<ui::CollectionViewFlowLayout>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
+      layout(std::make_shared<ui::CollectionViewFlowLayout>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumLineSpacing(gridSpacing);
     layout->setMinimumInteritemSpacing(gridSpacing);
@@ -48,16 +48,14 @@ GiftCenterViewController::GiftCenterViewController()
 
 GiftCenterViewController::~GiftCenterViewController() = default;
 
-void GiftCenterViewController::viewDidLoad()
-{
+void GiftCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     viewModel->loadGifts();
 }
 
-void GiftCenterViewController::setupUI()
-{
+void GiftCenterViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("礼包中心");
@@ -71,7 +69,8 @@ void GiftCenterViewController::setupUI()
                                          .font = ui::Font::systemFont(14),
                                          .selectedFont = ui::Font::systemFont(14, ui::FontWeight::Semibold)});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 
     collectionView->setBackgroundColor(ui::Color::clear());
     collectionView->registerClass<GiftCenter::ProfileGiftCell>(GiftCenter::ProfileGiftCell::reuseIdentifier);
@@ -79,7 +78,8 @@ void GiftCenterViewController::setupUI()
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
     refreshControl->setTintColor(AppColors::cyberCyan());
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     collectionView->setRefreshControl(refreshControl);
 
     for (const std::shared_ptr<ui::View>& part :
@@ -106,8 +106,7 @@ void GiftCenterViewController::setupUI()
     PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
 }
 
-void GiftCenterViewController::setupViewModel()
-{
+void GiftCenterViewController::setupViewModel() {
     viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
             loadFailed = false;
@@ -127,65 +126,54 @@ void GiftCenterViewController::setupViewModel()
         updatePlaceholders();
     });
     viewModel->onGiftClaimed = whileAlive(*this, [this](bool success, const std::string& message) {
-        if (success)
-            Toast::showSuccess(message, *view());
-        else
-            Toast::showError(message.empty() ? "领取失败" : message, *view());
+        if (success) Toast::showSuccess(message, *view());
+        else Toast::showError(message.empty() ? "领取失败" : message, *view());
     });
 }
 
-void GiftCenterViewController::segmentChanged()
-{
+void GiftCenterViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     collectionView->reloadData();
     updatePlaceholders();
 }
 
-void GiftCenterViewController::updatePlaceholders()
-{
-    const bool empty = currentSegment == offeredSegment ? viewModel->availableGifts.empty() : viewModel->myGifts.empty();
+void GiftCenterViewController::updatePlaceholders() {
+    const bool empty =
+        currentSegment == offeredSegment ? viewModel->availableGifts.empty() : viewModel->myGifts.empty();
     if (currentSegment == offeredSegment)
-        emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts, std::string("过段时间再来看看吧"));
-    else
-        emptyStateView->configure(ui::Image::systemName("bag"), "还没有领取过礼包", std::string("去「可领取」看看吧"));
+        emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts,
+                                  std::string("过段时间再来看看吧"));
+    else emptyStateView->configure(ui::Image::systemName("bag"), "还没有领取过礼包", std::string("去「可领取」看看吧"));
     emptyStateView->setHidden(!empty || loadFailed);
     errorView->setHidden(!empty || !loadFailed);
 }
 
-void GiftCenterViewController::refreshData()
-{
-    viewModel->loadGifts(true);
-}
+void GiftCenterViewController::refreshData() { viewModel->loadGifts(true); }
 
 // ---- Grid ----------------------------------------------------------------------------------------
 
-int GiftCenterViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int GiftCenterViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(currentSegment == offeredSegment ? viewModel->availableGifts.size()
                                                              : viewModel->myGifts.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> GiftCenterViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                ui::IndexPath indexPath)
-{
+                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<GiftCenter::ProfileGiftCell>(
         grid.dequeueReusableCell(GiftCenter::ProfileGiftCell::reuseIdentifier, indexPath));
     cell->onClaim = nullptr;
     const auto item = static_cast<std::size_t>(indexPath.item());
     if (currentSegment != offeredSegment) {
-        if (indexPath.item() >= 0 && item < viewModel->myGifts.size())
-            cell->configure(viewModel->myGifts[item]);
+        if (indexPath.item() >= 0 && item < viewModel->myGifts.size()) cell->configure(viewModel->myGifts[item]);
         return cell;
     }
-    if (indexPath.item() < 0 || item >= viewModel->availableGifts.size())
-        return cell;
+    if (indexPath.item() < 0 || item >= viewModel->availableGifts.size()) return cell;
     const GiftItem& gift = viewModel->availableGifts[item];
     cell->configure(gift);
     cell->onClaim = whileAlive(*this, [this, giftId = gift.id] { viewModel->claimGift(giftId); });
     return cell;
 }
 
-ui::Size GiftCenterViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size GiftCenterViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {(grid.bounds().width() - 2 * gridInset - gridSpacing) / 2, giftCardHeight};
 }

@@ -21,12 +21,9 @@ using MyOrders::ProfileOrderTableViewCell;
 
 namespace {
 
-std::string detailAmount(const OrderItem& order)
-{
-    if (order.totalAmount)
-        return *order.totalAmount;
-    if (order.amount)
-        return "¥" + shortestDecimal(*order.amount);
+std::string detailAmount(const OrderItem& order) {
+    if (order.totalAmount) return *order.totalAmount;
+    if (order.amount) return "¥" + shortestDecimal(*order.amount);
     return "-";
 }
 
@@ -35,14 +32,11 @@ std::string detailAmount(const OrderItem& order)
 MyOrdersViewController::MyOrdersViewController()
     : viewModel(std::make_unique<OrdersViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 MyOrdersViewController::~MyOrdersViewController() = default;
 
-std::string MyOrdersViewController::detailMessage(const OrderItem& order)
-{
+std::string MyOrdersViewController::detailMessage(const OrderItem& order) {
     const core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale("zh_CN"));
     const auto date = [&](const std::optional<core::Date>& when) {
         return when ? formatter.format(*when) : std::string("-");
@@ -54,8 +48,7 @@ std::string MyOrdersViewController::detailMessage(const OrderItem& order)
            "\n备注: " + order.remark.value_or("—");
 }
 
-void MyOrdersViewController::viewDidLoad()
-{
+void MyOrdersViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -64,8 +57,7 @@ void MyOrdersViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void MyOrdersViewController::setupUI()
-{
+void MyOrdersViewController::setupUI() {
     setTitle("我的订单");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
@@ -94,8 +86,7 @@ void MyOrdersViewController::setupUI()
 
 // Every answer ends the pull's spinner, a failed one too: a list of orders reloads, a failure
 // shows its message. No overlay and no placeholder: an empty answer leaves an empty list.
-void MyOrdersViewController::setupViewModel()
-{
+void MyOrdersViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { loadData(); }});
     list.bind(*viewModel);
@@ -103,44 +94,34 @@ void MyOrdersViewController::setupViewModel()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int MyOrdersViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int MyOrdersViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->orders.size());
 }
 
-std::shared_ptr<ui::TableViewCell> MyOrdersViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> MyOrdersViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ProfileOrderTableViewCell>(
         table.dequeueReusableCell(ProfileOrderTableViewCell::reuseIdentifier, indexPath));
     const OrderItem* shown = ListBinding::row(viewModel->orders, indexPath.row);
-    if (!shown)
-        return cell;
+    if (!shown) return cell;
     const OrderItem& order = *shown;
     cell->configure(order, viewModel->statusText(order));
     cell->onCancel = whileAlive(*this, [this, order] { cancelOrder(order); });
     return cell;
 }
 
-void MyOrdersViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void MyOrdersViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
-    if (const OrderItem* order = ListBinding::row(viewModel->orders, indexPath.row))
-        presentOrderDetail(*order);
+    if (const OrderItem* order = ListBinding::row(viewModel->orders, indexPath.row)) presentOrderDetail(*order);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void MyOrdersViewController::loadData()
-{
-    viewModel->loadOrders(true);
-}
+void MyOrdersViewController::loadData() { viewModel->loadOrders(true); }
 
-void MyOrdersViewController::presentOrderDetail(const OrderItem& order)
-{
+void MyOrdersViewController::presentOrderDetail(const OrderItem& order) {
     auto sheet = ui::AlertController::make("订单详情", detailMessage(order), ui::AlertControllerStyle::ActionSheet);
-    sheet->addAction(ui::AlertAction::make("刷新该订单状态", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        loadData();
-    })));
+    sheet->addAction(ui::AlertAction::make("刷新该订单状态", ui::AlertActionStyle::Default,
+                                           whileAlive(*this, [this](ui::AlertAction&) { loadData(); })));
     sheet->addAction(ui::AlertAction::make("关闭", ui::AlertActionStyle::Cancel));
     ui::View& root = *view();
     sheet->popoverPresentationController()->setSourceView(view());
@@ -149,15 +130,15 @@ void MyOrdersViewController::presentOrderDetail(const OrderItem& order)
     present(sheet, true);
 }
 
-void MyOrdersViewController::cancelOrder(const OrderItem& order)
-{
+void MyOrdersViewController::cancelOrder(const OrderItem& order) {
     auto alert = ui::AlertController::make("取消订单", "确定要取消该订单吗?", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive, whileAlive(*this, [this, order](ui::AlertAction&) {
-        viewModel->cancelOrder(order, whileAlive(*this, [this](bool cancelled) {
-            if (cancelled)
-                Toast::showSuccess("订单已取消", *view());
-        }));
-    })));
+    alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this, order](ui::AlertAction&) {
+                                               viewModel->cancelOrder(order, whileAlive(*this, [this](bool cancelled) {
+                                                                          if (cancelled)
+                                                                              Toast::showSuccess("订单已取消", *view());
+                                                                      }));
+                                           })));
     present(alert, true);
 }

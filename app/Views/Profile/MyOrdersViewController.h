@@ -18,9 +18,7 @@ class RefreshControl;
 // awaiting payment can be cancelled after a confirmation; a tap on a card opens a sheet with the
 // order's details and an action that loads the list again. It has its own orders and endpoints,
 // apart from the mall's order list. Nothing opens it: it is pushed by whoever makes it.
-class MyOrdersViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class MyOrdersViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     MyOrdersViewController();
     ~MyOrdersViewController() override;

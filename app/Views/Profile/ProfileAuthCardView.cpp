@@ -12,20 +12,19 @@
 namespace Profile {
 
 ProfileRowCardView::ProfileRowCardView(const char* symbol, const char* title)
-    : iconView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
-      secondLabel(std::make_shared<ui::Label>()), arrowImageView(std::make_shared<ui::ImageView>())
-{
+    : iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      secondLabel(std::make_shared<ui::Label>()),
+      arrowImageView(std::make_shared<ui::ImageView>()) {
     setupUI(symbol, title);
 }
 
 ProfileRowCardView::~ProfileRowCardView() = default;
 
-void ProfileRowCardView::setupUI(const char* symbol, const char* title)
-{
+void ProfileRowCardView::setupUI(const char* symbol, const char* title) {
     setUserInteractionEnabled(true);
     addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        if (onTap)
-            onTap();
+        if (onTap) onTap();
     }));
     applyCardLook(*this);
 
@@ -60,15 +59,13 @@ void ProfileRowCardView::setupUI(const char* symbol, const char* title)
     });
 }
 
-ProfileAuthCardView::ProfileAuthCardView() : ProfileRowCardView("checkmark.seal.fill", "认证状态")
-{
+ProfileAuthCardView::ProfileAuthCardView() : ProfileRowCardView("checkmark.seal.fill", "认证状态") {
     secondLabel->setFont(AppFonts::body());
 }
 
 ProfileAuthCardView::~ProfileAuthCardView() = default;
 
-void ProfileAuthCardView::configure(bool isVerified, const std::optional<std::string>& authType)
-{
+void ProfileAuthCardView::configure(bool isVerified, const std::optional<std::string>& authType) {
     if (isVerified) {
         secondLabel->setText("已认证");
         secondLabel->setTextColor(AppColors::success());
@@ -79,8 +76,7 @@ void ProfileAuthCardView::configure(bool isVerified, const std::optional<std::st
     }
 }
 
-ProfileDataBoardView::ProfileDataBoardView() : ProfileRowCardView("chart.bar.fill", "数据看板")
-{
+ProfileDataBoardView::ProfileDataBoardView() : ProfileRowCardView("chart.bar.fill", "数据看板") {
     secondLabel->setFont(AppFonts::caption());
     secondLabel->setText("查看您的数据统计");
 }

@@ -16,17 +16,13 @@ namespace AuthCenter {
 
 namespace {
 
-const ui::Color& statusColor(AuthApplicationStatus status)
-{
+const ui::Color& statusColor(AuthApplicationStatus status) {
     switch (status) {
-    case AuthApplicationStatus::approved:
-        return AppColors::success();
+    case AuthApplicationStatus::approved: return AppColors::success();
     case AuthApplicationStatus::rejected:
-    case AuthApplicationStatus::frozen:
-        return AppColors::danger();
+    case AuthApplicationStatus::frozen: return AppColors::danger();
     case AuthApplicationStatus::pending:
-    case AuthApplicationStatus::reviewing:
-        break;
+    case AuthApplicationStatus::reviewing: break;
     }
     return AppColors::warning();
 }
@@ -35,17 +31,18 @@ const ui::Color& statusColor(AuthApplicationStatus status)
 
 ProfileAuthHistoryCell::ProfileAuthHistoryCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
-      cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)), badgeView(std::make_shared<AuthBadgeView>()),
-      authTypeLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
-      dateLabel(std::make_shared<ui::Label>()), reasonLabel(std::make_shared<ui::Label>())
-{
+      cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      badgeView(std::make_shared<AuthBadgeView>()),
+      authTypeLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
+      dateLabel(std::make_shared<ui::Label>()),
+      reasonLabel(std::make_shared<ui::Label>()) {
     setupView();
 }
 
 ProfileAuthHistoryCell::~ProfileAuthHistoryCell() = default;
 
-void ProfileAuthHistoryCell::setupView()
-{
+void ProfileAuthHistoryCell::setupView() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -63,7 +60,7 @@ void ProfileAuthHistoryCell::setupView()
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(cardView);
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{badgeView, authTypeLabel, statusLabel,
-                                                                              dateLabel, reasonLabel}) {
+                                                                             dateLabel, reasonLabel}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         cardView->addSubview(view);
     }
@@ -89,8 +86,7 @@ void ProfileAuthHistoryCell::setupView()
     });
 }
 
-void ProfileAuthHistoryCell::configure(const AuthApplicationItem& application)
-{
+void ProfileAuthHistoryCell::configure(const AuthApplicationItem& application) {
     const AuthType type = application.authTypeValue();
     badgeView->setAuthType(type);
     authTypeLabel->setText(displayName(type));
@@ -105,11 +101,10 @@ void ProfileAuthHistoryCell::configure(const AuthApplicationItem& application)
     reasonLabel->setHidden(!showsReason);
 }
 
-double ProfileAuthHistoryCell::height(const AuthApplicationItem& application, double width)
-{
+double ProfileAuthHistoryCell::height(const AuthApplicationItem& application, double width) {
     // One cell kept for measuring, never destroyed (views live on the main thread only).
-    static const auto& sizing =
-        *new std::shared_ptr<ProfileAuthHistoryCell>(std::make_shared<ProfileAuthHistoryCell>(ui::TableViewCellStyle::Default, reuseIdentifier));
+    static const auto& sizing = *new std::shared_ptr<ProfileAuthHistoryCell>(
+        std::make_shared<ProfileAuthHistoryCell>(ui::TableViewCellStyle::Default, reuseIdentifier));
     sizing->configure(application);
     const double fitted = sizing->contentView().systemLayoutSizeFitting({width, 0}, 1000, 50).height;
     return std::max(standardHeight, std::ceil(fitted));

@@ -10,17 +10,17 @@
 namespace AuthCenter {
 
 ProfileAuthTypeCell::ProfileAuthTypeCell()
-    : cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)), badgeView(std::make_shared<AuthBadgeView>()),
-      titleLabel(std::make_shared<ui::Label>()), descriptionLabel(std::make_shared<ui::Label>()),
-      statusLabel(std::make_shared<ui::Label>())
-{
+    : cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      badgeView(std::make_shared<AuthBadgeView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()) {
     setupView();
 }
 
 ProfileAuthTypeCell::~ProfileAuthTypeCell() = default;
 
-void ProfileAuthTypeCell::setupView()
-{
+void ProfileAuthTypeCell::setupView() {
     ui::View& content = contentView();
     badgeView->setSize(40);
     titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
@@ -35,8 +35,8 @@ void ProfileAuthTypeCell::setupView()
 
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(cardView);
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{badgeView, titleLabel, descriptionLabel,
-                                                                              statusLabel}) {
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{badgeView, titleLabel, descriptionLabel, statusLabel}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         cardView->addSubview(view);
     }
@@ -60,8 +60,7 @@ void ProfileAuthTypeCell::setupView()
     });
 }
 
-void ProfileAuthTypeCell::configure(AuthType type, bool isCurrent)
-{
+void ProfileAuthTypeCell::configure(AuthType type, bool isCurrent) {
     badgeView->setAuthType(type);
     titleLabel->setText(displayName(type));
     const std::vector<std::string> needs = requirements(type);

@@ -5,8 +5,7 @@
 
 namespace Profile {
 
-void applyCardLook(ui::View& card)
-{
+void applyCardLook(ui::View& card) {
     card.setBackgroundColor(AppColors::surfaceCard());
     card.layer().setCornerRadius(16);
     card.layer().setBorderWidth(1);

@@ -22,8 +22,7 @@ struct RowLook {
     bool canJoin;
 };
 
-RowLook rowLook(EventStatus status)
-{
+RowLook rowLook(EventStatus status) {
     switch (status) {
     case EventStatus::ongoing: return {"立即参与", true};
     case EventStatus::ended: return {"已结束", false};
@@ -32,8 +31,7 @@ RowLook rowLook(EventStatus status)
     return {"预约报名", true};
 }
 
-std::shared_ptr<ui::Label> makeRowLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines = 1)
-{
+std::shared_ptr<ui::Label> makeRowLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines = 1) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -55,15 +53,13 @@ ProfileEventCell::ProfileEventCell(ui::TableViewCellStyle style, std::string reu
       statusLabel(makeRowLabel(13, ui::FontWeight::Medium, AppColors::warning())),
       participantsLabel(makeRowLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
       dateLabel(makeRowLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
-      joinButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
+      joinButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {
     setupView();
 }
 
 ProfileEventCell::~ProfileEventCell() = default;
 
-void ProfileEventCell::setupView()
-{
+void ProfileEventCell::setupView() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -130,8 +126,7 @@ void ProfileEventCell::setupView()
     });
 }
 
-void ProfileEventCell::configure(const EventItem& event)
-{
+void ProfileEventCell::configure(const EventItem& event) {
     titleLabel->setText(event.title);
     typeLabel->setText(EventStyle::typeBadgeText(event));
     descriptionLabel->setText(event.description.value_or(""));
@@ -146,10 +141,8 @@ void ProfileEventCell::configure(const EventItem& event)
     joinButton->setEnabled(look.canJoin);
 }
 
-void ProfileEventCell::joinButtonTapped()
-{
-    if (onJoin)
-        onJoin();
+void ProfileEventCell::joinButtonTapped() {
+    if (onJoin) onJoin();
 }
 
 } // namespace EventCenter

@@ -17,19 +17,16 @@ constexpr std::size_t columns = 3;
 } // namespace
 
 ProfileFunctionItemView::ProfileFunctionItemView(const std::string& icon, const std::string& title,
-                                                 const ui::Color& color)
-{
+                                                 const ui::Color& color) {
     setupUI(icon, title, color);
 }
 
 ProfileFunctionItemView::~ProfileFunctionItemView() = default;
 
-void ProfileFunctionItemView::setupUI(const std::string& icon, const std::string& title, const ui::Color& color)
-{
+void ProfileFunctionItemView::setupUI(const std::string& icon, const std::string& title, const ui::Color& color) {
     setUserInteractionEnabled(true);
     addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        if (onTap)
-            onTap();
+        if (onTap) onTap();
     }));
     auto imageView = std::make_shared<ui::ImageView>(ui::Image::systemName(icon));
     imageView->setTintColor(color);
@@ -68,15 +65,13 @@ ProfileFunctionGridView::ProfileFunctionGridView()
           {ProfileFunctionType::pointsMall, "gift.fill", "积分商城", AppColors::danger()},
           {ProfileFunctionType::creator, "star.circle.fill", "创作者中心", AppColors::accentPurple()},
           {ProfileFunctionType::dataCenter, "chart.bar.fill", "数据中心", AppColors::cyberCyan()},
-      })
-{
+      }) {
     setupUI();
 }
 
 ProfileFunctionGridView::~ProfileFunctionGridView() = default;
 
-void ProfileFunctionGridView::setupUI()
-{
+void ProfileFunctionGridView::setupUI() {
     applyCardLook(*this);
     stackView->setAxis(ui::LayoutAxis::Vertical);
     stackView->setSpacing(0);
@@ -93,8 +88,7 @@ void ProfileFunctionGridView::setupUI()
             auto entry = std::make_shared<ProfileFunctionItemView>(item.icon, item.title, item.color);
             // The entries live inside the grid, so the grid outlives every tap on them.
             entry->onTap = [this, type = item.type] {
-                if (onItemTapped)
-                    onItemTapped(type);
+                if (onItemTapped) onItemTapped(type);
             };
             row->addArrangedSubview(entry);
         }

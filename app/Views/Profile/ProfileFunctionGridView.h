@@ -16,7 +16,16 @@ namespace Profile {
 
 // The function entries, in the grid's order (left to right, then down).
 enum class ProfileFunctionType {
-    collection, history, wallet, orders, customerService, help, certification, steamBind, pointsMall, creator,
+    collection,
+    history,
+    wallet,
+    orders,
+    customerService,
+    help,
+    certification,
+    steamBind,
+    pointsMall,
+    creator,
     dataCenter
 };
 

@@ -18,8 +18,7 @@ namespace GiftCenter {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeGiftLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines)
-{
+std::shared_ptr<ui::Label> makeGiftLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -36,15 +35,13 @@ ProfileGiftCell::ProfileGiftCell()
       titleLabel(makeGiftLabel(16, ui::FontWeight::Semibold, AppColors::textPrimary(), 2)),
       descriptionLabel(makeGiftLabel(12, ui::FontWeight::Regular, AppColors::textSecondary(), 2)),
       countLabel(makeGiftLabel(11, ui::FontWeight::Regular, AppColors::textTertiary(), 1)),
-      actionButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
+      actionButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {
     setupUI();
 }
 
 ProfileGiftCell::~ProfileGiftCell() = default;
 
-void ProfileGiftCell::setupUI()
-{
+void ProfileGiftCell::setupUI() {
     iconImageView->setBackgroundColor(AppColors::darkSurface());
     iconImageView->layer().setCornerRadius(8);
     iconImageView->setClipsToBounds(true);
@@ -92,15 +89,13 @@ void ProfileGiftCell::setupUI()
     });
 }
 
-int64_t ProfileGiftCell::remainingCount(const GiftItem& gift)
-{
+int64_t ProfileGiftCell::remainingCount(const GiftItem& gift) {
     // Counts below 0 (a broken reply) count as 0, so the difference cannot overflow.
     const int64_t total = std::max<int64_t>(gift.totalCount.value_or(0), 0);
     return std::max<int64_t>(total - std::max<int64_t>(gift.usedCount.value_or(0), 0), 0);
 }
 
-void ProfileGiftCell::configure(const GiftItem& gift)
-{
+void ProfileGiftCell::configure(const GiftItem& gift) {
     titleLabel->setText(gift.title.value_or(gift.name.value_or("")));
     descriptionLabel->setText(gift.description.value_or(""));
     const int64_t remaining = remainingCount(gift);
@@ -110,23 +105,21 @@ void ProfileGiftCell::configure(const GiftItem& gift)
     actionButton->setEnabled(remaining > 0);
 }
 
-void ProfileGiftCell::configure(const MyGiftItem& gift)
-{
+void ProfileGiftCell::configure(const MyGiftItem& gift) {
     titleLabel->setText(gift.giftName);
     descriptionLabel->setText(gift.description.value_or(""));
     countLabel->setText("已领取");
     actionButton->setTitle("查看详情");
     actionButton->setStyle(NeonButton::Style::secondary);
     // The neon purple itself is too dark to read on the card under its own tint: a lighter shade.
-    actionButton->setTitleColor(AppColors::neonPurple().interpolated(ui::Color::white(), 0.35), ui::ControlState::Normal);
+    actionButton->setTitleColor(AppColors::neonPurple().interpolated(ui::Color::white(), 0.35),
+                                ui::ControlState::Normal);
     // A reused card may have come from an offered pack with none left.
     actionButton->setEnabled(true);
 }
 
-void ProfileGiftCell::actionButtonTapped()
-{
-    if (onClaim)
-        onClaim();
+void ProfileGiftCell::actionButtonTapped() {
+    if (onClaim) onClaim();
 }
 
 } // namespace GiftCenter

@@ -20,18 +20,18 @@ namespace MyOrders {
 ProfileOrderTableViewCell::ProfileOrderTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      orderNoLabel(std::make_shared<ui::Label>()), productNameLabel(std::make_shared<ui::Label>()),
-      amountLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
+      orderNoLabel(std::make_shared<ui::Label>()),
+      productNameLabel(std::make_shared<ui::Label>()),
+      amountLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
       cancelButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      createdAtLabel(std::make_shared<ui::Label>())
-{
+      createdAtLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 ProfileOrderTableViewCell::~ProfileOrderTableViewCell() = default;
 
-void ProfileOrderTableViewCell::setupUI()
-{
+void ProfileOrderTableViewCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
@@ -101,8 +101,7 @@ void ProfileOrderTableViewCell::setupUI()
 
 // A field the order does not carry reads "-", as in the detail sheet: the card invents no time,
 // amount or state, and offers no action on an order whose state it does not know.
-void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::string& statusText)
-{
+void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::string& statusText) {
     // The device's own locale and time zone, as every other date on the cards.
     static const core::DateFormatter createdAtFormat("yyyy-MM-dd HH:mm");
     orderNoLabel->setText("订单号: " + order.orderNoString());
@@ -113,24 +112,16 @@ void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::str
 
     const std::optional<int64_t> status = order.status;
     switch (status.value_or(-1)) {
-    case OrderStatus::awaitingPayment:
-        statusLabel->setTextColor(AppColors::neonOrange());
-        break;
+    case OrderStatus::awaitingPayment: statusLabel->setTextColor(AppColors::neonOrange()); break;
     case OrderStatus::paid:
-    case OrderStatus::shipped:
-        statusLabel->setTextColor(AppColors::neonGreen());
-        break;
-    default:
-        statusLabel->setTextColor(AppColors::textTertiary());
-        break;
+    case OrderStatus::shipped: statusLabel->setTextColor(AppColors::neonGreen()); break;
+    default: statusLabel->setTextColor(AppColors::textTertiary()); break;
     }
     cancelButton->setHidden(status != OrderStatus::awaitingPayment);
 }
 
-void ProfileOrderTableViewCell::cancelTapped()
-{
-    if (onCancel)
-        onCancel();
+void ProfileOrderTableViewCell::cancelTapped() {
+    if (onCancel) onCancel();
 }
 
 } // namespace MyOrders

@@ -23,33 +23,28 @@ using ProfileSearchResults::ProfileSearchResultCell;
 
 namespace ProfileSearchResults {
 
-std::string kindText(const std::string& type)
-{
+std::string kindText(const std::string& type) {
     std::string kind = type;
-    for (char& c : kind)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (kind == "game")
-        return "游戏";
-    if (kind == "post")
-        return "帖子";
-    if (kind == "user")
-        return "用户";
+    for (char& c : kind) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (kind == "game") return "游戏";
+    if (kind == "post") return "帖子";
+    if (kind == "user") return "用户";
     return "其他";
 }
 
 ProfileSearchResultCell::ProfileSearchResultCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      iconImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
-      subtitleLabel(std::make_shared<ui::Label>()), typeLabel(std::make_shared<ui::Label>())
-{
+      iconImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      subtitleLabel(std::make_shared<ui::Label>()),
+      typeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 ProfileSearchResultCell::~ProfileSearchResultCell() = default;
 
-void ProfileSearchResultCell::setupUI()
-{
+void ProfileSearchResultCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -72,8 +67,8 @@ void ProfileSearchResultCell::setupUI()
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(cardView);
     ui::View& card = *cardView;
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{iconImageView, titleLabel, subtitleLabel,
-                                                                              typeLabel}) {
+    for (const auto& view :
+         std::initializer_list<std::shared_ptr<ui::View>>{iconImageView, titleLabel, subtitleLabel, typeLabel}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         card.addSubview(view);
     }
@@ -99,8 +94,7 @@ void ProfileSearchResultCell::setupUI()
     });
 }
 
-void ProfileSearchResultCell::configure(const SearchResultAdapter& result)
-{
+void ProfileSearchResultCell::configure(const SearchResultAdapter& result) {
     titleLabel->setText(result.title);
     subtitleLabel->setText(result.subtitle);
     typeLabel->setText("  " + kindText(result.type) + "  ");
@@ -109,17 +103,17 @@ void ProfileSearchResultCell::configure(const SearchResultAdapter& result)
 } // namespace ProfileSearchResults
 
 ProfileSearchResultsViewController::ProfileSearchResultsViewController(std::optional<std::string> query)
-    : viewModel(std::make_unique<SearchViewModel>()), searchBar(std::make_shared<ui::SearchBar>()),
-      segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "游戏", "帖子", "用户"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      initialQuery(std::move(query))
-{
-}
+    : viewModel(std::make_unique<SearchViewModel>()),
+      searchBar(std::make_shared<ui::SearchBar>()),
+      segmentedControl(
+          std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "游戏", "帖子", "用户"})),
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      initialQuery(std::move(query)) {}
 
 ProfileSearchResultsViewController::~ProfileSearchResultsViewController() = default;
 
-void ProfileSearchResultsViewController::viewDidLoad()
-{
+void ProfileSearchResultsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -131,8 +125,7 @@ void ProfileSearchResultsViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void ProfileSearchResultsViewController::setupUI()
-{
+void ProfileSearchResultsViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("搜索");
@@ -184,8 +177,7 @@ void ProfileSearchResultsViewController::setupUI()
 // ---- Data --------------------------------------------------------------------------------------
 
 // The overlay covers a search while it runs; every answer ends it and the pull's spinner.
-void ProfileSearchResultsViewController::setupViewModel()
-{
+void ProfileSearchResultsViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return shownResults.size(); }, .refresh = [this] { refreshData(); }},
                 {.loadingOverlay = true});
@@ -196,23 +188,18 @@ void ProfileSearchResultsViewController::setupViewModel()
     });
 }
 
-void ProfileSearchResultsViewController::searchButtonClicked(ui::SearchBar& bar)
-{
+void ProfileSearchResultsViewController::searchButtonClicked(ui::SearchBar& bar) {
     bar.endEditing(true);
     const std::string text = bar.text();
-    if (!text.empty())
-        viewModel->search(text, true);
+    if (!text.empty()) viewModel->search(text, true);
 }
 
-void ProfileSearchResultsViewController::segmentChanged()
-{
+void ProfileSearchResultsViewController::segmentChanged() {
     const std::string text = searchBar->text();
-    if (!text.empty())
-        viewModel->search(text, true);
+    if (!text.empty()) viewModel->search(text, true);
 }
 
-void ProfileSearchResultsViewController::refreshData()
-{
+void ProfileSearchResultsViewController::refreshData() {
     const std::string text = searchBar->text();
     if (text.empty()) {
         refreshControl->endRefreshing();
@@ -223,41 +210,29 @@ void ProfileSearchResultsViewController::refreshData()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int ProfileSearchResultsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int ProfileSearchResultsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(shownResults.size());
 }
 
 std::shared_ptr<ui::TableViewCell> ProfileSearchResultsViewController::cellForRowAt(ui::TableView& table,
-                                                                                    ui::IndexPath indexPath)
-{
+                                                                                    ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ProfileSearchResultCell>(
         table.dequeueReusableCell(ProfileSearchResultCell::reuseIdentifier, indexPath));
-    if (const SearchResultAdapter* hit = ListBinding::row(shownResults, indexPath.row))
-        cell->configure(*hit);
+    if (const SearchResultAdapter* hit = ListBinding::row(shownResults, indexPath.row)) cell->configure(*hit);
     return cell;
 }
 
-double ProfileSearchResultsViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return 88;
-}
+double ProfileSearchResultsViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return 88; }
 
-void ProfileSearchResultsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void ProfileSearchResultsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const SearchResultAdapter* shown = ListBinding::row(shownResults, indexPath.row);
     ui::NavigationController* navigation = navigationController();
-    if (!shown || !navigation)
-        return;
+    if (!shown || !navigation) return;
     const SearchResultAdapter& hit = *shown;
     std::string type = hit.type;
-    for (char& c : type)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (type == "game")
-        navigation->pushViewController(Screens::makeGameDetail(hit.id), true);
-    else if (type == "post")
-        navigation->pushViewController(Screens::makePostDetail(hit.id), true);
-    else if (type == "user")
-        navigation->pushViewController(Screens::makeUserProfile(hit.id), true);
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type == "game") navigation->pushViewController(Screens::makeGameDetail(hit.id), true);
+    else if (type == "post") navigation->pushViewController(Screens::makePostDetail(hit.id), true);
+    else if (type == "user") navigation->pushViewController(Screens::makeUserProfile(hit.id), true);
 }

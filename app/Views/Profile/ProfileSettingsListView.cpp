@@ -12,19 +12,16 @@
 
 namespace Profile {
 
-ProfileSettingsItemView::ProfileSettingsItemView(const std::string& icon, const std::string& title)
-{
+ProfileSettingsItemView::ProfileSettingsItemView(const std::string& icon, const std::string& title) {
     setupUI(icon, title);
 }
 
 ProfileSettingsItemView::~ProfileSettingsItemView() = default;
 
-void ProfileSettingsItemView::setupUI(const std::string& icon, const std::string& title)
-{
+void ProfileSettingsItemView::setupUI(const std::string& icon, const std::string& title) {
     setUserInteractionEnabled(true);
     addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        if (onTap)
-            onTap();
+        if (onTap) onTap();
     }));
     auto iconView = std::make_shared<ui::ImageView>(ui::Image::systemName(icon));
     iconView->setTintColor(AppColors::textSecondary());
@@ -63,15 +60,13 @@ ProfileSettingsListView::ProfileSettingsListView()
           {ProfileSettingsType::notification, "bell.fill", "通知设置"},
           {ProfileSettingsType::privacy, "hand.raised.fill", "隐私设置"},
           {ProfileSettingsType::about, "info.circle.fill", "关于我们"},
-      })
-{
+      }) {
     setupUI();
 }
 
 ProfileSettingsListView::~ProfileSettingsListView() = default;
 
-void ProfileSettingsListView::setupUI()
-{
+void ProfileSettingsListView::setupUI() {
     applyCardLook(*this);
     stackView->setAxis(ui::LayoutAxis::Vertical);
     stackView->setSpacing(0);
@@ -82,12 +77,10 @@ void ProfileSettingsListView::setupUI()
         auto row = std::make_shared<ProfileSettingsItemView>(items[index].icon, items[index].title);
         // The rows live inside the list, so the list outlives every tap on them.
         row->onTap = [this, type = items[index].type] {
-            if (onItemTapped)
-                onItemTapped(type);
+            if (onItemTapped) onItemTapped(type);
         };
         stackView->addArrangedSubview(row);
-        if (index + 1 < items.size())
-            stackView->addArrangedSubview(createSeparator());
+        if (index + 1 < items.size()) stackView->addArrangedSubview(createSeparator());
     }
 
     ui::LayoutConstraint::activate({
@@ -98,8 +91,7 @@ void ProfileSettingsListView::setupUI()
     });
 }
 
-std::shared_ptr<ui::View> ProfileSettingsListView::createSeparator() const
-{
+std::shared_ptr<ui::View> ProfileSettingsListView::createSeparator() const {
     auto separator = std::make_shared<ui::View>();
     separator->setBackgroundColor(AppColors::divider());
     separator->heightAnchor().constraintEqualToConstant(0.5)->setActive(true);

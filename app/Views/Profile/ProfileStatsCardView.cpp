@@ -13,19 +13,17 @@
 namespace Profile {
 
 ProfileStatItemView::ProfileStatItemView(const std::string& title, const std::string& value)
-    : valueLabel(std::make_shared<ui::Label>()), titleLabel(std::make_shared<ui::Label>())
-{
+    : valueLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()) {
     setupUI(title, value);
 }
 
 ProfileStatItemView::~ProfileStatItemView() = default;
 
-void ProfileStatItemView::setupUI(const std::string& title, const std::string& value)
-{
+void ProfileStatItemView::setupUI(const std::string& title, const std::string& value) {
     setUserInteractionEnabled(true);
     addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        if (onTap)
-            onTap();
+        if (onTap) onTap();
     }));
 
     valueLabel->setText(value);
@@ -55,20 +53,13 @@ void ProfileStatItemView::setupUI(const std::string& title, const std::string& v
     });
 }
 
-void ProfileStatItemView::setValue(const std::string& value)
-{
-    valueLabel->setText(value);
-}
+void ProfileStatItemView::setValue(const std::string& value) { valueLabel->setText(value); }
 
-ProfileStatsCardView::ProfileStatsCardView() : stackView(std::make_shared<ui::StackView>())
-{
-    setupUI();
-}
+ProfileStatsCardView::ProfileStatsCardView() : stackView(std::make_shared<ui::StackView>()) { setupUI(); }
 
 ProfileStatsCardView::~ProfileStatsCardView() = default;
 
-void ProfileStatsCardView::setupUI()
-{
+void ProfileStatsCardView::setupUI() {
     applyCardLook(*this);
     stackView->setAxis(ui::LayoutAxis::Horizontal);
     stackView->setDistribution(ui::StackView::Distribution::FillEqually);
@@ -80,8 +71,7 @@ void ProfileStatsCardView::setupUI()
     followersView = createStatView("粉丝", ProfileStatType::followers);
     likesView = createStatView("获赞", ProfileStatType::likes);
     pointsView = createStatView("积分", ProfileStatType::points);
-    for (const auto& tile : {followingView, followersView, likesView, pointsView})
-        stackView->addArrangedSubview(tile);
+    for (const auto& tile : {followingView, followersView, likesView, pointsView}) stackView->addArrangedSubview(tile);
 
     ui::LayoutConstraint::activate({
         stackView->topAnchor().constraintEqualTo(topAnchor(), 16),
@@ -93,28 +83,22 @@ void ProfileStatsCardView::setupUI()
 }
 
 std::shared_ptr<ProfileStatItemView> ProfileStatsCardView::createStatView(const std::string& title,
-                                                                         ProfileStatType type)
-{
+                                                                          ProfileStatType type) {
     auto tile = std::make_shared<ProfileStatItemView>(title, "--");
     // The tile lives inside the card, so the card outlives every tap on it.
     tile->onTap = [this, type] {
-        if (onStatTapped)
-            onStatTapped(type);
+        if (onStatTapped) onStatTapped(type);
     };
     return tile;
 }
 
-void ProfileStatsCardView::configure(const UserStatsItem& stats)
-{
+void ProfileStatsCardView::configure(const UserStatsItem& stats) {
     followingView->setValue(std::to_string(stats.followingCount));
     followersView->setValue(std::to_string(stats.followerCount));
     likesView->setValue(std::to_string(stats.postCount));
     pointsView->setValue(std::to_string(stats.totalPoints));
 }
 
-void ProfileStatsCardView::updatePoints(int64_t points)
-{
-    pointsView->setValue(std::to_string(points));
-}
+void ProfileStatsCardView::updatePoints(int64_t points) { pointsView->setValue(std::to_string(points)); }
 
 } // namespace Profile

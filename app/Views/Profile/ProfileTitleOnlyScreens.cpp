@@ -7,8 +7,7 @@ ProfileTitleOnlyViewController::ProfileTitleOnlyViewController(const char* scree
 
 ProfileTitleOnlyViewController::~ProfileTitleOnlyViewController() = default;
 
-void ProfileTitleOnlyViewController::viewDidLoad()
-{
+void ProfileTitleOnlyViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(AppColors::background());
     setTitle(screenTitle);

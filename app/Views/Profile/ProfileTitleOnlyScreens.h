@@ -16,10 +16,10 @@ private:
     const char* screenTitle;
 };
 
-#define ORV_PROFILE_TITLE_ONLY_SCREEN(ClassName, screenTitle)                                                        \
-    class ClassName final : public ProfileTitleOnlyViewController {                                                   \
+#define ORV_PROFILE_TITLE_ONLY_SCREEN(ClassName, screenTitle)                                                          \
+    class ClassName final : public ProfileTitleOnlyViewController {                                                    \
     public:                                                                                                            \
-        ClassName() : ProfileTitleOnlyViewController(screenTitle) {}                                                  \
+        ClassName() : ProfileTitleOnlyViewController(screenTitle) {}                                                   \
     }
 
 ORV_PROFILE_TITLE_ONLY_SCREEN(FollowingListViewController, "关注列表");

@@ -22,17 +22,18 @@ constexpr double cardAvatarSize = 80;
 } // namespace
 
 ProfileUserCardView::ProfileUserCardView()
-    : avatarImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      bioLabel(std::make_shared<ui::Label>()), vipBadge(std::make_shared<ui::ImageView>()),
-      authBadge(std::make_shared<ui::ImageView>()), settingsButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      bioLabel(std::make_shared<ui::Label>()),
+      vipBadge(std::make_shared<ui::ImageView>()),
+      authBadge(std::make_shared<ui::ImageView>()),
+      settingsButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 ProfileUserCardView::~ProfileUserCardView() = default;
 
-void ProfileUserCardView::setupUI()
-{
+void ProfileUserCardView::setupUI() {
     applyCardLook(*this);
 
     avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -59,21 +60,19 @@ void ProfileUserCardView::setupUI()
     settingsButton->setImage(ui::Image::systemName("gearshape.fill"));
     settingsButton->setTintColor(AppColors::textSecondary());
 
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             avatarImageView, vipBadge, authBadge, nameLabel, bioLabel, settingsButton}) {
+    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{avatarImageView, vipBadge, authBadge,
+                                                                             nameLabel, bioLabel, settingsButton}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         addSubview(view);
     }
 
     avatarImageView->setUserInteractionEnabled(true);
     avatarImageView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        if (onAvatarTapped)
-            onAvatarTapped();
+        if (onAvatarTapped) onAvatarTapped();
     }));
     settingsButton->addAction(
         [this](ui::Control&) {
-            if (onSettingsTapped)
-                onSettingsTapped();
+            if (onSettingsTapped) onSettingsTapped();
         },
         ui::ControlEvent::TouchUpInside);
 
@@ -104,8 +103,7 @@ void ProfileUserCardView::setupUI()
     });
 }
 
-void ProfileUserCardView::configure(const UserItem& user)
-{
+void ProfileUserCardView::configure(const UserItem& user) {
     nameLabel->setText(user.nickname ? *user.nickname : user.username ? *user.username : "用户");
     bioLabel->setText(user.bio.value_or("这个人很懒，什么都没写"));
 
@@ -120,16 +118,13 @@ void ProfileUserCardView::configure(const UserItem& user)
 
     const int64_t level = user.vipLevel.value_or(0);
     vipBadge->setHidden(level <= 0);
-    if (level > 0)
-        vipBadge->setTintColor(AppColors::getVipColor(static_cast<int>(level)));
+    if (level > 0) vipBadge->setTintColor(AppColors::getVipColor(static_cast<int>(level)));
 
     authBadge->setHidden(!user.verifiedAt);
-    if (user.authType)
-        authBadge->setTintColor(AppColors::getAuthColor(*user.authType));
+    if (user.authType) authBadge->setTintColor(AppColors::getAuthColor(*user.authType));
 }
 
-void ProfileUserCardView::showUnavailable(const std::string& reason)
-{
+void ProfileUserCardView::showUnavailable(const std::string& reason) {
     avatarLoad.cancel();
     nameLabel->setText("资料加载失败");
     bioLabel->setText(reason);
@@ -139,12 +134,10 @@ void ProfileUserCardView::showUnavailable(const std::string& reason)
     authBadge->setHidden(true);
 }
 
-void ProfileUserCardView::loadImage(const std::string& url)
-{
+void ProfileUserCardView::loadImage(const std::string& url) {
     ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({cardAvatarSize, cardAvatarSize}),
                                      whileAlive(*this, avatarLoad.begin([this](std::shared_ptr<ui::Image> image) {
-                                         if (image)
-                                             avatarImageView->setImage(std::move(image));
+                                         if (image) avatarImageView->setImage(std::move(image));
                                      })));
 }
 

@@ -31,36 +31,35 @@
 using namespace Profile;
 
 ProfileViewController::ProfileViewController()
-    : viewModel(std::make_unique<ProfileViewModel>()), vipViewModel(std::make_unique<VipViewModel>()),
-      scrollView(std::make_shared<ui::ScrollView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+    : viewModel(std::make_unique<ProfileViewModel>()),
+      vipViewModel(std::make_unique<VipViewModel>()),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
       contentView(std::make_shared<ui::View>()),
-      userCardView(std::make_shared<ProfileUserCardView>()), statsCardView(std::make_shared<ProfileStatsCardView>()),
-      vipCardView(std::make_shared<ProfileVipCardView>()), authCardView(std::make_shared<ProfileAuthCardView>()),
+      userCardView(std::make_shared<ProfileUserCardView>()),
+      statsCardView(std::make_shared<ProfileStatsCardView>()),
+      vipCardView(std::make_shared<ProfileVipCardView>()),
+      authCardView(std::make_shared<ProfileAuthCardView>()),
       dataBoardView(std::make_shared<ProfileDataBoardView>()),
       functionGridView(std::make_shared<ProfileFunctionGridView>()),
-      settingsListView(std::make_shared<ProfileSettingsListView>())
-{
-}
+      settingsListView(std::make_shared<ProfileSettingsListView>()) {}
 
 ProfileViewController::~ProfileViewController() = default;
 
-void ProfileViewController::viewDidLoad()
-{
+void ProfileViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void ProfileViewController::viewWillAppear(bool animated)
-{
+void ProfileViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(true, animated);
 }
 
-void ProfileViewController::viewWillDisappear(bool animated)
-{
+void ProfileViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
@@ -68,26 +67,24 @@ void ProfileViewController::viewWillDisappear(bool animated)
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void ProfileViewController::setupUI()
-{
+void ProfileViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setupScrollView();
     setupBlocks();
 }
 
-void ProfileViewController::setupScrollView()
-{
+void ProfileViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setAlwaysBounceVertical(true);
     pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
     refreshControl->setTintColor(AppColors::primary());
-    refreshControl->addTarget(weak_from_this(), [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 }
 
-void ProfileViewController::setupBlocks()
-{
+void ProfileViewController::setupBlocks() {
     const std::shared_ptr<ui::View> blocks[] = {userCardView,  statsCardView,    vipCardView,     authCardView,
                                                 dataBoardView, functionGridView, settingsListView};
     std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints;
@@ -117,8 +114,7 @@ void ProfileViewController::setupBlocks()
 
 // ---- Data --------------------------------------------------------------------------------------
 
-void ProfileViewController::setupViewModel()
-{
+void ProfileViewController::setupViewModel() {
     // Each load answers with onUpdate (a success's onSuccess comes first, in the same turn) or
     // onError, exactly once: together they count the round's answers.
     viewModel->onSuccess = whileAlive(*this, [this] { updateUI(); });
@@ -143,14 +139,12 @@ void ProfileViewController::setupViewModel()
     vipViewModel->onUpdate = whileAlive(*this, [this] { loadEnded(); });
     // The status or the balance failed: a membership still unknown says it could not be had.
     vipViewModel->onError = whileAlive(*this, [this](const NetworkError&) {
-        if (!vipViewModel->vipStatus)
-            vipCardView->showUnavailable();
+        if (!vipViewModel->vipStatus) vipCardView->showUnavailable();
         loadEnded();
     });
 }
 
-void ProfileViewController::loadData()
-{
+void ProfileViewController::loadData() {
     pendingLoads = 4;
     viewModel->loadUserProfile();
     viewModel->loadUserStats();
@@ -159,129 +153,94 @@ void ProfileViewController::loadData()
 }
 
 // A pull while a round is still out sends nothing; that round ends the spinner.
-void ProfileViewController::refreshData()
-{
-    if (pendingLoads == 0)
-        loadData();
+void ProfileViewController::refreshData() {
+    if (pendingLoads == 0) loadData();
 }
 
-void ProfileViewController::loadEnded()
-{
-    if (pendingLoads > 0 && --pendingLoads == 0)
-        refreshControl->endRefreshing();
+void ProfileViewController::loadEnded() {
+    if (pendingLoads > 0 && --pendingLoads == 0) refreshControl->endRefreshing();
 }
 
-void ProfileViewController::updateUI()
-{
-    if (!viewModel->currentUser)
-        return;
+void ProfileViewController::updateUI() {
+    if (!viewModel->currentUser) return;
     const UserItem& user = *viewModel->currentUser;
     userCardView->configure(user);
     updateStats();
     authCardView->configure(user.verifiedAt.has_value(), user.authType);
 }
 
-void ProfileViewController::updateStats()
-{
-    if (viewModel->userStats)
-        statsCardView->configure(*viewModel->userStats);
+void ProfileViewController::updateStats() {
+    if (viewModel->userStats) statsCardView->configure(*viewModel->userStats);
 }
 
-void ProfileViewController::updateVipUI()
-{
-    if (vipViewModel->vipStatus)
-        vipCardView->configure(*vipViewModel->vipStatus);
-    if (vipViewModel->balance)
-        statsCardView->updatePoints(vipViewModel->balance->points);
+void ProfileViewController::updateVipUI() {
+    if (vipViewModel->vipStatus) vipCardView->configure(*vipViewModel->vipStatus);
+    if (vipViewModel->balance) statsCardView->updatePoints(vipViewModel->balance->points);
 }
 
 // ---- Taps --------------------------------------------------------------------------------------
 
-void ProfileViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void ProfileViewController::push(std::shared_ptr<ui::ViewController> screen) {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::move(screen), true);
 }
 
-void ProfileViewController::showEditProfile()
-{
+void ProfileViewController::showEditProfile() {
     // The editor is pushed and leaves the stack by itself.
     auto editor = std::make_shared<EditProfileViewController>();
     editor->user = viewModel->currentUser;
     push(std::move(editor));
 }
 
-void ProfileViewController::handleStatTap(ProfileStatType type)
-{
+void ProfileViewController::handleStatTap(ProfileStatType type) {
     switch (type) {
-    case ProfileStatType::following:
-        return push(std::make_shared<FollowingListViewController>());
-    case ProfileStatType::followers:
-        return push(std::make_shared<FollowersListViewController>());
-    case ProfileStatType::likes:
-        return showLikesSheet();
-    case ProfileStatType::points:
-        return push(std::make_shared<PointsRecordViewController>());
+    case ProfileStatType::following: return push(std::make_shared<FollowingListViewController>());
+    case ProfileStatType::followers: return push(std::make_shared<FollowersListViewController>());
+    case ProfileStatType::likes: return showLikesSheet();
+    case ProfileStatType::points: return push(std::make_shared<PointsRecordViewController>());
     }
 }
 
-void ProfileViewController::showLikesSheet()
-{
-    auto sheet = ui::AlertController::make("获赞详情", "获赞明细列表正在完善中,当前可查看下列相关数据:",
-                                           ui::AlertControllerStyle::ActionSheet);
+void ProfileViewController::showLikesSheet() {
+    auto sheet = ui::AlertController::make(
+        "获赞详情", "获赞明细列表正在完善中,当前可查看下列相关数据:", ui::AlertControllerStyle::ActionSheet);
     auto pushing = [this](std::shared_ptr<ui::ViewController> (*make)()) {
         return whileAlive(*this, [this, make](ui::AlertAction&) { push(make()); });
     };
-    sheet->addAction(ui::AlertAction::make("浏览历史", ui::AlertActionStyle::Default, pushing([] {
-        return std::shared_ptr<ui::ViewController>(std::make_shared<BrowseHistoryViewController>());
-    })));
-    sheet->addAction(ui::AlertAction::make("我的收藏", ui::AlertActionStyle::Default, pushing(Screens::makeCollections)));
-    sheet->addAction(ui::AlertAction::make("积分明细", ui::AlertActionStyle::Default, pushing([] {
-        return std::shared_ptr<ui::ViewController>(std::make_shared<PointsRecordViewController>());
-    })));
+    sheet->addAction(ui::AlertAction::make(
+        "浏览历史", ui::AlertActionStyle::Default,
+        pushing([] { return std::shared_ptr<ui::ViewController>(std::make_shared<BrowseHistoryViewController>()); })));
+    sheet->addAction(
+        ui::AlertAction::make("我的收藏", ui::AlertActionStyle::Default, pushing(Screens::makeCollections)));
+    sheet->addAction(ui::AlertAction::make(
+        "积分明细", ui::AlertActionStyle::Default,
+        pushing([] { return std::shared_ptr<ui::ViewController>(std::make_shared<PointsRecordViewController>()); })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(view());
     present(sheet, true);
 }
 
-void ProfileViewController::handleFunctionTap(ProfileFunctionType type)
-{
+void ProfileViewController::handleFunctionTap(ProfileFunctionType type) {
     switch (type) {
-    case ProfileFunctionType::collection:
-        return push(Screens::makeCollections());
-    case ProfileFunctionType::history:
-        return push(std::make_shared<BrowseHistoryViewController>());
-    case ProfileFunctionType::wallet:
-        return push(Screens::makeWallet());
-    case ProfileFunctionType::orders:
-        return push(std::make_shared<TradeOrderListViewController>());
-    case ProfileFunctionType::customerService:
-        return push(Screens::makeCustomerService());
-    case ProfileFunctionType::help:
-        return push(std::make_shared<HelpCenterViewController>());
-    case ProfileFunctionType::certification:
-        return push(Screens::makeCertification());
-    case ProfileFunctionType::steamBind:
-        return push(Screens::makeSteamBind());
-    case ProfileFunctionType::pointsMall:
-        return push(Screens::makePointsMall());
-    case ProfileFunctionType::creator:
-        return push(Screens::makeCreatorDashboard());
-    case ProfileFunctionType::dataCenter:
-        return push(Screens::makeDataDashboard());
+    case ProfileFunctionType::collection: return push(Screens::makeCollections());
+    case ProfileFunctionType::history: return push(std::make_shared<BrowseHistoryViewController>());
+    case ProfileFunctionType::wallet: return push(Screens::makeWallet());
+    case ProfileFunctionType::orders: return push(std::make_shared<TradeOrderListViewController>());
+    case ProfileFunctionType::customerService: return push(Screens::makeCustomerService());
+    case ProfileFunctionType::help: return push(std::make_shared<HelpCenterViewController>());
+    case ProfileFunctionType::certification: return push(Screens::makeCertification());
+    case ProfileFunctionType::steamBind: return push(Screens::makeSteamBind());
+    case ProfileFunctionType::pointsMall: return push(Screens::makePointsMall());
+    case ProfileFunctionType::creator: return push(Screens::makeCreatorDashboard());
+    case ProfileFunctionType::dataCenter: return push(Screens::makeDataDashboard());
     }
 }
 
-void ProfileViewController::handleSettingsTap(ProfileSettingsType type)
-{
+void ProfileViewController::handleSettingsTap(ProfileSettingsType type) {
     switch (type) {
-    case ProfileSettingsType::account:
-        return push(Screens::makeAccountSecurity());
-    case ProfileSettingsType::notification:
-        return push(Screens::makeNotificationSettings());
-    case ProfileSettingsType::privacy:
-        return push(Screens::makePrivacySettings());
-    case ProfileSettingsType::about:
-        return push(Screens::makeAbout());
+    case ProfileSettingsType::account: return push(Screens::makeAccountSecurity());
+    case ProfileSettingsType::notification: return push(Screens::makeNotificationSettings());
+    case ProfileSettingsType::privacy: return push(Screens::makePrivacySettings());
+    case ProfileSettingsType::about: return push(Screens::makeAbout());
     }
 }

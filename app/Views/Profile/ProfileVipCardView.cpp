@@ -14,20 +14,19 @@
 namespace Profile {
 
 ProfileVipCardView::ProfileVipCardView()
-    : levelLabel(std::make_shared<ui::Label>()), progressView(std::make_shared<ui::ProgressView>()),
-      progressLabel(std::make_shared<ui::Label>()), arrowImageView(std::make_shared<ui::ImageView>())
-{
+    : levelLabel(std::make_shared<ui::Label>()),
+      progressView(std::make_shared<ui::ProgressView>()),
+      progressLabel(std::make_shared<ui::Label>()),
+      arrowImageView(std::make_shared<ui::ImageView>()) {
     setupUI();
 }
 
 ProfileVipCardView::~ProfileVipCardView() = default;
 
-void ProfileVipCardView::setupUI()
-{
+void ProfileVipCardView::setupUI() {
     setUserInteractionEnabled(true);
     addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([this](ui::GestureRecognizer&) {
-        if (onTap)
-            onTap();
+        if (onTap) onTap();
     }));
     applyCardLook(*this);
 
@@ -49,7 +48,7 @@ void ProfileVipCardView::setupUI()
     progressLabel->setText("正在加载会员信息");
 
     for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{crown, levelLabel, progressView,
-                                                                              progressLabel, arrowImageView}) {
+                                                                             progressLabel, arrowImageView}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         addSubview(view);
     }
@@ -73,16 +72,14 @@ void ProfileVipCardView::setupUI()
     });
 }
 
-void ProfileVipCardView::configure(const VipStatusItem& status)
-{
+void ProfileVipCardView::configure(const VipStatusItem& status) {
     levelLabel->setText(vipLevelName(status.level));
     progressView->setHidden(false);
     progressView->setProgress(static_cast<float>(status.exp()) / static_cast<float>(status.nextLevelExp()), true);
     progressLabel->setText(std::to_string(status.exp()) + "/" + std::to_string(status.nextLevelExp()) + " 升级");
 }
 
-void ProfileVipCardView::showUnavailable()
-{
+void ProfileVipCardView::showUnavailable() {
     levelLabel->setText("会员等级");
     progressView->setHidden(true);
     progressLabel->setText("会员信息加载失败");

@@ -20,40 +20,30 @@ constexpr std::array<const char*, 4> acceptedForms{
     "^[a-fA-F0-9]{32,}$",
 };
 
-const std::array<std::optional<core::Regex>, 4>& compiledForms()
-{
+const std::array<std::optional<core::Regex>, 4>& compiledForms() {
     static const std::array<std::optional<core::Regex>, 4> compiled = [] {
         std::array<std::optional<core::Regex>, 4> forms;
         for (std::size_t index = 0; index < acceptedForms.size(); ++index)
-            if (auto regex = core::Regex::make(acceptedForms[index]))
-                forms[index] = std::move(*regex);
+            if (auto regex = core::Regex::make(acceptedForms[index])) forms[index] = std::move(*regex);
         return forms;
     }();
     return compiled;
 }
 
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 } // namespace
 
-bool isValidCsQrCode(std::string_view text)
-{
-    if (core::Text::graphemeCount(text) <= longestRejectedLength)
-        return false;
+bool isValidCsQrCode(std::string_view text) {
+    if (core::Text::graphemeCount(text) <= longestRejectedLength) return false;
     for (const std::optional<core::Regex>& form : compiledForms())
-        if (form && form->firstMatch(text))
-            return true;
+        if (form && form->firstMatch(text)) return true;
     return false;
 }
 
-FailureKind failureKind(const std::string& message)
-{
+FailureKind failureKind(const std::string& message) {
     const std::string lowered = core::Text::lowercased(message);
-    if (contains(message, "过期") || contains(lowered, "expired"))
-        return FailureKind::expired;
+    if (contains(message, "过期") || contains(lowered, "expired")) return FailureKind::expired;
     if (contains(message, "无效") || contains(lowered, "invalid") || contains(message, "不存在"))
         return FailureKind::invalid;
     return FailureKind::other;

@@ -15,8 +15,7 @@ namespace {
 constexpr const char* confirmTitle = "确认登录";
 constexpr const char* rescanTitle = "重新扫描";
 
-std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -25,8 +24,7 @@ std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font
     return label;
 }
 
-std::shared_ptr<ui::ImageView> makeCardIcon(const char* symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::ImageView> makeCardIcon(const char* symbol, const ui::Color& tint) {
     auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(symbol));
     icon->setTintColor(tint);
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -34,8 +32,7 @@ std::shared_ptr<ui::ImageView> makeCardIcon(const char* symbol, const ui::Color&
 }
 
 // The filled button of a card: white title on the brand blue.
-std::shared_ptr<ui::Button> makeFilledButton(const char* title)
-{
+std::shared_ptr<ui::Button> makeFilledButton(const char* title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
@@ -49,23 +46,20 @@ std::shared_ptr<ui::Button> makeFilledButton(const char* title)
 
 // A message that goes on after a full-width comma starts its next clause on a line of its own, so
 // that a wrapped line never leaves a character or two alone under the rest.
-std::string clausePerLine(const std::string& text)
-{
+std::string clausePerLine(const std::string& text) {
     static const std::string comma = "，";
     std::string lines;
     std::size_t from = 0;
     for (std::size_t at = text.find(comma); at != std::string::npos; at = text.find(comma, from)) {
         lines += text.substr(from, at + comma.size() - from);
         from = at + comma.size();
-        if (from < text.size())
-            lines += '\n';
+        if (from < text.size()) lines += '\n';
     }
     return lines + text.substr(from);
 }
 
 // The message of the expired and invalid cards, under their title, over as many lines as it takes.
-std::function<ui::View&(ui::View&, ui::View&)> messageText(const std::string& error)
-{
+std::function<ui::View&(ui::View&, ui::View&)> messageText(const std::string& error) {
     return [error](ui::View& card, ui::View& title) -> ui::View& {
         auto message = makeCardLabel(clausePerLine(error), ui::Font::systemFont(14), AppColors::textSecondary());
         message->setNumberOfLines(0);
@@ -80,16 +74,14 @@ std::function<ui::View&(ui::View&, ui::View&)> messageText(const std::string& er
 
 } // namespace
 
-std::shared_ptr<ui::View> QRCodeScannerViewController::createCardContainer()
-{
+std::shared_ptr<ui::View> QRCodeScannerViewController::createCardContainer() {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(16);
     return card;
 }
 
-void QRCodeScannerViewController::addStateView(const std::shared_ptr<ui::View>& card)
-{
+void QRCodeScannerViewController::addStateView(const std::shared_ptr<ui::View>& card) {
     view()->addSubview(card);
     updateScanViewsVisibility();
     card->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -98,10 +90,8 @@ void QRCodeScannerViewController::addStateView(const std::shared_ptr<ui::View>& 
     });
 }
 
-void QRCodeScannerViewController::removeStateView()
-{
-    if (stateView)
-        stateView->removeFromSuperview();
+void QRCodeScannerViewController::removeStateView() {
+    if (stateView) stateView->removeFromSuperview();
     stateView.reset();
     updateScanViewsVisibility();
 }
@@ -109,8 +99,7 @@ void QRCodeScannerViewController::removeStateView()
 // ---- Confirmation ------------------------------------------------------------------------------
 
 // The card does not show the scanned text: it is a credential.
-void QRCodeScannerViewController::showConfirmView(const std::string&)
-{
+void QRCodeScannerViewController::showConfirmView(const std::string&) {
     stopCaptureSession();
     removeStateView();
     std::shared_ptr<ui::View> card = createCardContainer();
@@ -148,9 +137,8 @@ void QRCodeScannerViewController::showConfirmView(const std::string&)
 
     auto confirmButton = makeFilledButton(confirmTitle);
     confirmButton->setTag(confirmButtonTag);
-    confirmButton->addAction(
-        whileAlive(*this, [this](ui::Control&) { confirmButtonTapped(); }),
-        ui::ControlEvent::TouchUpInside);
+    confirmButton->addAction(whileAlive(*this, [this](ui::Control&) { confirmButtonTapped(); }),
+                             ui::ControlEvent::TouchUpInside);
     card->addSubview(confirmButton);
     confirmButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(errorLabel->snp().bottom).offset(16);
@@ -162,9 +150,8 @@ void QRCodeScannerViewController::showConfirmView(const std::string&)
     rescanButton->setTitle(rescanTitle);
     rescanButton->setTitleColor(AppColors::textSecondary());
     rescanButton->titleLabel().setFont(ui::Font::systemFont(14));
-    rescanButton->addAction(
-        whileAlive(*this, [this](ui::Control&) { rescanButtonTapped(); }),
-        ui::ControlEvent::TouchUpInside);
+    rescanButton->addAction(whileAlive(*this, [this](ui::Control&) { rescanButtonTapped(); }),
+                            ui::ControlEvent::TouchUpInside);
     card->addSubview(rescanButton);
     rescanButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(confirmButton->snp().bottom).offset(12);
@@ -173,20 +160,16 @@ void QRCodeScannerViewController::showConfirmView(const std::string&)
     });
 }
 
-void QRCodeScannerViewController::updateConfirmViewLoading()
-{
-    if (!stateView)
-        return;
+void QRCodeScannerViewController::updateConfirmViewLoading() {
+    if (!stateView) return;
     if (auto* button = dynamic_cast<ui::Button*>(stateView->viewWithTag(confirmButtonTag))) {
         button->setEnabled(false);
         button->setTitle("确认中...");
     }
 }
 
-void QRCodeScannerViewController::showConfirmError(const std::string& message)
-{
-    if (!stateView)
-        return;
+void QRCodeScannerViewController::showConfirmError(const std::string& message) {
+    if (!stateView) return;
     if (auto* label = dynamic_cast<ui::Label*>(stateView->viewWithTag(errorLabelTag))) {
         label->setText(message);
         label->setHidden(false);
@@ -199,8 +182,7 @@ void QRCodeScannerViewController::showConfirmError(const std::string& message)
 
 // ---- Results -----------------------------------------------------------------------------------
 
-void QRCodeScannerViewController::showSuccessView()
-{
+void QRCodeScannerViewController::showSuccessView() {
     showResultCard(
         "checkmark.circle.fill", AppColors::accentGreen(), "登录成功",
         [](ui::View& card, ui::View& title) -> ui::View& {
@@ -221,21 +203,18 @@ void QRCodeScannerViewController::showSuccessView()
         "完成", true);
 }
 
-void QRCodeScannerViewController::showExpiredView(const std::string& error)
-{
+void QRCodeScannerViewController::showExpiredView(const std::string& error) {
     showResultCard("clock.badge.exclamationmark", AppColors::danger(), "二维码已过期", messageText(error), rescanTitle,
                    false);
 }
 
-void QRCodeScannerViewController::showInvalidView(const std::string& error)
-{
+void QRCodeScannerViewController::showInvalidView(const std::string& error) {
     showResultCard("xmark.octagon.fill", AppColors::danger(), "无效二维码", messageText(error), rescanTitle, false);
 }
 
-void QRCodeScannerViewController::showResultCard(const char* symbol, const ui::Color& tint, const char* title,
-                                                 const std::function<ui::View&(ui::View& card, ui::View& title)>& addText,
-                                                 const char* buttonTitle, bool closes)
-{
+void QRCodeScannerViewController::showResultCard(
+    const char* symbol, const ui::Color& tint, const char* title,
+    const std::function<ui::View&(ui::View& card, ui::View& title)>& addText, const char* buttonTitle, bool closes) {
     removeStateView();
     std::shared_ptr<ui::View> card = createCardContainer();
     stateView = card;
@@ -257,14 +236,12 @@ void QRCodeScannerViewController::showResultCard(const char* symbol, const ui::C
     ui::View& text = addText(*card, *heading);
 
     auto button = makeFilledButton(buttonTitle);
-    button->addAction(
-        whileAlive(*this, [this, closes](ui::Control&) {
-            if (closes)
-                backTapped();
-            else
-                rescanButtonTapped();
-        }),
-        ui::ControlEvent::TouchUpInside);
+    button->addAction(whileAlive(*this,
+                                 [this, closes](ui::Control&) {
+                                     if (closes) backTapped();
+                                     else rescanButtonTapped();
+                                 }),
+                      ui::ControlEvent::TouchUpInside);
     card->addSubview(button);
     button->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(text.snp().bottom).offset(24);

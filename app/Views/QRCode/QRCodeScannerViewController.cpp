@@ -31,8 +31,7 @@ constexpr double cornerLength = 40;
 constexpr double cornerThickness = 4;
 constexpr const char* invalidCodeMessage = "无效的二维码，请扫描QuenvaroPC端登录二维码";
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -44,18 +43,18 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& fo
 } // namespace
 
 QRCodeScannerViewController::QRCodeScannerViewController()
-    : topBarView(std::make_shared<ui::View>()), backButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      titleLabel(std::make_shared<ui::Label>()), scanContainerView(std::make_shared<ui::View>()),
-      hintLabel(std::make_shared<ui::Label>()), subHintLabel(std::make_shared<ui::Label>())
-{
-}
+    : topBarView(std::make_shared<ui::View>()),
+      backButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      titleLabel(std::make_shared<ui::Label>()),
+      scanContainerView(std::make_shared<ui::View>()),
+      hintLabel(std::make_shared<ui::Label>()),
+      subHintLabel(std::make_shared<ui::Label>()) {}
 
 QRCodeScannerViewController::~QRCodeScannerViewController() = default;
 
 // ---- Life cycle --------------------------------------------------------------------------------
 
-void QRCodeScannerViewController::viewDidLoad()
-{
+void QRCodeScannerViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::black());
     setTitle("扫码登录");
@@ -64,36 +63,27 @@ void QRCodeScannerViewController::viewDidLoad()
     setupHintLabels();
 }
 
-void QRCodeScannerViewController::viewWillAppear(bool animated)
-{
+void QRCodeScannerViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->setNavigationBarHidden(true, false);
-    if (!captureSession)
-        checkCameraPermission();
-    else if (!captureSession->isRunning())
-        startCaptureSession();
+    if (ui::NavigationController* navigation = navigationController()) navigation->setNavigationBarHidden(true, false);
+    if (!captureSession) checkCameraPermission();
+    else if (!captureSession->isRunning()) startCaptureSession();
 }
 
-void QRCodeScannerViewController::viewWillDisappear(bool animated)
-{
+void QRCodeScannerViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, false);
+    if (ui::NavigationController* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     stopCaptureSession();
 }
 
-void QRCodeScannerViewController::viewDidLayoutSubviews()
-{
+void QRCodeScannerViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
-    if (previewLayer)
-        previewLayer->setFrame(view()->bounds());
+    if (previewLayer) previewLayer->setFrame(view()->bounds());
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void QRCodeScannerViewController::setupTopBar()
-{
+void QRCodeScannerViewController::setupTopBar() {
     ui::View& root = *view();
     topBarView->setBackgroundColor(ui::Color::black());
     root.addSubview(topBarView);
@@ -105,9 +95,7 @@ void QRCodeScannerViewController::setupTopBar()
 
     backButton->setImage(ui::Image::systemName("chevron.left"));
     backButton->setTintColor(ui::Color::white());
-    backButton->addAction(
-        whileAlive(*this, [this](ui::Control&) { backTapped(); }),
-        ui::ControlEvent::TouchUpInside);
+    backButton->addAction(whileAlive(*this, [this](ui::Control&) { backTapped(); }), ui::ControlEvent::TouchUpInside);
     topBarView->addSubview(backButton);
     backButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
@@ -122,8 +110,7 @@ void QRCodeScannerViewController::setupTopBar()
     titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) { make.center.equalToSuperview(); });
 }
 
-void QRCodeScannerViewController::setupScanContainer()
-{
+void QRCodeScannerViewController::setupScanContainer() {
     scanContainerView->setBackgroundColor(ui::Color::clear());
     view()->addSubview(scanContainerView);
     scanContainerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -136,14 +123,13 @@ void QRCodeScannerViewController::setupScanContainer()
 
 // Two bars at each corner, flush with the frame: one along the top or bottom edge, one along the
 // leading or trailing edge.
-void QRCodeScannerViewController::addCornerDecorations(ui::View& frame, double size)
-{
+void QRCodeScannerViewController::addCornerDecorations(ui::View& frame, double size) {
     const double far = size - cornerLength;
     const double thickFar = size - cornerThickness;
     const ui::Rect bars[] = {
-        {0, 0, cornerLength, cornerThickness},   {0, 0, cornerThickness, cornerLength},
-        {far, 0, cornerLength, cornerThickness}, {thickFar, 0, cornerThickness, cornerLength},
-        {0, thickFar, cornerLength, cornerThickness}, {0, far, cornerThickness, cornerLength},
+        {0, 0, cornerLength, cornerThickness},          {0, 0, cornerThickness, cornerLength},
+        {far, 0, cornerLength, cornerThickness},        {thickFar, 0, cornerThickness, cornerLength},
+        {0, thickFar, cornerLength, cornerThickness},   {0, far, cornerThickness, cornerLength},
         {far, thickFar, cornerLength, cornerThickness}, {thickFar, far, cornerThickness, cornerLength},
     };
     for (const ui::Rect& bar : bars) {
@@ -159,8 +145,7 @@ void QRCodeScannerViewController::addCornerDecorations(ui::View& frame, double s
     }
 }
 
-void QRCodeScannerViewController::setupHintLabels()
-{
+void QRCodeScannerViewController::setupHintLabels() {
     ui::View& root = *view();
     hintLabel->setText("将二维码放入框内，自动扫描");
     hintLabel->setTextColor(ui::Color::white());
@@ -185,16 +170,13 @@ void QRCodeScannerViewController::setupHintLabels()
 
 // ---- Camera ------------------------------------------------------------------------------------
 
-void QRCodeScannerViewController::checkCameraPermission()
-{
+void QRCodeScannerViewController::checkCameraPermission() {
     switch (media::CaptureDevice::authorizationStatus(media::MediaType::Video)) {
     case media::AuthorizationStatus::NotDetermined: {
         media::CaptureDevice::requestAccess(media::MediaType::Video, whileAlive(*this, [this](bool granted) {
-            if (granted)
-                setupCamera();
-            else
-                showPermissionDeniedView();
-        }));
+                                                if (granted) setupCamera();
+                                                else showPermissionDeniedView();
+                                            }));
         return;
     }
     case media::AuthorizationStatus::Authorized: setupCamera(); return;
@@ -202,8 +184,7 @@ void QRCodeScannerViewController::checkCameraPermission()
     }
 }
 
-void QRCodeScannerViewController::setupCamera()
-{
+void QRCodeScannerViewController::setupCamera() {
     if (captureSession) {
         stopCaptureSession();
         captureSession.reset();
@@ -262,11 +243,9 @@ void QRCodeScannerViewController::setupCamera()
 // the screen may have gone out of view, or stopped the camera for a card: a session started for a
 // screen that is no longer shown is stopped again, so that the camera never runs behind another
 // screen, and one stopped on purpose meanwhile did not fail to start.
-void QRCodeScannerViewController::startCaptureSession()
-{
+void QRCodeScannerViewController::startCaptureSession() {
     std::shared_ptr<media::CaptureSession> session = captureSession;
-    if (!session)
-        return;
+    if (!session) return;
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     const std::uint64_t stopsBefore = cameraStops;
     ++startsUnderWay;
@@ -274,28 +253,23 @@ void QRCodeScannerViewController::startCaptureSession()
         session->startRunning();
         core::DispatchQueue::main().async([session, weakSelf, stopsBefore] {
             auto screen = std::static_pointer_cast<QRCodeScannerViewController>(weakSelf.lock());
-            if (screen)
-                --screen->startsUnderWay;
+            if (screen) --screen->startsUnderWay;
             const bool shown = screen && (screen->appearanceState() == AppearanceState::Appearing ||
                                           screen->appearanceState() == AppearanceState::Appeared);
-            if (!shown)
-                session->stopRunning();
+            if (!shown) session->stopRunning();
             else if (screen->cameraStops == stopsBefore && !session->isRunning())
                 core::log("[QRCodeScanner] session failed to start running");
         });
     });
 }
 
-void QRCodeScannerViewController::stopCaptureSession()
-{
+void QRCodeScannerViewController::stopCaptureSession() {
     ++cameraStops;
-    if (captureSession)
-        captureSession->stopRunning();
+    if (captureSession) captureSession->stopRunning();
 }
 
 // What lies under the permission notice or a card is hidden rather than peeking out around it.
-void QRCodeScannerViewController::updateScanViewsVisibility()
-{
+void QRCodeScannerViewController::updateScanViewsVisibility() {
     const bool noticeShown = permissionOverlay != nullptr;
     const bool cardShown = stateView != nullptr;
     topBarView->setHidden(noticeShown);
@@ -305,26 +279,22 @@ void QRCodeScannerViewController::updateScanViewsVisibility()
     subHintLabel->setHidden(noticeShown || cardShown);
 }
 
-void QRCodeScannerViewController::bringScanViewsToFront()
-{
+void QRCodeScannerViewController::bringScanViewsToFront() {
     ui::View& root = *view();
-    for (const auto& shown : {scanContainerView, std::shared_ptr<ui::View>(hintLabel),
-                              std::shared_ptr<ui::View>(subHintLabel), topBarView})
+    for (const auto& shown :
+         {scanContainerView, std::shared_ptr<ui::View>(hintLabel), std::shared_ptr<ui::View>(subHintLabel), topBarView})
         root.bringSubviewToFront(shown.get());
 }
 
 // ---- Permission notice -------------------------------------------------------------------------
 
-void QRCodeScannerViewController::showPermissionDeniedView()
-{
+void QRCodeScannerViewController::showPermissionDeniedView() {
     core::DispatchQueue::main().async(whileAlive(*this, [this] { buildPermissionDeniedView(); }));
 }
 
-void QRCodeScannerViewController::buildPermissionDeniedView()
-{
+void QRCodeScannerViewController::buildPermissionDeniedView() {
     stopCaptureSession();
-    if (permissionOverlay)
-        permissionOverlay->removeFromSuperview();
+    if (permissionOverlay) permissionOverlay->removeFromSuperview();
 
     ui::View& root = *view();
     auto overlay = std::make_shared<ui::View>();
@@ -357,7 +327,8 @@ void QRCodeScannerViewController::buildPermissionDeniedView()
         make.centerX.equalToSuperview();
     });
 
-    auto message = makeLabel("请前往设置开启相机权限以扫描二维码", ui::Font::systemFont(14), AppColors::textSecondary());
+    auto message =
+        makeLabel("请前往设置开启相机权限以扫描二维码", ui::Font::systemFont(14), AppColors::textSecondary());
     message->setNumberOfLines(0);
     column->addSubview(message);
     message->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -371,9 +342,8 @@ void QRCodeScannerViewController::buildPermissionDeniedView()
     settingsButton->setBackgroundColor(AppColors::primaryDark());
     settingsButton->layer().setCornerRadius(8);
     settingsButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
-    settingsButton->addAction(
-        whileAlive(*this, [this](ui::Control&) { goToSettings(); }),
-        ui::ControlEvent::TouchUpInside);
+    settingsButton->addAction(whileAlive(*this, [this](ui::Control&) { goToSettings(); }),
+                              ui::ControlEvent::TouchUpInside);
     column->addSubview(settingsButton);
     settingsButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(message->snp().bottom).offset(24);
@@ -384,25 +354,20 @@ void QRCodeScannerViewController::buildPermissionDeniedView()
     });
 }
 
-void QRCodeScannerViewController::goToSettings()
-{
+void QRCodeScannerViewController::goToSettings() {
     if (std::optional<core::URL> url = core::URL::parse(ui::Application::openSettingsURLString))
         ui::Application::shared().open(*url);
 }
 
-void QRCodeScannerViewController::backTapped()
-{
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewController(true);
+void QRCodeScannerViewController::backTapped() {
+    if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
 
 // ---- From a detection to a card ----------------------------------------------------------------
 
 void QRCodeScannerViewController::metadataOutput(media::CaptureMetadataOutput&,
-                                                 const std::vector<std::shared_ptr<media::MetadataObject>>& objects)
-{
-    if (!isScanning)
-        return;
+                                                 const std::vector<std::shared_ptr<media::MetadataObject>>& objects) {
+    if (!isScanning) return;
     for (const auto& object : objects) {
         const auto* code = dynamic_cast<const media::MetadataMachineReadableCodeObject*>(object.get());
         if (code && code->stringValue() && code->type() == media::MetadataObjectType::QRCode) {
@@ -412,13 +377,10 @@ void QRCodeScannerViewController::metadataOutput(media::CaptureMetadataOutput&,
     }
 }
 
-void QRCodeScannerViewController::handleScannedCode(const std::string& text)
-{
-    if (!isScanning)
-        return;
+void QRCodeScannerViewController::handleScannedCode(const std::string& text) {
+    if (!isScanning) return;
     std::string trimmed = core::Text::trimmingWhitespaceAndNewlines(text);
-    if (trimmed.empty())
-        return;
+    if (trimmed.empty()) return;
     isScanning = false;
     scannedText = trimmed;
     if (!QRCodeScanner::isValidCsQrCode(trimmed)) {
@@ -430,26 +392,19 @@ void QRCodeScannerViewController::handleScannedCode(const std::string& text)
     showConfirmView(trimmed);
 }
 
-void QRCodeScannerViewController::confirmButtonTapped()
-{
-    confirmQrLogin();
-}
+void QRCodeScannerViewController::confirmButtonTapped() { confirmQrLogin(); }
 
-void QRCodeScannerViewController::confirmQrLogin()
-{
-    if (!scannedText || confirmation.isLoading())
-        return;
+void QRCodeScannerViewController::confirmQrLogin() {
+    if (!scannedText || confirmation.isLoading()) return;
     updateConfirmViewLoading();
-    NetworkService::confirmQrCode(*scannedText, whileAlive(*this, confirmation.begin([this](Result<QrCodeConfirmResponse>&& result) {
-        if (result)
-            confirmationArrived(*result);
-        else
-            confirmationFailed(result.error());
-    })));
+    NetworkService::confirmQrCode(*scannedText,
+                                  whileAlive(*this, confirmation.begin([this](Result<QrCodeConfirmResponse>&& result) {
+                                      if (result) confirmationArrived(*result);
+                                      else confirmationFailed(result.error());
+                                  })));
 }
 
-void QRCodeScannerViewController::confirmationArrived(const QrCodeConfirmResponse& response)
-{
+void QRCodeScannerViewController::confirmationArrived(const QrCodeConfirmResponse& response) {
     if (response.isConfirmed()) {
         currentState = QRScanState::success;
         showSuccessView();
@@ -465,8 +420,7 @@ void QRCodeScannerViewController::confirmationArrived(const QrCodeConfirmRespons
     }
 }
 
-void QRCodeScannerViewController::confirmationFailed(const NetworkError& error)
-{
+void QRCodeScannerViewController::confirmationFailed(const NetworkError& error) {
     const std::string message = error.localizedDescription();
     switch (QRCodeScanner::failureKind(message)) {
     case QRCodeScanner::FailureKind::expired:
@@ -481,14 +435,10 @@ void QRCodeScannerViewController::confirmationFailed(const NetworkError& error)
     }
 }
 
-void QRCodeScannerViewController::rescanButtonTapped()
-{
-    resetScan();
-}
+void QRCodeScannerViewController::rescanButtonTapped() { resetScan(); }
 
 // Back to scanning. A confirmation still on its way no longer counts: its reply is dropped.
-void QRCodeScannerViewController::resetScan()
-{
+void QRCodeScannerViewController::resetScan() {
     isScanning = true;
     scannedText.reset();
     currentState = QRScanState::scanning;
@@ -498,7 +448,6 @@ void QRCodeScannerViewController::resetScan()
         setupCamera();
         return;
     }
-    if (!captureSession->isRunning())
-        startCaptureSession();
+    if (!captureSession->isRunning()) startCaptureSession();
     bringScanViewsToFront();
 }

@@ -13,46 +13,35 @@ namespace Recharge {
 namespace {
 
 // A whole number of coins no smaller than `floor`, saturating at the largest one.
-int64_t coinCount(double value, int64_t floor)
-{
-    if (!(value >= static_cast<double>(floor)))
-        return floor;
-    if (value >= 9223372036854775808.0)
-        return std::numeric_limits<int64_t>::max();
+int64_t coinCount(double value, int64_t floor) {
+    if (!(value >= static_cast<double>(floor))) return floor;
+    if (value >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(value);
 }
 
 } // namespace
 
-int64_t CoinPackage::totalCoins() const
-{
+int64_t CoinPackage::totalCoins() const {
     int64_t total = 0;
-    if (__builtin_add_overflow(coins, bonus, &total))
-        return std::numeric_limits<int64_t>::max();
+    if (__builtin_add_overflow(coins, bonus, &total)) return std::numeric_limits<int64_t>::max();
     return total;
 }
 
-int64_t coinsForAmount(double amount)
-{
-    return coinCount(std::floor(amount) * 100, 1);
-}
+int64_t coinsForAmount(double amount) { return coinCount(std::floor(amount) * 100, 1); }
 
-int64_t bonusCoins(double bonus)
-{
-    return coinCount(std::floor(bonus), 0);
-}
+int64_t bonusCoins(double bonus) { return coinCount(std::floor(bonus), 0); }
 
 CoinPackageCell::CoinPackageCell()
-    : containerView(std::make_shared<ui::View>()), coinsLabel(std::make_shared<ui::Label>()),
-      priceLabel(std::make_shared<ui::Label>()), bonusLabel(std::make_shared<ui::Label>())
-{
+    : containerView(std::make_shared<ui::View>()),
+      coinsLabel(std::make_shared<ui::Label>()),
+      priceLabel(std::make_shared<ui::Label>()),
+      bonusLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 CoinPackageCell::~CoinPackageCell() = default;
 
-void CoinPackageCell::setupUI()
-{
+void CoinPackageCell::setupUI() {
     containerView->setBackgroundColor(AppColors::surface());
     containerView->layer().setCornerRadius(12);
     containerView->layer().setBorderWidth(2);
@@ -96,8 +85,7 @@ void CoinPackageCell::setupUI()
     });
 }
 
-void CoinPackageCell::configure(const CoinPackage& package, bool isSelected)
-{
+void CoinPackageCell::configure(const CoinPackage& package, bool isSelected) {
     coinsLabel->setText(std::to_string(package.coins));
     priceLabel->setText(priceText(package.price));
     bonusLabel->setHidden(package.bonus <= 0);

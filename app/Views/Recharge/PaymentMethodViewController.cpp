@@ -24,22 +24,20 @@
 #include "platform/ui/lists/ScrollView.h"
 
 PaymentMethodViewController::PaymentMethodViewController()
-    : paymentOptionsStack(std::make_shared<ui::StackView>()), noMethodsView(std::make_shared<EmptyStateView>()),
-      methodsErrorView(std::make_shared<ErrorView>()), payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : paymentOptionsStack(std::make_shared<ui::StackView>()),
+      noMethodsView(std::make_shared<EmptyStateView>()),
+      methodsErrorView(std::make_shared<ErrorView>()),
+      payButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 PaymentMethodViewController::~PaymentMethodViewController() = default;
 
-void PaymentMethodViewController::viewDidLoad()
-{
+void PaymentMethodViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadPaymentMethods();
 }
 
-void PaymentMethodViewController::setupViews()
-{
+void PaymentMethodViewController::setupViews() {
     ui::View& root = *view();
     setTitle("选择支付方式");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -49,7 +47,8 @@ void PaymentMethodViewController::setupViews()
     payButton->setBackgroundColor(AppColors::primaryDark());
     payButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    payButton->addTarget(weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
+    payButton->addTarget(
+        weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
     root.addSubview(payButton);
     payButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.trailing.equalToSuperview().inset(20);
@@ -74,20 +73,19 @@ void PaymentMethodViewController::setupViews()
         make.width.equalTo(scrollView->snp().width).offset(-40);
     });
 
-
     noMethodsView->useSystemColours();
     noMethodsView->configure(ui::Image::systemName("creditcard"), "暂无可用的支付方式", std::string("请稍后再来"));
     noMethodsView->setHidden(true);
     methodsErrorView->useSystemColours();
     methodsErrorView->configure(EmptyStateStrings::loadingFailed);
     // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
-    load.attach(*this, {.reload = [this] { loadPaymentMethods(); }, .hasContent = [this] { return !paymentMethods.empty(); }},
+    load.attach(*this,
+                {.reload = [this] { loadPaymentMethods(); }, .hasContent = [this] { return !paymentMethods.empty(); }},
                 {.errorView = methodsErrorView, .loadingOverlay = false, .failureToast = false});
     PlaceholderStack::centreOver(root, *scrollView, {noMethodsView, methodsErrorView});
 }
 
-void PaymentMethodViewController::loadPaymentMethods()
-{
+void PaymentMethodViewController::loadPaymentMethods() {
     NetworkService::getWebPaymentMethods(whileAlive(*this, [this](Result<std::vector<PaymentMethod>> result) {
         // A failure says so in place of the options, unless some show already.
         core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
@@ -103,8 +101,7 @@ void PaymentMethodViewController::loadPaymentMethods()
     }));
 }
 
-void PaymentMethodViewController::renderPaymentMethods()
-{
+void PaymentMethodViewController::renderPaymentMethods() {
     noMethodsView->setHidden(!paymentMethods.empty());
     for (const std::shared_ptr<ui::View>& option : std::vector(paymentOptionsStack->arrangedSubviews())) {
         paymentOptionsStack->removeArrangedSubview(*option);
@@ -114,8 +111,7 @@ void PaymentMethodViewController::renderPaymentMethods()
         paymentOptionsStack->addArrangedSubview(createPaymentOption(method));
 }
 
-std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const PaymentMethod& method)
-{
+std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const PaymentMethod& method) {
     auto option = std::make_shared<ui::View>();
     option->setBackgroundColor(ui::Color::systemGray5());
     option->layer().setCornerRadius(12);
@@ -139,15 +135,12 @@ std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const
     icon->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{30, 30}); });
     check->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{24, 24}); });
 
-    option->addGestureRecognizer(
-        std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this, id = method.id](ui::GestureRecognizer&) {
-            optionTapped(id);
-        })));
+    option->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        whileAlive(*this, [this, id = method.id](ui::GestureRecognizer&) { optionTapped(id); })));
     return option;
 }
 
-void PaymentMethodViewController::optionTapped(const std::string& methodId)
-{
+void PaymentMethodViewController::optionTapped(const std::string& methodId) {
     const auto found = std::ranges::find(paymentMethods, methodId, &PaymentMethod::id);
     selectedMethod = found == paymentMethods.end() ? std::nullopt : std::optional<PaymentMethod>(*found);
     for (const std::shared_ptr<ui::View>& option : paymentOptionsStack->arrangedSubviews()) {
@@ -160,28 +153,25 @@ void PaymentMethodViewController::optionTapped(const std::string& methodId)
     }
 }
 
-void PaymentMethodViewController::payTapped()
-{
-    if (!selectedMethod || !package || isCreatingOrder)
-        return;
+void PaymentMethodViewController::payTapped() {
+    if (!selectedMethod || !package || isCreatingOrder) return;
     isCreatingOrder = true;
-    NetworkService::createPayOrder(package->id, selectedMethod->id, package->amount, whileAlive(*this, [this](Result<OrderResponse> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            isCreatingOrder = false;
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            handlePayment(*result);
+    NetworkService::createPayOrder(
+        package->id, selectedMethod->id, package->amount, whileAlive(*this, [this](Result<OrderResponse> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
+                isCreatingOrder = false;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                handlePayment(*result);
+            }));
         }));
-    }));
 }
 
 // Only an http or https page opens; any other address opens nothing, silently.
-void PaymentMethodViewController::handlePayment(const OrderResponse& order)
-{
+void PaymentMethodViewController::handlePayment(const OrderResponse& order) {
     const std::optional<core::URL> url = webURL(order.payUrl);
-    if (!url)
-        return;
+    if (!url) return;
     present(std::make_shared<ui::SafariViewController>(*url), true);
 }

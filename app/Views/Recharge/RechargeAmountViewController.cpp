@@ -34,40 +34,36 @@ constexpr double coinsPerYuan = 10;
 
 } // namespace
 
-std::optional<RechargePackage> customPackage(const std::string& text)
-{
+std::optional<RechargePackage> customPackage(const std::string& text) {
     double amount = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, amount);
-    if (text.empty() || error != std::errc() || stop != end || !(amount > 0))
-        return std::nullopt;
+    if (text.empty() || error != std::errc() || stop != end || !(amount > 0)) return std::nullopt;
     const double coins = std::trunc(amount * coinsPerYuan);
-    if (!std::isfinite(coins) || coins >= 9223372036854775808.0)
-        return std::nullopt;
+    if (!std::isfinite(coins) || coins >= 9223372036854775808.0) return std::nullopt;
     return RechargePackage{0, amount, static_cast<int64_t>(coins), 0};
 }
 
 } // namespace RechargeAmount
 
 RechargeAmountViewController::RechargeAmountViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
-      packagesGrid(std::make_shared<ui::StackView>()), noPackagesView(std::make_shared<EmptyStateView>()),
-      packagesErrorView(std::make_shared<ErrorView>()), customAmountField(std::make_shared<ui::TextField>()),
-      continueButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()),
+      packagesGrid(std::make_shared<ui::StackView>()),
+      noPackagesView(std::make_shared<EmptyStateView>()),
+      packagesErrorView(std::make_shared<ErrorView>()),
+      customAmountField(std::make_shared<ui::TextField>()),
+      continueButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 RechargeAmountViewController::~RechargeAmountViewController() = default;
 
-void RechargeAmountViewController::viewDidLoad()
-{
+void RechargeAmountViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadPackages();
 }
 
-void RechargeAmountViewController::setupViews()
-{
+void RechargeAmountViewController::setupViews() {
     ui::View& root = *view();
     setTitle("选择充值金额");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -117,8 +113,7 @@ void RechargeAmountViewController::setupViews()
     continueButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
 }
 
-void RechargeAmountViewController::loadPackages()
-{
+void RechargeAmountViewController::loadPackages() {
     NetworkService::getRechargePackages(whileAlive(*this, [this](Result<std::vector<RechargePackage>> result) {
         // A failure says so where the cards go; a typed amount still goes on.
         core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
@@ -134,8 +129,7 @@ void RechargeAmountViewController::loadPackages()
     }));
 }
 
-void RechargeAmountViewController::renderPackages()
-{
+void RechargeAmountViewController::renderPackages() {
     noPackagesView->setHidden(!packages.empty());
     for (const std::shared_ptr<ui::View>& row : std::vector(packagesGrid->arrangedSubviews())) {
         packagesGrid->removeArrangedSubview(*row);
@@ -154,8 +148,7 @@ void RechargeAmountViewController::renderPackages()
     }
 }
 
-std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const RechargePackage& package)
-{
+std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const RechargePackage& package) {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(ui::Color::systemGray5());
     card->layer().setCornerRadius(12);
@@ -183,47 +176,41 @@ std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const 
         make.leading.trailing.equalToSuperview().inset(8);
     });
 
-    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this, id = package.id](ui::GestureRecognizer&) {
-        packageTapped(id);
-    })));
+    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        whileAlive(*this, [this, id = package.id](ui::GestureRecognizer&) { packageTapped(id); })));
     return card;
 }
 
 // The last choice counts: a card replaces a typed amount (the field is emptied), and typing an
 // amount replaces the card.
-void RechargeAmountViewController::packageTapped(int64_t packageId)
-{
+void RechargeAmountViewController::packageTapped(int64_t packageId) {
     const auto found = std::ranges::find(packages, packageId, &RechargePackage::id);
     selectedPackage = found == packages.end() ? std::nullopt : std::optional<RechargePackage>(*found);
-    if (selectedPackage)
-        customAmountField->setText("");
+    if (selectedPackage) customAmountField->setText("");
     markChosenCard();
     continueButton->setEnabled(true);
 }
 
-void RechargeAmountViewController::customAmountChanged()
-{
-    if (customAmountField->text().empty() || !selectedPackage)
-        return;
+void RechargeAmountViewController::customAmountChanged() {
+    if (customAmountField->text().empty() || !selectedPackage) return;
     selectedPackage.reset();
     markChosenCard();
 }
 
-void RechargeAmountViewController::markChosenCard()
-{
+void RechargeAmountViewController::markChosenCard() {
     const std::string chosen = selectedPackage ? std::to_string(selectedPackage->id) : std::string();
     for (const std::shared_ptr<ui::View>& row : packagesGrid->arrangedSubviews()) {
         for (const std::shared_ptr<ui::View>& card : row->subviews()) {
             const bool marked = selectedPackage && card->accessibilityIdentifier() == chosen;
-            card->setBackgroundColor(marked ? ui::Color::systemBlue().withAlphaComponent(0.1) : ui::Color::systemGray5());
+            card->setBackgroundColor(marked ? ui::Color::systemBlue().withAlphaComponent(0.1)
+                                            : ui::Color::systemGray5());
             card->layer().setBorderWidth(marked ? 2 : 0);
             card->layer().setBorderColor(ui::Color::systemBlue());
         }
     }
 }
 
-void RechargeAmountViewController::continueTapped()
-{
+void RechargeAmountViewController::continueTapped() {
     if (selectedPackage) {
         navigateToPayment(*selectedPackage);
         return;
@@ -232,11 +219,9 @@ void RechargeAmountViewController::continueTapped()
         navigateToPayment(*custom);
 }
 
-void RechargeAmountViewController::navigateToPayment(const RechargePackage& package)
-{
+void RechargeAmountViewController::navigateToPayment(const RechargePackage& package) {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     auto payment = std::make_shared<PaymentMethodViewController>();
     payment->package = package;
     navigation->pushViewController(payment, true);

@@ -24,21 +24,18 @@ constexpr const char* successStatus = "success";
 
 RechargeRecordsViewController::RechargeRecordsViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 RechargeRecordsViewController::~RechargeRecordsViewController() = default;
 
-void RechargeRecordsViewController::viewDidLoad()
-{
+void RechargeRecordsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadRecords();
 }
 
-void RechargeRecordsViewController::setupViews()
-{
+void RechargeRecordsViewController::setupViews() {
     ui::View& root = *view();
     setTitle("充值记录");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -69,41 +66,36 @@ void RechargeRecordsViewController::setupViews()
                 {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
 }
 
-void RechargeRecordsViewController::loadRecords()
-{
-    if (!hasMore)
-        return;
+void RechargeRecordsViewController::loadRecords() {
+    if (!hasMore) return;
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-    if (!ticket)
-        return;
-    NetworkService::getRechargeRecordPage(static_cast<int>(ticket->page), whileAlive(*this, [this, ticket = *ticket](
-                                                                                 Result<std::vector<RechargeRecord>> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-            if (!paging.accept(ticket))
-                return;
-            if (!result) {
-                list.failed(result.error());
-                return;
-            }
-            paging.arrived(ticket, std::move(*result));
-            list.loaded();
+    if (!ticket) return;
+    NetworkService::getRechargeRecordPage(
+        static_cast<int>(ticket->page),
+        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<RechargeRecord>> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
+                if (!paging.accept(ticket)) return;
+                if (!result) {
+                    list.failed(result.error());
+                    return;
+                }
+                paging.arrived(ticket, std::move(*result));
+                list.loaded();
+            }));
         }));
-    }));
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int RechargeRecordsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int RechargeRecordsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(records.size());
 }
 
-std::shared_ptr<ui::TableViewCell> RechargeRecordsViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> RechargeRecordsViewController::cellForRowAt(ui::TableView&,
+                                                                               ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle);
     const RechargeRecord* record = ListBinding::row(records, indexPath.row);
-    if (!record)
-        return cell;
+    if (!record) return cell;
     cell->textLabel()->setText(priceText(record->amount));
     cell->detailTextLabel()->setText(paymentMethodDisplayName(record->paymentMethod) + " · " + record->createdAt);
     auto dot = std::make_shared<ui::View>(ui::Rect{0, 0, dotSize, dotSize});
@@ -113,7 +105,4 @@ std::shared_ptr<ui::TableViewCell> RechargeRecordsViewController::cellForRowAt(u
     return cell;
 }
 
-void RechargeRecordsViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
-{
-    list.didScroll(scrollView);
-}
+void RechargeRecordsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { list.didScroll(scrollView); }

@@ -11,21 +11,19 @@
 #include "platform/ui/layout/StackView.h"
 
 RechargeSuccessViewController::RechargeSuccessViewController()
-    : checkmarkView(std::make_shared<ui::ImageView>()), amountLabel(std::make_shared<ui::Label>()),
-      balanceLabel(std::make_shared<ui::Label>()), backButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : checkmarkView(std::make_shared<ui::ImageView>()),
+      amountLabel(std::make_shared<ui::Label>()),
+      balanceLabel(std::make_shared<ui::Label>()),
+      backButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 RechargeSuccessViewController::~RechargeSuccessViewController() = default;
 
-void RechargeSuccessViewController::viewDidLoad()
-{
+void RechargeSuccessViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void RechargeSuccessViewController::setupViews()
-{
+void RechargeSuccessViewController::setupViews() {
     ui::View& root = *view();
     setTitle("支付成功");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -48,7 +46,8 @@ void RechargeSuccessViewController::setupViews()
     backButton->setBackgroundColor(AppColors::primaryDark());
     backButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    backButton->addTarget(weakSelf, [this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);
+    backButton->addTarget(
+        weakSelf, [this](ui::Control&) { backTapped(); }, ui::ControlEvent::TouchUpInside);
 
     auto stack = std::make_shared<ui::StackView>(
         std::vector<std::shared_ptr<ui::View>>{checkmarkView, amountLabel, balanceLabel, backButton});
@@ -65,8 +64,6 @@ void RechargeSuccessViewController::setupViews()
     backButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.size.equalTo(core::Size{200, 50}); });
 }
 
-void RechargeSuccessViewController::backTapped()
-{
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popToRootViewController(true);
+void RechargeSuccessViewController::backTapped() {
+    if (ui::NavigationController* navigation = navigationController()) navigation->popToRootViewController(true);
 }

@@ -50,8 +50,7 @@ constexpr double coinCellHeight = 90;
 constexpr double coinSpacing = 12;
 constexpr double coinSideInset = 16;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumLineSpacing(coinSpacing);
@@ -60,8 +59,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout()
     return layout;
 }
 
-std::shared_ptr<ui::Label> makeRechargeHeading(const char* text)
-{
+std::shared_ptr<ui::Label> makeRechargeHeading(const char* text) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::boldSystemFont(18));
@@ -69,78 +67,65 @@ std::shared_ptr<ui::Label> makeRechargeHeading(const char* text)
     return label;
 }
 
-std::string lowercasedName(const PaymentMethodItem& method)
-{
-    return core::Text::lowercased(method.name);
-}
+std::string lowercasedName(const PaymentMethodItem& method) { return core::Text::lowercased(method.name); }
 
 // The system symbol of a method row, by the method's name (in either language).
-std::string paymentSymbol(const PaymentMethodItem& method)
-{
+std::string paymentSymbol(const PaymentMethodItem& method) {
     const std::string name = lowercasedName(method);
-    if (name.find("alipay") != std::string::npos || name.find("支付宝") != std::string::npos)
-        return "c.circle";
-    if (name.find("wechat") != std::string::npos || name.find("微信") != std::string::npos)
-        return "message.circle";
-    if (name.find("apple") != std::string::npos)
-        return "applelogo";
+    if (name.find("alipay") != std::string::npos || name.find("支付宝") != std::string::npos) return "c.circle";
+    if (name.find("wechat") != std::string::npos || name.find("微信") != std::string::npos) return "message.circle";
+    if (name.find("apple") != std::string::npos) return "applelogo";
     return "creditcard";
 }
 
 } // namespace
 
 RechargeViewController::RechargeViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), refreshControl(std::make_shared<ui::RefreshControl>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
       contentView(std::make_shared<ui::View>()),
-      balanceCard(std::make_shared<ui::View>()), balanceLabel(std::make_shared<ui::Label>()),
-      amountHeading(makeRechargeHeading("选择充值金额")), amountsNoticeLabel(std::make_shared<ui::Label>()),
+      balanceCard(std::make_shared<ui::View>()),
+      balanceLabel(std::make_shared<ui::Label>()),
+      amountHeading(makeRechargeHeading("选择充值金额")),
+      amountsNoticeLabel(std::make_shared<ui::Label>()),
       coinCollectionView(std::make_shared<ui::CollectionView>(makeCoinLayout())),
-      paymentHeading(makeRechargeHeading("支付方式")), paymentMethodsView(std::make_shared<ui::View>()),
-      paymentStackView(std::make_shared<ui::StackView>()), confirmButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      paymentHeading(makeRechargeHeading("支付方式")),
+      paymentMethodsView(std::make_shared<ui::View>()),
+      paymentStackView(std::make_shared<ui::StackView>()),
+      confirmButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+
+RechargeViewController::~RechargeViewController() {
+    if (pollingTimer) pollingTimer->invalidate();
 }
 
-RechargeViewController::~RechargeViewController()
-{
-    if (pollingTimer)
-        pollingTimer->invalidate();
-}
-
-bool RechargeViewController::isStoreMethod(const PaymentMethodItem& method)
-{
+bool RechargeViewController::isStoreMethod(const PaymentMethodItem& method) {
     const std::string name = lowercasedName(method);
     return name.find("apple") != std::string::npos || name.find("iap") != std::string::npos;
 }
 
-std::string RechargeViewController::externalRechargeAddress(const std::string& baseURL)
-{
+std::string RechargeViewController::externalRechargeAddress(const std::string& baseURL) {
     return serverRoot(baseURL) + "/cs/recharge";
 }
 
-void RechargeViewController::viewDidLoad()
-{
+void RechargeViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadRemoteData();
 }
 
-void RechargeViewController::viewWillDisappear(bool animated)
-{
+void RechargeViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
     stopPolling();
 }
 
-LoadingView& RechargeViewController::loadingView()
-{
-    if (!loadingOverlay)
-        loadingOverlay = std::make_shared<LoadingView>(*view());
+LoadingView& RechargeViewController::loadingView() {
+    if (!loadingOverlay) loadingOverlay = std::make_shared<LoadingView>(*view());
     return *loadingOverlay;
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void RechargeViewController::setupUI()
-{
+void RechargeViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("充值中心");
     setupScrollView();
@@ -150,14 +135,12 @@ void RechargeViewController::setupUI()
     setupConfirmButton();
 }
 
-void RechargeViewController::setupScrollView()
-{
+void RechargeViewController::setupScrollView() {
     ui::View& root = *view();
     root.addSubview(scrollView);
     scrollView->addSubview(contentView);
-    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalTo(root.safeAreaLayoutGuide());
-    });
+    scrollView->snp().makeConstraints(
+        [&](ui::ConstraintMaker& make) { make.edges.equalTo(root.safeAreaLayoutGuide()); });
     contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.edges.equalToSuperview();
         make.width.equalTo(scrollView->snp().width);
@@ -165,12 +148,12 @@ void RechargeViewController::setupScrollView()
     scrollView->setAlwaysBounceVertical(true);
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { loadRemoteData(true); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { loadRemoteData(true); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 }
 
-void RechargeViewController::setupBalanceCard()
-{
+void RechargeViewController::setupBalanceCard() {
     balanceCard->setBackgroundColor(AppColors::surface());
     balanceCard->layer().setCornerRadius(16);
     contentView->addSubview(balanceCard);
@@ -210,8 +193,7 @@ void RechargeViewController::setupBalanceCard()
     });
 }
 
-void RechargeViewController::setupCoinPackages()
-{
+void RechargeViewController::setupCoinPackages() {
     contentView->addSubview(amountHeading);
     amountHeading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(balanceCard->snp().bottom).offset(24);
@@ -244,14 +226,12 @@ void RechargeViewController::setupCoinPackages()
     });
 }
 
-double RechargeViewController::gridHeight(std::size_t amountCount)
-{
+double RechargeViewController::gridHeight(std::size_t amountCount) {
     const double rows = static_cast<double>(std::max<std::size_t>(1, (amountCount + coinColumns - 1) / coinColumns));
     return coinSpacing + rows * coinCellHeight + (rows - 1) * coinSpacing + coinSpacing;
 }
 
-void RechargeViewController::setupPaymentMethods()
-{
+void RechargeViewController::setupPaymentMethods() {
     contentView->addSubview(paymentHeading);
     paymentHeading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(coinCollectionView->snp().bottom).offset(24);
@@ -278,8 +258,7 @@ void RechargeViewController::setupPaymentMethods()
     });
 }
 
-void RechargeViewController::setupConfirmButton()
-{
+void RechargeViewController::setupConfirmButton() {
     confirmButton->setTitleColor(ui::Color::white());
     // Dimmed by its background while nothing can be paid; its title stays white, so it still reads.
     confirmButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
@@ -302,8 +281,7 @@ void RechargeViewController::setupConfirmButton()
 
 // ---- Payment methods ---------------------------------------------------------------------------
 
-void RechargeViewController::renderPaymentMethods()
-{
+void RechargeViewController::renderPaymentMethods() {
     for (const std::shared_ptr<ui::View>& row : std::vector(paymentStackView->arrangedSubviews())) {
         paymentStackView->removeArrangedSubview(*row);
         row->removeFromSuperview();
@@ -315,8 +293,7 @@ void RechargeViewController::renderPaymentMethods()
     }
 }
 
-std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const PaymentMethodItem& method)
-{
+std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const PaymentMethodItem& method) {
     const bool usable = isStoreMethod(method) && method.isEnabled;
     const bool marked = usable && selectedPayment && selectedPayment->id == method.id;
 
@@ -334,16 +311,15 @@ std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const Paym
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
     auto name = std::make_shared<ui::Label>();
     name->setFont(ui::Font::systemFont(14));
-    if (usable)
-        name->setText(method.name);
-    else
-        name->setText(method.name + (method.isEnabled ? "(请前往网页端充值)" : "(暂不可用)"));
+    if (usable) name->setText(method.name);
+    else name->setText(method.name + (method.isEnabled ? "(请前往网页端充值)" : "(暂不可用)"));
     name->setTextColor(usable ? AppColors::textPrimary() : AppColors::textTertiary());
     auto mark = std::make_shared<ui::ImageView>(ui::Image::systemName(marked ? "checkmark.circle.fill" : "circle"));
     mark->setTintColor(marked ? AppColors::primary() : AppColors::textTertiary());
     auto divider = std::make_shared<ui::View>();
     divider->setBackgroundColor(AppColors::divider());
-    for (const std::shared_ptr<ui::View>& part : std::initializer_list<std::shared_ptr<ui::View>>{icon, name, mark, divider})
+    for (const std::shared_ptr<ui::View>& part :
+         std::initializer_list<std::shared_ptr<ui::View>>{icon, name, mark, divider})
         row->addSubview(part);
 
     icon->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -369,11 +345,9 @@ std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const Paym
     return row;
 }
 
-void RechargeViewController::paymentRowTapped(int64_t methodId)
-{
+void RechargeViewController::paymentRowTapped(int64_t methodId) {
     const auto method = std::ranges::find(paymentMethods, methodId, &PaymentMethodItem::id);
-    if (method == paymentMethods.end())
-        return;
+    if (method == paymentMethods.end()) return;
     if (isStoreMethod(*method)) {
         selectedPayment = *method;
         renderPaymentMethods();
@@ -384,20 +358,17 @@ void RechargeViewController::paymentRowTapped(int64_t methodId)
         "提示", "根据 App Store 规则,iOS App 内仅支持 Apple Pay。\n如需使用其他支付渠道,请前往网页端充值中心操作。",
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("知道了", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("打开网页", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        openExternalRechargePage();
-    })));
+    alert->addAction(
+        ui::AlertAction::make("打开网页", ui::AlertActionStyle::Default,
+                              whileAlive(*this, [this](ui::AlertAction&) { openExternalRechargePage(); })));
     present(alert, true);
 }
 
-void RechargeViewController::openExternalRechargePage()
-{
-    if (!openWebLink(externalRechargeAddress(NetworkService::baseURL())))
-        Toast::showError("无法打开充值网页", *view());
+void RechargeViewController::openExternalRechargePage() {
+    if (!openWebLink(externalRechargeAddress(NetworkService::baseURL()))) Toast::showError("无法打开充值网页", *view());
 }
 
-void RechargeViewController::updateConfirmButton()
-{
+void RechargeViewController::updateConfirmButton() {
     if (selectedAmount && selectedPayment) {
         confirmButton->setEnabled(true);
         confirmButton->setAlpha(1.0);
@@ -416,8 +387,7 @@ void RechargeViewController::updateConfirmButton()
 // The three requests run side by side; each reply is shown as it comes, and the end of all three
 // only takes the overlay (or the pull) away and reports the first failure when no amount could be
 // shown, else a balance that could not be read.
-void RechargeViewController::loadRemoteData(bool pulled)
-{
+void RechargeViewController::loadRemoteData(bool pulled) {
     const uint64_t ticket = load.begin();
     if (!pulled) {
         loadingView().show();
@@ -427,66 +397,67 @@ void RechargeViewController::loadRemoteData(bool pulled)
     auto balanceFailure = std::make_shared<std::optional<NetworkError>>();
     auto current = [this, ticket] { return load.isCurrent(ticket); };
 
-    NetworkService::getBalance(group.add(whileAlive(*this, [this, current, balanceFailure](Result<BalanceInfoItem> result) {
-        if (!current())
-            return;
-        if (result) {
-            showBalance(result->balance);
-        } else {
-            *balanceFailure = result.error();
-            balanceLabel->setText(unknownBalance);
-        }
-    })));
-
-    NetworkService::getRechargeAmounts(group.add(whileAlive(*this, [this, current](Result<std::vector<RechargeAmountItem>> result) {
-        if (result && current()) {
-            std::vector<RechargeAmountItem> positive;
-            std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
-            amounts = positive.empty() ? std::move(*result) : std::move(positive);
-            // A choice made before a pull stands while its amount is still on offer.
-            if (selectedAmount) {
-                const auto still = std::ranges::find(amounts, selectedAmount->id, &RechargeAmountItem::id);
-                selectedAmount = still == amounts.end() ? std::nullopt : std::optional<RechargeAmountItem>(*still);
+    NetworkService::getBalance(
+        group.add(whileAlive(*this, [this, current, balanceFailure](Result<BalanceInfoItem> result) {
+            if (!current()) return;
+            if (result) {
+                showBalance(result->balance);
+            } else {
+                *balanceFailure = result.error();
+                balanceLabel->setText(unknownBalance);
             }
-            core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
-                if (!current())
-                    return;
-                coinCollectionView->reloadData();
-                coinGridHeight->setConstant(gridHeight(amounts.size()));
-                updateConfirmButton();
-            }));
-        }
-    })));
+        })));
 
-    NetworkService::getPaymentMethods(group.add(whileAlive(*this, [this, current](Result<std::vector<PaymentMethodItem>> result) {
-        if (result && current()) {
-            std::vector<PaymentMethodItem> methods = std::move(*result);
-            if (methods.empty())
-                methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
-            paymentMethods = std::move(methods);
-            const auto chosen = selectedPayment ? std::ranges::find_if(paymentMethods, [&](const auto& m) {
-                return m.id == selectedPayment->id && m.isEnabled && isStoreMethod(m);
-            }) : paymentMethods.end();
-            auto preferred = chosen;
-            if (preferred == paymentMethods.end())
-                preferred = std::ranges::find_if(paymentMethods, [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
-            if (preferred == paymentMethods.end())
-                preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
-            if (preferred != paymentMethods.end())
-                selectedPayment = *preferred;
-            core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
-                if (!current())
-                    return;
-                renderPaymentMethods();
-                updateConfirmButton();
-            }));
-        }
-    })));
+    NetworkService::getRechargeAmounts(
+        group.add(whileAlive(*this, [this, current](Result<std::vector<RechargeAmountItem>> result) {
+            if (result && current()) {
+                std::vector<RechargeAmountItem> positive;
+                std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
+                amounts = positive.empty() ? std::move(*result) : std::move(positive);
+                // A choice made before a pull stands while its amount is still on offer.
+                if (selectedAmount) {
+                    const auto still = std::ranges::find(amounts, selectedAmount->id, &RechargeAmountItem::id);
+                    selectedAmount = still == amounts.end() ? std::nullopt : std::optional<RechargeAmountItem>(*still);
+                }
+                core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
+                    if (!current()) return;
+                    coinCollectionView->reloadData();
+                    coinGridHeight->setConstant(gridHeight(amounts.size()));
+                    updateConfirmButton();
+                }));
+            }
+        })));
+
+    NetworkService::getPaymentMethods(
+        group.add(whileAlive(*this, [this, current](Result<std::vector<PaymentMethodItem>> result) {
+            if (result && current()) {
+                std::vector<PaymentMethodItem> methods = std::move(*result);
+                if (methods.empty()) methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
+                paymentMethods = std::move(methods);
+                const auto chosen = selectedPayment ? std::ranges::find_if(paymentMethods,
+                                                                           [&](const auto& m) {
+                                                                               return m.id == selectedPayment->id &&
+                                                                                      m.isEnabled && isStoreMethod(m);
+                                                                           })
+                                                    : paymentMethods.end();
+                auto preferred = chosen;
+                if (preferred == paymentMethods.end())
+                    preferred = std::ranges::find_if(paymentMethods,
+                                                     [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
+                if (preferred == paymentMethods.end())
+                    preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
+                if (preferred != paymentMethods.end()) selectedPayment = *preferred;
+                core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
+                    if (!current()) return;
+                    renderPaymentMethods();
+                    updateConfirmButton();
+                }));
+            }
+        })));
 
     // Only the latest load ends the overlay (shown by it or by a load it replaced) and the pull.
     group.notify(whileAlive(*this, [this, ticket, balanceFailure](const std::optional<NetworkError>& firstFailure) {
-        if (!load.accept(ticket))
-            return;
+        if (!load.accept(ticket)) return;
         if (loadShowsOverlay) {
             loadShowsOverlay = false;
             loadingView().hide();
@@ -501,8 +472,7 @@ void RechargeViewController::loadRemoteData(bool pulled)
     }));
 }
 
-void RechargeViewController::showBalance(double balance)
-{
+void RechargeViewController::showBalance(double balance) {
     if (!std::isfinite(balance)) {
         balanceLabel->setText(wholeNumberText(balance));
         return;
@@ -515,19 +485,16 @@ void RechargeViewController::showBalance(double balance)
 
 // ---- Amount grid -------------------------------------------------------------------------------
 
-int RechargeViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int RechargeViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(amounts.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> RechargeViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                              ui::IndexPath indexPath)
-{
+                                                                              ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<CoinPackageCell>(
         collectionView.dequeueReusableCell(CoinPackageCell::reuseIdentifier, indexPath));
     const auto item = static_cast<std::size_t>(indexPath.item());
-    if (indexPath.item() < 0 || item >= amounts.size())
-        return cell;
+    if (indexPath.item() < 0 || item >= amounts.size()) return cell;
     const RechargeAmountItem& amount = amounts[item];
     const CoinPackage package{amount.id, Recharge::coinsForAmount(amount.amount), amount.amount,
                               Recharge::bonusCoins(amount.bonus)};
@@ -536,17 +503,14 @@ std::shared_ptr<ui::CollectionViewCell> RechargeViewController::cellForItemAt(ui
 }
 
 ui::Size RechargeViewController::sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
-                                               ui::IndexPath)
-{
+                                               ui::IndexPath) {
     const double gaps = 2 * coinSideInset + (coinColumns - 1) * coinSpacing;
     return {std::max(0.0, (collectionView.bounds().size.width - gaps) / coinColumns), coinCellHeight};
 }
 
-void RechargeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
-{
+void RechargeViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     const auto item = static_cast<std::size_t>(indexPath.item());
-    if (indexPath.item() < 0 || item >= amounts.size())
-        return;
+    if (indexPath.item() < 0 || item >= amounts.size()) return;
     selectedAmount = amounts[item];
     collectionView.reloadData();
     updateConfirmButton();
@@ -554,10 +518,8 @@ void RechargeViewController::didSelectItemAt(ui::CollectionView& collectionView,
 
 // ---- Order, purchase and polling ---------------------------------------------------------------
 
-void RechargeViewController::confirmTapped()
-{
-    if (!selectedAmount || !selectedPayment)
-        return;
+void RechargeViewController::confirmTapped() {
+    if (!selectedAmount || !selectedPayment) return;
     const RechargeAmountItem amount = *selectedAmount;
     const PaymentMethodItem method = *selectedPayment;
     if (!isStoreMethod(method)) {
@@ -566,23 +528,23 @@ void RechargeViewController::confirmTapped()
     }
     loadingView().show();
     confirmButton->setEnabled(false);
-    NetworkService::createRechargeOrder(amount.id, method.id, whileAlive(*this, [this, amount, method](Result<RechargeOrderItem> result) {
-        if (!result) {
-            loadingView().hide();
-            confirmButton->setEnabled(true);
-            Toast::showError(result.error().localizedDescription(), *view());
-            return;
-        }
-        const RechargeOrderItem order = *result;
-        Toast::showInfo("订单创建成功,正在调起 Apple Pay…", *view());
-        StoreKitIAPService::shared().purchase(
-            PaymentMethodItem::iapProductIdentifier(amount.amount, method.name), amount.amount, order.id,
-            whileAlive(*this, [this, order](IAPPurchaseResult purchase) { purchaseReported(order, purchase); }));
-    }));
+    NetworkService::createRechargeOrder(
+        amount.id, method.id, whileAlive(*this, [this, amount, method](Result<RechargeOrderItem> result) {
+            if (!result) {
+                loadingView().hide();
+                confirmButton->setEnabled(true);
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            const RechargeOrderItem order = *result;
+            Toast::showInfo("订单创建成功,正在调起 Apple Pay…", *view());
+            StoreKitIAPService::shared().purchase(
+                PaymentMethodItem::iapProductIdentifier(amount.amount, method.name), amount.amount, order.id,
+                whileAlive(*this, [this, order](IAPPurchaseResult purchase) { purchaseReported(order, purchase); }));
+        }));
 }
 
-void RechargeViewController::purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result)
-{
+void RechargeViewController::purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result) {
     loadingView().hide();
     confirmButton->setEnabled(true);
     switch (result.outcome) {
@@ -590,12 +552,8 @@ void RechargeViewController::purchaseReported(const RechargeOrderItem& order, co
         Toast::showSuccess("支付成功,正在到账…", *view());
         pollOrderUntilFinish(order.id);
         break;
-    case IAPPurchaseResult::Outcome::failed:
-        Toast::showError("支付失败:" + result.message, *view());
-        break;
-    case IAPPurchaseResult::Outcome::userCancelled:
-        Toast::showInfo("已取消支付", *view());
-        break;
+    case IAPPurchaseResult::Outcome::failed: Toast::showError("支付失败:" + result.message, *view()); break;
+    case IAPPurchaseResult::Outcome::userCancelled: Toast::showInfo("已取消支付", *view()); break;
     case IAPPurchaseResult::Outcome::deferred:
         Toast::showInfo("支付待审批(如家人共享),完成后会自动到账", *view());
         pollOrderUntilFinish(order.id);
@@ -603,44 +561,38 @@ void RechargeViewController::purchaseReported(const RechargeOrderItem& order, co
     }
 }
 
-void RechargeViewController::pollOrderUntilFinish(int64_t orderId)
-{
+void RechargeViewController::pollOrderUntilFinish(int64_t orderId) {
     stopPolling();
     pollTicks = 0;
     const uint64_t ticket = poll.begin();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    pollingTimer = core::Timer::scheduledTimer(pollInterval, true, weakSelf, whileAlive(*this, [this, orderId, ticket](core::Timer&) {
-        pollTick(orderId, ticket);
-    }));
+    pollingTimer = core::Timer::scheduledTimer(
+        pollInterval, true, weakSelf,
+        whileAlive(*this, [this, orderId, ticket](core::Timer&) { pollTick(orderId, ticket); }));
 }
 
-void RechargeViewController::pollTick(int64_t orderId, uint64_t ticket)
-{
-    if (!poll.isCurrent(ticket) || !pollingTimer)
-        return;
+void RechargeViewController::pollTick(int64_t orderId, uint64_t ticket) {
+    if (!poll.isCurrent(ticket) || !pollingTimer) return;
     if (++pollTicks >= pollTickLimit) {
         stopPolling();
         Toast::showWarning("支付结果未返回,请到订单列表查看状态", *view());
         return;
     }
-    NetworkService::getRechargeOrderStatus(orderId, whileAlive(*this, [this, ticket, orderId](Result<RechargeOrderItem> result) {
-        if (result)
-            statusArrived(ticket, orderId, *result);
-    }));
+    NetworkService::getRechargeOrderStatus(orderId,
+                                           whileAlive(*this, [this, ticket, orderId](Result<RechargeOrderItem> result) {
+                                               if (result) statusArrived(ticket, orderId, *result);
+                                           }));
 }
 
 // A reply of a poll that has ended or been replaced changes nothing, and neither does one that
 // names another order: only this order's own state counts.
-void RechargeViewController::statusArrived(uint64_t ticket, int64_t orderId, const RechargeOrderItem& order)
-{
-    if (!poll.isCurrent(ticket) || !pollingTimer || order.id != orderId)
-        return;
+void RechargeViewController::statusArrived(uint64_t ticket, int64_t orderId, const RechargeOrderItem& order) {
+    if (!poll.isCurrent(ticket) || !pollingTimer || order.id != orderId) return;
     if (order.status == RechargeStatus::completed) {
         stopPolling();
         Toast::showSuccess("充值成功", *view());
         NetworkService::getBalance(whileAlive(*this, [this](Result<BalanceInfoItem> result) {
-            if (result)
-                showBalance(result->balance);
+            if (result) showBalance(result->balance);
         }));
     } else if (order.status == RechargeStatus::cancelled) {
         stopPolling();
@@ -648,10 +600,8 @@ void RechargeViewController::statusArrived(uint64_t ticket, int64_t orderId, con
     }
 }
 
-void RechargeViewController::stopPolling()
-{
-    if (pollingTimer)
-        pollingTimer->invalidate();
+void RechargeViewController::stopPolling() {
+    if (pollingTimer) pollingTimer->invalidate();
     pollingTimer.reset();
     poll.cancel();
 }

@@ -36,7 +36,8 @@ class StackView;
 // opens in the system browser. A balance that could not be read shows as unknown ("--") with the
 // failure; pulling the page loads the balance, the amounts and the methods again, keeping the
 // user's choices where they are still on offer.
-class RechargeViewController : public ui::ViewController, public ui::CollectionViewDataSource,
+class RechargeViewController : public ui::ViewController,
+                               public ui::CollectionViewDataSource,
                                public ui::CollectionViewDelegateFlowLayout {
 public:
     static constexpr double pollInterval = 2.0;

@@ -23,8 +23,7 @@ constexpr const char* submitTitle = "提交举报";
 constexpr double confirmationDelay = 1.5;
 constexpr double closingDelay = 1.0;
 
-std::shared_ptr<ui::Label> makeReportLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeReportLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -32,8 +31,7 @@ std::shared_ptr<ui::Label> makeReportLabel(const std::string& text, const ui::Fo
     return label;
 }
 
-void applyReasonLook(ui::Button& button, bool chosen)
-{
+void applyReasonLook(ui::Button& button, bool chosen) {
     button.setBackgroundColor(chosen ? AppColors::primary().withAlphaComponent(0.1) : AppColors::surface());
     button.layer().setBorderColor(chosen ? AppColors::primary() : AppColors::border());
     // The lighter brand blue: the title reads on the button's own tint.
@@ -43,25 +41,24 @@ void applyReasonLook(ui::Button& button, bool chosen)
 } // namespace
 
 ReportContentViewController::ReportContentViewController(ReportContentType contentType, int64_t contentId)
-    : contentType(contentType), contentId(contentId), scrollView(std::make_shared<ui::ScrollView>()),
-      contentView(std::make_shared<ui::View>()), reasonTextView(std::make_shared<ui::TextView>()),
+    : contentType(contentType),
+      contentId(contentId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      reasonTextView(std::make_shared<ui::TextView>()),
       submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      evidenceTile(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      evidenceTile(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 ReportContentViewController::~ReportContentViewController() = default;
 
-void ReportContentViewController::viewDidLoad()
-{
+void ReportContentViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void ReportContentViewController::setupUI()
-{
+void ReportContentViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle(std::string("举报") + ::title(contentType));
     setupScrollView();
@@ -71,14 +68,12 @@ void ReportContentViewController::setupUI()
     setupSubmitButton();
 }
 
-void ReportContentViewController::setupScrollView()
-{
+void ReportContentViewController::setupScrollView() {
     ui::View& root = *view();
     pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
 }
 
-void ReportContentViewController::setupReasonSection()
-{
+void ReportContentViewController::setupReasonSection() {
     auto titleLabel = makeReportLabel("举报原因", ui::Font::boldSystemFont(18), AppColors::textPrimary());
     auto grid = std::make_shared<ui::StackView>();
     grid->setAxis(ui::LayoutAxis::Vertical);
@@ -106,8 +101,7 @@ void ReportContentViewController::setupReasonSection()
     }
 }
 
-std::shared_ptr<ui::Button> ReportContentViewController::createReasonButton(const std::string& title)
-{
+std::shared_ptr<ui::Button> ReportContentViewController::createReasonButton(const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
@@ -115,14 +109,14 @@ std::shared_ptr<ui::Button> ReportContentViewController::createReasonButton(cons
     button->layer().setBorderWidth(1);
     applyReasonLook(*button, false);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    button->addTarget(weakSelf, [this](ui::Control& control) { reasonTapped(static_cast<ui::Button&>(control)); },
-                      ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        weakSelf, [this](ui::Control& control) { reasonTapped(static_cast<ui::Button&>(control)); },
+        ui::ControlEvent::TouchUpInside);
     button->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(44); });
     return button;
 }
 
-void ReportContentViewController::setupDetailSection()
-{
+void ReportContentViewController::setupDetailSection() {
     auto titleLabel = makeReportLabel("详细说明", ui::Font::boldSystemFont(18), AppColors::textPrimary());
     contentView->addSubview(titleLabel);
     titleLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -146,8 +140,7 @@ void ReportContentViewController::setupDetailSection()
     setPlaceholder(*reasonTextView, "请详细描述违规内容（选填）");
 }
 
-void ReportContentViewController::setupEvidenceSection()
-{
+void ReportContentViewController::setupEvidenceSection() {
     auto titleLabel = makeReportLabel("证据材料", ui::Font::boldSystemFont(18), AppColors::textPrimary());
     auto hint = makeReportLabel("可以上传截图作为证据（选填）", ui::Font::systemFont(12), AppColors::textTertiary());
     contentView->addSubview(titleLabel);
@@ -178,15 +171,15 @@ void ReportContentViewController::setupEvidenceSection()
     });
 }
 
-void ReportContentViewController::setupSubmitButton()
-{
+void ReportContentViewController::setupSubmitButton() {
     submitButton->setTitle(submitTitle);
     submitButton->setTitleColor(ui::Color::white());
     submitButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     submitButton->setBackgroundColor(AppColors::primaryDark());
     submitButton->layer().setCornerRadius(12);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    submitButton->addTarget(weakSelf, [this](ui::Control&) { submitTapped(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weakSelf, [this](ui::Control&) { submitTapped(); }, ui::ControlEvent::TouchUpInside);
     contentView->addSubview(submitButton);
     submitButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(evidenceTile->snp().bottom).offset(32);
@@ -198,27 +191,22 @@ void ReportContentViewController::setupSubmitButton()
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void ReportContentViewController::reasonTapped(ui::Button& button)
-{
+void ReportContentViewController::reasonTapped(ui::Button& button) {
     for (const std::shared_ptr<ui::View>& section : contentView->subviews()) {
         auto* stack = dynamic_cast<ui::StackView*>(section.get());
-        if (!stack)
-            continue;
+        if (!stack) continue;
         for (const std::shared_ptr<ui::View>& arranged : stack->arrangedSubviews()) {
-            if (auto* reason = dynamic_cast<ui::Button*>(arranged.get()))
-                applyReasonLook(*reason, false);
+            if (auto* reason = dynamic_cast<ui::Button*>(arranged.get())) applyReasonLook(*reason, false);
             if (auto* row = dynamic_cast<ui::StackView*>(arranged.get()))
                 for (const std::shared_ptr<ui::View>& inRow : row->arrangedSubviews())
-                    if (auto* reason = dynamic_cast<ui::Button*>(inRow.get()))
-                        applyReasonLook(*reason, false);
+                    if (auto* reason = dynamic_cast<ui::Button*>(inRow.get())) applyReasonLook(*reason, false);
         }
     }
     applyReasonLook(button, true);
     selectedReason = button.title(ui::ControlState::Normal);
 }
 
-void ReportContentViewController::submitTapped()
-{
+void ReportContentViewController::submitTapped() {
     if (!selectedReason) {
         Toast::showWarning("请选择举报原因", *view());
         return;
@@ -226,12 +214,14 @@ void ReportContentViewController::submitTapped()
     submitButton->setEnabled(false);
     submitButton->setTitle("提交中...");
     core::DispatchQueue::main().asyncAfter(confirmationDelay, whileAlive(*this, [this] {
-        submitButton->setEnabled(true);
-        submitButton->setTitle(submitTitle);
-        Toast::showSuccess("举报已提交，感谢您的反馈", *view());
-        core::DispatchQueue::main().asyncAfter(closingDelay, whileAlive(*this, [this] {
-            if (ui::NavigationController* navigation = navigationController())
-                navigation->popViewController(true);
-        }));
-    }));
+                                               submitButton->setEnabled(true);
+                                               submitButton->setTitle(submitTitle);
+                                               Toast::showSuccess("举报已提交，感谢您的反馈", *view());
+                                               core::DispatchQueue::main().asyncAfter(
+                                                   closingDelay, whileAlive(*this, [this] {
+                                                       if (ui::NavigationController* navigation =
+                                                               navigationController())
+                                                           navigation->popViewController(true);
+                                                   }));
+                                           }));
 }

@@ -19,16 +19,15 @@ GlobalSearchIconCell::GlobalSearchIconCell(ui::TableViewCellStyle style, std::st
                                            const char* symbolName, double iconCornerRadius)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      iconImageView(std::make_shared<ui::ImageView>()), nameLabel(std::make_shared<ui::Label>()),
-      detailLabel(std::make_shared<ui::Label>())
-{
+      iconImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      detailLabel(std::make_shared<ui::Label>()) {
     setupUI(symbolName, iconCornerRadius);
 }
 
 GlobalSearchIconCell::~GlobalSearchIconCell() = default;
 
-void GlobalSearchIconCell::setupUI(const char* symbolName, double iconCornerRadius)
-{
+void GlobalSearchIconCell::setupUI(const char* symbolName, double iconCornerRadius) {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -73,29 +72,23 @@ void GlobalSearchIconCell::setupUI(const char* symbolName, double iconCornerRadi
     });
 }
 
-void GlobalSearchIconCell::show(const std::string& name, const std::string& detail)
-{
+void GlobalSearchIconCell::show(const std::string& name, const std::string& detail) {
     nameLabel->setText(name);
     detailLabel->setText(detail);
 }
 
 GlobalSearchUserCell::GlobalSearchUserCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : GlobalSearchIconCell(style, std::move(reuseIdentifier), "person.circle.fill", 24)
-{
-}
+    : GlobalSearchIconCell(style, std::move(reuseIdentifier), "person.circle.fill", 24) {}
 
-void GlobalSearchUserCell::configure(const UserItem& user)
-{
-    show(user.nickname ? *user.nickname : user.username.value_or("未知用户"), user.bio.value_or("这个人很懒，什么也没写"));
+void GlobalSearchUserCell::configure(const UserItem& user) {
+    show(user.nickname ? *user.nickname : user.username.value_or("未知用户"),
+         user.bio.value_or("这个人很懒，什么也没写"));
 }
 
 GlobalSearchGameCell::GlobalSearchGameCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : GlobalSearchIconCell(style, std::move(reuseIdentifier), "gamecontroller.fill", 8)
-{
-}
+    : GlobalSearchIconCell(style, std::move(reuseIdentifier), "gamecontroller.fill", 8) {}
 
-void GlobalSearchGameCell::configure(const GameItem& game)
-{
+void GlobalSearchGameCell::configure(const GameItem& game) {
     show(game.name.value_or("未知游戏"), game.description.value_or("暂无描述"));
 }
 

@@ -15,16 +15,15 @@ namespace Search {
 GlobalSearchPostCell::GlobalSearchPostCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      titleLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>()),
-      authorLabel(std::make_shared<ui::Label>())
-{
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      authorLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 GlobalSearchPostCell::~GlobalSearchPostCell() = default;
 
-void GlobalSearchPostCell::setupUI()
-{
+void GlobalSearchPostCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -66,17 +65,13 @@ void GlobalSearchPostCell::setupUI()
     });
 }
 
-void GlobalSearchPostCell::configure(const Post& post)
-{
+void GlobalSearchPostCell::configure(const Post& post) {
     titleLabel->setText(post.title.value_or("无标题"));
     contentLabel->setText(post.content.value_or(""));
     std::string author = "未知作者";
-    if (post.authorName)
-        author = *post.authorName;
-    else if (post.user && post.user->nickname)
-        author = *post.user->nickname;
-    else if (post.user && post.user->username)
-        author = *post.user->username;
+    if (post.authorName) author = *post.authorName;
+    else if (post.user && post.user->nickname) author = *post.user->nickname;
+    else if (post.user && post.user->username) author = *post.user->username;
     authorLabel->setText(author);
 }
 

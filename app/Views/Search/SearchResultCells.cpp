@@ -17,8 +17,7 @@ namespace SearchResults {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -26,8 +25,7 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
 }
 
 // A square showing `symbol` where a picture would be.
-std::shared_ptr<ui::ImageView> makeSymbolView(const char* symbol, double cornerRadius)
-{
+std::shared_ptr<ui::ImageView> makeSymbolView(const char* symbol, double cornerRadius) {
     auto imageView = std::make_shared<ui::ImageView>();
     imageView->layer().setCornerRadius(cornerRadius);
     imageView->setClipsToBounds(true);
@@ -40,16 +38,14 @@ std::shared_ptr<ui::ImageView> makeSymbolView(const char* symbol, double cornerR
 
 // The cell's card: 16 in from the sides, 4 from the top and bottom.
 void setupCard(ui::TableViewCell& cell, const std::shared_ptr<ui::View>& card,
-               std::initializer_list<std::shared_ptr<ui::View>> contents)
-{
+               std::initializer_list<std::shared_ptr<ui::View>> contents) {
     cell.setBackgroundColor(ui::Color::clear());
     cell.contentView().setBackgroundColor(ui::Color::clear());
     cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     card->setBackgroundColor(AppColors::surface());
     card->layer().setCornerRadius(12);
     cell.contentView().addSubview(card);
-    for (const auto& view : contents)
-        card->addSubview(view);
+    for (const auto& view : contents) card->addSubview(view);
     card->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.bottom.equalToSuperview().inset(4);
         make.leading.trailing.equalToSuperview().inset(16);
@@ -61,20 +57,19 @@ void setupCard(ui::TableViewCell& cell, const std::shared_ptr<ui::View>& card,
 // ---- Post --------------------------------------------------------------------------------------
 
 SearchPostCell::SearchPostCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       avatarImageView(makeSymbolView("person.circle.fill", 20)),
       nameLabel(makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary())),
       timeLabel(makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
       titleLabel(makeLabel(15, ui::FontWeight::Semibold, AppColors::textPrimary())),
-      contentLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary()))
-{
+      contentLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())) {
     setupUI();
 }
 
 SearchPostCell::~SearchPostCell() = default;
 
-void SearchPostCell::setupUI()
-{
+void SearchPostCell::setupUI() {
     setupCard(*this, containerView, {avatarImageView, nameLabel, timeLabel, titleLabel, contentLabel});
     titleLabel->setNumberOfLines(1);
     contentLabel->setNumberOfLines(2);
@@ -103,8 +98,7 @@ void SearchPostCell::setupUI()
     });
 }
 
-void SearchPostCell::configure(const Post& post)
-{
+void SearchPostCell::configure(const Post& post) {
     nameLabel->setText(post.user && post.user->nickname ? *post.user->nickname : "用户");
     timeLabel->setText(post.createdAt ? timeAgoDisplay(*post.createdAt) : "");
     titleLabel->setText(post.title.value_or(""));
@@ -114,18 +108,17 @@ void SearchPostCell::configure(const Post& post)
 // ---- User --------------------------------------------------------------------------------------
 
 SearchUserCell::SearchUserCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       avatarImageView(makeSymbolView("person.circle.fill", 25)),
       nameLabel(makeLabel(16, ui::FontWeight::Semibold, AppColors::textPrimary())),
-      bioLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary()))
-{
+      bioLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())) {
     setupUI();
 }
 
 SearchUserCell::~SearchUserCell() = default;
 
-void SearchUserCell::setupUI()
-{
+void SearchUserCell::setupUI() {
     setupCard(*this, containerView, {avatarImageView, nameLabel, bioLabel});
     avatarImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(12);
@@ -144,8 +137,7 @@ void SearchUserCell::setupUI()
     });
 }
 
-void SearchUserCell::configure(const UserItem& user)
-{
+void SearchUserCell::configure(const UserItem& user) {
     nameLabel->setText(user.nickname ? *user.nickname : user.username.value_or("用户"));
     bioLabel->setText(user.bio.value_or("这个人很懒，什么都没写"));
 }
@@ -153,19 +145,18 @@ void SearchUserCell::configure(const UserItem& user)
 // ---- Game --------------------------------------------------------------------------------------
 
 SearchGameCell::SearchGameCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       iconImageView(makeSymbolView("gamecontroller.fill", 8)),
       nameLabel(makeLabel(16, ui::FontWeight::Semibold, AppColors::textPrimary())),
       categoryLabel(makeLabel(12, ui::FontWeight::Regular, AppColors::textSecondary())),
-      ratingLabel(makeLabel(12, ui::FontWeight::Medium, AppColors::accentGold()))
-{
+      ratingLabel(makeLabel(12, ui::FontWeight::Medium, AppColors::accentGold())) {
     setupUI();
 }
 
 SearchGameCell::~SearchGameCell() = default;
 
-void SearchGameCell::setupUI()
-{
+void SearchGameCell::setupUI() {
     setupCard(*this, containerView, {iconImageView, nameLabel, categoryLabel, ratingLabel});
     iconImageView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(12);
@@ -189,8 +180,7 @@ void SearchGameCell::setupUI()
     });
 }
 
-void SearchGameCell::configure(const GameItem& game)
-{
+void SearchGameCell::configure(const GameItem& game) {
     nameLabel->setText(game.name.value_or(""));
     categoryLabel->setText(game.category.value_or("游戏"));
     ratingLabel->setText(starRatingText(game.rating));

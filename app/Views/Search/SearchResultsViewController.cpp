@@ -32,8 +32,7 @@ constexpr const char* topicCellIdentifier = "SearchTopicCell";
 constexpr double topicRowHeight = 60;
 
 template <class T>
-std::size_t countOf(const std::optional<std::vector<T>>& items)
-{
+std::size_t countOf(const std::optional<std::vector<T>>& items) {
     return items ? items->size() : 0;
 }
 
@@ -43,14 +42,12 @@ SearchResultsViewController::SearchResultsViewController(std::string keyword)
     : keyword(std::move(keyword)),
       segmentedControl(
           std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"综合", "帖子", "用户", "游戏", "话题"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 SearchResultsViewController::~SearchResultsViewController() = default;
 
-void SearchResultsViewController::viewDidLoad()
-{
+void SearchResultsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
@@ -58,8 +55,7 @@ void SearchResultsViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void SearchResultsViewController::setupUI()
-{
+void SearchResultsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("搜索结果");
     setupSegmentedControl();
@@ -67,14 +63,13 @@ void SearchResultsViewController::setupUI()
     setupEmptyState();
 }
 
-void SearchResultsViewController::setupSegmentedControl()
-{
+void SearchResultsViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(static_cast<int>(ResultType::all));
     segmentedControl->setBackgroundColor(AppColors::surface());
     applySegmentLook(*segmentedControl, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
 
@@ -87,8 +82,7 @@ void SearchResultsViewController::setupSegmentedControl()
 }
 
 // Every answer ends the overlay and the pull's spinner; a failure shows its message.
-void SearchResultsViewController::setupTableView()
-{
+void SearchResultsViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -114,8 +108,7 @@ void SearchResultsViewController::setupTableView()
     });
 }
 
-void SearchResultsViewController::setupEmptyState()
-{
+void SearchResultsViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("magnifyingglass"), "未找到相关结果", "换个关键词试试吧");
@@ -134,13 +127,9 @@ void SearchResultsViewController::setupEmptyState()
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void SearchResultsViewController::refreshData()
-{
-    loadData();
-}
+void SearchResultsViewController::refreshData() { loadData(); }
 
-void SearchResultsViewController::loadData()
-{
+void SearchResultsViewController::loadData() {
     list.setLoading(true);
     // Only the latest search's reply shows.
     auto answered = load.begin([this](Result<SearchResultItem> result) {
@@ -154,21 +143,19 @@ void SearchResultsViewController::loadData()
         }
         updateEmptyState();
     });
-    NetworkService::search(keyword, std::nullopt, whileAlive(*this, [this, answered](Result<SearchResultItem> result) mutable {
-        core::DispatchQueue::main().async(whileAlive(*this, [answered, result = std::move(result)]() mutable {
-            answered(std::move(result));
+    NetworkService::search(
+        keyword, std::nullopt, whileAlive(*this, [this, answered](Result<SearchResultItem> result) mutable {
+            core::DispatchQueue::main().async(
+                whileAlive(*this, [answered, result = std::move(result)]() mutable { answered(std::move(result)); }));
         }));
-    }));
 }
 
-void SearchResultsViewController::segmentChanged()
-{
+void SearchResultsViewController::segmentChanged() {
     list.reload();
     updateEmptyState();
 }
 
-void SearchResultsViewController::updateEmptyState()
-{
+void SearchResultsViewController::updateEmptyState() {
     const bool hasResults = rowCount() > 0;
     emptyStateView->setHidden(hasResults);
     tableView->setHidden(!hasResults);
@@ -176,64 +163,46 @@ void SearchResultsViewController::updateEmptyState()
 
 // ---- List --------------------------------------------------------------------------------------
 
-SearchResultsViewController::ResultType SearchResultsViewController::currentType() const
-{
+SearchResultsViewController::ResultType SearchResultsViewController::currentType() const {
     const int index = segmentedControl->selectedSegmentIndex();
     if (index < static_cast<int>(ResultType::all) || index > static_cast<int>(ResultType::topics))
         return ResultType::all;
     return static_cast<ResultType>(index);
 }
 
-std::size_t SearchResultsViewController::rowCount() const
-{
-    if (!results)
-        return 0;
+std::size_t SearchResultsViewController::rowCount() const {
+    if (!results) return 0;
     switch (currentType()) {
-    case ResultType::all:
-        return countOf(results->posts) + countOf(results->users);
-    case ResultType::posts:
-        return countOf(results->posts);
-    case ResultType::users:
-        return countOf(results->users);
-    case ResultType::games:
-        return countOf(results->games);
-    case ResultType::topics:
-        return countOf(results->topics);
+    case ResultType::all: return countOf(results->posts) + countOf(results->users);
+    case ResultType::posts: return countOf(results->posts);
+    case ResultType::users: return countOf(results->users);
+    case ResultType::games: return countOf(results->games);
+    case ResultType::topics: return countOf(results->topics);
     }
     return 0;
 }
 
 // The segment's row at `index`, none past what the reply holds. All lists the posts, then the users.
-std::optional<SearchResultsViewController::Row> SearchResultsViewController::row(int index) const
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= rowCount())
-        return std::nullopt;
+std::optional<SearchResultsViewController::Row> SearchResultsViewController::row(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= rowCount()) return std::nullopt;
     const auto at = static_cast<std::size_t>(index);
     switch (currentType()) {
     case ResultType::all: {
         const std::size_t posts = countOf(results->posts);
         return at < posts ? Row{RowKind::post, at} : Row{RowKind::user, at - posts};
     }
-    case ResultType::posts:
-        return Row{RowKind::post, at};
-    case ResultType::users:
-        return Row{RowKind::user, at};
-    case ResultType::games:
-        return Row{RowKind::game, at};
-    case ResultType::topics:
-        return Row{RowKind::topic, at};
+    case ResultType::posts: return Row{RowKind::post, at};
+    case ResultType::users: return Row{RowKind::user, at};
+    case ResultType::games: return Row{RowKind::game, at};
+    case ResultType::topics: return Row{RowKind::topic, at};
     }
     return std::nullopt;
 }
 
-int SearchResultsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(rowCount());
-}
+int SearchResultsViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(rowCount()); }
 
 std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRowAt(ui::TableView& table,
-                                                                             ui::IndexPath indexPath)
-{
+                                                                             ui::IndexPath indexPath) {
     const std::optional<Row> shown = row(indexPath.row);
     switch (shown ? shown->kind : RowKind::topic) {
     case RowKind::post: {
@@ -254,8 +223,7 @@ std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRowAt(ui:
         cell->configure((*results->games)[shown->index]);
         return cell;
     }
-    case RowKind::topic:
-        break;
+    case RowKind::topic: break;
     }
     auto cell = table.dequeueReusableCell(topicCellIdentifier, indexPath);
     cell->setBackgroundColor(ui::Color::clear());
@@ -266,46 +234,30 @@ std::shared_ptr<ui::TableViewCell> SearchResultsViewController::cellForRowAt(ui:
     return cell;
 }
 
-double SearchResultsViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+double SearchResultsViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const std::optional<Row> shown = row(indexPath.row);
     switch (shown ? shown->kind : RowKind::topic) {
-    case RowKind::post:
-        return SearchPostCell::rowHeight;
-    case RowKind::user:
-        return SearchUserCell::rowHeight;
-    case RowKind::game:
-        return SearchGameCell::rowHeight;
-    case RowKind::topic:
-        break;
+    case RowKind::post: return SearchPostCell::rowHeight;
+    case RowKind::user: return SearchUserCell::rowHeight;
+    case RowKind::game: return SearchGameCell::rowHeight;
+    case RowKind::topic: break;
     }
     return topicRowHeight;
 }
 
-void SearchResultsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void SearchResultsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const std::optional<Row> shown = row(indexPath.row);
-    if (!shown)
-        return;
+    if (!shown) return;
     switch (shown->kind) {
-    case RowKind::post:
-        push(Screens::makePostDetail((*results->posts)[shown->index]));
-        break;
-    case RowKind::user:
-        push(Screens::makeOtherUserProfile((*results->users)[shown->index].id));
-        break;
-    case RowKind::game:
-        push(Screens::makeGameDetail((*results->games)[shown->index].id));
-        break;
-    case RowKind::topic:
-        push(Screens::makeTopicDetail((*results->topics)[shown->index].id));
-        break;
+    case RowKind::post: push(Screens::makePostDetail((*results->posts)[shown->index])); break;
+    case RowKind::user: push(Screens::makeOtherUserProfile((*results->users)[shown->index].id)); break;
+    case RowKind::game: push(Screens::makeGameDetail((*results->games)[shown->index].id)); break;
+    case RowKind::topic: push(Screens::makeTopicDetail((*results->topics)[shown->index].id)); break;
     }
 }
 
-void SearchResultsViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void SearchResultsViewController::push(std::shared_ptr<ui::ViewController> screen) {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::move(screen), true);
 }

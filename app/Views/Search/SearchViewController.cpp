@@ -26,14 +26,11 @@ SearchViewController::SearchViewController()
     : searchGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       searchBar(std::make_shared<ui::SearchBar>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"用户", "帖子", "游戏"})),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped))
-{
-}
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)) {}
 
 SearchViewController::~SearchViewController() = default;
 
-void SearchViewController::viewDidLoad()
-{
+void SearchViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     if (searchQuery && !searchQuery->empty()) {
@@ -44,8 +41,7 @@ void SearchViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void SearchViewController::setupUI()
-{
+void SearchViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("搜索");
     setupSearchField();
@@ -53,8 +49,7 @@ void SearchViewController::setupUI()
     setupTableView();
 }
 
-void SearchViewController::setupSearchField()
-{
+void SearchViewController::setupSearchField() {
     ui::View& root = *view();
     searchGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(searchGlassView);
@@ -85,14 +80,13 @@ void SearchViewController::setupSearchField()
     });
 }
 
-void SearchViewController::setupSegmentedControl()
-{
+void SearchViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(usersTab);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
     applySegmentLook(*segmentedControl, {.tint = AppColors::cyberCyan(), .selectedText = AppColors::deepSpaceBlack()});
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
 
@@ -106,8 +100,7 @@ void SearchViewController::setupSegmentedControl()
 
 // The overlay covers the whole screen while a search runs, so no other search or tab change can
 // start before its answer; a failure keeps every list as it was.
-void SearchViewController::setupTableView()
-{
+void SearchViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -134,24 +127,19 @@ void SearchViewController::setupTableView()
 
 // ---- Searching ---------------------------------------------------------------------------------
 
-void SearchViewController::searchButtonClicked(ui::SearchBar& bar)
-{
+void SearchViewController::searchButtonClicked(ui::SearchBar& bar) {
     bar.resignFirstResponder();
     const std::string text = bar.text();
-    if (!text.empty())
-        performSearch(text);
+    if (!text.empty()) performSearch(text);
 }
 
-void SearchViewController::segmentChanged()
-{
+void SearchViewController::segmentChanged() {
     currentTab = segmentedControl->selectedSegmentIndex();
     list.reload();
 }
 
-void SearchViewController::performSearch(const std::string& query)
-{
-    if (query.empty() || isLoading)
-        return;
+void SearchViewController::performSearch(const std::string& query) {
+    if (query.empty() || isLoading) return;
     isLoading = true;
     list.setLoading(true);
     // Each reply fills the list of the tab it was asked for, whichever tab shows by then.
@@ -167,92 +155,67 @@ void SearchViewController::performSearch(const std::string& query)
         });
     };
     switch (currentTab) {
-    case postsTab:
-        NetworkService::searchPosts(query, answered(posts));
-        break;
-    case gamesTab:
-        NetworkService::searchGames(query, answered(games));
-        break;
-    default:
-        NetworkService::searchUsers(query, answered(users));
-        break;
+    case postsTab: NetworkService::searchPosts(query, answered(posts)); break;
+    case gamesTab: NetworkService::searchGames(query, answered(games)); break;
+    default: NetworkService::searchUsers(query, answered(users)); break;
     }
 }
 
 // ---- List --------------------------------------------------------------------------------------
 
-std::size_t SearchViewController::rowCount() const
-{
+std::size_t SearchViewController::rowCount() const {
     switch (currentTab) {
-    case usersTab:
-        return users.size();
-    case postsTab:
-        return posts.size();
-    case gamesTab:
-        return games.size();
-    default:
-        return 0;
+    case usersTab: return users.size();
+    case postsTab: return posts.size();
+    case gamesTab: return games.size();
+    default: return 0;
     }
 }
 
-int SearchViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(rowCount());
-}
+int SearchViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(rowCount()); }
 
-std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     switch (currentTab) {
     case postsTab: {
         auto cell = std::static_pointer_cast<GlobalSearchPostCell>(
             table.dequeueReusableCell(GlobalSearchPostCell::reuseIdentifier, indexPath));
-        if (const Post* post = ListBinding::row(posts, indexPath.row))
-            cell->configure(*post);
+        if (const Post* post = ListBinding::row(posts, indexPath.row)) cell->configure(*post);
         return cell;
     }
     case gamesTab: {
         auto cell = std::static_pointer_cast<GlobalSearchGameCell>(
             table.dequeueReusableCell(GlobalSearchGameCell::reuseIdentifier, indexPath));
-        if (const GameItem* game = ListBinding::row(games, indexPath.row))
-            cell->configure(*game);
+        if (const GameItem* game = ListBinding::row(games, indexPath.row)) cell->configure(*game);
         return cell;
     }
     default: {
         auto cell = std::static_pointer_cast<GlobalSearchUserCell>(
             table.dequeueReusableCell(GlobalSearchUserCell::reuseIdentifier, indexPath));
-        if (const UserItem* user = ListBinding::row(users, indexPath.row))
-            cell->configure(*user);
+        if (const UserItem* user = ListBinding::row(users, indexPath.row)) cell->configure(*user);
         return cell;
     }
     }
 }
 
-void SearchViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void SearchViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     switch (currentTab) {
     case usersTab:
-        if (const UserItem* user = ListBinding::row(users, indexPath.row))
-            push(Screens::makeUserProfile(user->id));
+        if (const UserItem* user = ListBinding::row(users, indexPath.row)) push(Screens::makeUserProfile(user->id));
         break;
     case postsTab:
-        if (const Post* post = ListBinding::row(posts, indexPath.row))
-            push(Screens::makePostDetail(*post));
+        if (const Post* post = ListBinding::row(posts, indexPath.row)) push(Screens::makePostDetail(*post));
         break;
     case gamesTab:
-        if (const GameItem* game = ListBinding::row(games, indexPath.row))
-            push(Screens::makeGameDetail(game->id));
+        if (const GameItem* game = ListBinding::row(games, indexPath.row)) push(Screens::makeGameDetail(game->id));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void SearchViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void SearchViewController::push(std::shared_ptr<ui::ViewController> screen) {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(std::move(screen), true);
 }

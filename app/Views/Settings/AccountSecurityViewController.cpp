@@ -38,8 +38,7 @@ constexpr std::size_t shortestPassword = 6;
 // Between the PC-login panel and the end of the page.
 constexpr double bottomMargin = 32;
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -47,16 +46,14 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& text, const ui::Font& fo
     return label;
 }
 
-std::shared_ptr<ui::ImageView> makeSymbol(const char* name, const ui::Color& tint)
-{
+std::shared_ptr<ui::ImageView> makeSymbol(const char* name, const ui::Color& tint) {
     auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(name));
     icon->setTintColor(tint);
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
     return icon;
 }
 
-std::shared_ptr<ui::Button> makeBindButton(const ui::Color& tint)
-{
+std::shared_ptr<ui::Button> makeBindButton(const ui::Color& tint) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(bindTitle);
     button->titleLabel().setFont(AppFonts::body());
@@ -64,17 +61,16 @@ std::shared_ptr<ui::Button> makeBindButton(const ui::Color& tint)
     return button;
 }
 
-bool hasText(const std::optional<std::string>& value)
-{
-    return value && !value->empty();
-}
+bool hasText(const std::optional<std::string>& value) { return value && !value->empty(); }
 
 } // namespace
 
 AccountSecurityViewController::AccountSecurityViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       changePasswordSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      oldPasswordField(std::make_shared<SecurityTextField>()), newPasswordField(std::make_shared<SecurityTextField>()),
+      oldPasswordField(std::make_shared<SecurityTextField>()),
+      newPasswordField(std::make_shared<SecurityTextField>()),
       confirmPasswordField(std::make_shared<SecurityTextField>()),
       changePasswordButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
       bindingSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
@@ -88,29 +84,24 @@ AccountSecurityViewController::AccountSecurityViewController()
       steamValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
       bindSteamButton(makeBindButton(AppColors::accentGold())),
       pcLoginSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      scanPcLoginButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      scanPcLoginButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 AccountSecurityViewController::~AccountSecurityViewController() = default;
 
-void AccountSecurityViewController::viewDidLoad()
-{
+void AccountSecurityViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadCurrentInfo();
 }
 
-void AccountSecurityViewController::viewWillAppear(bool animated)
-{
+void AccountSecurityViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     refreshSteamBindRow();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void AccountSecurityViewController::setupUI()
-{
+void AccountSecurityViewController::setupUI() {
     ui::View& root = *view();
     setTitle("账号安全");
     root.setBackgroundColor(AppColors::deepSpaceBlack());
@@ -126,22 +117,18 @@ void AccountSecurityViewController::setupUI()
 
 // A group's heading, 24 below the top of the page for the first group and 32 below the panel
 // above for the others.
-std::shared_ptr<ui::Label> AccountSecurityViewController::addHeading(const std::string& text, ui::View* panelAbove)
-{
+std::shared_ptr<ui::Label> AccountSecurityViewController::addHeading(const std::string& text, ui::View* panelAbove) {
     auto heading = makeLabel(text, AppFonts::subtitle(), AppColors::textPrimary());
     contentView->addSubview(heading);
     heading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        if (panelAbove)
-            make.top.equalTo(panelAbove->snp().bottom).offset(32);
-        else
-            make.top.equalToSuperview().offset(24);
+        if (panelAbove) make.top.equalTo(panelAbove->snp().bottom).offset(32);
+        else make.top.equalToSuperview().offset(24);
         make.leading.equalToSuperview().offset(24);
     });
     return heading;
 }
 
-void AccountSecurityViewController::setupPasswordSection(ui::Label& heading)
-{
+void AccountSecurityViewController::setupPasswordSection(ui::Label& heading) {
     contentView->addSubview(changePasswordSection);
     changePasswordSection->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(heading.snp().bottom).offset(12);
@@ -163,10 +150,8 @@ void AccountSecurityViewController::setupPasswordSection(ui::Label& heading)
         auto label = makeLabel(entry.label, AppFonts::body(), AppColors::textSecondary());
         changePasswordSection->addSubview(label);
         label->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-            if (above)
-                make.top.equalTo(above->snp().bottom).offset(20);
-            else
-                make.top.equalToSuperview().offset(20);
+            if (above) make.top.equalTo(above->snp().bottom).offset(20);
+            else make.top.equalToSuperview().offset(20);
             make.leading.equalToSuperview().offset(20);
         });
         entry.field.setPlaceholder(entry.placeholder);
@@ -189,13 +174,11 @@ void AccountSecurityViewController::setupPasswordSection(ui::Label& heading)
         make.height.equalTo(40);
         make.bottom.equalToSuperview().offset(-20);
     });
-    changePasswordButton->addAction(
-        whileAlive(*this, [this](ui::Control&) { changePasswordTapped(); }),
-        ui::ControlEvent::TouchUpInside);
+    changePasswordButton->addAction(whileAlive(*this, [this](ui::Control&) { changePasswordTapped(); }),
+                                    ui::ControlEvent::TouchUpInside);
 }
 
-void AccountSecurityViewController::setupBindingSection(ui::Label& heading)
-{
+void AccountSecurityViewController::setupBindingSection(ui::Label& heading) {
     contentView->addSubview(bindingSection);
     bindingSection->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(heading.snp().bottom).offset(12);
@@ -217,7 +200,8 @@ void AccountSecurityViewController::setupBindingSection(ui::Label& heading)
     steamValueLabel->setMinimumScaleFactor(0.6);
 
     auto on = [this](ui::Button& button, void (AccountSecurityViewController::*action)()) {
-        button.addAction(whileAlive(*this, [this, action](ui::Control&) { (this->*action)(); }), ui::ControlEvent::TouchUpInside);
+        button.addAction(whileAlive(*this, [this, action](ui::Control&) { (this->*action)(); }),
+                         ui::ControlEvent::TouchUpInside);
     };
     on(*bindPhoneButton, &AccountSecurityViewController::bindPhoneTapped);
     on(*bindEmailButton, &AccountSecurityViewController::bindEmailTapped);
@@ -229,15 +213,12 @@ void AccountSecurityViewController::setupBindingSection(ui::Label& heading)
 std::shared_ptr<ui::View> AccountSecurityViewController::addBindingRow(const char* symbol, const ui::Color& color,
                                                                        ui::Label& nameLabel, ui::Label& valueLabel,
                                                                        ui::Button& button, ui::View* separatorAbove,
-                                                                       bool limitsValue)
-{
+                                                                       bool limitsValue) {
     auto icon = makeSymbol(symbol, color);
     bindingSection->addSubview(icon);
     icon->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        if (separatorAbove)
-            make.top.equalTo(separatorAbove->snp().bottom).offset(16);
-        else
-            make.top.equalToSuperview().offset(20);
+        if (separatorAbove) make.top.equalTo(separatorAbove->snp().bottom).offset(16);
+        else make.top.equalToSuperview().offset(20);
         make.leading.equalToSuperview().offset(20);
         make.width.height.equalTo(24);
     });
@@ -258,14 +239,12 @@ std::shared_ptr<ui::View> AccountSecurityViewController::addBindingRow(const cha
     valueLabel.snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(nameLabel.snp().trailing).offset(12);
         make.centerY.equalTo(icon->snp().centerY);
-        if (limitsValue)
-            make.trailing.lessThanOrEqualTo(button.snp().leading).offset(-8);
+        if (limitsValue) make.trailing.lessThanOrEqualTo(button.snp().leading).offset(-8);
     });
     return icon;
 }
 
-std::shared_ptr<ui::View> AccountSecurityViewController::addSeparator(ui::View& iconAbove)
-{
+std::shared_ptr<ui::View> AccountSecurityViewController::addSeparator(ui::View& iconAbove) {
     auto separator = std::make_shared<ui::View>();
     separator->setBackgroundColor(AppColors::border());
     bindingSection->addSubview(separator);
@@ -277,8 +256,7 @@ std::shared_ptr<ui::View> AccountSecurityViewController::addSeparator(ui::View& 
     return separator;
 }
 
-void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading)
-{
+void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading) {
     contentView->addSubview(pcLoginSection);
     pcLoginSection->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(heading.snp().bottom).offset(12);
@@ -294,9 +272,8 @@ void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading)
         make.top.leading.trailing.equalToSuperview();
         make.bottom.equalToSuperview().offset(-20);
     });
-    scanPcLoginButton->addAction(
-        whileAlive(*this, [this](ui::Control&) { scanPcLoginTapped(); }),
-        ui::ControlEvent::TouchUpInside);
+    scanPcLoginButton->addAction(whileAlive(*this, [this](ui::Control&) { scanPcLoginTapped(); }),
+                                 ui::ControlEvent::TouchUpInside);
 
     auto icon = makeSymbol("qrcode.viewfinder", AppColors::cyberCyan());
     scanPcLoginButton->addSubview(icon);
@@ -330,11 +307,9 @@ void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading)
 
 // ---- Profile and Steam rows --------------------------------------------------------------------
 
-void AccountSecurityViewController::loadCurrentInfo()
-{
+void AccountSecurityViewController::loadCurrentInfo() {
     NetworkService::getUserProfile(whileAlive(*this, [this](Result<UserItem>&& result) {
-        if (!result)
-            return;
+        if (!result) return;
         if (hasText(result->phone)) {
             phoneValueLabel->setText(*result->phone);
             bindPhoneButton->setTitle(changeTitle);
@@ -346,13 +321,11 @@ void AccountSecurityViewController::loadCurrentInfo()
     }));
 }
 
-void AccountSecurityViewController::refreshSteamBindRow()
-{
+void AccountSecurityViewController::refreshSteamBindRow() {
     NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo>&& result) {
-        if (!result)
-            return;
+        if (!result) return;
         if (result->countsAsBound()) {
-            steamValueLabel->setText(result->steamName ? *result->steamName
+            steamValueLabel->setText(result->steamName   ? *result->steamName
                                      : result->steam64Id ? *result->steam64Id
                                                          : std::string("已绑定"));
             steamValueLabel->setTextColor(AppColors::textPrimary());
@@ -369,23 +342,16 @@ void AccountSecurityViewController::refreshSteamBindRow()
 
 std::optional<std::string> AccountSecurityViewController::passwordProblem(const std::string& oldPassword,
                                                                           const std::string& newPassword,
-                                                                          const std::string& confirmation)
-{
-    if (oldPassword.empty())
-        return "请输入旧密码";
-    if (newPassword.empty())
-        return "请输入新密码";
-    if (core::Text::graphemeCount(newPassword) < shortestPassword)
-        return "新密码至少6位";
-    if (!core::Text::canonicallyEquivalent(newPassword, confirmation))
-        return "两次密码输入不一致";
+                                                                          const std::string& confirmation) {
+    if (oldPassword.empty()) return "请输入旧密码";
+    if (newPassword.empty()) return "请输入新密码";
+    if (core::Text::graphemeCount(newPassword) < shortestPassword) return "新密码至少6位";
+    if (!core::Text::canonicallyEquivalent(newPassword, confirmation)) return "两次密码输入不一致";
     return std::nullopt;
 }
 
-void AccountSecurityViewController::changePasswordTapped()
-{
-    if (isChangingPassword)
-        return;
+void AccountSecurityViewController::changePasswordTapped() {
+    if (isChangingPassword) return;
     std::string oldPassword = oldPasswordField->text();
     std::string newPassword = newPasswordField->text();
     if (auto problem = passwordProblem(oldPassword, newPassword, confirmPasswordField->text())) {
@@ -395,37 +361,34 @@ void AccountSecurityViewController::changePasswordTapped()
     view()->endEditing(true);
     isChangingPassword = true;
     LoadingView::show(*view());
-    NetworkService::changePassword(std::move(oldPassword), std::move(newPassword),
-                                   whileAlive(*this, [this](Result<bool>&& result) {
-                                       isChangingPassword = false;
-                                       LoadingView::hide(*view());
-                                       if (!result) {
-                                           Toast::showError(result.error().errorDescription(), *view());
-                                           return;
-                                       }
-                                       Toast::showSuccess("密码修改成功", *view());
-                                       for (SecurityTextField* field :
-                                            {oldPasswordField.get(), newPasswordField.get(), confirmPasswordField.get()})
-                                           field->setText("");
-                                   }));
+    NetworkService::changePassword(
+        std::move(oldPassword), std::move(newPassword), whileAlive(*this, [this](Result<bool>&& result) {
+            isChangingPassword = false;
+            LoadingView::hide(*view());
+            if (!result) {
+                Toast::showError(result.error().errorDescription(), *view());
+                return;
+            }
+            Toast::showSuccess("密码修改成功", *view());
+            for (SecurityTextField* field :
+                 {oldPasswordField.get(), newPasswordField.get(), confirmPasswordField.get()})
+                field->setText("");
+        }));
 }
 
 // ---- Bindings ----------------------------------------------------------------------------------
 
-void AccountSecurityViewController::bindPhoneTapped()
-{
+void AccountSecurityViewController::bindPhoneTapped() {
     presentBindingDialog("绑定手机号", "请输入手机号", "手机号", true, "验证码已发送");
 }
 
-void AccountSecurityViewController::bindEmailTapped()
-{
+void AccountSecurityViewController::bindEmailTapped() {
     presentBindingDialog("绑定邮箱", "请输入邮箱地址", "邮箱", false, "验证链接已发送");
 }
 
 // The dialog answers on the device: any text gets the notice; nothing is checked or sent.
 void AccountSecurityViewController::presentBindingDialog(const char* title, const char* message,
-                                                         const char* placeholder, bool phone, const char* notice)
-{
+                                                         const char* placeholder, bool phone, const char* notice) {
     auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
     alert->addTextField([placeholder, phone](ui::TextField& field) {
         field.setPlaceholder(placeholder);
@@ -433,28 +396,25 @@ void AccountSecurityViewController::presentBindingDialog(const char* title, cons
     });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     std::weak_ptr<ui::TextField> field = alert->textFields().front();
-    alert->addAction(ui::AlertAction::make("下一步", ui::AlertActionStyle::Default,
-                                           whileAlive(*this, [this, field, notice = std::string(notice)](ui::AlertAction&) {
-                                               auto shown = field.lock();
-                                               if (!shown || shown->text().empty())
-                                                   return;
-                                               Toast::showInfo(notice, *view());
-                                           })));
+    alert->addAction(
+        ui::AlertAction::make("下一步", ui::AlertActionStyle::Default,
+                              whileAlive(*this, [this, field, notice = std::string(notice)](ui::AlertAction&) {
+                                  auto shown = field.lock();
+                                  if (!shown || shown->text().empty()) return;
+                                  Toast::showInfo(notice, *view());
+                              })));
     present(alert, true);
 }
 
-void AccountSecurityViewController::bindSteamTapped()
-{
+void AccountSecurityViewController::bindSteamTapped() {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     std::shared_ptr<ui::ViewController> steam = Screens::makeSteamBind();
     steam->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(std::move(steam), true);
 }
 
-void AccountSecurityViewController::scanPcLoginTapped()
-{
+void AccountSecurityViewController::scanPcLoginTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeQRCodeScanner(), true);
 }

@@ -6,27 +6,17 @@
 
 namespace {
 
-std::shared_ptr<ui::View> spacer()
-{
-    return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 44});
-}
+std::shared_ptr<ui::View> spacer() { return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 44}); }
 
 } // namespace
 
-SecurityTextField::SecurityTextField()
-{
-    setupStyle();
-}
+SecurityTextField::SecurityTextField() { setupStyle(); }
 
-SecurityTextField::SecurityTextField(const ui::Rect& frame) : ui::TextField(frame)
-{
-    setupStyle();
-}
+SecurityTextField::SecurityTextField(const ui::Rect& frame) : ui::TextField(frame) { setupStyle(); }
 
 SecurityTextField::~SecurityTextField() = default;
 
-void SecurityTextField::setupStyle()
-{
+void SecurityTextField::setupStyle() {
     setBackgroundColor(AppColors::darkSurface());
     setTextColor(AppColors::textPrimary());
     setFont(AppFonts::body());
@@ -39,8 +29,7 @@ void SecurityTextField::setupStyle()
     setRightViewMode(ui::TextFieldViewMode::Always);
 }
 
-void SecurityTextField::setPlaceholder(const std::string& placeholder)
-{
+void SecurityTextField::setPlaceholder(const std::string& placeholder) {
     ui::TextField::setPlaceholder(placeholder);
     ui::TextAttributes attributes;
     attributes.foregroundColor = AppColors::textTertiary();

@@ -13,16 +13,15 @@ namespace Settings {
 SettingsTableItemCell::SettingsTableItemCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       cardView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      iconView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
-      arrowView(std::make_shared<ui::ImageView>(ui::Image::systemName("chevron.right")))
-{
+      iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      arrowView(std::make_shared<ui::ImageView>(ui::Image::systemName("chevron.right"))) {
     setupUI();
 }
 
 SettingsTableItemCell::~SettingsTableItemCell() = default;
 
-void SettingsTableItemCell::setupUI()
-{
+void SettingsTableItemCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 
@@ -58,8 +57,7 @@ void SettingsTableItemCell::setupUI()
     });
 }
 
-void SettingsTableItemCell::configure(const std::string& icon, const std::string& title, const ui::Color& color)
-{
+void SettingsTableItemCell::configure(const std::string& icon, const std::string& title, const ui::Color& color) {
     iconView->setImage(ui::Image::systemName(icon));
     iconView->setTintColor(color);
     titleLabel->setText(title);

@@ -44,20 +44,16 @@ SettingsViewController::SettingsViewController()
           {"exclamationmark.bubble.fill", "意见反馈", AppColors::cyberCyan()},
           {"trash.fill", "申请注销账号", AppColors::danger(), &SettingsViewController::handleDeleteAccount},
           {"rectangle.portrait.and.arrow.right", "退出登录", AppColors::danger()},
-      })
-{
-}
+      }) {}
 
 SettingsViewController::~SettingsViewController() = default;
 
-void SettingsViewController::viewDidLoad()
-{
+void SettingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
-void SettingsViewController::setupUI()
-{
+void SettingsViewController::setupUI() {
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("设置");
 
@@ -77,13 +73,11 @@ void SettingsViewController::setupUI()
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int SettingsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int SettingsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(settingsItems.size());
 }
 
-std::shared_ptr<ui::TableViewCell> SettingsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> SettingsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<SettingsTableItemCell>(
         table.dequeueReusableCell(SettingsTableItemCell::reuseIdentifier, indexPath));
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < settingsItems.size()) {
@@ -93,8 +87,7 @@ std::shared_ptr<ui::TableViewCell> SettingsViewController::cellForRowAt(ui::Tabl
     return cell;
 }
 
-void SettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void SettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     switch (indexPath.row) {
     case accountSecurity: return push(Screens::makeAccountSecurity());
@@ -103,60 +96,53 @@ void SettingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath 
     case themeLanguage: return push(std::make_shared<ThemeLanguageViewController>());
     case feedback: return push(Screens::makeFeedback());
     case deleteAccount:
-        if (SettingsItem::Action action = settingsItems[deleteAccount].action)
-            (this->*action)();
+        if (SettingsItem::Action action = settingsItems[deleteAccount].action) (this->*action)();
         return;
     case logout: return handleLogout();
     default: return;
     }
 }
 
-void SettingsViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void SettingsViewController::push(std::shared_ptr<ui::ViewController> screen) {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::move(screen), true);
 }
 
 // ---- Account actions ---------------------------------------------------------------------------
 
-void SettingsViewController::handleLogout()
-{
+void SettingsViewController::handleLogout() {
     auto alert = ui::AlertController::make("退出登录", "确定要退出当前账号吗？", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     // Signing out does not need this screen; only the toast does. The root changes at once, so the
     // toast leaves with this screen's view.
     auto sayDone = whileAlive(*this, [this] { Toast::showSuccess("已退出登录", *view()); });
-    alert->addAction(ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive, [sayDone](ui::AlertAction&) mutable {
-        CacheService::shared().clearAll();
-        sayDone();
-        showSignIn();
-    }));
+    alert->addAction(
+        ui::AlertAction::make("退出", ui::AlertActionStyle::Destructive, [sayDone](ui::AlertAction&) mutable {
+            CacheService::shared().clearAll();
+            sayDone();
+            showSignIn();
+        }));
     present(alert, true);
 }
 
-void SettingsViewController::handleDeleteAccount()
-{
+void SettingsViewController::handleDeleteAccount() {
     auto alert = ui::AlertController::make("申请注销账号", deletionWarning, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("确认注销", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
-        submitAccountDeletion();
-    })));
+    alert->addAction(ui::AlertAction::make("确认注销", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this](ui::AlertAction&) { submitAccountDeletion(); })));
     present(alert, true);
 }
 
 // The deletion is answered on this device: the session ends here and nothing is asked of the
 // server.
-void SettingsViewController::submitAccountDeletion()
-{
+void SettingsViewController::submitAccountDeletion() {
     Toast::showSuccess("账号注销申请已提交", *view());
     CacheService::shared().clearAll();
     core::DispatchQueue::main().asyncAfter(accountDeletionDelay, [] { showSignIn(); });
 }
 
-void SettingsViewController::showSignIn()
-{
+void SettingsViewController::showSignIn() {
     std::vector<ui::Window*> windows = ui::Application::shared().windows();
-    if (windows.empty())
-        return;
+    if (windows.empty()) return;
     windows.front()->setRootViewController(std::make_shared<ui::NavigationController>(Screens::makeLogin()));
 }

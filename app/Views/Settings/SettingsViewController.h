@@ -18,9 +18,10 @@ struct SettingsItem {
     using Action = void (SettingsViewController::*)();
 
     SettingsItem(std::string icon, std::string title, ui::Color color, Action action = nullptr)
-        : icon(std::move(icon)), title(std::move(title)), color(std::move(color)), action(action)
-    {
-    }
+        : icon(std::move(icon)),
+          title(std::move(title)),
+          color(std::move(color)),
+          action(action) {}
 
     std::string icon;
     std::string title;
@@ -34,9 +35,7 @@ struct SettingsItem {
 // the feedback form; the last two ask before applying for account deletion or signing out. Both
 // account actions end the session on this device only and make the sign-in stack the window's
 // root; neither sends a request.
-class SettingsViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class SettingsViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     // Between the deletion's toast and the sign-in screen.
     static constexpr double accountDeletionDelay = 1.5;

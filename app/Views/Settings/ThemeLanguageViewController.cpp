@@ -27,17 +27,15 @@ constexpr std::array<ThemeChoice, 3> themeChoices{{
 constexpr int systemThemeIndex = 2;
 
 // The segment of the stored theme; "跟随系统" for none or anything it does not name.
-int storedThemeIndex()
-{
-    const std::string theme = core::UserDefaults::standard().string(ThemeLanguageViewController::themeKey).value_or("system");
+int storedThemeIndex() {
+    const std::string theme =
+        core::UserDefaults::standard().string(ThemeLanguageViewController::themeKey).value_or("system");
     for (std::size_t index = 0; index < themeChoices.size(); ++index)
-        if (theme == themeChoices[index].stored)
-            return static_cast<int>(index);
+        if (theme == themeChoices[index].stored) return static_cast<int>(index);
     return systemThemeIndex;
 }
 
-std::shared_ptr<ui::Label> makeHeading(const std::string& text)
-{
+std::shared_ptr<ui::Label> makeHeading(const std::string& text) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
@@ -49,31 +47,26 @@ std::shared_ptr<ui::Label> makeHeading(const std::string& text)
 
 ThemeLanguageViewController::ThemeLanguageViewController()
     : themeSegmented(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"浅色", "深色", "跟随系统"})),
-      languageSegmented(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"简体中文", "English"}))
-{
-}
+      languageSegmented(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"简体中文", "English"})) {}
 
 ThemeLanguageViewController::~ThemeLanguageViewController() = default;
 
-void ThemeLanguageViewController::applyStoredTheme(ui::Window& window)
-{
+void ThemeLanguageViewController::applyStoredTheme(ui::Window& window) {
     window.setOverrideUserInterfaceStyle(themeChoices[static_cast<std::size_t>(storedThemeIndex())].style);
 }
 
-void ThemeLanguageViewController::viewDidLoad()
-{
+void ThemeLanguageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadCurrentSettings();
 }
 
-void ThemeLanguageViewController::setupViews()
-{
+void ThemeLanguageViewController::setupViews() {
     setTitle("外观与语言");
     view()->setBackgroundColor(ui::Color::systemBackground());
 
-    auto stack = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{makeHeading("主题"), themeSegmented, makeHeading("语言"), languageSegmented});
+    auto stack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
+        makeHeading("主题"), themeSegmented, makeHeading("语言"), languageSegmented});
     stack->setAxis(ui::LayoutAxis::Vertical);
     stack->setSpacing(16);
     view()->addSubview(stack);
@@ -88,8 +81,7 @@ void ThemeLanguageViewController::setupViews()
 }
 
 // Selects the stored choices; the window started in the stored style already.
-void ThemeLanguageViewController::loadCurrentSettings()
-{
+void ThemeLanguageViewController::loadCurrentSettings() {
     const core::UserDefaults& defaults = core::UserDefaults::standard();
     themeSegmented->setSelectedSegmentIndex(storedThemeIndex());
 
@@ -97,18 +89,14 @@ void ThemeLanguageViewController::loadCurrentSettings()
     languageSegmented->setSelectedSegmentIndex(language == "en" ? 1 : 0);
 }
 
-void ThemeLanguageViewController::themeChanged()
-{
+void ThemeLanguageViewController::themeChanged() {
     const int index = themeSegmented->selectedSegmentIndex();
-    if (index < 0 || index >= static_cast<int>(themeChoices.size()))
-        return;
+    if (index < 0 || index >= static_cast<int>(themeChoices.size())) return;
     const ThemeChoice& choice = themeChoices[static_cast<std::size_t>(index)];
     core::UserDefaults::standard().setString(themeKey, choice.stored);
-    if (ui::Window* window = view()->window())
-        window->setOverrideUserInterfaceStyle(choice.style);
+    if (ui::Window* window = view()->window()) window->setOverrideUserInterfaceStyle(choice.style);
 }
 
-void ThemeLanguageViewController::languageChanged()
-{
+void ThemeLanguageViewController::languageChanged() {
     core::UserDefaults::standard().setString(languageKey, languageSegmented->selectedSegmentIndex() == 0 ? "zh" : "en");
 }

@@ -4,8 +4,7 @@
 
 namespace FriendRequests {
 
-Decoded<FriendRequest> readFriendRequest(JsonObjectReader& r)
-{
+Decoded<FriendRequest> readFriendRequest(JsonObjectReader& r) {
     FriendRequest request;
     r.required("id", request.id);
     r.required("userId", request.userId);
@@ -17,8 +16,7 @@ Decoded<FriendRequest> readFriendRequest(JsonObjectReader& r)
     return r.finish(std::move(request));
 }
 
-void writeFriendRequest(JsonObjectWriter& w, const FriendRequest& request)
-{
+void writeFriendRequest(JsonObjectWriter& w, const FriendRequest& request) {
     w.always("id", request.id);
     w.always("userId", request.userId);
     w.always("username", request.username);

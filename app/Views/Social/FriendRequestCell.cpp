@@ -13,8 +13,7 @@ namespace FriendRequests {
 
 namespace {
 
-std::shared_ptr<ui::Button> makeAnswerButton(const std::string& title)
-{
+std::shared_ptr<ui::Button> makeAnswerButton(const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->layer().setCornerRadius(8);
@@ -26,18 +25,19 @@ std::shared_ptr<ui::Button> makeAnswerButton(const std::string& title)
 } // namespace
 
 FriendRequestCell::FriendRequestCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarImageView(std::make_shared<ui::ImageView>()),
-      nameLabel(std::make_shared<ui::Label>()), rankLabel(std::make_shared<ui::Label>()),
-      messageLabel(std::make_shared<ui::Label>()), acceptButton(makeAnswerButton("接受")),
-      rejectButton(makeAnswerButton("拒绝"))
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      rankLabel(std::make_shared<ui::Label>()),
+      messageLabel(std::make_shared<ui::Label>()),
+      acceptButton(makeAnswerButton("接受")),
+      rejectButton(makeAnswerButton("拒绝")) {
     setupViews();
 }
 
 FriendRequestCell::~FriendRequestCell() = default;
 
-void FriendRequestCell::setupViews()
-{
+void FriendRequestCell::setupViews() {
     // The sender's face as a symbol: the row never opens with an empty space.
     avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
     avatarImageView->setTintColor(ui::Color::systemGray());
@@ -67,15 +67,16 @@ void FriendRequestCell::setupViews()
     // The plain text colour reads on the grey in either appearance; the tint is too faint on it.
     rejectButton->setTitleColor(ui::Color::label());
 
-    auto labelStack = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{nameLabel, rankLabel, messageLabel});
+    auto labelStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{nameLabel, rankLabel, messageLabel});
     labelStack->setAxis(ui::LayoutAxis::Vertical);
     labelStack->setSpacing(4);
-    auto buttonStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{acceptButton, rejectButton});
+    auto buttonStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{acceptButton, rejectButton});
     buttonStack->setAxis(ui::LayoutAxis::Horizontal);
     buttonStack->setSpacing(8);
-    auto rowStack =
-        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{avatarImageView, labelStack, buttonStack});
+    auto rowStack = std::make_shared<ui::StackView>(
+        std::vector<std::shared_ptr<ui::View>>{avatarImageView, labelStack, buttonStack});
     rowStack->setAxis(ui::LayoutAxis::Horizontal);
     rowStack->setSpacing(12);
     rowStack->setAlignment(ui::StackView::Alignment::Center);
@@ -92,8 +93,7 @@ void FriendRequestCell::setupViews()
     rejectButton->addAction([this](ui::Control&) { rejectTapped(); }, ui::ControlEvent::TouchUpInside);
 }
 
-void FriendRequestCell::configure(const FriendRequest& request, bool canAnswer)
-{
+void FriendRequestCell::configure(const FriendRequest& request, bool canAnswer) {
     nameLabel->setText(request.username);
     rankLabel->setText(request.rank.value_or(""));
     messageLabel->setText(request.message.value_or(""));
@@ -102,16 +102,12 @@ void FriendRequestCell::configure(const FriendRequest& request, bool canAnswer)
     rejectButton->setHidden(!answerable);
 }
 
-void FriendRequestCell::acceptTapped()
-{
-    if (onAccept)
-        onAccept();
+void FriendRequestCell::acceptTapped() {
+    if (onAccept) onAccept();
 }
 
-void FriendRequestCell::rejectTapped()
-{
-    if (onReject)
-        onReject();
+void FriendRequestCell::rejectTapped() {
+    if (onReject) onReject();
 }
 
 } // namespace FriendRequests

@@ -14,29 +14,27 @@ using FriendRequests::FriendRequestCell;
 
 FriendRequestsViewController::FriendRequestsViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"收到", "发送"})),
-      tableView(std::make_shared<ui::TableView>()), emptyView(std::make_shared<EmptyStateView>()),
-      errorView(std::make_shared<ErrorView>())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      emptyView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 FriendRequestsViewController::~FriendRequestsViewController() = default;
 
-void FriendRequestsViewController::viewDidLoad()
-{
+void FriendRequestsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadRequests();
 }
 
-void FriendRequestsViewController::setupViews()
-{
+void FriendRequestsViewController::setupViews() {
     ui::View& root = *view();
     setTitle("好友申请");
     root.setBackgroundColor(ui::Color::systemBackground());
 
     segmentedControl->setSelectedSegmentIndex(0);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    segmentedControl->addTarget(weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
 
     auto self = std::static_pointer_cast<FriendRequestsViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -67,23 +65,19 @@ void FriendRequestsViewController::setupViews()
     }
 }
 
-void FriendRequestsViewController::showNotices(bool failed, const std::string& message)
-{
+void FriendRequestsViewController::showNotices(bool failed, const std::string& message) {
     const bool noRows = requests.empty();
     emptyView->setHidden(failed || !noRows);
     errorView->setHidden(!failed || !noRows);
-    if (failed && noRows)
-        errorView->configure(message);
+    if (failed && noRows) errorView->configure(message);
 }
 
-void FriendRequestsViewController::segmentChanged()
-{
+void FriendRequestsViewController::segmentChanged() {
     isShowingReceived = segmentedControl->selectedSegmentIndex() == 0;
     loadRequests();
 }
 
-void FriendRequestsViewController::loadRequests()
-{
+void FriendRequestsViewController::loadRequests() {
     const char* path = isShowingReceived ? "/social/friend-requests/received" : "/social/friend-requests/sent";
     const bool received = isShowingReceived;
     // A later load (another segment, or the list after an answer) decides what shows.
@@ -101,41 +95,29 @@ void FriendRequestsViewController::loadRequests()
         })));
 }
 
-void FriendRequestsViewController::acceptRequest(const FriendRequest& request)
-{
-    answerRequest(request, "/accept");
-}
+void FriendRequestsViewController::acceptRequest(const FriendRequest& request) { answerRequest(request, "/accept"); }
 
-void FriendRequestsViewController::rejectRequest(const FriendRequest& request)
-{
-    answerRequest(request, "/reject");
-}
+void FriendRequestsViewController::rejectRequest(const FriendRequest& request) { answerRequest(request, "/reject"); }
 
-void FriendRequestsViewController::answerRequest(const FriendRequest& request, const char* answer)
-{
-    if (!answering.insert(request.id).second)
-        return;
+void FriendRequestsViewController::answerRequest(const FriendRequest& request, const char* answer) {
+    if (!answering.insert(request.id).second) return;
     NetworkService::requestSimple("/social/friend-requests/" + std::to_string(request.id) + answer, "POST",
                                   std::nullopt, whileAlive(*this, [this, id = request.id](Result<bool> result) {
                                       answering.erase(id);
-                                      if (result)
-                                          loadRequests();
+                                      if (result) loadRequests();
                                   }));
 }
 
-int FriendRequestsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int FriendRequestsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(requests.size());
 }
 
 std::shared_ptr<ui::TableViewCell> FriendRequestsViewController::cellForRowAt(ui::TableView& table,
-                                                                              ui::IndexPath indexPath)
-{
+                                                                              ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<FriendRequestCell>(
         table.dequeueReusableCell(FriendRequestCell::reuseIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= requests.size())
-        return cell;
+    if (indexPath.row < 0 || row >= requests.size()) return cell;
     const FriendRequest& request = requests[row];
     cell->configure(request, requestsAreReceived);
     cell->onAccept = whileAlive(*this, [this, request] { acceptRequest(request); });

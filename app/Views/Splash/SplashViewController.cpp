@@ -20,11 +20,9 @@ namespace {
 
 // Looks for the key window when it fires, not for the splash screen: by then the splash has
 // handed its window to the new root and may be gone, and the check must run all the same.
-void checkForUpdateOnKeyWindow()
-{
+void checkForUpdateOnKeyWindow() {
     ui::Window* window = ui::Window::keyWindow();
-    if (!window || !window->rootViewController())
-        return;
+    if (!window || !window->rootViewController()) return;
     UpdateDialog::presentIfNeeded(window->rootViewController());
 }
 
@@ -37,40 +35,33 @@ SplashViewController::SplashViewController(std::weak_ptr<ui::Window> launchWindo
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
       versionLabel(std::make_shared<ui::Label>()),
       gradientLayer(ui::GradientLayer::make()),
-      launchWindow(std::move(launchWindow))
-{
-}
+      launchWindow(std::move(launchWindow)) {}
 
 SplashViewController::~SplashViewController() = default;
 
-std::string SplashViewController::versionText(const core::Bundle& bundle)
-{
+std::string SplashViewController::versionText(const core::Bundle& bundle) {
     return "V" + AppConstants::installedVersion(bundle);
 }
 
-void SplashViewController::viewDidLoad()
-{
+void SplashViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     startAnimations();
 }
 
-void SplashViewController::viewDidLayoutSubviews()
-{
+void SplashViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
 }
 
-void SplashViewController::viewDidAppear(bool animated)
-{
+void SplashViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     performStartupSequence();
 }
 
 // ---- building the view ----
 
-void SplashViewController::setupUI()
-{
+void SplashViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setupGradientBackground();
     setupLogo();
@@ -78,8 +69,7 @@ void SplashViewController::setupUI()
     setupVersionLabel();
 }
 
-void SplashViewController::setupGradientBackground()
-{
+void SplashViewController::setupGradientBackground() {
     // The brand colour at the top edge, fading into the background by 30 % of the height.
     gradientLayer->setColors({AppColors::primary(), AppColors::background(), AppColors::background()});
     gradientLayer->setLocations({0, 0.3, 1});
@@ -88,8 +78,7 @@ void SplashViewController::setupGradientBackground()
     view()->layer().insertSublayer(gradientLayer, 0);
 }
 
-void SplashViewController::setupLogo()
-{
+void SplashViewController::setupLogo() {
     ui::View& root = *view();
 
     logoImageView->setImage(ui::Image::systemName("gamecontroller.fill"));
@@ -125,8 +114,7 @@ void SplashViewController::setupLogo()
     });
 }
 
-void SplashViewController::setupLoadingIndicator()
-{
+void SplashViewController::setupLoadingIndicator() {
     ui::View& root = *view();
     loadingIndicator->setColor(AppColors::primary());
     loadingIndicator->setHidesWhenStopped(true);
@@ -138,8 +126,7 @@ void SplashViewController::setupLoadingIndicator()
     });
 }
 
-void SplashViewController::setupVersionLabel()
-{
+void SplashViewController::setupVersionLabel() {
     ui::View& root = *view();
     versionLabel->setText(versionText(core::Bundle::main()));
     versionLabel->setFont(ui::Font::systemFont(12, ui::FontWeight::Regular));
@@ -154,8 +141,7 @@ void SplashViewController::setupVersionLabel()
 
 // ---- animation and start-up ----
 
-void SplashViewController::startAnimations()
-{
+void SplashViewController::startAnimations() {
     const unsigned easeOut = ui::AnimationOptions::CurveEaseOut;
     std::weak_ptr<ui::ImageView> logo = logoImageView;
     ui::View::animate(
@@ -166,39 +152,32 @@ void SplashViewController::startAnimations()
         },
         [logo](bool) {
             ui::View::animate(0.3, [logo] {
-                if (auto view = logo.lock())
-                    view->setTransform(ui::AffineTransform::identity());
+                if (auto view = logo.lock()) view->setTransform(ui::AffineTransform::identity());
             });
         });
     ui::View::animate(0.6, 0.5, easeOut, [this] { titleLabel->setAlpha(1); });
     ui::View::animate(0.6, 0.7, easeOut, [this] { subtitleLabel->setAlpha(1); });
 }
 
-void SplashViewController::performStartupSequence()
-{
+void SplashViewController::performStartupSequence() {
     loadingIndicator->startAnimating();
     core::DispatchQueue::main().asyncAfter(routingDelay, whileAlive(*this, [this] {
-        loadingIndicator->stopAnimating();
-        navigateToMain();
-        core::DispatchQueue::main().asyncAfter(updateCheckDelay, checkForUpdateOnKeyWindow);
-    }));
+                                               loadingIndicator->stopAnimating();
+                                               navigateToMain();
+                                               core::DispatchQueue::main().asyncAfter(updateCheckDelay,
+                                                                                      checkForUpdateOnKeyWindow);
+                                           }));
 }
 
-void SplashViewController::navigateToMain()
-{
-    replaceRoot(RootRouter::makeRootForSession());
-}
+void SplashViewController::navigateToMain() { replaceRoot(RootRouter::makeRootForSession()); }
 
 // The window holding this screen's view, else the launch window it was given.
-ui::Window* SplashViewController::hostWindow() const
-{
-    if (const std::shared_ptr<ui::View>& root = viewIfLoaded(); root && root->window())
-        return root->window();
+ui::Window* SplashViewController::hostWindow() const {
+    if (const std::shared_ptr<ui::View>& root = viewIfLoaded(); root && root->window()) return root->window();
     return launchWindow.lock().get();
 }
 
-void SplashViewController::replaceRoot(std::shared_ptr<ui::ViewController> target)
-{
+void SplashViewController::replaceRoot(std::shared_ptr<ui::ViewController> target) {
     ui::Window* window = hostWindow();
     if (!window) {
         present(std::move(target), true);

@@ -35,16 +35,14 @@ namespace SteamBind {
 constexpr const char* defaultStatus = "绑定 Steam 后可参与 CS2 匹配、房间、反作弊校验";
 constexpr const char* boundStatus = "已绑定,可在房间匹配中使用 Steam 资料";
 // The hint names the return address the sign-in is configured with.
-std::string hintText(const std::string& returnURL)
-{
-    return "提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 " + (returnURL.empty() ? std::string("(未配置)") : returnURL) +
-           " 与 Steam 开发者后台登记一致。";
+std::string hintText(const std::string& returnURL) {
+    return "提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 " +
+           (returnURL.empty() ? std::string("(未配置)") : returnURL) + " 与 Steam 开发者后台登记一致。";
 }
 constexpr const char* fallbackName = "Steam User";
 constexpr double avatarSize = 84;
 
-std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines)
-{
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -55,17 +53,13 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
 
 // The public name and avatar of the first player in a player-summaries reply; the fallbacks where
 // the reply does not say.
-std::pair<std::string, std::optional<std::string>> readPlayer(const std::optional<std::string>& body)
-{
+std::pair<std::string, std::optional<std::string>> readPlayer(const std::optional<std::string>& body) {
     std::pair<std::string, std::optional<std::string>> player{fallbackName, std::nullopt};
-    if (!body)
-        return player;
+    if (!body) return player;
     const nlohmann::json reply = nlohmann::json::parse(*body, nullptr, false);
-    if (!reply.is_object() || !reply.contains("response") || !reply["response"].is_object())
-        return player;
+    if (!reply.is_object() || !reply.contains("response") || !reply["response"].is_object()) return player;
     const nlohmann::json& players = reply["response"].value("players", nlohmann::json());
-    if (!players.is_array() || players.empty() || !players[0].is_object())
-        return player;
+    if (!players.is_array() || players.empty() || !players[0].is_object()) return player;
     const nlohmann::json& first = players[0];
     if (first.contains("personaname") && first["personaname"].is_string())
         player.first = first["personaname"].get<std::string>();
@@ -78,28 +72,25 @@ std::pair<std::string, std::optional<std::string>> readPlayer(const std::optiona
     return player;
 }
 
-bool usableKey(const std::string& key)
-{
+bool usableKey(const std::string& key) {
     return !key.empty() && key.find("REPLACE") == std::string::npos && key.find("YOUR_") == std::string::npos;
 }
 
 } // namespace SteamBind
 
 SteamBindViewController::SteamBindViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
       avatarImageView(std::make_shared<ui::ImageView>()),
       nameLabel(SteamBind::makeLabel(18, ui::FontWeight::Bold, AppColors::textPrimary(), 1)),
       steam64Label(SteamBind::makeLabel(13, ui::FontWeight::Regular, AppColors::textTertiary(), 0)),
       statusLabel(SteamBind::makeLabel(13, ui::FontWeight::Medium, AppColors::textSecondary(), 0)),
       actionButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      hintLabel(SteamBind::makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary(), 0))
-{
-}
+      hintLabel(SteamBind::makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary(), 0)) {}
 
 SteamBindViewController::~SteamBindViewController() = default;
 
-void SteamBindViewController::viewDidLoad()
-{
+void SteamBindViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     refreshBindInfo();
@@ -107,8 +98,7 @@ void SteamBindViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void SteamBindViewController::setupUI()
-{
+void SteamBindViewController::setupUI() {
     ui::View& root = *view();
     setTitle(title);
     root.setBackgroundColor(AppColors::background());
@@ -117,8 +107,7 @@ void SteamBindViewController::setupUI()
     renderUnbound();
 }
 
-void SteamBindViewController::setupCard()
-{
+void SteamBindViewController::setupCard() {
     ui::View& content = *contentView;
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(AppColors::surface());
@@ -136,10 +125,11 @@ void SteamBindViewController::setupCard()
     actionButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Bold));
     actionButton->layer().setCornerRadius(12);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    actionButton->addTarget(weakSelf, [this](ui::Control&) { actionTapped(); }, ui::ControlEvent::TouchUpInside);
+    actionButton->addTarget(
+        weakSelf, [this](ui::Control&) { actionTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    for (const std::shared_ptr<ui::View>& view : std::vector<std::shared_ptr<ui::View>>{
-             avatarImageView, nameLabel, steam64Label, statusLabel, actionButton}) {
+    for (const std::shared_ptr<ui::View>& view :
+         std::vector<std::shared_ptr<ui::View>>{avatarImageView, nameLabel, steam64Label, statusLabel, actionButton}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         card->addSubview(view);
     }
@@ -169,8 +159,7 @@ void SteamBindViewController::setupCard()
     setupHint(*card);
 }
 
-void SteamBindViewController::setupHint(ui::View& card)
-{
+void SteamBindViewController::setupHint(ui::View& card) {
     ui::View& content = *contentView;
     hintLabel->setText(SteamBind::hintText(SteamBindService::configuration().returnURL));
     hintLabel->setTextAlignment(ui::TextAlignment::Natural);
@@ -184,23 +173,18 @@ void SteamBindViewController::setupHint(ui::View& card)
     });
 }
 
-void SteamBindViewController::showLoading()
-{
-    if (!loading)
-        loading = std::make_shared<LoadingView>(*view());
+void SteamBindViewController::showLoading() {
+    if (!loading) loading = std::make_shared<LoadingView>(*view());
     loading->show();
 }
 
-void SteamBindViewController::hideLoading()
-{
-    if (loading)
-        loading->hide();
+void SteamBindViewController::hideLoading() {
+    if (loading) loading->hide();
 }
 
 // ---- The binding -------------------------------------------------------------------------------
 
-void SteamBindViewController::refreshBindInfo()
-{
+void SteamBindViewController::refreshBindInfo() {
     showLoading();
     NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
         hideLoading();
@@ -215,23 +199,20 @@ void SteamBindViewController::refreshBindInfo()
     }));
 }
 
-void SteamBindViewController::render(const CS2SteamBindInfo& record)
-{
+void SteamBindViewController::render(const CS2SteamBindInfo& record) {
     if (!record.countsAsBound()) {
         renderUnbound();
         return;
     }
     nameLabel->setText(record.steamName.value_or("Steam 用户"));
     steam64Label->setText("SteamID:" + record.steam64Id.value_or("--"));
-    if (record.avatar && core::URL::parse(*record.avatar))
-        loadAvatar(*record.avatar);
+    if (record.avatar && core::URL::parse(*record.avatar)) loadAvatar(*record.avatar);
     statusLabel->setText(SteamBind::boundStatus);
     actionButton->setBackgroundColor(ui::Color::systemRed());
     actionButton->setTitle("解绑 Steam");
 }
 
-void SteamBindViewController::renderUnbound(std::optional<std::string> reason)
-{
+void SteamBindViewController::renderUnbound(std::optional<std::string> reason) {
     avatarImageView->setImage(ui::Image::systemName("person.crop.circle", 44));
     nameLabel->setText("未绑定 Steam");
     steam64Label->setText("SteamID:--");
@@ -240,29 +221,22 @@ void SteamBindViewController::renderUnbound(std::optional<std::string> reason)
     actionButton->setTitle("去绑定 Steam");
 }
 
-void SteamBindViewController::loadAvatar(const std::string& url)
-{
+void SteamBindViewController::loadAvatar(const std::string& url) {
     ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({SteamBind::avatarSize, SteamBind::avatarSize}),
                                      whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
-        if (image)
-            avatarImageView->setImage(std::move(image));
-    }));
+                                         if (image) avatarImageView->setImage(std::move(image));
+                                     }));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void SteamBindViewController::actionTapped()
-{
-    if (writing)
-        return;
-    if (info && info->countsAsBound())
-        unbindSteam();
-    else
-        startBind();
+void SteamBindViewController::actionTapped() {
+    if (writing) return;
+    if (info && info->countsAsBound()) unbindSteam();
+    else startBind();
 }
 
-void SteamBindViewController::startBind()
-{
+void SteamBindViewController::startBind() {
     writing = true;
     showLoading();
     SteamBindService::shared().startOAuth(*this, whileAlive(*this, [this](SteamBindService::Outcome outcome) {
@@ -275,16 +249,13 @@ void SteamBindViewController::startBind()
             }
             writing = false;
             const auto* ours = std::get_if<SteamBindError>(&outcome.error());
-            if (ours && ours->kind == SteamBindError::Kind::userCanceled)
-                Toast::showInfo("已取消", *view());
-            else
-                Toast::showError("Steam 授权失败:" + localizedDescription(outcome.error()), *view());
+            if (ours && ours->kind == SteamBindError::Kind::userCanceled) Toast::showInfo("已取消", *view());
+            else Toast::showError("Steam 授权失败:" + localizedDescription(outcome.error()), *view());
         }));
     }));
 }
 
-void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std::string assertion)
-{
+void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std::string assertion) {
     showLoading();
     const SteamSignInConfiguration configuration = SteamBindService::configuration();
     const std::optional<core::URL> base = core::URL::parse(configuration.webAPIBase + playerSummariesPath);
@@ -293,9 +264,9 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
         return;
     }
     // The key travels only in the query, encoded, and is never logged or shown.
-    core::URLRequest request(base->settingQueryItems(std::vector<core::URLQueryItem>{
-                                 {"key", configuration.apiKey}, {"steamids", steam64}}),
-                             profileLookupTimeout);
+    core::URLRequest request(
+        base->settingQueryItems(std::vector<core::URLQueryItem>{{"key", configuration.apiKey}, {"steamids", steam64}}),
+        profileLookupTimeout);
     request.resourceTimeoutInterval = profileLookupTimeout;
     request.maxResponseBytes = maxProfileReplyBytes;
     // The reply comes off the main thread: what it leads to is made here, while the screen surely exists.
@@ -304,7 +275,8 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
     });
     core::URLSession::shared()
         .dataTask(std::move(request),
-                  [report](std::optional<std::string> data, std::optional<core::HTTPURLResponse>, std::optional<core::URLError>) {
+                  [report](std::optional<std::string> data, std::optional<core::HTTPURLResponse>,
+                           std::optional<core::URLError>) {
                       auto [name, avatar] = SteamBind::readPlayer(data);
                       core::DispatchQueue::main().async([report, name, avatar]() mutable { report(name, avatar); });
                   })
@@ -314,45 +286,40 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
 // Prime, VAC and play hours are not the sign-in's to tell: they are left out, and the back end keeps
 // what it knows of them (a re-bind does not wipe them).
 void SteamBindViewController::reportBind(std::string steam64, std::string name, std::optional<std::string> avatar,
-                                         std::string assertion)
-{
+                                         std::string assertion) {
     std::string device = ui::Device::identifierForVendor();
     std::optional<std::string> deviceId = device.empty() ? std::nullopt : std::optional(std::move(device));
-    NetworkService::bindCS2Steam(
-        std::move(steam64), std::move(name), std::move(avatar), std::nullopt, std::nullopt, std::nullopt, std::move(deviceId),
-        std::move(assertion), whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
-            hideLoading();
-            writing = false;
-            if (!result) {
-                Toast::showError("绑定上报失败:" + result.error().errorDescription(), *view());
-                return;
-            }
-            // Only a record that says bound is a binding; anything else is no success.
-            if (!result->countsAsBound()) {
-                Toast::showError("绑定上报失败:服务器未记录绑定", *view());
-                return;
-            }
-            info = *result;
-            render(*info);
-            Toast::showSuccess("Steam 绑定成功", *view());
-        }));
+    NetworkService::bindCS2Steam(std::move(steam64), std::move(name), std::move(avatar), std::nullopt, std::nullopt,
+                                 std::nullopt, std::move(deviceId), std::move(assertion),
+                                 whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
+                                     hideLoading();
+                                     writing = false;
+                                     if (!result) {
+                                         Toast::showError("绑定上报失败:" + result.error().errorDescription(), *view());
+                                         return;
+                                     }
+                                     // Only a record that says bound is a binding; anything else is no success.
+                                     if (!result->countsAsBound()) {
+                                         Toast::showError("绑定上报失败:服务器未记录绑定", *view());
+                                         return;
+                                     }
+                                     info = *result;
+                                     render(*info);
+                                     Toast::showSuccess("Steam 绑定成功", *view());
+                                 }));
 }
 
-void SteamBindViewController::unbindSteam()
-{
+void SteamBindViewController::unbindSteam() {
     auto alert = ui::AlertController::make("解绑 Steam", "解绑后将无法使用 Steam 匹配房间,确认解绑?",
                                            ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("解绑", ui::AlertActionStyle::Destructive, whileAlive(*this, [this](ui::AlertAction&) {
-        confirmUnbind();
-    })));
+    alert->addAction(ui::AlertAction::make("解绑", ui::AlertActionStyle::Destructive,
+                                           whileAlive(*this, [this](ui::AlertAction&) { confirmUnbind(); })));
     present(alert, true);
 }
 
-void SteamBindViewController::confirmUnbind()
-{
-    if (writing)
-        return;
+void SteamBindViewController::confirmUnbind() {
+    if (writing) return;
     writing = true;
     showLoading();
     NetworkService::unbindCS2Steam(whileAlive(*this, [this](Result<bool> result) {

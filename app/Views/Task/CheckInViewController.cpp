@@ -25,8 +25,7 @@ constexpr int daysInWeek = 7;
 // Sunday first, whatever the locale's first weekday.
 constexpr const char* weekdaySymbols[daysInWeek] = {"日", "一", "二", "三", "四", "五", "六"};
 
-std::shared_ptr<ui::StackView> makeWeekRow()
-{
+std::shared_ptr<ui::StackView> makeWeekRow() {
     auto row = std::make_shared<ui::StackView>();
     row->setAxis(ui::LayoutAxis::Horizontal);
     row->setDistribution(ui::StackView::Distribution::FillEqually);
@@ -37,23 +36,21 @@ std::shared_ptr<ui::StackView> makeWeekRow()
 } // namespace
 
 CheckInViewController::CheckInViewController()
-    : currentMonth(core::Date::now()), streakLabel(std::make_shared<ui::Label>()),
-      rewardLabel(std::make_shared<ui::Label>()), daysStack(std::make_shared<ui::StackView>()),
-      todayButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : currentMonth(core::Date::now()),
+      streakLabel(std::make_shared<ui::Label>()),
+      rewardLabel(std::make_shared<ui::Label>()),
+      daysStack(std::make_shared<ui::StackView>()),
+      todayButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 CheckInViewController::~CheckInViewController() = default;
 
-void CheckInViewController::viewDidLoad()
-{
+void CheckInViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadCheckInStatus();
 }
 
-void CheckInViewController::setupUI()
-{
+void CheckInViewController::setupUI() {
     setTitle("每日签到");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -64,7 +61,8 @@ void CheckInViewController::setupUI()
     rewardLabel->setTextColor(ui::Color::secondaryLabel());
     rewardLabel->setTextAlignment(ui::TextAlignment::Center);
     rewardLabel->setNumberOfLines(0);
-    auto summaryStack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{streakLabel, rewardLabel});
+    auto summaryStack =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{streakLabel, rewardLabel});
     summaryStack->setAxis(ui::LayoutAxis::Vertical);
     summaryStack->setSpacing(8);
 
@@ -76,7 +74,8 @@ void CheckInViewController::setupUI()
     todayButton->setBackgroundColor(AppColors::primaryDark());
     todayButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    todayButton->addTarget(weakSelf, [this](ui::Control&) { checkIn(); }, ui::ControlEvent::TouchUpInside);
+    todayButton->addTarget(
+        weakSelf, [this](ui::Control&) { checkIn(); }, ui::ControlEvent::TouchUpInside);
 
     auto contentStack =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{summaryStack, daysStack, todayButton});
@@ -93,23 +92,20 @@ void CheckInViewController::setupUI()
     renderCalendar();
 }
 
-void CheckInViewController::loadCheckInStatus()
-{
+void CheckInViewController::loadCheckInStatus() {
     const uint64_t ticket = statusLoad.begin();
     NetworkService::request<CheckIn::CheckInStatusResponse>(
         statusPath, "GET", std::nullopt, CheckIn::readCheckInStatusResponse,
         whileAlive(*this, [this, ticket](Result<CheckIn::CheckInStatusResponse> result) {
             core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
                 // A failed status shows nothing: the user may still check in.
-                if (!statusLoad.accept(ticket) || !result)
-                    return;
+                if (!statusLoad.accept(ticket) || !result) return;
                 applyStatus(*result);
             }));
         }));
 }
 
-void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status)
-{
+void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status) {
     checkInDays = std::set<int64_t>(status.checkedInDates.begin(), status.checkedInDates.end());
     streakLabel->setText("连续签到 " + std::to_string(status.currentStreak) + " 天");
     rewardLabel->setText(status.rewardRules);
@@ -118,10 +114,8 @@ void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& st
     renderCalendar();
 }
 
-void CheckInViewController::checkIn()
-{
-    if (isCheckingIn)
-        return;
+void CheckInViewController::checkIn() {
+    if (isCheckingIn) return;
     isCheckingIn = true;
     NetworkService::request<CheckIn::CheckInResponse>(
         checkInPath, "POST", std::nullopt, CheckIn::readCheckInResponse,
@@ -137,8 +131,7 @@ void CheckInViewController::checkIn()
         }));
 }
 
-void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn)
-{
+void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn) {
     streakLabel->setText("连续签到 " + std::to_string(checkIn.streak) + " 天 +" + std::to_string(checkIn.points) +
                          " 积分");
     todayButton->setEnabled(false);
@@ -146,8 +139,7 @@ void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn
     loadCheckInStatus();
 }
 
-void CheckInViewController::renderCalendar()
-{
+void CheckInViewController::renderCalendar() {
     for (const std::shared_ptr<ui::View>& row : std::vector(daysStack->arrangedSubviews())) {
         daysStack->removeArrangedSubview(*row);
         row->removeFromSuperview();
@@ -173,8 +165,7 @@ void CheckInViewController::renderCalendar()
     grid->setSpacing(4);
     grid->setAccessibilityIdentifier("checkIn.grid");
     auto week = makeWeekRow();
-    for (int blank = 0; blank < leadingBlanks; ++blank)
-        week->addArrangedSubview(std::make_shared<ui::View>());
+    for (int blank = 0; blank < leadingBlanks; ++blank) week->addArrangedSubview(std::make_shared<ui::View>());
     for (int day = 1; day <= numberOfDays; ++day) {
         week->addArrangedSubview(makeDayCell(day, today));
         if (static_cast<int>(week->arrangedSubviews().size()) == daysInWeek) {
@@ -190,18 +181,15 @@ void CheckInViewController::renderCalendar()
     daysStack->addArrangedSubview(grid);
 }
 
-ui::Color CheckInViewController::checkedInDayColour()
-{
+ui::Color CheckInViewController::checkedInDayColour() {
     return ui::Color::dynamic(ui::Color::fromHex(0x155E2A), ui::Color::fromHex(0x30D158));
 }
 
-ui::Color CheckInViewController::todayColour()
-{
+ui::Color CheckInViewController::todayColour() {
     return ui::Color::dynamic(ui::Color::fromHex(0x004C99), ui::Color::fromHex(0x409CFF));
 }
 
-std::shared_ptr<ui::View> CheckInViewController::makeDayCell(int day, int today) const
-{
+std::shared_ptr<ui::View> CheckInViewController::makeDayCell(int day, int today) const {
     auto label = std::make_shared<ui::Label>();
     label->setText(std::to_string(day));
     label->setFont(ui::Font::systemFont(14));

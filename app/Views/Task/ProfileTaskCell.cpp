@@ -16,8 +16,7 @@ namespace TaskCenter {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeTaskLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeTaskLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -35,15 +34,13 @@ ProfileTaskCell::ProfileTaskCell(ui::TableViewCellStyle style, std::string reuse
       progressView(std::make_shared<NeonProgressView>()),
       progressLabel(makeTaskLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
       rewardLabel(makeTaskLabel(14, ui::FontWeight::Semibold, AppColors::warning())),
-      actionButton(std::make_shared<NeonButton>(NeonButton::Style::primary))
-{
+      actionButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {
     setupView();
 }
 
 ProfileTaskCell::~ProfileTaskCell() = default;
 
-void ProfileTaskCell::setupView()
-{
+void ProfileTaskCell::setupView() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -97,15 +94,12 @@ void ProfileTaskCell::setupView()
     });
 }
 
-double ProfileTaskCell::progressFraction(const TaskItem& task)
-{
-    if (task.target <= 0)
-        return 0;
+double ProfileTaskCell::progressFraction(const TaskItem& task) {
+    if (task.target <= 0) return 0;
     return static_cast<double>(task.progress) / static_cast<double>(task.target);
 }
 
-void ProfileTaskCell::configure(const TaskItem& task)
-{
+void ProfileTaskCell::configure(const TaskItem& task) {
     titleLabel->setText(task.title);
     descriptionLabel->setText(task.description);
     rewardLabel->setText("+" + std::to_string(task.points));
@@ -123,10 +117,8 @@ void ProfileTaskCell::configure(const TaskItem& task)
     }
 }
 
-void ProfileTaskCell::actionButtonTapped()
-{
-    if (onClaim)
-        onClaim();
+void ProfileTaskCell::actionButtonTapped() {
+    if (onClaim) onClaim();
 }
 
 } // namespace TaskCenter

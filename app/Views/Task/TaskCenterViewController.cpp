@@ -31,8 +31,7 @@ namespace {
 constexpr const char* weekDays[] = {"日", "一", "二", "三", "四", "五", "六"};
 
 std::shared_ptr<ui::Label> makeTaskCentreLabel(const std::string& text, double size, ui::FontWeight weight,
-                                               const ui::Color& color)
-{
+                                               const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::systemFont(size, weight));
@@ -44,7 +43,8 @@ std::shared_ptr<ui::Label> makeTaskCentreLabel(const std::string& text, double s
 } // namespace
 
 TaskCenterViewController::TaskCenterViewController()
-    : viewModel(std::make_unique<TaskCenterViewModel>()), scrollView(std::make_shared<ui::ScrollView>()),
+    : viewModel(std::make_unique<TaskCenterViewModel>()),
+      scrollView(std::make_shared<ui::ScrollView>()),
       contentView(std::make_shared<ui::View>()),
       pointsCard(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
       pointsLabel(makeTaskCentreLabel("", 36, ui::FontWeight::Bold, AppColors::cyberCyan())),
@@ -54,22 +54,18 @@ TaskCenterViewController::TaskCenterViewController()
       weekStackView(std::make_shared<ui::StackView>()),
       checkInButton(std::make_shared<NeonButton>(NeonButton::Style::success)),
       dailyTasksLabel(makeTaskCentreLabel("每日任务", 18, ui::FontWeight::Bold, AppColors::textPrimary())),
-      weeklyTasksLabel(makeTaskCentreLabel("每周任务", 18, ui::FontWeight::Bold, AppColors::textPrimary()))
-{
-}
+      weeklyTasksLabel(makeTaskCentreLabel("每周任务", 18, ui::FontWeight::Bold, AppColors::textPrimary())) {}
 
 TaskCenterViewController::~TaskCenterViewController() = default;
 
-void TaskCenterViewController::viewDidLoad()
-{
+void TaskCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     viewModel->loadData();
 }
 
-void TaskCenterViewController::setupUI()
-{
+void TaskCenterViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("任务中心");
@@ -98,8 +94,7 @@ void TaskCenterViewController::setupUI()
     setupWeeklyTasks();
 }
 
-void TaskCenterViewController::setupPointsCard()
-{
+void TaskCenterViewController::setupPointsCard() {
     ui::View& content = *contentView;
     ui::View& card = *pointsCard;
     card.setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -129,8 +124,7 @@ void TaskCenterViewController::setupPointsCard()
     });
 }
 
-void TaskCenterViewController::setupCheckInCard()
-{
+void TaskCenterViewController::setupCheckInCard() {
     ui::View& content = *contentView;
     ui::View& card = *checkInCard;
     card.setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -140,13 +134,12 @@ void TaskCenterViewController::setupCheckInCard()
     weekStackView->setDistribution(ui::StackView::Distribution::FillEqually);
     weekStackView->setSpacing(8);
     weekStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    for (const char* day : weekDays)
-        weekStackView->addArrangedSubview(createDayView(day, false));
+    for (const char* day : weekDays) weekStackView->addArrangedSubview(createDayView(day, false));
     checkInButton->setTitle("立即签到 +" + std::to_string(TaskCenterViewModel::checkInReward));
     checkInButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    checkInButton->addTarget(weakSelf, [this](ui::Control&) { checkInButtonTapped(); },
-                             ui::ControlEvent::TouchUpInside);
+    checkInButton->addTarget(
+        weakSelf, [this](ui::Control&) { checkInButtonTapped(); }, ui::ControlEvent::TouchUpInside);
     for (const std::shared_ptr<ui::View>& view :
          std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, weekStackView, checkInButton})
         card.addSubview(view);
@@ -167,8 +160,7 @@ void TaskCenterViewController::setupCheckInCard()
     });
 }
 
-std::shared_ptr<ui::TableView> TaskCenterViewController::makeTaskTable()
-{
+std::shared_ptr<ui::TableView> TaskCenterViewController::makeTaskTable() {
     auto table = std::make_shared<ui::TableView>();
     table->setBackgroundColor(ui::Color::clear());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -187,8 +179,7 @@ std::shared_ptr<ui::TableView> TaskCenterViewController::makeTaskTable()
     return table;
 }
 
-void TaskCenterViewController::setupDailyTasks()
-{
+void TaskCenterViewController::setupDailyTasks() {
     ui::View& content = *contentView;
     dailyTasksTableView = makeTaskTable();
     content.addSubview(dailyTasksLabel);
@@ -204,8 +195,7 @@ void TaskCenterViewController::setupDailyTasks()
     });
 }
 
-void TaskCenterViewController::setupWeeklyTasks()
-{
+void TaskCenterViewController::setupWeeklyTasks() {
     ui::View& content = *contentView;
     weeklyTasksTableView = makeTaskTable();
     content.addSubview(weeklyTasksLabel);
@@ -222,8 +212,7 @@ void TaskCenterViewController::setupWeeklyTasks()
     });
 }
 
-std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::string& day, bool checked) const
-{
+std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::string& day, bool checked) const {
     auto cell = std::make_shared<ui::View>();
     cell->layer().setCornerRadius(8);
     cell->layer().setBorderWidth(1);
@@ -258,8 +247,7 @@ std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::str
     return cell;
 }
 
-void TaskCenterViewController::setupViewModel()
-{
+void TaskCenterViewController::setupViewModel() {
     viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
             tasksFailed = false;
@@ -277,8 +265,7 @@ void TaskCenterViewController::setupViewModel()
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
-void TaskCenterViewController::updateUI()
-{
+void TaskCenterViewController::updateUI() {
     const TaskProgress progress = viewModel->taskProgress();
     pointsLabel->setText(std::to_string(progress.totalPoints));
     levelLabel->setText("LV." + std::to_string(progress.currentLevel) + " · 下一等级还需 " +
@@ -297,8 +284,7 @@ void TaskCenterViewController::updateUI()
     }
     const auto marks = viewModel->weeklyCalendar();
     std::size_t marked = 0;
-    for (bool mark : marks)
-        marked += mark;
+    for (bool mark : marks) marked += mark;
     for (std::size_t index = 0; index < std::size(weekDays); ++index)
         weekStackView->addArrangedSubview(createDayView(weekDays[index], index < marked));
 
@@ -307,8 +293,7 @@ void TaskCenterViewController::updateUI()
     updateTaskNotices();
 }
 
-void TaskCenterViewController::updateTaskNotices()
-{
+void TaskCenterViewController::updateTaskNotices() {
     const TaskProgress progress = viewModel->taskProgress();
     // The room a notice takes in place of the rows.
     constexpr double noticeHeight = 44;
@@ -317,47 +302,42 @@ void TaskCenterViewController::updateTaskNotices()
             notice->setText(tasksFailed ? "任务加载失败，请稍后再试" : EmptyStateStrings::noTasks);
             notice->setHidden(rows > 0);
         }
-        height.setConstant(rows > 0 ? static_cast<double>(rows) * TaskCenter::ProfileTaskCell::rowHeight : noticeHeight);
+        height.setConstant(rows > 0 ? static_cast<double>(rows) * TaskCenter::ProfileTaskCell::rowHeight
+                                    : noticeHeight);
     };
     fill(*dailyTasksTableView, *dailyTasksHeight, progress.dailyTasks.size());
     fill(*weeklyTasksTableView, *weeklyTasksHeight, progress.weeklyTasks.size());
 }
 
-void TaskCenterViewController::checkInButtonTapped()
-{
-    if (isCheckingIn)
-        return;
+void TaskCenterViewController::checkInButtonTapped() {
+    if (isCheckingIn) return;
     isCheckingIn = true;
     viewModel->checkIn(whileAlive(*this, [this](bool success, int64_t pointsEarned) {
         isCheckingIn = false;
-        if (success)
-            Toast::showSuccess("签到成功！获得 " + std::to_string(pointsEarned) + " 积分", *view());
+        if (success) Toast::showSuccess("签到成功！获得 " + std::to_string(pointsEarned) + " 积分", *view());
     }));
 }
 
-void TaskCenterViewController::claim(const TaskItem& task)
-{
-    if (!claimingTaskIds.insert(task.id).second)
-        return;
+void TaskCenterViewController::claim(const TaskItem& task) {
+    if (!claimingTaskIds.insert(task.id).second) return;
     viewModel->claimTaskReward(task.id, whileAlive(*this, [this, taskId = task.id, points = task.points](bool success) {
-        claimingTaskIds.erase(taskId);
-        if (success)
-            Toast::showSuccess("领取成功！获得 " + std::to_string(points) + " 积分", *view());
-    }));
+                                   claimingTaskIds.erase(taskId);
+                                   if (success)
+                                       Toast::showSuccess("领取成功！获得 " + std::to_string(points) + " 积分",
+                                                          *view());
+                               }));
 }
 
 // ---- Tables --------------------------------------------------------------------------------------
 
-int TaskCenterViewController::numberOfRowsInSection(ui::TableView& table, int)
-{
+int TaskCenterViewController::numberOfRowsInSection(ui::TableView& table, int) {
     const TaskProgress progress = viewModel->taskProgress();
     return static_cast<int>(&table == dailyTasksTableView.get() ? progress.dailyTasks.size()
-                                                                 : progress.weeklyTasks.size());
+                                                                : progress.weeklyTasks.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TaskCenterViewController::cellForRowAt(ui::TableView& table,
-                                                                         ui::IndexPath indexPath)
-{
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TaskCenter::ProfileTaskCell>(
         table.dequeueReusableCell(TaskCenter::ProfileTaskCell::reuseIdentifier, indexPath));
     const std::vector<TaskItem>& tasks =
@@ -372,7 +352,6 @@ std::shared_ptr<ui::TableViewCell> TaskCenterViewController::cellForRowAt(ui::Ta
     return cell;
 }
 
-double TaskCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double TaskCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath) {
     return TaskCenter::ProfileTaskCell::rowHeight;
 }

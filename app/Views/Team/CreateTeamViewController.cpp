@@ -41,59 +41,36 @@ constexpr int customMemberCountMaximum = 100;
 constexpr std::size_t customMemberCountLength = 3;
 
 // A whole number as the text reads in full: an optional sign and decimal digits, nothing else.
-std::optional<long long> readWholeNumber(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty() || text.starts_with('+'))
-        return std::nullopt;
+std::optional<long long> readWholeNumber(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.starts_with('+')) return std::nullopt;
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
 // The text with the UTF-16 `range` of it replaced by `replacement`.
-std::string replacingRange(const std::string& text, ui::TextRange range, const std::string& replacement)
-{
+std::string replacingRange(const std::string& text, ui::TextRange range, const std::string& replacement) {
     const std::size_t start = core::Text::utf8OffsetFromUtf16(text, range.location);
     const std::size_t end = core::Text::utf8OffsetFromUtf16(text, range.location + range.length);
     return text.substr(0, start) + replacement + text.substr(std::max(start, end));
 }
 
-std::shared_ptr<ui::View> blankLeftView()
-{
-    return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 0});
-}
+std::shared_ptr<ui::View> blankLeftView() { return std::make_shared<ui::View>(ui::Rect{0, 0, 12, 0}); }
 
 GameItem sampleGame(int64_t id, std::string name, std::string category, double rating, int64_t ratingCount,
-                    int64_t downloadCount, std::vector<std::string> tags, std::string platform,
-                    std::string developer, std::string publisher, std::string genre, std::string releaseDate)
-{
-    return GameItem{id,
-                    std::move(name),
-                    std::nullopt,
-                    std::nullopt,
-                    std::move(category),
-                    rating,
-                    ratingCount,
-                    downloadCount,
-                    std::move(tags),
-                    std::nullopt,
-                    std::move(platform),
-                    std::nullopt,
-                    std::nullopt,
-                    std::move(developer),
-                    std::move(publisher),
-                    std::move(genre),
-                    std::move(releaseDate)};
+                    int64_t downloadCount, std::vector<std::string> tags, std::string platform, std::string developer,
+                    std::string publisher, std::string genre, std::string releaseDate) {
+    return GameItem{
+        id,           std::move(name),      std::nullopt,         std::nullopt,     std::move(category),   rating,
+        ratingCount,  downloadCount,        std::move(tags),      std::nullopt,     std::move(platform),   std::nullopt,
+        std::nullopt, std::move(developer), std::move(publisher), std::move(genre), std::move(releaseDate)};
 }
 
 } // namespace
 
-std::vector<GameItem> CreateTeamViewController::sampleGames()
-{
+std::vector<GameItem> CreateTeamViewController::sampleGames() {
     return {
         sampleGame(1, "王者荣耀", "MOBA", 4.8, 10000, 500000, {"竞技", "团队"}, "mobile", "腾讯", "腾讯", "MOBA",
                    "2015-11-26"),
@@ -107,30 +84,32 @@ std::vector<GameItem> CreateTeamViewController::sampleGames()
 }
 
 CreateTeamViewController::CreateTeamViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      gameCard(std::make_shared<ui::View>()), gameIconView(std::make_shared<ui::View>()),
-      gameIconLabel(std::make_shared<ui::Label>()), gameNameLabel(std::make_shared<ui::Label>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      gameCard(std::make_shared<ui::View>()),
+      gameIconView(std::make_shared<ui::View>()),
+      gameIconLabel(std::make_shared<ui::Label>()),
+      gameNameLabel(std::make_shared<ui::Label>()),
       gameCategoryLabel(std::make_shared<ui::Label>()),
       gameChevronView(std::make_shared<ui::ImageView>(ui::Image::systemName("chevron.right"))),
-      titleTextField(std::make_shared<ui::TextField>()), descTextView(std::make_shared<ui::TextView>()),
-      customMemberCountField(std::make_shared<ui::TextField>()), rankTextField(std::make_shared<ui::TextField>()),
-      voiceCard(std::make_shared<ui::View>()), voiceSwitch(std::make_shared<ui::Switch>()),
-      submitButton(std::make_shared<ui::Button>(ui::ButtonType::Custom))
-{
-}
+      titleTextField(std::make_shared<ui::TextField>()),
+      descTextView(std::make_shared<ui::TextView>()),
+      customMemberCountField(std::make_shared<ui::TextField>()),
+      rankTextField(std::make_shared<ui::TextField>()),
+      voiceCard(std::make_shared<ui::View>()),
+      voiceSwitch(std::make_shared<ui::Switch>()),
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::Custom)) {}
 
 CreateTeamViewController::~CreateTeamViewController() = default;
 
-void CreateTeamViewController::viewDidLoad()
-{
+void CreateTeamViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void CreateTeamViewController::setupUI()
-{
+void CreateTeamViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setupNavigationBar();
     setupScrollView();
@@ -144,16 +123,15 @@ void CreateTeamViewController::setupUI()
     updateSubmitButtonState();
 }
 
-void CreateTeamViewController::setupNavigationBar()
-{
+void CreateTeamViewController::setupNavigationBar() {
     setTitle("发布组队");
-    publishBarButton = std::make_shared<ui::BarButtonItem>(
-        "发布", ui::BarButtonItem::Style::Done, ui::BarButtonItem::target(*this, &CreateTeamViewController::handleSubmit));
+    publishBarButton =
+        std::make_shared<ui::BarButtonItem>("发布", ui::BarButtonItem::Style::Done,
+                                            ui::BarButtonItem::target(*this, &CreateTeamViewController::handleSubmit));
     navigationItem().setRightBarButtonItem(publishBarButton);
 }
 
-void CreateTeamViewController::setupScrollView()
-{
+void CreateTeamViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -174,8 +152,7 @@ void CreateTeamViewController::setupScrollView()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-std::shared_ptr<ui::Label> CreateTeamViewController::addSectionTitle(const std::string& text, ui::View* above)
-{
+std::shared_ptr<ui::Label> CreateTeamViewController::addSectionTitle(const std::string& text, ui::View* above) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
@@ -191,8 +168,7 @@ std::shared_ptr<ui::Label> CreateTeamViewController::addSectionTitle(const std::
     return label;
 }
 
-void CreateTeamViewController::placeBlock(ui::View& block, ui::View& above, double spacing, double height)
-{
+void CreateTeamViewController::placeBlock(ui::View& block, ui::View& above, double spacing, double height) {
     block.setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(block.shared_from_this());
     ui::LayoutConstraint::activate({
@@ -203,8 +179,7 @@ void CreateTeamViewController::placeBlock(ui::View& block, ui::View& above, doub
     });
 }
 
-void CreateTeamViewController::styleField(ui::TextField& field, const std::string& placeholder)
-{
+void CreateTeamViewController::styleField(ui::TextField& field, const std::string& placeholder) {
     // The system's placeholder grey is meant for light fields; on the dark surface it reads in
     // the palette's tertiary text colour.
     ui::TextAttributes placeholderLook;
@@ -221,8 +196,7 @@ void CreateTeamViewController::styleField(ui::TextField& field, const std::strin
     field.setLeftViewMode(ui::TextFieldViewMode::Always);
 }
 
-void CreateTeamViewController::setupGameSelection()
-{
+void CreateTeamViewController::setupGameSelection() {
     auto sectionTitle = addSectionTitle("选择游戏", nullptr);
     gameCard->setAccessibilityIdentifier("createTeam.gameCard");
     gameCard->setBackgroundColor(AppColors::surface());
@@ -276,8 +250,7 @@ void CreateTeamViewController::setupGameSelection()
     gameCard->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(std::move(tap)));
 }
 
-void CreateTeamViewController::setupTitleSection()
-{
+void CreateTeamViewController::setupTitleSection() {
     auto sectionTitle = addSectionTitle("组队标题", gameCard.get());
     titleTextField->setAccessibilityIdentifier("createTeam.title");
     styleField(*titleTextField, "例如：求大佬带我上分");
@@ -286,8 +259,7 @@ void CreateTeamViewController::setupTitleSection()
     placeBlock(*titleTextField, *sectionTitle, titleToControl, 48);
 }
 
-void CreateTeamViewController::setupDescSection()
-{
+void CreateTeamViewController::setupDescSection() {
     auto sectionTitle = addSectionTitle("组队描述", titleTextField.get());
     // The placeholder goes in first, so it keeps the text view's font of that moment.
     descTextView->setAccessibilityIdentifier("createTeam.description");
@@ -302,8 +274,7 @@ void CreateTeamViewController::setupDescSection()
     placeBlock(*descTextView, *sectionTitle, titleToControl, 120);
 }
 
-void CreateTeamViewController::setupMemberCountSection()
-{
+void CreateTeamViewController::setupMemberCountSection() {
     auto sectionTitle = addSectionTitle("人数上限", descTextView.get());
     auto row = std::make_shared<ui::StackView>();
     row->setAxis(ui::LayoutAxis::Horizontal);
@@ -323,8 +294,9 @@ void CreateTeamViewController::setupMemberCountSection()
             button->widthAnchor().constraintEqualToConstant(60),
             button->heightAnchor().constraintEqualToConstant(32),
         });
-        button->addTarget(weakSelf, [this](ui::Control& control) { memberCountTapped(static_cast<ui::Button&>(control)); },
-                          ui::ControlEvent::TouchUpInside);
+        button->addTarget(
+            weakSelf, [this](ui::Control& control) { memberCountTapped(static_cast<ui::Button&>(control)); },
+            ui::ControlEvent::TouchUpInside);
         row->addArrangedSubview(button);
         memberCountButtons.push_back(button);
     }
@@ -345,29 +317,27 @@ void CreateTeamViewController::setupMemberCountSection()
         row->topAnchor().constraintEqualTo(sectionTitle->bottomAnchor(), titleToControl),
         row->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), formMargin),
         customMemberCountField->leadingAnchor().constraintEqualTo(row->trailingAnchor(), 12),
-        customMemberCountField->trailingAnchor().constraintLessThanOrEqualTo(contentView->trailingAnchor(), -formMargin),
+        customMemberCountField->trailingAnchor().constraintLessThanOrEqualTo(contentView->trailingAnchor(),
+                                                                             -formMargin),
         customMemberCountField->centerYAnchor().constraintEqualTo(row->centerYAnchor()),
         usualWidth,
         customMemberCountField->heightAnchor().constraintEqualToConstant(32),
     });
 }
 
-void CreateTeamViewController::styleMemberCountButton(ui::Button& button, bool chosen)
-{
+void CreateTeamViewController::styleMemberCountButton(ui::Button& button, bool chosen) {
     button.setBackgroundColor(chosen ? AppColors::primaryDark() : AppColors::surfaceVariant());
     button.setTitleColor(chosen ? ui::Color::white() : AppColors::textSecondary());
 }
 
-void CreateTeamViewController::setupRankSection()
-{
+void CreateTeamViewController::setupRankSection() {
     auto sectionTitle = addSectionTitle("段位要求", memberCountButtons.front().get());
     rankTextField->setAccessibilityIdentifier("createTeam.rank");
     styleField(*rankTextField, "例如：钻石及以上，不限段位请留空");
     placeBlock(*rankTextField, *sectionTitle, titleToControl, 48);
 }
 
-void CreateTeamViewController::setupVoiceSection()
-{
+void CreateTeamViewController::setupVoiceSection() {
     voiceCard->setAccessibilityIdentifier("createTeam.voiceCard");
     voiceCard->setBackgroundColor(AppColors::surface());
     voiceCard->layer().setCornerRadius(12);
@@ -412,8 +382,7 @@ void CreateTeamViewController::setupVoiceSection()
     voiceCard->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(std::move(tap)));
 }
 
-void CreateTeamViewController::setupSubmitButton()
-{
+void CreateTeamViewController::setupSubmitButton() {
     submitButton->setAccessibilityIdentifier("createTeam.submit");
     submitButton->setTitle("发布组队");
     submitButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Bold));
@@ -423,25 +392,22 @@ void CreateTeamViewController::setupSubmitButton()
         contentView->bottomAnchor().constraintEqualTo(submitButton->bottomAnchor(), 32),
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    submitButton->addTarget(weakSelf, [this](ui::Control&) { handleSubmit(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weakSelf, [this](ui::Control&) { handleSubmit(); }, ui::ControlEvent::TouchUpInside);
 }
 
 // ---- Text fields -------------------------------------------------------------------------------
 
 bool CreateTeamViewController::shouldChangeCharactersIn(ui::TextField& field, ui::TextRange range,
-                                                        const std::string& replacement)
-{
-    if (&field != customMemberCountField.get())
-        return true;
+                                                        const std::string& replacement) {
+    if (&field != customMemberCountField.get()) return true;
     // A count is checked when the post goes out, not while it is typed: "15" starts as "1".
     return core::Text::graphemeCount(replacingRange(field.text(), range, replacement)) <= customMemberCountLength;
 }
 
-void CreateTeamViewController::didChangeSelection(ui::TextField& field)
-{
+void CreateTeamViewController::didChangeSelection(ui::TextField& field) {
     updateSubmitButtonState();
-    if (&field != customMemberCountField.get())
-        return;
+    if (&field != customMemberCountField.get()) return;
     // A count of one's own unmarks the presets; emptied, the preset that counts shows again.
     for (std::size_t i = 0; i < memberCountButtons.size(); ++i)
         styleMemberCountButton(*memberCountButtons[i], field.text().empty() && memberCountPresets[i] == maxMembers);
@@ -449,8 +415,7 @@ void CreateTeamViewController::didChangeSelection(ui::TextField& field)
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void CreateTeamViewController::showGameSelector()
-{
+void CreateTeamViewController::showGameSelector() {
     auto sheet = ui::AlertController::make("选择游戏", std::nullopt, ui::AlertControllerStyle::ActionSheet);
     for (const GameItem& game : sampleGames()) {
         auto onTap = whileAlive(*this, [this, game](ui::AlertAction&) { selectGame(game); });
@@ -463,8 +428,7 @@ void CreateTeamViewController::showGameSelector()
     present(sheet, true);
 }
 
-void CreateTeamViewController::selectGame(const GameItem& game)
-{
+void CreateTeamViewController::selectGame(const GameItem& game) {
     selectedGame = game;
     gameIconLabel->setText(nameInitial(game.name.value_or("")));
     gameNameLabel->setText(game.name.value_or(""));
@@ -472,67 +436,50 @@ void CreateTeamViewController::selectGame(const GameItem& game)
     updateSubmitButtonState();
 }
 
-void CreateTeamViewController::memberCountTapped(ui::Button& button)
-{
+void CreateTeamViewController::memberCountTapped(ui::Button& button) {
     std::string title = button.title(ui::ControlState::Normal).value_or("");
     for (std::size_t at = title.find("人"); at != std::string::npos; at = title.find("人"))
         title.erase(at, std::string_view("人").size());
     const std::optional<long long> count = readWholeNumber(title);
-    if (!count)
-        return;
+    if (!count) return;
     maxMembers = static_cast<int>(*count);
     customMemberCountField->setText("");
-    for (const auto& preset : memberCountButtons)
-        styleMemberCountButton(*preset, preset.get() == &button);
+    for (const auto& preset : memberCountButtons) styleMemberCountButton(*preset, preset.get() == &button);
 }
 
-void CreateTeamViewController::toggleVoice()
-{
-    voiceSwitch->setOn(!voiceSwitch->isOn(), false);
-}
+void CreateTeamViewController::toggleVoice() { voiceSwitch->setOn(!voiceSwitch->isOn(), false); }
 
-std::optional<int> CreateTeamViewController::chosenMemberLimit() const
-{
+std::optional<int> CreateTeamViewController::chosenMemberLimit() const {
     const std::string& custom = customMemberCountField->text();
-    if (custom.empty())
-        return maxMembers;
+    if (custom.empty()) return maxMembers;
     const std::optional<long long> count = readWholeNumber(custom);
-    if (!count || *count < customMemberCountMinimum || *count > customMemberCountMaximum)
-        return std::nullopt;
+    if (!count || *count < customMemberCountMinimum || *count > customMemberCountMaximum) return std::nullopt;
     return static_cast<int>(*count);
 }
 
-bool CreateTeamViewController::validateForm()
-{
+bool CreateTeamViewController::validateForm() {
     const char* problem = nullptr;
-    if (!selectedGame)
-        problem = "请选择游戏";
-    else if (titleTextField->text().empty())
-        problem = "请输入组队标题";
-    else if (core::Text::graphemeCount(titleTextField->text()) < 2)
-        problem = "标题至少2个字符";
-    else if (!chosenMemberLimit())
-        problem = "人数上限需为2到100的整数";
-    if (problem)
-        Toast::showError(problem, *view());
+    if (!selectedGame) problem = "请选择游戏";
+    else if (titleTextField->text().empty()) problem = "请输入组队标题";
+    else if (core::Text::graphemeCount(titleTextField->text()) < 2) problem = "标题至少2个字符";
+    else if (!chosenMemberLimit()) problem = "人数上限需为2到100的整数";
+    if (problem) Toast::showError(problem, *view());
     return problem == nullptr;
 }
 
-void CreateTeamViewController::updateSubmitButtonState()
-{
+void CreateTeamViewController::updateSubmitButtonState() {
     const bool enabled =
         core::Text::graphemeCount(titleTextField->text()) >= 2 && selectedGame && !isLoading && !isPublished;
     submitButton->setEnabled(enabled);
-    submitButton->setBackgroundColor(enabled ? AppColors::primaryDark() : AppColors::primaryDark().withAlphaComponent(0.5));
+    submitButton->setBackgroundColor(enabled ? AppColors::primaryDark()
+                                             : AppColors::primaryDark().withAlphaComponent(0.5));
     submitButton->setTitle(isLoading ? "发布中..." : "发布组队");
     publishBarButton->setEnabled(!isLoading && !isPublished);
 }
 
-void CreateTeamViewController::handleSubmit()
-{
+void CreateTeamViewController::handleSubmit() {
     // One publish at a time, whichever button asked, and none once the post is out.
-    if (isLoading || isPublished || !validateForm())
-        return;
+    if (isLoading || isPublished || !validateForm()) return;
     isLoading = true;
     updateSubmitButtonState();
     titleText = titleTextField->text();
@@ -543,8 +490,7 @@ void CreateTeamViewController::handleSubmit()
                                      whileAlive(*this, [this](bool success) { publishFinished(success); }));
 }
 
-void CreateTeamViewController::publishFinished(bool success)
-{
+void CreateTeamViewController::publishFinished(bool success) {
     isLoading = false;
     isPublished = success;
     updateSubmitButtonState();
@@ -554,8 +500,8 @@ void CreateTeamViewController::publishFinished(bool success)
     }
     Toast::showSuccess("发布成功", *view());
     core::DispatchQueue::main().asyncAfter(popDelay, whileAlive(*this, [this] {
-        ui::NavigationController* navigation = navigationController();
-        if (navigation && navigation->topViewController() == this)
-            navigation->popViewController(true);
-    }));
+                                               ui::NavigationController* navigation = navigationController();
+                                               if (navigation && navigation->topViewController() == this)
+                                                   navigation->popViewController(true);
+                                           }));
 }

@@ -31,15 +31,13 @@ TeamHallViewController::TeamHallViewController()
       headerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       createButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
-      errorView(std::make_shared<ErrorView>())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 TeamHallViewController::~TeamHallViewController() = default;
 
-std::string TeamHallViewController::detailMessage(const TeamPostItem& post)
-{
+std::string TeamHallViewController::detailMessage(const TeamPostItem& post) {
     const core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale("zh_CN"));
     return "游戏: " + post.gameName.value_or("-") + "\n模式: " + post.teamType.value_or("-") +
            "\n            人数: " + std::to_string(post.currentMembers) + "/" + std::to_string(post.maxMembers) +
@@ -47,8 +45,7 @@ std::string TeamHallViewController::detailMessage(const TeamPostItem& post)
            (post.content.empty() ? std::string("—") : post.content);
 }
 
-void TeamHallViewController::viewDidLoad()
-{
+void TeamHallViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupBindings();
@@ -57,8 +54,7 @@ void TeamHallViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TeamHallViewController::setupUI()
-{
+void TeamHallViewController::setupUI() {
     setTitle("组队大厅");
     view()->setBackgroundColor(AppColors::deepSpaceBlack());
     setupHeader();
@@ -66,8 +62,7 @@ void TeamHallViewController::setupUI()
     setupPlaceholders();
 }
 
-void TeamHallViewController::setupHeader()
-{
+void TeamHallViewController::setupHeader() {
     ui::View& root = *view();
     headerGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(headerGlassView);
@@ -78,8 +73,8 @@ void TeamHallViewController::setupHeader()
     createButton->setTintColor(AppColors::cyberCyan());
     createButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     headerGlassView->addSubview(createButton);
-    createButton->addTarget(weak_from_this(), [this](ui::Control&) { createTapped(); },
-                            ui::ControlEvent::TouchUpInside);
+    createButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { createTapped(); }, ui::ControlEvent::TouchUpInside);
 
     ui::LayoutConstraint::activate({
         headerGlassView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
@@ -93,8 +88,7 @@ void TeamHallViewController::setupHeader()
     });
 }
 
-void TeamHallViewController::setupTableView()
-{
+void TeamHallViewController::setupTableView() {
     ui::View& root = *view();
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
@@ -117,8 +111,7 @@ void TeamHallViewController::setupTableView()
 
 // In the list's place, which a list without rows leaves: no posts (with a reload, since the pull
 // goes with the list), or a first page that failed (with a retry).
-void TeamHallViewController::setupPlaceholders()
-{
+void TeamHallViewController::setupPlaceholders() {
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("person.3"), EmptyStateStrings::noTeamPosts, std::nullopt, true,
                               "刷新");
@@ -133,8 +126,7 @@ void TeamHallViewController::setupPlaceholders()
 
 // Every answer ends the pull's spinner: a list of posts reloads, a failure shows its message. The
 // hall asks for no page beyond the first.
-void TeamHallViewController::setupBindings()
-{
+void TeamHallViewController::setupBindings() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->teamPosts.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
@@ -143,46 +135,36 @@ void TeamHallViewController::setupBindings()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int TeamHallViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TeamHallViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->teamPosts.size());
 }
 
-std::shared_ptr<ui::TableViewCell> TeamHallViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> TeamHallViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TeamPostTableViewCell>(
         table.dequeueReusableCell(TeamPostTableViewCell::reuseIdentifier, indexPath));
     const TeamPostItem* shown = ListBinding::row(viewModel->teamPosts, indexPath.row);
-    if (!shown)
-        return cell;
+    if (!shown) return cell;
     const TeamPostItem& post = *shown;
     cell->configure(post, viewModel->statusText(post));
     cell->onJoin = whileAlive(*this, [this, post] { joinTeam(post); });
     return cell;
 }
 
-void TeamHallViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void TeamHallViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
-    if (const TeamPostItem* post = ListBinding::row(viewModel->teamPosts, indexPath.row))
-        showDetail(*post);
+    if (const TeamPostItem* post = ListBinding::row(viewModel->teamPosts, indexPath.row)) showDetail(*post);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void TeamHallViewController::loadData()
-{
-    viewModel->loadTeamPosts(true);
-}
+void TeamHallViewController::loadData() { viewModel->loadTeamPosts(true); }
 
-void TeamHallViewController::createTapped()
-{
+void TeamHallViewController::createTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::make_shared<CreateTeamViewController>(), true);
 }
 
-void TeamHallViewController::showDetail(const TeamPostItem& post)
-{
+void TeamHallViewController::showDetail(const TeamPostItem& post) {
     auto sheet = ui::AlertController::make(post.title, detailMessage(post), ui::AlertControllerStyle::ActionSheet);
     auto join = whileAlive(*this, [this, post](ui::AlertAction&) { joinTeam(post); });
     sheet->addAction(ui::AlertAction::make("申请加入", ui::AlertActionStyle::Default, std::move(join)));
@@ -194,15 +176,12 @@ void TeamHallViewController::showDetail(const TeamPostItem& post)
     present(sheet, true);
 }
 
-void TeamHallViewController::joinTeam(const TeamPostItem& post)
-{
-    if (!joiningPostIds.insert(post.id).second)
-        return;
+void TeamHallViewController::joinTeam(const TeamPostItem& post) {
+    if (!joiningPostIds.insert(post.id).second) return;
     viewModel->joinTeam(post, whileAlive(*this, [this, postId = post.id](bool accepted) {
-        joiningPostIds.erase(postId);
-        if (!accepted)
-            return;
-        Toast::showSuccess("申请加入成功", *view());
-        loadData();
-    }));
+                            joiningPostIds.erase(postId);
+                            if (!accepted) return;
+                            Toast::showSuccess("申请加入成功", *view());
+                            loadData();
+                        }));
 }

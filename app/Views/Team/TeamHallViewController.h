@@ -25,9 +25,7 @@ class RefreshControl;
 // the top opens the composer. No posts, or a first page that could not be loaded, show a
 // placeholder that says so and loads again. Nothing opens the hall itself: it is pushed by
 // whoever makes it.
-class TeamHallViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class TeamHallViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     TeamHallViewController();
     ~TeamHallViewController() override;

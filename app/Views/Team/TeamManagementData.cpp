@@ -4,19 +4,14 @@
 
 namespace TeamManagement {
 
-std::string ManageMember::roleText() const
-{
-    if (role == "captain")
-        return "队长";
-    if (role == "vice_captain")
-        return "副队长";
-    if (role == "member")
-        return "队员";
+std::string ManageMember::roleText() const {
+    if (role == "captain") return "队长";
+    if (role == "vice_captain") return "副队长";
+    if (role == "member") return "队员";
     return role;
 }
 
-Decoded<ManageMember> readManageMember(JsonObjectReader& r)
-{
+Decoded<ManageMember> readManageMember(JsonObjectReader& r) {
     ManageMember member;
     r.required("userId", member.userId);
     r.required("username", member.username);
@@ -25,16 +20,14 @@ Decoded<ManageMember> readManageMember(JsonObjectReader& r)
     return r.finish(std::move(member));
 }
 
-void writeManageMember(JsonObjectWriter& w, const ManageMember& member)
-{
+void writeManageMember(JsonObjectWriter& w, const ManageMember& member) {
     w.always("user_id", member.userId);
     w.always("username", member.username);
     w.always("role", member.role);
     w.always("joined_at", member.joinedAt);
 }
 
-Decoded<TeamInvitation> readTeamInvitation(JsonObjectReader& r)
-{
+Decoded<TeamInvitation> readTeamInvitation(JsonObjectReader& r) {
     TeamInvitation invitation;
     r.required("id", invitation.id);
     r.required("username", invitation.username);
@@ -42,23 +35,20 @@ Decoded<TeamInvitation> readTeamInvitation(JsonObjectReader& r)
     return r.finish(std::move(invitation));
 }
 
-void writeTeamInvitation(JsonObjectWriter& w, const TeamInvitation& invitation)
-{
+void writeTeamInvitation(JsonObjectWriter& w, const TeamInvitation& invitation) {
     w.always("id", invitation.id);
     w.always("username", invitation.username);
     w.always("status", invitation.status);
 }
 
-Decoded<TeamManagementData> readTeamManagementData(JsonObjectReader& r)
-{
+Decoded<TeamManagementData> readTeamManagementData(JsonObjectReader& r) {
     TeamManagementData data;
     r.required("members", data.members, readManageMember);
     r.required("invitations", data.invitations, readTeamInvitation);
     return r.finish(std::move(data));
 }
 
-void writeTeamManagementData(JsonObjectWriter& w, const TeamManagementData& data)
-{
+void writeTeamManagementData(JsonObjectWriter& w, const TeamManagementData& data) {
     w.always("members", data.members, writeManageMember);
     w.always("invitations", data.invitations, writeTeamInvitation);
 }

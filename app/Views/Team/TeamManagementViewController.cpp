@@ -25,46 +25,41 @@ namespace {
 
 // The system orange where it reads (on the dark background); a deeper one on the light, where the
 // system's is too faint for small text.
-ui::Color invitationColor()
-{
-    return ui::Color::dynamic(ui::Color::fromHex(0xA85400), ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
+ui::Color invitationColor() {
+    return ui::Color::dynamic(ui::Color::fromHex(0xA85400),
+                              ui::Color::systemOrange().resolved(ui::UserInterfaceStyle::Dark));
 }
 
 } // namespace
 
 TeamManagementViewController::TeamManagementViewController(int64_t teamId)
-    : teamId(teamId), tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+    : teamId(teamId),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       inviteButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 TeamManagementViewController::~TeamManagementViewController() = default;
 
-std::optional<int64_t> TeamManagementViewController::parseUserId(std::string_view text)
-{
+std::optional<int64_t> TeamManagementViewController::parseUserId(std::string_view text) {
     // from_chars takes a minus sign but no plus; a plus must be followed by a digit.
     if (text.starts_with('+')) {
         text.remove_prefix(1);
-        if (text.empty() || text.front() < '0' || text.front() > '9')
-            return std::nullopt;
+        if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
     }
     int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
-void TeamManagementViewController::viewDidLoad()
-{
+void TeamManagementViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadData();
 }
 
-void TeamManagementViewController::setupViews()
-{
+void TeamManagementViewController::setupViews() {
     setTitle("战队管理");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -80,7 +75,8 @@ void TeamManagementViewController::setupViews()
     inviteButton->setTitleColor(ui::Color::white());
     inviteButton->setBackgroundColor(AppColors::primaryDark());
     inviteButton->layer().setCornerRadius(10);
-    inviteButton->addTarget(weak_from_this(), [this](ui::Control&) { inviteTapped(); }, ui::ControlEvent::TouchUpInside);
+    inviteButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { inviteTapped(); }, ui::ControlEvent::TouchUpInside);
     inviteButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(inviteButton);
 
@@ -99,8 +95,7 @@ void TeamManagementViewController::setupViews()
 
 // In the list's place while it has no rows: nobody in the team or invited, or the first load
 // failed (with a retry).
-void TeamManagementViewController::setupPlaceholders()
-{
+void TeamManagementViewController::setupPlaceholders() {
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("person.3"), "暂无成员", std::string("点击下方按钮邀请成员加入"));
     emptyStateView->setHidden(true);
@@ -114,8 +109,7 @@ void TeamManagementViewController::setupPlaceholders()
 
 // Both lists are replaced by every reply that reads; a failure keeps them, silently, unless there
 // are none to keep.
-void TeamManagementViewController::loadData()
-{
+void TeamManagementViewController::loadData() {
     NetworkService::request<TeamManagement::TeamManagementData>(
         "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
         whileAlive(*this, [this](Result<TeamManagement::TeamManagementData> result) {
@@ -137,13 +131,11 @@ void TeamManagementViewController::loadData()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int TeamManagementViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TeamManagementViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(members.size() + invitations.size());
 }
 
-std::shared_ptr<ui::TableViewCell> TeamManagementViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> TeamManagementViewController::cellForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "MemberCell");
     if (const TeamManagement::ManageMember* member = ListBinding::row(members, indexPath.row)) {
         cell->textLabel()->setText(member->username);
@@ -159,11 +151,9 @@ std::shared_ptr<ui::TableViewCell> TeamManagementViewController::cellForRowAt(ui
 
 // Members swipe to removal; an invitation has nothing to offer.
 std::shared_ptr<ui::SwipeActionsConfiguration>
-TeamManagementViewController::trailingSwipeActionsConfigurationForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+TeamManagementViewController::trailingSwipeActionsConfigurationForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const TeamManagement::ManageMember* member = ListBinding::row(members, indexPath.row);
-    if (!member)
-        return nullptr;
+    if (!member) return nullptr;
     auto remove = ui::ContextualAction::make(
         ui::ContextualActionStyle::Destructive, "移除",
         whileAlive(*this, [this, userId = member->userId](ui::ContextualAction&, ui::View&, auto completion) {
@@ -176,28 +166,23 @@ TeamManagementViewController::trailingSwipeActionsConfigurationForRowAt(ui::Tabl
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void TeamManagementViewController::inviteTapped()
-{
-    if (inviting)
-        return;
+void TeamManagementViewController::inviteTapped() {
+    if (inviting) return;
     auto alert = ui::AlertController::make("邀请成员", "输入用户 ID");
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户 ID"); });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     // The action holds the field, not the alert, which is gone by the time the handler runs.
     std::shared_ptr<ui::TextField> field = alert->textFields().front();
     auto send = whileAlive(*this, [this, field](ui::AlertAction&) {
-        if (std::optional<int64_t> userId = parseUserId(field->text()))
-            invite(*userId);
+        if (std::optional<int64_t> userId = parseUserId(field->text())) invite(*userId);
     });
     alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, std::move(send)));
     present(alert, true);
 }
 
 // Only a yes is an invitation sent: a no is a refusal, and says so, as a failure shows its error.
-void TeamManagementViewController::invite(int64_t userId)
-{
-    if (inviting)
-        return;
+void TeamManagementViewController::invite(int64_t userId) {
+    if (inviting) return;
     inviting = true;
     NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/invite", "POST", Params{{"user_id", userId}},
                                   whileAlive(*this, [this](Result<bool> result) {
@@ -215,20 +200,16 @@ void TeamManagementViewController::invite(int64_t userId)
                                   }));
 }
 
-void TeamManagementViewController::removeMember(int64_t userId)
-{
+void TeamManagementViewController::removeMember(int64_t userId) {
     auto alert = ui::AlertController::make("移除成员", "确定移除该成员？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto confirm = whileAlive(*this, [this, userId](ui::AlertAction&) {
-        if (!removing.insert(userId).second)
-            return;
-        NetworkService::request<bool>(
-            "/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId), "DELETE", std::nullopt,
-            whileAlive(*this, [this, userId](Result<bool> result) {
-                removing.erase(userId);
-                if (result)
-                    loadData();
-            }));
+        if (!removing.insert(userId).second) return;
+        NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId),
+                                      "DELETE", std::nullopt, whileAlive(*this, [this, userId](Result<bool> result) {
+                                          removing.erase(userId);
+                                          if (result) loadData();
+                                      }));
     });
     alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(confirm)));
     present(alert, true);

@@ -40,8 +40,8 @@ public:
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
-    std::shared_ptr<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView& tableView,
-                                                                                             ui::IndexPath indexPath) override;
+    std::shared_ptr<ui::SwipeActionsConfiguration>
+    trailingSwipeActionsConfigurationForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
 
 private:
     void setupViews();

@@ -16,18 +16,20 @@ namespace TeamHall {
 TeamPostTableViewCell::TeamPostTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      userNameLabel(std::make_shared<ui::Label>()), gameNameLabel(std::make_shared<ui::Label>()),
-      titleLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>()),
-      memberCountLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
-      likeCountLabel(std::make_shared<ui::Label>()), joinButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      userNameLabel(std::make_shared<ui::Label>()),
+      gameNameLabel(std::make_shared<ui::Label>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      memberCountLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
+      likeCountLabel(std::make_shared<ui::Label>()),
+      joinButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 TeamPostTableViewCell::~TeamPostTableViewCell() = default;
 
-void TeamPostTableViewCell::setupUI()
-{
+void TeamPostTableViewCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
@@ -68,14 +70,13 @@ void TeamPostTableViewCell::setupUI()
     // The button lives and dies with the row.
     joinButton->addAction(
         [this](ui::Control&) {
-            if (onJoin)
-                onJoin();
+            if (onJoin) onJoin();
         },
         ui::ControlEvent::TouchUpInside);
 
-    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
-             userNameLabel, gameNameLabel, titleLabel, contentLabel, memberCountLabel, statusLabel, likeCountLabel,
-             joinButton}) {
+    for (const std::shared_ptr<ui::View>& member :
+         std::initializer_list<std::shared_ptr<ui::View>>{userNameLabel, gameNameLabel, titleLabel, contentLabel,
+                                                          memberCountLabel, statusLabel, likeCountLabel, joinButton}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         containerGlassView->addSubview(member);
     }
@@ -120,8 +121,7 @@ void TeamPostTableViewCell::setupUI()
     });
 }
 
-void TeamPostTableViewCell::configure(const TeamPostItem& post, const std::string& statusText)
-{
+void TeamPostTableViewCell::configure(const TeamPostItem& post, const std::string& statusText) {
     userNameLabel->setText(post.userName.value_or("用户"));
     gameNameLabel->setText(post.gameName.value_or("游戏"));
     titleLabel->setText(post.title);

@@ -20,17 +20,17 @@ constexpr std::array<const char*, 6> heroNames{"亚瑟", "安琪拉", "韩信", 
 } // namespace
 
 EncyclopediaCell::EncyclopediaCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), iconImageView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), descriptionLabel(std::make_shared<ui::Label>()),
-      typeLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      iconImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()),
+      typeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 EncyclopediaCell::~EncyclopediaCell() = default;
 
-void EncyclopediaCell::setupUI()
-{
+void EncyclopediaCell::setupUI() {
     setSelectionStyle(SelectionStyle::None);
     ui::View& content = contentView();
 
@@ -65,8 +65,7 @@ void EncyclopediaCell::setupUI()
     });
 }
 
-void EncyclopediaCell::configure(int index)
-{
+void EncyclopediaCell::configure(int index) {
     const bool known = index >= 0 && static_cast<std::size_t>(index) < heroNames.size();
     titleLabel->setText(known ? heroNames[static_cast<std::size_t>(index)] : "");
     descriptionLabel->setText("英雄技能介绍与使用攻略");

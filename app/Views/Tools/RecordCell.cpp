@@ -13,18 +13,19 @@
 namespace Tools {
 
 RecordCell::RecordCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), iconImageView(std::make_shared<ui::ImageView>()),
-      gameLabel(std::make_shared<ui::Label>()), modeLabel(std::make_shared<ui::Label>()),
-      resultLabel(std::make_shared<ui::Label>()), statsLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      iconImageView(std::make_shared<ui::ImageView>()),
+      gameLabel(std::make_shared<ui::Label>()),
+      modeLabel(std::make_shared<ui::Label>()),
+      resultLabel(std::make_shared<ui::Label>()),
+      statsLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 RecordCell::~RecordCell() = default;
 
-void RecordCell::setupUI()
-{
+void RecordCell::setupUI() {
     setSelectionStyle(SelectionStyle::None);
     ui::View& content = contentView();
 
@@ -64,8 +65,7 @@ void RecordCell::setupUI()
     });
 }
 
-void RecordCell::configure(int index)
-{
+void RecordCell::configure(int index) {
     gameLabel->setText("王者荣耀");
     modeLabel->setText("排位赛");
     const bool won = index % 2 == 0;

@@ -16,17 +16,18 @@
 namespace Tools {
 
 ToolsGiftCell::ToolsGiftCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), iconImageView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), descriptionLabel(std::make_shared<ui::Label>()),
-      countLabel(std::make_shared<ui::Label>()), claimButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      iconImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()),
+      countLabel(std::make_shared<ui::Label>()),
+      claimButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 ToolsGiftCell::~ToolsGiftCell() = default;
 
-void ToolsGiftCell::setupUI()
-{
+void ToolsGiftCell::setupUI() {
     setSelectionStyle(SelectionStyle::None);
     ui::View& content = contentView();
 
@@ -80,8 +81,7 @@ void ToolsGiftCell::setupUI()
     });
 }
 
-void ToolsGiftCell::configure(const GiftItem& gift)
-{
+void ToolsGiftCell::configure(const GiftItem& gift) {
     titleLabel->setText(gift.name ? *gift.name : gift.title.value_or(""));
     descriptionLabel->setText(gift.description.value_or(""));
     // Counts from a reply can be anything: below 0 they count as 0, so what is left lies between 0
@@ -91,10 +91,8 @@ void ToolsGiftCell::configure(const GiftItem& gift)
     countLabel->setText("剩余: " + std::to_string(remaining) + "/" + std::to_string(total));
 }
 
-void ToolsGiftCell::claimButtonTapped()
-{
-    if (onClaim)
-        onClaim();
+void ToolsGiftCell::claimButtonTapped() {
+    if (onClaim) onClaim();
 }
 
 } // namespace Tools

@@ -26,14 +26,12 @@
 ToolsViewController::ToolsViewController()
     : viewModel(std::make_unique<ToolsViewModel>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"礼包", "战绩", "百科"})),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 ToolsViewController::~ToolsViewController() = default;
 
-void ToolsViewController::viewDidLoad()
-{
+void ToolsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -42,15 +40,14 @@ void ToolsViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void ToolsViewController::setupUI()
-{
+void ToolsViewController::setupUI() {
     setTitle("工具");
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
     segmentedControl->setSelectedSegmentIndex(giftSegment);
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
 
@@ -86,18 +83,16 @@ void ToolsViewController::setupUI()
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
-void ToolsViewController::configureEmptyState()
-{
+void ToolsViewController::configureEmptyState() {
     switch (currentSegment) {
     case giftSegment:
-        emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts, std::string("下拉刷新试试"));
+        emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts,
+                                  std::string("下拉刷新试试"));
         break;
     case recordSegment:
         emptyStateView->configure(ui::Image::systemName("chart.bar"), "暂无战绩", std::string("打完一局再来看看吧"));
         break;
-    default:
-        emptyStateView->configure(ui::Image::systemName("book"), "暂无百科内容", std::string("敬请期待"));
-        break;
+    default: emptyStateView->configure(ui::Image::systemName("book"), "暂无百科内容", std::string("敬请期待")); break;
     }
 }
 
@@ -107,8 +102,7 @@ void ToolsViewController::configureEmptyState()
 // the pull's spinner. Only a successful load changes the rows, so a claim leaves the counts shown
 // as they were until the next load. An empty list, or a failure with no row to show, has its
 // placeholder.
-void ToolsViewController::setupViewModel()
-{
+void ToolsViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
                  .refresh = [this] { refreshData(); }},
@@ -117,22 +111,16 @@ void ToolsViewController::setupViewModel()
     viewModel->onSuccess = whileAlive(*this, [this] { gifts = viewModel->gifts; });
 }
 
-void ToolsViewController::loadData()
-{
-    if (currentSegment == giftSegment)
-        viewModel->loadGifts();
+void ToolsViewController::loadData() {
+    if (currentSegment == giftSegment) viewModel->loadGifts();
 }
 
-void ToolsViewController::refreshData()
-{
-    if (currentSegment == giftSegment)
-        viewModel->loadGifts();
-    else
-        refreshControl->endRefreshing();
+void ToolsViewController::refreshData() {
+    if (currentSegment == giftSegment) viewModel->loadGifts();
+    else refreshControl->endRefreshing();
 }
 
-void ToolsViewController::segmentChanged()
-{
+void ToolsViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     configureEmptyState();
     list.reload();
@@ -142,27 +130,23 @@ void ToolsViewController::segmentChanged()
         list.loaded();
         return;
     }
-    if (!gifts.empty())
-        list.loaded();
+    if (!gifts.empty()) list.loaded();
     loadData();
 }
 
 // ---- List --------------------------------------------------------------------------------------
 
-int ToolsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int ToolsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return currentSegment == giftSegment ? static_cast<int>(gifts.size()) : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> ToolsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> ToolsViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     switch (currentSegment) {
     case giftSegment: {
         auto cell = std::static_pointer_cast<Tools::ToolsGiftCell>(
             table.dequeueReusableCell(Tools::ToolsGiftCell::reuseIdentifier, indexPath));
         const GiftItem* shown = ListBinding::row(gifts, indexPath.row);
-        if (!shown)
-            return cell;
+        if (!shown) return cell;
         cell->configure(*shown);
         cell->onClaim = whileAlive(*this, [this, gift = *shown] { handleClaimGift(gift); });
         return cell;
@@ -179,50 +163,42 @@ std::shared_ptr<ui::TableViewCell> ToolsViewController::cellForRowAt(ui::TableVi
         cell->configure(indexPath.row);
         return cell;
     }
-    default:
-        return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    default: return std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     }
 }
 
-void ToolsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void ToolsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
 }
 
 // ---- Claiming ----------------------------------------------------------------------------------
 
-bool ToolsViewController::checkPermission()
-{
+bool ToolsViewController::checkPermission() {
     PermissionHelper& gate = PermissionHelper::shared();
-    if (gate.hasPermission(PermissionHelper::PermissionLevel::verified))
-        return true;
+    if (gate.hasPermission(PermissionHelper::PermissionLevel::verified)) return true;
     gate.checkPermission(PermissionHelper::PermissionLevel::verified, *this, nullptr);
     return false;
 }
 
 // The claim's own answer comes first: a failure says "领取失败", and the error's message that the
 // view model reports right after replaces it.
-void ToolsViewController::handleClaimGift(const GiftItem& gift)
-{
-    if (claiming || !checkPermission())
-        return;
+void ToolsViewController::handleClaimGift(const GiftItem& gift) {
+    if (claiming || !checkPermission()) return;
     claiming = true;
     viewModel->claimGift(gift.id, whileAlive(*this, [this](bool success, std::optional<std::string> code) {
-        claiming = false;
-        if (success && code)
-            showClaimedCode(*code);
-        else
-            Toast::showError("领取失败", *view());
-    }));
+                             claiming = false;
+                             if (success && code) showClaimedCode(*code);
+                             else Toast::showError("领取失败", *view());
+                         }));
 }
 
-void ToolsViewController::showClaimedCode(const std::string& code)
-{
+void ToolsViewController::showClaimedCode(const std::string& code) {
     auto alert = ui::AlertController::make("领取成功", "兑换码: " + code, ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make("复制", ui::AlertActionStyle::Default, whileAlive(*this, [this, code](ui::AlertAction&) {
-        ui::Pasteboard::general().setString(code);
-        Toast::showSuccess("已复制到剪贴板", *view());
-    })));
+    alert->addAction(
+        ui::AlertAction::make("复制", ui::AlertActionStyle::Default, whileAlive(*this, [this, code](ui::AlertAction&) {
+                                  ui::Pasteboard::general().setString(code);
+                                  Toast::showSuccess("已复制到剪贴板", *view());
+                              })));
     alert->addAction(ui::AlertAction::make("关闭", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }

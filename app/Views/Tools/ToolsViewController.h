@@ -21,9 +21,7 @@ class SegmentedControl;
 // in and verified; a claimed pack's code shows in an alert that copies it. The "战绩" and "百科"
 // segments list nothing, and say so. The tab bar makes one as its third tab; Home's entries push more, each
 // loading and claiming on its own.
-class ToolsViewController : public ui::ViewController,
-                            public ui::TableViewDataSource,
-                            public ui::TableViewDelegate {
+class ToolsViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     ToolsViewController();
     ~ToolsViewController() override;

@@ -12,15 +12,13 @@ namespace TopicDetail {
 
 namespace {
 
-std::shared_ptr<ui::ImageView> makeCountIcon(const std::string& symbol)
-{
+std::shared_ptr<ui::ImageView> makeCountIcon(const std::string& symbol) {
     auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName(symbol));
     icon->setTintColor(AppColors::textTertiary());
     return icon;
 }
 
-std::shared_ptr<ui::Label> makeCaption(const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeCaption(const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(AppFonts::caption());
     label->setTextColor(color);
@@ -28,30 +26,29 @@ std::shared_ptr<ui::Label> makeCaption(const ui::Color& color)
 }
 
 const std::string& firstPresent(const std::optional<std::string>& first, const std::optional<std::string>& second,
-                                const std::string& fallback)
-{
-    if (first && !first->empty())
-        return *first;
-    if (second && !second->empty())
-        return *second;
+                                const std::string& fallback) {
+    if (first && !first->empty()) return *first;
+    if (second && !second->empty()) return *second;
     return fallback;
 }
 
 } // namespace
 
 PostListCell::PostListCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), cardView(std::make_shared<ui::View>()),
-      titleLabel(std::make_shared<ui::Label>()), authorLabel(makeCaption(AppColors::textSecondary())),
-      likeImageView(makeCountIcon("heart")), likeCountLabel(makeCaption(AppColors::textTertiary())),
-      commentImageView(makeCountIcon("bubble.left")), commentCountLabel(makeCaption(AppColors::textTertiary()))
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      cardView(std::make_shared<ui::View>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      authorLabel(makeCaption(AppColors::textSecondary())),
+      likeImageView(makeCountIcon("heart")),
+      likeCountLabel(makeCaption(AppColors::textTertiary())),
+      commentImageView(makeCountIcon("bubble.left")),
+      commentCountLabel(makeCaption(AppColors::textTertiary())) {
     setupUI();
 }
 
 PostListCell::~PostListCell() = default;
 
-void PostListCell::setupUI()
-{
+void PostListCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setBackgroundColor(ui::Color::clear());
     ui::View& content = contentView();
@@ -99,8 +96,7 @@ void PostListCell::setupUI()
     });
 }
 
-void PostListCell::configure(const Post& post)
-{
+void PostListCell::configure(const Post& post) {
     static const std::string untitledText = untitled;
     static const std::string anonymousText = anonymous;
     titleLabel->setText(firstPresent(post.title, post.content, untitledText));

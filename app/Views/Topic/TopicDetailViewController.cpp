@@ -31,8 +31,7 @@ namespace {
 
 constexpr double topicIconSize = 64;
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -43,26 +42,24 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& colo
 } // namespace
 
 TopicDetailViewController::TopicDetailViewController(int64_t topicId)
-    : topicId(topicId), headerCardView(std::make_shared<ui::View>()), iconImageView(std::make_shared<ui::ImageView>()),
+    : topicId(topicId),
+      headerCardView(std::make_shared<ui::View>()),
+      iconImageView(std::make_shared<ui::ImageView>()),
       nameLabel(makeLabel(AppFonts::subtitle(), AppColors::textPrimary())),
       descriptionLabel(makeLabel(AppFonts::body(), AppColors::textSecondary())),
       postCountLabel(makeLabel(AppFonts::caption(), AppColors::textTertiary())),
       followerCountLabel(makeLabel(AppFonts::caption(), AppColors::textTertiary())),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       sectionTitleLabel(makeLabel(AppFonts::subtitle(), AppColors::textPrimary())),
-      tableView(std::make_shared<ui::TableView>()), emptyStateView(std::make_shared<EmptyStateView>()),
-      refreshControl(std::make_shared<ui::RefreshControl>())
-{
+      tableView(std::make_shared<ui::TableView>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
+
+TopicDetailViewController::~TopicDetailViewController() {
+    if (iconFetch) iconFetch->cancel();
 }
 
-TopicDetailViewController::~TopicDetailViewController()
-{
-    if (iconFetch)
-        iconFetch->cancel();
-}
-
-void TopicDetailViewController::viewDidLoad()
-{
+void TopicDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
@@ -70,8 +67,7 @@ void TopicDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TopicDetailViewController::setupUI()
-{
+void TopicDetailViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
     setTitle("话题详情");
@@ -107,8 +103,7 @@ void TopicDetailViewController::setupUI()
 
 // Until a record arrives the labels are empty, the icon shows its symbol and the follow button
 // has neither title nor colours; it can be tapped all the same.
-void TopicDetailViewController::setupHeader()
-{
+void TopicDetailViewController::setupHeader() {
     headerCardView->setBackgroundColor(AppColors::surface());
     headerCardView->layer().setCornerRadius(16);
     headerCardView->layer().setBorderWidth(1);
@@ -134,8 +129,8 @@ void TopicDetailViewController::setupHeader()
     followButton->setContentEdgeInsets({8, 20, 8, 20});
     followButton->setAccessibilityIdentifier("topicDetail.follow");
     followButton->setTranslatesAutoresizingMaskIntoConstraints(false);
-    followButton->addTarget(weak_from_this(), [this](ui::Control&) { followButtonTapped(); },
-                            ui::ControlEvent::TouchUpInside);
+    followButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { followButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 
     for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{
              iconImageView, nameLabel, followButton, descriptionLabel, postCountLabel, followerCountLabel})
@@ -163,14 +158,12 @@ void TopicDetailViewController::setupHeader()
     });
 }
 
-void TopicDetailViewController::setupSectionTitle()
-{
+void TopicDetailViewController::setupSectionTitle() {
     sectionTitleLabel->setText("热门帖子");
     view()->addSubview(sectionTitleLabel);
 }
 
-void TopicDetailViewController::setupTableView()
-{
+void TopicDetailViewController::setupTableView() {
     auto self = std::static_pointer_cast<TopicDetailViewController>(shared_from_this());
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -187,8 +180,7 @@ void TopicDetailViewController::setupTableView()
 }
 
 // While the placeholder shows, the table and its pull are hidden: the retry button reloads.
-void TopicDetailViewController::setupEmptyState()
-{
+void TopicDetailViewController::setupEmptyState() {
     emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noHotPosts,
                               std::string(EmptyStateStrings::tryAgain), true);
     emptyStateView->action = whileAlive(*this, [this] { refreshData(); });
@@ -205,13 +197,10 @@ void TopicDetailViewController::setupEmptyState()
 
 // The replies are staged and the list changes once, when both have answered, so the table never
 // shows rows it has not been told about. A pull shows its own spinner instead of the overlay.
-void TopicDetailViewController::loadData()
-{
-    if (isLoading)
-        return;
+void TopicDetailViewController::loadData() {
+    if (isLoading) return;
     isLoading = true;
-    if (!refreshControl->isRefreshing())
-        list.setLoading(true);
+    if (!refreshControl->isRefreshing()) list.setLoading(true);
 
     auto rows = std::make_shared<std::vector<Post>>(posts);
     // What the list showed before this load: a failed pull keeps it instead of emptying the list.
@@ -227,37 +216,34 @@ void TopicDetailViewController::loadData()
     };
     group->enter();
     NetworkService::getTopicDetail(topicId, leaving(whileAlive(*this, [this, rows](Result<TopicDetailItem> result) {
-        if (result) {
-            topicDetail = *result;
-            isFollowing = result->isFollowing;
-            applyTopicDetail(*result, *rows);
-        } else {
-            Toast::showError(result.error().localizedDescription(), *view());
-        }
-    })));
+                                       if (result) {
+                                           topicDetail = *result;
+                                           isFollowing = result->isFollowing;
+                                           applyTopicDetail(*result, *rows);
+                                       } else {
+                                           Toast::showError(result.error().localizedDescription(), *view());
+                                       }
+                                   })));
     group->enter();
-    NetworkService::getTopicPosts(topicId, 1, pageSize, leaving(whileAlive(*this, [this, rows, shown](Result<std::vector<Post>> result) {
-        if (result) {
-            *rows = std::move(*result);
-        } else {
-            Toast::showError(result.error().localizedDescription(), *view());
-            *rows = *shown;
-        }
-    })));
+    NetworkService::getTopicPosts(topicId, 1, pageSize,
+                                  leaving(whileAlive(*this, [this, rows, shown](Result<std::vector<Post>> result) {
+                                      if (result) {
+                                          *rows = std::move(*result);
+                                      } else {
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                          *rows = *shown;
+                                      }
+                                  })));
     group->notify(core::DispatchQueue::main(), whileAlive(*this, [this, rows] {
-        isLoading = false;
-        posts = std::move(*rows);
-        list.loaded();
-    }));
+                      isLoading = false;
+                      posts = std::move(*rows);
+                      list.loaded();
+                  }));
 }
 
-void TopicDetailViewController::refreshData()
-{
-    loadData();
-}
+void TopicDetailViewController::refreshData() { loadData(); }
 
-void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, std::vector<Post>& rows)
-{
+void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, std::vector<Post>& rows) {
     setTitle(detail.name);
     nameLabel->setText(detail.name);
 
@@ -270,27 +256,22 @@ void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, 
     followerCountLabel->setText("关注 " + std::to_string(detail.followerCount));
 
     if (detail.icon)
-        if (auto url = core::URL::parse(*detail.icon))
-            loadTopicIcon(*url);
+        if (auto url = core::URL::parse(*detail.icon)) loadTopicIcon(*url);
     updateFollowButton();
 
-    if (detail.hotPosts && !detail.hotPosts->empty() && rows.empty())
-        rows = *detail.hotPosts;
+    if (detail.hotPosts && !detail.hotPosts->empty() && rows.empty()) rows = *detail.hotPosts;
 }
 
 // A picture that fails or is none keeps what the icon shows.
-void TopicDetailViewController::loadTopicIcon(const core::URL& url)
-{
-    if (iconFetch)
-        iconFetch->cancel();
-    iconFetch = ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({topicIconSize, topicIconSize}), whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
-        if (image)
-            iconImageView->setImage(std::move(image));
-    }));
+void TopicDetailViewController::loadTopicIcon(const core::URL& url) {
+    if (iconFetch) iconFetch->cancel();
+    iconFetch = ui::ImageFetcher::shared().fetch(url, ui::Screen::main().pixels({topicIconSize, topicIconSize}),
+                                                 whileAlive(*this, [this](std::shared_ptr<ui::Image> image) {
+                                                     if (image) iconImageView->setImage(std::move(image));
+                                                 }));
 }
 
-void TopicDetailViewController::updateFollowButton()
-{
+void TopicDetailViewController::updateFollowButton() {
     followButton->setTitle(isFollowing ? "已关注" : "+ 关注");
     followButton->setTitleColor(isFollowing ? AppColors::textSecondary() : AppColors::textPrimary());
     followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primaryDark());
@@ -301,10 +282,8 @@ void TopicDetailViewController::updateFollowButton()
 
 // The state changes only once the back end has said yes, and then to the state that was asked for,
 // so a reload that lands meanwhile is never turned around. The counts wait for the next load.
-void TopicDetailViewController::followButtonTapped()
-{
-    if (isFollowActionInProgress)
-        return;
+void TopicDetailViewController::followButtonTapped() {
+    if (isFollowActionInProgress) return;
     isFollowActionInProgress = true;
     followButton->setEnabled(false);
     const bool follow = !isFollowing;
@@ -319,34 +298,25 @@ void TopicDetailViewController::followButtonTapped()
         updateFollowButton();
         Toast::showSuccess(follow ? ToastMessages::followSuccess : ToastMessages::unfollowSuccess, *view());
     });
-    if (follow)
-        NetworkService::followTopic(topicId, std::move(done));
-    else
-        NetworkService::unfollowTopic(topicId, std::move(done));
+    if (follow) NetworkService::followTopic(topicId, std::move(done));
+    else NetworkService::unfollowTopic(topicId, std::move(done));
 }
 
 // ---- List --------------------------------------------------------------------------------------
 
-int TopicDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(posts.size());
-}
+int TopicDetailViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(posts.size()); }
 
 std::shared_ptr<ui::TableViewCell> TopicDetailViewController::cellForRowAt(ui::TableView& table,
-                                                                           ui::IndexPath indexPath)
-{
-    auto cell = std::static_pointer_cast<PostListCell>(table.dequeueReusableCell(PostListCell::reuseIdentifier, indexPath));
-    if (const Post* post = ListBinding::row(posts, indexPath.row))
-        cell->configure(*post);
+                                                                           ui::IndexPath indexPath) {
+    auto cell =
+        std::static_pointer_cast<PostListCell>(table.dequeueReusableCell(PostListCell::reuseIdentifier, indexPath));
+    if (const Post* post = ListBinding::row(posts, indexPath.row)) cell->configure(*post);
     return cell;
 }
 
-void TopicDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void TopicDetailViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const Post* post = ListBinding::row(posts, indexPath.row);
-    if (!post)
-        return;
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(Screens::makePostDetail(*post), true);
+    if (!post) return;
+    if (auto* navigation = navigationController()) navigation->pushViewController(Screens::makePostDetail(*post), true);
 }

@@ -2,8 +2,7 @@
 
 namespace TeamJoin {
 
-Decoded<ExistingTeam> readExistingTeam(JsonObjectReader& r)
-{
+Decoded<ExistingTeam> readExistingTeam(JsonObjectReader& r) {
     ExistingTeam team;
     r.required("id", team.id);
     r.required("name", team.name);
@@ -15,8 +14,7 @@ Decoded<ExistingTeam> readExistingTeam(JsonObjectReader& r)
     return r.finish(std::move(team));
 }
 
-void writeExistingTeam(JsonObjectWriter& w, const ExistingTeam& team)
-{
+void writeExistingTeam(JsonObjectWriter& w, const ExistingTeam& team) {
     w.always("id", team.id);
     w.always("name", team.name);
     w.whenPresent("logo", team.logo);

@@ -12,18 +12,19 @@
 namespace TeamJoin {
 
 ExistingTeamCell::ExistingTeamCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), card(std::make_shared<ui::View>()),
-      logoContainer(std::make_shared<ui::View>()), logoLabel(std::make_shared<ui::Label>()),
-      nameLabel(std::make_shared<ui::Label>()), statsLabel(std::make_shared<ui::Label>()),
-      selectButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      card(std::make_shared<ui::View>()),
+      logoContainer(std::make_shared<ui::View>()),
+      logoLabel(std::make_shared<ui::Label>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      statsLabel(std::make_shared<ui::Label>()),
+      selectButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 ExistingTeamCell::~ExistingTeamCell() = default;
 
-void ExistingTeamCell::setupUI()
-{
+void ExistingTeamCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -89,16 +90,14 @@ void ExistingTeamCell::setupUI()
     });
 }
 
-void ExistingTeamCell::configure(const ExistingTeam& team)
-{
+void ExistingTeamCell::configure(const ExistingTeam& team) {
     logoLabel->setText(nameInitial(team.name));
     nameLabel->setText(team.name);
     statsLabel->setText(std::to_string(team.members) + "/" + std::to_string(team.maxMembers) +
                         "人 · 战绩: " + std::to_string(team.wins) + "胜" + std::to_string(team.losses) + "负");
 }
 
-void ExistingTeamCell::setSelected(bool selected, bool animated)
-{
+void ExistingTeamCell::setSelected(bool selected, bool animated) {
     ui::TableViewCell::setSelected(selected, animated);
     card->layer().setBorderWidth(selected ? 2 : 0);
     selectButton->setTitle(selected ? "已选择" : "选择");

@@ -13,18 +13,19 @@
 namespace TeamManage {
 
 ManageMemberCell::ManageMemberCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarContainer(std::make_shared<ui::View>()),
-      avatarLabel(std::make_shared<ui::Label>()), nameLabel(std::make_shared<ui::Label>()),
-      roleLabel(std::make_shared<ui::Label>()), roleButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      removeButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      avatarContainer(std::make_shared<ui::View>()),
+      avatarLabel(std::make_shared<ui::Label>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      roleLabel(std::make_shared<ui::Label>()),
+      roleButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      removeButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 ManageMemberCell::~ManageMemberCell() = default;
 
-void ManageMemberCell::setupUI()
-{
+void ManageMemberCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -58,10 +59,9 @@ void ManageMemberCell::setupUI()
     removeButton->setTintColor(AppColors::danger());
     removeButton->addAction([this](ui::Control&) { removeTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    for (const std::shared_ptr<ui::View>& view : {avatarContainer, std::static_pointer_cast<ui::View>(nameLabel),
-                                                  std::static_pointer_cast<ui::View>(roleLabel),
-                                                  std::static_pointer_cast<ui::View>(roleButton),
-                                                  std::static_pointer_cast<ui::View>(removeButton)}) {
+    for (const std::shared_ptr<ui::View>& view :
+         {avatarContainer, std::static_pointer_cast<ui::View>(nameLabel), std::static_pointer_cast<ui::View>(roleLabel),
+          std::static_pointer_cast<ui::View>(roleButton), std::static_pointer_cast<ui::View>(removeButton)}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         card->addSubview(view);
     }
@@ -97,8 +97,7 @@ void ManageMemberCell::setupUI()
     });
 }
 
-void ManageMemberCell::configure(const TeamManageMember& member)
-{
+void ManageMemberCell::configure(const TeamManageMember& member) {
     nameLabel->setText(member.name);
     avatarLabel->setText(nameInitial(member.name));
     roleLabel->setText(member.roleText());
@@ -115,16 +114,12 @@ void ManageMemberCell::configure(const TeamManageMember& member)
     }
 }
 
-void ManageMemberCell::roleTapped()
-{
-    if (onRoleChange)
-        onRoleChange();
+void ManageMemberCell::roleTapped() {
+    if (onRoleChange) onRoleChange();
 }
 
-void ManageMemberCell::removeTapped()
-{
-    if (onRemove)
-        onRemove();
+void ManageMemberCell::removeTapped() {
+    if (onRemove) onRemove();
 }
 
 } // namespace TeamManage

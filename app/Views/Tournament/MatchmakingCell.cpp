@@ -11,18 +11,20 @@
 namespace TeamMatchmaking {
 
 MatchmakingCell::MatchmakingCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarContainer(std::make_shared<ui::View>()),
-      avatarLabel(std::make_shared<ui::Label>()), nameLabel(std::make_shared<ui::Label>()),
-      gameLabel(std::make_shared<ui::Label>()), skillBadge(std::make_shared<ui::Label>()),
-      scoreLabel(std::make_shared<ui::Label>()), winRateLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      avatarContainer(std::make_shared<ui::View>()),
+      avatarLabel(std::make_shared<ui::Label>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      gameLabel(std::make_shared<ui::Label>()),
+      skillBadge(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()),
+      winRateLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 MatchmakingCell::~MatchmakingCell() = default;
 
-void MatchmakingCell::setupUI()
-{
+void MatchmakingCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -102,8 +104,7 @@ void MatchmakingCell::setupUI()
     });
 }
 
-void MatchmakingCell::configure(const MatchmakingItem& item)
-{
+void MatchmakingCell::configure(const MatchmakingItem& item) {
     avatarLabel->setText(nameInitial(item.name));
     nameLabel->setText(item.name);
     gameLabel->setText(item.gameName);

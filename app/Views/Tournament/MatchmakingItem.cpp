@@ -6,18 +6,11 @@
 
 namespace TeamMatchmaking {
 
-std::string MatchmakingItem::scoreText() const
-{
-    return "匹配度 " + wholeNumberText(matchingScore) + "%";
-}
+std::string MatchmakingItem::scoreText() const { return "匹配度 " + wholeNumberText(matchingScore) + "%"; }
 
-std::string MatchmakingItem::winRateText() const
-{
-    return "胜率 " + roundedWholeText(winRate) + "%";
-}
+std::string MatchmakingItem::winRateText() const { return "胜率 " + roundedWholeText(winRate) + "%"; }
 
-Decoded<MatchmakingItem> readMatchmakingItem(JsonObjectReader& r)
-{
+Decoded<MatchmakingItem> readMatchmakingItem(JsonObjectReader& r) {
     MatchmakingItem item;
     r.required("id", item.id);
     r.required("name", item.name);
@@ -29,8 +22,7 @@ Decoded<MatchmakingItem> readMatchmakingItem(JsonObjectReader& r)
     return r.finish(std::move(item));
 }
 
-void writeMatchmakingItem(JsonObjectWriter& w, const MatchmakingItem& item)
-{
+void writeMatchmakingItem(JsonObjectWriter& w, const MatchmakingItem& item) {
     w.always("id", item.id);
     w.always("name", item.name);
     w.whenPresent("avatar", item.avatar);

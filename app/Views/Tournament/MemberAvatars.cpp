@@ -14,8 +14,7 @@ namespace TournamentRegister {
 namespace {
 
 std::shared_ptr<ui::View> makeCircle(const ui::Color& fill, const ui::Font& font, const ui::Color& textColor,
-                                     const std::string& text)
-{
+                                     const std::string& text) {
     auto circle = std::make_shared<ui::View>();
     circle->setBackgroundColor(fill);
     circle->layer().setCornerRadius(20);
@@ -37,8 +36,7 @@ std::shared_ptr<ui::View> makeCircle(const ui::Color& fill, const ui::Font& font
 
 } // namespace
 
-void showMemberAvatars(ui::StackView& stack, const std::vector<UserItem>& members)
-{
+void showMemberAvatars(ui::StackView& stack, const std::vector<UserItem>& members) {
     for (const std::shared_ptr<ui::View>& avatar : std::vector(stack.arrangedSubviews())) {
         stack.removeArrangedSubview(*avatar);
         avatar->removeFromSuperview();

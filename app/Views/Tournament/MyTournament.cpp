@@ -2,8 +2,7 @@
 
 namespace MyTournaments {
 
-Decoded<MyTournament> readMyTournament(JsonObjectReader& r)
-{
+Decoded<MyTournament> readMyTournament(JsonObjectReader& r) {
     MyTournament tournament;
     r.required("id", tournament.id);
     r.required("title", tournament.title);
@@ -13,8 +12,7 @@ Decoded<MyTournament> readMyTournament(JsonObjectReader& r)
     return r.finish(std::move(tournament));
 }
 
-void writeMyTournament(JsonObjectWriter& w, const MyTournament& tournament)
-{
+void writeMyTournament(JsonObjectWriter& w, const MyTournament& tournament) {
     w.always("id", tournament.id);
     w.always("title", tournament.title);
     w.always("status", tournament.status);

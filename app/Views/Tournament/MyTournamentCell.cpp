@@ -19,33 +19,30 @@ struct State {
 
 // In the state's own words: running in green, over in grey, and a state still to come, or one of
 // no known word (shown as it came), in the warning colour.
-State stateOf(const std::string& status)
-{
+State stateOf(const std::string& status) {
     switch (tournamentPhase(status)) {
-    case TournamentPhase::ongoing:
-        return {tournamentPhaseText(status), AppColors::success()};
-    case TournamentPhase::ended:
-        return {tournamentPhaseText(status), AppColors::textTertiary()};
-    default:
-        return {tournamentPhaseText(status), AppColors::warning()};
+    case TournamentPhase::ongoing: return {tournamentPhaseText(status), AppColors::success()};
+    case TournamentPhase::ended: return {tournamentPhaseText(status), AppColors::textTertiary()};
+    default: return {tournamentPhaseText(status), AppColors::warning()};
     }
 }
 
 } // namespace
 
 MyTournamentCell::MyTournamentCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
-      titleLabel(std::make_shared<ui::Label>()), teamLabel(std::make_shared<ui::Label>()),
-      dateLabel(std::make_shared<ui::Label>()), statusDot(std::make_shared<ui::View>()),
-      statusLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      teamLabel(std::make_shared<ui::Label>()),
+      dateLabel(std::make_shared<ui::Label>()),
+      statusDot(std::make_shared<ui::View>()),
+      statusLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 MyTournamentCell::~MyTournamentCell() = default;
 
-void MyTournamentCell::setupUI()
-{
+void MyTournamentCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -102,8 +99,7 @@ void MyTournamentCell::setupUI()
     });
 }
 
-void MyTournamentCell::configure(const MyTournament& tournament)
-{
+void MyTournamentCell::configure(const MyTournament& tournament) {
     titleLabel->setText(tournament.title);
     teamLabel->setText("战队: " + tournament.teamName);
     dateLabel->setText("加入时间: " + tournament.joinDate);

@@ -32,29 +32,26 @@ constexpr std::array<const char*, 3> filters = {"all", "ongoing", "finished"};
 MyTournamentsViewController::MyTournamentsViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "进行中", "已结束"})),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 MyTournamentsViewController::~MyTournamentsViewController() = default;
 
-void MyTournamentsViewController::viewDidLoad()
-{
+void MyTournamentsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadTournaments();
 }
 
-void MyTournamentsViewController::setupViews()
-{
+void MyTournamentsViewController::setupViews() {
     setTitle("我的赛事");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
 
     segmentedControl->setSelectedSegmentIndex(0);
     TournamentStyle::styleSegments(*segmentedControl);
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { filterChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { filterChanged(); }, ui::ControlEvent::ValueChanged);
 
     auto self = std::static_pointer_cast<MyTournamentsViewController>(shared_from_this());
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -96,29 +93,24 @@ void MyTournamentsViewController::setupViews()
 // ---- Loading -----------------------------------------------------------------------------------
 
 // The rows shown stay while the request runs.
-void MyTournamentsViewController::loadTournaments()
-{
+void MyTournamentsViewController::loadTournaments() {
     const int segment = segmentedControl->selectedSegmentIndex();
     const char* filter = filters[segment >= 0 && segment < static_cast<int>(filters.size()) ? segment : 0];
     NetworkService::request<std::vector<MyTournament>>(
         "/tournaments/my", "GET", Params{{"filter", filter}}, listOf(MyTournaments::readMyTournament),
         whileAlive(*this, load.begin([this](Result<std::vector<MyTournament>>&& result) {
-            if (result)
-                show(std::move(*result));
-            else
-                showFailure(result.error());
+            if (result) show(std::move(*result));
+            else showFailure(result.error());
         })));
 }
 
-void MyTournamentsViewController::show(std::vector<MyTournament> loaded)
-{
+void MyTournamentsViewController::show(std::vector<MyTournament> loaded) {
     tournaments = std::move(loaded);
     list.loaded();
 }
 
 // No rows are left to ask for: the table is emptied before it hides.
-void MyTournamentsViewController::showFailure(const NetworkError& error)
-{
+void MyTournamentsViewController::showFailure(const NetworkError& error) {
     tournaments.clear();
     list.reload();
     list.failed(error);
@@ -126,23 +118,19 @@ void MyTournamentsViewController::showFailure(const NetworkError& error)
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int MyTournamentsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int MyTournamentsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(tournaments.size());
 }
 
 std::shared_ptr<ui::TableViewCell> MyTournamentsViewController::cellForRowAt(ui::TableView& table,
-                                                                            ui::IndexPath indexPath)
-{
+                                                                             ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<MyTournamentCell>(
         table.dequeueReusableCell(MyTournamentCell::reuseIdentifier, indexPath));
-    if (const MyTournament* tournament = ListBinding::row(tournaments, indexPath.row))
-        cell->configure(*tournament);
+    if (const MyTournament* tournament = ListBinding::row(tournaments, indexPath.row)) cell->configure(*tournament);
     return cell;
 }
 
-void MyTournamentsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void MyTournamentsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const MyTournament* tournament = ListBinding::row(tournaments, indexPath.row);
     ui::NavigationController* navigation = navigationController();
@@ -152,7 +140,4 @@ void MyTournamentsViewController::didSelectRowAt(ui::TableView& table, ui::Index
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void MyTournamentsViewController::filterChanged()
-{
-    loadTournaments();
-}
+void MyTournamentsViewController::filterChanged() { loadTournaments(); }

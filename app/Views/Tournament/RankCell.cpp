@@ -17,33 +17,30 @@ namespace TournamentRankings {
 
 namespace {
 
-ui::Color medalColor(int rank)
-{
+ui::Color medalColor(int rank) {
     switch (rank) {
-    case 1:
-        return AppColors::accentGold();
-    case 2:
-        return colorWithHex("#C0C0C0");
-    default:
-        return colorWithHex("#CD7F32");
+    case 1: return AppColors::accentGold();
+    case 2: return colorWithHex("#C0C0C0");
+    default: return colorWithHex("#CD7F32");
     }
 }
 
 } // namespace
 
 RankCell::RankCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), rankLabel(std::make_shared<ui::Label>()),
-      rankImageView(std::make_shared<ui::ImageView>()), teamNameLabel(std::make_shared<ui::Label>()),
-      statsLabel(std::make_shared<ui::Label>()), pointsLabel(std::make_shared<ui::Label>()),
-      logoContainer(std::make_shared<ui::View>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      rankLabel(std::make_shared<ui::Label>()),
+      rankImageView(std::make_shared<ui::ImageView>()),
+      teamNameLabel(std::make_shared<ui::Label>()),
+      statsLabel(std::make_shared<ui::Label>()),
+      pointsLabel(std::make_shared<ui::Label>()),
+      logoContainer(std::make_shared<ui::View>()) {
     setupUI();
 }
 
 RankCell::~RankCell() = default;
 
-void RankCell::setupUI()
-{
+void RankCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -126,8 +123,7 @@ void RankCell::setupUI()
     });
 }
 
-void RankCell::configure(const TeamRank& team)
-{
+void RankCell::configure(const TeamRank& team) {
     teamNameLabel->setText(team.teamName);
     statsLabel->setText("胜: " + std::to_string(team.wins) + " 负: " + std::to_string(team.losses));
     pointsLabel->setText(std::to_string(team.points) + "分");
@@ -135,10 +131,8 @@ void RankCell::configure(const TeamRank& team)
     const bool medal = place && *place <= 3;
     rankLabel->setHidden(medal);
     rankImageView->setHidden(!medal);
-    if (medal)
-        rankImageView->setTintColor(medalColor(*place));
-    else
-        rankLabel->setText(place ? "#" + std::to_string(*place) : "-");
+    if (medal) rankImageView->setTintColor(medalColor(*place));
+    else rankLabel->setText(place ? "#" + std::to_string(*place) : "-");
     if (auto* initial = dynamic_cast<ui::Label*>(logoContainer->viewWithTag(initialTag)))
         initial->setText(nameInitial(team.teamName));
 }

@@ -6,31 +6,22 @@ namespace TournamentSchedule {
 
 namespace {
 
-std::string scheduleScore(const std::optional<int64_t>& score)
-{
+std::string scheduleScore(const std::optional<int64_t>& score) {
     return score && *score >= 0 ? std::to_string(*score) : "-";
 }
 
 } // namespace
 
-std::string Match::scoreText() const
-{
-    return scheduleScore(scoreA) + " : " + scheduleScore(scoreB);
-}
+std::string Match::scoreText() const { return scheduleScore(scoreA) + " : " + scheduleScore(scoreB); }
 
-std::string Match::roundText() const
-{
-    if (round == "group")
-        return "小组赛";
-    if (round == "knockout")
-        return "淘汰赛";
-    if (round == "final")
-        return "决赛";
+std::string Match::roundText() const {
+    if (round == "group") return "小组赛";
+    if (round == "knockout") return "淘汰赛";
+    if (round == "final") return "决赛";
     return round;
 }
 
-Decoded<Match> readMatch(JsonObjectReader& r)
-{
+Decoded<Match> readMatch(JsonObjectReader& r) {
     Match match;
     r.required("id", match.id);
     r.required("round", match.round);
@@ -43,8 +34,7 @@ Decoded<Match> readMatch(JsonObjectReader& r)
     return r.finish(std::move(match));
 }
 
-void writeMatch(JsonObjectWriter& w, const Match& match)
-{
+void writeMatch(JsonObjectWriter& w, const Match& match) {
     w.always("id", match.id);
     w.always("round", match.round);
     w.always("team_a", match.teamA);

@@ -11,19 +11,21 @@
 namespace TournamentSchedule {
 
 MatchCell::MatchCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
-      teamALabel(std::make_shared<ui::Label>()), teamBLabel(std::make_shared<ui::Label>()),
-      scoreLabel(std::make_shared<ui::Label>()), statusDot(std::make_shared<ui::View>()),
-      roundLabel(std::make_shared<ui::Label>()), timeLabel(std::make_shared<ui::Label>()),
-      liveBadge(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
+      teamALabel(std::make_shared<ui::Label>()),
+      teamBLabel(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()),
+      statusDot(std::make_shared<ui::View>()),
+      roundLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      liveBadge(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 MatchCell::~MatchCell() = default;
 
-void MatchCell::setupUI()
-{
+void MatchCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -111,8 +113,7 @@ void MatchCell::setupUI()
     });
 }
 
-void MatchCell::configure(const Match& match)
-{
+void MatchCell::configure(const Match& match) {
     teamALabel->setText(match.teamA);
     teamBLabel->setText(match.teamB);
     scoreLabel->setText(match.scoreText());

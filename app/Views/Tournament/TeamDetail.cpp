@@ -4,17 +4,13 @@
 
 namespace TeamDetail {
 
-std::string TeamMember::roleText() const
-{
-    if (role == "captain")
-        return "队长";
-    if (role == "vice_captain")
-        return "副队长";
+std::string TeamMember::roleText() const {
+    if (role == "captain") return "队长";
+    if (role == "vice_captain") return "副队长";
     return "队员";
 }
 
-Decoded<TeamMember> readTeamMember(JsonObjectReader& r)
-{
+Decoded<TeamMember> readTeamMember(JsonObjectReader& r) {
     TeamMember member;
     r.required("user_id", member.userId);
     r.required("username", member.username);
@@ -23,16 +19,14 @@ Decoded<TeamMember> readTeamMember(JsonObjectReader& r)
     return r.finish(std::move(member));
 }
 
-void writeTeamMember(JsonObjectWriter& w, const TeamMember& member)
-{
+void writeTeamMember(JsonObjectWriter& w, const TeamMember& member) {
     w.always("user_id", member.userId);
     w.always("username", member.username);
     w.always("role", member.role);
     w.whenPresent("avatar", member.avatar);
 }
 
-Decoded<TeamDetail> readTeamDetail(JsonObjectReader& r)
-{
+Decoded<TeamDetail> readTeamDetail(JsonObjectReader& r) {
     TeamDetail team;
     r.required("id", team.id);
     r.required("name", team.name);
@@ -45,8 +39,7 @@ Decoded<TeamDetail> readTeamDetail(JsonObjectReader& r)
     return r.finish(std::move(team));
 }
 
-void writeTeamDetail(JsonObjectWriter& w, const TeamDetail& team)
-{
+void writeTeamDetail(JsonObjectWriter& w, const TeamDetail& team) {
     w.always("id", team.id);
     w.always("name", team.name);
     w.whenPresent("logo", team.logo);

@@ -24,22 +24,25 @@
 using TeamDetail::TeamMemberCell;
 
 TeamDetailViewController::TeamDetailViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
-      logoContainer(std::make_shared<ui::View>()), logoLabel(std::make_shared<ui::Label>()),
-      teamNameLabel(std::make_shared<ui::Label>()), teamDescLabel(std::make_shared<ui::Label>()),
-      statsCard(std::make_shared<ui::View>()), winsLabel(std::make_shared<ui::Label>()),
-      lossesLabel(std::make_shared<ui::Label>()), rankingLabel(std::make_shared<ui::Label>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()),
+      logoContainer(std::make_shared<ui::View>()),
+      logoLabel(std::make_shared<ui::Label>()),
+      teamNameLabel(std::make_shared<ui::Label>()),
+      teamDescLabel(std::make_shared<ui::Label>()),
+      statsCard(std::make_shared<ui::View>()),
+      winsLabel(std::make_shared<ui::Label>()),
+      lossesLabel(std::make_shared<ui::Label>()),
+      rankingLabel(std::make_shared<ui::Label>()),
       membersTitleLabel(std::make_shared<ui::Label>()),
       membersTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      noMembersLabel(std::make_shared<ui::Label>()), errorView(std::make_shared<ErrorView>()),
-      manageButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      noMembersLabel(std::make_shared<ui::Label>()),
+      errorView(std::make_shared<ErrorView>()),
+      manageButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 TeamDetailViewController::~TeamDetailViewController() = default;
 
-void TeamDetailViewController::viewDidLoad()
-{
+void TeamDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadTeam();
@@ -47,8 +50,7 @@ void TeamDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TeamDetailViewController::setupViews()
-{
+void TeamDetailViewController::setupViews() {
     setTitle("战队详情");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
@@ -76,10 +78,11 @@ void TeamDetailViewController::setupViews()
     errorView->configure(EmptyStateStrings::loadingFailed);
     // A team already shown stays on a failure; without one, the error view takes the page.
     load.attach(*this,
-                {.reload = [this] {
-                     showTeamParts(true);
-                     loadTeam();
-                 },
+                {.reload =
+                     [this] {
+                         showTeamParts(true);
+                         loadTeam();
+                     },
                  .hasContent = [this] { return team.has_value(); }},
                 {.errorView = errorView, .loadingOverlay = false});
     contentStack->addArrangedSubview(errorView);
@@ -92,13 +95,13 @@ void TeamDetailViewController::setupViews()
     manageButton->setBackgroundColor(AppColors::primaryDark());
     manageButton->layer().setCornerRadius(10);
     manageButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
-    manageButton->addTarget(weak_from_this(), [this](ui::Control&) { manageTapped(); }, ui::ControlEvent::TouchUpInside);
+    manageButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { manageTapped(); }, ui::ControlEvent::TouchUpInside);
     contentStack->addArrangedSubview(manageButton);
 }
 
 // The logo circle sits centred 16 points below the top; the name and description span the column.
-void TeamDetailViewController::setupHeader()
-{
+void TeamDetailViewController::setupHeader() {
     auto logoRow = std::make_shared<ui::View>();
     logoContainer->setBackgroundColor(AppColors::surfaceVariant());
     logoContainer->layer().setCornerRadius(40);
@@ -133,8 +136,7 @@ void TeamDetailViewController::setupHeader()
     contentStack->addArrangedSubview(teamDescLabel);
 }
 
-void TeamDetailViewController::setupStatsCard()
-{
+void TeamDetailViewController::setupStatsCard() {
     statsCard->setBackgroundColor(AppColors::surface());
     statsCard->layer().setCornerRadius(12);
     // Below required, so that the stack may fold the card away while a failed load stands.
@@ -161,8 +163,7 @@ void TeamDetailViewController::setupStatsCard()
 
 // A caption at the top and its value 4 points below, reaching the column's bottom.
 std::shared_ptr<ui::View> TeamDetailViewController::makeStatColumn(const std::string& title,
-                                                                   const std::shared_ptr<ui::Label>& label)
-{
+                                                                   const std::shared_ptr<ui::Label>& label) {
     auto column = std::make_shared<ui::View>();
     auto caption = std::make_shared<ui::Label>();
     caption->setText(title);
@@ -190,8 +191,7 @@ std::shared_ptr<ui::View> TeamDetailViewController::makeStatColumn(const std::st
     return column;
 }
 
-void TeamDetailViewController::setupMembers()
-{
+void TeamDetailViewController::setupMembers() {
     membersTitleLabel->setText("战队成员");
     membersTitleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     membersTitleLabel->setTextColor(AppColors::textPrimary());
@@ -220,24 +220,21 @@ void TeamDetailViewController::setupMembers()
 // ---- Loading -----------------------------------------------------------------------------------
 
 // Bare or in the envelope; handled only while the page is there.
-void TeamDetailViewController::loadTeam()
-{
-    NetworkService::request<TeamDetail::TeamDetail>(
-        "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamDetail::readTeamDetail,
-        whileAlive(*this, [this](Result<TeamDetail::TeamDetail> result) {
-            if (!result) {
-                if (!team)
-                    showTeamParts(false);
-                load.failed(result.error());
-                return;
-            }
-            load.loaded();
-            show(*result);
-        }));
+void TeamDetailViewController::loadTeam() {
+    NetworkService::request<TeamDetail::TeamDetail>("/teams/" + std::to_string(teamId), "GET", std::nullopt,
+                                                    TeamDetail::readTeamDetail,
+                                                    whileAlive(*this, [this](Result<TeamDetail::TeamDetail> result) {
+                                                        if (!result) {
+                                                            if (!team) showTeamParts(false);
+                                                            load.failed(result.error());
+                                                            return;
+                                                        }
+                                                        load.loaded();
+                                                        show(*result);
+                                                    }));
 }
 
-void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded)
-{
+void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded) {
     team = loaded;
     showTeamParts(true);
     noMembersLabel->setHidden(!loaded.members.empty());
@@ -252,27 +249,25 @@ void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded)
     membersTableView->reloadData();
 }
 
-void TeamDetailViewController::showTeamParts(bool shown)
-{
+void TeamDetailViewController::showTeamParts(bool shown) {
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(teamNameLabel), std::static_pointer_cast<ui::View>(teamDescLabel),
           statsCard, std::static_pointer_cast<ui::View>(membersTitleLabel),
           std::static_pointer_cast<ui::View>(membersTableView)})
         part->setHidden(!shown);
-    if (!shown)
-        noMembersLabel->setHidden(true);
+    if (!shown) noMembersLabel->setHidden(true);
 }
 
 // ---- Member list -------------------------------------------------------------------------------
 
-int TeamDetailViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TeamDetailViewController::numberOfRowsInSection(ui::TableView&, int) {
     return team ? static_cast<int>(team->members.size()) : 0;
 }
 
-std::shared_ptr<ui::TableViewCell> TeamDetailViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
-    auto cell = std::static_pointer_cast<TeamMemberCell>(table.dequeueReusableCell(TeamMemberCell::reuseIdentifier, indexPath));
+std::shared_ptr<ui::TableViewCell> TeamDetailViewController::cellForRowAt(ui::TableView& table,
+                                                                          ui::IndexPath indexPath) {
+    auto cell =
+        std::static_pointer_cast<TeamMemberCell>(table.dequeueReusableCell(TeamMemberCell::reuseIdentifier, indexPath));
     if (team)
         if (const TeamDetail::TeamMember* member = ListBinding::row(team->members, indexPath.row))
             cell->configure(*member);
@@ -281,8 +276,7 @@ std::shared_ptr<ui::TableViewCell> TeamDetailViewController::cellForRowAt(ui::Ta
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void TeamDetailViewController::manageTapped()
-{
+void TeamDetailViewController::manageTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeTeamManage(teamId), true);
 }

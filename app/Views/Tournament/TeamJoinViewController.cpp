@@ -37,21 +37,16 @@ constexpr double teamListHeight = 210;
 
 // A decimal integer with an optional leading sign and nothing else; none for anything more, less
 // or too large.
-std::optional<int> parseMemberCount(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty() || text.starts_with('+'))
-        return std::nullopt;
+std::optional<int> parseMemberCount(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || text.starts_with('+')) return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
-std::shared_ptr<ui::Label> makeCaption(const std::string& text)
-{
+std::shared_ptr<ui::Label> makeCaption(const std::string& text) {
     auto caption = std::make_shared<ui::Label>();
     caption->setText(text);
     caption->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
@@ -63,39 +58,39 @@ std::shared_ptr<ui::Label> makeCaption(const std::string& text)
 } // namespace
 
 TeamJoinViewController::TeamJoinViewController()
-    : segmentedControl(
-          std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"加入已有战队", "创建新战队"})),
-      scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
-      existingTeamCard(std::make_shared<ui::View>()), teamSearchField(std::make_shared<ui::TextField>()),
+    : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"加入已有战队", "创建新战队"})),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()),
+      existingTeamCard(std::make_shared<ui::View>()),
+      teamSearchField(std::make_shared<ui::TextField>()),
       searchButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       teamListTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      listEmptyView(std::make_shared<EmptyStateView>()), listErrorView(std::make_shared<ErrorView>()),
-      createTeamCard(std::make_shared<ui::View>()), teamNameField(std::make_shared<ui::TextField>()),
-      teamDescField(std::make_shared<ui::TextView>()), memberCountField(std::make_shared<ui::TextField>()),
-      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      listEmptyView(std::make_shared<EmptyStateView>()),
+      listErrorView(std::make_shared<ErrorView>()),
+      createTeamCard(std::make_shared<ui::View>()),
+      teamNameField(std::make_shared<ui::TextField>()),
+      teamDescField(std::make_shared<ui::TextView>()),
+      memberCountField(std::make_shared<ui::TextField>()),
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 TeamJoinViewController::~TeamJoinViewController() = default;
 
-void TeamJoinViewController::viewDidLoad()
-{
+void TeamJoinViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TeamJoinViewController::setupViews()
-{
+void TeamJoinViewController::setupViews() {
     setTitle("报名参赛");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
 
     segmentedControl->setSelectedSegmentIndex(0);
     TournamentStyle::styleSegments(*segmentedControl);
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { modeChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
 
@@ -127,8 +122,7 @@ void TeamJoinViewController::setupViews()
     updateCardVisibility();
 }
 
-void TeamJoinViewController::setupExistingTeamCard()
-{
+void TeamJoinViewController::setupExistingTeamCard() {
     existingTeamCard->setBackgroundColor(AppColors::surface());
     existingTeamCard->layer().setCornerRadius(12);
 
@@ -139,8 +133,8 @@ void TeamJoinViewController::setupExistingTeamCard()
     searchButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
     searchButton->setBackgroundColor(AppColors::primaryDark());
     searchButton->layer().setCornerRadius(8);
-    searchButton->addTarget(weak_from_this(), [this](ui::Control&) { searchTapped(); },
-                            ui::ControlEvent::TouchUpInside);
+    searchButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { searchTapped(); }, ui::ControlEvent::TouchUpInside);
 
     auto self = std::static_pointer_cast<TeamJoinViewController>(shared_from_this());
     teamListTableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -196,8 +190,7 @@ void TeamJoinViewController::setupExistingTeamCard()
     loadExistingTeams();
 }
 
-void TeamJoinViewController::setupCreateTeamCard()
-{
+void TeamJoinViewController::setupCreateTeamCard() {
     createTeamCard->setBackgroundColor(AppColors::surface());
     createTeamCard->layer().setCornerRadius(12);
 
@@ -218,7 +211,8 @@ void TeamJoinViewController::setupCreateTeamCard()
         std::shared_ptr<ui::View> field;
         double height;
     };
-    const Input inputs[] = {{"战队名称", teamNameField, 44}, {"战队简介", teamDescField, 80}, {"成员人数", memberCountField, 44}};
+    const Input inputs[] = {
+        {"战队名称", teamNameField, 44}, {"战队简介", teamDescField, 80}, {"成员人数", memberCountField, 44}};
     std::shared_ptr<ui::View> above;
     for (const Input& input : inputs) {
         auto caption = makeCaption(input.caption);
@@ -242,21 +236,19 @@ void TeamJoinViewController::setupCreateTeamCard()
     contentStack->addArrangedSubview(createTeamCard);
 }
 
-void TeamJoinViewController::setupSubmitButton()
-{
+void TeamJoinViewController::setupSubmitButton() {
     submitButton->setTitle("确认报名");
     submitButton->setTitleColor(ui::Color::white());
     submitButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
     submitButton->setBackgroundColor(AppColors::primaryDark());
     submitButton->layer().setCornerRadius(10);
     submitButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
-    submitButton->addTarget(weak_from_this(), [this](ui::Control&) { submitTapped(); },
-                            ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { submitTapped(); }, ui::ControlEvent::TouchUpInside);
     contentStack->addArrangedSubview(submitButton);
 }
 
-void TeamJoinViewController::updateCardVisibility()
-{
+void TeamJoinViewController::updateCardVisibility() {
     existingTeamCard->setHidden(!isExistingTeam);
     createTeamCard->setHidden(isExistingTeam);
 }
@@ -264,28 +256,23 @@ void TeamJoinViewController::updateCardVisibility()
 // ---- Team list ---------------------------------------------------------------------------------
 
 // The tournament's own teams; a failure lists none and says why.
-void TeamJoinViewController::loadExistingTeams()
-{
+void TeamJoinViewController::loadExistingTeams() {
     NetworkService::request<std::vector<ExistingTeam>>(
         "/teams", "GET", Params{{"tournament_id", tournamentId}}, listOf(TeamJoin::readExistingTeam),
         whileAlive(*this, listLoad.begin([this](Result<std::vector<ExistingTeam>>&& result) {
-            if (result)
-                showTeams(std::move(*result));
-            else
-                showListFailure(result.error());
+            if (result) showTeams(std::move(*result));
+            else showListFailure(result.error());
         })));
 }
 
-void TeamJoinViewController::showTeams(std::vector<ExistingTeam> teams)
-{
+void TeamJoinViewController::showTeams(std::vector<ExistingTeam> teams) {
     existingTeams = std::move(teams);
     teamListTableView->reloadData();
     listErrorView->setHidden(true);
     listEmptyView->setHidden(!existingTeams.empty());
 }
 
-void TeamJoinViewController::showListFailure(const NetworkError& error)
-{
+void TeamJoinViewController::showListFailure(const NetworkError& error) {
     existingTeams.clear();
     teamListTableView->reloadData();
     listEmptyView->setHidden(true);
@@ -293,36 +280,28 @@ void TeamJoinViewController::showListFailure(const NetworkError& error)
     listErrorView->setHidden(false);
 }
 
-int TeamJoinViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TeamJoinViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(existingTeams.size());
 }
 
-std::shared_ptr<ui::TableViewCell> TeamJoinViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> TeamJoinViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ExistingTeamCell>(
         table.dequeueReusableCell(ExistingTeamCell::reuseIdentifier, indexPath));
-    if (const ExistingTeam* team = ListBinding::row(existingTeams, indexPath.row))
-        cell->configure(*team);
+    if (const ExistingTeam* team = ListBinding::row(existingTeams, indexPath.row)) cell->configure(*team);
     return cell;
 }
 
-double TeamJoinViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return ExistingTeamCell::rowHeight;
-}
+double TeamJoinViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return ExistingTeamCell::rowHeight; }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void TeamJoinViewController::modeChanged()
-{
+void TeamJoinViewController::modeChanged() {
     isExistingTeam = segmentedControl->selectedSegmentIndex() == 0;
     updateCardVisibility();
 }
 
 // By name or id among all teams; the text goes as a query item, so any text makes one request.
-void TeamJoinViewController::searchTapped()
-{
+void TeamJoinViewController::searchTapped() {
     const std::string text = teamSearchField->text();
     if (text.empty()) {
         loadExistingTeams();
@@ -339,10 +318,8 @@ void TeamJoinViewController::searchTapped()
         })));
 }
 
-void TeamJoinViewController::submitTapped()
-{
-    if (isSubmitting)
-        return;
+void TeamJoinViewController::submitTapped() {
+    if (isSubmitting) return;
     if (isExistingTeam) {
         const std::optional<ui::IndexPath> chosen = teamListTableView->indexPathForSelectedRow();
         const ExistingTeam* team = chosen ? ListBinding::row(existingTeams, chosen->row) : nullptr;
@@ -369,44 +346,40 @@ void TeamJoinViewController::submitTapped()
 
 // A team made before a join that failed is joined again rather than made twice.
 void TeamJoinViewController::createAndJoinTeam(std::string name, std::optional<std::string> description,
-                                               int maxMembers)
-{
+                                               int maxMembers) {
     if (createdTeamId) {
         joinTeam(*createdTeamId);
         return;
     }
     setSubmitting(true);
-    NetworkService::createTeam(
-        std::move(name), std::move(description), maxMembers, tournamentId,
-        whileAlive(*this, [this](Result<int64_t>&& result) {
-            if (!result) {
-                setSubmitting(false);
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            createdTeamId = *result;
-            joinTeam(*result);
-        }));
+    NetworkService::createTeam(std::move(name), std::move(description), maxMembers, tournamentId,
+                               whileAlive(*this, [this](Result<int64_t>&& result) {
+                                   if (!result) {
+                                       setSubmitting(false);
+                                       Toast::showError(result.error().localizedDescription(), *view());
+                                       return;
+                                   }
+                                   createdTeamId = *result;
+                                   joinTeam(*result);
+                               }));
 }
 
-void TeamJoinViewController::joinTeam(int64_t teamId)
-{
+void TeamJoinViewController::joinTeam(int64_t teamId) {
     setSubmitting(true);
     NetworkService::joinTournament(tournamentId, teamId, whileAlive(*this, [this](Result<bool>&& result) {
-        setSubmitting(false);
-        if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
-            return;
-        }
-        createdTeamId.reset();
-        Toast::showSuccess("报名成功！", *view());
-        if (ui::NavigationController* navigation = navigationController())
-            navigation->popViewController(true);
-    }));
+                                       setSubmitting(false);
+                                       if (!result) {
+                                           Toast::showError(result.error().localizedDescription(), *view());
+                                           return;
+                                       }
+                                       createdTeamId.reset();
+                                       Toast::showSuccess("报名成功！", *view());
+                                       if (ui::NavigationController* navigation = navigationController())
+                                           navigation->popViewController(true);
+                                   }));
 }
 
-void TeamJoinViewController::setSubmitting(bool submitting)
-{
+void TeamJoinViewController::setSubmitting(bool submitting) {
     isSubmitting = submitting;
     submitButton->setEnabled(!submitting);
 }

@@ -30,9 +30,7 @@ class TextView;
 // with a retry. A sign-up that runs ignores further submits, and a team made before a failed join
 // is the one joined on the next try. A successful join leaves the screen. The opener sets
 // `tournamentId` before the view loads.
-class TeamJoinViewController : public ui::ViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class TeamJoinViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     TeamJoinViewController();
     ~TeamJoinViewController() override;

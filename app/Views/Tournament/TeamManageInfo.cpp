@@ -4,17 +4,13 @@
 
 namespace TeamManage {
 
-std::string TeamManageMember::roleText() const
-{
-    if (role == "captain")
-        return "队长";
-    if (role == "vice_captain")
-        return "副队长";
+std::string TeamManageMember::roleText() const {
+    if (role == "captain") return "队长";
+    if (role == "vice_captain") return "副队长";
     return "队员";
 }
 
-Decoded<TeamManageMember> readTeamManageMember(JsonObjectReader& r)
-{
+Decoded<TeamManageMember> readTeamManageMember(JsonObjectReader& r) {
     TeamManageMember member;
     r.required("user_id", member.userId);
     r.required("name", member.name);
@@ -23,16 +19,14 @@ Decoded<TeamManageMember> readTeamManageMember(JsonObjectReader& r)
     return r.finish(std::move(member));
 }
 
-void writeTeamManageMember(JsonObjectWriter& w, const TeamManageMember& member)
-{
+void writeTeamManageMember(JsonObjectWriter& w, const TeamManageMember& member) {
     w.always("user_id", member.userId);
     w.always("name", member.name);
     w.always("role", member.role);
     w.always("joined_at", member.joinedAt);
 }
 
-Decoded<TeamManageInfo> readTeamManageInfo(JsonObjectReader& r)
-{
+Decoded<TeamManageInfo> readTeamManageInfo(JsonObjectReader& r) {
     TeamManageInfo team;
     r.required("id", team.id);
     r.required("name", team.name);
@@ -44,8 +38,7 @@ Decoded<TeamManageInfo> readTeamManageInfo(JsonObjectReader& r)
     return r.finish(std::move(team));
 }
 
-void writeTeamManageInfo(JsonObjectWriter& w, const TeamManageInfo& team)
-{
+void writeTeamManageInfo(JsonObjectWriter& w, const TeamManageInfo& team) {
     w.always("id", team.id);
     w.always("name", team.name);
     w.whenPresent("description", team.description);

@@ -41,24 +41,27 @@ constexpr double noMembersHeight = 36;
 } // namespace
 
 TeamManageViewController::TeamManageViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentStack(std::make_shared<ui::StackView>()),
-      infoCard(std::make_shared<ui::View>()), logoContainer(std::make_shared<ui::View>()),
-      logoLabel(std::make_shared<ui::Label>()), teamNameField(std::make_shared<ui::TextField>()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()),
+      infoCard(std::make_shared<ui::View>()),
+      logoContainer(std::make_shared<ui::View>()),
+      logoLabel(std::make_shared<ui::Label>()),
+      teamNameField(std::make_shared<ui::TextField>()),
       teamDescTextView(std::make_shared<ui::TextView>()),
-      saveInfoButton(std::make_shared<ui::Button>(ui::ButtonType::System)), membersCard(std::make_shared<ui::View>()),
+      saveInfoButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      membersCard(std::make_shared<ui::View>()),
       membersHeaderLabel(std::make_shared<ui::Label>()),
       addMemberButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       membersTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       noMembersLabel(std::make_shared<ui::Label>()),
-      settingsCard(std::make_shared<ui::View>()), transferButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      disbandButton(std::make_shared<ui::Button>(ui::ButtonType::System)), errorView(std::make_shared<ErrorView>())
-{
-}
+      settingsCard(std::make_shared<ui::View>()),
+      transferButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      disbandButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 TeamManageViewController::~TeamManageViewController() = default;
 
-void TeamManageViewController::viewDidLoad()
-{
+void TeamManageViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadTeamData();
@@ -66,8 +69,7 @@ void TeamManageViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TeamManageViewController::setupViews()
-{
+void TeamManageViewController::setupViews() {
     setTitle("战队管理");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
@@ -108,8 +110,7 @@ void TeamManageViewController::setupViews()
     });
 }
 
-std::shared_ptr<ui::Label> TeamManageViewController::makeCaption(const std::string& text)
-{
+std::shared_ptr<ui::Label> TeamManageViewController::makeCaption(const std::string& text) {
     auto caption = std::make_shared<ui::Label>();
     caption->setText(text);
     caption->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
@@ -117,8 +118,7 @@ std::shared_ptr<ui::Label> TeamManageViewController::makeCaption(const std::stri
     return caption;
 }
 
-void TeamManageViewController::setupInfoSection()
-{
+void TeamManageViewController::setupInfoSection() {
     infoCard->setBackgroundColor(AppColors::surface());
     infoCard->layer().setCornerRadius(12);
     contentStack->addArrangedSubview(infoCard);
@@ -132,8 +132,8 @@ void TeamManageViewController::setupInfoSection()
     changeButton->setTitle("更换");
     changeButton->setTitleColor(AppColors::cyberCyan());
     changeButton->titleLabel().setFont(ui::Font::systemFont(12));
-    changeButton->addTarget(weak_from_this(), [this](ui::Control&) { changeLogoTapped(); },
-                            ui::ControlEvent::TouchUpInside);
+    changeButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { changeLogoTapped(); }, ui::ControlEvent::TouchUpInside);
     auto nameCaption = makeCaption("战队名称");
     teamNameField->setFont(ui::Font::systemFont(14));
     teamNameField->setTextColor(AppColors::textPrimary());
@@ -152,13 +152,14 @@ void TeamManageViewController::setupInfoSection()
     saveInfoButton->titleLabel().setFont(ui::Font::boldSystemFont(16));
     saveInfoButton->setBackgroundColor(AppColors::primaryDark());
     saveInfoButton->layer().setCornerRadius(10);
-    saveInfoButton->addTarget(weak_from_this(), [this](ui::Control&) { saveInfoTapped(); },
-                              ui::ControlEvent::TouchUpInside);
+    saveInfoButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { saveInfoTapped(); }, ui::ControlEvent::TouchUpInside);
 
     for (const std::shared_ptr<ui::View>& part :
-         {logoContainer, std::static_pointer_cast<ui::View>(changeButton), std::static_pointer_cast<ui::View>(nameCaption),
-          std::static_pointer_cast<ui::View>(teamNameField), std::static_pointer_cast<ui::View>(descriptionCaption),
-          std::static_pointer_cast<ui::View>(teamDescTextView), std::static_pointer_cast<ui::View>(saveInfoButton)}) {
+         {logoContainer, std::static_pointer_cast<ui::View>(changeButton),
+          std::static_pointer_cast<ui::View>(nameCaption), std::static_pointer_cast<ui::View>(teamNameField),
+          std::static_pointer_cast<ui::View>(descriptionCaption), std::static_pointer_cast<ui::View>(teamDescTextView),
+          std::static_pointer_cast<ui::View>(saveInfoButton)}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         infoCard->addSubview(part);
     }
@@ -196,8 +197,7 @@ void TeamManageViewController::setupInfoSection()
 }
 
 // The list is as tall as its rows, so every member is reached by scrolling the page.
-void TeamManageViewController::setupMembersSection()
-{
+void TeamManageViewController::setupMembersSection() {
     membersCard->setBackgroundColor(AppColors::surface());
     membersCard->layer().setCornerRadius(12);
     contentStack->addArrangedSubview(membersCard);
@@ -208,8 +208,8 @@ void TeamManageViewController::setupMembersSection()
     addMemberButton->setTitle("+ 添加成员");
     addMemberButton->setTitleColor(AppColors::cyberCyan());
     addMemberButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
-    addMemberButton->addTarget(weak_from_this(), [this](ui::Control&) { addMemberTapped(); },
-                               ui::ControlEvent::TouchUpInside);
+    addMemberButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { addMemberTapped(); }, ui::ControlEvent::TouchUpInside);
     membersTableView->setBackgroundColor(ui::Color::clear());
     membersTableView->setSeparatorColor(AppColors::divider());
     membersTableView->setRowHeight(memberRowHeight);
@@ -247,8 +247,7 @@ void TeamManageViewController::setupMembersSection()
     });
 }
 
-void TeamManageViewController::setupSettingsSection()
-{
+void TeamManageViewController::setupSettingsSection() {
     settingsCard->setBackgroundColor(AppColors::surface());
     settingsCard->layer().setCornerRadius(12);
     contentStack->addArrangedSubview(settingsCard);
@@ -259,15 +258,17 @@ void TeamManageViewController::setupSettingsSection()
         const ui::Color& colour;
         void (TeamManageViewController::*action)();
     };
-    for (const Setting& setting : {Setting{transferButton, "转让队长", AppColors::warning(), &TeamManageViewController::transferTapped},
-                                   Setting{disbandButton, "解散战队", AppColors::danger(), &TeamManageViewController::disbandTapped}}) {
+    for (const Setting& setting :
+         {Setting{transferButton, "转让队长", AppColors::warning(), &TeamManageViewController::transferTapped},
+          Setting{disbandButton, "解散战队", AppColors::danger(), &TeamManageViewController::disbandTapped}}) {
         setting.button->setTitle(setting.title);
         setting.button->setTitleColor(setting.colour);
         setting.button->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
         setting.button->setBackgroundColor(AppColors::surfaceVariant());
         setting.button->layer().setCornerRadius(10);
-        setting.button->addTarget(weak_from_this(), [this, action = setting.action](ui::Control&) { (this->*action)(); },
-                                  ui::ControlEvent::TouchUpInside);
+        setting.button->addTarget(
+            weak_from_this(), [this, action = setting.action](ui::Control&) { (this->*action)(); },
+            ui::ControlEvent::TouchUpInside);
         setting.button->setTranslatesAutoresizingMaskIntoConstraints(false);
         settingsCard->addSubview(setting.button);
     }
@@ -287,8 +288,7 @@ void TeamManageViewController::setupSettingsSection()
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void TeamManageViewController::loadTeamData()
-{
+void TeamManageViewController::loadTeamData() {
     NetworkService::request<TeamManage::TeamManageInfo>(
         "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamManage::readTeamManageInfo,
         whileAlive(*this, load.begin([this](Result<TeamManage::TeamManageInfo> result) {
@@ -310,14 +310,11 @@ void TeamManageViewController::loadTeamData()
 
 // ---- Member list -------------------------------------------------------------------------------
 
-int TeamManageViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(members.size());
-}
+int TeamManageViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(members.size()); }
 
 // Each row's buttons act on the member the row showed when it was configured.
-std::shared_ptr<ui::TableViewCell> TeamManageViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> TeamManageViewController::cellForRowAt(ui::TableView& table,
+                                                                          ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<ManageMemberCell>(
         table.dequeueReusableCell(ManageMemberCell::reuseIdentifier, indexPath));
     const TeamManageMember* shown = ListBinding::row(members, indexPath.row);
@@ -334,10 +331,8 @@ std::shared_ptr<ui::TableViewCell> TeamManageViewController::cellForRowAt(ui::Ta
 
 // ---- Logo --------------------------------------------------------------------------------------
 
-void TeamManageViewController::changeLogoTapped()
-{
-    if (writesRunning.contains("logo"))
-        return;
+void TeamManageViewController::changeLogoTapped() {
+    if (writesRunning.contains("logo")) return;
     auto sheet = ui::AlertController::make("更换战队Logo", "请选择更换方式", ui::AlertControllerStyle::ActionSheet);
     auto pickPhoto = whileAlive(*this, [this](ui::AlertAction&) {
         if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary)) {
@@ -362,26 +357,21 @@ void TeamManageViewController::changeLogoTapped()
 }
 
 void TeamManageViewController::didFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                             const ui::ImagePickerInfo& info)
-{
+                                                             const ui::ImagePickerInfo& info) {
     std::shared_ptr<ui::Image> picked = info.editedImage ? info.editedImage : info.originalImage;
     picker.dismiss(true, whileAlive(*this, [this, picked = std::move(picked)] {
-        if (picked)
-            uploadLogo(picked);
-    }));
+                       if (picked) uploadLogo(picked);
+                   }));
 }
 
-void TeamManageViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker)
-{
+void TeamManageViewController::imagePickerControllerDidCancel(ui::ImagePickerController& picker) {
     picker.dismiss(true);
 }
 
 // The overlay stays up from the compression (off the main queue: a large photo takes longer than
 // a frame) through the upload and the save of the logo's address.
-void TeamManageViewController::uploadLogo(std::shared_ptr<ui::Image> picked)
-{
-    if (writesRunning.contains("logo"))
-        return;
+void TeamManageViewController::uploadLogo(std::shared_ptr<ui::Image> picked) {
+    if (writesRunning.contains("logo")) return;
     writesRunning.insert("logo");
     auto overlay = std::make_shared<LoadingView>(*view());
     overlay->show();
@@ -399,8 +389,7 @@ void TeamManageViewController::uploadLogo(std::shared_ptr<ui::Image> picked)
 }
 
 void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
-                                        std::shared_ptr<LoadingView> overlay)
-{
+                                        std::shared_ptr<LoadingView> overlay) {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::uploadImage(std::string(compressed.data.begin(), compressed.data.end()), "team_logo",
                                 [weakSelf, this, overlay, picked](Result<UploadResultItem> result) {
@@ -411,7 +400,8 @@ void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std:
                                     if (!result) {
                                         overlay->hide();
                                         writesRunning.erase("logo");
-                                        Toast::showError("Logo上传失败:" + result.error().localizedDescription(), *view());
+                                        Toast::showError("Logo上传失败:" + result.error().localizedDescription(),
+                                                         *view());
                                         return;
                                     }
                                     saveLogo(result->url, picked, overlay);
@@ -421,8 +411,7 @@ void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std:
 // Sends the name and description as the server holds them: those of the last successful save in
 // this visit, else the loaded team's, else what the fields show.
 void TeamManageViewController::saveLogo(const std::string& url, std::shared_ptr<ui::Image> picked,
-                                        std::shared_ptr<LoadingView> overlay)
-{
+                                        std::shared_ptr<LoadingView> overlay) {
     std::string name = teamNameField->text();
     std::string description = teamDescTextView->text();
     if (savedInfo) {
@@ -430,16 +419,14 @@ void TeamManageViewController::saveLogo(const std::string& url, std::shared_ptr<
         description = savedInfo->second;
     } else if (team) {
         name = team->name;
-        if (team->description)
-            description = *team->description;
+        if (team->description) description = *team->description;
     }
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::requestSimple("/teams/" + std::to_string(teamId), "PUT",
                                   Params{{"name", name}, {"description", description}, {"logo", url}},
                                   [weakSelf, this, overlay, picked](Result<bool> result) {
                                       overlay->hide();
-                                      if (!weakSelf.lock())
-                                          return;
+                                      if (!weakSelf.lock()) return;
                                       writesRunning.erase("logo");
                                       if (!result) {
                                           Toast::showError(result.error().localizedDescription(), *view());
@@ -451,8 +438,7 @@ void TeamManageViewController::saveLogo(const std::string& url, std::shared_ptr<
 }
 
 // The picture shows as a disc a little larger than the badge, over the hidden letter.
-void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked)
-{
+void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked) {
     for (const auto& subview : logoContainer->subviews())
         if (auto pictureView = std::dynamic_pointer_cast<ui::ImageView>(subview)) {
             pictureView->setImage(std::move(picked));
@@ -478,8 +464,7 @@ void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked
 
 // The name goes out as typed, blanks included; the fields keep what was typed either way. A save
 // tapped while one is out waits for it and then goes out, unless it carries the same texts.
-void TeamManageViewController::saveInfoTapped()
-{
+void TeamManageViewController::saveInfoTapped() {
     const std::string name = teamNameField->text();
     if (name.empty()) {
         Toast::showError("请输入战队名称", *view());
@@ -493,15 +478,13 @@ void TeamManageViewController::saveInfoTapped()
     sendInfo(std::move(info));
 }
 
-void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info)
-{
+void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info) {
     infoSaving = info;
     NetworkService::requestSimple(
         "/teams/" + std::to_string(teamId), "PUT", Params{{"name", info.first}, {"description", info.second}},
         whileAlive(*this, [this, info](Result<bool> result) {
             infoSaving.reset();
-            if (result)
-                savedInfo = info;
+            if (result) savedInfo = info;
             std::optional<std::pair<std::string, std::string>> next = std::exchange(infoToSave, std::nullopt);
             if (next && *next != info) {
                 // Only the reply to the last texts saved speaks.
@@ -514,16 +497,13 @@ void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info
             }
             // The saved texts are the server's now; a field still showing one of them is no
             // unsaved edit.
-            if (teamNameField->text() == info.first)
-                filledName = info.first;
-            if (teamDescTextView->text() == info.second)
-                filledDescription = info.second;
+            if (teamNameField->text() == info.first) filledName = info.first;
+            if (teamDescTextView->text() == info.second) filledDescription = info.second;
             Toast::showSuccess("保存成功", *view());
         }));
 }
 
-void TeamManageViewController::fillInfo(const std::string& name, const std::string& description)
-{
+void TeamManageViewController::fillInfo(const std::string& name, const std::string& description) {
     if (!filledName || teamNameField->text() == *filledName) {
         teamNameField->setText(name);
         filledName = name;
@@ -536,8 +516,7 @@ void TeamManageViewController::fillInfo(const std::string& name, const std::stri
 
 // ---- Members -----------------------------------------------------------------------------------
 
-void TeamManageViewController::addMemberTapped()
-{
+void TeamManageViewController::addMemberTapped() {
     auto alert = ui::AlertController::make("添加成员", "输入用户ID或昵称");
     alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户ID或昵称"); });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
@@ -545,23 +524,21 @@ void TeamManageViewController::addMemberTapped()
     std::shared_ptr<ui::TextField> field = alert->textFields().front();
     auto onTap = whileAlive(*this, [this, field](ui::AlertAction&) {
         const std::string identifier = field->text();
-        if (!identifier.empty())
-            addMember(identifier);
+        if (!identifier.empty()) addMember(identifier);
     });
     alert->addAction(ui::AlertAction::make("添加", ui::AlertActionStyle::Default, std::move(onTap)));
     present(alert, true);
 }
 
-void TeamManageViewController::addMember(const std::string& identifier)
-{
-    write("add", "/teams/" + std::to_string(teamId) + "/members", "POST", Params{{"user_identifier", identifier}}, [this] {
-        Toast::showSuccess("添加成功", *view());
-        loadTeamData();
-    });
+void TeamManageViewController::addMember(const std::string& identifier) {
+    write("add", "/teams/" + std::to_string(teamId) + "/members", "POST", Params{{"user_identifier", identifier}},
+          [this] {
+              Toast::showSuccess("添加成功", *view());
+              loadTeamData();
+          });
 }
 
-void TeamManageViewController::removeMember(const TeamManageMember& member)
-{
+void TeamManageViewController::removeMember(const TeamManageMember& member) {
     auto alert = ui::AlertController::make("移除成员", "确定要移除 " + member.name + " 吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto onTap = whileAlive(*this, [this, member](ui::AlertAction&) {
@@ -576,19 +553,20 @@ void TeamManageViewController::removeMember(const TeamManageMember& member)
     present(alert, true);
 }
 
-void TeamManageViewController::changeRoleOfMember(const TeamManageMember& member)
-{
-    auto sheet = ui::AlertController::make("修改角色", "为 " + member.name + " 选择角色", ui::AlertControllerStyle::ActionSheet);
-    for (const auto& [title, role] : {std::pair{"队长", "captain"}, std::pair{"副队长", "vice_captain"}, std::pair{"队员", "member"}}) {
-        auto onTap = whileAlive(*this, [this, member, role = std::string(role)](ui::AlertAction&) { changeRole(member, role); });
+void TeamManageViewController::changeRoleOfMember(const TeamManageMember& member) {
+    auto sheet =
+        ui::AlertController::make("修改角色", "为 " + member.name + " 选择角色", ui::AlertControllerStyle::ActionSheet);
+    for (const auto& [title, role] :
+         {std::pair{"队长", "captain"}, std::pair{"副队长", "vice_captain"}, std::pair{"队员", "member"}}) {
+        auto onTap =
+            whileAlive(*this, [this, member, role = std::string(role)](ui::AlertAction&) { changeRole(member, role); });
         sheet->addAction(ui::AlertAction::make(title, ui::AlertActionStyle::Default, std::move(onTap)));
     }
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     presentSheet(sheet);
 }
 
-void TeamManageViewController::changeRole(const TeamManageMember& member, const std::string& role)
-{
+void TeamManageViewController::changeRole(const TeamManageMember& member, const std::string& role) {
     write("role:" + std::to_string(member.userId),
           "/teams/" + std::to_string(teamId) + "/members/" + std::to_string(member.userId) + "/role", "PUT",
           Params{{"role", role}}, [this] {
@@ -599,8 +577,7 @@ void TeamManageViewController::changeRole(const TeamManageMember& member, const 
 
 // ---- Settings ----------------------------------------------------------------------------------
 
-void TeamManageViewController::transferTapped()
-{
+void TeamManageViewController::transferTapped() {
     auto alert = ui::AlertController::make("转让队长", "转让后您将成为普通队员，确定要转让吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto onTap = whileAlive(*this, [this](ui::AlertAction&) { performTransfer(); });
@@ -610,8 +587,7 @@ void TeamManageViewController::transferTapped()
 
 // Each action carries its member, as listed when the sheet opened: a load that replaces the list
 // meanwhile cannot make a choice name someone else.
-void TeamManageViewController::performTransfer()
-{
+void TeamManageViewController::performTransfer() {
     auto sheet = ui::AlertController::make("选择受让成员", std::nullopt, ui::AlertControllerStyle::ActionSheet);
     for (const TeamManageMember& member : members) {
         auto onTap = whileAlive(*this, [this, member](ui::AlertAction&) { transfer(member); });
@@ -621,18 +597,15 @@ void TeamManageViewController::performTransfer()
     presentSheet(sheet);
 }
 
-void TeamManageViewController::transfer(const TeamManageMember& member)
-{
+void TeamManageViewController::transfer(const TeamManageMember& member) {
     write("transfer", "/teams/" + std::to_string(teamId) + "/transfer", "POST",
           Params{{"new_captain_id", member.userId}}, [this] {
               Toast::showSuccess("转让成功", *view());
-              if (ui::NavigationController* navigation = navigationController())
-                  navigation->popViewController(true);
+              if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
           });
 }
 
-void TeamManageViewController::disbandTapped()
-{
+void TeamManageViewController::disbandTapped() {
     auto alert = ui::AlertController::make("解散战队", "解散后战队将无法恢复，确定要解散吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto onTap = whileAlive(*this, [this](ui::AlertAction&) { performDisband(); });
@@ -640,19 +613,16 @@ void TeamManageViewController::disbandTapped()
     present(alert, true);
 }
 
-void TeamManageViewController::performDisband()
-{
+void TeamManageViewController::performDisband() {
     write("disband", "/teams/" + std::to_string(teamId), "DELETE", std::nullopt, [this] {
         Toast::showSuccess("战队已解散", *view());
-        if (ui::NavigationController* navigation = navigationController())
-            navigation->popToRootViewController(true);
+        if (ui::NavigationController* navigation = navigationController()) navigation->popToRootViewController(true);
     });
 }
 
 // ---- Requests ----------------------------------------------------------------------------------
 
-void TeamManageViewController::presentSheet(const std::shared_ptr<ui::AlertController>& sheet)
-{
+void TeamManageViewController::presentSheet(const std::shared_ptr<ui::AlertController>& sheet) {
     ui::View& root = *view();
     sheet->popoverPresentationController()->setSourceView(view());
     sheet->popoverPresentationController()->setSourceRect({root.bounds().midX(), root.bounds().midY(), 0, 0});
@@ -660,16 +630,12 @@ void TeamManageViewController::presentSheet(const std::shared_ptr<ui::AlertContr
 }
 
 void TeamManageViewController::write(const std::string& key, std::string path, std::string method,
-                                     std::optional<Params> params, std::function<void()> succeeded)
-{
-    if (!writesRunning.insert(key).second)
-        return;
+                                     std::optional<Params> params, std::function<void()> succeeded) {
+    if (!writesRunning.insert(key).second) return;
     NetworkService::requestSimple(std::move(path), std::move(method), std::move(params),
                                   whileAlive(*this, [this, key, succeeded = std::move(succeeded)](Result<bool> result) {
                                       writesRunning.erase(key);
-                                      if (!result)
-                                          Toast::showError(result.error().localizedDescription(), *view());
-                                      else
-                                          succeeded();
+                                      if (!result) Toast::showError(result.error().localizedDescription(), *view());
+                                      else succeeded();
                                   }));
 }

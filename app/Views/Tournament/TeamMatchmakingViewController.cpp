@@ -27,42 +27,42 @@ using TeamMatchmaking::MatchmakingItem;
 
 TeamMatchmakingViewController::TeamMatchmakingViewController()
     : matchModeSegment(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"匹配战队", "匹配选手"})),
-      gameFilterView(std::make_shared<ui::View>()), gameLabel(std::make_shared<ui::Label>()),
-      gamePickerButton(std::make_shared<ui::Button>(ui::ButtonType::System)), skillSlider(std::make_shared<ui::Slider>()),
-      skillLabel(std::make_shared<ui::Label>()), searchButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      gameFilterView(std::make_shared<ui::View>()),
+      gameLabel(std::make_shared<ui::Label>()),
+      gamePickerButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      skillSlider(std::make_shared<ui::Slider>()),
+      skillLabel(std::make_shared<ui::Label>()),
+      searchButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
       resultsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>())
-{
+      emptyStateView(std::make_shared<EmptyStateView>()) {
     matchModeSegment->setSelectedSegmentIndex(0);
 }
 
 TeamMatchmakingViewController::~TeamMatchmakingViewController() = default;
 
-std::string TeamMatchmakingViewController::skillCaption(double value)
-{
+std::string TeamMatchmakingViewController::skillCaption(double value) {
     const int level = std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), 0.0, 100.0)) : 0;
     const char* band = level < 33 ? "新手" : level < 66 ? "中等" : "高手";
     return std::string("技能要求: ") + band + " (" + std::to_string(level) + ")";
 }
 
-void TeamMatchmakingViewController::viewDidLoad()
-{
+void TeamMatchmakingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TeamMatchmakingViewController::setupViews()
-{
+void TeamMatchmakingViewController::setupViews() {
     setTitle("战队匹配");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
 
     matchModeSegment->setBackgroundColor(AppColors::surface());
     applySegmentLook(*matchModeSegment, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
-    matchModeSegment->addTarget(weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
+    matchModeSegment->addTarget(
+        weak_from_this(), [this](ui::Control&) { modeChanged(); }, ui::ControlEvent::ValueChanged);
     matchModeSegment->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(matchModeSegment);
 
@@ -83,7 +83,8 @@ void TeamMatchmakingViewController::setupViews()
     resultsTableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(resultsTableView);
 
-    emptyStateView->configure(ui::Image::systemName("magnifyingglass"), "开始匹配", "设置条件后开始搜索合适的战队或选手");
+    emptyStateView->configure(ui::Image::systemName("magnifyingglass"), "开始匹配",
+                              "设置条件后开始搜索合适的战队或选手");
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(emptyStateView);
 
@@ -106,8 +107,7 @@ void TeamMatchmakingViewController::setupViews()
     });
 }
 
-void TeamMatchmakingViewController::setupFilterCard()
-{
+void TeamMatchmakingViewController::setupFilterCard() {
     ui::View& root = *view();
     gameFilterView->setBackgroundColor(AppColors::surface());
     gameFilterView->layer().setCornerRadius(12);
@@ -122,12 +122,14 @@ void TeamMatchmakingViewController::setupFilterCard()
     gamePickerButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
     gamePickerButton->setImage(ui::Image::systemName("chevron.down"));
     gamePickerButton->setTintColor(AppColors::cyberCyan());
-    gamePickerButton->addTarget(weak_from_this(), [this](ui::Control&) { selectGame(); }, ui::ControlEvent::TouchUpInside);
+    gamePickerButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { selectGame(); }, ui::ControlEvent::TouchUpInside);
     skillSlider->setMinimumValue(0);
     skillSlider->setMaximumValue(100);
     skillSlider->setValue(50);
     skillSlider->setMinimumTrackTintColor(AppColors::primary());
-    skillSlider->addTarget(weak_from_this(), [this](ui::Control&) { skillChanged(); }, ui::ControlEvent::ValueChanged);
+    skillSlider->addTarget(
+        weak_from_this(), [this](ui::Control&) { skillChanged(); }, ui::ControlEvent::ValueChanged);
     skillLabel->setText("技能要求: 中等");
     skillLabel->setFont(ui::Font::systemFont(12));
     skillLabel->setTextColor(AppColors::textTertiary());
@@ -136,7 +138,8 @@ void TeamMatchmakingViewController::setupFilterCard()
     searchButton->titleLabel().setFont(ui::Font::boldSystemFont(16));
     searchButton->setBackgroundColor(AppColors::primaryDark());
     searchButton->layer().setCornerRadius(10);
-    searchButton->addTarget(weak_from_this(), [this](ui::Control&) { searchTapped(); }, ui::ControlEvent::TouchUpInside);
+    searchButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { searchTapped(); }, ui::ControlEvent::TouchUpInside);
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(gameLabel), std::static_pointer_cast<ui::View>(gamePickerButton),
@@ -167,13 +170,9 @@ void TeamMatchmakingViewController::setupFilterCard()
 // ---- Controls ----------------------------------------------------------------------------------
 
 // The mode counts at the next search; the game caption stays as it is.
-void TeamMatchmakingViewController::modeChanged()
-{
-    gameLabel->setText("选择游戏");
-}
+void TeamMatchmakingViewController::modeChanged() { gameLabel->setText("选择游戏"); }
 
-void TeamMatchmakingViewController::selectGame()
-{
+void TeamMatchmakingViewController::selectGame() {
     auto sheet = ui::AlertController::make("选择游戏", std::nullopt, ui::AlertControllerStyle::ActionSheet);
     for (const char* game : {"王者荣耀", "英雄联盟", "和平精英", "DOTA2", "原神"}) {
         auto onTap = whileAlive(*this, [this, game](ui::AlertAction&) { gamePickerButton->setTitle(game); });
@@ -184,16 +183,11 @@ void TeamMatchmakingViewController::selectGame()
     present(sheet, true);
 }
 
-void TeamMatchmakingViewController::skillChanged()
-{
-    skillLabel->setText(skillCaption(skillSlider->value()));
-}
+void TeamMatchmakingViewController::skillChanged() { skillLabel->setText(skillCaption(skillSlider->value())); }
 
 // One search at a time: the button stays off until the answer.
-void TeamMatchmakingViewController::searchTapped()
-{
-    if (!searchButton->isEnabled())
-        return;
+void TeamMatchmakingViewController::searchTapped() {
+    if (!searchButton->isEnabled()) return;
     searchButton->setEnabled(false);
     activityIndicator->startAnimating();
     emptyStateView->setHidden(true);
@@ -233,25 +227,22 @@ void TeamMatchmakingViewController::searchTapped()
 
 // ---- Results -----------------------------------------------------------------------------------
 
-int TeamMatchmakingViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TeamMatchmakingViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(matches.size());
 }
 
-std::shared_ptr<ui::TableViewCell> TeamMatchmakingViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
-    auto cell = std::static_pointer_cast<MatchmakingCell>(table.dequeueReusableCell(MatchmakingCell::reuseIdentifier, indexPath));
-    if (const MatchmakingItem* item = ListBinding::row(matches, indexPath.row))
-        cell->configure(*item);
+std::shared_ptr<ui::TableViewCell> TeamMatchmakingViewController::cellForRowAt(ui::TableView& table,
+                                                                               ui::IndexPath indexPath) {
+    auto cell = std::static_pointer_cast<MatchmakingCell>(
+        table.dequeueReusableCell(MatchmakingCell::reuseIdentifier, indexPath));
+    if (const MatchmakingItem* item = ListBinding::row(matches, indexPath.row)) cell->configure(*item);
     return cell;
 }
 
-void TeamMatchmakingViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void TeamMatchmakingViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const MatchmakingItem* chosen = ListBinding::row(matches, indexPath.row);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     auto alert = ui::AlertController::make("发送邀请", "确定要邀请 " + chosen->name + " 吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto onTap = whileAlive(*this, [this, item = *chosen](ui::AlertAction&) { sendInvitation(item); });
@@ -259,16 +250,12 @@ void TeamMatchmakingViewController::didSelectRowAt(ui::TableView& table, ui::Ind
     present(alert, true);
 }
 
-void TeamMatchmakingViewController::sendInvitation(const MatchmakingItem& item)
-{
-    if (!inviting.insert(item.id).second)
-        return;
+void TeamMatchmakingViewController::sendInvitation(const MatchmakingItem& item) {
+    if (!inviting.insert(item.id).second) return;
     NetworkService::requestSimple("/invitations", "POST", Params{{"target_id", item.id}, {"type", "matchmaking"}},
                                   whileAlive(*this, [this, targetId = item.id](Result<bool> result) {
                                       inviting.erase(targetId);
-                                      if (result)
-                                          Toast::showSuccess("邀请已发送", *view());
-                                      else
-                                          Toast::showError(result.error().localizedDescription(), *view());
+                                      if (result) Toast::showSuccess("邀请已发送", *view());
+                                      else Toast::showError(result.error().localizedDescription(), *view());
                                   }));
 }

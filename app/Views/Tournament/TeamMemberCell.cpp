@@ -11,17 +11,17 @@
 namespace TeamDetail {
 
 TeamMemberCell::TeamMemberCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), avatarContainer(std::make_shared<ui::View>()),
-      avatarLabel(std::make_shared<ui::Label>()), nameLabel(std::make_shared<ui::Label>()),
-      roleLabel(std::make_shared<ui::Label>())
-{
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      avatarContainer(std::make_shared<ui::View>()),
+      avatarLabel(std::make_shared<ui::Label>()),
+      nameLabel(std::make_shared<ui::Label>()),
+      roleLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 TeamMemberCell::~TeamMemberCell() = default;
 
-void TeamMemberCell::setupUI()
-{
+void TeamMemberCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     ui::View& content = contentView();
@@ -68,17 +68,13 @@ void TeamMemberCell::setupUI()
     });
 }
 
-void TeamMemberCell::configure(const TeamMember& member)
-{
+void TeamMemberCell::configure(const TeamMember& member) {
     nameLabel->setText(member.username);
     avatarLabel->setText(nameInitial(member.username));
     roleLabel->setText(member.roleText());
-    if (member.role == "captain")
-        roleLabel->setTextColor(AppColors::accentGold());
-    else if (member.role == "vice_captain")
-        roleLabel->setTextColor(AppColors::cyberCyan());
-    else
-        roleLabel->setTextColor(AppColors::textTertiary());
+    if (member.role == "captain") roleLabel->setTextColor(AppColors::accentGold());
+    else if (member.role == "vice_captain") roleLabel->setTextColor(AppColors::cyberCyan());
+    else roleLabel->setTextColor(AppColors::textTertiary());
 }
 
 } // namespace TeamDetail

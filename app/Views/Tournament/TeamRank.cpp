@@ -4,8 +4,7 @@
 
 namespace TournamentRankings {
 
-Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
-{
+Decoded<TeamRank> readTeamRank(JsonObjectReader& r) {
     TeamRank rank;
     r.optional("rank", rank.rank);
     r.required("team_id", rank.teamId);
@@ -17,8 +16,7 @@ Decoded<TeamRank> readTeamRank(JsonObjectReader& r)
     return r.finish(std::move(rank));
 }
 
-void writeTeamRank(JsonObjectWriter& w, const TeamRank& rank)
-{
+void writeTeamRank(JsonObjectWriter& w, const TeamRank& rank) {
     w.whenPresent("rank", rank.rank);
     w.always("team_id", rank.teamId);
     w.always("team_name", rank.teamName);
@@ -28,20 +26,16 @@ void writeTeamRank(JsonObjectWriter& w, const TeamRank& rank)
     w.always("points", rank.points);
 }
 
-std::optional<int> placeOf(const TeamRank& team)
-{
-    if (team.rank && *team.rank >= 1)
-        return team.rank;
+std::optional<int> placeOf(const TeamRank& team) {
+    if (team.rank && *team.rank >= 1) return team.rank;
     return std::nullopt;
 }
 
-void sortByPlace(std::vector<TeamRank>& teams)
-{
+void sortByPlace(std::vector<TeamRank>& teams) {
     std::stable_sort(teams.begin(), teams.end(), [](const TeamRank& a, const TeamRank& b) {
         const std::optional<int> placeA = placeOf(a);
         const std::optional<int> placeB = placeOf(b);
-        if (!placeB)
-            return placeA.has_value();
+        if (!placeB) return placeA.has_value();
         return placeA && *placeA < *placeB;
     });
 }

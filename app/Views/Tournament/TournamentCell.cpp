@@ -22,18 +22,13 @@ struct Badge {
 
 // By the state the text names; a tournament still taking sign-ups is one about to start, and a
 // text of no known state is shown as it came.
-Badge badgeFor(const std::string& status)
-{
+Badge badgeFor(const std::string& status) {
     switch (tournamentPhase(status)) {
-    case TournamentPhase::ongoing:
-        return {"进行中", AppColors::success()};
+    case TournamentPhase::ongoing: return {"进行中", AppColors::success()};
     case TournamentPhase::signUp:
-    case TournamentPhase::upcoming:
-        return {"即将开始", AppColors::warning()};
-    case TournamentPhase::ended:
-        return {"已结束", AppColors::textTertiary()};
-    case TournamentPhase::unknown:
-        break;
+    case TournamentPhase::upcoming: return {"即将开始", AppColors::warning()};
+    case TournamentPhase::ended: return {"已结束", AppColors::textTertiary()};
+    case TournamentPhase::unknown: break;
     }
     return {status, AppColors::primary()};
 }
@@ -43,18 +38,20 @@ Badge badgeFor(const std::string& status)
 TournamentCell::TournamentCell() : TournamentCell(ui::Rect{}) {}
 
 TournamentCell::TournamentCell(const ui::Rect& frame)
-    : ui::CollectionViewCell(frame), coverImageView(std::make_shared<ui::ImageView>()),
-      gradientLayer(ui::GradientLayer::make()), nameLabel(std::make_shared<ui::Label>()),
-      gameLabel(std::make_shared<ui::Label>()), statusBadge(std::make_shared<ui::Label>()),
-      prizeLabel(std::make_shared<ui::Label>()), participantsLabel(std::make_shared<ui::Label>())
-{
+    : ui::CollectionViewCell(frame),
+      coverImageView(std::make_shared<ui::ImageView>()),
+      gradientLayer(ui::GradientLayer::make()),
+      nameLabel(std::make_shared<ui::Label>()),
+      gameLabel(std::make_shared<ui::Label>()),
+      statusBadge(std::make_shared<ui::Label>()),
+      prizeLabel(std::make_shared<ui::Label>()),
+      participantsLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 TournamentCell::~TournamentCell() = default;
 
-void TournamentCell::setupUI()
-{
+void TournamentCell::setupUI() {
     ui::View& content = contentView();
     content.setBackgroundColor(AppColors::surface());
     content.layer().setCornerRadius(16);
@@ -119,14 +116,12 @@ void TournamentCell::setupUI()
     });
 }
 
-void TournamentCell::layoutSubviews()
-{
+void TournamentCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     gradientLayer->setFrame(bounds());
 }
 
-void TournamentCell::configure(const TournamentItem& tournament)
-{
+void TournamentCell::configure(const TournamentItem& tournament) {
     nameLabel->setText(tournament.name);
     gameLabel->setText(tournament.gameName.value_or("游戏"));
     prizeLabel->setText("奖金: " + std::to_string(tournament.prizePool));

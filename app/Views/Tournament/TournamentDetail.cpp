@@ -4,13 +4,9 @@
 
 namespace TournamentDetail {
 
-std::string TournamentDetail::statusText() const
-{
-    return tournamentPhaseText(status);
-}
+std::string TournamentDetail::statusText() const { return tournamentPhaseText(status); }
 
-Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r)
-{
+Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r) {
     TournamentDetail tournament;
     r.required("id", tournament.id);
     r.required("title", tournament.title);
@@ -25,8 +21,7 @@ Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r)
     return r.finish(std::move(tournament));
 }
 
-void writeTournamentDetail(JsonObjectWriter& w, const TournamentDetail& tournament)
-{
+void writeTournamentDetail(JsonObjectWriter& w, const TournamentDetail& tournament) {
     w.always("id", tournament.id);
     w.always("title", tournament.title);
     w.always("description", tournament.description);

@@ -27,37 +27,36 @@
 namespace {
 
 // The state line's colour: sign-up open, under way, or anything else.
-const ui::Color& statusColor(const std::string& status)
-{
+const ui::Color& statusColor(const std::string& status) {
     switch (tournamentPhase(status)) {
-    case TournamentPhase::signUp:
-        return AppColors::warning();
-    case TournamentPhase::ongoing:
-        return AppColors::success();
-    default:
-        return AppColors::textTertiary();
+    case TournamentPhase::signUp: return AppColors::warning();
+    case TournamentPhase::ongoing: return AppColors::success();
+    default: return AppColors::textTertiary();
     }
 }
 
 } // namespace
 
 TournamentDetailViewController::TournamentDetailViewController(int64_t tournamentId)
-    : tournamentId(tournamentId), scrollView(std::make_shared<ui::ScrollView>()),
-      contentStack(std::make_shared<ui::StackView>()), bannerImageView(std::make_shared<ui::ImageView>()),
-      titleLabel(std::make_shared<ui::Label>()), statusLabel(std::make_shared<ui::Label>()),
-      descriptionLabel(std::make_shared<ui::Label>()), errorView(std::make_shared<ErrorView>()),
+    : tournamentId(tournamentId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentStack(std::make_shared<ui::StackView>()),
+      bannerImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      statusLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()),
+      errorView(std::make_shared<ErrorView>()),
       infoCard(std::make_shared<ui::View>()),
-      prizeLabel(std::make_shared<ui::Label>()), teamsLabel(std::make_shared<ui::Label>()),
-      timeLabel(std::make_shared<ui::Label>()), joinButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      prizeLabel(std::make_shared<ui::Label>()),
+      teamsLabel(std::make_shared<ui::Label>()),
+      timeLabel(std::make_shared<ui::Label>()),
+      joinButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       scheduleButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      rankingsButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      rankingsButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 TournamentDetailViewController::~TournamentDetailViewController() = default;
 
-void TournamentDetailViewController::viewDidLoad()
-{
+void TournamentDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadTournament();
@@ -65,8 +64,7 @@ void TournamentDetailViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TournamentDetailViewController::setupViews()
-{
+void TournamentDetailViewController::setupViews() {
     setTitle("赛事详情");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
@@ -125,14 +123,14 @@ void TournamentDetailViewController::setupViews()
     setupButtons();
 }
 
-void TournamentDetailViewController::setupInfoCard()
-{
+void TournamentDetailViewController::setupInfoCard() {
     infoCard->setBackgroundColor(AppColors::surface());
     infoCard->layer().setCornerRadius(12);
     // Empty until the detail comes: no card rather than a blank one.
     infoCard->setHidden(true);
     // Below required, so that the stack may fold the hidden card away.
-    const std::shared_ptr<ui::LayoutConstraint> infoHeight = infoCard->heightAnchor().constraintGreaterThanOrEqualToConstant(100);
+    const std::shared_ptr<ui::LayoutConstraint> infoHeight =
+        infoCard->heightAnchor().constraintGreaterThanOrEqualToConstant(100);
     infoHeight->setPriority(999);
     infoHeight->setActive(true);
     prizeLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
@@ -143,7 +141,8 @@ void TournamentDetailViewController::setupInfoCard()
     }
     // Long dates wrap rather than run past the card.
     timeLabel->setNumberOfLines(0);
-    auto lines = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{prizeLabel, teamsLabel, timeLabel});
+    auto lines =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{prizeLabel, teamsLabel, timeLabel});
     lines->setAxis(ui::LayoutAxis::Vertical);
     lines->setSpacing(8);
     lines->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -157,8 +156,7 @@ void TournamentDetailViewController::setupInfoCard()
     contentStack->addArrangedSubview(infoCard);
 }
 
-void TournamentDetailViewController::setupButtons()
-{
+void TournamentDetailViewController::setupButtons() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     scheduleButton->setTitle("查看赛程");
     rankingsButton->setTitle("查看排行");
@@ -169,8 +167,10 @@ void TournamentDetailViewController::setupButtons()
         button->layer().setCornerRadius(10);
         button->heightAnchor().constraintEqualToConstant(44)->setActive(true);
     }
-    scheduleButton->addTarget(weakSelf, [this](ui::Control&) { scheduleTapped(); }, ui::ControlEvent::TouchUpInside);
-    rankingsButton->addTarget(weakSelf, [this](ui::Control&) { rankingsTapped(); }, ui::ControlEvent::TouchUpInside);
+    scheduleButton->addTarget(
+        weakSelf, [this](ui::Control&) { scheduleTapped(); }, ui::ControlEvent::TouchUpInside);
+    rankingsButton->addTarget(
+        weakSelf, [this](ui::Control&) { rankingsTapped(); }, ui::ControlEvent::TouchUpInside);
     auto entries =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{scheduleButton, rankingsButton});
     entries->setAxis(ui::LayoutAxis::Horizontal);
@@ -185,14 +185,14 @@ void TournamentDetailViewController::setupButtons()
     joinButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
     joinButton->layer().setCornerRadius(10);
     joinButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
-    joinButton->addTarget(weakSelf, [this](ui::Control&) { joinTapped(); }, ui::ControlEvent::TouchUpInside);
+    joinButton->addTarget(
+        weakSelf, [this](ui::Control&) { joinTapped(); }, ui::ControlEvent::TouchUpInside);
     contentStack->addArrangedSubview(joinButton);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void TournamentDetailViewController::loadTournament()
-{
+void TournamentDetailViewController::loadTournament() {
     NetworkService::request<TournamentDetail::TournamentDetail>(
         "/tournaments/" + std::to_string(tournamentId), "GET", std::nullopt, TournamentDetail::readTournamentDetail,
         whileAlive(*this, [this](Result<TournamentDetail::TournamentDetail>&& result) {
@@ -205,8 +205,7 @@ void TournamentDetailViewController::loadTournament()
         }));
 }
 
-void TournamentDetailViewController::show(const TournamentDetail::TournamentDetail& loaded)
-{
+void TournamentDetailViewController::show(const TournamentDetail::TournamentDetail& loaded) {
     tournament = loaded;
     infoCard->setHidden(false);
     titleLabel->setText(loaded.title);
@@ -221,27 +220,22 @@ void TournamentDetailViewController::show(const TournamentDetail::TournamentDeta
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void TournamentDetailViewController::joinTapped()
-{
+void TournamentDetailViewController::joinTapped() {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     auto screen = std::make_shared<TeamJoinViewController>();
     screen->tournamentId = tournamentId;
     navigation->pushViewController(screen, true);
 }
 
-void TournamentDetailViewController::scheduleTapped()
-{
+void TournamentDetailViewController::scheduleTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeTournamentSchedule(tournamentId), true);
 }
 
-void TournamentDetailViewController::rankingsTapped()
-{
+void TournamentDetailViewController::rankingsTapped() {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     auto screen = std::make_shared<TournamentRankingsViewController>();
     screen->tournamentId = tournamentId;
     navigation->pushViewController(screen, true);

@@ -27,15 +27,11 @@ enum Segment { runningSegment = 0, endedSegment = 1, allSegment = 2 };
 
 // "进行中" holds the tournaments under way, not those still to start (their cards say "即将开始");
 // every tournament is under "全部".
-bool keeps(int segment, const std::string& status)
-{
+bool keeps(int segment, const std::string& status) {
     switch (segment) {
-    case runningSegment:
-        return tournamentPhase(status) == TournamentPhase::ongoing;
-    case endedSegment:
-        return tournamentPhase(status) == TournamentPhase::ended;
-    default:
-        return true;
+    case runningSegment: return tournamentPhase(status) == TournamentPhase::ongoing;
+    case endedSegment: return tournamentPhase(status) == TournamentPhase::ended;
+    default: return true;
     }
 }
 
@@ -43,9 +39,10 @@ bool keeps(int segment, const std::string& status)
 
 TournamentListViewController::TournamentListViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"进行中", "已结束", "全部"})),
-      layout(std::make_shared<ui::CollectionViewFlowLayout>()), refreshControl(std::make_shared<ui::RefreshControl>()),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
+      layout(std::make_shared<ui::CollectionViewFlowLayout>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumLineSpacing(16);
     layout->setSectionInset({16, 16, 16, 16});
@@ -54,15 +51,13 @@ TournamentListViewController::TournamentListViewController()
 
 TournamentListViewController::~TournamentListViewController() = default;
 
-void TournamentListViewController::viewDidLoad()
-{
+void TournamentListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
 }
 
-void TournamentListViewController::setupUI()
-{
+void TournamentListViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("赛事中心");
     setupSegmentedControl();
@@ -73,13 +68,12 @@ void TournamentListViewController::setupUI()
                 {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
 }
 
-void TournamentListViewController::setupSegmentedControl()
-{
+void TournamentListViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(runningSegment);
     TournamentStyle::styleSegments(*segmentedControl);
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { segmentChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
     ui::LayoutConstraint::activate({
@@ -90,8 +84,7 @@ void TournamentListViewController::setupSegmentedControl()
     });
 }
 
-void TournamentListViewController::setupCollectionView()
-{
+void TournamentListViewController::setupCollectionView() {
     ui::View& root = *view();
     collectionView->setBackgroundColor(ui::Color::clear());
     collectionView->registerClass<TournamentList::TournamentCell>(TournamentList::TournamentCell::reuseIdentifier);
@@ -110,8 +103,7 @@ void TournamentListViewController::setupCollectionView()
 }
 
 // Both in the middle of the screen, 80 % of its width; the binding shows one at a time.
-void TournamentListViewController::setupPlaceholders()
-{
+void TournamentListViewController::setupPlaceholders() {
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("敬请期待更多精彩赛事"), true);
     emptyStateView->action = whileAlive(*this, [this] { loadData(); });
@@ -122,83 +114,65 @@ void TournamentListViewController::setupPlaceholders()
 // ---- Loading -------------------------------------------------------------------------------------
 
 // Only the first page of 20, with no filter: the segments filter what came.
-void TournamentListViewController::loadData()
-{
+void TournamentListViewController::loadData() {
     list.setLoading(true);
-    NetworkService::getTournaments(
-        std::nullopt, std::nullopt, std::nullopt, 1, 20,
-        whileAlive(*this, load.begin([this](Result<std::vector<TournamentItem>>&& result) {
-            if (!result) {
-                tournaments.clear();
-                list.reload();
-                list.failed(result.error());
-                return;
-            }
-            tournaments = std::move(*result);
-            filterTournaments();
-        })));
+    NetworkService::getTournaments(std::nullopt, std::nullopt, std::nullopt, 1, 20,
+                                   whileAlive(*this, load.begin([this](Result<std::vector<TournamentItem>>&& result) {
+                                       if (!result) {
+                                           tournaments.clear();
+                                           list.reload();
+                                           list.failed(result.error());
+                                           return;
+                                       }
+                                       tournaments = std::move(*result);
+                                       filterTournaments();
+                                   })));
 }
 
-void TournamentListViewController::filterTournaments()
-{
+void TournamentListViewController::filterTournaments() {
     // While a load is out its answer shows the placeholders and ends the spinner.
-    if (load.isLoading())
-        list.reload();
-    else
-        list.loaded();
+    if (load.isLoading()) list.reload();
+    else list.loaded();
 }
 
-std::vector<TournamentItem> TournamentListViewController::filteredTournaments() const
-{
+std::vector<TournamentItem> TournamentListViewController::filteredTournaments() const {
     std::vector<TournamentItem> kept;
     const int segment = segmentedControl->selectedSegmentIndex();
     for (const TournamentItem& tournament : tournaments)
-        if (keeps(segment, tournament.statusRaw))
-            kept.push_back(tournament);
+        if (keeps(segment, tournament.statusRaw)) kept.push_back(tournament);
     return kept;
 }
 
 // ---- Collection view -----------------------------------------------------------------------------
 
-int TournamentListViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int TournamentListViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(filteredTournaments().size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> TournamentListViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                   ui::IndexPath indexPath)
-{
+                                                                                    ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TournamentList::TournamentCell>(
         grid.dequeueReusableCell(TournamentList::TournamentCell::reuseIdentifier, indexPath));
     const std::vector<TournamentItem> shown = filteredTournaments();
-    if (const TournamentItem* tournament = ListBinding::row(shown, indexPath.item()))
-        cell->configure(*tournament);
+    if (const TournamentItem* tournament = ListBinding::row(shown, indexPath.item())) cell->configure(*tournament);
     return cell;
 }
 
-ui::Size TournamentListViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size TournamentListViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&,
+                                                     ui::IndexPath) {
     return {grid.bounds().width() - 32, 200};
 }
 
-void TournamentListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void TournamentListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const std::vector<TournamentItem> shown = filteredTournaments();
     const TournamentItem* tournament = ListBinding::row(shown, indexPath.item());
     ui::NavigationController* navigation = navigationController();
-    if (!tournament || !navigation)
-        return;
+    if (!tournament || !navigation) return;
     navigation->pushViewController(std::make_shared<TournamentDetailViewController>(tournament->id), true);
 }
 
 // ---- Actions -------------------------------------------------------------------------------------
 
-void TournamentListViewController::segmentChanged()
-{
-    filterTournaments();
-}
+void TournamentListViewController::segmentChanged() { filterTournaments(); }
 
-void TournamentListViewController::refreshData()
-{
-    loadData();
-}
+void TournamentListViewController::refreshData() { loadData(); }

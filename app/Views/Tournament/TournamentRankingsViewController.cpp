@@ -22,21 +22,18 @@ using TournamentRankings::TeamRank;
 
 TournamentRankingsViewController::TournamentRankingsViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 TournamentRankingsViewController::~TournamentRankingsViewController() = default;
 
-void TournamentRankingsViewController::viewDidLoad()
-{
+void TournamentRankingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadRankings();
 }
 
-void TournamentRankingsViewController::setupViews()
-{
+void TournamentRankingsViewController::setupViews() {
     setTitle("赛事排行");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
@@ -68,28 +65,23 @@ void TournamentRankingsViewController::setupViews()
 // ---- Loading -----------------------------------------------------------------------------------
 
 // An empty list shows its placeholder; a failure says what went wrong, with a retry.
-void TournamentRankingsViewController::loadRankings()
-{
-    NetworkService::request<std::vector<TeamRank>>(
-        "/tournaments/" + std::to_string(tournamentId) + "/rankings", "GET", std::nullopt,
-        listOf(TournamentRankings::readTeamRank), whileAlive(*this, [this](Result<std::vector<TeamRank>>&& result) {
-            if (result)
-                show(std::move(*result));
-            else
-                showFailure(result.error());
-        }));
+void TournamentRankingsViewController::loadRankings() {
+    NetworkService::request<std::vector<TeamRank>>("/tournaments/" + std::to_string(tournamentId) + "/rankings", "GET",
+                                                   std::nullopt, listOf(TournamentRankings::readTeamRank),
+                                                   whileAlive(*this, [this](Result<std::vector<TeamRank>>&& result) {
+                                                       if (result) show(std::move(*result));
+                                                       else showFailure(result.error());
+                                                   }));
 }
 
-void TournamentRankingsViewController::show(std::vector<TeamRank> loaded)
-{
+void TournamentRankingsViewController::show(std::vector<TeamRank> loaded) {
     TournamentRankings::sortByPlace(loaded);
     rankings = std::move(loaded);
     list.loaded();
 }
 
 // No rows are left to ask for: the table is emptied before it hides.
-void TournamentRankingsViewController::showFailure(const NetworkError& error)
-{
+void TournamentRankingsViewController::showFailure(const NetworkError& error) {
     rankings.clear();
     list.reload();
     list.failed(error);
@@ -97,30 +89,22 @@ void TournamentRankingsViewController::showFailure(const NetworkError& error)
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int TournamentRankingsViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TournamentRankingsViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(rankings.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TournamentRankingsViewController::cellForRowAt(ui::TableView& table,
-                                                                                 ui::IndexPath indexPath)
-{
+                                                                                  ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<RankCell>(table.dequeueReusableCell(RankCell::reuseIdentifier, indexPath));
-    if (const TeamRank* team = ListBinding::row(rankings, indexPath.row))
-        cell->configure(*team);
+    if (const TeamRank* team = ListBinding::row(rankings, indexPath.row)) cell->configure(*team);
     return cell;
 }
 
-double TournamentRankingsViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return RankCell::rowHeight;
-}
+double TournamentRankingsViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return RankCell::rowHeight; }
 
-void TournamentRankingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void TournamentRankingsViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const TeamRank* team = ListBinding::row(rankings, indexPath.row);
     ui::NavigationController* navigation = navigationController();
-    if (team && navigation)
-        navigation->pushViewController(Screens::makeTeamDetail(team->teamId), true);
+    if (team && navigation) navigation->pushViewController(Screens::makeTeamDetail(team->teamId), true);
 }

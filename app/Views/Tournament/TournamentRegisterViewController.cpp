@@ -32,23 +32,39 @@ constexpr std::size_t longestName = 20;
 constexpr double thirtyDays = 30 * 24 * 60 * 60;
 
 // The tournament the screen shows: the same every time, but for its id and dates.
-TournamentItem sampleTournament(int64_t id)
-{
+TournamentItem sampleTournament(int64_t id) {
     const core::Date now = core::Date::now();
-    return TournamentItem{id,       "KPL春季赛", std::nullopt, std::nullopt, "王者荣耀",
-                          std::nullopt, std::nullopt, std::nullopt, "ongoing", 5000000,
-                          "元",     32,          16,           now,          now.addingTimeInterval(thirtyDays),
-                          std::nullopt, std::nullopt, false,     false,        std::nullopt,
-                          std::nullopt, false,    0,            std::nullopt};
+    return TournamentItem{id,
+                          "KPL春季赛",
+                          std::nullopt,
+                          std::nullopt,
+                          "王者荣耀",
+                          std::nullopt,
+                          std::nullopt,
+                          std::nullopt,
+                          "ongoing",
+                          5000000,
+                          "元",
+                          32,
+                          16,
+                          now,
+                          now.addingTimeInterval(thirtyDays),
+                          std::nullopt,
+                          std::nullopt,
+                          false,
+                          false,
+                          std::nullopt,
+                          std::nullopt,
+                          false,
+                          0,
+                          std::nullopt};
 }
 
-std::vector<UserItem> sampleMembers()
-{
+std::vector<UserItem> sampleMembers() {
     return {UserItem(1, "玩家A", std::nullopt), UserItem(2, "玩家B", std::nullopt), UserItem(3, "玩家C", std::nullopt)};
 }
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color, std::string text = {})
-{
+std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& color, std::string text = {}) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(font);
     label->setTextColor(color);
@@ -56,8 +72,7 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Font& font, const ui::Color& colo
     return label;
 }
 
-std::shared_ptr<ui::View> makeCard(const ui::Color& fill)
-{
+std::shared_ptr<ui::View> makeCard(const ui::Color& fill) {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(fill);
     card->layer().setCornerRadius(12);
@@ -68,15 +83,18 @@ std::shared_ptr<ui::View> makeCard(const ui::Color& fill)
 } // namespace
 
 TournamentRegisterViewController::TournamentRegisterViewController(int64_t tournamentId)
-    : tournamentId(tournamentId), scrollView(std::make_shared<ui::ScrollView>()),
-      contentView(std::make_shared<ui::View>()), tournamentCard(makeCard(AppColors::surface())),
+    : tournamentId(tournamentId),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      tournamentCard(makeCard(AppColors::surface())),
       nameLabel(makeLabel(ui::Font::boldSystemFont(18), AppColors::textPrimary())),
       gameLabel(makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::textSecondary())),
       prizeLabel(makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold())),
       organizerLabel(makeLabel(ui::Font::systemFont(12), AppColors::textTertiary())),
       statusBadge(makeLabel(ui::Font::boldSystemFont(10), AppColors::background())),
       statusCard(makeCard(AppColors::surface())),
-      statusTitleLabel(makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::textPrimary(), "我的报名信息")),
+      statusTitleLabel(
+          makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::textPrimary(), "我的报名信息")),
       teamNameLabel(makeLabel(ui::Font::systemFont(13), AppColors::textSecondary())),
       membersCountLabel(makeLabel(ui::Font::systemFont(13), AppColors::textSecondary())),
       cancelButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
@@ -88,21 +106,18 @@ TournamentRegisterViewController::TournamentRegisterViewController(int64_t tourn
           makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::textPrimary(), "队伍成员（可选）")),
       membersCountLabelField(makeLabel(ui::Font::systemFont(13), AppColors::textSecondary(), "0人")),
       membersPlaceholderLabel(makeLabel(ui::Font::systemFont(13), AppColors::textTertiary(), "点击添加队友")),
-      membersStackView(std::make_shared<ui::StackView>()), instructionsCard(makeCard(AppColors::surfaceVariant())),
-      instructionsTitleLabel(makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::textPrimary(), "报名须知")),
+      membersStackView(std::make_shared<ui::StackView>()),
+      instructionsCard(makeCard(AppColors::surfaceVariant())),
+      instructionsTitleLabel(
+          makeLabel(ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::textPrimary(), "报名须知")),
       instructionsLabel(makeLabel(ui::Font::systemFont(12), AppColors::textSecondary())),
-      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+
+TournamentRegisterViewController::~TournamentRegisterViewController() {
+    if (loadingView) loadingView->hide();
 }
 
-TournamentRegisterViewController::~TournamentRegisterViewController()
-{
-    if (loadingView)
-        loadingView->hide();
-}
-
-void TournamentRegisterViewController::viewDidLoad()
-{
+void TournamentRegisterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadTournament();
@@ -110,8 +125,7 @@ void TournamentRegisterViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void TournamentRegisterViewController::setupUI()
-{
+void TournamentRegisterViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("赛事报名");
     navigationItem().setBackButtonTitle("");
@@ -124,8 +138,7 @@ void TournamentRegisterViewController::setupUI()
     statusCard->setHidden(true);
 }
 
-void TournamentRegisterViewController::setupScrollView()
-{
+void TournamentRegisterViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView);
@@ -146,8 +159,7 @@ void TournamentRegisterViewController::setupScrollView()
     KeyboardAvoidance::insetContent(*this, scrollView);
 }
 
-void TournamentRegisterViewController::setupTournamentCard()
-{
+void TournamentRegisterViewController::setupTournamentCard() {
     contentView->addSubview(tournamentCard);
     statusBadge->setTextAlignment(ui::TextAlignment::Center);
     statusBadge->layer().setCornerRadius(4);
@@ -180,16 +192,15 @@ void TournamentRegisterViewController::setupTournamentCard()
         });
 }
 
-void TournamentRegisterViewController::setupStatusCard()
-{
+void TournamentRegisterViewController::setupStatusCard() {
     contentView->addSubview(statusCard);
     cancelButton->setTitle("取消报名");
     cancelButton->setTitleColor(ui::Color::white());
     cancelButton->titleLabel().setFont(ui::Font::boldSystemFont(14));
     cancelButton->setBackgroundColor(AppColors::error());
     cancelButton->layer().setCornerRadius(8);
-    cancelButton->addTarget(weak_from_this(), [this](ui::Control&) { cancelRegistration(); },
-                            ui::ControlEvent::TouchUpInside);
+    cancelButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { cancelRegistration(); }, ui::ControlEvent::TouchUpInside);
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(statusTitleLabel), std::static_pointer_cast<ui::View>(teamNameLabel),
           std::static_pointer_cast<ui::View>(membersCountLabel), std::static_pointer_cast<ui::View>(cancelButton)}) {
@@ -215,13 +226,12 @@ void TournamentRegisterViewController::setupStatusCard()
     });
 }
 
-void TournamentRegisterViewController::setupForm()
-{
+void TournamentRegisterViewController::setupForm() {
     TournamentStyle::styleField(*teamNameTextField, "输入2-20个字符的队伍名称", AppColors::surface());
     teamNameTextField->layer().setBorderWidth(1);
     teamNameTextField->layer().setBorderColor(AppColors::border());
-    teamNameTextField->addTarget(weak_from_this(), [this](ui::Control&) { teamNameChanged(); },
-                                 ui::ControlEvent::EditingChanged);
+    teamNameTextField->addTarget(
+        weak_from_this(), [this](ui::Control&) { teamNameChanged(); }, ui::ControlEvent::EditingChanged);
     teamNameErrorLabel->setHidden(true);
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(formTitleLabel), std::static_pointer_cast<ui::View>(teamNameTextField),
@@ -274,8 +284,7 @@ void TournamentRegisterViewController::setupForm()
     });
 }
 
-void TournamentRegisterViewController::setupInstructionsCard()
-{
+void TournamentRegisterViewController::setupInstructionsCard() {
     contentView->addSubview(instructionsCard);
     instructionsLabel->setNumberOfLines(0);
     instructionsLabel->setText("1. 请确保填写的队伍信息真实有效\n"
@@ -304,8 +313,7 @@ void TournamentRegisterViewController::setupInstructionsCard()
 }
 
 // Filled with the deep brand blue while it may be sent, so that the white title stays legible.
-void TournamentRegisterViewController::setupSubmitButton()
-{
+void TournamentRegisterViewController::setupSubmitButton() {
     submitButton->setTitle("确认报名");
     submitButton->setTitleColor(ui::Color::white());
     submitButton->titleLabel().setFont(ui::Font::boldSystemFont(16));
@@ -315,8 +323,8 @@ void TournamentRegisterViewController::setupSubmitButton()
     // The same grey on the same fill in either appearance, where the system's disabled grey
     // would vanish into the fill in the light one.
     submitButton->setTitleColor(AppColors::textTertiary(), ui::ControlState::Disabled);
-    submitButton->addTarget(weak_from_this(), [this](ui::Control&) { submitRegistration(); },
-                            ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { submitRegistration(); }, ui::ControlEvent::TouchUpInside);
     submitButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(submitButton);
     ui::LayoutConstraint::activate({
@@ -330,63 +338,55 @@ void TournamentRegisterViewController::setupSubmitButton()
 
 // ---- The tournament and the registration ---------------------------------------------------------
 
-void TournamentRegisterViewController::loadTournament()
-{
+void TournamentRegisterViewController::loadTournament() {
     loadingView = LoadingView::show(*view());
     core::DispatchQueue::main().asyncAfter(1.0, whileAlive(*this, [this] {
-        if (loadingView) {
-            loadingView->stopLoading();
-            loadingView->hide();
-            loadingView.reset();
-        }
-        tournament = sampleTournament(tournamentId);
-        updateTournamentInfo();
-        checkRegistrationEligibility();
-        loadRegistrationStatus();
-    }));
+                                               if (loadingView) {
+                                                   loadingView->stopLoading();
+                                                   loadingView->hide();
+                                                   loadingView.reset();
+                                               }
+                                               tournament = sampleTournament(tournamentId);
+                                               updateTournamentInfo();
+                                               checkRegistrationEligibility();
+                                               loadRegistrationStatus();
+                                           }));
 }
 
-void TournamentRegisterViewController::updateTournamentInfo()
-{
-    if (!tournament)
-        return;
+void TournamentRegisterViewController::updateTournamentInfo() {
+    if (!tournament) return;
     nameLabel->setText(tournament->name);
     gameLabel->setText("游戏: " + tournament->gameName.value_or(""));
     prizeLabel->setText("奖金池: " + std::to_string(tournament->prizePool));
     organizerLabel->setText("主办方: 官方赛事组");
 }
 
-void TournamentRegisterViewController::checkRegistrationEligibility()
-{
-    if (!tournament)
-        return;
+void TournamentRegisterViewController::checkRegistrationEligibility() {
+    if (!tournament) return;
     registerDisabledReason = TournamentRegister::closedReason(*tournament);
     canRegister = !registerDisabledReason;
     updateSubmitButtonState();
 }
 
 // The registration found for the tournament, whatever the player did in the meantime.
-void TournamentRegisterViewController::loadRegistrationStatus()
-{
+void TournamentRegisterViewController::loadRegistrationStatus() {
     core::DispatchQueue::main().asyncAfter(0.5, whileAlive(*this, [this] {
-        registrationStatus = RegistrationStatus::pending;
-        teamName = "星辰战队";
-        teamNameTextField->setText(teamName);
-        selectedMembers = sampleMembers();
-        canRegister = false;
-        registerDisabledReason = "报名审核中";
-        updateUIForRegistrationStatus();
-    }));
+                                               registrationStatus = RegistrationStatus::pending;
+                                               teamName = "星辰战队";
+                                               teamNameTextField->setText(teamName);
+                                               selectedMembers = sampleMembers();
+                                               canRegister = false;
+                                               registerDisabledReason = "报名审核中";
+                                               updateUIForRegistrationStatus();
+                                           }));
 }
 
-void TournamentRegisterViewController::updateUIForRegistrationStatus()
-{
+void TournamentRegisterViewController::updateUIForRegistrationStatus() {
     statusCard->setHidden(registrationStatus == RegistrationStatus::none);
     if (registrationStatus != RegistrationStatus::none) {
         teamNameLabel->setText(teamName.empty() ? "未填写队伍名称" : "队伍名称: " + teamName);
-        membersCountLabel->setText(selectedMembers.empty()
-                                       ? "暂无队员"
-                                       : "队员数量: " + std::to_string(selectedMembers.size()) + "人");
+        membersCountLabel->setText(
+            selectedMembers.empty() ? "暂无队员" : "队员数量: " + std::to_string(selectedMembers.size()) + "人");
         cancelButton->setHidden(registrationStatus != RegistrationStatus::pending);
         updateMembersStackView();
     }
@@ -396,23 +396,20 @@ void TournamentRegisterViewController::updateUIForRegistrationStatus()
 }
 
 // The registration's state on the tournament card, in dark text on its colour.
-void TournamentRegisterViewController::updateStatusBadge()
-{
+void TournamentRegisterViewController::updateStatusBadge() {
     statusBadge->setHidden(registrationStatus == RegistrationStatus::none);
     statusBadge->setText(TournamentRegister::text(registrationStatus));
     statusBadge->setBackgroundColor(TournamentRegister::color(registrationStatus));
 }
 
-void TournamentRegisterViewController::updateMembersStackView()
-{
+void TournamentRegisterViewController::updateMembersStackView() {
     TournamentRegister::showMemberAvatars(*membersStackView, selectedMembers);
     membersPlaceholderLabel->setHidden(!selectedMembers.empty());
     membersStackView->setHidden(selectedMembers.empty());
     membersCountLabelField->setText(std::to_string(selectedMembers.size()) + "人");
 }
 
-void TournamentRegisterViewController::updateSubmitButtonState()
-{
+void TournamentRegisterViewController::updateSubmitButtonState() {
     if (canRegister) {
         const std::size_t length = core::Text::graphemeCount(teamName);
         const bool enabled = length >= shortestName && length <= longestName && !isSubmitting;
@@ -426,18 +423,15 @@ void TournamentRegisterViewController::updateSubmitButtonState()
     submitButton->setTitle(registerDisabledReason.value_or("无法报名"));
 }
 
-void TournamentRegisterViewController::updateFormVisibility()
-{
+void TournamentRegisterViewController::updateFormVisibility() {
     formTitleLabel->setHidden(!canRegister);
     teamNameTextField->setHidden(!canRegister);
     membersCard->setHidden(!canRegister);
-    if (!canRegister)
-        teamNameErrorLabel->setHidden(true);
+    if (!canRegister) teamNameErrorLabel->setHidden(true);
     placeInstructionsCard();
 }
 
-void TournamentRegisterViewController::placeInstructionsCard()
-{
+void TournamentRegisterViewController::placeInstructionsCard() {
     const bool formShows = !membersCard->isHidden();
     const bool statusShows = !formShows && !statusCard->isHidden();
     instructionsBelowForm->setActive(formShows);
@@ -445,16 +439,12 @@ void TournamentRegisterViewController::placeInstructionsCard()
     instructionsBelowTournament->setActive(!formShows && !statusShows);
 }
 
-std::optional<std::string> TournamentRegisterViewController::validateForm()
-{
-    if (!canRegister)
-        return registerDisabledReason.value_or("无法报名");
+std::optional<std::string> TournamentRegisterViewController::validateForm() {
+    if (!canRegister) return registerDisabledReason.value_or("无法报名");
     std::optional<std::string> message;
     const std::size_t length = core::Text::graphemeCount(teamName);
-    if (teamName.empty())
-        message = "请输入队伍名称";
-    else if (length < shortestName || length > longestName)
-        message = "队伍名称长度应在2-20个字符之间";
+    if (teamName.empty()) message = "请输入队伍名称";
+    else if (length < shortestName || length > longestName) message = "队伍名称长度应在2-20个字符之间";
     teamNameErrorLabel->setText(message.value_or(""));
     teamNameErrorLabel->setHidden(!message);
     teamNameTextField->layer().setBorderColor(message ? AppColors::error() : AppColors::border());
@@ -464,16 +454,13 @@ std::optional<std::string> TournamentRegisterViewController::validateForm()
 // ---- Actions -----------------------------------------------------------------------------------
 
 // The button keeps the state of its last refresh while the player types.
-void TournamentRegisterViewController::teamNameChanged()
-{
+void TournamentRegisterViewController::teamNameChanged() {
     teamName = teamNameTextField->text();
     validateForm();
 }
 
-void TournamentRegisterViewController::submitRegistration()
-{
-    if (isSubmitting)
-        return;
+void TournamentRegisterViewController::submitRegistration() {
+    if (isSubmitting) return;
     if (std::optional<std::string> message = validateForm()) {
         Toast::showError(*message, *view());
         return;
@@ -482,24 +469,23 @@ void TournamentRegisterViewController::submitRegistration()
     submitButton->setEnabled(false);
     submitButton->setTitle("提交中...");
     core::DispatchQueue::main().asyncAfter(1.0, whileAlive(*this, [this] {
-        isSubmitting = false;
-        registrationStatus = RegistrationStatus::pending;
-        canRegister = false;
-        registerDisabledReason = "报名审核中";
-        updateUIForRegistrationStatus();
-        Toast::showSuccess("报名成功，等待审核", *view());
-        auto screen = shared_from_this();
-        core::DispatchQueue::main().asyncAfter(2.0, [screen] {
-            if (ui::NavigationController* navigation = screen->navigationController())
-                navigation->popViewController(true);
-        });
-    }));
+                                               isSubmitting = false;
+                                               registrationStatus = RegistrationStatus::pending;
+                                               canRegister = false;
+                                               registerDisabledReason = "报名审核中";
+                                               updateUIForRegistrationStatus();
+                                               Toast::showSuccess("报名成功，等待审核", *view());
+                                               auto screen = shared_from_this();
+                                               core::DispatchQueue::main().asyncAfter(2.0, [screen] {
+                                                   if (ui::NavigationController* navigation =
+                                                           screen->navigationController())
+                                                       navigation->popViewController(true);
+                                               });
+                                           }));
 }
 
-void TournamentRegisterViewController::cancelRegistration()
-{
-    if (isSubmitting)
-        return;
+void TournamentRegisterViewController::cancelRegistration() {
+    if (isSubmitting) return;
     auto alert = ui::AlertController::make("取消报名", "确定要取消本次赛事报名吗？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto onTap = whileAlive(*this, [this](ui::AlertAction&) { performCancelRegistration(); });
@@ -507,18 +493,17 @@ void TournamentRegisterViewController::cancelRegistration()
     present(alert, true);
 }
 
-void TournamentRegisterViewController::performCancelRegistration()
-{
+void TournamentRegisterViewController::performCancelRegistration() {
     isSubmitting = true;
     cancelButton->setEnabled(false);
     core::DispatchQueue::main().asyncAfter(1.0, whileAlive(*this, [this] {
-        isSubmitting = false;
-        registrationStatus = RegistrationStatus::none;
-        canRegister = true;
-        registerDisabledReason.reset();
-        // Ready for the registration that may follow.
-        cancelButton->setEnabled(true);
-        updateUIForRegistrationStatus();
-        Toast::showSuccess("取消报名成功", *view());
-    }));
+                                               isSubmitting = false;
+                                               registrationStatus = RegistrationStatus::none;
+                                               canRegister = true;
+                                               registerDisabledReason.reset();
+                                               // Ready for the registration that may follow.
+                                               cancelButton->setEnabled(true);
+                                               updateUIForRegistrationStatus();
+                                               Toast::showSuccess("取消报名成功", *view());
+                                           }));
 }

@@ -33,11 +33,9 @@ constexpr std::array<ScheduleRound, 3> scheduleRounds = {{
     {"决赛", "final"},
 }};
 
-std::vector<std::string> scheduleRoundTitles()
-{
+std::vector<std::string> scheduleRoundTitles() {
     std::vector<std::string> titles;
-    for (const ScheduleRound& round : scheduleRounds)
-        titles.emplace_back(round.title);
+    for (const ScheduleRound& round : scheduleRounds) titles.emplace_back(round.title);
     return titles;
 }
 
@@ -46,21 +44,18 @@ std::vector<std::string> scheduleRoundTitles()
 TournamentScheduleViewController::TournamentScheduleViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(scheduleRoundTitles())),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>())
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 TournamentScheduleViewController::~TournamentScheduleViewController() = default;
 
-void TournamentScheduleViewController::viewDidLoad()
-{
+void TournamentScheduleViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadSchedule();
 }
 
-void TournamentScheduleViewController::setupViews()
-{
+void TournamentScheduleViewController::setupViews() {
     setTitle("赛程安排");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
@@ -69,8 +64,8 @@ void TournamentScheduleViewController::setupViews()
     segmentedControl->setBackgroundColor(AppColors::surface());
     // The deep brand blue: white titles read on it.
     applySegmentLook(*segmentedControl, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
-    segmentedControl->addTarget(weak_from_this(), [this](ui::Control&) { roundChanged(); },
-                                ui::ControlEvent::ValueChanged);
+    segmentedControl->addTarget(
+        weak_from_this(), [this](ui::Control&) { roundChanged(); }, ui::ControlEvent::ValueChanged);
     segmentedControl->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(segmentedControl);
 
@@ -103,27 +98,20 @@ void TournamentScheduleViewController::setupViews()
                 {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .errorSaysWhy = true});
 }
 
-void TournamentScheduleViewController::roundChanged()
-{
-    loadSchedule();
-}
+void TournamentScheduleViewController::roundChanged() { loadSchedule(); }
 
 // The round selected now, for the tournament set now. The cards shown stay until the reply.
-void TournamentScheduleViewController::loadSchedule()
-{
+void TournamentScheduleViewController::loadSchedule() {
     const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
-    if (!ticket)
-        return;
+    if (!ticket) return;
     const int selected = segmentedControl->selectedSegmentIndex();
     const ScheduleRound& round =
         scheduleRounds[selected >= 0 && selected < static_cast<int>(scheduleRounds.size()) ? selected : 0];
-    const std::string endpoint =
-        "/tournaments/" + std::to_string(tournamentId) + "/matches?round=" + round.value;
+    const std::string endpoint = "/tournaments/" + std::to_string(tournamentId) + "/matches?round=" + round.value;
     NetworkService::request<std::vector<TournamentSchedule::Match>>(
         endpoint, "GET", std::nullopt, listOf(TournamentSchedule::readMatch),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TournamentSchedule::Match>>&& result) {
-            if (!paging.accept(ticket))
-                return;
+            if (!paging.accept(ticket)) return;
             if (!result) {
                 // The table is reloaded first, so it is never asked for a card the failure
                 // took away.
@@ -139,14 +127,12 @@ void TournamentScheduleViewController::loadSchedule()
 
 // ---- List --------------------------------------------------------------------------------------
 
-int TournamentScheduleViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int TournamentScheduleViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(matches.size());
 }
 
 std::shared_ptr<ui::TableViewCell> TournamentScheduleViewController::cellForRowAt(ui::TableView& table,
-                                                                                   ui::IndexPath indexPath)
-{
+                                                                                  ui::IndexPath indexPath) {
     auto cell = table.dequeueReusableCell(TournamentSchedule::MatchCell::reuseIdentifier, indexPath);
     auto* card = dynamic_cast<TournamentSchedule::MatchCell*>(cell.get());
     if (const TournamentSchedule::Match* match = ListBinding::row(matches, indexPath.row); card && match)
@@ -154,12 +140,10 @@ std::shared_ptr<ui::TableViewCell> TournamentScheduleViewController::cellForRowA
     return cell;
 }
 
-void TournamentScheduleViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void TournamentScheduleViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const TournamentSchedule::Match* match = ListBinding::row(matches, indexPath.row);
-    if (!match)
-        return;
+    if (!match) return;
     if (match->isLive()) {
         if (ui::NavigationController* navigation = navigationController()) {
             auto viewer = std::make_shared<WatchMatchViewController>();

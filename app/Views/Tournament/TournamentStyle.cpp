@@ -7,14 +7,12 @@
 
 namespace TournamentStyle {
 
-void styleSegments(ui::SegmentedControl& segments)
-{
+void styleSegments(ui::SegmentedControl& segments) {
     segments.setBackgroundColor(AppColors::surface());
     applySegmentLook(segments, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
 }
 
-void styleField(ui::TextField& field, const std::string& placeholder, const ui::Color& fill)
-{
+void styleField(ui::TextField& field, const std::string& placeholder, const ui::Color& fill) {
     ui::TextAttributes placeholderLook;
     placeholderLook.foregroundColor = AppColors::textTertiary();
     field.setPlaceholder(placeholder);

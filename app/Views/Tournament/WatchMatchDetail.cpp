@@ -6,21 +6,16 @@ namespace WatchMatch {
 
 namespace {
 
-std::string watchedScore(const std::optional<int64_t>& score)
-{
+std::string watchedScore(const std::optional<int64_t>& score) {
     const int64_t value = score.value_or(0);
     return value >= 0 ? std::to_string(value) : "-";
 }
 
 } // namespace
 
-std::string MatchDetail::scoreText() const
-{
-    return watchedScore(scoreA) + " : " + watchedScore(scoreB);
-}
+std::string MatchDetail::scoreText() const { return watchedScore(scoreA) + " : " + watchedScore(scoreB); }
 
-Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)
-{
+Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r) {
     MatchDetail match;
     r.required("id", match.id);
     r.required("team_a_name", match.teamAName);
@@ -32,8 +27,7 @@ Decoded<MatchDetail> readMatchDetail(JsonObjectReader& r)
     return r.finish(std::move(match));
 }
 
-void writeMatchDetail(JsonObjectWriter& w, const MatchDetail& match)
-{
+void writeMatchDetail(JsonObjectWriter& w, const MatchDetail& match) {
     w.always("id", match.id);
     w.always("team_a_name", match.teamAName);
     w.always("team_b_name", match.teamBName);

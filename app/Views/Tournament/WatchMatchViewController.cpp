@@ -22,35 +22,34 @@
 #include "platform/ui/layout/LayoutGuide.h"
 
 WatchMatchViewController::WatchMatchViewController()
-    : videoPlayer(std::make_shared<media::PlayerViewController>()), liveIndicatorLabel(std::make_shared<ui::Label>()),
-      scoreLabel(std::make_shared<ui::Label>()), teamANameLabel(std::make_shared<ui::Label>()),
-      teamBNameLabel(std::make_shared<ui::Label>()), vsLabel(std::make_shared<ui::Label>()),
-      infoLabel(std::make_shared<ui::Label>()), chatButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+    : videoPlayer(std::make_shared<media::PlayerViewController>()),
+      liveIndicatorLabel(std::make_shared<ui::Label>()),
+      scoreLabel(std::make_shared<ui::Label>()),
+      teamANameLabel(std::make_shared<ui::Label>()),
+      teamBNameLabel(std::make_shared<ui::Label>()),
+      vsLabel(std::make_shared<ui::Label>()),
+      infoLabel(std::make_shared<ui::Label>()),
+      chatButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     // The page runs from the player down to the chat button: the tab bar would cover its foot.
     setHidesBottomBarWhenPushed(true);
 }
 
 WatchMatchViewController::~WatchMatchViewController() = default;
 
-void WatchMatchViewController::viewDidLoad()
-{
+void WatchMatchViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadMatch();
 }
 
 // Pushed over or popped, the stream stops; the player's own button starts it again.
-void WatchMatchViewController::viewWillDisappear(bool animated)
-{
+void WatchMatchViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (const auto& player = videoPlayer->player())
-        player->pause();
+    if (const auto& player = videoPlayer->player()) player->pause();
 }
 
-void WatchMatchViewController::setupViews()
-{
+void WatchMatchViewController::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::black());
     setTitle("观看比赛");
@@ -94,16 +93,18 @@ void WatchMatchViewController::setupViews()
     chatButton->setTintColor(ui::Color::white());
     chatButton->setBackgroundColor(AppColors::primaryDark());
     chatButton->layer().setCornerRadius(25);
-    chatButton->addTarget(weakSelf, [this](ui::Control&) { chatTapped(); }, ui::ControlEvent::TouchUpInside);
+    chatButton->addTarget(
+        weakSelf, [this](ui::Control&) { chatTapped(); }, ui::ControlEvent::TouchUpInside);
     refreshButton->setImage(ui::Image::systemName("arrow.clockwise"), ui::ControlState::Normal);
     refreshButton->setTintColor(ui::Color::white());
     refreshButton->setBackgroundColor(AppColors::surface());
     refreshButton->layer().setCornerRadius(20);
-    refreshButton->addTarget(weakSelf, [this](ui::Control&) { refreshTapped(); }, ui::ControlEvent::TouchUpInside);
+    refreshButton->addTarget(
+        weakSelf, [this](ui::Control&) { refreshTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             liveIndicatorLabel, scoreLabel, teamANameLabel, teamBNameLabel, vsLabel, infoLabel, chatButton,
-             refreshButton}) {
+    for (const auto& view : std::initializer_list<std::shared_ptr<ui::View>>{liveIndicatorLabel, scoreLabel,
+                                                                             teamANameLabel, teamBNameLabel, vsLabel,
+                                                                             infoLabel, chatButton, refreshButton}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         root.addSubview(view);
     }
@@ -146,8 +147,7 @@ void WatchMatchViewController::setupViews()
 
 // The match set now; every call is a request of its own, and only the reply of the latest one
 // counts: an earlier one that comes late would show an older score.
-void WatchMatchViewController::loadMatch()
-{
+void WatchMatchViewController::loadMatch() {
     NetworkService::request<WatchMatch::MatchDetail>(
         "/tournaments/matches/" + std::to_string(matchId), "GET", std::nullopt, WatchMatch::readMatchDetail,
         whileAlive(*this, load.begin([this](Result<WatchMatch::MatchDetail>&& result) {
@@ -159,8 +159,7 @@ void WatchMatchViewController::loadMatch()
         })));
 }
 
-void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded)
-{
+void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded) {
     matchDetail = loaded;
     teamANameLabel->setText(loaded.teamAName);
     teamBNameLabel->setText(loaded.teamBName);
@@ -169,24 +168,24 @@ void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded)
     // Only a web address is played, on a new player each time; anything else leaves the player
     // as it was, without a word.
     const std::optional<core::URL> url = webURL(loaded.streamUrl);
-    if (!url)
-        return;
+    if (!url) return;
     auto player = media::Player::make(*url);
     videoPlayer->setPlayer(player);
     player->play();
 }
 
-void WatchMatchViewController::chatTapped()
-{
+void WatchMatchViewController::chatTapped() {
     auto sheet = ui::AlertController::make(
-        "比赛聊天", "独立比赛聊天室开发中,暂时可通过以下渠道与玩家/客服讨论本场比赛:", ui::AlertControllerStyle::ActionSheet);
+        "比赛聊天",
+        "独立比赛聊天室开发中,暂时可通过以下渠道与玩家/客服讨论本场比赛:", ui::AlertControllerStyle::ActionSheet);
     auto pushing = [this](std::shared_ptr<ui::ViewController> (*make)()) {
         return whileAlive(*this, [this, make](ui::AlertAction&) {
             if (ui::NavigationController* navigation = navigationController())
                 navigation->pushViewController(make(), true);
         });
     };
-    sheet->addAction(ui::AlertAction::make("进入消息中心", ui::AlertActionStyle::Default, pushing(&Screens::makeMessages)));
+    sheet->addAction(
+        ui::AlertAction::make("进入消息中心", ui::AlertActionStyle::Default, pushing(&Screens::makeMessages)));
     sheet->addAction(
         ui::AlertAction::make("联系在线客服", ui::AlertActionStyle::Default, pushing(&Screens::makeCustomerService)));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
@@ -194,8 +193,7 @@ void WatchMatchViewController::chatTapped()
     present(sheet, true);
 }
 
-void WatchMatchViewController::refreshTapped()
-{
+void WatchMatchViewController::refreshTapped() {
     loadMatch();
     Toast::showInfo("刷新中...", *view());
 }

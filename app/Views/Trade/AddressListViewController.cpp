@@ -24,9 +24,9 @@ using AddressList::TradeAddressCell;
 
 namespace AddressList {
 
-AddressForm AddressForm::editing(const AddressItem& address)
-{
-    return {address.id, address.isDefault,
+AddressForm AddressForm::editing(const AddressItem& address) {
+    return {address.id,
+            address.isDefault,
             {address.name, address.phone, address.province, address.city, address.district, address.detail}};
 }
 
@@ -50,35 +50,31 @@ constexpr FieldSpec fieldSpecs[] = {
 } // namespace
 
 AddressListViewController::AddressListViewController()
-    : viewModel(std::make_unique<AddressViewModel>()), tableView(std::make_shared<ui::TableView>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()), addButton(Trade::makeFilledButton("+ 新增地址", 15, 22))
-{
-}
+    : viewModel(std::make_unique<AddressViewModel>()),
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      addButton(Trade::makeFilledButton("+ 新增地址", 15, 22)) {}
 
 AddressListViewController::AddressListViewController(std::function<void(const AddressItem&)> choose)
-    : AddressListViewController()
-{
+    : AddressListViewController() {
     onChoose = std::move(choose);
 }
 
 AddressListViewController::~AddressListViewController() = default;
 
-void AddressListViewController::viewDidLoad()
-{
+void AddressListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void AddressListViewController::viewWillAppear(bool animated)
-{
+void AddressListViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("收货地址");
 }
 
-void AddressListViewController::setupUI()
-{
+void AddressListViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
@@ -89,9 +85,11 @@ void AddressListViewController::setupUI()
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     tableView->setRefreshControl(refreshControl);
-    addButton->addTarget(weakSelf, [this](ui::Control&) { addAddress(); }, ui::ControlEvent::TouchUpInside);
+    addButton->addTarget(
+        weakSelf, [this](ui::Control&) { addAddress(); }, ui::ControlEvent::TouchUpInside);
 
     emptyStateView = std::make_shared<EmptyStateView>();
     emptyStateView->configure(ui::Image::systemName("location.circle"), "暂无地址", "添加一个收货地址吧");
@@ -126,8 +124,7 @@ void AddressListViewController::setupUI()
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
-void AddressListViewController::setupViewModel()
-{
+void AddressListViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] {
         addressesLoaded = true;
         tableView->reloadData();
@@ -151,31 +148,20 @@ void AddressListViewController::setupViewModel()
     });
 }
 
-void AddressListViewController::loadData()
-{
-    viewModel->loadAddresses();
-}
+void AddressListViewController::loadData() { viewModel->loadAddresses(); }
 
-void AddressListViewController::refreshData()
-{
-    loadData();
-}
+void AddressListViewController::refreshData() { loadData(); }
 
-void AddressListViewController::updateEmptyState()
-{
+void AddressListViewController::updateEmptyState() {
     const bool empty = viewModel->addresses.empty();
     errorView->setHidden(true);
     emptyStateView->setHidden(!empty);
     tableView->setHidden(empty);
 }
 
-void AddressListViewController::addAddress()
-{
-    showAddressForm(AddressForm{});
-}
+void AddressListViewController::addAddress() { showAddressForm(AddressForm{}); }
 
-void AddressListViewController::showAddressForm(const AddressForm& form)
-{
+void AddressListViewController::showAddressForm(const AddressForm& form) {
     auto alert = ui::AlertController::make(form.id ? "编辑地址" : "新增地址", std::nullopt);
     for (std::size_t index = 0; index < form.fields.size(); ++index) {
         const FieldSpec& spec = fieldSpecs[index];
@@ -187,23 +173,21 @@ void AddressListViewController::showAddressForm(const AddressForm& form)
         });
     }
     std::weak_ptr<ui::AlertController> weakAlert = alert;
-    alert->addAction(ui::AlertAction::make("保存", ui::AlertActionStyle::Default,
-                                           whileAlive(*this, [weakAlert, this, form](ui::AlertAction&) {
-                                               auto shown = weakAlert.lock();
-                                               if (!shown)
-                                                   return;
-                                               AddressForm typed = form;
-                                               const auto& fields = shown->textFields();
-                                               for (std::size_t i = 0; i < typed.fields.size() && i < fields.size(); ++i)
-                                                   typed.fields[i] = fields[i]->text();
-                                               saveAddressForm(typed);
-                                           })));
+    alert->addAction(ui::AlertAction::make(
+        "保存", ui::AlertActionStyle::Default, whileAlive(*this, [weakAlert, this, form](ui::AlertAction&) {
+            auto shown = weakAlert.lock();
+            if (!shown) return;
+            AddressForm typed = form;
+            const auto& fields = shown->textFields();
+            for (std::size_t i = 0; i < typed.fields.size() && i < fields.size(); ++i)
+                typed.fields[i] = fields[i]->text();
+            saveAddressForm(typed);
+        })));
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }
 
-void AddressListViewController::saveAddressForm(const AddressForm& form)
-{
+void AddressListViewController::saveAddressForm(const AddressForm& form) {
     const auto& f = form.fields;
     if (f[nameField].empty() || f[phoneField].empty() || f[detailField].empty()) {
         Toast::showError("请填写完整信息", *view());
@@ -211,8 +195,7 @@ void AddressListViewController::saveAddressForm(const AddressForm& form)
         return;
     }
     auto reopenOnFailure = whileAlive(*this, [this, form](bool saved) {
-        if (!saved)
-            showAddressForm(form);
+        if (!saved) showAddressForm(form);
     });
     if (form.id)
         viewModel->updateAddress(*form.id, f[nameField], f[phoneField], f[provinceField], f[cityField],
@@ -222,63 +205,48 @@ void AddressListViewController::saveAddressForm(const AddressForm& form)
                                  f[detailField], false, reopenOnFailure);
 }
 
-void AddressListViewController::deleteAddress(int64_t id)
-{
-    if (!pendingAddressIds.insert(id).second)
-        return;
+void AddressListViewController::deleteAddress(int64_t id) {
+    if (!pendingAddressIds.insert(id).second) return;
     viewModel->deleteAddress(id, whileAlive(*this, [this, id](bool) { pendingAddressIds.erase(id); }));
 }
 
-void AddressListViewController::setDefaultAddress(int64_t id)
-{
-    if (!pendingAddressIds.insert(id).second)
-        return;
+void AddressListViewController::setDefaultAddress(int64_t id) {
+    if (!pendingAddressIds.insert(id).second) return;
     viewModel->setDefault(id, whileAlive(*this, [this, id](bool) { pendingAddressIds.erase(id); }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int AddressListViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int AddressListViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->addresses.size());
 }
 
 std::shared_ptr<ui::TableViewCell> AddressListViewController::cellForRowAt(ui::TableView& table,
-                                                                          ui::IndexPath indexPath)
-{
+                                                                           ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TradeAddressCell>(
         table.dequeueReusableCell(TradeAddressCell::reuseIdentifier, indexPath));
     const auto& addresses = viewModel->addresses;
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size())
-        return cell;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size()) return cell;
     cell->configure(addresses[static_cast<std::size_t>(indexPath.row)]);
-    cell->onEdit = whileAlive(*this, [this](const AddressItem& address) {
-        showAddressForm(AddressForm::editing(address));
-    });
+    cell->onEdit =
+        whileAlive(*this, [this](const AddressItem& address) { showAddressForm(AddressForm::editing(address)); });
     cell->onDelete = whileAlive(*this, [this](int64_t id) { deleteAddress(id); });
     cell->onSetDefault = whileAlive(*this, [this](int64_t id) { setDefaultAddress(id); });
     return cell;
 }
 
 // As tall as the card: at 120 pt the address line was cut, and a long address takes two lines.
-double AddressListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
+double AddressListViewController::heightForRowAt(ui::TableView&, ui::IndexPath) {
     return ui::TableView::automaticDimension;
 }
 
-double AddressListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return 120;
-}
+double AddressListViewController::estimatedHeightForRowAt(ui::TableView&, ui::IndexPath) { return 120; }
 
-void AddressListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void AddressListViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const auto& addresses = viewModel->addresses;
-    if (!onChoose || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size())
-        return;
+    if (!onChoose || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= addresses.size()) return;
     const AddressItem chosen = addresses[static_cast<std::size_t>(indexPath.row)];
     onChoose(chosen);
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->popViewController(true);
+    if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }

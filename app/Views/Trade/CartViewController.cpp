@@ -24,34 +24,31 @@
 using Cart::TradeCartItemCell;
 
 CartViewController::CartViewController()
-    : viewModel(std::make_unique<CartViewModel>()), tableView(std::make_shared<ui::TableView>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()), bottomBar(Trade::makeBottomBar()),
+    : viewModel(std::make_unique<CartViewModel>()),
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      bottomBar(Trade::makeBottomBar()),
       selectAllButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       totalLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
       totalAmountLabel(Trade::makeLabel(18, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      checkoutButton(Trade::makeFilledButton("去结算(0)", 15, 20))
-{
-}
+      checkoutButton(Trade::makeFilledButton("去结算(0)", 15, 20)) {}
 
 CartViewController::~CartViewController() = default;
 
-void CartViewController::viewDidLoad()
-{
+void CartViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void CartViewController::viewWillAppear(bool animated)
-{
+void CartViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("购物车");
     loadData();
 }
 
-void CartViewController::setupUI()
-{
+void CartViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
@@ -62,7 +59,8 @@ void CartViewController::setupUI()
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     tableView->setRefreshControl(refreshControl);
 
     Trade::addListAboveBar(root, tableView, bottomBar, 64);
@@ -90,8 +88,7 @@ void CartViewController::setupUI()
     });
 }
 
-void CartViewController::setupBottomBar()
-{
+void CartViewController::setupBottomBar() {
     selectAllButton->setTitle("全选");
     selectAllButton->setTintColor(AppColors::textPrimary());
     selectAllButton->titleLabel().setFont(ui::Font::systemFont(14));
@@ -104,8 +101,10 @@ void CartViewController::setupBottomBar()
     totalAmountLabel->setMinimumScaleFactor(0.5);
     totalLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    selectAllButton->addTarget(weakSelf, [this](ui::Control&) { toggleSelectAll(); }, ui::ControlEvent::TouchUpInside);
-    checkoutButton->addTarget(weakSelf, [this](ui::Control&) { checkout(); }, ui::ControlEvent::TouchUpInside);
+    selectAllButton->addTarget(
+        weakSelf, [this](ui::Control&) { toggleSelectAll(); }, ui::ControlEvent::TouchUpInside);
+    checkoutButton->addTarget(
+        weakSelf, [this](ui::Control&) { checkout(); }, ui::ControlEvent::TouchUpInside);
 
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
              selectAllButton, totalLabel, totalAmountLabel, checkoutButton}) {
@@ -128,8 +127,7 @@ void CartViewController::setupBottomBar()
     });
 }
 
-void CartViewController::setupViewModel()
-{
+void CartViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] {
         tableView->reloadData();
         refreshControl->endRefreshing();
@@ -149,26 +147,18 @@ void CartViewController::setupViewModel()
     });
 }
 
-void CartViewController::loadData()
-{
-    viewModel->loadCart();
-}
+void CartViewController::loadData() { viewModel->loadCart(); }
 
-void CartViewController::refreshData()
-{
-    loadData();
-}
+void CartViewController::refreshData() { loadData(); }
 
-void CartViewController::updateBottomBar()
-{
+void CartViewController::updateBottomBar() {
     totalAmountLabel->setText(Trade::yuan(viewModel->totalPrice()));
     checkoutButton->setTitle("去结算(" + std::to_string(viewModel->selectedCount()) + ")");
     const auto& items = viewModel->cartItems;
     selectAllButton->setSelected(std::ranges::all_of(items, &CartItem::isSelected));
 }
 
-void CartViewController::updateEmptyState()
-{
+void CartViewController::updateEmptyState() {
     const bool empty = viewModel->cartItems.empty();
     errorView->setHidden(true);
     emptyStateView->setHidden(!empty);
@@ -176,13 +166,9 @@ void CartViewController::updateEmptyState()
     bottomBar->setHidden(empty);
 }
 
-void CartViewController::toggleSelectAll()
-{
-    Toast::showInfo("全选功能开发中", *view());
-}
+void CartViewController::toggleSelectAll() { Toast::showInfo("全选功能开发中", *view()); }
 
-void CartViewController::checkout()
-{
+void CartViewController::checkout() {
     if (viewModel->selectedCount() == 0) {
         Toast::showInfo("请选择商品", *view());
         return;
@@ -191,40 +177,33 @@ void CartViewController::checkout()
         navigation->pushViewController(std::make_shared<OrderConfirmViewController>(), true);
 }
 
-void CartViewController::changeQuantity(int64_t itemId, int quantity)
-{
+void CartViewController::changeQuantity(int64_t itemId, int quantity) {
     viewModel->updateQuantity(itemId, quantity, whileAlive(*this, [this](bool saved) {
-        // The device's quantity was written before the request: take the server's back.
-        if (!saved)
-            loadData();
-    }));
+                                  // The device's quantity was written before the request: take the server's back.
+                                  if (!saved) loadData();
+                              }));
     updateBottomBar();
 }
 
-void CartViewController::removeItem(int64_t itemId)
-{
-    if (!removingItemIds.insert(itemId).second)
-        return;
+void CartViewController::removeItem(int64_t itemId) {
+    if (!removingItemIds.insert(itemId).second) return;
     viewModel->removeItem(itemId, whileAlive(*this, [this, itemId](bool removed) {
-        removingItemIds.erase(itemId);
-        if (!removed)
-            return;
-        // The line is already gone from the list: the rows follow at once, the reload brings the rest.
-        tableView->reloadData();
-        updateBottomBar();
-        loadData();
-    }));
+                              removingItemIds.erase(itemId);
+                              if (!removed) return;
+                              // The line is already gone from the list: the rows follow at once, the reload brings the rest.
+                              tableView->reloadData();
+                              updateBottomBar();
+                              loadData();
+                          }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int CartViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int CartViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->cartItems.size());
 }
 
-std::shared_ptr<ui::TableViewCell> CartViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> CartViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TradeCartItemCell>(
         table.dequeueReusableCell(TradeCartItemCell::reuseIdentifier, indexPath));
     const auto& items = viewModel->cartItems;
@@ -247,7 +226,4 @@ std::shared_ptr<ui::TableViewCell> CartViewController::cellForRowAt(ui::TableVie
     return cell;
 }
 
-double CartViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return 120;
-}
+double CartViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return 120; }

@@ -18,8 +18,7 @@ namespace {
 
 // The row of a title on the left and a value on the right, in a card as wide as the row less 12
 // on each side.
-void layOutTitleRow(ui::TableViewCell& cell, ui::View& container, ui::Label& title)
-{
+void layOutTitleRow(ui::TableViewCell& cell, ui::View& container, ui::Label& title) {
     cell.setBackgroundColor(ui::Color::clear());
     cell.contentView().setBackgroundColor(ui::Color::clear());
     container.snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -35,41 +34,32 @@ void layOutTitleRow(ui::TableViewCell& cell, ui::View& container, ui::Label& tit
 } // namespace
 
 TradeOrderAddressCell::TradeOrderAddressCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : Trade::AddressCardCell(style, std::move(reuseIdentifier))
-{
-}
+    : Trade::AddressCardCell(style, std::move(reuseIdentifier)) {}
 
-void TradeOrderAddressCell::configure(const std::optional<AddressItem>& address)
-{
+void TradeOrderAddressCell::configure(const std::optional<AddressItem>& address) {
     show(address ? &*address : nullptr, "请选择收货地址", "", "点击选择收货地址");
 }
 
 TradeOrderProductCell::TradeOrderProductCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : Trade::ProductLineCell(style, std::move(reuseIdentifier), 60)
-{
-}
+    : Trade::ProductLineCell(style, std::move(reuseIdentifier), 60) {}
 
-void TradeOrderProductCell::configure(const std::optional<OrderProductItem>& item)
-{
-    if (item)
-        show(item->productName, item->price, item->quantity);
-    else
-        show("商品", 0, 1);
+void TradeOrderProductCell::configure(const std::optional<OrderProductItem>& item) {
+    if (item) show(item->productName, item->price, item->quantity);
+    else show("商品", 0, 1);
 }
 
 TradeOrderCouponCell::TradeOrderCouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(10)),
       titleLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textPrimary())),
       valueLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
-      chevronImageView(Trade::makeSymbolView("chevron.right", AppColors::textTertiary()))
-{
+      chevronImageView(Trade::makeSymbolView("chevron.right", AppColors::textTertiary())) {
     setupUI();
 }
 
 TradeOrderCouponCell::~TradeOrderCouponCell() = default;
 
-void TradeOrderCouponCell::setupUI()
-{
+void TradeOrderCouponCell::setupUI() {
     setSelectionStyle(SelectionStyle::None);
     titleLabel->setText("优惠券");
     valueLabel->setTextAlignment(ui::TextAlignment::Right);
@@ -89,29 +79,24 @@ void TradeOrderCouponCell::setupUI()
     });
 }
 
-void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon, bool anyUsable)
-{
-    if (!coupon)
-        valueLabel->setText(anyUsable ? "不使用优惠券" : "暂无可用");
-    else if (coupon->discountType == "amount")
-        valueLabel->setText("-¥" + shortestDecimal(coupon->discountValue));
-    else
-        valueLabel->setText(couponValueText(*coupon));
+void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon, bool anyUsable) {
+    if (!coupon) valueLabel->setText(anyUsable ? "不使用优惠券" : "暂无可用");
+    else if (coupon->discountType == "amount") valueLabel->setText("-¥" + shortestDecimal(coupon->discountValue));
+    else valueLabel->setText(couponValueText(*coupon));
 }
 
 TradeOrderPointsCell::TradeOrderPointsCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(10)),
       titleLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textPrimary())),
       valueLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
-      switchControl(std::make_shared<ui::Switch>())
-{
+      switchControl(std::make_shared<ui::Switch>()) {
     setupUI();
 }
 
 TradeOrderPointsCell::~TradeOrderPointsCell() = default;
 
-void TradeOrderPointsCell::setupUI()
-{
+void TradeOrderPointsCell::setupUI() {
     titleLabel->setText("积分抵扣");
     valueLabel->setTextAlignment(ui::TextAlignment::Right);
     switchControl->setOnTintColor(AppColors::cyberCyan());
@@ -131,14 +116,12 @@ void TradeOrderPointsCell::setupUI()
     // The switch lives inside the cell, so the cell outlives every change of it.
     switchControl->addAction(
         [this](ui::Control&) {
-            if (onSwitchChanged)
-                onSwitchChanged(switchControl->isOn());
+            if (onSwitchChanged) onSwitchChanged(switchControl->isOn());
         },
         ui::ControlEvent::ValueChanged);
 }
 
-void TradeOrderPointsCell::configure(int64_t points, bool used)
-{
+void TradeOrderPointsCell::configure(int64_t points, bool used) {
     valueLabel->setText(std::to_string(points) + "积分可用");
     switchControl->setOn(used);
 }

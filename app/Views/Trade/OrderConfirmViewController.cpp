@@ -20,30 +20,26 @@ using namespace OrderConfirm;
 
 OrderConfirmViewController::OrderConfirmViewController()
     : viewModel(std::make_unique<TradeOrderViewModel>()),
-      tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)), bottomBar(Trade::makeBottomBar()),
+      tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)),
+      bottomBar(Trade::makeBottomBar()),
       totalLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
       totalAmountLabel(Trade::makeLabel(20, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      submitButton(Trade::makeFilledButton("提交订单", 15, 22))
-{
-}
+      submitButton(Trade::makeFilledButton("提交订单", 15, 22)) {}
 
-OrderConfirmViewController::OrderConfirmViewController(const BuyNowItem& buyNowItem) : OrderConfirmViewController()
-{
+OrderConfirmViewController::OrderConfirmViewController(const BuyNowItem& buyNowItem) : OrderConfirmViewController() {
     viewModel->buyNowItem = buyNowItem;
 }
 
 OrderConfirmViewController::~OrderConfirmViewController() = default;
 
-void OrderConfirmViewController::viewDidLoad()
-{
+void OrderConfirmViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void OrderConfirmViewController::viewWillAppear(bool animated)
-{
+void OrderConfirmViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("确认订单");
     // Back from the address list without a choice: an address added there is taken.
@@ -53,8 +49,7 @@ void OrderConfirmViewController::viewWillAppear(bool animated)
     }
 }
 
-void OrderConfirmViewController::setupUI()
-{
+void OrderConfirmViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
@@ -71,7 +66,8 @@ void OrderConfirmViewController::setupUI()
     totalLabel->setText("应付金额:");
     totalAmountLabel->setText("¥0.00");
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    submitButton->addTarget(weakSelf, [this](ui::Control&) { submitOrder(); }, ui::ControlEvent::TouchUpInside);
+    submitButton->addTarget(
+        weakSelf, [this](ui::Control&) { submitOrder(); }, ui::ControlEvent::TouchUpInside);
 
     Trade::addListAboveBar(root, tableView, bottomBar, 70);
     for (const std::shared_ptr<ui::View>& view :
@@ -91,8 +87,7 @@ void OrderConfirmViewController::setupUI()
     });
 }
 
-void OrderConfirmViewController::setupViewModel()
-{
+void OrderConfirmViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] {
         tableView->reloadData();
         updateTotal();
@@ -102,32 +97,22 @@ void OrderConfirmViewController::setupViewModel()
         tableView->reloadData();
         updateTotal();
     });
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-    });
+    viewModel->onError = whileAlive(
+        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
 }
 
-void OrderConfirmViewController::loadData()
-{
-    viewModel->loadOrderPreview();
-}
+void OrderConfirmViewController::loadData() { viewModel->loadOrderPreview(); }
 
-void OrderConfirmViewController::updateTotal()
-{
-    totalAmountLabel->setText(Trade::yuan(viewModel->orderTotal()));
-}
+void OrderConfirmViewController::updateTotal() { totalAmountLabel->setText(Trade::yuan(viewModel->orderTotal())); }
 
-void OrderConfirmViewController::submitOrder()
-{
+void OrderConfirmViewController::submitOrder() {
     viewModel->submitOrder(whileAlive(*this, [this](std::optional<int64_t> orderId) {
-        if (!orderId)
-            return;
+        if (!orderId) return;
         showOrderList();
     }));
 }
 
-void OrderConfirmViewController::showOrderList()
-{
+void OrderConfirmViewController::showOrderList() {
     ui::NavigationController* navigation = navigationController();
     // The toast goes where it outlives this screen.
     Toast::showSuccess("订单创建成功", navigation ? *navigation->view() : *view());
@@ -137,27 +122,21 @@ void OrderConfirmViewController::showOrderList()
         return;
     }
     std::vector<std::shared_ptr<ui::ViewController>> stack = navigation->viewControllers();
-    if (!stack.empty() && stack.back().get() == this)
-        stack.pop_back();
+    if (!stack.empty() && stack.back().get() == this) stack.pop_back();
     stack.push_back(std::move(orderList));
     navigation->setViewControllers(std::move(stack), true);
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int OrderConfirmViewController::numberOfSections(ui::TableView&)
-{
-    return sectionCount;
-}
+int OrderConfirmViewController::numberOfSections(ui::TableView&) { return sectionCount; }
 
-int OrderConfirmViewController::numberOfRowsInSection(ui::TableView&, int section)
-{
+int OrderConfirmViewController::numberOfRowsInSection(ui::TableView&, int section) {
     return section == productsSection ? viewModel->productCount() : 1;
 }
 
 std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::TableView& table,
-                                                                            ui::IndexPath indexPath)
-{
+                                                                            ui::IndexPath indexPath) {
     switch (indexPath.section) {
     case addressSection: {
         auto cell = std::static_pointer_cast<TradeOrderAddressCell>(
@@ -182,50 +161,40 @@ std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::
             table.dequeueReusableCell(TradeOrderPointsCell::reuseIdentifier, indexPath));
         cell->configure(viewModel->availablePoints, viewModel->usesPoints());
         cell->onSwitchChanged = whileAlive(*this, [this](bool isOn) {
-            if (!viewModel->setUsePoints(isOn))
-                Toast::showInfo("暂无可用积分", *view());
+            if (!viewModel->setUsePoints(isOn)) Toast::showInfo("暂无可用积分", *view());
         });
         return cell;
     }
     }
 }
 
-double OrderConfirmViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+double OrderConfirmViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     return indexPath.section == addressSection || indexPath.section == productsSection ? 100 : 60;
 }
 
-double OrderConfirmViewController::heightForHeaderInSection(ui::TableView&, int section)
-{
+double OrderConfirmViewController::heightForHeaderInSection(ui::TableView&, int section) {
     return section == addressSection ? 16 : 12;
 }
 
-std::shared_ptr<ui::View> OrderConfirmViewController::viewForHeaderInSection(ui::TableView&, int)
-{
+std::shared_ptr<ui::View> OrderConfirmViewController::viewForHeaderInSection(ui::TableView&, int) {
     return Trade::makeClearHeader();
 }
 
-void OrderConfirmViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void OrderConfirmViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
-    if (indexPath.section == addressSection)
-        chooseAddress();
-    else if (indexPath.section == couponSection)
-        chooseCoupon();
+    if (indexPath.section == addressSection) chooseAddress();
+    else if (indexPath.section == couponSection) chooseCoupon();
 }
 
-void OrderConfirmViewController::chooseAddress()
-{
+void OrderConfirmViewController::chooseAddress() {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation)
-        return;
+    if (!navigation) return;
     choosingAddress = true;
     auto chosen = whileAlive(*this, [this](const AddressItem& address) { viewModel->chooseAddress(address); });
     navigation->pushViewController(std::make_shared<AddressListViewController>(chosen), true);
 }
 
-void OrderConfirmViewController::chooseCoupon()
-{
+void OrderConfirmViewController::chooseCoupon() {
     const std::vector<CouponItem> usable = viewModel->usableCoupons();
     if (usable.empty()) {
         Toast::showInfo("暂无可用优惠券", *view());
@@ -233,14 +202,13 @@ void OrderConfirmViewController::chooseCoupon()
     }
     auto sheet = ui::AlertController::make("选择优惠券", std::nullopt, ui::AlertControllerStyle::ActionSheet);
     for (const CouponItem& coupon : usable) {
-        sheet->addAction(ui::AlertAction::make(coupon.name + " " + couponValueText(coupon), ui::AlertActionStyle::Default,
-                                               whileAlive(*this, [this, id = coupon.id](ui::AlertAction&) {
-                                                   viewModel->chooseCoupon(id);
-                                               })));
+        sheet->addAction(ui::AlertAction::make(
+            coupon.name + " " + couponValueText(coupon), ui::AlertActionStyle::Default,
+            whileAlive(*this, [this, id = coupon.id](ui::AlertAction&) { viewModel->chooseCoupon(id); })));
     }
-    sheet->addAction(ui::AlertAction::make("不使用优惠券", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        viewModel->chooseCoupon(std::nullopt);
-    })));
+    sheet->addAction(
+        ui::AlertAction::make("不使用优惠券", ui::AlertActionStyle::Default,
+                              whileAlive(*this, [this](ui::AlertAction&) { viewModel->chooseCoupon(std::nullopt); })));
     sheet->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     sheet->popoverPresentationController()->setSourceView(view());
     present(sheet, true);

@@ -12,14 +12,12 @@ namespace OrderDetail {
 
 namespace {
 
-void clearBackgrounds(ui::TableViewCell& cell)
-{
+void clearBackgrounds(ui::TableViewCell& cell) {
     cell.setBackgroundColor(ui::Color::clear());
     cell.contentView().setBackgroundColor(ui::Color::clear());
 }
 
-void pinCard(ui::View& container)
-{
+void pinCard(ui::View& container) {
     container.snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.bottom.equalToSuperview();
         make.leading.trailing.equalToSuperview().inset(12);
@@ -29,18 +27,17 @@ void pinCard(ui::View& container)
 } // namespace
 
 TradeOrderDetailStatusCell::TradeOrderDetailStatusCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(10)),
       statusIconImageView(Trade::makeSymbolView("cube.box.fill", AppColors::cyberCyan())),
       statusLabel(Trade::makeLabel(18, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      statusDescLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary()))
-{
+      statusDescLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())) {
     setupUI();
 }
 
 TradeOrderDetailStatusCell::~TradeOrderDetailStatusCell() = default;
 
-void TradeOrderDetailStatusCell::setupUI()
-{
+void TradeOrderDetailStatusCell::setupUI() {
     clearBackgrounds(*this);
     contentView().addSubview(containerView);
     containerView->addSubview(statusIconImageView);
@@ -63,34 +60,28 @@ void TradeOrderDetailStatusCell::setupUI()
     });
 }
 
-void TradeOrderDetailStatusCell::configure(const std::optional<TradeOrderItem>& order)
-{
+void TradeOrderDetailStatusCell::configure(const std::optional<TradeOrderItem>& order) {
     statusLabel->setText(order && order->statusText ? *order->statusText : "未知状态");
     statusDescLabel->setText("订单号: " + (order ? order->orderNo : std::string()));
 }
 
 TradeOrderDetailAddressCell::TradeOrderDetailAddressCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : Trade::AddressCardCell(style, std::move(reuseIdentifier))
-{
-}
+    : Trade::AddressCardCell(style, std::move(reuseIdentifier)) {}
 
-void TradeOrderDetailAddressCell::configure(const std::optional<AddressItem>& address)
-{
+void TradeOrderDetailAddressCell::configure(const std::optional<AddressItem>& address) {
     show(address ? &*address : nullptr, "", "", "");
 }
 
 TradeOrderDetailProductCell::TradeOrderDetailProductCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : Trade::ProductLineCell(style, std::move(reuseIdentifier), 40)
-{
-}
+    : Trade::ProductLineCell(style, std::move(reuseIdentifier), 40) {}
 
-void TradeOrderDetailProductCell::configure(const OrderItemDetail& line)
-{
+void TradeOrderDetailProductCell::configure(const OrderItemDetail& line) {
     show(line.productName, line.price, line.quantity);
 }
 
 TradeOrderDetailAmountCell::TradeOrderDetailAmountCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(10)),
       goodsAmountLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())),
       goodsAmountValueLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textPrimary())),
       shippingLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())),
@@ -98,15 +89,13 @@ TradeOrderDetailAmountCell::TradeOrderDetailAmountCell(ui::TableViewCellStyle st
       discountLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())),
       discountValueLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::cyberCyan())),
       totalLabel(Trade::makeLabel(15, ui::FontWeight::Semibold, AppColors::textPrimary())),
-      totalValueLabel(Trade::makeLabel(18, ui::FontWeight::Bold, AppColors::cyberCyan()))
-{
+      totalValueLabel(Trade::makeLabel(18, ui::FontWeight::Bold, AppColors::cyberCyan())) {
     setupUI();
 }
 
 TradeOrderDetailAmountCell::~TradeOrderDetailAmountCell() = default;
 
-void TradeOrderDetailAmountCell::setupUI()
-{
+void TradeOrderDetailAmountCell::setupUI() {
     clearBackgrounds(*this);
     goodsAmountLabel->setText("商品总额");
     shippingLabel->setText("运费");
@@ -132,10 +121,8 @@ void TradeOrderDetailAmountCell::setupUI()
         line.value.setTextAlignment(ui::TextAlignment::Right);
         line.caption.snp().makeConstraints([&](ui::ConstraintMaker& make) {
             make.leading.equalToSuperview().offset(16);
-            if (above)
-                make.top.equalTo(above->snp().bottom).offset(line.gapAbove);
-            else
-                make.top.equalToSuperview().offset(line.gapAbove);
+            if (above) make.top.equalTo(above->snp().bottom).offset(line.gapAbove);
+            else make.top.equalToSuperview().offset(line.gapAbove);
         });
         line.value.snp().makeConstraints([&](ui::ConstraintMaker& make) {
             make.top.equalTo(line.caption.snp().top);
@@ -145,8 +132,7 @@ void TradeOrderDetailAmountCell::setupUI()
     }
 }
 
-void TradeOrderDetailAmountCell::configure(const std::optional<TradeOrderItem>& order)
-{
+void TradeOrderDetailAmountCell::configure(const std::optional<TradeOrderItem>& order) {
     const double total = order ? order->totalAmount : 0;
     const double payable = order ? order->payAmount : 0;
     goodsAmountValueLabel->setText(Trade::yuan(total));

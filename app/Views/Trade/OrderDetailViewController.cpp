@@ -17,30 +17,27 @@
 using namespace OrderDetail;
 
 OrderDetailViewController::OrderDetailViewController(int64_t orderId)
-    : orderId(orderId), viewModel(std::make_unique<TradeOrderViewModel>()),
-      tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)), bottomBar(Trade::makeBottomBar()),
-      payButton(Trade::makeFilledButton("立即付款", 15, 22))
-{
-}
+    : orderId(orderId),
+      viewModel(std::make_unique<TradeOrderViewModel>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)),
+      bottomBar(Trade::makeBottomBar()),
+      payButton(Trade::makeFilledButton("立即付款", 15, 22)) {}
 
 OrderDetailViewController::~OrderDetailViewController() = default;
 
-void OrderDetailViewController::viewDidLoad()
-{
+void OrderDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void OrderDetailViewController::viewWillAppear(bool animated)
-{
+void OrderDetailViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("订单详情");
 }
 
-void OrderDetailViewController::setupUI()
-{
+void OrderDetailViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
@@ -55,7 +52,8 @@ void OrderDetailViewController::setupUI()
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    payButton->addTarget(weakSelf, [this](ui::Control&) { payOrder(); }, ui::ControlEvent::TouchUpInside);
+    payButton->addTarget(
+        weakSelf, [this](ui::Control&) { payOrder(); }, ui::ControlEvent::TouchUpInside);
     bottomBar->setHidden(true);
 
     Trade::addListAboveBar(root, tableView, bottomBar, 70);
@@ -75,12 +73,12 @@ void OrderDetailViewController::setupUI()
     PlaceholderStack::centreOver(root, root, {errorView});
     // An order already shown stays on a failure (a failed payment or reload); without one, the
     // failure takes the page.
-    load.attach(*this, {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->currentOrder.has_value(); }},
-                {.errorView = errorView, .content = {tableView}, .loadingOverlay = false});
+    load.attach(
+        *this, {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->currentOrder.has_value(); }},
+        {.errorView = errorView, .content = {tableView}, .loadingOverlay = false});
 }
 
-void OrderDetailViewController::setupViewModel()
-{
+void OrderDetailViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] {
         load.loaded();
         tableView->reloadData();
@@ -92,48 +90,39 @@ void OrderDetailViewController::setupViewModel()
     });
 }
 
-void OrderDetailViewController::loadData()
-{
+void OrderDetailViewController::loadData() {
     // Until this load answers, the order shown may be out of date: nothing can be paid.
     orderLoaded = false;
     updateBottomBar();
     viewModel->loadOrderDetail(orderId, whileAlive(*this, [this](bool loaded) { orderLoaded = loaded; }));
 }
 
-void OrderDetailViewController::updateBottomBar()
-{
-    const bool payable = orderLoaded && viewModel->currentOrder && viewModel->currentOrder->status == OrderStatus::awaitingPayment;
+void OrderDetailViewController::updateBottomBar() {
+    const bool payable =
+        orderLoaded && viewModel->currentOrder && viewModel->currentOrder->status == OrderStatus::awaitingPayment;
     bottomBar->setHidden(!payable);
 }
 
-void OrderDetailViewController::payOrder()
-{
+void OrderDetailViewController::payOrder() {
     viewModel->payOrder(orderId, whileAlive(*this, [this](bool paid) {
-        if (!paid)
-            return;
-        Toast::showSuccess("支付成功", *view());
-        loadData();
-    }));
+                            if (!paid) return;
+                            Toast::showSuccess("支付成功", *view());
+                            loadData();
+                        }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int OrderDetailViewController::numberOfSections(ui::TableView&)
-{
-    return sectionCount;
-}
+int OrderDetailViewController::numberOfSections(ui::TableView&) { return sectionCount; }
 
-int OrderDetailViewController::numberOfRowsInSection(ui::TableView&, int section)
-{
-    if (section != productsSection)
-        return 1;
+int OrderDetailViewController::numberOfRowsInSection(ui::TableView&, int section) {
+    if (section != productsSection) return 1;
     const auto& order = viewModel->currentOrder;
     return order && order->items ? static_cast<int>(order->items->size()) : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> OrderDetailViewController::cellForRowAt(ui::TableView& table,
-                                                                           ui::IndexPath indexPath)
-{
+                                                                           ui::IndexPath indexPath) {
     const std::optional<TradeOrderItem>& order = viewModel->currentOrder;
     switch (indexPath.section) {
     case statusSection: {
@@ -165,24 +154,18 @@ std::shared_ptr<ui::TableViewCell> OrderDetailViewController::cellForRowAt(ui::T
     }
 }
 
-double OrderDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+double OrderDetailViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     switch (indexPath.section) {
-    case statusSection:
-        return 80;
-    case amountSection:
-        return 140;
-    default:
-        return 100;
+    case statusSection: return 80;
+    case amountSection: return 140;
+    default: return 100;
     }
 }
 
-double OrderDetailViewController::heightForHeaderInSection(ui::TableView&, int section)
-{
+double OrderDetailViewController::heightForHeaderInSection(ui::TableView&, int section) {
     return section == statusSection ? 16 : 12;
 }
 
-std::shared_ptr<ui::View> OrderDetailViewController::viewForHeaderInSection(ui::TableView&, int)
-{
+std::shared_ptr<ui::View> OrderDetailViewController::viewForHeaderInSection(ui::TableView&, int) {
     return Trade::makeClearHeader();
 }

@@ -22,8 +22,7 @@ using OrderList::TradeOrderCardCell;
 
 namespace {
 
-void styleTab(ui::Button& tab, bool selected)
-{
+void styleTab(ui::Button& tab, bool selected) {
     tab.titleLabel().setFont(ui::Font::systemFont(14, selected ? ui::FontWeight::Semibold : ui::FontWeight::Regular));
     tab.setTintColor(selected ? AppColors::cyberCyan() : AppColors::textSecondary());
     tab.setSelected(selected);
@@ -34,29 +33,26 @@ void styleTab(ui::Button& tab, bool selected)
 OrderListViewController::OrderListViewController()
     : viewModel(std::make_unique<TradeOrderViewModel>()),
       statuses{{"全部", std::nullopt}, {"待付款", 0}, {"待发货", 1}, {"待收货", 2}, {"已完成", 3}, {"已退款", 5}},
-      statusScrollView(std::make_shared<ui::ScrollView>()), statusStackView(std::make_shared<ui::StackView>()),
-      tableView(std::make_shared<ui::TableView>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      statusScrollView(std::make_shared<ui::ScrollView>()),
+      statusStackView(std::make_shared<ui::StackView>()),
+      tableView(std::make_shared<ui::TableView>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 OrderListViewController::~OrderListViewController() = default;
 
-void OrderListViewController::viewDidLoad()
-{
+void OrderListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void OrderListViewController::viewWillAppear(bool animated)
-{
+void OrderListViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("我的订单");
 }
 
-void OrderListViewController::setupUI()
-{
+void OrderListViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     statusScrollView->setBackgroundColor(AppColors::darkSurface());
@@ -70,8 +66,9 @@ void OrderListViewController::setupUI()
         tab->setTitle(statuses[index].title);
         tab->setTag(static_cast<int>(index));
         styleTab(*tab, index == 0);
-        tab->addTarget(weakSelf, [this, tag = static_cast<int>(index)](ui::Control&) { statusTapped(tag); },
-                       ui::ControlEvent::TouchUpInside);
+        tab->addTarget(
+            weakSelf, [this, tag = static_cast<int>(index)](ui::Control&) { statusTapped(tag); },
+            ui::ControlEvent::TouchUpInside);
         tab->snp().makeConstraints([](ui::ConstraintMaker& make) { make.width.equalTo(70); });
         statusStackView->addArrangedSubview(tab);
     }
@@ -112,77 +109,60 @@ void OrderListViewController::setupUI()
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
-void OrderListViewController::setupViewModel()
-{
+void OrderListViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
 }
 
-void OrderListViewController::loadData()
-{
+void OrderListViewController::loadData() {
     viewModel->loadOrders(currentStatus, true);
     list.reload();
 }
 
-void OrderListViewController::refreshData()
-{
-    loadData();
-}
+void OrderListViewController::refreshData() { loadData(); }
 
-void OrderListViewController::statusTapped(int tag)
-{
-    if (tag < 0 || static_cast<std::size_t>(tag) >= statuses.size())
-        return;
+void OrderListViewController::statusTapped(int tag) {
+    if (tag < 0 || static_cast<std::size_t>(tag) >= statuses.size()) return;
     for (const std::shared_ptr<ui::View>& view : statusStackView->arrangedSubviews())
-        if (auto* tab = dynamic_cast<ui::Button*>(view.get()))
-            styleTab(*tab, tab->tag() == tag);
+        if (auto* tab = dynamic_cast<ui::Button*>(view.get())) styleTab(*tab, tab->tag() == tag);
     currentStatus = statuses[static_cast<std::size_t>(tag)].value;
     loadData();
 }
 
-void OrderListViewController::finishAction(bool succeeded, const char* message)
-{
-    if (!succeeded)
-        return;
+void OrderListViewController::finishAction(bool succeeded, const char* message) {
+    if (!succeeded) return;
     Toast::showSuccess(message, *view());
     loadData();
 }
 
-void OrderListViewController::payOrder(int64_t orderId)
-{
+void OrderListViewController::payOrder(int64_t orderId) {
     viewModel->payOrder(orderId, whileAlive(*this, [this](bool paid) { finishAction(paid, "支付成功"); }));
 }
 
-void OrderListViewController::cancelOrder(int64_t orderId)
-{
-    viewModel->cancelOrder(orderId, std::nullopt, whileAlive(*this, [this](bool cancelled) {
-        finishAction(cancelled, "订单已取消");
-    }));
+void OrderListViewController::cancelOrder(int64_t orderId) {
+    viewModel->cancelOrder(orderId, std::nullopt,
+                           whileAlive(*this, [this](bool cancelled) { finishAction(cancelled, "订单已取消"); }));
 }
 
-void OrderListViewController::applyRefund(int64_t orderId)
-{
-    viewModel->applyRefund(orderId, "申请退款", whileAlive(*this, [this](bool applied) {
-        finishAction(applied, "退款申请已提交");
-    }));
+void OrderListViewController::applyRefund(int64_t orderId) {
+    viewModel->applyRefund(orderId, "申请退款",
+                           whileAlive(*this, [this](bool applied) { finishAction(applied, "退款申请已提交"); }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------
 
-int OrderListViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int OrderListViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->orders.size());
 }
 
-std::shared_ptr<ui::TableViewCell> OrderListViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> OrderListViewController::cellForRowAt(ui::TableView& table,
+                                                                         ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TradeOrderCardCell>(
         table.dequeueReusableCell(TradeOrderCardCell::reuseIdentifier, indexPath));
     const TradeOrderItem* order = ListBinding::row(viewModel->orders, indexPath.row);
-    if (!order)
-        return cell;
+    if (!order) return cell;
     cell->configure(*order);
     cell->onPay = whileAlive(*this, [this](int64_t orderId) { payOrder(orderId); });
     cell->onCancel = whileAlive(*this, [this](int64_t orderId) { cancelOrder(orderId); });
@@ -192,16 +172,11 @@ std::shared_ptr<ui::TableViewCell> OrderListViewController::cellForRowAt(ui::Tab
 
 // Tall enough for the card's lines one below the other (number, thumbnails, total, buttons, with
 // their gaps): at 160 the order number was squeezed out of sight.
-double OrderListViewController::heightForRowAt(ui::TableView&, ui::IndexPath)
-{
-    return 192;
-}
+double OrderListViewController::heightForRowAt(ui::TableView&, ui::IndexPath) { return 192; }
 
-void OrderListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+void OrderListViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
     const TradeOrderItem* order = ListBinding::row(viewModel->orders, indexPath.row);
-    if (!order)
-        return;
+    if (!order) return;
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::make_shared<OrderDetailViewController>(order->id), true);
 }

@@ -28,8 +28,7 @@ constexpr double carouselHeight = 320;
 constexpr int stockLabelTag = 100;
 constexpr int salesLabelTag = 101;
 
-std::shared_ptr<ui::Button> stepperButton(const std::string& symbol)
-{
+std::shared_ptr<ui::Button> stepperButton(const std::string& symbol) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTintColor(AppColors::textPrimary());
@@ -39,9 +38,12 @@ std::shared_ptr<ui::Button> stepperButton(const std::string& symbol)
 } // namespace
 
 ProductDetailViewController::ProductDetailViewController(int64_t productId)
-    : productId(productId), viewModel(std::make_unique<TradeViewModel>()),
-      scrollView(std::make_shared<ui::ScrollView>()), containerView(std::make_shared<ui::View>()),
-      imageCarousel(std::make_shared<ui::ScrollView>()), pageControl(std::make_shared<ui::PageControl>()),
+    : productId(productId),
+      viewModel(std::make_unique<TradeViewModel>()),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      containerView(std::make_shared<ui::View>()),
+      imageCarousel(std::make_shared<ui::ScrollView>()),
+      pageControl(std::make_shared<ui::PageControl>()),
       priceLabel(Trade::makeLabel(28, ui::FontWeight::Bold, AppColors::cyberCyan())),
       originalPriceLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textTertiary())),
       nameLabel(Trade::makeLabel(18, ui::FontWeight::Semibold, AppColors::textPrimary(), 0)),
@@ -51,28 +53,24 @@ ProductDetailViewController::ProductDetailViewController(int64_t productId)
       descriptionLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary(), 0)),
       bottomBar(Trade::makeBottomBar()),
       quantityLabel(Trade::makeLabel(16, ui::FontWeight::Semibold, AppColors::textPrimary())),
-      cartButton(Trade::makeFilledButton("加入购物车", 14, 22)), buyButton(Trade::makeFilledButton("立即购买", 14, 22))
-{
-}
+      cartButton(Trade::makeFilledButton("加入购物车", 14, 22)),
+      buyButton(Trade::makeFilledButton("立即购买", 14, 22)) {}
 
 ProductDetailViewController::~ProductDetailViewController() = default;
 
-void ProductDetailViewController::viewDidLoad()
-{
+void ProductDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void ProductDetailViewController::viewWillAppear(bool animated)
-{
+void ProductDetailViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("商品详情");
 }
 
-void ProductDetailViewController::setupUI()
-{
+void ProductDetailViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     auto self = std::static_pointer_cast<ProductDetailViewController>(shared_from_this());
@@ -125,8 +123,7 @@ void ProductDetailViewController::setupUI()
     });
 }
 
-void ProductDetailViewController::setupCards(ui::View& content)
-{
+void ProductDetailViewController::setupCards(ui::View& content) {
     auto priceCard = Trade::makeCard(12);
     auto descriptionCard = Trade::makeCard(12);
     auto descriptionTitle = Trade::makeLabel(16, ui::FontWeight::Semibold, AppColors::textPrimary());
@@ -147,7 +144,8 @@ void ProductDetailViewController::setupCards(ui::View& content)
         make.top.equalTo(imageCarousel->snp().bottom).offset(12);
         make.leading.trailing.equalToSuperview().inset(12);
     });
-    priceLabel->snp().makeConstraints([](ui::ConstraintMaker& make) { make.top.leading.equalToSuperview().offset(16); });
+    priceLabel->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.equalToSuperview().offset(16); });
     originalPriceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(20);
         make.leading.equalTo(priceLabel->snp().trailing).offset(8);
@@ -174,17 +172,15 @@ void ProductDetailViewController::setupCards(ui::View& content)
         make.leading.trailing.equalToSuperview().inset(12);
         make.bottom.equalToSuperview().offset(-12);
     });
-    descriptionTitle->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.top.leading.trailing.equalToSuperview().inset(16);
-    });
+    descriptionTitle->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview().inset(16); });
     descriptionLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(descriptionTitle->snp().bottom).offset(12);
         make.leading.trailing.bottom.equalToSuperview().inset(16);
     });
 }
 
-void ProductDetailViewController::setupBottomBar()
-{
+void ProductDetailViewController::setupBottomBar() {
     auto minusButton = stepperButton("minus");
     auto plusButton = stepperButton("plus");
     minusButton->setAccessibilityIdentifier("product.minus");
@@ -197,10 +193,14 @@ void ProductDetailViewController::setupBottomBar()
     cartButton->layer().setBorderColor(AppColors::cyberCyan());
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    minusButton->addTarget(weakSelf, [this](ui::Control&) { decreaseQuantity(); }, ui::ControlEvent::TouchUpInside);
-    plusButton->addTarget(weakSelf, [this](ui::Control&) { increaseQuantity(); }, ui::ControlEvent::TouchUpInside);
-    cartButton->addTarget(weakSelf, [this](ui::Control&) { addToCart(); }, ui::ControlEvent::TouchUpInside);
-    buyButton->addTarget(weakSelf, [this](ui::Control&) { buyNow(); }, ui::ControlEvent::TouchUpInside);
+    minusButton->addTarget(
+        weakSelf, [this](ui::Control&) { decreaseQuantity(); }, ui::ControlEvent::TouchUpInside);
+    plusButton->addTarget(
+        weakSelf, [this](ui::Control&) { increaseQuantity(); }, ui::ControlEvent::TouchUpInside);
+    cartButton->addTarget(
+        weakSelf, [this](ui::Control&) { addToCart(); }, ui::ControlEvent::TouchUpInside);
+    buyButton->addTarget(
+        weakSelf, [this](ui::Control&) { buyNow(); }, ui::ControlEvent::TouchUpInside);
 
     view()->addSubview(bottomBar);
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -245,34 +245,30 @@ void ProductDetailViewController::setupBottomBar()
     });
 }
 
-void ProductDetailViewController::setupViewModel()
-{
+void ProductDetailViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] { updateUI(); });
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-    });
+    viewModel->onError = whileAlive(
+        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
 }
 
-void ProductDetailViewController::loadData()
-{
+void ProductDetailViewController::loadData() {
     emptyStateView->setHidden(true);
     scrollView->setHidden(false);
     bottomBar->setHidden(false);
-    viewModel->loadProductDetail(productId, whileAlive(*this, [this](bool loaded) {
-        // The placeholder is for the product only: a failed add to the cart shows its error alone.
-        // It takes the page: no empty cards behind it, no bar for a product that is not there.
-        if (!loaded) {
-            scrollView->setHidden(true);
-            bottomBar->setHidden(true);
-            emptyStateView->setHidden(false);
-        }
-    }));
+    viewModel->loadProductDetail(
+        productId, whileAlive(*this, [this](bool loaded) {
+            // The placeholder is for the product only: a failed add to the cart shows its error alone.
+            // It takes the page: no empty cards behind it, no bar for a product that is not there.
+            if (!loaded) {
+                scrollView->setHidden(true);
+                bottomBar->setHidden(true);
+                emptyStateView->setHidden(false);
+            }
+        }));
 }
 
-void ProductDetailViewController::updateUI()
-{
-    if (!viewModel->currentProduct)
-        return;
+void ProductDetailViewController::updateUI() {
+    if (!viewModel->currentProduct) return;
     const ProductItem& product = *viewModel->currentProduct;
     nameLabel->setText(product.name);
     priceLabel->setText(Trade::yuan(product.price));
@@ -284,14 +280,13 @@ void ProductDetailViewController::updateUI()
     setupImageCarousel(product);
 }
 
-void ProductDetailViewController::setupImageCarousel(const ProductItem& product)
-{
-    for (const std::shared_ptr<ui::View>& page : std::vector(imageCarousel->subviews()))
-        page->removeFromSuperview();
+void ProductDetailViewController::setupImageCarousel(const ProductItem& product) {
+    for (const std::shared_ptr<ui::View>& page : std::vector(imageCarousel->subviews())) page->removeFromSuperview();
     const std::size_t imageCount = product.images ? product.images->size() : 0;
     const int pages = static_cast<int>(std::max<std::size_t>(imageCount, 1));
     pageControl->setNumberOfPages(pages);
-    const double width = imageCarousel->bounds().width() > 0 ? imageCarousel->bounds().width() : view()->bounds().width();
+    const double width =
+        imageCarousel->bounds().width() > 0 ? imageCarousel->bounds().width() : view()->bounds().width();
     for (int page = 0; page < pages; ++page) {
         auto imageView = Trade::makeSymbolView("bag.fill", AppColors::cyberCyan(), &AppColors::deepSpaceBlue());
         imageView->setFrame({page * width, 0, width, carouselHeight});
@@ -300,54 +295,42 @@ void ProductDetailViewController::setupImageCarousel(const ProductItem& product)
     imageCarousel->setContentSize({pages * width, carouselHeight});
 }
 
-void ProductDetailViewController::scrollViewDidScroll(ui::ScrollView& scrolled)
-{
-    if (&scrolled != imageCarousel.get())
-        return;
+void ProductDetailViewController::scrollViewDidScroll(ui::ScrollView& scrolled) {
+    if (&scrolled != imageCarousel.get()) return;
     // Before the first layout the carousel has no width to page by.
     const double width = imageCarousel->bounds().width();
-    if (width <= 0)
-        return;
+    if (width <= 0) return;
     const double page = std::trunc(imageCarousel->contentOffset().x / width);
     pageControl->setCurrentPage(static_cast<int>(std::clamp(page, 0.0, double(pageControl->numberOfPages() - 1))));
 }
 
-void ProductDetailViewController::decreaseQuantity()
-{
-    if (currentQuantity < 2)
-        return;
+void ProductDetailViewController::decreaseQuantity() {
+    if (currentQuantity < 2) return;
     --currentQuantity;
     quantityLabel->setText(std::to_string(currentQuantity));
 }
 
-void ProductDetailViewController::increaseQuantity()
-{
+void ProductDetailViewController::increaseQuantity() {
     ++currentQuantity;
     quantityLabel->setText(std::to_string(currentQuantity));
 }
 
-void ProductDetailViewController::addCurrentProduct(std::function<void()> then)
-{
-    if (!viewModel->currentProduct || isAdding)
-        return;
+void ProductDetailViewController::addCurrentProduct(std::function<void()> then) {
+    if (!viewModel->currentProduct || isAdding) return;
     isAdding = true;
     viewModel->addToCart(viewModel->currentProduct->id, currentQuantity,
                          whileAlive(*this, [this, then = std::move(then)](bool added) {
                              isAdding = false;
-                             if (added)
-                                 then();
+                             if (added) then();
                          }));
 }
 
-void ProductDetailViewController::addToCart()
-{
+void ProductDetailViewController::addToCart() {
     addCurrentProduct([this] { Toast::showSuccess("已加入购物车", *view()); });
 }
 
-void ProductDetailViewController::buyNow()
-{
-    if (!viewModel->currentProduct)
-        return;
+void ProductDetailViewController::buyNow() {
+    if (!viewModel->currentProduct) return;
     // The order is this product at the quantity of the tap, whatever else the cart holds.
     const BuyNowItem bought{viewModel->currentProduct->id, currentQuantity};
     addCurrentProduct([this, bought] {

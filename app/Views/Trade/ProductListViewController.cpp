@@ -37,8 +37,7 @@ constexpr double gridColumnSpacing = 8;
 constexpr double gridRowSpacing = 12;
 constexpr double productCardHeight = 260;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(gridColumnSpacing);
@@ -50,39 +49,36 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
 } // namespace
 
 ProductListViewController::ProductListViewController()
-    : viewModel(std::make_unique<TradeViewModel>()), searchBar(std::make_shared<ui::SearchBar>()),
-      categoryScrollView(std::make_shared<ui::ScrollView>()), categoryStackView(std::make_shared<ui::StackView>()),
+    : viewModel(std::make_unique<TradeViewModel>()),
+      searchBar(std::make_shared<ui::SearchBar>()),
+      categoryScrollView(std::make_shared<ui::ScrollView>()),
+      categoryStackView(std::make_shared<ui::StackView>()),
       collectionView(std::make_shared<ui::CollectionView>(makeGridLayout())),
-      refreshControl(std::make_shared<ui::RefreshControl>()), gradientLayer(ui::GradientLayer::make())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      gradientLayer(ui::GradientLayer::make()) {}
 
 ProductListViewController::~ProductListViewController() = default;
 
-void ProductListViewController::viewDidLoad()
-{
+void ProductListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadInitialData();
 }
 
-void ProductListViewController::viewWillAppear(bool animated)
-{
+void ProductListViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     if (ui::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, animated);
     setTitle("商城");
 }
 
-void ProductListViewController::viewDidLayoutSubviews()
-{
+void ProductListViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(view()->bounds());
 }
 
-void ProductListViewController::setupUI()
-{
+void ProductListViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     gradientLayer->setColors({AppColors::deepSpaceBlack(), AppColors::deepSpaceBlue(), AppColors::deepSpaceBlack()});
@@ -154,8 +150,7 @@ void ProductListViewController::setupUI()
 }
 
 // The grid's loads end through the list binding; the chips follow every success (categories too).
-void ProductListViewController::setupViewModel()
-{
+void ProductListViewController::setupViewModel() {
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->products.size(); },
                  .refresh = [this] { refreshData(); },
@@ -166,14 +161,12 @@ void ProductListViewController::setupViewModel()
     viewModel->onSuccess = whileAlive(*this, [this] { updateCategoryButtons(); });
 }
 
-void ProductListViewController::loadInitialData()
-{
+void ProductListViewController::loadInitialData() {
     viewModel->loadCategories();
     viewModel->loadProducts(std::nullopt, false);
 }
 
-void ProductListViewController::updateCategoryButtons()
-{
+void ProductListViewController::updateCategoryButtons() {
     for (const std::shared_ptr<ui::View>& chip : std::vector(categoryStackView->arrangedSubviews())) {
         categoryStackView->removeArrangedSubview(*chip);
         chip->removeFromSuperview();
@@ -187,8 +180,7 @@ void ProductListViewController::updateCategoryButtons()
 
 std::shared_ptr<ui::Button> ProductListViewController::createCategoryButton(const std::string& title,
                                                                             std::optional<int64_t> categoryId,
-                                                                            bool isSelected)
-{
+                                                                            bool isSelected) {
     auto chip = std::make_shared<ui::Button>(ui::ButtonType::System);
     chip->setTitle(title);
     chip->titleLabel().setFont(AppFonts::body());
@@ -200,54 +192,45 @@ std::shared_ptr<ui::Button> ProductListViewController::createCategoryButton(cons
     chip->layer().setBorderWidth(isSelected ? 1 : 0);
     chip->setSelected(isSelected);
     // Ids that do not fit a tag stand for all categories, as "全部" does.
-    const int tag = categoryId && *categoryId >= 0 && *categoryId <= INT32_MAX ? static_cast<int>(*categoryId)
-                                                                                 : allCategoriesTag;
+    const int tag =
+        categoryId && *categoryId >= 0 && *categoryId <= INT32_MAX ? static_cast<int>(*categoryId) : allCategoriesTag;
     chip->setTag(tag);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    chip->addTarget(weakSelf, [this, tag](ui::Control&) { categoryTapped(tag); }, ui::ControlEvent::TouchUpInside);
+    chip->addTarget(
+        weakSelf, [this, tag](ui::Control&) { categoryTapped(tag); }, ui::ControlEvent::TouchUpInside);
     return chip;
 }
 
-void ProductListViewController::categoryTapped(int tag)
-{
+void ProductListViewController::categoryTapped(int tag) {
     viewModel->selectCategory(tag == allCategoriesTag ? std::nullopt : std::optional<int64_t>(tag));
     list.reload();
 }
 
-void ProductListViewController::searchButtonClicked(ui::SearchBar& bar)
-{
+void ProductListViewController::searchButtonClicked(ui::SearchBar& bar) {
     bar.resignFirstResponder();
     const std::string text = bar.text();
     viewModel->loadProducts(text.empty() ? std::nullopt : std::optional(text), true);
     list.reload();
 }
 
-void ProductListViewController::refreshData()
-{
-    viewModel->loadProducts(std::nullopt, true);
-}
+void ProductListViewController::refreshData() { viewModel->loadProducts(std::nullopt, true); }
 
-void ProductListViewController::handleAddToCart(int64_t productId)
-{
-    if (!addingProductIds.insert(productId).second)
-        return;
+void ProductListViewController::handleAddToCart(int64_t productId) {
+    if (!addingProductIds.insert(productId).second) return;
     viewModel->addToCart(productId, 1, whileAlive(*this, [this, productId](bool added) {
-        addingProductIds.erase(productId);
-        if (added)
-            Toast::showSuccess("已加入购物车", *view());
-    }));
+                             addingProductIds.erase(productId);
+                             if (added) Toast::showSuccess("已加入购物车", *view());
+                         }));
 }
 
 // ---- Grid ----------------------------------------------------------------------------------------
 
-int ProductListViewController::numberOfItemsInSection(ui::CollectionView&, int)
-{
+int ProductListViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(viewModel->products.size());
 }
 
 std::shared_ptr<ui::CollectionViewCell> ProductListViewController::cellForItemAt(ui::CollectionView& grid,
-                                                                                 ui::IndexPath indexPath)
-{
+                                                                                 ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<TradeProductCell>(
         grid.dequeueReusableCell(TradeProductCell::reuseIdentifier, indexPath));
     const ProductItem* shown = ListBinding::row(viewModel->products, indexPath.item());
@@ -261,21 +244,17 @@ std::shared_ptr<ui::CollectionViewCell> ProductListViewController::cellForItemAt
     return cell;
 }
 
-ui::Size ProductListViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath)
-{
+ui::Size ProductListViewController::sizeForItemAt(ui::CollectionView& grid, ui::CollectionViewLayout&, ui::IndexPath) {
     return {(grid.bounds().width() - 2 * gridInset - gridColumnSpacing) / 2, productCardHeight};
 }
 
-void ProductListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath)
-{
+void ProductListViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     const ProductItem* product = ListBinding::row(viewModel->products, indexPath.item());
-    if (!product)
-        return;
+    if (!product) return;
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::make_shared<ProductDetailViewController>(product->id), true);
 }
 
-void ProductListViewController::willDisplay(ui::CollectionView&, ui::CollectionViewCell&, ui::IndexPath indexPath)
-{
+void ProductListViewController::willDisplay(ui::CollectionView&, ui::CollectionViewCell&, ui::IndexPath indexPath) {
     list.willDisplay(indexPath.item());
 }

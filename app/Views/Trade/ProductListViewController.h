@@ -47,7 +47,8 @@ public:
     ui::Size sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout& layout,
                            ui::IndexPath indexPath) override;
     void didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) override;
-    void willDisplay(ui::CollectionView& collectionView, ui::CollectionViewCell& cell, ui::IndexPath indexPath) override;
+    void willDisplay(ui::CollectionView& collectionView, ui::CollectionViewCell& cell,
+                     ui::IndexPath indexPath) override;
 
 private:
     void setupUI();

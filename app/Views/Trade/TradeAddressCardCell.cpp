@@ -10,19 +10,18 @@
 namespace Trade {
 
 AddressCardCell::AddressCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(makeCard(10)),
       iconImageView(makeSymbolView("mappin.circle.fill", AppColors::cyberCyan())),
       nameLabel(makeLabel(15, ui::FontWeight::Semibold, AppColors::textPrimary())),
       phoneLabel(makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
-      addressLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary(), 2))
-{
+      addressLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary(), 2)) {
     setupUI();
 }
 
 AddressCardCell::~AddressCardCell() = default;
 
-void AddressCardCell::setupUI()
-{
+void AddressCardCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     contentView().addSubview(containerView);
@@ -59,8 +58,7 @@ void AddressCardCell::setupUI()
 }
 
 void AddressCardCell::show(const AddressItem* address, const std::string& emptyName, const std::string& emptyPhone,
-                           const std::string& emptyAddress)
-{
+                           const std::string& emptyAddress) {
     nameLabel->setText(address ? address->name : emptyName);
     phoneLabel->setText(address ? address->phone : emptyPhone);
     addressLabel->setText(address ? address->fullAddress() : emptyAddress);

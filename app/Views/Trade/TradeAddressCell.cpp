@@ -10,20 +10,19 @@
 namespace AddressList {
 
 TradeAddressCell::TradeAddressCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(10)),
       defaultBadge(Trade::makeLabel(10, ui::FontWeight::Bold, AppColors::cyberCyan())),
       nameLabel(Trade::makeLabel(15, ui::FontWeight::Semibold, AppColors::textPrimary())),
       phoneLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
       addressLabel(Trade::makeLabel(13, ui::FontWeight::Regular, AppColors::textSecondary(), 0)),
-      actionStackView(std::make_shared<ui::StackView>())
-{
+      actionStackView(std::make_shared<ui::StackView>()) {
     setupUI();
 }
 
 TradeAddressCell::~TradeAddressCell() = default;
 
-void TradeAddressCell::setupUI()
-{
+void TradeAddressCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     defaultBadge->setText("默认");
@@ -93,8 +92,7 @@ void TradeAddressCell::setupUI()
     });
 }
 
-void TradeAddressCell::configure(const AddressItem& address)
-{
+void TradeAddressCell::configure(const AddressItem& address) {
     currentAddress = address;
     nameLabel->setText(address.name);
     phoneLabel->setText(address.phone);
@@ -102,25 +100,19 @@ void TradeAddressCell::configure(const AddressItem& address)
     defaultBadge->setHidden(!address.isDefault);
 }
 
-void TradeAddressCell::actionTapped(int tag)
-{
-    if (!currentAddress)
-        return;
+void TradeAddressCell::actionTapped(int tag) {
+    if (!currentAddress) return;
     switch (tag) {
     case setDefaultAction:
-        if (onSetDefault)
-            onSetDefault(currentAddress->id);
+        if (onSetDefault) onSetDefault(currentAddress->id);
         break;
     case editAction:
-        if (onEdit)
-            onEdit(*currentAddress);
+        if (onEdit) onEdit(*currentAddress);
         break;
     case deleteAction:
-        if (onDelete)
-            onDelete(currentAddress->id);
+        if (onDelete) onDelete(currentAddress->id);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -13,8 +13,7 @@ namespace Cart {
 
 namespace {
 
-std::shared_ptr<ui::Button> symbolButton(const std::string& symbol, const ui::Color& tint)
-{
+std::shared_ptr<ui::Button> symbolButton(const std::string& symbol, const ui::Color& tint) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setImage(ui::Image::systemName(symbol));
     button->setTintColor(tint);
@@ -24,23 +23,23 @@ std::shared_ptr<ui::Button> symbolButton(const std::string& symbol, const ui::Co
 } // namespace
 
 TradeCartItemCell::TradeCartItemCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(10)),
       selectButton(symbolButton("circle", AppColors::cyberCyan())),
       productImageView(Trade::makeSymbolView("bag.fill", AppColors::cyberCyan(), &AppColors::deepSpaceBlue(), 8)),
       nameLabel(Trade::makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary(), 1)),
       priceLabel(Trade::makeLabel(15, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      quantityView(std::make_shared<ui::View>()), minusButton(symbolButton("minus", AppColors::textPrimary())),
+      quantityView(std::make_shared<ui::View>()),
+      minusButton(symbolButton("minus", AppColors::textPrimary())),
       quantityLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textPrimary())),
       plusButton(symbolButton("plus", AppColors::textPrimary())),
-      deleteButton(symbolButton("trash", AppColors::textTertiary()))
-{
+      deleteButton(symbolButton("trash", AppColors::textTertiary())) {
     setupUI();
 }
 
 TradeCartItemCell::~TradeCartItemCell() = default;
 
-void TradeCartItemCell::setupUI()
-{
+void TradeCartItemCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     selectButton->setImage(ui::Image::systemName("checkmark.circle.fill"), ui::ControlState::Selected);
@@ -122,8 +121,7 @@ void TradeCartItemCell::setupUI()
     bind(*deleteButton, &TradeCartItemCell::deleteTapped);
 }
 
-void TradeCartItemCell::configure(const CartItem& item)
-{
+void TradeCartItemCell::configure(const CartItem& item) {
     nameLabel->setText(item.product ? item.product->name : "商品");
     priceLabel->setText(Trade::yuan(item.price));
     currentQuantity = static_cast<int>(item.quantity);
@@ -131,34 +129,25 @@ void TradeCartItemCell::configure(const CartItem& item)
     selectButton->setSelected(item.isSelected);
 }
 
-void TradeCartItemCell::selectTapped()
-{
-    if (onSelect)
-        onSelect();
+void TradeCartItemCell::selectTapped() {
+    if (onSelect) onSelect();
 }
 
-void TradeCartItemCell::decreaseQuantity()
-{
-    if (currentQuantity <= 1)
-        return;
+void TradeCartItemCell::decreaseQuantity() {
+    if (currentQuantity <= 1) return;
     --currentQuantity;
     quantityLabel->setText(std::to_string(currentQuantity));
-    if (onQuantityChange)
-        onQuantityChange(currentQuantity);
+    if (onQuantityChange) onQuantityChange(currentQuantity);
 }
 
-void TradeCartItemCell::increaseQuantity()
-{
+void TradeCartItemCell::increaseQuantity() {
     ++currentQuantity;
     quantityLabel->setText(std::to_string(currentQuantity));
-    if (onQuantityChange)
-        onQuantityChange(currentQuantity);
+    if (onQuantityChange) onQuantityChange(currentQuantity);
 }
 
-void TradeCartItemCell::deleteTapped()
-{
-    if (onDelete)
-        onDelete();
+void TradeCartItemCell::deleteTapped() {
+    if (onDelete) onDelete();
 }
 
 } // namespace Cart

@@ -18,8 +18,7 @@ namespace {
 
 constexpr std::size_t maxThumbnails = 3;
 
-void clearArranged(ui::StackView& stack)
-{
+void clearArranged(ui::StackView& stack) {
     for (const std::shared_ptr<ui::View>& view : std::vector(stack.arrangedSubviews())) {
         stack.removeArrangedSubview(*view);
         view->removeFromSuperview();
@@ -29,20 +28,19 @@ void clearArranged(ui::StackView& stack)
 } // namespace
 
 TradeOrderCardCell::TradeOrderCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(Trade::makeCard(12)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(Trade::makeCard(12)),
       orderNoLabel(Trade::makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
       statusLabel(Trade::makeLabel(13, ui::FontWeight::Semibold, AppColors::cyberCyan())),
       productStackView(std::make_shared<ui::StackView>()),
       totalLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
-      actionStackView(std::make_shared<ui::StackView>())
-{
+      actionStackView(std::make_shared<ui::StackView>()) {
     setupUI();
 }
 
 TradeOrderCardCell::~TradeOrderCardCell() = default;
 
-void TradeOrderCardCell::setupUI()
-{
+void TradeOrderCardCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     statusLabel->setTextAlignment(ui::TextAlignment::Right);
@@ -93,8 +91,7 @@ void TradeOrderCardCell::setupUI()
 
 std::shared_ptr<ui::Button> TradeOrderCardCell::createActionButton(const std::string& title,
                                                                    const ui::Color& titleColor,
-                                                                   const ui::Color& borderColor)
-{
+                                                                   const ui::Color& borderColor) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->titleLabel().setFont(ui::Font::systemFont(12));
@@ -106,8 +103,7 @@ std::shared_ptr<ui::Button> TradeOrderCardCell::createActionButton(const std::st
     return button;
 }
 
-void TradeOrderCardCell::configure(const TradeOrderItem& order)
-{
+void TradeOrderCardCell::configure(const TradeOrderItem& order) {
     currentOrderId = order.id;
     orderNoLabel->setText("订单号: " + order.orderNo);
     statusLabel->setText(order.statusText.value_or("处理中"));
@@ -139,30 +135,21 @@ void TradeOrderCardCell::configure(const TradeOrderItem& order)
     case OrderStatus::shipped:
         add("申请退款", AppColors::textSecondary(), AppColors::border(), &TradeOrderCardCell::refundTapped);
         break;
-    case OrderStatus::completed:
-        add("评价", AppColors::cyberCyan(), AppColors::cyberCyan(), nullptr);
-        break;
-    default:
-        break;
+    case OrderStatus::completed: add("评价", AppColors::cyberCyan(), AppColors::cyberCyan(), nullptr); break;
+    default: break;
     }
 }
 
-void TradeOrderCardCell::payTapped()
-{
-    if (onPay)
-        onPay(currentOrderId);
+void TradeOrderCardCell::payTapped() {
+    if (onPay) onPay(currentOrderId);
 }
 
-void TradeOrderCardCell::cancelTapped()
-{
-    if (onCancel)
-        onCancel(currentOrderId);
+void TradeOrderCardCell::cancelTapped() {
+    if (onCancel) onCancel(currentOrderId);
 }
 
-void TradeOrderCardCell::refundTapped()
-{
-    if (onRefund)
-        onRefund(currentOrderId);
+void TradeOrderCardCell::refundTapped() {
+    if (onRefund) onRefund(currentOrderId);
 }
 
 } // namespace OrderList

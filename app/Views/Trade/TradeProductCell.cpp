@@ -20,15 +20,13 @@ TradeProductCell::TradeProductCell()
       priceLabel(Trade::makeLabel(16, ui::FontWeight::Bold, AppColors::cyberCyan())),
       originalPriceLabel(Trade::makeLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
       salesLabel(Trade::makeLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())),
-      addButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      addButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 TradeProductCell::~TradeProductCell() = default;
 
-void TradeProductCell::setupUI()
-{
+void TradeProductCell::setupUI() {
     contentView().setBackgroundColor(ui::Color::clear());
     containerView->layer().setBorderWidth(1);
     containerView->layer().setBorderColor(AppColors::border());
@@ -42,10 +40,11 @@ void TradeProductCell::setupUI()
     addButton->layer().setCornerRadius(14);
     addButton->setAccessibilityIdentifier("product.addToCart");
     // The button lives and dies with this cell, so its action may hold it plainly.
-    addButton->addAction([this](ui::Control&) {
-        if (onAddToCart)
-            onAddToCart();
-    }, ui::ControlEvent::TouchUpInside);
+    addButton->addAction(
+        [this](ui::Control&) {
+            if (onAddToCart) onAddToCart();
+        },
+        ui::ControlEvent::TouchUpInside);
 
     contentView().addSubview(containerView);
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -83,8 +82,7 @@ void TradeProductCell::setupUI()
     });
 }
 
-void TradeProductCell::configure(const ProductItem& product)
-{
+void TradeProductCell::configure(const ProductItem& product) {
     nameLabel->setText(product.name);
     priceLabel->setText(Trade::yuan(product.price));
     Trade::showOriginalPrice(*originalPriceLabel, product.originalPrice, product.price);
@@ -93,8 +91,7 @@ void TradeProductCell::configure(const ProductItem& product)
 }
 
 TradeLoadingFooterView::TradeLoadingFooterView()
-    : activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Medium))
-{
+    : activityIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Medium)) {
     setBackgroundColor(ui::Color::clear());
     activityIndicator->setColor(AppColors::cyberCyan());
     activityIndicator->setHidesWhenStopped(true);
@@ -104,14 +101,8 @@ TradeLoadingFooterView::TradeLoadingFooterView()
 
 TradeLoadingFooterView::~TradeLoadingFooterView() = default;
 
-void TradeLoadingFooterView::startAnimating()
-{
-    activityIndicator->startAnimating();
-}
+void TradeLoadingFooterView::startAnimating() { activityIndicator->startAnimating(); }
 
-void TradeLoadingFooterView::stopAnimating()
-{
-    activityIndicator->stopAnimating();
-}
+void TradeLoadingFooterView::stopAnimating() { activityIndicator->stopAnimating(); }
 
 } // namespace ProductList

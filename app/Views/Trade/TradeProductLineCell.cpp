@@ -9,19 +9,18 @@
 namespace Trade {
 
 ProductLineCell::ProductLineCell(ui::TableViewCellStyle style, std::string reuseIdentifier, double quantityWidth)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(makeCard(10)),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(makeCard(10)),
       productImageView(makeSymbolView("bag.fill", AppColors::cyberCyan(), &AppColors::deepSpaceBlue(), 6)),
       nameLabel(makeLabel(14, ui::FontWeight::Semibold, AppColors::textPrimary(), 2)),
       priceLabel(makeLabel(14, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      quantityLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textTertiary()))
-{
+      quantityLabel(makeLabel(13, ui::FontWeight::Regular, AppColors::textTertiary())) {
     setupUI(quantityWidth);
 }
 
 ProductLineCell::~ProductLineCell() = default;
 
-void ProductLineCell::setupUI(double quantityWidth)
-{
+void ProductLineCell::setupUI(double quantityWidth) {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     quantityLabel->setTextAlignment(ui::TextAlignment::Right);
@@ -57,8 +56,7 @@ void ProductLineCell::setupUI(double quantityWidth)
     });
 }
 
-void ProductLineCell::show(const std::string& name, double price, long long quantity)
-{
+void ProductLineCell::show(const std::string& name, double price, long long quantity) {
     nameLabel->setText(name);
     priceLabel->setText(yuan(price));
     quantityLabel->setText("x" + std::to_string(quantity));

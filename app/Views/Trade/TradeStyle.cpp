@@ -12,8 +12,7 @@
 
 namespace Trade {
 
-std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines)
-{
+std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -21,8 +20,7 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
     return label;
 }
 
-std::shared_ptr<ui::View> makeCard(double cornerRadius)
-{
+std::shared_ptr<ui::View> makeCard(double cornerRadius) {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(AppColors::darkSurface());
     card->layer().setCornerRadius(cornerRadius);
@@ -30,14 +28,12 @@ std::shared_ptr<ui::View> makeCard(double cornerRadius)
 }
 
 std::shared_ptr<ui::ImageView> makeSymbolView(const std::string& symbol, const ui::Color& tint,
-                                              const ui::Color* background, double cornerRadius)
-{
+                                              const ui::Color* background, double cornerRadius) {
     auto imageView = std::make_shared<ui::ImageView>();
     imageView->setImage(ui::Image::systemName(symbol));
     imageView->setTintColor(tint);
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    if (background)
-        imageView->setBackgroundColor(*background);
+    if (background) imageView->setBackgroundColor(*background);
     if (cornerRadius > 0) {
         imageView->layer().setCornerRadius(cornerRadius);
         imageView->setClipsToBounds(true);
@@ -45,8 +41,7 @@ std::shared_ptr<ui::ImageView> makeSymbolView(const std::string& symbol, const u
     return imageView;
 }
 
-std::shared_ptr<ui::Button> makeFilledButton(const std::string& title, double fontSize, double cornerRadius)
-{
+std::shared_ptr<ui::Button> makeFilledButton(const std::string& title, double fontSize, double cornerRadius) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->titleLabel().setFont(ui::Font::systemFont(fontSize, ui::FontWeight::Semibold));
@@ -56,8 +51,7 @@ std::shared_ptr<ui::Button> makeFilledButton(const std::string& title, double fo
     return button;
 }
 
-std::shared_ptr<ui::View> makeBottomBar()
-{
+std::shared_ptr<ui::View> makeBottomBar() {
     auto bar = std::make_shared<ui::View>();
     bar->setBackgroundColor(AppColors::darkSurface());
     bar->layer().setBorderWidth(1);
@@ -66,8 +60,7 @@ std::shared_ptr<ui::View> makeBottomBar()
 }
 
 void addListAboveBar(ui::View& root, const std::shared_ptr<ui::View>& list, const std::shared_ptr<ui::View>& bar,
-                     double barHeight)
-{
+                     double barHeight) {
     root.addSubview(list);
     root.addSubview(bar);
     list->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -84,20 +77,15 @@ void addListAboveBar(ui::View& root, const std::shared_ptr<ui::View>& list, cons
     });
 }
 
-std::shared_ptr<ui::View> makeClearHeader()
-{
+std::shared_ptr<ui::View> makeClearHeader() {
     auto header = std::make_shared<ui::View>();
     header->setBackgroundColor(ui::Color::clear());
     return header;
 }
 
-std::string yuan(double amount)
-{
-    return "¥" + twoDecimals(amount);
-}
+std::string yuan(double amount) { return "¥" + twoDecimals(amount); }
 
-void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, double price)
-{
+void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, double price) {
     if (!originalPrice || !(*originalPrice > price)) {
         label.setAttributedText(std::nullopt);
         label.setText("");

@@ -13,16 +13,16 @@ namespace UserProfile {
 UserPostTableViewCell::UserPostTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      titleLabel(std::make_shared<ui::Label>()), contentLabel(std::make_shared<ui::Label>()),
-      likeCountLabel(std::make_shared<ui::Label>()), commentCountLabel(std::make_shared<ui::Label>())
-{
+      titleLabel(std::make_shared<ui::Label>()),
+      contentLabel(std::make_shared<ui::Label>()),
+      likeCountLabel(std::make_shared<ui::Label>()),
+      commentCountLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 UserPostTableViewCell::~UserPostTableViewCell() = default;
 
-void UserPostTableViewCell::setupUI()
-{
+void UserPostTableViewCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -64,8 +64,7 @@ void UserPostTableViewCell::setupUI()
     });
 }
 
-void UserPostTableViewCell::configure(const Post& post)
-{
+void UserPostTableViewCell::configure(const Post& post) {
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
     likeCountLabel->setText("♥ " + std::to_string(post.likeCount));

@@ -28,19 +28,20 @@ using UserProfile::UserPostTableViewCell;
 UserProfileViewController::UserProfileViewController(int64_t userId)
     : viewModel(std::make_unique<UserProfileViewModel>()),
       headerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)), userId(userId),
-      avatarImageView(std::make_shared<ui::ImageView>()), nicknameLabel(std::make_shared<ui::Label>()),
-      bioLabel(std::make_shared<ui::Label>()), statsStackView(std::make_shared<ui::StackView>()),
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
+      userId(userId),
+      avatarImageView(std::make_shared<ui::ImageView>()),
+      nicknameLabel(std::make_shared<ui::Label>()),
+      bioLabel(std::make_shared<ui::Label>()),
+      statsStackView(std::make_shared<ui::StackView>()),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
-      errorView(std::make_shared<ErrorView>())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 UserProfileViewController::~UserProfileViewController() = default;
 
-void UserProfileViewController::viewDidLoad()
-{
+void UserProfileViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
@@ -50,8 +51,7 @@ void UserProfileViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void UserProfileViewController::setupUI()
-{
+void UserProfileViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("用户资料");
@@ -74,8 +74,7 @@ void UserProfileViewController::setupUI()
     statsStackView->setAlignment(ui::StackView::Alignment::Fill);
     statsStackView->setDistribution(ui::StackView::Distribution::FillEqually);
     statsStackView->setSpacing(12);
-    for (const char* label : {"帖子", "粉丝", "关注"})
-        statsStackView->addArrangedSubview(createStatItem(label, "-"));
+    for (const char* label : {"帖子", "粉丝", "关注"}) statsStackView->addArrangedSubview(createStatItem(label, "-"));
     followButton->setTitle("+ 关注", ui::ControlState::Normal);
     followButton->setTitle("已关注", ui::ControlState::Selected);
     followButton->setTitleColor(AppColors::cyberCyan());
@@ -89,7 +88,7 @@ void UserProfileViewController::setupUI()
     root.addSubview(headerGlassView);
     ui::View& header = *headerGlassView;
     for (const auto& item : std::initializer_list<std::shared_ptr<ui::View>>{avatarImageView, nicknameLabel, bioLabel,
-                                                                              statsStackView, followButton}) {
+                                                                             statsStackView, followButton}) {
         item->setTranslatesAutoresizingMaskIntoConstraints(false);
         header.addSubview(item);
     }
@@ -146,8 +145,7 @@ void UserProfileViewController::setupUI()
 }
 
 std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::string& label,
-                                                                    const std::string& value)
-{
+                                                                    const std::string& value) {
     auto item = std::make_shared<ui::View>();
     auto valueLabel = std::make_shared<ui::Label>();
     valueLabel->setText(value);
@@ -182,8 +180,7 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 // ---- Data --------------------------------------------------------------------------------------
 
 // Every answer ends the pull's spinner; a failure shows its message.
-void UserProfileViewController::setupViewModel()
-{
+void UserProfileViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView});
@@ -191,8 +188,7 @@ void UserProfileViewController::setupViewModel()
     // The posts' place says what went wrong, in the failure's own words.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
         errorView->configure(error.localizedDescription());
-        if (failed)
-            failed(error);
+        if (failed) failed(error);
     });
     viewModel->onUpdate = whileAlive(*this, [this] {
         shownPosts = viewModel->userPosts;
@@ -201,60 +197,50 @@ void UserProfileViewController::setupViewModel()
     });
 }
 
-void UserProfileViewController::updateHeader()
-{
+void UserProfileViewController::updateHeader() {
     if (const std::optional<UserItem>& user = viewModel->user) {
         nicknameLabel->setText(user->nickname ? *user->nickname : user->username.value_or(""));
         bioLabel->setText(user->bio.value_or("这个人很懒，什么也没写"));
     }
     if (const std::optional<UserStatsItem>& stats = viewModel->stats; stats && statValueLabels.size() == 3) {
         const int64_t counts[] = {stats->postCount, stats->followerCount, stats->followingCount};
-        for (std::size_t i = 0; i < 3; ++i)
-            statValueLabels[i]->setText(std::to_string(counts[i]));
+        for (std::size_t i = 0; i < 3; ++i) statValueLabels[i]->setText(std::to_string(counts[i]));
     }
     followButton->setSelected(viewModel->isFollowing);
 }
 
-void UserProfileViewController::loadData()
-{
+void UserProfileViewController::loadData() {
     viewModel->loadUserInfo(userId);
     viewModel->loadUserPosts(userId, true);
 }
 
-void UserProfileViewController::followTapped()
-{
+void UserProfileViewController::followTapped() {
     // The view model sends one change at a time and ignores taps while one runs.
     viewModel->toggleFollow(userId, whileAlive(*this, [this](bool success) {
-        if (!success)
-            return;
-        Toast::showSuccess(viewModel->isFollowing ? "已关注" : "已取消关注", *view());
-    }));
+                                if (!success) return;
+                                Toast::showSuccess(viewModel->isFollowing ? "已关注" : "已取消关注", *view());
+                            }));
 }
 
 // ---- List --------------------------------------------------------------------------------------
 
-int UserProfileViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int UserProfileViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(shownPosts.size());
 }
 
 std::shared_ptr<ui::TableViewCell> UserProfileViewController::cellForRowAt(ui::TableView& table,
-                                                                           ui::IndexPath indexPath)
-{
+                                                                           ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<UserPostTableViewCell>(
         table.dequeueReusableCell(UserPostTableViewCell::reuseIdentifier, indexPath));
-    if (const Post* post = ListBinding::row(shownPosts, indexPath.row))
-        cell->configure(*post);
+    if (const Post* post = ListBinding::row(shownPosts, indexPath.row)) cell->configure(*post);
     return cell;
 }
 
-void UserProfileViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void UserProfileViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const Post* post = ListBinding::row(shownPosts, indexPath.row);
     ui::NavigationController* navigation = navigationController();
-    if (!post || !navigation)
-        return;
+    if (!post || !navigation) return;
     auto detail = Screens::makePostDetail(*post);
     detail->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(std::move(detail), true);

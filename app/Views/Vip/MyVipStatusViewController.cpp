@@ -15,22 +15,20 @@
 #include "platform/ui/layout/StackView.h"
 
 MyVipStatusViewController::MyVipStatusViewController()
-    : levelLabel(std::make_shared<ui::Label>()), expiryLabel(std::make_shared<ui::Label>()),
-      benefitsStack(std::make_shared<ui::StackView>()), renewButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : levelLabel(std::make_shared<ui::Label>()),
+      expiryLabel(std::make_shared<ui::Label>()),
+      benefitsStack(std::make_shared<ui::StackView>()),
+      renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 MyVipStatusViewController::~MyVipStatusViewController() = default;
 
-void MyVipStatusViewController::viewDidLoad()
-{
+void MyVipStatusViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadStatus();
 }
 
-void MyVipStatusViewController::setupViews()
-{
+void MyVipStatusViewController::setupViews() {
     ui::View& root = *view();
     setTitle("我的会员");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -48,7 +46,8 @@ void MyVipStatusViewController::setupViews()
     renewButton->setBackgroundColor(AppColors::primaryDark());
     renewButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    renewButton->addTarget(weakSelf, [this](ui::Control&) { renewTapped(); }, ui::ControlEvent::TouchUpInside);
+    renewButton->addTarget(
+        weakSelf, [this](ui::Control&) { renewTapped(); }, ui::ControlEvent::TouchUpInside);
     renewButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
 
     auto column = std::make_shared<ui::StackView>(
@@ -64,26 +63,24 @@ void MyVipStatusViewController::setupViews()
 }
 
 // Bare or in the envelope; handled one turn after the reply, and only while the page is there.
-void MyVipStatusViewController::loadStatus()
-{
-    NetworkService::request<MyVipStatus::VipStatus>(
-        "/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
-        whileAlive(*this, [this](Result<MyVipStatus::VipStatus> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-                // A status that could not be read leaves no blank page: the line under the level
-                // says so, and renewing still works.
-                if (!result) {
-                    if (!vipStatus)
-                        expiryLabel->setText(statusUnavailableText);
-                    return;
-                }
-                show(*result);
-            }));
-        }));
+void MyVipStatusViewController::loadStatus() {
+    NetworkService::request<MyVipStatus::VipStatus>("/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
+                                                    whileAlive(*this, [this](Result<MyVipStatus::VipStatus> result) {
+                                                        core::DispatchQueue::main().async(
+                                                            whileAlive(*this, [this, result = std::move(result)] {
+                                                                // A status that could not be read leaves no blank page: the line under the level
+                                                                // says so, and renewing still works.
+                                                                if (!result) {
+                                                                    if (!vipStatus)
+                                                                        expiryLabel->setText(statusUnavailableText);
+                                                                    return;
+                                                                }
+                                                                show(*result);
+                                                            }));
+                                                    }));
 }
 
-void MyVipStatusViewController::show(const MyVipStatus::VipStatus& status)
-{
+void MyVipStatusViewController::show(const MyVipStatus::VipStatus& status) {
     vipStatus = status;
     levelLabel->setText(status.levelName);
     expiryLabel->setText(status.expireAt ? "到期时间: " + *status.expireAt : "永久会员");
@@ -95,8 +92,7 @@ void MyVipStatusViewController::show(const MyVipStatus::VipStatus& status)
     }
 }
 
-void MyVipStatusViewController::renewTapped()
-{
+void MyVipStatusViewController::renewTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::make_shared<VipRenewViewController>(), true);
 }

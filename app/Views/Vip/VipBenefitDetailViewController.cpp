@@ -8,21 +8,18 @@
 #include "platform/ui/layout/StackView.h"
 
 VipBenefitDetailViewController::VipBenefitDetailViewController()
-    : iconView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
-      descriptionLabel(std::make_shared<ui::Label>())
-{
-}
+    : iconView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
+      descriptionLabel(std::make_shared<ui::Label>()) {}
 
 VipBenefitDetailViewController::~VipBenefitDetailViewController() = default;
 
-void VipBenefitDetailViewController::viewDidLoad()
-{
+void VipBenefitDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
 }
 
-void VipBenefitDetailViewController::setupViews()
-{
+void VipBenefitDetailViewController::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
     setTitle(benefitTitle);
@@ -42,7 +39,8 @@ void VipBenefitDetailViewController::setupViews()
     descriptionLabel->setTextAlignment(ui::TextAlignment::Center);
     descriptionLabel->setNumberOfLines(0);
 
-    auto column = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{iconView, titleLabel, descriptionLabel});
+    auto column =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{iconView, titleLabel, descriptionLabel});
     column->setAxis(ui::LayoutAxis::Vertical);
     column->setSpacing(20);
     column->setAlignment(ui::StackView::Alignment::Center);

@@ -14,18 +14,18 @@ constexpr double actionIconSide = 24;
 } // namespace
 
 VipCenterCardCell::VipCenterCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, reuseIdentifier), containerView(std::make_shared<ui::View>()),
-      iconImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>()),
+    : ui::TableViewCell(style, reuseIdentifier),
+      containerView(std::make_shared<ui::View>()),
+      iconImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()),
       descLabel(std::make_shared<ui::Label>()),
-      chevronImageView(std::make_shared<ui::ImageView>(ui::Image::systemName("chevron.right")))
-{
+      chevronImageView(std::make_shared<ui::ImageView>(ui::Image::systemName("chevron.right"))) {
     setupUI(reuseIdentifier == benefitIdentifier);
 }
 
 VipCenterCardCell::~VipCenterCardCell() = default;
 
-void VipCenterCardCell::setupUI(bool isBenefit)
-{
+void VipCenterCardCell::setupUI(bool isBenefit) {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     containerView->setBackgroundColor(AppColors::darkSurface());
@@ -82,8 +82,7 @@ void VipCenterCardCell::setupUI(bool isBenefit)
     });
 }
 
-void VipCenterCardCell::configure(const std::string& icon, const std::string& title, const std::string& desc)
-{
+void VipCenterCardCell::configure(const std::string& icon, const std::string& title, const std::string& desc) {
     iconImageView->setImage(ui::Image::systemName(icon));
     titleLabel->setText(title);
     descLabel->setText(desc);

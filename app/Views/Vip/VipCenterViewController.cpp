@@ -44,17 +44,15 @@ constexpr CentreAction centreActions[] = {
     {"questionmark.circle", "会员说明"},
 };
 
-constexpr const char* explanationMessage =
-    "开通Quenvaro会员后可享受以下权益:\n"
-    "· 专属礼包:每月免费领取豪华礼包\n"
-    "· 积分加成:最高 3 倍积分获取\n"
-    "· 购物折扣:商城专享 95 折优惠\n"
-    "· 专属客服:7×24 小时优先响应\n"
-    "· 专属优惠券:每月发放会员优惠券\n"
-    "· 身份标识:尊贵会员专属头像框与昵称标";
+constexpr const char* explanationMessage = "开通Quenvaro会员后可享受以下权益:\n"
+                                           "· 专属礼包:每月免费领取豪华礼包\n"
+                                           "· 积分加成:最高 3 倍积分获取\n"
+                                           "· 购物折扣:商城专享 95 折优惠\n"
+                                           "· 专属客服:7×24 小时优先响应\n"
+                                           "· 专属优惠券:每月发放会员优惠券\n"
+                                           "· 身份标识:尊贵会员专属头像框与昵称标";
 
-std::shared_ptr<ui::Label> makeCentreLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeCentreLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -64,14 +62,17 @@ std::shared_ptr<ui::Label> makeCentreLabel(double size, ui::FontWeight weight, c
 } // namespace
 
 VipCenterViewController::VipCenterViewController()
-    : viewModel(std::make_unique<VipViewModel>()), vipCardView(std::make_shared<ui::View>()),
+    : viewModel(std::make_unique<VipViewModel>()),
+      vipCardView(std::make_shared<ui::View>()),
       cardGradient(ui::GradientLayer::make()),
       vipTitleLabel(makeCentreLabel(14, ui::FontWeight::Regular, AppColors::cyberCyan())),
       levelLabel(makeCentreLabel(24, ui::FontWeight::Bold, AppColors::textPrimary())),
       statusLabel(makeCentreLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
       endDateLabel(makeCentreLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
-      balanceStackView(std::make_shared<ui::StackView>()), balanceValueLabel(std::make_shared<ui::Label>()),
-      pointsValueLabel(std::make_shared<ui::Label>()), couponsValueLabel(std::make_shared<ui::Label>()),
+      balanceStackView(std::make_shared<ui::StackView>()),
+      balanceValueLabel(std::make_shared<ui::Label>()),
+      pointsValueLabel(std::make_shared<ui::Label>()),
+      couponsValueLabel(std::make_shared<ui::Label>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
       renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       benefits{
@@ -81,41 +82,34 @@ VipCenterViewController::VipCenterViewController()
           {"headphones.circle.fill", "专属客服", "7x24小时优先响应"},
           {"ticket.fill", "优惠券", "每月专属优惠券"},
           {"sparkles", "专属标识", "尊贵会员身份标识"},
-      }
-{
-}
+      } {}
 
 VipCenterViewController::~VipCenterViewController() = default;
 
-void VipCenterViewController::viewDidLoad()
-{
+void VipCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void VipCenterViewController::viewWillAppear(bool animated)
-{
+void VipCenterViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("会员中心");
     // Back from a screen above (a package bought, a balance spent), the figures are read again.
-    if (hasAppeared)
-        loadData();
+    if (hasAppeared) loadData();
     hasAppeared = true;
 }
 
 // The card's gradient covers the card at whatever size the page gives it.
-void VipCenterViewController::viewDidLayoutSubviews()
-{
+void VipCenterViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     cardGradient->setFrame(vipCardView->bounds());
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void VipCenterViewController::setupUI()
-{
+void VipCenterViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
@@ -126,7 +120,8 @@ void VipCenterViewController::setupUI()
     renewButton->setBackgroundColor(AppColors::primaryDark());
     renewButton->layer().setCornerRadius(22);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    renewButton->addTarget(weakSelf, [this](ui::Control&) { showPackages(); }, ui::ControlEvent::TouchUpInside);
+    renewButton->addTarget(
+        weakSelf, [this](ui::Control&) { showPackages(); }, ui::ControlEvent::TouchUpInside);
     root.addSubview(renewButton);
     renewButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.trailing.equalToSuperview().inset(24);
@@ -150,8 +145,7 @@ void VipCenterViewController::setupUI()
     });
 }
 
-std::shared_ptr<ui::View> VipCenterViewController::createHeaderView()
-{
+std::shared_ptr<ui::View> VipCenterViewController::createHeaderView() {
     auto header = std::make_shared<ui::View>();
     header->setBackgroundColor(ui::Color::clear());
     header->setFrame({0, 0, view()->bounds().width(), centreHeaderHeight});
@@ -216,8 +210,7 @@ std::shared_ptr<ui::View> VipCenterViewController::createHeaderView()
 // A figure tile: its name over its value (`valueLabel`, "--" at first), both centred; the tile
 // fills the row's height.
 std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::string& title,
-                                                                      const std::shared_ptr<ui::Label>& valueLabel)
-{
+                                                                     const std::shared_ptr<ui::Label>& valueLabel) {
     auto tile = std::make_shared<ui::View>();
     tile->setBackgroundColor(AppColors::darkSurface());
     tile->layer().setCornerRadius(12);
@@ -253,8 +246,7 @@ std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void VipCenterViewController::setupViewModel()
-{
+void VipCenterViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] {
         updateVipInfo();
         tableView->reloadData();
@@ -263,14 +255,12 @@ void VipCenterViewController::setupViewModel()
         Toast::showError(error.localizedDescription(), *view());
         // A card with no status yet says why, rather than standing empty; a status that comes
         // later replaces the line.
-        if (!viewModel->vipStatus)
-            statusLabel->setText("会员状态加载失败，请稍后再试");
+        if (!viewModel->vipStatus) statusLabel->setText("会员状态加载失败，请稍后再试");
     });
 }
 
 // The status, the balance (with the points) and the coupons, side by side.
-void VipCenterViewController::loadData()
-{
+void VipCenterViewController::loadData() {
     viewModel->loadVipStatus();
     viewModel->loadBalance();
     viewModel->loadCouponCount();
@@ -278,8 +268,7 @@ void VipCenterViewController::loadData()
 
 // The card from one reading of the status (kept as it was while there is none); the tiles from the
 // balance and the coupons.
-void VipCenterViewController::updateVipInfo()
-{
+void VipCenterViewController::updateVipInfo() {
     if (const std::optional<VipStatusItem>& status = viewModel->vipStatus) {
         levelLabel->setText(status->isVip ? viewModel->levelTitle() : "普通用户");
         statusLabel->setText(status->isVip ? "会员服务中" : "未开通会员");
@@ -290,51 +279,39 @@ void VipCenterViewController::updateVipInfo()
         balanceValueLabel->setText(priceText(balance->balance));
         pointsValueLabel->setText(std::to_string(balance->points));
     }
-    if (viewModel->couponCount)
-        couponsValueLabel->setText(std::to_string(*viewModel->couponCount) + "张");
+    if (viewModel->couponCount) couponsValueLabel->setText(std::to_string(*viewModel->couponCount) + "张");
 }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int VipCenterViewController::numberOfSections(ui::TableView&)
-{
-    return 2;
-}
+int VipCenterViewController::numberOfSections(ui::TableView&) { return 2; }
 
-int VipCenterViewController::numberOfRowsInSection(ui::TableView&, int section)
-{
+int VipCenterViewController::numberOfRowsInSection(ui::TableView&, int section) {
     return section == 0 ? static_cast<int>(benefits.size()) : static_cast<int>(std::size(centreActions));
 }
 
-std::shared_ptr<ui::TableViewCell> VipCenterViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> VipCenterViewController::cellForRowAt(ui::TableView& table,
+                                                                         ui::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == 0) {
         auto cell = std::static_pointer_cast<VipCenter::VipCenterCardCell>(
             table.dequeueReusableCell(VipCenter::VipCenterCardCell::benefitIdentifier, indexPath));
-        if (row < benefits.size())
-            cell->configure(benefits[row].icon, benefits[row].title, benefits[row].description);
+        if (row < benefits.size()) cell->configure(benefits[row].icon, benefits[row].title, benefits[row].description);
         return cell;
     }
     auto cell = std::static_pointer_cast<VipCenter::VipCenterCardCell>(
         table.dequeueReusableCell(VipCenter::VipCenterCardCell::actionIdentifier, indexPath));
-    if (row < std::size(centreActions))
-        cell->configure(centreActions[row].icon, centreActions[row].title);
+    if (row < std::size(centreActions)) cell->configure(centreActions[row].icon, centreActions[row].title);
     return cell;
 }
 
-double VipCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath)
-{
+double VipCenterViewController::heightForRowAt(ui::TableView&, ui::IndexPath indexPath) {
     return indexPath.section == 0 ? benefitRowHeight : actionRowHeight;
 }
 
-double VipCenterViewController::heightForHeaderInSection(ui::TableView&, int)
-{
-    return centreSectionHeaderHeight;
-}
+double VipCenterViewController::heightForHeaderInSection(ui::TableView&, int) { return centreSectionHeaderHeight; }
 
-std::shared_ptr<ui::View> VipCenterViewController::viewForHeaderInSection(ui::TableView& table, int section)
-{
+std::shared_ptr<ui::View> VipCenterViewController::viewForHeaderInSection(ui::TableView& table, int section) {
     auto header = std::make_shared<ui::View>();
     header->setFrame({0, 0, table.bounds().width(), centreSectionHeaderHeight});
     header->setBackgroundColor(ui::Color::clear());
@@ -348,18 +325,13 @@ std::shared_ptr<ui::View> VipCenterViewController::viewForHeaderInSection(ui::Ta
     return header;
 }
 
-double VipCenterViewController::heightForFooterInSection(ui::TableView&, int)
-{
-    return 0;
-}
+double VipCenterViewController::heightForFooterInSection(ui::TableView&, int) { return 0; }
 
-void VipCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void VipCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     table.deselectRow(indexPath, true);
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == 0) {
-        if (row >= benefits.size())
-            return;
+        if (row >= benefits.size()) return;
         auto detail = std::make_shared<VipBenefitDetailViewController>();
         detail->benefitIcon = ui::Image::systemName(benefits[row].icon);
         detail->benefitTitle = benefits[row].title;
@@ -368,39 +340,26 @@ void VipCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath
         return;
     }
     switch (indexPath.row) {
-    case statusRow:
-        push(std::make_shared<MyVipStatusViewController>());
-        break;
-    case giftsRow:
-        push(Screens::makeMyGifts());
-        break;
-    case explanationRow:
-        showExplanation();
-        break;
-    default:
-        break;
+    case statusRow: push(std::make_shared<MyVipStatusViewController>()); break;
+    case giftsRow: push(Screens::makeMyGifts()); break;
+    case explanationRow: showExplanation(); break;
+    default: break;
     }
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void VipCenterViewController::showPackages()
-{
-    push(std::make_shared<VipPackagesViewController>());
-}
+void VipCenterViewController::showPackages() { push(std::make_shared<VipPackagesViewController>()); }
 
-void VipCenterViewController::showExplanation()
-{
+void VipCenterViewController::showExplanation() {
     auto alert = ui::AlertController::make("会员说明", explanationMessage, ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::make("查看套餐", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        showPackages();
-    })));
+    alert->addAction(ui::AlertAction::make("查看套餐", ui::AlertActionStyle::Default,
+                                           whileAlive(*this, [this](ui::AlertAction&) { showPackages(); })));
     alert->addAction(ui::AlertAction::make("我知道了", ui::AlertActionStyle::Cancel));
     present(alert, true);
 }
 
-void VipCenterViewController::push(std::shared_ptr<ui::ViewController> screen)
-{
+void VipCenterViewController::push(std::shared_ptr<ui::ViewController> screen) {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(std::move(screen), true);
 }

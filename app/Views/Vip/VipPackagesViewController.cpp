@@ -24,31 +24,29 @@
 VipPackagesViewController::VipPackagesViewController()
     : viewModel(std::make_unique<VipViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>()), bottomBar(std::make_shared<ui::View>()),
-      priceLabel(std::make_shared<ui::Label>()), subscribeButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()),
+      bottomBar(std::make_shared<ui::View>()),
+      priceLabel(std::make_shared<ui::Label>()),
+      subscribeButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 VipPackagesViewController::~VipPackagesViewController() = default;
 
-void VipPackagesViewController::viewDidLoad()
-{
+void VipPackagesViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
     loadData();
 }
 
-void VipPackagesViewController::viewWillAppear(bool animated)
-{
+void VipPackagesViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("会员套餐");
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void VipPackagesViewController::setupUI()
-{
+void VipPackagesViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
@@ -73,7 +71,8 @@ void VipPackagesViewController::setupUI()
     subscribeButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     subscribeButton->setAlpha(0.5);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    subscribeButton->addTarget(weakSelf, [this](ui::Control&) { subscribe(); }, ui::ControlEvent::TouchUpInside);
+    subscribeButton->addTarget(
+        weakSelf, [this](ui::Control&) { subscribe(); }, ui::ControlEvent::TouchUpInside);
     bottomBar->addSubview(subscribeButton);
     subscribeButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-24);
@@ -118,25 +117,18 @@ void VipPackagesViewController::setupUI()
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void VipPackagesViewController::setupViewModel()
-{
-    list.bind(*viewModel);
-}
+void VipPackagesViewController::setupViewModel() { list.bind(*viewModel); }
 
-void VipPackagesViewController::loadData()
-{
-    viewModel->loadPackages();
-}
+void VipPackagesViewController::loadData() { viewModel->loadPackages(); }
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int VipPackagesViewController::numberOfRowsInSection(ui::TableView&, int)
-{
+int VipPackagesViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(viewModel->packages.size());
 }
 
-std::shared_ptr<ui::TableViewCell> VipPackagesViewController::cellForRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> VipPackagesViewController::cellForRowAt(ui::TableView& table,
+                                                                           ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<VipPackages::VipSubscriptionCell>(
         table.dequeueReusableCell(VipPackages::VipSubscriptionCell::reuseIdentifier, indexPath));
     if (const VipPackageItem* package = ListBinding::row(viewModel->packages, indexPath.row))
@@ -144,11 +136,9 @@ std::shared_ptr<ui::TableViewCell> VipPackagesViewController::cellForRowAt(ui::T
     return cell;
 }
 
-void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath)
-{
+void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     const VipPackageItem* package = ListBinding::row(viewModel->packages, indexPath.row);
-    if (!package)
-        return;
+    if (!package) return;
     selectedPackageIndex = indexPath.row;
     const double price = package->price;
     table.reloadData();
@@ -161,40 +151,33 @@ void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPa
 
 // Asks before paying; while a purchase is being answered, a further tap asks nothing, so one
 // purchase is never sent twice.
-void VipPackagesViewController::subscribe()
-{
-    if (isSubscribing || !selectedPackageIndex)
-        return;
+void VipPackagesViewController::subscribe() {
+    if (isSubscribing || !selectedPackageIndex) return;
     const VipPackageItem* package = ListBinding::row(viewModel->packages, *selectedPackageIndex);
-    if (!package)
-        return;
+    if (!package) return;
     auto alert = ui::AlertController::make(
         "确认开通", "您确定开通 " + package->name + " 套餐吗？\n费用：" + priceText(package->price),
         ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("确认", ui::AlertActionStyle::Default,
-                                           whileAlive(*this, [this, packageId = package->id](ui::AlertAction&) {
-                                               confirmSubscription(packageId);
-                                           })));
+    alert->addAction(ui::AlertAction::make(
+        "确认", ui::AlertActionStyle::Default,
+        whileAlive(*this, [this, packageId = package->id](ui::AlertAction&) { confirmSubscription(packageId); })));
     present(alert, true);
 }
 
-void VipPackagesViewController::confirmSubscription(int64_t packageId)
-{
-    if (isSubscribing)
-        return;
+void VipPackagesViewController::confirmSubscription(int64_t packageId) {
+    if (isSubscribing) return;
     isSubscribing = true;
     viewModel->subscribeVip(packageId, whileAlive(*this, [this](bool success) {
-        // A failure has its toast from the view model; the choice stays for another try. After a
-        // success the screen takes no second purchase while it leaves.
-        if (!success) {
-            isSubscribing = false;
-            return;
-        }
-        // The toast goes where the user lands, the screen below, rather than leaving with this one.
-        ui::NavigationController* navigation = navigationController();
-        Toast::showSuccess("开通成功", navigation ? *navigation->view() : *view());
-        if (navigation)
-            navigation->popViewController(true);
-    }));
+                                // A failure has its toast from the view model; the choice stays for another try. After a
+                                // success the screen takes no second purchase while it leaves.
+                                if (!success) {
+                                    isSubscribing = false;
+                                    return;
+                                }
+                                // The toast goes where the user lands, the screen below, rather than leaving with this one.
+                                ui::NavigationController* navigation = navigationController();
+                                Toast::showSuccess("开通成功", navigation ? *navigation->view() : *view());
+                                if (navigation) navigation->popViewController(true);
+                            }));
 }

@@ -4,8 +4,7 @@
 
 namespace VipRenew {
 
-Decoded<VipPlan> readVipPlan(JsonObjectReader& r)
-{
+Decoded<VipPlan> readVipPlan(JsonObjectReader& r) {
     VipPlan plan;
     r.required("id", plan.id);
     r.required("name", plan.name);
@@ -14,8 +13,7 @@ Decoded<VipPlan> readVipPlan(JsonObjectReader& r)
     return r.finish(std::move(plan));
 }
 
-void writeVipPlan(JsonObjectWriter& w, const VipPlan& plan)
-{
+void writeVipPlan(JsonObjectWriter& w, const VipPlan& plan) {
     w.always("id", plan.id);
     w.always("name", plan.name);
     w.always("duration", plan.duration);

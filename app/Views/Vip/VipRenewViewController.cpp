@@ -33,8 +33,7 @@ namespace {
 constexpr const char* plansPath = "/vip/plans";
 constexpr const char* purchasePath = "/vip/purchase";
 
-std::shared_ptr<ui::Label> makePlanLabel(const std::string& text, ui::Font font, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makePlanLabel(const std::string& text, ui::Font font, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(font);
@@ -45,23 +44,21 @@ std::shared_ptr<ui::Label> makePlanLabel(const std::string& text, ui::Font font,
 } // namespace
 
 VipRenewViewController::VipRenewViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), plansStack(std::make_shared<ui::StackView>()),
-      emptyStateView(std::make_shared<EmptyStateView>()), errorView(std::make_shared<ErrorView>()),
-      payButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
-}
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      plansStack(std::make_shared<ui::StackView>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()),
+      payButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 
 VipRenewViewController::~VipRenewViewController() = default;
 
-void VipRenewViewController::viewDidLoad()
-{
+void VipRenewViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadPlans();
 }
 
-void VipRenewViewController::setupViews()
-{
+void VipRenewViewController::setupViews() {
     ui::View& root = *view();
     setTitle("续费会员");
     root.setBackgroundColor(ui::Color::systemBackground());
@@ -71,7 +68,8 @@ void VipRenewViewController::setupViews()
     payButton->setBackgroundColor(AppColors::primaryDark());
     payButton->layer().setCornerRadius(10);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    payButton->addTarget(weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
+    payButton->addTarget(
+        weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
     root.addSubview(payButton);
     payButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.trailing.equalToSuperview().inset(20);
@@ -96,7 +94,6 @@ void VipRenewViewController::setupViews()
         make.width.equalTo(scrollView->snp().width).offset(-40);
     });
 
-
     emptyStateView->useSystemColours();
     emptyStateView->configure(ui::Image::systemName("crown"), "暂无可续费的套餐", std::string("敬请期待"));
     emptyStateView->setHidden(true);
@@ -112,8 +109,7 @@ void VipRenewViewController::setupViews()
 
 // Bare or in the envelope; handled one turn after the reply. A failure says so in the column's
 // place while no plan shows.
-void VipRenewViewController::loadPlans()
-{
+void VipRenewViewController::loadPlans() {
     NetworkService::request<std::vector<VipRenew::VipPlan>>(
         plansPath, "GET", std::nullopt, listOf(VipRenew::readVipPlan),
         whileAlive(*this, [this](Result<std::vector<VipRenew::VipPlan>> result) {
@@ -130,18 +126,14 @@ void VipRenewViewController::loadPlans()
         }));
 }
 
-void VipRenewViewController::renderPlans()
-{
+void VipRenewViewController::renderPlans() {
     emptyStateView->setHidden(!plans.empty());
-    for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews())
-        card->removeFromSuperview();
-    for (const VipRenew::VipPlan& plan : plans)
-        plansStack->addArrangedSubview(createPlanCard(plan));
+    for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews()) card->removeFromSuperview();
+    for (const VipRenew::VipPlan& plan : plans) plansStack->addArrangedSubview(createPlanCard(plan));
 }
 
 // The name over the duration and the price; the card answers to the plan's id, written in decimal.
-std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew::VipPlan& plan)
-{
+std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew::VipPlan& plan) {
     auto card = std::make_shared<ui::View>();
     card->setBackgroundColor(ui::Color::systemGray5());
     card->layer().setCornerRadius(12);
@@ -168,24 +160,20 @@ std::shared_ptr<ui::View> VipRenewViewController::createPlanCard(const VipRenew:
     card->addSubview(row);
     row->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview().inset(16); });
 
-    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(whileAlive(*this, [this](ui::GestureRecognizer& tap) {
-        planTapped(tap);
-    })));
+    card->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        whileAlive(*this, [this](ui::GestureRecognizer& tap) { planTapped(tap); })));
     return card;
 }
 
 // The card's identifier names the plan: the first plan of that id is chosen, and every card of
 // that id is highlighted.
-void VipRenewViewController::planTapped(ui::GestureRecognizer& recognizer)
-{
+void VipRenewViewController::planTapped(ui::GestureRecognizer& recognizer) {
     ui::View* card = recognizer.view();
-    if (!card)
-        return;
+    if (!card) return;
     const std::string& identifier = card->accessibilityIdentifier();
     int64_t id = 0;
     const auto [end, error] = std::from_chars(identifier.data(), identifier.data() + identifier.size(), id);
-    if (error != std::errc() || end != identifier.data() + identifier.size() || identifier.empty())
-        return;
+    if (error != std::errc() || end != identifier.data() + identifier.size() || identifier.empty()) return;
     selectedPlan.reset();
     for (const VipRenew::VipPlan& plan : plans)
         if (plan.id == id) {
@@ -194,16 +182,15 @@ void VipRenewViewController::planTapped(ui::GestureRecognizer& recognizer)
         }
     const std::string chosen = std::to_string(id);
     for (const std::shared_ptr<ui::View>& view : plansStack->arrangedSubviews())
-        view->setBackgroundColor(view->accessibilityIdentifier() == chosen ? ui::Color::systemBlue().withAlphaComponent(0.1)
-                                                                           : ui::Color::systemGray5());
+        view->setBackgroundColor(view->accessibilityIdentifier() == chosen
+                                     ? ui::Color::systemBlue().withAlphaComponent(0.1)
+                                     : ui::Color::systemGray5());
 }
 
 // ---- Paying ------------------------------------------------------------------------------------
 
-void VipRenewViewController::payTapped()
-{
-    if (!selectedPlan || isPurchasing)
-        return;
+void VipRenewViewController::payTapped() {
+    if (!selectedPlan || isPurchasing) return;
     isPurchasing = true;
     NetworkService::request<OrderResponse>(
         purchasePath, "POST", Params{{"plan_id", selectedPlan->id}}, readOrderResponse,
@@ -220,10 +207,8 @@ void VipRenewViewController::payTapped()
 }
 
 // Only an http or https page opens in the in-app browser; any other link is dropped quietly.
-void VipRenewViewController::openPayPage(const std::string& payUrl)
-{
+void VipRenewViewController::openPayPage(const std::string& payUrl) {
     const std::optional<core::URL> url = webURL(payUrl);
-    if (!url)
-        return;
+    if (!url) return;
     present(std::make_shared<ui::SafariViewController>(*url), true);
 }

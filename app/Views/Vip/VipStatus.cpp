@@ -4,8 +4,7 @@
 
 namespace MyVipStatus {
 
-Decoded<VipStatus> readVipStatus(JsonObjectReader& r)
-{
+Decoded<VipStatus> readVipStatus(JsonObjectReader& r) {
     VipStatus status;
     r.required("level", status.level);
     r.required("levelName", status.levelName);
@@ -14,8 +13,7 @@ Decoded<VipStatus> readVipStatus(JsonObjectReader& r)
     return r.finish(std::move(status));
 }
 
-void writeVipStatus(JsonObjectWriter& w, const VipStatus& status)
-{
+void writeVipStatus(JsonObjectWriter& w, const VipStatus& status) {
     w.always("level", status.level);
     w.always("levelName", status.levelName);
     w.whenPresent("expireAt", status.expireAt);

@@ -10,8 +10,7 @@ namespace VipPackages {
 
 namespace {
 
-std::shared_ptr<ui::Label> makePackageLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makePackageLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -21,22 +20,21 @@ std::shared_ptr<ui::Label> makePackageLabel(double size, ui::FontWeight weight, 
 } // namespace
 
 VipSubscriptionCell::VipSubscriptionCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       selectedIndicator(std::make_shared<ui::View>()),
       badgeLabel(makePackageLabel(10, ui::FontWeight::Bold, ui::Color::white())),
       nameLabel(makePackageLabel(18, ui::FontWeight::Bold, AppColors::textPrimary())),
       levelLabel(makePackageLabel(12, ui::FontWeight::Regular, AppColors::textSecondary())),
       descLabel(makePackageLabel(13, ui::FontWeight::Regular, AppColors::textSecondary())),
       priceLabel(makePackageLabel(22, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      durationLabel(makePackageLabel(12, ui::FontWeight::Regular, AppColors::textTertiary()))
-{
+      durationLabel(makePackageLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())) {
     setupUI();
 }
 
 VipSubscriptionCell::~VipSubscriptionCell() = default;
 
-void VipSubscriptionCell::setupUI()
-{
+void VipSubscriptionCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
 
@@ -60,7 +58,8 @@ void VipSubscriptionCell::setupUI()
         make.size.equalTo(core::Size{8, 8});
     });
 
-    for (const std::shared_ptr<ui::Label>& label : {nameLabel, badgeLabel, levelLabel, descLabel, priceLabel, durationLabel})
+    for (const std::shared_ptr<ui::Label>& label :
+         {nameLabel, badgeLabel, levelLabel, descLabel, priceLabel, durationLabel})
         containerView->addSubview(label);
 
     priceLabel->setTextAlignment(ui::TextAlignment::Right);
@@ -108,8 +107,7 @@ void VipSubscriptionCell::setupUI()
     });
 }
 
-void VipSubscriptionCell::configure(const VipPackageItem& package, bool isSelected)
-{
+void VipSubscriptionCell::configure(const VipPackageItem& package, bool isSelected) {
     nameLabel->setText(package.name);
     levelLabel->setText("等级: LV." + std::to_string(package.level));
     descLabel->setText(package.description.value_or(""));

@@ -8,56 +8,40 @@
 
 namespace Wallet {
 
-std::string icon(WalletRecordType type)
-{
+std::string icon(WalletRecordType type) {
     switch (type) {
-    case WalletRecordType::recharge:
-        return "arrow.down.circle.fill";
-    case WalletRecordType::spend:
-        return "arrow.up.circle.fill";
-    case WalletRecordType::income:
-        return "plus.circle.fill";
-    case WalletRecordType::withdraw:
-        return "banknote.fill";
-    case WalletRecordType::pending:
-        return "clock.fill";
-    case WalletRecordType::cancelled:
-        return "xmark.circle.fill";
+    case WalletRecordType::recharge: return "arrow.down.circle.fill";
+    case WalletRecordType::spend: return "arrow.up.circle.fill";
+    case WalletRecordType::income: return "plus.circle.fill";
+    case WalletRecordType::withdraw: return "banknote.fill";
+    case WalletRecordType::pending: return "clock.fill";
+    case WalletRecordType::cancelled: return "xmark.circle.fill";
     }
     return "arrow.down.circle.fill";
 }
 
-ui::Color color(WalletRecordType type)
-{
+ui::Color color(WalletRecordType type) {
     switch (type) {
     case WalletRecordType::recharge:
-    case WalletRecordType::income:
-        return AppColors::success();
+    case WalletRecordType::income: return AppColors::success();
     case WalletRecordType::spend:
-    case WalletRecordType::withdraw:
-        return AppColors::danger();
-    case WalletRecordType::pending:
-        return AppColors::warning();
-    case WalletRecordType::cancelled:
-        return AppColors::textTertiary();
+    case WalletRecordType::withdraw: return AppColors::danger();
+    case WalletRecordType::pending: return AppColors::warning();
+    case WalletRecordType::cancelled: return AppColors::textTertiary();
     }
     return AppColors::success();
 }
 
-bool movesMoney(WalletRecordType type)
-{
+bool movesMoney(WalletRecordType type) {
     return type != WalletRecordType::pending && type != WalletRecordType::cancelled;
 }
 
-WalletRecordItem walletRecord(const RechargeRecordItem& record)
-{
+WalletRecordItem walletRecord(const RechargeRecordItem& record) {
     WalletRecordType type = WalletRecordType::spend;
     std::string title = paymentMethodDisplayName(record.paymentMethod) + " 充值";
     switch (record.status) {
     case RechargeStatus::paid:
-    case RechargeStatus::completed:
-        type = WalletRecordType::recharge;
-        break;
+    case RechargeStatus::completed: type = WalletRecordType::recharge; break;
     case RechargeStatus::awaitingPayment:
         type = WalletRecordType::pending;
         title += " · " + rechargeStatusText(record.status);
@@ -66,8 +50,7 @@ WalletRecordItem walletRecord(const RechargeRecordItem& record)
         type = WalletRecordType::cancelled;
         title += " · " + rechargeStatusText(record.status);
         break;
-    default:
-        break;
+    default: break;
     }
     return WalletRecordItem{
         .id = record.id,

@@ -13,8 +13,7 @@ namespace Wallet {
 
 namespace {
 
-std::shared_ptr<ui::Label> makeRecordLabel(double size, ui::FontWeight weight, const ui::Color& color)
-{
+std::shared_ptr<ui::Label> makeRecordLabel(double size, ui::FontWeight weight, const ui::Color& color) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(size, weight));
     label->setTextColor(color);
@@ -24,19 +23,18 @@ std::shared_ptr<ui::Label> makeRecordLabel(double size, ui::FontWeight weight, c
 } // namespace
 
 WalletRecordCell::WalletRecordCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)), containerView(std::make_shared<ui::View>()),
+    : ui::TableViewCell(style, std::move(reuseIdentifier)),
+      containerView(std::make_shared<ui::View>()),
       iconView(std::make_shared<ui::ImageView>()),
       titleLabel(makeRecordLabel(14, ui::FontWeight::Medium, AppColors::textPrimary())),
       timeLabel(makeRecordLabel(12, ui::FontWeight::Regular, AppColors::textTertiary())),
-      amountLabel(makeRecordLabel(16, ui::FontWeight::Bold, AppColors::success()))
-{
+      amountLabel(makeRecordLabel(16, ui::FontWeight::Bold, AppColors::success())) {
     setupUI();
 }
 
 WalletRecordCell::~WalletRecordCell() = default;
 
-void WalletRecordCell::setupUI()
-{
+void WalletRecordCell::setupUI() {
     setBackgroundColor(ui::Color::clear());
     contentView().setBackgroundColor(ui::Color::clear());
     setSelectionStyle(SelectionStyle::None);
@@ -77,8 +75,7 @@ void WalletRecordCell::setupUI()
     });
 }
 
-void WalletRecordCell::configure(const WalletRecordItem& item)
-{
+void WalletRecordCell::configure(const WalletRecordItem& item) {
     iconView->setImage(ui::Image::systemName(icon(item.type)));
     iconView->setTintColor(color(item.type));
     titleLabel->setText(item.title);

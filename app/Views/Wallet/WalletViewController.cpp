@@ -41,8 +41,7 @@ constexpr const char* recordsFailedText = "交易记录加载失败，下拉刷�
 // The room the notice takes in the list's place.
 constexpr double noticeHeight = 44;
 
-std::shared_ptr<ui::Label> makeCardLabel(const char* text, double size, ui::FontWeight weight, double whiteAlpha)
-{
+std::shared_ptr<ui::Label> makeCardLabel(const char* text, double size, ui::FontWeight weight, double whiteAlpha) {
     auto label = std::make_shared<ui::Label>();
     label->setText(text);
     label->setFont(ui::Font::systemFont(size, weight));
@@ -50,44 +49,39 @@ std::shared_ptr<ui::Label> makeCardLabel(const char* text, double size, ui::Font
     return label;
 }
 
-std::string pointsText(int64_t points)
-{
-    return std::to_string(points) + " 积分";
-}
+std::string pointsText(int64_t points) { return std::to_string(points) + " 积分"; }
 
 } // namespace
 
 WalletViewController::WalletViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()), contentView(std::make_shared<ui::View>()),
-      balanceCard(std::make_shared<ui::View>()), gradientLayer(ui::GradientLayer::make()),
+    : scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      balanceCard(std::make_shared<ui::View>()),
+      gradientLayer(ui::GradientLayer::make()),
       balanceLabel(makeCardLabel(unknownBalanceText, 40, ui::FontWeight::Bold, 1)),
       pointsLabel(makeCardLabel(unknownPointsText, 18, ui::FontWeight::Semibold, 1)),
       actionsStackView(std::make_shared<ui::StackView>()),
       recordsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
-      recordsNoticeLabel(std::make_shared<ui::Label>()), refreshControl(std::make_shared<ui::RefreshControl>())
-{
-}
+      recordsNoticeLabel(std::make_shared<ui::Label>()),
+      refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 WalletViewController::~WalletViewController() = default;
 
-void WalletViewController::viewDidLoad()
-{
+void WalletViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
 }
 
 // The card's gradient follows the card, whatever size the page gives it.
-void WalletViewController::viewDidLayoutSubviews()
-{
+void WalletViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
     gradientLayer->setFrame(balanceCard->bounds());
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void WalletViewController::setupUI()
-{
+void WalletViewController::setupUI() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("我的钱包");
     setupScrollView();
@@ -96,15 +90,13 @@ void WalletViewController::setupUI()
     setupRecordsSection();
 }
 
-void WalletViewController::setupScrollView()
-{
+void WalletViewController::setupScrollView() {
     ui::View& root = *view();
     root.addSubview(scrollView);
     scrollView->addSubview(contentView);
     scrollView->setAlwaysBounceVertical(true);
-    scrollView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalTo(root.safeAreaLayoutGuide());
-    });
+    scrollView->snp().makeConstraints(
+        [&](ui::ConstraintMaker& make) { make.edges.equalTo(root.safeAreaLayoutGuide()); });
     contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.edges.equalToSuperview();
         make.width.equalTo(scrollView->snp().width);
@@ -112,12 +104,12 @@ void WalletViewController::setupScrollView()
     // The whole page is pulled to load again.
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
+    refreshControl->addTarget(
+        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 }
 
-void WalletViewController::setupBalanceCard()
-{
+void WalletViewController::setupBalanceCard() {
     contentView->addSubview(balanceCard);
     balanceCard->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(16);
@@ -143,14 +135,14 @@ void WalletViewController::setupBalanceCard()
     rechargeButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
     rechargeButton->layer().setCornerRadius(20);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    rechargeButton->addTarget(weakSelf, [this](ui::Control&) { rechargeTapped(); }, ui::ControlEvent::TouchUpInside);
-    for (const std::shared_ptr<ui::View>& part :
-         std::initializer_list<std::shared_ptr<ui::View>>{balanceCaption, balanceLabel, pointsCaption, pointsLabel, rechargeButton})
+    rechargeButton->addTarget(
+        weakSelf, [this](ui::Control&) { rechargeTapped(); }, ui::ControlEvent::TouchUpInside);
+    for (const std::shared_ptr<ui::View>& part : std::initializer_list<std::shared_ptr<ui::View>>{
+             balanceCaption, balanceLabel, pointsCaption, pointsLabel, rechargeButton})
         balanceCard->addSubview(part);
 
-    balanceCaption->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.top.leading.equalToSuperview().offset(20);
-    });
+    balanceCaption->snp().makeConstraints(
+        [](ui::ConstraintMaker& make) { make.top.leading.equalToSuperview().offset(20); });
     balanceLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(balanceCaption->snp().bottom).offset(12);
         make.leading.equalToSuperview().offset(20);
@@ -172,8 +164,7 @@ void WalletViewController::setupBalanceCard()
     });
 }
 
-void WalletViewController::setupActionButtons()
-{
+void WalletViewController::setupActionButtons() {
     actionsStackView->setAxis(ui::LayoutAxis::Horizontal);
     actionsStackView->setDistribution(ui::StackView::Distribution::FillEqually);
     actionsStackView->setSpacing(12);
@@ -199,8 +190,7 @@ void WalletViewController::setupActionButtons()
 }
 
 std::shared_ptr<ui::Button> WalletViewController::createActionButton(const std::string& icon, const std::string& title,
-                                                                     void (WalletViewController::*action)())
-{
+                                                                     void (WalletViewController::*action)()) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setBackgroundColor(AppColors::surface());
     button->layer().setCornerRadius(12);
@@ -223,12 +213,12 @@ std::shared_ptr<ui::Button> WalletViewController::createActionButton(const std::
         make.centerX.equalToSuperview();
     });
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    button->addTarget(weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
+    button->addTarget(
+        weakSelf, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEvent::TouchUpInside);
     return button;
 }
 
-void WalletViewController::setupRecordsSection()
-{
+void WalletViewController::setupRecordsSection() {
     auto sectionTitle = std::make_shared<ui::Label>();
     sectionTitle->setText("近期交易");
     sectionTitle->setFont(ui::Font::boldSystemFont(18));
@@ -272,45 +262,38 @@ void WalletViewController::setupRecordsSection()
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void WalletViewController::rechargeTapped()
-{
+void WalletViewController::rechargeTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeRecharge(), true);
 }
 
-void WalletViewController::billsTapped()
-{
+void WalletViewController::billsTapped() {
     if (ui::NavigationController* navigation = navigationController())
         navigation->pushViewController(Screens::makeRechargeRecords(), true);
 }
 
-void WalletViewController::withdrawTapped()
-{
+void WalletViewController::withdrawTapped() {
     presentContactAlert("钱包提现", "提现需要完成实名认证并绑定收款账户。请联系客服开通。", "取消");
 }
 
-void WalletViewController::bankCardsTapped()
-{
+void WalletViewController::bankCardsTapped() {
     presentContactAlert("银行卡管理", "首次绑定需完成实名认证并进行短信校验。请联系客服指导绑卡流程。", "知道了");
 }
 
 // An explanation with a way to the help page; the wallet may be gone by the time it is chosen.
 void WalletViewController::presentContactAlert(const std::string& title, const std::string& message,
-                                               const std::string& cancelTitle)
-{
+                                               const std::string& cancelTitle) {
     auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make(cancelTitle, ui::AlertActionStyle::Cancel));
-    alert->addAction(ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
-        if (ui::NavigationController* navigation = navigationController())
-            navigation->pushViewController(Screens::makeCustomerService(), true);
-    })));
+    alert->addAction(
+        ui::AlertAction::make("联系客服", ui::AlertActionStyle::Default, whileAlive(*this, [this](ui::AlertAction&) {
+                                  if (ui::NavigationController* navigation = navigationController())
+                                      navigation->pushViewController(Screens::makeCustomerService(), true);
+                              })));
     present(alert, true);
 }
 
-void WalletViewController::refreshData()
-{
-    loadData();
-}
+void WalletViewController::refreshData() { loadData(); }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
@@ -318,8 +301,7 @@ void WalletViewController::refreshData()
 // of both takes the overlay away, ends the pull and reports the first failure when no row shows.
 // A later load supersedes an earlier one: the earlier one's replies change nothing, and the overlay
 // ends with the latest.
-void WalletViewController::loadData()
-{
+void WalletViewController::loadData() {
     const uint64_t ticket = load.begin();
     if (!loadingOverlay) {
         loadingOverlay = std::make_shared<LoadingView>(*view());
@@ -328,36 +310,34 @@ void WalletViewController::loadData()
     LoadGroup group;
     auto balanceFailed = std::make_shared<bool>(false);
 
-    NetworkService::getBalance(group.add(whileAlive(*this, [this, ticket, balanceFailed](Result<BalanceInfoItem> result) {
-        if (!load.isCurrent(ticket))
-            return;
-        if (result) {
-            balanceLabel->setText(priceText(result->balance));
-            pointsLabel->setText(pointsText(result->points));
-        } else {
-            *balanceFailed = true;
-            balanceLabel->setText(unknownBalanceText);
-            pointsLabel->setText(unknownPointsText);
-        }
-    })));
+    NetworkService::getBalance(
+        group.add(whileAlive(*this, [this, ticket, balanceFailed](Result<BalanceInfoItem> result) {
+            if (!load.isCurrent(ticket)) return;
+            if (result) {
+                balanceLabel->setText(priceText(result->balance));
+                pointsLabel->setText(pointsText(result->points));
+            } else {
+                *balanceFailed = true;
+                balanceLabel->setText(unknownBalanceText);
+                pointsLabel->setText(unknownPointsText);
+            }
+        })));
 
-    NetworkService::getRechargeRecords(1, 20, group.add(whileAlive(*this, [this, ticket](Result<std::vector<RechargeRecordItem>> result) {
-        if (!load.isCurrent(ticket))
-            return;
-        std::vector<WalletRecordItem> rows;
-        if (result) {
-            rows.reserve(result->size());
-            for (const RechargeRecordItem& record : *result)
-                rows.push_back(Wallet::walletRecord(record));
-        }
-        showRecords(std::move(rows), !result);
-    })));
+    NetworkService::getRechargeRecords(
+        1, 20, group.add(whileAlive(*this, [this, ticket](Result<std::vector<RechargeRecordItem>> result) {
+            if (!load.isCurrent(ticket)) return;
+            std::vector<WalletRecordItem> rows;
+            if (result) {
+                rows.reserve(result->size());
+                for (const RechargeRecordItem& record : *result) rows.push_back(Wallet::walletRecord(record));
+            }
+            showRecords(std::move(rows), !result);
+        })));
 
     // Only the latest load ends the overlay and the pull, and may report: a failure that left the
     // list empty, or the balance unknown.
     group.notify(whileAlive(*this, [this, ticket, balanceFailed](const std::optional<NetworkError>& firstFailure) {
-        if (!load.accept(ticket))
-            return;
+        if (!load.accept(ticket)) return;
         loadingOverlay->hide();
         loadingOverlay.reset();
         refreshControl->endRefreshing();
@@ -366,8 +346,7 @@ void WalletViewController::loadData()
     }));
 }
 
-void WalletViewController::showRecords(std::vector<WalletRecordItem> rows, bool failed)
-{
+void WalletViewController::showRecords(std::vector<WalletRecordItem> rows, bool failed) {
     records = std::move(rows);
     recordsTableView->reloadData();
     recordsNoticeLabel->setText(failed ? recordsFailedText : noRecordsText);
@@ -377,22 +356,17 @@ void WalletViewController::showRecords(std::vector<WalletRecordItem> rows, bool 
 
 // ---- Table -------------------------------------------------------------------------------------
 
-int WalletViewController::numberOfRowsInSection(ui::TableView&, int)
-{
-    return static_cast<int>(records.size());
-}
+int WalletViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(records.size()); }
 
-std::shared_ptr<ui::TableViewCell> WalletViewController::cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::TableViewCell> WalletViewController::cellForRowAt(ui::TableView& tableView,
+                                                                      ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<WalletRecordCell>(
         tableView.dequeueReusableCell(WalletRecordCell::reuseIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < records.size())
-        cell->configure(records[row]);
+    if (indexPath.row >= 0 && row < records.size()) cell->configure(records[row]);
     return cell;
 }
 
-void WalletViewController::didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath)
-{
+void WalletViewController::didSelectRowAt(ui::TableView& tableView, ui::IndexPath indexPath) {
     tableView.deselectRow(indexPath, true);
 }

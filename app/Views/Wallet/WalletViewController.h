@@ -27,9 +27,7 @@ class StackView;
 // bank cards are not done in the app, so both only explain and offer the help page. Pulling the
 // page loads the card and the rows again; nothing is kept on the device. A balance that could not
 // be read shows as unknown ("--") with the failure, until a pull reads it.
-class WalletViewController : public ui::ViewController,
-                             public ui::TableViewDataSource,
-                             public ui::TableViewDelegate {
+class WalletViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double rowHeight = 70;
 

@@ -17,17 +17,17 @@ namespace WallpaperLibrary {
 
 LibraryWallpaperCell::LibraryWallpaperCell()
     : cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      imageView(std::make_shared<ui::ImageView>()), infoView(std::make_shared<ui::View>()),
-      likesLabel(std::make_shared<ui::Label>()), likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      downloadButton(std::make_shared<ui::Button>(ui::ButtonType::System))
-{
+      imageView(std::make_shared<ui::ImageView>()),
+      infoView(std::make_shared<ui::View>()),
+      likesLabel(std::make_shared<ui::Label>()),
+      likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      downloadButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
     setupUI();
 }
 
 LibraryWallpaperCell::~LibraryWallpaperCell() = default;
 
-void LibraryWallpaperCell::setupUI()
-{
+void LibraryWallpaperCell::setupUI() {
     ui::View& content = contentView();
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(cardView);
@@ -52,7 +52,8 @@ void LibraryWallpaperCell::setupUI()
     likeButton->addAction([this](ui::Control&) { likeButtonTapped(); }, ui::ControlEvent::TouchUpInside);
     downloadButton->addAction([this](ui::Control&) { downloadButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 
-    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{imageView, infoView}) {
+    for (const std::shared_ptr<ui::View>& member :
+         std::initializer_list<std::shared_ptr<ui::View>>{imageView, infoView}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         cardView->addSubview(member);
     }
@@ -94,22 +95,17 @@ void LibraryWallpaperCell::setupUI()
     });
 }
 
-void LibraryWallpaperCell::configure(const WallpaperItem& wallpaper)
-{
+void LibraryWallpaperCell::configure(const WallpaperItem& wallpaper) {
     likesLabel->setText(std::to_string(wallpaper.likesCount()));
     likeButton->setImage(ui::Image::systemName(wallpaper.isLiked ? "heart.fill" : "heart"));
 }
 
-void LibraryWallpaperCell::likeButtonTapped()
-{
-    if (onLike)
-        onLike();
+void LibraryWallpaperCell::likeButtonTapped() {
+    if (onLike) onLike();
 }
 
-void LibraryWallpaperCell::downloadButtonTapped()
-{
-    if (onDownload)
-        onDownload();
+void LibraryWallpaperCell::downloadButtonTapped() {
+    if (onDownload) onDownload();
 }
 
 } // namespace WallpaperLibrary

@@ -17,34 +17,26 @@ namespace WallpaperLibrary {
 namespace {
 
 // The name is measured in the font it is drawn in.
-ui::Font titleFont()
-{
-    return ui::Font::systemFont(14, ui::FontWeight::Medium);
-}
+ui::Font titleFont() { return ui::Font::systemFont(14, ui::FontWeight::Medium); }
 
 } // namespace
 
-double WallpaperCategoryCell::width(double textWidth)
-{
-    return std::max(textWidth + 32, minimumWidth) + iconRoom;
-}
+double WallpaperCategoryCell::width(double textWidth) { return std::max(textWidth + 32, minimumWidth) + iconRoom; }
 
-double WallpaperCategoryCell::width(const std::string& name)
-{
+double WallpaperCategoryCell::width(const std::string& name) {
     return width(ui::TextLayout(name, titleFont()).size().width);
 }
 
 WallpaperCategoryCell::WallpaperCategoryCell()
     : cardView(std::make_shared<TechCardView>(TechCardView::Style::normal)),
-      iconImageView(std::make_shared<ui::ImageView>()), titleLabel(std::make_shared<ui::Label>())
-{
+      iconImageView(std::make_shared<ui::ImageView>()),
+      titleLabel(std::make_shared<ui::Label>()) {
     setupUI();
 }
 
 WallpaperCategoryCell::~WallpaperCategoryCell() = default;
 
-void WallpaperCategoryCell::setupUI()
-{
+void WallpaperCategoryCell::setupUI() {
     ui::View& content = contentView();
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);
     content.addSubview(cardView);
@@ -75,8 +67,7 @@ void WallpaperCategoryCell::setupUI()
     });
 }
 
-void WallpaperCategoryCell::configure(const WallpaperCategoryItem& category, bool isSelected)
-{
+void WallpaperCategoryCell::configure(const WallpaperCategoryItem& category, bool isSelected) {
     // A category without a symbol keeps the icon's place empty.
     iconImageView->setImage(category.icon ? ui::Image::systemName(*category.icon) : nullptr);
     titleLabel->setText(category.name);

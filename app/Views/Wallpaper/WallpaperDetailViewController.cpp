@@ -19,24 +19,24 @@
 #include "platform/ui/lists/ScrollView.h"
 
 WallpaperDetailViewController::WallpaperDetailViewController(WallpaperItem wallpaper)
-    : wallpaper(std::move(wallpaper)), scrollView(std::make_shared<ui::ScrollView>()),
-      contentView(std::make_shared<ui::View>()), imageView(std::make_shared<ui::ImageView>()),
-      infoCard(std::make_shared<TechCardView>(TechCardView::Style::normal)), titleLabel(std::make_shared<ui::Label>()),
-      likesLabel(std::make_shared<ui::Label>()), downloadButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
-      toastArea(std::make_shared<ui::View>())
-{
-}
+    : wallpaper(std::move(wallpaper)),
+      scrollView(std::make_shared<ui::ScrollView>()),
+      contentView(std::make_shared<ui::View>()),
+      imageView(std::make_shared<ui::ImageView>()),
+      infoCard(std::make_shared<TechCardView>(TechCardView::Style::normal)),
+      titleLabel(std::make_shared<ui::Label>()),
+      likesLabel(std::make_shared<ui::Label>()),
+      downloadButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
+      toastArea(std::make_shared<ui::View>()) {}
 
 WallpaperDetailViewController::~WallpaperDetailViewController() = default;
 
-void WallpaperDetailViewController::viewDidLoad()
-{
+void WallpaperDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
 }
 
-void WallpaperDetailViewController::setupUI()
-{
+void WallpaperDetailViewController::setupUI() {
     setTitle("壁纸详情");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
@@ -44,8 +44,8 @@ void WallpaperDetailViewController::setupUI()
         navigation->navigationBar().setTintColor(AppColors::cyberCyan());
 
     downloadButton->setTitle("下载壁纸");
-    downloadButton->addTarget(weak_from_this(), [this](ui::Control&) { downloadButtonTapped(); },
-                              ui::ControlEvent::TouchUpInside);
+    downloadButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { downloadButtonTapped(); }, ui::ControlEvent::TouchUpInside);
     imageView->setBackgroundColor(AppColors::darkSurface());
     imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     imageView->setClipsToBounds(true);
@@ -67,11 +67,13 @@ void WallpaperDetailViewController::setupUI()
     }
     contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
     scrollView->addSubview(contentView);
-    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{imageView, infoCard}) {
+    for (const std::shared_ptr<ui::View>& member :
+         std::initializer_list<std::shared_ptr<ui::View>>{imageView, infoCard}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         contentView->addSubview(member);
     }
-    for (const std::shared_ptr<ui::View>& member : std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, likesLabel}) {
+    for (const std::shared_ptr<ui::View>& member :
+         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, likesLabel}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         infoCard->addSubview(member);
     }
@@ -119,14 +121,11 @@ void WallpaperDetailViewController::setupUI()
 
 // The picture is fetched and saved on the device; the button waits for the outcome, so one tap
 // saves one file.
-void WallpaperDetailViewController::downloadButtonTapped()
-{
+void WallpaperDetailViewController::downloadButtonTapped() {
     downloadButton->setEnabled(false);
     WallpaperLibrary::savePicture(wallpaper.imageUrl, whileAlive(*this, [this](bool saved) {
-        downloadButton->setEnabled(true);
-        if (saved)
-            Toast::showSuccess("壁纸已保存到相册", *toastArea);
-        else
-            Toast::showError("保存失败", *toastArea);
-    }));
+                                      downloadButton->setEnabled(true);
+                                      if (saved) Toast::showSuccess("壁纸已保存到相册", *toastArea);
+                                      else Toast::showError("保存失败", *toastArea);
+                                  }));
 }

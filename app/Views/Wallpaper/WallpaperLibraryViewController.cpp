@@ -36,8 +36,7 @@ constexpr double gridSpacing = 12;
 constexpr int gridColumns = 2;
 constexpr double tileHeightPerWidth = 1.5;
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeChipLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeChipLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setMinimumInteritemSpacing(12);
@@ -45,8 +44,7 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeChipLayout()
     return layout;
 }
 
-std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout()
-{
+std::shared_ptr<ui::CollectionViewFlowLayout> makeGridLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Vertical);
     layout->setMinimumInteritemSpacing(gridSpacing);
@@ -61,15 +59,13 @@ WallpaperLibraryViewController::WallpaperLibraryViewController()
     : viewModel(std::make_unique<WallpaperViewModel>()),
       categoryCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeChipLayout())),
       wallpaperCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeGridLayout())),
-      refreshControl(std::make_shared<ui::RefreshControl>()), emptyStateView(std::make_shared<EmptyStateView>()),
-      errorView(std::make_shared<ErrorView>())
-{
-}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 WallpaperLibraryViewController::~WallpaperLibraryViewController() = default;
 
-void WallpaperLibraryViewController::viewDidLoad()
-{
+void WallpaperLibraryViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupPlaceholders();
@@ -80,8 +76,7 @@ void WallpaperLibraryViewController::viewDidLoad()
 
 // ---- Layout ------------------------------------------------------------------------------------
 
-void WallpaperLibraryViewController::setupUI()
-{
+void WallpaperLibraryViewController::setupUI() {
     setTitle("壁纸库");
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
@@ -119,8 +114,7 @@ void WallpaperLibraryViewController::setupUI()
 
 // In the grid's place, which a load without wallpapers leaves: a notice, or after a failed load the
 // failure with a retry (the binding's refresh).
-void WallpaperLibraryViewController::setupPlaceholders()
-{
+void WallpaperLibraryViewController::setupPlaceholders() {
     emptyStateView->configure(ui::Image::systemName("photo.on.rectangle"), noWallpapers);
     emptyStateView->setHidden(true);
     errorView->configure(EmptyStateStrings::loadingFailed);
@@ -133,8 +127,7 @@ void WallpaperLibraryViewController::setupPlaceholders()
 // Every load covers the screen with the overlay, and every answer ends it and the pull's spinner:
 // the lists redraw, or the failure shows its message and the grid keeps what it showed. An empty
 // grid shows the notice, or the failure's placeholder when the load failed.
-void WallpaperLibraryViewController::setupViewModel()
-{
+void WallpaperLibraryViewController::setupViewModel() {
     list.attach(*this, wallpaperCollectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->wallpapers.size(); }, .refresh = [this] { refreshData(); }},
                 {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
@@ -149,16 +142,13 @@ void WallpaperLibraryViewController::setupViewModel()
 
 // ---- Lists -------------------------------------------------------------------------------------
 
-int WallpaperLibraryViewController::numberOfItemsInSection(ui::CollectionView& collectionView, int)
-{
-    if (&collectionView == categoryCollectionView.get())
-        return static_cast<int>(viewModel->categories.size());
+int WallpaperLibraryViewController::numberOfItemsInSection(ui::CollectionView& collectionView, int) {
+    if (&collectionView == categoryCollectionView.get()) return static_cast<int>(viewModel->categories.size());
     return static_cast<int>(viewModel->wallpapers.size());
 }
 
-std::shared_ptr<ui::CollectionViewCell> WallpaperLibraryViewController::cellForItemAt(ui::CollectionView& collectionView,
-                                                                                      ui::IndexPath indexPath)
-{
+std::shared_ptr<ui::CollectionViewCell>
+WallpaperLibraryViewController::cellForItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     if (&collectionView == categoryCollectionView.get()) {
         auto chip = std::static_pointer_cast<WallpaperCategoryCell>(
             collectionView.dequeueReusableCell(WallpaperCategoryCell::reuseIdentifier, indexPath));
@@ -182,8 +172,7 @@ std::shared_ptr<ui::CollectionViewCell> WallpaperLibraryViewController::cellForI
 }
 
 ui::Size WallpaperLibraryViewController::sizeForItemAt(ui::CollectionView& collectionView, ui::CollectionViewLayout&,
-                                                       ui::IndexPath indexPath)
-{
+                                                       ui::IndexPath indexPath) {
     if (&collectionView == categoryCollectionView.get()) {
         const WallpaperCategoryItem* category = ListBinding::row(viewModel->categories, indexPath.item());
         return {WallpaperCategoryCell::width(category ? category->name : std::string()), WallpaperCategoryCell::height};
@@ -193,54 +182,44 @@ ui::Size WallpaperLibraryViewController::sizeForItemAt(ui::CollectionView& colle
     return {width, width * tileHeightPerWidth};
 }
 
-void WallpaperLibraryViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath)
-{
+void WallpaperLibraryViewController::didSelectItemAt(ui::CollectionView& collectionView, ui::IndexPath indexPath) {
     if (&collectionView == categoryCollectionView.get()) {
         const WallpaperCategoryItem* category = ListBinding::row(viewModel->categories, indexPath.item());
-        if (!category)
-            return;
+        if (!category) return;
         viewModel->selectedCategory = *category;
         viewModel->loadWallpapers(category->id);
         return;
     }
     const WallpaperItem* wallpaper = ListBinding::row(viewModel->wallpapers, indexPath.item());
     ui::NavigationController* navigation = navigationController();
-    if (!wallpaper || !navigation)
-        return;
+    if (!wallpaper || !navigation) return;
     navigation->pushViewController(std::make_shared<WallpaperDetailViewController>(*wallpaper), true);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void WallpaperLibraryViewController::refreshData()
-{
+void WallpaperLibraryViewController::refreshData() {
     viewModel->loadWallpapers(viewModel->selectedCategory ? std::optional(viewModel->selectedCategory->id)
                                                           : std::nullopt);
 }
 
-void WallpaperLibraryViewController::downloadWallpaper(const WallpaperItem& wallpaper)
-{
-    if (downloadingWallpaper)
-        return;
+void WallpaperLibraryViewController::downloadWallpaper(const WallpaperItem& wallpaper) {
+    if (downloadingWallpaper) return;
     downloadingWallpaper = wallpaper;
     viewModel->downloadWallpaper(wallpaper.id);
 }
 
 // The back end counted the download (or refused it, which the error callback reports): only then
 // is the picture fetched and saved, and the toast says what became of it.
-void WallpaperLibraryViewController::wallpaperDownloaded(bool downloaded)
-{
-    if (!downloadingWallpaper)
-        return;
+void WallpaperLibraryViewController::wallpaperDownloaded(bool downloaded) {
+    if (!downloadingWallpaper) return;
     if (!downloaded) {
         downloadingWallpaper.reset();
         return;
     }
     WallpaperLibrary::savePicture(downloadingWallpaper->imageUrl, whileAlive(*this, [this](bool saved) {
-        downloadingWallpaper.reset();
-        if (saved)
-            Toast::showSuccess("壁纸已保存", *view());
-        else
-            Toast::showError("保存失败", *view());
-    }));
+                                      downloadingWallpaper.reset();
+                                      if (saved) Toast::showSuccess("壁纸已保存", *view());
+                                      else Toast::showError("保存失败", *view());
+                                  }));
 }

@@ -8,16 +8,14 @@
 
 namespace WallpaperLibrary {
 
-void savePicture(const std::string& address, std::function<void(bool)> completion)
-{
+void savePicture(const std::string& address, std::function<void(bool)> completion) {
     ui::ImageFetcher::shared().fetch(address, [completion = std::move(completion)](std::shared_ptr<ui::Image> picture) {
         if (!picture) {
             completion(false);
             return;
         }
-        ui::PhotoAlbum::save(std::move(picture), [completion](const ui::PhotoAlbum::Result& saved) {
-            completion(saved.has_value());
-        });
+        ui::PhotoAlbum::save(std::move(picture),
+                             [completion](const ui::PhotoAlbum::Result& saved) { completion(saved.has_value()); });
     });
 }
 

@@ -6,8 +6,7 @@
 #include "Constants/AppFonts.h"
 #include "Utils/ColorHelpers.h"
 
-TEST(AppColorsTest, NamedColoursAndSharedObjects)
-{
+TEST(AppColorsTest, NamedColoursAndSharedObjects) {
     EXPECT_EQ(hexString(AppColors::primary()), "#60A0FF");
     EXPECT_EQ(hexString(AppColors::gradientPrimaryStart()), "#1677FF");
     EXPECT_EQ(hexString(AppColors::background()), "#0A0E17");
@@ -28,22 +27,25 @@ TEST(AppColorsTest, NamedColoursAndSharedObjects)
     EXPECT_EQ(hexString(AppColors::glowGreen().withAlphaComponent(1)), "#00B42A");
 }
 
-TEST(AppColorsTest, Lookups)
-{
+TEST(AppColorsTest, Lookups) {
     struct AuthCase {
         const char* name;
         const ui::Color* expected;
     };
     const ui::Color clear = ui::Color::clear();
     const AuthCase authCases[] = {
-        {"gold", &AppColors::authGold()},    {"GOLD", &AppColors::authGold()},
-        {"Gold", &AppColors::authGold()},    {"yellow", &AppColors::authYellow()},
-        {"purple", &AppColors::authPurple()}, {"red", &AppColors::authRed()},
-        {"blue", &AppColors::authBlue()},    {"gold ", &clear},
-        {"none", &clear},                    {"", &clear},
+        {"gold", &AppColors::authGold()},
+        {"GOLD", &AppColors::authGold()},
+        {"Gold", &AppColors::authGold()},
+        {"yellow", &AppColors::authYellow()},
+        {"purple", &AppColors::authPurple()},
+        {"red", &AppColors::authRed()},
+        {"blue", &AppColors::authBlue()},
+        {"gold ", &clear},
+        {"none", &clear},
+        {"", &clear},
     };
-    for (const AuthCase& c : authCases)
-        EXPECT_EQ(AppColors::getAuthColor(c.name), *c.expected) << '"' << c.name << '"';
+    for (const AuthCase& c : authCases) EXPECT_EQ(AppColors::getAuthColor(c.name), *c.expected) << '"' << c.name << '"';
 
     EXPECT_EQ(&AppColors::getVipColor(1), &AppColors::vipSilver());
     EXPECT_EQ(&AppColors::getVipColor(4), &AppColors::vipSupreme());
@@ -55,8 +57,7 @@ TEST(AppColorsTest, Lookups)
     EXPECT_EQ(&AppColors::getStatusColor(false), &AppColors::textTertiary());
 }
 
-TEST(AppColorsTest, GlowAndLighterByHue)
-{
+TEST(AppColorsTest, GlowAndLighterByHue) {
     const NeonGlow glow = neonGlow(ui::Color(0, 1, 0, 0.2));
     EXPECT_DOUBLE_EQ(glow.color.alpha(), 0.8);
     EXPECT_DOUBLE_EQ(glow.blur, 10);
@@ -72,17 +73,16 @@ TEST(AppColorsTest, GlowAndLighterByHue)
     EXPECT_DOUBLE_EQ(shade.alpha(), 0.4);
 }
 
-TEST(AppFontsTest, SevenSystemFontStyles)
-{
+TEST(AppFontsTest, SevenSystemFontStyles) {
     struct Case {
         const ui::Font& font;
         double size;
         ui::FontWeight weight;
     };
     const Case cases[] = {
-        {AppFonts::title(), 20, ui::FontWeight::Semibold},   {AppFonts::subtitle(), 16, ui::FontWeight::Medium},
-        {AppFonts::body(), 14, ui::FontWeight::Regular},     {AppFonts::caption(), 12, ui::FontWeight::Regular},
-        {AppFonts::small(), 10, ui::FontWeight::Regular},    {AppFonts::largeTitle(), 28, ui::FontWeight::Bold},
+        {AppFonts::title(), 20, ui::FontWeight::Semibold},    {AppFonts::subtitle(), 16, ui::FontWeight::Medium},
+        {AppFonts::body(), 14, ui::FontWeight::Regular},      {AppFonts::caption(), 12, ui::FontWeight::Regular},
+        {AppFonts::small(), 10, ui::FontWeight::Regular},     {AppFonts::largeTitle(), 28, ui::FontWeight::Bold},
         {AppFonts::headline(), 17, ui::FontWeight::Semibold},
     };
     for (const Case& c : cases) {

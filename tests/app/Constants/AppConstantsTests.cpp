@@ -4,8 +4,7 @@
 #include "Services/NetworkService.h"
 #include "platform/core/Bundle.h"
 
-TEST(AppConstantsTest, BaseURLRule)
-{
+TEST(AppConstantsTest, BaseURLRule) {
     struct Case {
         std::optional<std::string_view> value;
         std::optional<std::string> expected;
@@ -27,8 +26,7 @@ TEST(AppConstantsTest, BaseURLRule)
     }
 }
 
-TEST(AppConstantsTest, ReadsTheBundle)
-{
+TEST(AppConstantsTest, ReadsTheBundle) {
     const std::optional<std::string> fromBundle = core::Bundle::main().string("BASE_URL");
     EXPECT_EQ(AppConstants::baseURL(),
               AppConstants::normalizeBaseURL(fromBundle).value_or(AppConstants::defaultBaseURL));
@@ -39,8 +37,7 @@ TEST(AppConstantsTest, ReadsTheBundle)
     EXPECT_STREQ(AppConstants::tokenKey, "com.morvexzembra.token");
 }
 
-TEST(AppConstantsTest, SteamConfiguredOnlyWithoutPlaceholders)
-{
+TEST(AppConstantsTest, SteamConfiguredOnlyWithoutPlaceholders) {
     struct Case {
         const char* redirect;
         const char* key;

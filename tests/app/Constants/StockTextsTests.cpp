@@ -5,8 +5,7 @@
 #include "Constants/EmptyStateStrings.h"
 #include "Constants/ToastMessages.h"
 
-TEST(StockTextsTest, WordingThatDiffersOnPurpose)
-{
+TEST(StockTextsTest, WordingThatDiffersOnPurpose) {
     EXPECT_STREQ(EmptyStateStrings::networkError, "网络异常，请检查网络后重试");
     EXPECT_STREQ(ToastMessages::networkError, "网络异常，请检查网络");
     EXPECT_STREQ(EmptyStateStrings::serverError, ToastMessages::serverError);

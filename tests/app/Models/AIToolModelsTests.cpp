@@ -15,8 +15,7 @@ using recordcases::written;
 
 namespace {
 
-TEST(AIToolModelsTest, ToolKinds)
-{
+TEST(AIToolModelsTest, ToolKinds) {
     EXPECT_EQ(aiToolTypeFromRaw("image_gen"), AIToolType::imageGen);
     EXPECT_EQ(aiToolTypeFromRaw("customer_service"), AIToolType::customerService);
     EXPECT_FALSE(aiToolTypeFromRaw("IMAGE_GEN"));
@@ -34,8 +33,7 @@ TEST(AIToolModelsTest, ToolKinds)
     }
 }
 
-TEST(AIToolModelsTest, CatalogueEntriesTakeTheirDefaults)
-{
+TEST(AIToolModelsTest, CatalogueEntriesTakeTheirDefaults) {
     Decoded<AIToolItem> item = read({{"id", 7}}, readAIToolItem);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->type, "");
@@ -64,20 +62,20 @@ TEST(AIToolModelsTest, CatalogueEntriesTakeTheirDefaults)
     EXPECT_TRUE(status->isAvailable);
     EXPECT_EQ(written(*status, writeAIToolStatusItem).size(), 6u);
 
-    expectReadings<AIToolUsageRecordItem>({{"id", 1}, {"user_id", 2}},
-                                          {
-                                              {"counts default to 0", json::object(), true},
-                                              {"no user", {{"user_id", kAbsent}}, false},
-                                              {"date null", {{"created_at", nullptr}}, true},
-                                              {"date in an accepted form", {{"created_at", "2024-05-01T08:30:00"}}, true},
-                                              {"date in another form", {{"created_at", "May 1"}}, false},
-                                              {"date as a number", {{"created_at", 5}}, false},
-                                          },
-                                          readAIToolUsageRecordItem);
+    expectReadings<AIToolUsageRecordItem>(
+        {{"id", 1}, {"user_id", 2}},
+        {
+            {"counts default to 0", json::object(), true},
+            {"no user", {{"user_id", kAbsent}}, false},
+            {"date null", {{"created_at", nullptr}}, true},
+            {"date in an accepted form", {{"created_at", "2024-05-01T08:30:00"}}, true},
+            {"date in another form", {{"created_at", "May 1"}}, false},
+            {"date as a number", {{"created_at", 5}}, false},
+        },
+        readAIToolUsageRecordItem);
 }
 
-TEST(AIToolModelsTest, GenerationRequestsAndResults)
-{
+TEST(AIToolModelsTest, GenerationRequestsAndResults) {
     Decoded<AICopywritingRequest> copy = read({{"length", nullptr}}, readAICopywritingRequest);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->length, 200);
@@ -96,14 +94,14 @@ TEST(AIToolModelsTest, GenerationRequestsAndResults)
                                               {"no cost", {{"cost_points", kAbsent}}, false},
                                           },
                                           readAICopywritingResponse);
-    Decoded<AICopywritingResponse> empty = read(recordcases::patched(reply, {{"alternatives", json::array()}}),
-                                                readAICopywritingResponse);
+    Decoded<AICopywritingResponse> empty =
+        read(recordcases::patched(reply, {{"alternatives", json::array()}}), readAICopywritingResponse);
     ASSERT_TRUE(empty && empty->alternatives);
     EXPECT_EQ(written(*empty, writeAICopywritingResponse)["alternatives"], json::array());
-    expectReadings<AIImageGenResponse>({{"id", 1}, {"image_url", "u"}, {"cost_points", 3}},
-                                       {{"no thumbnail", json::object(), true},
-                                        {"no image", {{"image_url", kAbsent}}, false}},
-                                       readAIImageGenResponse);
+    expectReadings<AIImageGenResponse>(
+        {{"id", 1}, {"image_url", "u"}, {"cost_points", 3}},
+        {{"no thumbnail", json::object(), true}, {"no image", {{"image_url", kAbsent}}, false}},
+        readAIImageGenResponse);
 
     expectReadings<AIStrategyResponse>({{"id", 1}, {"title", "t"}, {"content", "c"}, {"cost_points", 0}},
                                        {
@@ -112,17 +110,21 @@ TEST(AIToolModelsTest, GenerationRequestsAndResults)
                                            {"no cost", {{"cost_points", kAbsent}}, false},
                                        },
                                        readAIStrategyResponse);
-    const json analysis = {{"id", 1}, {"summary", "s"}, {"insights", json::array()},
-                           {"recommendations", json::array()}, {"cost_points", 1}};
-    expectReadings<AIDataAnalysisResponse>(analysis,
-                                           {
-                                               {"empty lists", json::object(), true},
-                                               {"insights null", {{"insights", nullptr}}, false},
-                                               {"no recommendations", {{"recommendations", kAbsent}}, false},
-                                               {"a chart value that is a number", {{"charts_data", {{"a", 1}}}}, false},
-                                               {"a chart value that is an object", {{"charts_data", {{"a", {{"b", "c"}}}}}}, false},
-                                           },
-                                           readAIDataAnalysisResponse);
+    const json analysis = {{"id", 1},
+                           {"summary", "s"},
+                           {"insights", json::array()},
+                           {"recommendations", json::array()},
+                           {"cost_points", 1}};
+    expectReadings<AIDataAnalysisResponse>(
+        analysis,
+        {
+            {"empty lists", json::object(), true},
+            {"insights null", {{"insights", nullptr}}, false},
+            {"no recommendations", {{"recommendations", kAbsent}}, false},
+            {"a chart value that is a number", {{"charts_data", {{"a", 1}}}}, false},
+            {"a chart value that is an object", {{"charts_data", {{"a", {{"b", "c"}}}}}}, false},
+        },
+        readAIDataAnalysisResponse);
     Decoded<AIDataAnalysisResponse> noCharts = read(analysis, readAIDataAnalysisResponse);
     ASSERT_TRUE(noCharts);
     EXPECT_FALSE(written(*noCharts, writeAIDataAnalysisResponse).contains("charts_data"));
@@ -131,18 +133,18 @@ TEST(AIToolModelsTest, GenerationRequestsAndResults)
     ASSERT_TRUE(emptyCharts && emptyCharts->chartsData);
     EXPECT_EQ(written(*emptyCharts, writeAIDataAnalysisResponse)["charts_data"], json::object());
 
-    EXPECT_EQ(written(AIStrategyRequest{4, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, writeAIStrategyRequest),
-              json::parse(R"({"game_id":4})"));
+    EXPECT_EQ(
+        written(AIStrategyRequest{4, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, writeAIStrategyRequest),
+        json::parse(R"({"game_id":4})"));
     EXPECT_FALSE(read({{"time_range", "week"}}, readAIDataAnalysisRequest));
     Decoded<AIDataAnalysisRequest> request = read({{"analysis_type", "performance"}}, readAIDataAnalysisRequest);
     ASSERT_TRUE(request);
     EXPECT_FALSE(request->gameId);
 }
 
-TEST(AIToolModelsTest, Sessions)
-{
-    Decoded<AICompanionSessionItem> companion = read({{"id", 1}, {"user_id", 2}, {"companion_type", nullptr}},
-                                                     readAICompanionSessionItem);
+TEST(AIToolModelsTest, Sessions) {
+    Decoded<AICompanionSessionItem> companion =
+        read({{"id", 1}, {"user_id", 2}, {"companion_type", nullptr}}, readAICompanionSessionItem);
     ASSERT_TRUE(companion);
     EXPECT_EQ(companion->companionType, "");
     EXPECT_EQ(companion->durationMinutes, 0);
@@ -163,15 +165,16 @@ TEST(AIToolModelsTest, Sessions)
     EXPECT_FALSE(written(*service, writeAICustomerServiceSessionItem).contains("satisfaction"));
     EXPECT_FALSE(read({{"id", 1}, {"user_id", 2}, {"status", "1"}}, readAICustomerServiceSessionItem));
 
-    const json message = {{"id", 1}, {"session_id", 2}, {"sender_type", "user"}, {"content", "c"},
-                          {"created_at", "2024-05-01"}};
-    expectReadings<AICustomerServiceMessageItem>(message,
-                                                 {
-                                                     {"no attachments", json::object(), true},
-                                                     {"no date", {{"created_at", kAbsent}}, false},
-                                                     {"an attachment that is a number", {{"attachments", json::array({1})}}, false},
-                                                 },
-                                                 readAICustomerServiceMessageItem);
+    const json message = {
+        {"id", 1}, {"session_id", 2}, {"sender_type", "user"}, {"content", "c"}, {"created_at", "2024-05-01"}};
+    expectReadings<AICustomerServiceMessageItem>(
+        message,
+        {
+            {"no attachments", json::object(), true},
+            {"no date", {{"created_at", kAbsent}}, false},
+            {"an attachment that is a number", {{"attachments", json::array({1})}}, false},
+        },
+        readAICustomerServiceMessageItem);
     Decoded<AICustomerServiceMessageItem> withList =
         read(recordcases::patched(message, {{"attachments", json::array()}}), readAICustomerServiceMessageItem);
     ASSERT_TRUE(withList);

@@ -10,8 +10,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(ActivityModelsTest, AnActivityHoldingOnlyItsIdIsNotJoined)
-{
+TEST(ActivityModelsTest, AnActivityHoldingOnlyItsIdIsNotJoined) {
     auto activity = readRecord<ActivityItem>(R"({"id":3,"title":null})", readActivityItem);
     ASSERT_TRUE(activity);
     EXPECT_EQ(writtenRecord(*activity, writeActivityItem), json({{"id", 3}, {"title", ""}, {"is_joined", false}}));
@@ -27,8 +26,12 @@ TEST(ActivityModelsTest, AnActivityHoldingOnlyItsIdIsNotJoined)
         bool isJoined;
     };
     const Case cases[] = {
-        {R"("is_joined":1)", true, true},    {R"("is_joined":0)", true, false},   {R"("is_joined":5)", true, false},
-        {R"("is_joined":true)", true, true}, {R"("is_joined":"yes")", false, false}, {R"("status":"1")", false, false},
+        {R"("is_joined":1)", true, true},
+        {R"("is_joined":0)", true, false},
+        {R"("is_joined":5)", true, false},
+        {R"("is_joined":true)", true, true},
+        {R"("is_joined":"yes")", false, false},
+        {R"("status":"1")", false, false},
         {R"("start_time":"2024-05-01 10:00:00","end_time":"2024-05-02")", true, false},
     };
     for (const Case& row : cases) {
@@ -41,8 +44,7 @@ TEST(ActivityModelsTest, AnActivityHoldingOnlyItsIdIsNotJoined)
     }
 }
 
-TEST(ActivityModelsTest, EventTypeAndStateFallBackOnUnknownCodes)
-{
+TEST(ActivityModelsTest, EventTypeAndStateFallBackOnUnknownCodes) {
     struct Case {
         const char* json;
         EventType type;
@@ -68,17 +70,17 @@ TEST(ActivityModelsTest, EventTypeAndStateFallBackOnUnknownCodes)
         EXPECT_TRUE(event->rules().empty());
         EXPECT_TRUE(event->rewards().empty());
     }
-    expectReadOutcomes<EventItem>(readEventItem, {
-                                                     {R"({"id":1,"title":"t"})", false},
-                                                     {R"({"id":1,"title":"t","status":0,"startTime":"2024-05-01"})", true},
-                                                     {R"({"id":1,"title":"t","status":0,"type":"1"})", false},
-                                                 });
+    expectReadOutcomes<EventItem>(readEventItem,
+                                  {
+                                      {R"({"id":1,"title":"t"})", false},
+                                      {R"({"id":1,"title":"t","status":0,"startTime":"2024-05-01"})", true},
+                                      {R"({"id":1,"title":"t","status":0,"type":"1"})", false},
+                                  });
     EXPECT_STREQ(displayText(EventStatus::ongoing), "进行中");
     EXPECT_STREQ(displayText(EventStatus::upcoming), "即将开始");
 }
 
-TEST(ActivityModelsTest, EnumerationsReadOnlyTheirRawValues)
-{
+TEST(ActivityModelsTest, EnumerationsReadOnlyTheirRawValues) {
     EXPECT_EQ(eventTypeFromRawValue(4), std::nullopt);
     EXPECT_EQ(eventStatusFromRawValue(3), std::nullopt);
     EXPECT_EQ(eventTypeFromRawValue(2), EventType::activity);

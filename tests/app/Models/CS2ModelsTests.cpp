@@ -13,8 +13,7 @@ using recordcases::written;
 
 namespace {
 
-TEST(CS2ModelsTest, SteamBindingReadsOnlyBooleansAndIntegers)
-{
+TEST(CS2ModelsTest, SteamBindingReadsOnlyBooleansAndIntegers) {
     const json base = {{"bound", true}, {"is_prime", false}, {"vac_ban", false}, {"cs_play_hour", 0}};
     expectReadings<CS2SteamBindInfo>(base,
                                      {
@@ -33,8 +32,7 @@ TEST(CS2ModelsTest, SteamBindingReadsOnlyBooleansAndIntegers)
     EXPECT_EQ(written(*info, writeCS2SteamBindInfo), base);
 }
 
-TEST(CS2ModelsTest, ASteamIdAloneCountsAsBound)
-{
+TEST(CS2ModelsTest, ASteamIdAloneCountsAsBound) {
     struct BoundCase {
         bool bound;
         std::optional<std::string> steam64Id;
@@ -50,11 +48,10 @@ TEST(CS2ModelsTest, ASteamIdAloneCountsAsBound)
     }
 }
 
-TEST(CS2ModelsTest, RankAndLeaderboardHaveNoDefaults)
-{
-    const json rank = {{"zembra_uid", 7}, {"current_elo", 1500}, {"peak_elo", 1600}, {"rank_tier", ""},
-                       {"total_win", 1},  {"total_lose", 2},     {"win_rate", 55},   {"win_streak", 0},
-                       {"matches_played", 3}};
+TEST(CS2ModelsTest, RankAndLeaderboardHaveNoDefaults) {
+    const json rank = {{"zembra_uid", 7}, {"current_elo", 1500}, {"peak_elo", 1600},
+                       {"rank_tier", ""}, {"total_win", 1},      {"total_lose", 2},
+                       {"win_rate", 55},  {"win_streak", 0},     {"matches_played", 3}};
     expectReadings<CS2RankInfo>(rank,
                                 {
                                     {"complete", json::object(), true},
@@ -69,22 +66,27 @@ TEST(CS2ModelsTest, RankAndLeaderboardHaveNoDefaults)
     ASSERT_TRUE(info);
     EXPECT_EQ(info->winRate, 55.0);
 
-    const json row = {{"rank", 1}, {"zembra_uid", 7}, {"nickname", "n"}, {"elo", 1}, {"win_rate", 0.5},
-                      {"matches_played", 1}, {"avatar", nullptr}};
-    expectReadings<CS2RankListItem>(row,
-                                    {{"avatar null", json::object(), true},
-                                     {"no nickname", {{"nickname", kAbsent}}, false}},
-                                    readCS2RankListItem);
+    const json row = {{"rank", 1},       {"zembra_uid", 7},     {"nickname", "n"},  {"elo", 1},
+                      {"win_rate", 0.5}, {"matches_played", 1}, {"avatar", nullptr}};
+    expectReadings<CS2RankListItem>(
+        row, {{"avatar null", json::object(), true}, {"no nickname", {{"nickname", kAbsent}}, false}},
+        readCS2RankListItem);
     Decoded<CS2RankListItem> item = decodeJson<CS2RankListItem>(row.dump(), readCS2RankListItem);
     ASSERT_TRUE(item);
     EXPECT_EQ(written(*item, writeCS2RankListItem).size(), 6u);
 }
 
-TEST(CS2ModelsTest, MatchesRoomsAndPlayers)
-{
-    const json match = {{"id", 1},       {"match_type", "rank"}, {"map_name", "de_mirage"}, {"result", "win"},
-                        {"score", "16:12"}, {"elo_change", -25}, {"kills", 20},             {"deaths", 10},
-                        {"assists", 5},  {"created_at", "不是日期"}};
+TEST(CS2ModelsTest, MatchesRoomsAndPlayers) {
+    const json match = {{"id", 1},
+                        {"match_type", "rank"},
+                        {"map_name", "de_mirage"},
+                        {"result", "win"},
+                        {"score", "16:12"},
+                        {"elo_change", -25},
+                        {"kills", 20},
+                        {"deaths", 10},
+                        {"assists", 5},
+                        {"created_at", "不是日期"}};
     expectReadings<CS2MatchRecord>(match,
                                    {
                                        {"complete with a negative change", json::object(), true},
@@ -96,7 +98,7 @@ TEST(CS2ModelsTest, MatchesRoomsAndPlayers)
                                    },
                                    readCS2MatchRecord);
 
-    const json room = {{"id", 3},       {"room_name", "r"},  {"map_name", "m"},     {"game_mode", "5v5"},
+    const json room = {{"id", 3},          {"room_name", "r"},     {"map_name", "m"},  {"game_mode", "5v5"},
                        {"max_players", 2}, {"current_players", 9}, {"creator_uid", 7}, {"status", "s"},
                        {"created_at", "t"}};
     Decoded<CS2CustomRoom> read = decodeJson<CS2CustomRoom>(room.dump(), readCS2CustomRoom);
@@ -105,8 +107,7 @@ TEST(CS2ModelsTest, MatchesRoomsAndPlayers)
 
     const json player = {{"id", 1}, {"zembra_uid", 7}, {"nickname", "n"}, {"is_ready", false}, {"is_owner", true}};
     expectReadings<CS2CustomRoomPlayer>(player,
-                                        {{"no avatar", json::object(), true},
-                                         {"ready as 1", {{"is_ready", 1}}, false}},
+                                        {{"no avatar", json::object(), true}, {"ready as 1", {{"is_ready", 1}}, false}},
                                         readCS2CustomRoomPlayer);
     Decoded<CS2CustomRoomPlayer> p = decodeJson<CS2CustomRoomPlayer>(player.dump(), readCS2CustomRoomPlayer);
     ASSERT_TRUE(p);

@@ -7,13 +7,11 @@ using namespace recordreading;
 
 namespace {
 
-std::string application(const std::string& members)
-{
+std::string application(const std::string& members) {
     return R"({"id":11,"user_id":7,"created_at":"2024-05-01","updated_at":"2024-05-02",)" + members + "}";
 }
 
-TEST(CertificationModelsTest, StatusCodesMapToStatesWithPendingForTheRest)
-{
+TEST(CertificationModelsTest, StatusCodesMapToStatesWithPendingForTheRest) {
     struct Case {
         int status;
         AuthApplicationStatus state;
@@ -37,15 +35,14 @@ TEST(CertificationModelsTest, StatusCodesMapToStatesWithPendingForTheRest)
     EXPECT_EQ(authApplicationStatusFromRawValue(5), std::nullopt);
 }
 
-TEST(CertificationModelsTest, TypeTextMapsToABadgeLevelIgnoringCase)
-{
+TEST(CertificationModelsTest, TypeTextMapsToABadgeLevelIgnoringCase) {
     struct Case {
         const char* text;
         AuthType level;
     };
-    const Case cases[] = {{"gold", AuthType::gold},  {"Gold", AuthType::gold},   {"GOLD", AuthType::gold},
-                          {"Blue", AuthType::blue},  {" gold", AuthType::none},  {"gold ", AuthType::none},
-                          {"", AuthType::none},      {"none", AuthType::none},   {"platinum", AuthType::none}};
+    const Case cases[] = {{"gold", AuthType::gold}, {"Gold", AuthType::gold},  {"GOLD", AuthType::gold},
+                          {"Blue", AuthType::blue}, {" gold", AuthType::none}, {"gold ", AuthType::none},
+                          {"", AuthType::none},     {"none", AuthType::none},  {"platinum", AuthType::none}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
         auto read = readRecord<AuthApplicationItem>(
@@ -58,10 +55,10 @@ TEST(CertificationModelsTest, TypeTextMapsToABadgeLevelIgnoringCase)
     EXPECT_EQ(authTypeFromRawValue(rawString(AuthType::none)), std::nullopt);
 }
 
-TEST(CertificationModelsTest, ApplicationsReadTheirMaterialsAndReviewWhole)
-{
+TEST(CertificationModelsTest, ApplicationsReadTheirMaterialsAndReviewWhole) {
     auto approved = readRecord<AuthApplicationItem>(
-        application(R"("auth_type":"gold","status":2,"review_note":"资料齐全","materials":{"id_front":"a.png"},"reviewed_at":null)"),
+        application(
+            R"("auth_type":"gold","status":2,"review_note":"资料齐全","materials":{"id_front":"a.png"},"reviewed_at":null)"),
         readAuthApplicationItem);
     ASSERT_TRUE(approved);
     EXPECT_EQ(approved->rejectReason(), "资料齐全") << "the note, whatever the status";
@@ -75,29 +72,28 @@ TEST(CertificationModelsTest, ApplicationsReadTheirMaterialsAndReviewWhole)
             {application(R"("auth_type":"gold","status":0,"materials":null)").c_str(), true},
             {R"({"id":11,"user_id":7,"auth_type":"gold","status":0,"created_at":"2024-05-01"})", false},
         });
-    EXPECT_FALSE(readRecord<AuthApplicationItem>(application(R"("auth_type":"gold","status":0)"), readAuthApplicationItem)
-                     ->rejectReason());
+    EXPECT_FALSE(
+        readRecord<AuthApplicationItem>(application(R"("auth_type":"gold","status":0)"), readAuthApplicationItem)
+            ->rejectReason());
 }
 
-TEST(CertificationModelsTest, LevelsKeepTheirOptionalListsOut)
-{
-    auto level = readRecord<AuthLevelItem>(R"({"id":1,"name":"金色认证","level":2,"description":"d","requirements":null})",
-                                           readAuthLevelItem);
+TEST(CertificationModelsTest, LevelsKeepTheirOptionalListsOut) {
+    auto level = readRecord<AuthLevelItem>(
+        R"({"id":1,"name":"金色认证","level":2,"description":"d","requirements":null})", readAuthLevelItem);
     ASSERT_TRUE(level);
     EXPECT_EQ(keysOf(writtenRecord(*level, writeAuthLevelItem)),
               (std::set<std::string>{"id", "name", "level", "description"}));
-    expectReadOutcomes<AuthLevelItem>(readAuthLevelItem,
-                                      {
-                                          {R"({"id":1,"name":"n","description":"d"})", false},
-                                          {R"({"id":1,"name":"n","level":2,"description":"d","privileges":"all"})", false},
-                                          {R"({"id":1,"name":"n","level":2,"description":"d","requirements":["a",1]})", false},
-                                      });
+    expectReadOutcomes<AuthLevelItem>(
+        readAuthLevelItem, {
+                               {R"({"id":1,"name":"n","description":"d"})", false},
+                               {R"({"id":1,"name":"n","level":2,"description":"d","privileges":"all"})", false},
+                               {R"({"id":1,"name":"n","level":2,"description":"d","requirements":["a",1]})", false},
+                           });
 }
 
 } // namespace
 
-TEST(CertificationModelsTest, PersonalCertificationStateFromItsFlags)
-{
+TEST(CertificationModelsTest, PersonalCertificationStateFromItsFlags) {
     struct Case {
         const char* json;
         std::optional<CertificationStatus> status; // none: not a status record

@@ -14,8 +14,7 @@ using recordcases::written;
 
 namespace {
 
-TEST(DashboardModelsTest, AnEmptyObjectReadsAsZeros)
-{
+TEST(DashboardModelsTest, AnEmptyObjectReadsAsZeros) {
     Decoded<DataDashboardOverviewItem> overview = read(json::object(), readDataDashboardOverviewItem);
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->totalUsers, 0);
@@ -32,8 +31,7 @@ TEST(DashboardModelsTest, AnEmptyObjectReadsAsZeros)
     EXPECT_EQ(interaction->ctr, 3.0);
 }
 
-TEST(DashboardModelsTest, AWrongKindFailsTheFigures)
-{
+TEST(DashboardModelsTest, AWrongKindFailsTheFigures) {
     expectReadings<DataDashboardOverviewItem>(json::object(),
                                               {
                                                   {"growth null", {{"growth_rate", nullptr}}, true},
@@ -53,8 +51,7 @@ TEST(DashboardModelsTest, AWrongKindFailsTheFigures)
                                     readRevenueDataItem);
 }
 
-TEST(DashboardModelsTest, Suggestions)
-{
+TEST(DashboardModelsTest, Suggestions) {
     Decoded<AISuggestionItem> bare = read({{"id", 1}}, readAISuggestionItem);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->title, "");
@@ -73,12 +70,10 @@ TEST(DashboardModelsTest, Suggestions)
                                      },
                                      readAISuggestionItem);
     const std::pair<int64_t, const char*> badges[] = {{1, "高"}, {2, "中"}, {3, "低"}, {4, "普通"}, {0, "普通"}};
-    for (const auto& [priority, badge] : badges)
-        EXPECT_EQ(suggestionPriorityBadge(priority), badge);
+    for (const auto& [priority, badge] : badges) EXPECT_EQ(suggestionPriorityBadge(priority), badge);
 }
 
-TEST(CreatorRevenueModelsTest, TrendAndDefaults)
-{
+TEST(CreatorRevenueModelsTest, TrendAndDefaults) {
     Decoded<CreatorRevenueData> empty = read(json::object(), readCreatorRevenueData);
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->totalRevenue, 0.0);
@@ -88,18 +83,17 @@ TEST(CreatorRevenueModelsTest, TrendAndDefaults)
     EXPECT_EQ(out.size(), 5u);
     EXPECT_FALSE(out.contains("revenue_trend"));
 
-    expectReadings<CreatorRevenueData>(json::object(),
-                                       {
-                                           {"total null", {{"total_revenue", nullptr}}, true},
-                                           {"total as text", {{"total_revenue", "100"}}, false},
-                                           {"creator as 1", {{"is_creator", 1}}, false},
-                                           {"creator null", {{"is_creator", nullptr}}, true},
-                                           {"trend null", {{"revenue_trend", nullptr}}, true},
-                                           {"a point whose month is a number",
-                                            {{"revenue_trend", json::array({{{"month", 4}}})}},
-                                            false},
-                                       },
-                                       readCreatorRevenueData);
+    expectReadings<CreatorRevenueData>(
+        json::object(),
+        {
+            {"total null", {{"total_revenue", nullptr}}, true},
+            {"total as text", {{"total_revenue", "100"}}, false},
+            {"creator as 1", {{"is_creator", 1}}, false},
+            {"creator null", {{"is_creator", nullptr}}, true},
+            {"trend null", {{"revenue_trend", nullptr}}, true},
+            {"a point whose month is a number", {{"revenue_trend", json::array({{{"month", 4}}})}}, false},
+        },
+        readCreatorRevenueData);
 
     Decoded<CreatorRevenueData> data =
         read({{"total_revenue", 100}, {"revenue_trend", json::array({json::object()})}}, readCreatorRevenueData);
@@ -107,7 +101,8 @@ TEST(CreatorRevenueModelsTest, TrendAndDefaults)
     EXPECT_EQ(data->totalRevenue, 100.0);
     ASSERT_EQ(data->revenueTrend->size(), 1u);
     EXPECT_EQ(data->revenueTrend->at(0).month, "");
-    EXPECT_EQ(written(data->revenueTrend->at(0), writeRevenueTrendItem), json::parse(R"({"month":"","revenue":0.0,"withdrawn":0.0})"));
+    EXPECT_EQ(written(data->revenueTrend->at(0), writeRevenueTrendItem),
+              json::parse(R"({"month":"","revenue":0.0,"withdrawn":0.0})"));
 
     Decoded<CreatorRevenueData> emptyTrend = read({{"revenue_trend", json::array()}}, readCreatorRevenueData);
     ASSERT_TRUE(emptyTrend && emptyTrend->revenueTrend);

@@ -8,9 +8,9 @@ using nlohmann::json;
 
 namespace {
 
-TEST(FeedbackModelsTest, AnUploadReplyNeedsItsAddress)
-{
-    auto upload = readRecord<UploadResultItem>(R"({"url":"https://cdn.x.cn/a.png","file_size":2048})", readUploadResultItem);
+TEST(FeedbackModelsTest, AnUploadReplyNeedsItsAddress) {
+    auto upload =
+        readRecord<UploadResultItem>(R"({"url":"https://cdn.x.cn/a.png","file_size":2048})", readUploadResultItem);
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->fileSize, 2048);
     EXPECT_FALSE(upload->fileName || upload->mimeType);
@@ -21,8 +21,7 @@ TEST(FeedbackModelsTest, AnUploadReplyNeedsItsAddress)
                                                                });
 }
 
-TEST(FeedbackModelsTest, FeedbackTypesNeedTheirSortOrder)
-{
+TEST(FeedbackModelsTest, FeedbackTypesNeedTheirSortOrder) {
     auto type = readRecord<FeedbackTypeItem>(R"({"id":1,"name":"功能建议","description":null,"sort_order":3})",
                                              readFeedbackTypeItem);
     ASSERT_TRUE(type);
@@ -30,8 +29,7 @@ TEST(FeedbackModelsTest, FeedbackTypesNeedTheirSortOrder)
     EXPECT_FALSE(readRecord<FeedbackTypeItem>(R"({"id":1,"name":"功能建议"})", readFeedbackTypeItem));
 }
 
-TEST(FeedbackModelsTest, ARequestWritesImagesAndContactOnlyWhenGiven)
-{
+TEST(FeedbackModelsTest, ARequestWritesImagesAndContactOnlyWhenGiven) {
     EXPECT_EQ(writtenRecord(FeedbackRequest{"bug", "闪退", std::nullopt, std::nullopt}, writeFeedbackRequest),
               json({{"type", "bug"}, {"content", "闪退"}}));
     EXPECT_EQ(writtenRecord(FeedbackRequest{"bug", "闪退", std::vector<std::string>{}, "138"}, writeFeedbackRequest),

@@ -8,8 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(GameModelsTest, ACatalogueGameNeedsOnlyItsId)
-{
+TEST(GameModelsTest, ACatalogueGameNeedsOnlyItsId) {
     auto game = readRecord<GameItem>(R"({"id":7})", readGameItem);
     ASSERT_TRUE(game);
     EXPECT_FALSE(game->name || game->rating || game->tags || game->releaseDate);
@@ -28,8 +27,7 @@ TEST(GameModelsTest, ACatalogueGameNeedsOnlyItsId)
                                                });
 }
 
-TEST(GameModelsTest, AGameDetailNeedsItsFiguresAndHasNoRatingRows)
-{
+TEST(GameModelsTest, AGameDetailNeedsItsFiguresAndHasNoRatingRows) {
     const char* full = R"({"id":5,"name":"原神","description":"开放世界","rating":4.5,"rating_count":100,
         "download_count":5000,"ratings":[{"id":1}]})";
     auto game = readRecord<GameDetailItem>(full, readGameDetailItem);
@@ -46,8 +44,7 @@ TEST(GameModelsTest, AGameDetailNeedsItsFiguresAndHasNoRatingRows)
         });
 }
 
-TEST(GameModelsTest, ARatingNeedsItsDateAndScore)
-{
+TEST(GameModelsTest, ARatingNeedsItsDateAndScore) {
     expectReadOutcomes<GameRatingItem>(
         readGameRatingItem,
         {

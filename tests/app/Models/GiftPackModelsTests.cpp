@@ -8,8 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(GiftPackModelsTest, GiftPackCountsAndValidityTravelUnderTheirOwnKeys)
-{
+TEST(GiftPackModelsTest, GiftPackCountsAndValidityTravelUnderTheirOwnKeys) {
     auto gift = readRecord<GiftItem>(
         R"({"id":1,"codes_count":100,"used_count":30,"total_count":999,"expire_at":"2024-06-01","game":null})",
         readGiftItem);
@@ -28,8 +27,7 @@ TEST(GiftPackModelsTest, GiftPackCountsAndValidityTravelUnderTheirOwnKeys)
                                                });
 }
 
-TEST(GiftPackModelsTest, AClaimedCodeNeedsItsNameCodeStateAndDate)
-{
+TEST(GiftPackModelsTest, AClaimedCodeNeedsItsNameCodeStateAndDate) {
     const char* base = R"({"id":1,"gift_name":"新手礼包","code":"ABC","status":5,"received_at":"2024-05-01"})";
     auto code = readRecord<MyGiftItem>(base, readMyGiftItem);
     ASSERT_TRUE(code);
@@ -37,12 +35,12 @@ TEST(GiftPackModelsTest, AClaimedCodeNeedsItsNameCodeStateAndDate)
     EXPECT_EQ(keysOf(writtenRecord(*code, writeMyGiftItem)),
               (std::set<std::string>{"id", "gift_name", "code", "status", "received_at"}));
     expectReadOutcomes<MyGiftItem>(
-        readMyGiftItem, {
-                            {R"({"id":1,"gift_name":"g","code":"ABC","status":0})", false},
-                            {R"({"id":1,"gift_name":"g","code":null,"status":0,"received_at":"2024-05-01"})", false},
-                            {R"({"id":1,"gift_name":"g","code":"A","status":0,"received_at":"2024-05-01","expire_at":null})",
-                             true},
-                        });
+        readMyGiftItem,
+        {
+            {R"({"id":1,"gift_name":"g","code":"ABC","status":0})", false},
+            {R"({"id":1,"gift_name":"g","code":null,"status":0,"received_at":"2024-05-01"})", false},
+            {R"({"id":1,"gift_name":"g","code":"A","status":0,"received_at":"2024-05-01","expire_at":null})", true},
+        });
 }
 
 } // namespace

@@ -16,10 +16,10 @@ struct Case {
     bool reads;
 };
 
-TEST(LiveDanmakuModelsTest, RequiredMembersHaveNoDefaults)
-{
+TEST(LiveDanmakuModelsTest, RequiredMembersHaveNoDefaults) {
     const Case danmaku[] = {
-        {R"({"id":1,"user_id":2,"username":"u","content":"c","type":"t","color":null,"created_at":"2024-05-01"})", true},
+        {R"({"id":1,"user_id":2,"username":"u","content":"c","type":"t","color":null,"created_at":"2024-05-01"})",
+         true},
         {R"({"id":1,"user_id":2,"username":"u","content":"c","created_at":"2024-05-01"})", false},
         {R"({"id":1,"user_id":2,"username":"u","content":"c","type":"t"})", false},
         {R"({"id":1,"user_id":2,"username":"u","content":"c","type":"t","created_at":"05/01/2024"})", false},
@@ -59,10 +59,9 @@ TEST(LiveDanmakuModelsTest, RequiredMembersHaveNoDefaults)
     }
 }
 
-TEST(LiveDanmakuModelsTest, WholeAmountsReadAndOptionalsStayOut)
-{
-    Decoded<LiveGiftItem> gift =
-        decodeJson<LiveGiftItem>(R"({"id":1,"name":"n","price":10,"points_price":100,"effect_type":"e"})", readLiveGiftItem);
+TEST(LiveDanmakuModelsTest, WholeAmountsReadAndOptionalsStayOut) {
+    Decoded<LiveGiftItem> gift = decodeJson<LiveGiftItem>(
+        R"({"id":1,"name":"n","price":10,"points_price":100,"effect_type":"e"})", readLiveGiftItem);
     ASSERT_TRUE(gift);
     EXPECT_EQ(gift->price, 10.0);
     EXPECT_FALSE(gift->iconUrl);
@@ -79,8 +78,7 @@ TEST(LiveDanmakuModelsTest, WholeAmountsReadAndOptionalsStayOut)
     EXPECT_FALSE(out.contains("sender_avatar"));
 }
 
-TEST(LiveDanmakuModelsTest, EnhancedRoomDanmakuKeepsNoKindApartFromZero)
-{
+TEST(LiveDanmakuModelsTest, EnhancedRoomDanmakuKeepsNoKindApartFromZero) {
     Decoded<DanmakuItem> bare = decodeJson<DanmakuItem>(R"({"id":1,"content":"","type":null})", readDanmakuItem);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->content, "");
@@ -96,8 +94,7 @@ TEST(LiveDanmakuModelsTest, EnhancedRoomDanmakuKeepsNoKindApartFromZero)
     EXPECT_FALSE(decodeJson<DanmakuItem>(R"({"id":1,"content":"c","user_id":"7"})", readDanmakuItem));
 }
 
-TEST(LiveDanmakuModelsTest, RequestBodiesTakeTheirDefaults)
-{
+TEST(LiveDanmakuModelsTest, RequestBodiesTakeTheirDefaults) {
     Decoded<SendDanmakuRequest> danmaku = decodeJson<SendDanmakuRequest>("{}", readSendDanmakuRequest);
     ASSERT_TRUE(danmaku);
     EXPECT_EQ(danmaku->content, "");
@@ -111,7 +108,8 @@ TEST(LiveDanmakuModelsTest, RequestBodiesTakeTheirDefaults)
     EXPECT_FALSE(decodeJson<SendGiftRequest>(R"({"gift_id":2,"count":"3"})", readSendGiftRequest));
     EXPECT_FALSE(decodeJson<SendGiftRequest>(R"({"count":3})", readSendGiftRequest));
 
-    Decoded<CreateLiveRoomRequest> room = decodeJson<CreateLiveRoomRequest>(R"({"category_id":3})", readCreateLiveRoomRequest);
+    Decoded<CreateLiveRoomRequest> room =
+        decodeJson<CreateLiveRoomRequest>(R"({"category_id":3})", readCreateLiveRoomRequest);
     ASSERT_TRUE(room);
     EXPECT_EQ(room->title, "");
     EXPECT_FALSE(room->isPrivate);

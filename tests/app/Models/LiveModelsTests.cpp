@@ -10,8 +10,7 @@ namespace {
 
 json writtenLive(const std::string& text) { return json::parse(text); }
 
-TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack)
-{
+TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack) {
     Decoded<LiveStreamItem> stream = decodeJson<LiveStreamItem>(R"({"id":5})", readLiveStreamItem);
     ASSERT_TRUE(stream) << stream.error().description();
     EXPECT_EQ(stream->title, "");
@@ -24,8 +23,7 @@ TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack)
                               "status":0,"is_live":false})"));
 }
 
-TEST(LiveModelsTest, StreamMembers)
-{
+TEST(LiveModelsTest, StreamMembers) {
     struct Case {
         const char* json;
         bool reads;
@@ -55,9 +53,8 @@ TEST(LiveModelsTest, StreamMembers)
     }
 }
 
-TEST(LiveModelsTest, RoomRequiredMembersFollowFlagAndLiveState)
-{
-    const json room = {{"id", 8},     {"title", "t"},        {"user_id", 7},   {"username", "u"},
+TEST(LiveModelsTest, RoomRequiredMembersFollowFlagAndLiveState) {
+    const json room = {{"id", 8},     {"title", "t"},      {"user_id", 7},   {"username", "u"},
                        {"status", 1}, {"viewer_count", 5}, {"like_count", 2}};
     struct Case {
         const char* name;
@@ -81,28 +78,40 @@ TEST(LiveModelsTest, RoomRequiredMembersFollowFlagAndLiveState)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         json object = room;
-        for (const auto& [key, value] : c.patch.items())
-            object[key] = value;
+        for (const auto& [key, value] : c.patch.items()) object[key] = value;
         Decoded<LiveRoomItem> read = decodeJson<LiveRoomItem>(object.dump(), readLiveRoomItem);
         ASSERT_EQ(read.has_value(), c.reads);
-        if (!read)
-            continue;
+        if (!read) continue;
         EXPECT_EQ(read->isFollowed, c.followed);
         EXPECT_EQ(read->isLive(), c.live);
     }
 }
 
-TEST(LiveModelsTest, ARoomWritesItsRequiredMembersAndLeavesOutNone)
-{
-    LiveRoomItem room{1, "t", std::nullopt, 2, "u", std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt,
-                      std::nullopt, std::nullopt, std::nullopt, 3, 4, std::nullopt, std::nullopt, true};
+TEST(LiveModelsTest, ARoomWritesItsRequiredMembersAndLeavesOutNone) {
+    LiveRoomItem room{1,
+                      "t",
+                      std::nullopt,
+                      2,
+                      "u",
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      0,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      3,
+                      4,
+                      std::nullopt,
+                      std::nullopt,
+                      true};
     EXPECT_EQ(writtenLive(JsonObjectWriter::write(room, writeLiveRoomItem)),
               json::parse(R"({"id":1,"title":"t","user_id":2,"username":"u","status":0,"viewer_count":3,
                               "like_count":4,"is_followed":true})"));
 }
 
-TEST(LiveModelsTest, CategoriesAndReplays)
-{
+TEST(LiveModelsTest, CategoriesAndReplays) {
     Decoded<LiveCategoryItem> category = decodeJson<LiveCategoryItem>(R"({"id":1,"name":"A","sort_order":2,
                                                                           "live_count":null})",
                                                                       readLiveCategoryItem);

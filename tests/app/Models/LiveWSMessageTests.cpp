@@ -13,8 +13,7 @@ namespace {
 
 using Kind = LiveWSMessage::Kind;
 
-TEST(LiveWSMessageTest, ClassifiesByTypeTextThenNestedObjects)
-{
+TEST(LiveWSMessageTest, ClassifiesByTypeTextThenNestedObjects) {
     struct Case {
         const char* frame;
         Kind kind;
@@ -50,8 +49,7 @@ TEST(LiveWSMessageTest, ClassifiesByTypeTextThenNestedObjects)
     }
 }
 
-TEST(LiveWSMessageTest, DanmakuFieldsComeFromTheFirstStringOfTheirSource)
-{
+TEST(LiveWSMessageTest, DanmakuFieldsComeFromTheFirstStringOfTheirSource) {
     struct Case {
         const char* frame;
         LiveDanmakuContent content;
@@ -71,8 +69,7 @@ TEST(LiveWSMessageTest, DanmakuFieldsComeFromTheFirstStringOfTheirSource)
     }
 }
 
-TEST(LiveWSMessageTest, GiftFieldsComeFromTheFirstFittingValueOfTheirSource)
-{
+TEST(LiveWSMessageTest, GiftFieldsComeFromTheFirstFittingValueOfTheirSource) {
     struct Case {
         const char* frame;
         LiveGiftContent content;
@@ -98,8 +95,7 @@ TEST(LiveWSMessageTest, GiftFieldsComeFromTheFirstFittingValueOfTheirSource)
     }
 }
 
-TEST(LiveWSMessageTest, FramesWithoutAnObjectAreDropped)
-{
+TEST(LiveWSMessageTest, FramesWithoutAnObjectAreDropped) {
     for (const char* frame : {"[1,2]", "42", "\"danmaku\"", "{not json", ""}) {
         SCOPED_TRACE(frame);
         EXPECT_FALSE(parseLiveWSFrame(frame));
@@ -108,14 +104,12 @@ TEST(LiveWSMessageTest, FramesWithoutAnObjectAreDropped)
 
 // A frame is counted like any reply before its tree is built: a few megabytes of empty objects or
 // lists (a socket message may hold 4 MiB) would otherwise build a tree thirty times their size.
-TEST(LiveWSMessageTest, AFrameOfMoreValuesThanAReplyMayHoldIsDropped)
-{
+TEST(LiveWSMessageTest, AFrameOfMoreValuesThanAReplyMayHoldIsDropped) {
     // A danmaku padded with zeros to `values` values: the object, its type, its content and the
     // padding list are four.
     const auto danmakuOf = [](std::size_t values) {
         std::string frame = R"({"type":"danmaku","content":"弹幕","padding":[)";
-        for (std::size_t i = 0; i + 4 < values; ++i)
-            frame += i ? ",0" : "0";
+        for (std::size_t i = 0; i + 4 < values; ++i) frame += i ? ",0" : "0";
         return frame + "]}";
     };
     const std::optional<LiveWSMessage> atTheLimit = parseLiveWSFrame(danmakuOf(JsonDocument::maxOutsideValues));

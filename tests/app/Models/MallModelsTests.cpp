@@ -18,8 +18,7 @@ namespace {
 
 const json kProduct = {{"id", 5}, {"name", "键盘"}, {"price", 99}, {"stock", 3}, {"sales_count", 7}};
 
-TEST(MallModelsTest, ProductsReadFlagsLenientlyAndEverythingElseStrictly)
-{
+TEST(MallModelsTest, ProductsReadFlagsLenientlyAndEverythingElseStrictly) {
     expectReadings<ProductItem>(kProduct,
                                 {
                                     {"only the required members", json::object(), true},
@@ -53,8 +52,7 @@ TEST(MallModelsTest, ProductsReadFlagsLenientlyAndEverythingElseStrictly)
     EXPECT_FALSE(again->isNew);
 }
 
-TEST(MallModelsTest, Categories)
-{
+TEST(MallModelsTest, Categories) {
     expectReadings<ProductCategory>({{"id", 1}, {"name", "外设"}, {"sort_order", 0}},
                                     {
                                         {"no icon", json::object(), true},
@@ -65,14 +63,13 @@ TEST(MallModelsTest, Categories)
                                     readProductCategory);
 }
 
-TEST(MallModelsTest, CartLinesAreTickedUnlessTheReplySaysOtherwise)
-{
+TEST(MallModelsTest, CartLinesAreTickedUnlessTheReplySaysOtherwise) {
     const json base = {{"id", 1}, {"product_id", 5}, {"quantity", 2}, {"price", 10}};
     struct Case {
         json value;
         bool selected;
     };
-    const Case flags[] = {{kAbsent, true}, {nullptr, true}, {1, true},   {true, true}, {0, false},
+    const Case flags[] = {{kAbsent, true}, {nullptr, true}, {1, true},      {true, true}, {0, false},
                           {2, false},      {-1, false},     {false, false}, {"no", true}};
     for (const Case& c : flags) {
         SCOPED_TRACE(c.value.dump());
@@ -80,15 +77,14 @@ TEST(MallModelsTest, CartLinesAreTickedUnlessTheReplySaysOtherwise)
         ASSERT_TRUE(line);
         EXPECT_EQ(line->isSelected, c.selected);
     }
-    expectReadings<CartItem>(base,
-                             {
-                                 {"product null", {{"product", nullptr}}, true},
-                                 {"a product without its sales count",
-                                  {{"product", patched(kProduct, {{"sales_count", kAbsent}})}},
-                                  false},
-                                 {"quantity as text", {{"quantity", "2"}}, false},
-                             },
-                             readCartItem);
+    expectReadings<CartItem>(
+        base,
+        {
+            {"product null", {{"product", nullptr}}, true},
+            {"a product without its sales count", {{"product", patched(kProduct, {{"sales_count", kAbsent}})}}, false},
+            {"quantity as text", {{"quantity", "2"}}, false},
+        },
+        readCartItem);
     Decoded<CartItem> line = read(patched(base, {{"product", kProduct}}), readCartItem);
     ASSERT_TRUE(line && line->product);
     EXPECT_EQ(line->price, 10.0);
@@ -96,9 +92,8 @@ TEST(MallModelsTest, CartLinesAreTickedUnlessTheReplySaysOtherwise)
     EXPECT_FALSE(written(CartItem{0, 0, std::nullopt, 1, 2.5, true}, writeCartItem).contains("product"));
 }
 
-TEST(MallModelsTest, AddressesAndTheirFullText)
-{
-    const json base = {{"id", 2},       {"name", "张三"},   {"phone", "1"},    {"province", "广东省"},
+TEST(MallModelsTest, AddressesAndTheirFullText) {
+    const json base = {{"id", 2},          {"name", "张三"}, {"phone", "1"},           {"province", "广东省"},
                        {"city", "深圳市"}, {"district", ""}, {"detail", "科技园 1号 "}};
     expectReadings<AddressItem>(base,
                                 {
@@ -118,10 +113,9 @@ TEST(MallModelsTest, AddressesAndTheirFullText)
     }
 }
 
-TEST(MallModelsTest, CouponsNeverReadTheirChosenMark)
-{
-    const json base = {{"id", 3}, {"name", "n"}, {"discount_type", "amount"}, {"discount_value", 10}, {"min_amount", 100},
-                       {"isSelected", true}, {"is_selected", true}};
+TEST(MallModelsTest, CouponsNeverReadTheirChosenMark) {
+    const json base = {{"id", 3},           {"name", "n"},        {"discount_type", "amount"}, {"discount_value", 10},
+                       {"min_amount", 100}, {"isSelected", true}, {"is_selected", true}};
     expectReadings<CouponItem>(base,
                                {
                                    {"no validity", json::object(), true},

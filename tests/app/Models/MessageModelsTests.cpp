@@ -11,8 +11,7 @@ namespace {
 // Fixes the wall clock, so that "the moment of reading" is known.
 class MessageModelsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         core::Date::setWallClock([] { return kNow; });
     }
     void TearDown() override { core::Date::setWallClock(nullptr); }
@@ -20,9 +19,9 @@ protected:
     static constexpr double kNow = 1'714'550'400.0;
 };
 
-TEST_F(MessageModelsTest, MessagesAndConversationsNeedOnlyTheirIds)
-{
-    EXPECT_EQ(writtenRecord(*readRecord<MessageItem>(R"({"id":1})", readMessageItem), writeMessageItem), json({{"id", 1}}));
+TEST_F(MessageModelsTest, MessagesAndConversationsNeedOnlyTheirIds) {
+    EXPECT_EQ(writtenRecord(*readRecord<MessageItem>(R"({"id":1})", readMessageItem), writeMessageItem),
+              json({{"id", 1}}));
     auto conversation = readRecord<ConversationItem>(R"({"id":11,"unread_count":null})", readConversationItem);
     ASSERT_TRUE(conversation);
     EXPECT_FALSE(conversation->unreadCount) << "a null count is none, not 0";
@@ -34,23 +33,23 @@ TEST_F(MessageModelsTest, MessagesAndConversationsNeedOnlyTheirIds)
     ASSERT_TRUE(nested && nested->lastMessage && nested->lastMessage->sender);
     EXPECT_EQ(nested->lastMessage->sender->nickname, "夜行者");
 
-    expectReadOutcomes<ConversationItem>(readConversationItem,
-                                         {
-                                             {R"({"id":11,"last_message":{"content":"x"}})", false},
-                                             {R"({"id":11,"last_message":{"id":100,"sender":{"nickname":"x"}}})", false},
-                                             {R"({"id":11,"last_message":null})", true},
-                                         });
+    expectReadOutcomes<ConversationItem>(
+        readConversationItem, {
+                                  {R"({"id":11,"last_message":{"content":"x"}})", false},
+                                  {R"({"id":11,"last_message":{"id":100,"sender":{"nickname":"x"}}})", false},
+                                  {R"({"id":11,"last_message":null})", true},
+                              });
 }
 
-TEST_F(MessageModelsTest, ReadStateIsStrictWithNoForMissing)
-{
+TEST_F(MessageModelsTest, ReadStateIsStrictWithNoForMissing) {
     struct Case {
         const char* member;
         bool reads;
         bool isRead;
     };
-    const Case cases[] = {{"1", true, true},   {"0", true, false},     {"2", true, false}, {"-1", true, false},
-                          {"true", true, true}, {"false", true, false}, {"null", true, false}, {"\"read\"", false, false}};
+    const Case cases[] = {{"1", true, true},     {"0", true, false},        {"2", true, false},
+                          {"-1", true, false},   {"true", true, true},      {"false", true, false},
+                          {"null", true, false}, {"\"read\"", false, false}};
     for (const Case& row : cases) {
         SCOPED_TRACE(row.member);
         const std::string text = std::string(R"({"id":1,"is_read":)") + row.member + "}";
@@ -68,8 +67,7 @@ TEST_F(MessageModelsTest, ReadStateIsStrictWithNoForMissing)
     EXPECT_FALSE(readRecord<NotificationItem>(R"({"id":1,"created_at":"soon"})", readNotificationItem));
 }
 
-TEST_F(MessageModelsTest, AnAnnouncementHoldingOnlyItsIdIsComplete)
-{
+TEST_F(MessageModelsTest, AnAnnouncementHoldingOnlyItsIdIsComplete) {
     auto announcement = readRecord<AnnouncementItem>(R"({"id":1,"priority":null})", readAnnouncementItem);
     ASSERT_TRUE(announcement);
     EXPECT_EQ(announcement->type, "system");
@@ -88,8 +86,7 @@ TEST_F(MessageModelsTest, AnAnnouncementHoldingOnlyItsIdIsComplete)
                                                                });
 }
 
-TEST_F(MessageModelsTest, AMessageCentreEntryHoldingOnlyItsIdIsComplete)
-{
+TEST_F(MessageModelsTest, AMessageCentreEntryHoldingOnlyItsIdIsComplete) {
     auto entry = readRecord<MessageNotificationItem>(R"({"id":1})", readMessageNotificationItem);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->type, "system");

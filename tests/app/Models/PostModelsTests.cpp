@@ -8,8 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsDefaultToZero)
-{
+TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsDefaultToZero) {
     for (const char* text : {R"({"id":5})", R"({"id":5,"like_count":0,"comment_count":0})",
                              R"({"id":5,"like_count":null,"comment_count":null})"}) {
         SCOPED_TRACE(text);
@@ -22,15 +21,21 @@ TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsDefaultToZero)
     }
 }
 
-TEST(PostModelsTest, MarksAreReadLenientlyAndWrittenAsBooleans)
-{
+TEST(PostModelsTest, MarksAreReadLenientlyAndWrittenAsBooleans) {
     struct Case {
         const char* member;
         std::optional<bool> isTop;
     };
     const Case cases[] = {
-        {"1", true},          {"0", false},          {"2", false},    {"-1", false},      {"true", true},
-        {"false", false},     {"\"1\"", std::nullopt}, {"1.5", std::nullopt}, {"[1]", std::nullopt},
+        {"1", true},
+        {"0", false},
+        {"2", false},
+        {"-1", false},
+        {"true", true},
+        {"false", false},
+        {"\"1\"", std::nullopt},
+        {"1.5", std::nullopt},
+        {"[1]", std::nullopt},
         {"null", std::nullopt},
     };
     for (const Case& row : cases) {
@@ -47,21 +52,20 @@ TEST(PostModelsTest, MarksAreReadLenientlyAndWrittenAsBooleans)
     }
 }
 
-TEST(PostModelsTest, WhatFailsAPost)
-{
-    expectReadOutcomes<Post>(readPost, {
-                                           {R"({"title":"no id"})", false},
-                                           {R"({"id":5,"like_count":"12"})", false},
-                                           {R"({"id":5,"images":["a.png",3]})", false},
-                                           {R"({"id":5,"created_at":"yesterday"})", false},
-                                           {R"({"id":5,"author_name":"夜行者","user":{"nickname":"夜行者"}})", false},
-                                           {R"({"id":5,"user":null,"images":[]})", true},
-                                           {R"({"id":5,"user":{"id":7},"created_at":"2024-05-01T08:30:00+0800"})", true},
-                                       });
+TEST(PostModelsTest, WhatFailsAPost) {
+    expectReadOutcomes<Post>(readPost,
+                             {
+                                 {R"({"title":"no id"})", false},
+                                 {R"({"id":5,"like_count":"12"})", false},
+                                 {R"({"id":5,"images":["a.png",3]})", false},
+                                 {R"({"id":5,"created_at":"yesterday"})", false},
+                                 {R"({"id":5,"author_name":"夜行者","user":{"nickname":"夜行者"}})", false},
+                                 {R"({"id":5,"user":null,"images":[]})", true},
+                                 {R"({"id":5,"user":{"id":7},"created_at":"2024-05-01T08:30:00+0800"})", true},
+                             });
 }
 
-TEST(PostModelsTest, CommentsNeedTheirThreeIds)
-{
+TEST(PostModelsTest, CommentsNeedTheirThreeIds) {
     expectReadOutcomes<Comment>(readComment, {
                                                  {R"({"id":1,"post_id":5,"user_id":7})", true},
                                                  {R"({"id":1,"user_id":7})", false},
@@ -74,16 +78,20 @@ TEST(PostModelsTest, CommentsNeedTheirThreeIds)
     EXPECT_FALSE(reply->likeCount) << "unlike a post's, a comment's like count stays none";
 }
 
-TEST(PostModelsTest, TopicFollowStateIsStrict)
-{
+TEST(PostModelsTest, TopicFollowStateIsStrict) {
     struct Case {
         const char* member; // nullptr: absent
         bool reads;
         std::optional<bool> isFollowing;
     };
     const Case cases[] = {
-        {"1", true, true},     {"0", true, false},          {"2", true, false}, {"true", true, true},
-        {nullptr, true, std::nullopt}, {"null", true, std::nullopt}, {"\"yes\"", false, std::nullopt},
+        {"1", true, true},
+        {"0", true, false},
+        {"2", true, false},
+        {"true", true, true},
+        {nullptr, true, std::nullopt},
+        {"null", true, std::nullopt},
+        {"\"yes\"", false, std::nullopt},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.member ? row.member : "absent");
@@ -100,8 +108,7 @@ TEST(PostModelsTest, TopicFollowStateIsStrict)
     EXPECT_FALSE(readRecord<TopicItem>(R"({"id":3,"post_count":"12"})", readTopicItem));
 }
 
-TEST(PostModelsTest, TopicDetailAlwaysHoldsItsCountsAndFollowState)
-{
+TEST(PostModelsTest, TopicDetailAlwaysHoldsItsCountsAndFollowState) {
     auto topic = readRecord<TopicDetailItem>(R"({"id":3})", readTopicDetailItem);
     ASSERT_TRUE(topic);
     EXPECT_FALSE(topic->isFollowing);
@@ -114,10 +121,11 @@ TEST(PostModelsTest, TopicDetailAlwaysHoldsItsCountsAndFollowState)
     EXPECT_TRUE(empty->hotPosts->empty());
     EXPECT_EQ(writtenRecord(*empty, writeTopicDetailItem)["hotPosts"], json::array());
 
-    expectReadOutcomes<TopicDetailItem>(readTopicDetailItem, {
-                                                                 {R"({"id":3,"hotPosts":[{"id":1},{"title":"x"},{"id":2}]})", false},
-                                                                 {R"({"id":3,"hotPosts":{}})", false},
-                                                             });
+    expectReadOutcomes<TopicDetailItem>(readTopicDetailItem,
+                                        {
+                                            {R"({"id":3,"hotPosts":[{"id":1},{"title":"x"},{"id":2}]})", false},
+                                            {R"({"id":3,"hotPosts":{}})", false},
+                                        });
 }
 
 } // namespace

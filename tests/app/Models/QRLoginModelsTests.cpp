@@ -8,8 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(QRLoginModelsTest, StatusIsComparedWholeAndWithoutCase)
-{
+TEST(QRLoginModelsTest, StatusIsComparedWholeAndWithoutCase) {
     struct Case {
         const char* status;
         bool confirmed;
@@ -17,8 +16,8 @@ TEST(QRLoginModelsTest, StatusIsComparedWholeAndWithoutCase)
         bool invalid;
     };
     const Case cases[] = {
-        {"CONFIRMED", true, false, false}, {"Success", true, false, false},  {"timeOut", false, true, false},
-        {"expired", false, true, false},   {"NOT_FOUND", false, false, true}, {"used", false, false, true},
+        {"CONFIRMED", true, false, false},   {"Success", true, false, false},     {"timeOut", false, true, false},
+        {"expired", false, true, false},     {"NOT_FOUND", false, false, true},   {"used", false, false, true},
         {" confirmed", false, false, false}, {"confirmed.", false, false, false}, {"successful", false, false, false},
         {"", false, false, false},
     };
@@ -31,16 +30,16 @@ TEST(QRLoginModelsTest, StatusIsComparedWholeAndWithoutCase)
     }
 }
 
-TEST(QRLoginModelsTest, TheBindingFlagIsAPlainBoolean)
-{
+TEST(QRLoginModelsTest, TheBindingFlagIsAPlainBoolean) {
     auto used = readRecord<QrCodeConfirmResponse>(R"({"status":"used"})", readQrCodeConfirmResponse);
     ASSERT_TRUE(used);
     EXPECT_TRUE(used->isInvalid());
     EXPECT_EQ(writtenRecord(*used, writeQrCodeConfirmResponse), json({{"status", "used"}}));
 
-    EXPECT_EQ(readRecord<QrCodeConfirmResponse>(R"({"status":"success","need_bind_pc":true})", readQrCodeConfirmResponse)
-                  ->needBindPc,
-              true);
+    EXPECT_EQ(
+        readRecord<QrCodeConfirmResponse>(R"({"status":"success","need_bind_pc":true})", readQrCodeConfirmResponse)
+            ->needBindPc,
+        true);
     expectReadOutcomes<QrCodeConfirmResponse>(readQrCodeConfirmResponse,
                                               {
                                                   {R"({"status":"success","need_bind_pc":null})", true},

@@ -17,8 +17,7 @@ using recordcases::written;
 
 namespace {
 
-TEST(RechargeModelsTest, AmountsAndMethodsTakeDefaultsButNoOtherKinds)
-{
+TEST(RechargeModelsTest, AmountsAndMethodsTakeDefaultsButNoOtherKinds) {
     Decoded<RechargeAmountItem> amount = read({{"id", 1}}, readRechargeAmountItem);
     ASSERT_TRUE(amount);
     EXPECT_EQ(amount->amount, 0.0);
@@ -36,7 +35,8 @@ TEST(RechargeModelsTest, AmountsAndMethodsTakeDefaultsButNoOtherKinds)
                                            {"id null", {{"id", nullptr}}, false},
                                        },
                                        readRechargeAmountItem);
-    Decoded<RechargeAmountItem> six = read({{"id", 1}, {"amount", 6}, {"is_recommended", true}}, readRechargeAmountItem);
+    Decoded<RechargeAmountItem> six =
+        read({{"id", 1}, {"amount", 6}, {"is_recommended", true}}, readRechargeAmountItem);
     ASSERT_TRUE(six);
     EXPECT_EQ(six->amount, 6.0);
     EXPECT_EQ(written(*six, writeRechargeAmountItem)["is_recommended"], true);
@@ -58,8 +58,7 @@ TEST(RechargeModelsTest, AmountsAndMethodsTakeDefaultsButNoOtherKinds)
     EXPECT_FALSE(read(out, readPaymentMethodItem)->icon);
 }
 
-TEST(RechargeModelsTest, TheFallbackMethodHoldsEmptyTextsRatherThanNone)
-{
+TEST(RechargeModelsTest, TheFallbackMethodHoldsEmptyTextsRatherThanNone) {
     const PaymentMethodItem method = PaymentMethodItem::make(1, "Apple Pay", true, 0);
     EXPECT_EQ(method.id, 1);
     EXPECT_EQ(method.name, "Apple Pay");
@@ -76,8 +75,7 @@ TEST(RechargeModelsTest, TheFallbackMethodHoldsEmptyTextsRatherThanNone)
     EXPECT_EQ(written(*read_, writePaymentMethodItem), written(method, writePaymentMethodItem));
 }
 
-TEST(RechargeModelsTest, ProductIdentifiers)
-{
+TEST(RechargeModelsTest, ProductIdentifiers) {
     struct Case {
         double amount;
         const char* name;
@@ -103,10 +101,10 @@ TEST(RechargeModelsTest, ProductIdentifiers)
         EXPECT_EQ(PaymentMethodItem::iapProductIdentifier(c.amount, c.name), c.identifier) << c.amount << " " << c.name;
 }
 
-TEST(RechargeModelsTest, OrdersAndRecords)
-{
-    const json order = {{"id", 88},    {"order_no", "R1"},   {"user_id", 7}, {"amount", 6},
-                        {"bonus", 0},  {"payment_method", "apple"}, {"status", 2}, {"created_at", "2024-05-01 08:30:00"}};
+TEST(RechargeModelsTest, OrdersAndRecords) {
+    const json order = {
+        {"id", 88},   {"order_no", "R1"},          {"user_id", 7}, {"amount", 6},
+        {"bonus", 0}, {"payment_method", "apple"}, {"status", 2},  {"created_at", "2024-05-01 08:30:00"}};
     expectReadings<RechargeOrderItem>(order,
                                       {
                                           {"optional members absent", json::object(), true},
@@ -115,24 +113,27 @@ TEST(RechargeModelsTest, OrdersAndRecords)
                                           {"unreadable expiry", {{"expired_at", "soon"}}, false},
                                       },
                                       readRechargeOrderItem);
-    const json record = {{"id", 1},  {"user_id", 7},  {"amount", 6}, {"bonus", 0}, {"payment_method", "alipay"},
-                         {"status", 1}, {"created_at", "2024-05-01"}};
+    const json record = {{"id", 1},
+                         {"user_id", 7},
+                         {"amount", 6},
+                         {"bonus", 0},
+                         {"payment_method", "alipay"},
+                         {"status", 1},
+                         {"created_at", "2024-05-01"}};
     expectReadings<RechargeRecordItem>(record,
                                        {{"complete", json::object(), true}, {"no bonus", {{"bonus", kAbsent}}, false}},
                                        readRechargeRecordItem);
 
     const std::pair<int64_t, const char*> statuses[] = {{0, "待支付"}, {1, "已支付"}, {2, "已完成"},
                                                         {3, "已取消"}, {4, "已退款"}, {9, "未知"}};
-    for (const auto& [status, text] : statuses)
-        EXPECT_EQ(rechargeStatusText(status), text);
+    for (const auto& [status, text] : statuses) EXPECT_EQ(rechargeStatusText(status), text);
     EXPECT_EQ(paymentMethodDisplayName("alipay"), "支付宝");
     EXPECT_EQ(paymentMethodDisplayName("wechat"), "微信支付");
     EXPECT_EQ(paymentMethodDisplayName("apple"), "苹果支付");
     EXPECT_EQ(paymentMethodDisplayName("Apple"), "Apple");
 }
 
-TEST(RechargeModelsTest, WebPayRecordsTakeEitherSpellingAndRequireTheirMembers)
-{
+TEST(RechargeModelsTest, WebPayRecordsTakeEitherSpellingAndRequireTheirMembers) {
     expectReadings<RechargePackage>({{"id", 1}, {"amount", 6}, {"coins", 60}, {"bonusCoins", 0}},
                                     {
                                         {"bonus in snake case", {{"bonusCoins", kAbsent}, {"bonus_coins", 5}}, true},
@@ -151,21 +152,26 @@ TEST(RechargeModelsTest, WebPayRecordsTakeEitherSpellingAndRequireTheirMembers)
                                   readPaymentMethod);
     expectReadings<OrderResponse>({{"orderId", "W1"}, {"payUrl", "https://pay.example/W1"}},
                                   {
-                                      {"both in snake case", {{"orderId", kAbsent}, {"payUrl", kAbsent},
-                                                              {"order_id", "W1"}, {"pay_url", ""}}, true},
+                                      {"both in snake case",
+                                       {{"orderId", kAbsent}, {"payUrl", kAbsent}, {"order_id", "W1"}, {"pay_url", ""}},
+                                       true},
                                       {"number order id", {{"orderId", 1}}, false},
                                       {"null page", {{"payUrl", nullptr}}, false},
                                   },
                                   readOrderResponse);
-    expectReadings<RechargeRecord>({{"id", 1}, {"amount", 6}, {"payment_method", "apple"}, {"status", "success"},
-                                    {"created_at", "2024-05-01 08:30:00"}},
-                                   {
-                                       {"keys in camel case", {{"payment_method", kAbsent}, {"paymentMethod", "apple"}}, true},
-                                       {"a time that is no date", {{"created_at", "昨天"}}, true},
-                                       {"number status", {{"status", 2}}, false},
-                                       {"no time", {{"created_at", kAbsent}}, false},
-                                   },
-                                   readRechargeRecord);
+    expectReadings<RechargeRecord>(
+        {{"id", 1},
+         {"amount", 6},
+         {"payment_method", "apple"},
+         {"status", "success"},
+         {"created_at", "2024-05-01 08:30:00"}},
+        {
+            {"keys in camel case", {{"payment_method", kAbsent}, {"paymentMethod", "apple"}}, true},
+            {"a time that is no date", {{"created_at", "昨天"}}, true},
+            {"number status", {{"status", 2}}, false},
+            {"no time", {{"created_at", kAbsent}}, false},
+        },
+        readRechargeRecord);
     const RechargePackage custom{0, 19.99, 199, 0};
     EXPECT_EQ(written(custom, writeRechargePackage),
               (json{{"id", 0}, {"amount", 19.99}, {"coins", 199}, {"bonusCoins", 0}}));

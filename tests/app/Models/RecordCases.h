@@ -21,26 +21,21 @@ struct Case {
     bool reads;
 };
 
-inline nlohmann::json patched(nlohmann::json base, const nlohmann::json& patch)
-{
+inline nlohmann::json patched(nlohmann::json base, const nlohmann::json& patch) {
     for (const auto& [key, value] : patch.items()) {
-        if (value == kAbsent)
-            base.erase(key);
-        else
-            base[key] = value;
+        if (value == kAbsent) base.erase(key);
+        else base[key] = value;
     }
     return base;
 }
 
 template <class T>
-Decoded<T> read(const nlohmann::json& object, RecordReader<T> reader)
-{
+Decoded<T> read(const nlohmann::json& object, RecordReader<T> reader) {
     return decodeJson<T>(object.dump(), reader);
 }
 
 template <class T>
-void expectReadings(const nlohmann::json& base, const std::vector<Case>& cases, RecordReader<T> reader)
-{
+void expectReadings(const nlohmann::json& base, const std::vector<Case>& cases, RecordReader<T> reader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Decoded<T> record = read(patched(base, c.patch), reader);
@@ -50,8 +45,7 @@ void expectReadings(const nlohmann::json& base, const std::vector<Case>& cases, 
 
 // What a record's writer puts into an object.
 template <class T>
-nlohmann::json written(const T& record, RecordWriter<T> writer)
-{
+nlohmann::json written(const T& record, RecordWriter<T> writer) {
     return nlohmann::json::parse(JsonObjectWriter::write(record, writer));
 }
 

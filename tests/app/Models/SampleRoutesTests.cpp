@@ -17,21 +17,17 @@ using nlohmann::json;
 // nothing on a fresh machine.
 namespace {
 
-std::filesystem::path sourceDir()
-{
-    if (const char* dir = std::getenv("ORV_SOURCE_DIR"))
-        return dir;
+std::filesystem::path sourceDir() {
+    if (const char* dir = std::getenv("ORV_SOURCE_DIR")) return dir;
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
 }
 
-json routeBody(const std::string& file, const std::string& method, const std::string& path)
-{
+json routeBody(const std::string& file, const std::string& method, const std::string& path) {
     std::ifstream in(sourceDir() / "tools/sample-backend/routes" / file);
     EXPECT_TRUE(in) << file;
     const json routes = json::parse(in)["routes"];
     for (const json& route : routes)
-        if (route.value("method", "GET") == method && route["path"] == "/api/v1" + path)
-            return route["body"];
+        if (route.value("method", "GET") == method && route["path"] == "/api/v1" + path) return route["body"];
     ADD_FAILURE() << "no route " << method << " " << path << " in " << file;
     return nullptr;
 }
@@ -39,36 +35,30 @@ json routeBody(const std::string& file, const std::string& method, const std::st
 using Check = std::function<std::optional<std::string>(const json&)>;
 
 template <class T>
-Check reads(ValueReader<T> reader)
-{
+Check reads(ValueReader<T> reader) {
     return [reader](const json& body) -> std::optional<std::string> {
         Decoded<T> read = reader(body);
-        if (!read)
-            return read.error().description();
+        if (!read) return read.error().description();
         return std::nullopt;
     };
 }
 
 template <class T>
-Check readsRecord(RecordReader<T> reader)
-{
+Check readsRecord(RecordReader<T> reader) {
     return reads(ValueReader<T>(reader));
 }
 
 template <class T>
-Check readsList(RecordReader<T> reader)
-{
+Check readsList(RecordReader<T> reader) {
     return reads(listOf(reader));
 }
 
 template <class T>
-Check readsPage(RecordReader<T> reader)
-{
+Check readsPage(RecordReader<T> reader) {
     return reads(pagedReader(reader));
 }
 
-TEST(SampleRoutesTest, RepliesReadAsTheirRecords)
-{
+TEST(SampleRoutesTest, RepliesReadAsTheirRecords) {
     struct Case {
         const char* file;
         const char* method;

@@ -8,8 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(SearchModelsTest, AnEmptyListDiffersFromAMissingOne)
-{
+TEST(SearchModelsTest, AnEmptyListDiffersFromAMissingOne) {
     auto result = readRecord<SearchResultItem>(R"({"posts":[],"topics":null,"total_count":0})", readSearchResultItem);
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->posts);
@@ -18,8 +17,7 @@ TEST(SearchModelsTest, AnEmptyListDiffersFromAMissingOne)
     EXPECT_EQ(writtenRecord(*result, writeSearchResultItem), json({{"posts", json::array()}, {"total_count", 0}}));
 }
 
-TEST(SearchModelsTest, OneBrokenElementFailsTheWholeResult)
-{
+TEST(SearchModelsTest, OneBrokenElementFailsTheWholeResult) {
     expectReadOutcomes<SearchResultItem>(
         readSearchResultItem,
         {

@@ -7,12 +7,11 @@ using namespace recordreading;
 
 namespace {
 
-TEST(TeamUpModelsTest, ATeamUpPostNeedsItsNineCoreMembers)
-{
+TEST(TeamUpModelsTest, ATeamUpPostNeedsItsNineCoreMembers) {
     const char* core = R"("id":6,"user_id":7,"title":"五排","content":"缺辅助","max_members":5,"current_members":4,)"
                        R"("like_count":2,"created_at":"2024-05-01 20:00:00")";
-    auto post = readRecord<TeamPostItem>(std::string("{") + core + R"(,"status":7,"comment_count":null})",
-                                         readTeamPostItem);
+    auto post =
+        readRecord<TeamPostItem>(std::string("{") + core + R"(,"status":7,"comment_count":null})", readTeamPostItem);
     ASSERT_TRUE(post);
     EXPECT_EQ(post->status, 7) << "any integer code reads";
     EXPECT_FALSE(post->commentCount || post->gameId || post->teamType);

@@ -12,8 +12,7 @@ namespace {
 
 json writtenTournament(const std::string& text) { return json::parse(text); }
 
-TournamentItem tournament(int64_t prizePool, int64_t current, int64_t maximum)
-{
+TournamentItem tournament(int64_t prizePool, int64_t current, int64_t maximum) {
     TournamentItem item;
     item.prizePool = prizePool;
     item.currentParticipants = current;
@@ -21,8 +20,7 @@ TournamentItem tournament(int64_t prizePool, int64_t current, int64_t maximum)
     return item;
 }
 
-TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault)
-{
+TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault) {
     Decoded<TournamentItem> item = decodeJson<TournamentItem>(R"({"id":3})", readTournamentItem);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->statusRaw, "registering");
@@ -35,8 +33,7 @@ TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault)
                               "is_banner":false,"banner_sort":0})"));
 }
 
-TEST(TournamentModelsTest, StatusTextsAndStrictMembers)
-{
+TEST(TournamentModelsTest, StatusTextsAndStrictMembers) {
     struct Case {
         const char* json;
         bool reads;
@@ -63,8 +60,7 @@ TEST(TournamentModelsTest, StatusTextsAndStrictMembers)
         SCOPED_TRACE(c.json);
         Decoded<TournamentItem> item = decodeJson<TournamentItem>(c.json, readTournamentItem);
         ASSERT_EQ(item.has_value(), c.reads);
-        if (!item)
-            continue;
+        if (!item) continue;
         EXPECT_EQ(item->statusRaw, c.statusRaw);
         EXPECT_EQ(item->status(), c.status);
         EXPECT_STREQ(displayText(item->status()), c.display);
@@ -77,18 +73,15 @@ TEST(TournamentModelsTest, StatusTextsAndStrictMembers)
     EXPECT_EQ(out, json("ongoing"));
 }
 
-TEST(TournamentModelsTest, FormattedPrizePool)
-{
+TEST(TournamentModelsTest, FormattedPrizePool) {
     const std::pair<int64_t, const char*> cases[] = {
-        {0, "0"},         {9999, "9999"},       {-500, "-500"},       {10000, "1.0万"},
+        {0, "0"},         {9999, "9999"},     {-500, "-500"},       {10000, "1.0万"},
         {15000, "1.5万"}, {123456, "12.3万"}, {1000000, "100.0万"},
     };
-    for (const auto& [pool, text] : cases)
-        EXPECT_EQ(tournament(pool, 0, 0).formattedPrizePool(), text) << pool;
+    for (const auto& [pool, text] : cases) EXPECT_EQ(tournament(pool, 0, 0).formattedPrizePool(), text) << pool;
 }
 
-TEST(TournamentModelsTest, ProgressPercent)
-{
+TEST(TournamentModelsTest, ProgressPercent) {
     constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
     struct Case {
         int64_t current;
@@ -96,8 +89,14 @@ TEST(TournamentModelsTest, ProgressPercent)
         int64_t percent;
     };
     const Case cases[] = {
-        {5, 0, 0},     {5, -3, 0},      {16, 32, 50},   {1, 3, 33},   {29, 100, 28},
-        {50, 32, 100}, {-5, 10, -50},   {std::numeric_limits<int64_t>::max(), 1, 100},
+        {5, 0, 0},
+        {5, -3, 0},
+        {16, 32, 50},
+        {1, 3, 33},
+        {29, 100, 28},
+        {50, 32, 100},
+        {-5, 10, -50},
+        {std::numeric_limits<int64_t>::max(), 1, 100},
         // Far below zero the percentage leaves the integer range; it must still give an answer.
         {lowest, 1, lowest},
     };
@@ -105,16 +104,14 @@ TEST(TournamentModelsTest, ProgressPercent)
         EXPECT_EQ(tournament(0, c.current, c.maximum).progressPercent(), c.percent) << c.current << "/" << c.maximum;
 }
 
-TEST(TournamentModelsTest, AChangedRegistrationIsWritten)
-{
+TEST(TournamentModelsTest, AChangedRegistrationIsWritten) {
     Decoded<TournamentItem> item = decodeJson<TournamentItem>(R"({"id":3,"is_registered":false})", readTournamentItem);
     ASSERT_TRUE(item);
     item->isRegistered = true;
     EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*item, writeTournamentItem))["is_registered"], true);
 }
 
-TEST(TournamentModelsTest, BannersAndEntries)
-{
+TEST(TournamentModelsTest, BannersAndEntries) {
     struct Case {
         const char* json;
         bool reads;
@@ -137,16 +134,15 @@ TEST(TournamentModelsTest, BannersAndEntries)
         SCOPED_TRACE(c.json);
         EXPECT_EQ(decodeJson<MyTournamentItem>(c.json, readMyTournamentItem).has_value(), c.reads);
     }
-    Decoded<MyTournamentItem> entry =
-        decodeJson<MyTournamentItem>(R"({"id":1,"tournament_id":2,"user_id":3,"status":0,"tournament":{"id":2}})",
-                                     readMyTournamentItem);
+    Decoded<MyTournamentItem> entry = decodeJson<MyTournamentItem>(
+        R"({"id":1,"tournament_id":2,"user_id":3,"status":0,"tournament":{"id":2}})", readMyTournamentItem);
     ASSERT_TRUE(entry && entry->tournament);
     EXPECT_EQ(entry->tournament->statusRaw, "registering");
-    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*entry, writeMyTournamentItem))["tournament"]["prize_currency"], "CNY");
+    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*entry, writeMyTournamentItem))["tournament"]["prize_currency"],
+              "CNY");
 }
 
-TEST(TournamentModelsTest, MatchesRankingsAndRegistration)
-{
+TEST(TournamentModelsTest, MatchesRankingsAndRegistration) {
     Decoded<TournamentMatchItem> match =
         decodeJson<TournamentMatchItem>(R"({"id":1,"tournament_id":2,"score_a":null})", readTournamentMatchItem);
     ASSERT_TRUE(match);
@@ -155,7 +151,8 @@ TEST(TournamentModelsTest, MatchesRankingsAndRegistration)
     json out = writtenTournament(JsonObjectWriter::write(*match, writeTournamentMatchItem));
     EXPECT_FALSE(out.contains("start_time"));
     EXPECT_TRUE(out.contains("score_a") && out.contains("score_b") && out.contains("status"));
-    EXPECT_FALSE(decodeJson<TournamentMatchItem>(R"({"id":1,"tournament_id":2,"status":"1"})", readTournamentMatchItem));
+    EXPECT_FALSE(
+        decodeJson<TournamentMatchItem>(R"({"id":1,"tournament_id":2,"status":"1"})", readTournamentMatchItem));
     EXPECT_FALSE(decodeJson<TournamentRankingItem>(R"({"id":1,"tournament_id":2})", readTournamentRankingItem));
 
     Decoded<TournamentRegisterResponse> reply =
@@ -165,14 +162,14 @@ TEST(TournamentModelsTest, MatchesRankingsAndRegistration)
     EXPECT_FALSE(reply->registrationId);
     EXPECT_FALSE(decodeJson<TournamentRegisterResponse>(R"({"success":1})", readTournamentRegisterResponse));
 
-    Decoded<TournamentRegisterRequest> body =
-        decodeJson<TournamentRegisterRequest>(R"({"tournament_id":4,"team_members":[]})", readTournamentRegisterRequest);
+    Decoded<TournamentRegisterRequest> body = decodeJson<TournamentRegisterRequest>(
+        R"({"tournament_id":4,"team_members":[]})", readTournamentRegisterRequest);
     ASSERT_TRUE(body && body->teamMembers);
     EXPECT_TRUE(body->teamMembers->empty());
     EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*body, writeTournamentRegisterRequest)),
               json::parse(R"({"tournament_id":4,"team_members":[]})"));
     EXPECT_EQ(writtenTournament(JsonObjectWriter::write(TournamentRegisterRequest{4, std::nullopt, std::nullopt},
-                                              writeTournamentRegisterRequest)),
+                                                        writeTournamentRegisterRequest)),
               json::parse(R"({"tournament_id":4})"));
     EXPECT_FALSE(decodeJson<TournamentRegisterRequest>(R"({"tournament_id":4,"team_members":[1,"2"]})",
                                                        readTournamentRegisterRequest));

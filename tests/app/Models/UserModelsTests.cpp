@@ -8,8 +8,7 @@ using nlohmann::json;
 
 namespace {
 
-TEST(UserModelsTest, OnlyTheIdIsRequired)
-{
+TEST(UserModelsTest, OnlyTheIdIsRequired) {
     expectReadOutcomes<UserItem>(readUserItem, {
                                                    {R"({"id":42})", true},
                                                    {R"({"id":42,"nickname":null,"verified_at":null})", true},
@@ -25,8 +24,7 @@ TEST(UserModelsTest, OnlyTheIdIsRequired)
                                                });
 }
 
-TEST(UserModelsTest, ReadsEveryFieldUnderItsKey)
-{
+TEST(UserModelsTest, ReadsEveryFieldUnderItsKey) {
     auto user = readRecord<UserItem>(R"({"id":42,"username":"nightrunner","nickname":"夜行者","real_name":"张三",
         "verified_at":"2000-01-01","auth_type":"gold","credit_score":88.0,"vip_level":2,"birthday":"2000-01-01",
         "token":"a","refresh_token":"r","extra":1})",
@@ -43,8 +41,7 @@ TEST(UserModelsTest, ReadsEveryFieldUnderItsKey)
 }
 
 // The session store keeps the user with plain coders: dates as seconds since 2001, keys exact.
-TEST(UserModelsTest, WritesOnlyWhatIsPresentAndReadsItBack)
-{
+TEST(UserModelsTest, WritesOnlyWhatIsPresentAndReadsItBack) {
     EXPECT_EQ(writtenRecord(*readRecord<UserItem>(R"({"id":42})", readUserItem), writeUserItem), json({{"id", 42}}));
     EXPECT_EQ(writtenRecord(UserItem(7, "队友", std::nullopt), writeUserItem), json({{"id", 7}, {"nickname", "队友"}}));
 
@@ -64,25 +61,29 @@ TEST(UserModelsTest, WritesOnlyWhatIsPresentAndReadsItBack)
     EXPECT_EQ(back->creditScore, 88);
 }
 
-TEST(UserModelsTest, StatisticsNeedTheirFiveCounters)
-{
-    expectReadOutcomes<UserStatsItem>(readUserStatsItem, {
-        {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":5})", true},
-        {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":5,"level":3,"exp":null})", true},
-        {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230})", false},
-        {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":null})", false},
-        {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":5,"level":1.5})", false},
-    });
+TEST(UserModelsTest, StatisticsNeedTheirFiveCounters) {
+    expectReadOutcomes<UserStatsItem>(
+        readUserStatsItem,
+        {
+            {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":5})", true},
+            {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":5,"level":3,"exp":null})",
+             true},
+            {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230})", false},
+            {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":null})",
+             false},
+            {R"({"post_count":3,"follower_count":10,"following_count":2,"total_points":230,"check_in_days":5,"level":1.5})",
+             false},
+        });
 }
 
-TEST(UserModelsTest, FollowerNeedsItsIdAndUser)
-{
-    expectReadOutcomes<FollowerItem>(readFollowerItem, {
-                                                           {R"({"id":1,"user_id":7})", true},
-                                                           {R"({"id":1,"user_id":7,"followed_at":"2024-05-01 08:30:00"})", true},
-                                                           {R"({"id":1})", false},
-                                                           {R"({"id":1,"user_id":7,"user_name":3})", false},
-                                                       });
+TEST(UserModelsTest, FollowerNeedsItsIdAndUser) {
+    expectReadOutcomes<FollowerItem>(readFollowerItem,
+                                     {
+                                         {R"({"id":1,"user_id":7})", true},
+                                         {R"({"id":1,"user_id":7,"followed_at":"2024-05-01 08:30:00"})", true},
+                                         {R"({"id":1})", false},
+                                         {R"({"id":1,"user_id":7,"user_name":3})", false},
+                                     });
 }
 
 } // namespace

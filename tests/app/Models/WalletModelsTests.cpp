@@ -14,8 +14,7 @@ using recordcases::written;
 
 namespace {
 
-TEST(WalletModelsTest, BalanceHasNoDefaults)
-{
+TEST(WalletModelsTest, BalanceHasNoDefaults) {
     const json base = {{"balance", 12}, {"points", 300}, {"total_recharge", 50.5}, {"total_spent", 38.5}};
     expectReadings<BalanceInfoItem>(base,
                                     {
@@ -30,25 +29,24 @@ TEST(WalletModelsTest, BalanceHasNoDefaults)
     EXPECT_EQ(balance->balance, 12.0);
 }
 
-TEST(WalletModelsTest, PointsProductHotFlagNeverFails)
-{
+TEST(WalletModelsTest, PointsProductHotFlagNeverFails) {
     const json base = {{"id", 1}, {"name", "n"}, {"points_price", 100}, {"stock", 5}, {"exchange_count", 2}};
     struct Case {
         json value;
         bool hot;
     };
-    const Case flags[] = {{1, true},      {0, false},       {2, false},   {-1, false}, {true, true},
-                          {false, false}, {"1", false},     {nullptr, false}, {kAbsent, false}};
+    const Case flags[] = {{1, true},      {0, false},   {2, false},       {-1, false},     {true, true},
+                          {false, false}, {"1", false}, {nullptr, false}, {kAbsent, false}};
     for (const Case& c : flags) {
         SCOPED_TRACE(c.value.dump());
-        Decoded<PointsProductItem> product = read(recordcases::patched(base, {{"is_hot", c.value}}), readPointsProductItem);
+        Decoded<PointsProductItem> product =
+            read(recordcases::patched(base, {{"is_hot", c.value}}), readPointsProductItem);
         ASSERT_TRUE(product);
         EXPECT_EQ(product->isHot, c.hot);
     }
-    expectReadings<PointsProductItem>(base,
-                                      {{"no stock", {{"stock", kAbsent}}, false},
-                                       {"no exchange count", {{"exchange_count", kAbsent}}, false}},
-                                      readPointsProductItem);
+    expectReadings<PointsProductItem>(
+        base, {{"no stock", {{"stock", kAbsent}}, false}, {"no exchange count", {{"exchange_count", kAbsent}}, false}},
+        readPointsProductItem);
 
     Decoded<PointsProductItem> hot = read(recordcases::patched(base, {{"is_hot", 1}}), readPointsProductItem);
     ASSERT_TRUE(hot);
@@ -58,9 +56,8 @@ TEST(WalletModelsTest, PointsProductHotFlagNeverFails)
     EXPECT_TRUE(read(out, readPointsProductItem)->isHot);
 }
 
-TEST(WalletModelsTest, LedgerEntries)
-{
-    const json base = {{"id", 1}, {"change_type", "earn"}, {"change_amount", 5}, {"balance_after", 10},
+TEST(WalletModelsTest, LedgerEntries) {
+    const json base = {{"id", 1},          {"change_type", "earn"},     {"change_amount", 5}, {"balance_after", 10},
                        {"reason", "签到"}, {"created_at", "2024-05-01"}};
     expectReadings<PointsRecordItem>(base,
                                      {
@@ -73,20 +70,21 @@ TEST(WalletModelsTest, LedgerEntries)
                                      },
                                      readPointsRecordItem);
     for (const auto& [amount, income] : {std::pair{5, true}, std::pair{0, false}, std::pair{-5, false}}) {
-        Decoded<PointsRecordItem> entry = read(recordcases::patched(base, {{"change_amount", amount}}), readPointsRecordItem);
+        Decoded<PointsRecordItem> entry =
+            read(recordcases::patched(base, {{"change_amount", amount}}), readPointsRecordItem);
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->isIncome(), income) << amount;
     }
 }
 
-TEST(MembershipModelsTest, StatusFlagLevelsAndFixedExperience)
-{
+TEST(MembershipModelsTest, StatusFlagLevelsAndFixedExperience) {
     const json base = {{"level", 5}, {"total_days", 30}, {"remaining_days", 3}};
     struct FlagCase {
         json value;
         bool vip;
     };
-    const FlagCase flags[] = {{1, true}, {0, false}, {2, false}, {true, true}, {"yes", false}, {nullptr, false}, {kAbsent, false}};
+    const FlagCase flags[] = {{1, true},      {0, false},       {2, false},      {true, true},
+                              {"yes", false}, {nullptr, false}, {kAbsent, false}};
     for (const FlagCase& c : flags) {
         SCOPED_TRACE(c.value.dump());
         Decoded<VipStatusItem> status = read(recordcases::patched(base, {{"is_vip", c.value}}), readVipStatusItem);
@@ -105,15 +103,14 @@ TEST(MembershipModelsTest, StatusFlagLevelsAndFixedExperience)
                                   },
                                   readVipStatusItem);
     const std::pair<std::optional<int64_t>, const char*> names[] = {
-        {1, "白银会员"}, {3, "钻石会员"}, {5, "至尊会员"}, {0, "普通用户"}, {6, "普通用户"}, {-1, "普通用户"},
-        {std::nullopt, "普通用户"}};
-    for (const auto& [level, name] : names)
-        EXPECT_EQ(vipLevelName(level), name);
+        {1, "白银会员"}, {3, "钻石会员"},  {5, "至尊会员"},           {0, "普通用户"},
+        {6, "普通用户"}, {-1, "普通用户"}, {std::nullopt, "普通用户"}};
+    for (const auto& [level, name] : names) EXPECT_EQ(vipLevelName(level), name);
 }
 
-TEST(MembershipModelsTest, PackagesAndBenefits)
-{
-    const json base = {{"id", 1}, {"name", "月卡"}, {"level", 1}, {"price", 30}, {"duration_days", 30}, {"points_bonus", 0}};
+TEST(MembershipModelsTest, PackagesAndBenefits) {
+    const json base = {{"id", 1},     {"name", "月卡"},      {"level", 1},
+                       {"price", 30}, {"duration_days", 30}, {"points_bonus", 0}};
     expectReadings<VipPackageItem>(base,
                                    {
                                        {"no features", json::object(), true},

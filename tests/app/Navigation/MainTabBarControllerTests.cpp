@@ -22,8 +22,7 @@ namespace {
 using testsupport::AppScreenTest;
 
 template <class Screen>
-bool isRoot(const ui::ViewController& tab)
-{
+bool isRoot(const ui::ViewController& tab) {
     auto* navigation = dynamic_cast<const ui::NavigationController*>(&tab);
     return navigation && navigation->viewControllers().size() == 1 &&
            dynamic_cast<Screen*>(navigation->viewControllers().front().get());
@@ -31,8 +30,7 @@ bool isRoot(const ui::ViewController& tab)
 
 } // namespace
 
-TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
-{
+TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack) {
     auto tabs = std::make_shared<MainTabBarController>();
     window().setRootViewController(tabs);
     harness->drain();
@@ -83,8 +81,7 @@ TEST_F(AppScreenTest, FiveTabsEachWithItsOwnStack)
     EXPECT_EQ(bar.itemColorAt(1).resolved(dark), AppColors::textTertiary());
 }
 
-TEST_F(AppScreenTest, TabsKeepTheirStacksWhenSwitching)
-{
+TEST_F(AppScreenTest, TabsKeepTheirStacksWhenSwitching) {
     auto tabs = std::make_shared<MainTabBarController>();
     window().setRootViewController(tabs);
     harness->drain();
@@ -108,8 +105,7 @@ TEST_F(AppScreenTest, TabsKeepTheirStacksWhenSwitching)
 // Every tab's screen lies above the tab bar, as on the device: the test window has the screen
 // insets of the window the app makes, the bar takes the home indicator's strip, and a view kept to
 // a tab screen's safe area ends where the bar begins.
-TEST_F(AppScreenTest, TabScreensLayOutAboveTheTabBarWithTheAppWindowsInsets)
-{
+TEST_F(AppScreenTest, TabScreensLayOutAboveTheTabBarWithTheAppWindowsInsets) {
     const auto appWindow = std::make_shared<ui::Window>(window().bounds()); // as the scene makes it
     EXPECT_TRUE(window().screenSafeAreaInsets() == appWindow->screenSafeAreaInsets());
     const double homeIndicator = appWindow->screenSafeAreaInsets().bottom;

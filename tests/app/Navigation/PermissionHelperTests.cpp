@@ -21,24 +21,20 @@ using Level = PermissionHelper::PermissionLevel;
 
 class PermissionHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         screen = std::make_shared<ui::ViewController>();
         harness.window().setRootViewController(screen);
         harness.drain();
     }
 
     // Signed in or not; a user record with or without a verification date, or none.
-    void session(bool signedIn, std::optional<bool> verifiedUser)
-    {
+    void session(bool signedIn, std::optional<bool> verifiedUser) {
         CacheService& store = CacheService::shared();
         store.clearUser();
-        if (signedIn)
-            store.setToken("t0k");
+        if (signedIn) store.setToken("t0k");
         if (verifiedUser) {
             UserItem user(7, std::string("玩家"), std::nullopt);
-            if (*verifiedUser)
-                user.verifiedAt = core::Date{1'700'000'000};
+            if (*verifiedUser) user.verifiedAt = core::Date{1'700'000'000};
             store.setCurrentUser(user);
         }
     }
@@ -46,8 +42,7 @@ protected:
     ui::AlertController* alert() const { return dynamic_cast<ui::AlertController*>(screen->presentedViewController()); }
 
     template <class Screen>
-    Screen* presentedRoot() const
-    {
+    Screen* presentedRoot() const {
         auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
         return navigation ? dynamic_cast<Screen*>(navigation->topViewController()) : nullptr;
     }
@@ -59,8 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(PermissionHelperTest, LevelsByTheSessionStore)
-{
+TEST_F(PermissionHelperTest, LevelsByTheSessionStore) {
     struct Case {
         Level level;
         bool signedIn;
@@ -98,8 +92,7 @@ TEST_F(PermissionHelperTest, LevelsByTheSessionStore)
     }
 }
 
-TEST_F(PermissionHelperTest, AcceptingOffersSignInOrVerification)
-{
+TEST_F(PermissionHelperTest, AcceptingOffersSignInOrVerification) {
     session(false, std::nullopt);
     PermissionHelper::shared().checkPermission(Level::loggedIn, *screen, nullptr);
     ASSERT_TRUE(alert());
@@ -121,8 +114,7 @@ TEST_F(PermissionHelperTest, AcceptingOffersSignInOrVerification)
     EXPECT_TRUE(presentedRoot<VerifyViewController>());
 }
 
-TEST_F(PermissionHelperTest, MetLevelWithoutCompletionDoesNothing)
-{
+TEST_F(PermissionHelperTest, MetLevelWithoutCompletionDoesNothing) {
     session(true, true);
     PermissionHelper::shared().checkPermission(Level::verified, *screen, nullptr);
     EXPECT_FALSE(screen->presentedViewController());

@@ -21,8 +21,7 @@ namespace {
 
 // "Signed in" has one answer, the session store's: start-up routing and the permission gate ask
 // the same question and never disagree.
-TEST(SignedIn, StartUpAndThePermissionGateAgree)
-{
+TEST(SignedIn, StartUpAndThePermissionGateAgree) {
     struct Case {
         const char* name;
         std::optional<std::string> token;
@@ -46,10 +45,8 @@ TEST(SignedIn, StartUpAndThePermissionGateAgree)
         testsupport::TempHome home;
         CacheService& session = CacheService::shared();
         session.setToken(c.token);
-        if (c.flag)
-            core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, *c.flag);
-        if (c.signOutFirst)
-            session.clearAll();
+        if (c.flag) core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, *c.flag);
+        if (c.signOutFirst) session.clearAll();
 
         EXPECT_EQ(session.isLoggedIn(), c.signedIn);
         EXPECT_EQ(RootRouter::isSignedIn(), c.signedIn);
@@ -63,22 +60,19 @@ TEST(SignedIn, StartUpAndThePermissionGateAgree)
 // once, with the renewal's message.
 class SessionEndTest : public testsupport::AppScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppScreenTest::SetUp();
         CacheService::shared().setSession("old-token", std::string("old-refresh"));
         CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
         core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, true);
         observation = RootRouter::followSessionEnd(harness->windowPtr());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::NotificationCenter::defaultCenter().removeObserver(observation);
         AppScreenTest::TearDown();
     }
     // Asks for the statistics and waits for the answer.
-    void askForStats()
-    {
+    void askForStats() {
         bool answered = false;
         NetworkService::getUserStats([&](Result<UserStatsItem>) { answered = true; });
         ASSERT_TRUE(harness->waitUntil([&] { return answered; }));
@@ -91,8 +85,7 @@ protected:
     std::uint64_t observation = 0;
 };
 
-TEST_F(SessionEndTest, ARefusedRenewalTakesTheTabsBackToSignInOnce)
-{
+TEST_F(SessionEndTest, ARefusedRenewalTakesTheTabsBackToSignInOnce) {
     testsupport::MockBackend& backend = harness->backend();
     backend.on("GET", "/user/stats", testsupport::MockReply::empty(401));
     backend.on("POST", "/auth/refresh", testsupport::MockReply::jsonText(R"({"code":10002,"msg":"会话已失效"})"));
@@ -110,15 +103,15 @@ TEST_F(SessionEndTest, ARefusedRenewalTakesTheTabsBackToSignInOnce)
     // Later refusals (and a second notice) leave the sign-in stack where it is.
     const ui::ViewController* first = window().rootViewController().get();
     askForStats();
-    core::NotificationCenter::defaultCenter().post(TokenRenewal::sessionEndedNotification, nullptr,
-                                                   {{std::string(TokenRenewal::sessionEndedMessageKey), std::string("x")}});
+    core::NotificationCenter::defaultCenter().post(
+        TokenRenewal::sessionEndedNotification, nullptr,
+        {{std::string(TokenRenewal::sessionEndedMessageKey), std::string("x")}});
     advance(RootRouter::rootTransitionDuration + 0.1);
     EXPECT_EQ(window().rootViewController().get(), first);
     EXPECT_EQ(backend.requests("POST", "/auth/refresh").size(), 1u);
 }
 
-TEST_F(SessionEndTest, AFailedRenewalThatKeepsTheSessionStaysOnTheTabs)
-{
+TEST_F(SessionEndTest, AFailedRenewalThatKeepsTheSessionStaysOnTheTabs) {
     harness->backend().on("GET", "/user/stats", testsupport::MockReply::empty(401));
     harness->backend().on("POST", "/auth/refresh", testsupport::MockReply::empty(503));
     harness->setRoot(std::make_shared<MainTabBarController>());

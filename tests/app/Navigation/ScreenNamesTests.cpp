@@ -28,41 +28,34 @@ namespace {
 using testsupport::SampleBackend;
 using testsupport::ScreenHarness;
 
-std::vector<std::string> tableNames()
-{
+std::vector<std::string> tableNames() {
     std::vector<std::string> names;
-    for (const ScreenNames::NamedScreen& screen : ScreenNames::all())
-        names.emplace_back(screen.name);
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) names.emplace_back(screen.name);
     return names;
 }
 
 // The class name of every screen the program has (app/Views/**/...ViewController.h).
-std::set<std::string> screenClassesInSource()
-{
+std::set<std::string> screenClassesInSource() {
     std::set<std::string> classes;
     const std::filesystem::path views = SampleBackend::sourceDir() / "app" / "Views";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(views)) {
         const std::string file = entry.path().filename().string();
-        if (file.ends_with("ViewController.h"))
-            classes.insert(file.substr(0, file.size() - 2));
+        if (file.ends_with("ViewController.h")) classes.insert(file.substr(0, file.size() - 2));
     }
     return classes;
 }
 
-std::string className(const std::type_info& type)
-{
+std::string className(const std::type_info& type) {
     std::string name = type.name();
     // Itanium mangling of a class at namespace scope: its name's length, then the name.
     std::size_t digits = 0;
-    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
-        ++digits;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
     return digits ? name.substr(digits) : name;
 }
 
 // A class and every class it derives from: a screen shared by several named screens (the plaza and
 // the square are one grid of rooms) is opened through them.
-void insertWithBases(const std::type_info& type, std::set<std::string>& classes)
-{
+void insertWithBases(const std::type_info& type, std::set<std::string>& classes) {
     classes.insert(className(type));
     if (const auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
         insertWithBases(*single->__base_type, classes);
@@ -72,15 +65,15 @@ void insertWithBases(const std::type_info& type, std::set<std::string>& classes)
     }
 }
 
-TEST(ScreenNamesTable, NamesEveryScreenOnceAndFindsThem)
-{
+TEST(ScreenNamesTable, NamesEveryScreenOnceAndFindsThem) {
     const std::vector<std::string> names = tableNames();
     std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size()) << "a name is given twice";
     for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) {
         SCOPED_TRACE(std::string(screen.name));
         EXPECT_FALSE(screen.title.empty());
-        EXPECT_TRUE(std::ranges::all_of(screen.name, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }));
+        EXPECT_TRUE(std::ranges::all_of(
+            screen.name, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }));
         EXPECT_EQ(ScreenNames::find(screen.name), &screen);
     }
     EXPECT_EQ(ScreenNames::find("no-such-screen"), nullptr);
@@ -89,8 +82,7 @@ TEST(ScreenNamesTable, NamesEveryScreenOnceAndFindsThem)
 
 // Every screen of the program, reached from a tab or not, is opened by some name of the table
 // (a screen that several screens share, through each of them).
-TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram)
-{
+TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram) {
     testsupport::TempHome home;
     ScreenHarness harness;
     std::set<std::string> made;
@@ -108,21 +100,18 @@ TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram)
 class ScreenByNameTest : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() { backend = new SampleBackend(); }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete backend;
         backend = nullptr;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(backend->running()) << backend->failure();
         ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         NetworkService::setBaseURLOverride(backend->baseURL());
         harness = std::make_unique<ScreenHarness>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         harness.reset();
         NetworkService::setBaseURLOverride(std::nullopt);
         CacheService::shared().clearUser();
@@ -135,8 +124,7 @@ protected:
 
 SampleBackend* ScreenByNameTest::backend = nullptr;
 
-TEST_P(ScreenByNameTest, OpensSignedInAndPassesTheLayoutCheck)
-{
+TEST_P(ScreenByNameTest, OpensSignedInAndPassesTheLayoutCheck) {
     const ScreenNames::NamedScreen* screen = ScreenNames::find(GetParam());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));

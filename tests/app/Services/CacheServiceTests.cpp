@@ -23,16 +23,14 @@ struct Note {
     std::string text;
 };
 
-Decoded<Note> readNote(JsonObjectReader& r)
-{
+Decoded<Note> readNote(JsonObjectReader& r) {
     Note note;
     r.required("id", note.id);
     r.required("text", note.text);
     return r.finish(std::move(note));
 }
 
-void writeNote(JsonObjectWriter& w, const Note& note)
-{
+void writeNote(JsonObjectWriter& w, const Note& note) {
     w.always("id", note.id);
     w.always("text", note.text);
 }
@@ -43,8 +41,7 @@ protected:
 
     CacheService& store() { return CacheService::shared(); }
 
-    static UserItem verifiedUser()
-    {
+    static UserItem verifiedUser() {
         UserItem user(42, std::string("小明"), std::string("https://cdn.example/a.png"));
         user.realName = "王小明";
         user.verifiedAt = core::Date::fromTimeIntervalSinceReferenceDate(700000000.0);
@@ -52,17 +49,14 @@ protected:
         return user;
     }
 
-    std::vector<std::filesystem::path> filesHolding(const std::string& needle) const
-    {
+    std::vector<std::filesystem::path> filesHolding(const std::string& needle) const {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-            if (!entry.is_regular_file())
-                continue;
+            if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream contents;
             contents << in.rdbuf();
-            if (contents.str().find(needle) != std::string::npos)
-                found.push_back(entry.path());
+            if (contents.str().find(needle) != std::string::npos) found.push_back(entry.path());
         }
         return found;
     }
@@ -72,8 +66,7 @@ protected:
 
 } // namespace
 
-TEST_F(CacheServiceTest, SessionRoundTripAndSignOut)
-{
+TEST_F(CacheServiceTest, SessionRoundTripAndSignOut) {
     EXPECT_FALSE(store().isLoggedIn());
     store().setToken("access-1");
     store().setToken("access-2"); // the second write updates the item in place
@@ -98,8 +91,7 @@ TEST_F(CacheServiceTest, SessionRoundTripAndSignOut)
     store().clearUser(); // nothing left to delete: no effect, no error
 }
 
-TEST_F(CacheServiceTest, StoredUserIsBase64OfThePlainJson)
-{
+TEST_F(CacheServiceTest, StoredUserIsBase64OfThePlainJson) {
     store().setCurrentUser(verifiedUser());
     core::KeychainQuery query{CacheService::keychainServiceName, std::string(AppConstants::userKey), {}, {}};
     auto stored = core::Keychain::shared().copyMatching(query);
@@ -113,8 +105,7 @@ TEST_F(CacheServiceTest, StoredUserIsBase64OfThePlainJson)
     EXPECT_FALSE(object.contains("phone")) << "absent fields are left out";
 }
 
-TEST_F(CacheServiceTest, FlagsAndDamagedItems)
-{
+TEST_F(CacheServiceTest, FlagsAndDamagedItems) {
     store().setToken("");
     EXPECT_FALSE(store().isLoggedIn()) << "an empty token is no session";
 
@@ -135,14 +126,13 @@ TEST_F(CacheServiceTest, FlagsAndDamagedItems)
               core::KeychainStatus::success);
     EXPECT_FALSE(store().currentUser());
 
-    core::KeychainQuery tokenQuery{CacheService::keychainServiceName, std::string(AppConstants::tokenKey),
-                                   std::string("\xC3\x28"), {}};
+    core::KeychainQuery tokenQuery{
+        CacheService::keychainServiceName, std::string(AppConstants::tokenKey), std::string("\xC3\x28"), {}};
     core::Keychain::shared().add(tokenQuery);
     EXPECT_FALSE(store().token()) << "bytes that are not UTF-8 read as absent";
 }
 
-TEST_F(CacheServiceTest, SecretsAreOnlyInAPrivateKeychainFile)
-{
+TEST_F(CacheServiceTest, SecretsAreOnlyInAPrivateKeychainFile) {
     store().setToken("secret-access-token");
     store().setRefreshToken("secret-refresh-token");
     store().save(Note{1, "cached"}, writeNote, "notes");
@@ -150,8 +140,7 @@ TEST_F(CacheServiceTest, SecretsAreOnlyInAPrivateKeychainFile)
     // The file keychain keeps values as Base64; look for either form.
     for (const char* secret : {"secret-access-token", "secret-refresh-token"}) {
         auto files = filesHolding(secret);
-        for (const auto& file : filesHolding(core::Base64::encode(secret)))
-            files.push_back(file);
+        for (const auto& file : filesHolding(core::Base64::encode(secret))) files.push_back(file);
         ASSERT_FALSE(files.empty()) << "the file keychain holds the session in this test home";
         for (const auto& file : files) {
             struct stat info {};
@@ -162,8 +151,7 @@ TEST_F(CacheServiceTest, SecretsAreOnlyInAPrivateKeychainFile)
     }
 }
 
-TEST_F(CacheServiceTest, UnusableStoredTokensMeanSignedOut)
-{
+TEST_F(CacheServiceTest, UnusableStoredTokensMeanSignedOut) {
     struct Case {
         const char* name;
         std::string token;
@@ -186,10 +174,8 @@ TEST_F(CacheServiceTest, UnusableStoredTokensMeanSignedOut)
         store().setCurrentUser(verifiedUser());
         core::UserDefaults::standard().setBool(CacheService::signedInFlagKey, true);
 
-        if (c.accessTokenIsBad)
-            EXPECT_FALSE(store().isLoggedIn());
-        else
-            EXPECT_FALSE(store().refreshToken());
+        if (c.accessTokenIsBad) EXPECT_FALSE(store().isLoggedIn());
+        else EXPECT_FALSE(store().refreshToken());
         EXPECT_FALSE(store().token()) << "the whole session goes";
         EXPECT_FALSE(store().refreshToken());
         EXPECT_FALSE(store().currentUser());
@@ -202,8 +188,7 @@ TEST_F(CacheServiceTest, UnusableStoredTokensMeanSignedOut)
     EXPECT_FALSE(store().isLoggedIn());
 }
 
-TEST_F(CacheServiceTest, SessionTokensAreCheckedAndWrittenTogether)
-{
+TEST_F(CacheServiceTest, SessionTokensAreCheckedAndWrittenTogether) {
     const std::string jwtLike = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOjF9.c2lnbmF0dXJl-_~+/=";
     ASSERT_TRUE(store().setSession(jwtLike, std::string("r1")));
     EXPECT_EQ(store().token(), jwtLike);
@@ -225,8 +210,7 @@ TEST_F(CacheServiceTest, SessionTokensAreCheckedAndWrittenTogether)
     EXPECT_FALSE(store().refreshToken()) << "an empty refresh token is none";
 }
 
-TEST_F(CacheServiceTest, FileCacheByKey)
-{
+TEST_F(CacheServiceTest, FileCacheByKey) {
     EXPECT_FALSE(store().load("never", readNote));
     store().save(Note{1, "first"}, writeNote, "feed");
     store().save(Note{2, "second"}, writeNote, "feed");
@@ -245,8 +229,7 @@ TEST_F(CacheServiceTest, FileCacheByKey)
     store().remove("feed");
 }
 
-TEST_F(CacheServiceTest, TheCacheFolderAndItsFilesAreTheUsersAlone)
-{
+TEST_F(CacheServiceTest, TheCacheFolderAndItsFilesAreTheUsersAlone) {
     const mode_t previous = ::umask(022);
     std::filesystem::remove_all(store().cacheDirectory());
     store().clearAll();
@@ -259,8 +242,7 @@ TEST_F(CacheServiceTest, TheCacheFolderAndItsFilesAreTheUsersAlone)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(CacheServiceTest, KeysCannotReachOutsideTheCacheFolder)
-{
+TEST_F(CacheServiceTest, KeysCannotReachOutsideTheCacheFolder) {
     const std::filesystem::path outside = home.path() / "escaped";
     struct Case {
         const char* key;
@@ -281,8 +263,7 @@ TEST_F(CacheServiceTest, KeysCannotReachOutsideTheCacheFolder)
     EXPECT_TRUE(store().load("a..b", readNote));
 }
 
-TEST_F(CacheServiceTest, ClearAllEmptiesTheFolderAndSignsOut)
-{
+TEST_F(CacheServiceTest, ClearAllEmptiesTheFolderAndSignsOut) {
     store().setToken("t");
     store().setCurrentUser(verifiedUser());
     store().save(Note{1, "x"}, writeNote, "feed");

@@ -19,8 +19,7 @@ protected:
 
 } // namespace
 
-TEST_F(KeychainServiceTest, WritesReplaceExistingItems)
-{
+TEST_F(KeychainServiceTest, WritesReplaceExistingItems) {
     testing::internal::CaptureStdout();
     keychain().setToken("one");
     keychain().setToken("two");
@@ -42,8 +41,7 @@ TEST_F(KeychainServiceTest, WritesReplaceExistingItems)
     EXPECT_EQ(nlohmann::json::parse(*stored)["id"], 10) << "the user is kept as its JSON bytes";
 }
 
-TEST_F(KeychainServiceTest, AccountsAreSeparateFromTheSessionStore)
-{
+TEST_F(KeychainServiceTest, AccountsAreSeparateFromTheSessionStore) {
     CacheService::shared().setToken("session");
     CacheService::shared().setCurrentUser(UserItem(1, std::string("a"), std::nullopt));
     EXPECT_FALSE(keychain().token());

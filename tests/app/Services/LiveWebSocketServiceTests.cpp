@@ -22,15 +22,13 @@ namespace {
 
 class LiveWebSocketServiceTest : public testsupport::AppScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppScreenTest::SetUp();
         backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept());
         backend().onWebSocket("/ws/live/2", MockSocketEndpoint::accept());
         backend().onWebSocket("/ws/live/42", MockSocketEndpoint::accept());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         LiveWebSocketService::disconnect();
         NetworkService::setBaseURLOverride(std::nullopt);
         AppScreenTest::TearDown();
@@ -39,24 +37,21 @@ protected:
     testsupport::MockBackend& backend() { return harness->backend(); }
 
     // Connects and records what reaches the callback.
-    LiveWebSocketService::ConnectionId connectRecording(int64_t room, std::shared_ptr<std::vector<LiveWSMessage>> into)
-    {
+    LiveWebSocketService::ConnectionId connectRecording(int64_t room,
+                                                        std::shared_ptr<std::vector<LiveWSMessage>> into) {
         return LiveWebSocketService::connect(room, [into](const LiveWSMessage& message) { into->push_back(message); });
     }
 
-    std::vector<testsupport::RecordedRequest> handshakes() const
-    {
+    std::vector<testsupport::RecordedRequest> handshakes() const {
         std::vector<testsupport::RecordedRequest> found;
         for (auto& request : harness->backend().requests()) {
-            if (request.webSocketUpgrade)
-                found.push_back(request);
+            if (request.webSocketUpgrade) found.push_back(request);
         }
         return found;
     }
 };
 
-TEST_F(LiveWebSocketServiceTest, AddressComesFromTheApiBase)
-{
+TEST_F(LiveWebSocketServiceTest, AddressComesFromTheApiBase) {
     struct Case {
         const char* base;
         int64_t room;
@@ -84,8 +79,7 @@ TEST_F(LiveWebSocketServiceTest, AddressComesFromTheApiBase)
     }
 }
 
-TEST_F(LiveWebSocketServiceTest, OpensWithTheBearerTokenWhenThereIsOne)
-{
+TEST_F(LiveWebSocketServiceTest, OpensWithTheBearerTokenWhenThereIsOne) {
     struct Case {
         std::optional<std::string> token;
         std::optional<std::string> header;
@@ -103,8 +97,7 @@ TEST_F(LiveWebSocketServiceTest, OpensWithTheBearerTokenWhenThereIsOne)
     }
 }
 
-TEST_F(LiveWebSocketServiceTest, AnAddressThatCannotCarryTheTokenOpensNothing)
-{
+TEST_F(LiveWebSocketServiceTest, AnAddressThatCannotCarryTheTokenOpensNothing) {
     signIn("tok-1", std::nullopt);
     NetworkService::setBaseURLOverride(std::string("http://h.example/api/v1"));
     bool failed = false;
@@ -114,8 +107,7 @@ TEST_F(LiveWebSocketServiceTest, AnAddressThatCannotCarryTheTokenOpensNothing)
     EXPECT_EQ(backend().acceptedWebSocketCount(), 0u);
 }
 
-TEST_F(LiveWebSocketServiceTest, PingsEvery25SecondsOnlyOnTheCurrentConnection)
-{
+TEST_F(LiveWebSocketServiceTest, PingsEvery25SecondsOnlyOnTheCurrentConnection) {
     LiveWebSocketService::connect(1, {});
     ASSERT_TRUE(backend().waitForWebSocketConnections(1));
     advance(24.9);
@@ -143,32 +135,29 @@ TEST_F(LiveWebSocketServiceTest, PingsEvery25SecondsOnlyOnTheCurrentConnection)
     EXPECT_EQ(backend().openWebSocketCount(), 1u);
 }
 
-TEST_F(LiveWebSocketServiceTest, DeliversEveryObjectFrameInOrderOnTheMainQueue)
-{
+TEST_F(LiveWebSocketServiceTest, DeliversEveryObjectFrameInOrderOnTheMainQueue) {
     backend().onWebSocket("/ws/live/3", MockSocketEndpoint::accept({
-                                               MockFrame::text(R"({"type":"danmaku","username":"甲","content":"一"})"),
-                                               MockFrame::text("[1,2]"),
-                                               MockFrame::text("{broken"),
-                                               MockFrame::data(R"({"type":"gift","gift_name":"火箭","count":2})"),
-                                               MockFrame::text("7"),
-                                               MockFrame::text(R"({"type":"like"})"),
-                                               MockFrame::text(R"({"type":"system"})"),
-                                               MockFrame::text(R"({"type":"welcome"})"),
-                                           }));
+                                            MockFrame::text(R"({"type":"danmaku","username":"甲","content":"一"})"),
+                                            MockFrame::text("[1,2]"),
+                                            MockFrame::text("{broken"),
+                                            MockFrame::data(R"({"type":"gift","gift_name":"火箭","count":2})"),
+                                            MockFrame::text("7"),
+                                            MockFrame::text(R"({"type":"like"})"),
+                                            MockFrame::text(R"({"type":"system"})"),
+                                            MockFrame::text(R"({"type":"welcome"})"),
+                                        }));
     auto received = std::make_shared<std::vector<LiveWSMessage>>();
     connectRecording(3, received);
     ASSERT_TRUE(harness->waitUntil([&] { return received->size() >= 5; }));
     std::vector<LiveWSMessage::Kind> kinds;
-    for (const LiveWSMessage& message : *received)
-        kinds.push_back(message.kind);
+    for (const LiveWSMessage& message : *received) kinds.push_back(message.kind);
     using Kind = LiveWSMessage::Kind;
     EXPECT_EQ(kinds, (std::vector<Kind>{Kind::danmaku, Kind::gift, Kind::like, Kind::system, Kind::unknown}));
     EXPECT_EQ((*received)[0].danmaku->content, "一");
     EXPECT_EQ((*received)[1].gift->count, 2);
 }
 
-TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback)
-{
+TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback) {
     backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept({
                                             MockFrame::text(R"({"type":"danmaku","content":"first"})"),
                                             MockFrame::text(R"({"type":"danmaku","content":"late"})"),
@@ -179,8 +168,7 @@ TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback)
     // is usually already queued for the main queue, and must not reach either callback.
     LiveWebSocketService::connect(1, [&](const LiveWSMessage& message) {
         oldRoom->push_back(message);
-        if (oldRoom->size() == 1)
-            connectRecording(2, newRoom);
+        if (oldRoom->size() == 1) connectRecording(2, newRoom);
     });
     ASSERT_TRUE(backend().waitForWebSocketConnections(1));
     // Both frames are read off the socket and wait on the main queue before it runs.
@@ -196,8 +184,7 @@ TEST_F(LiveWebSocketServiceTest, MessagesOfAReplacedConnectionReachNoCallback)
     EXPECT_TRUE(newRoom->empty());
 }
 
-TEST_F(LiveWebSocketServiceTest, ARoomClosesOnlyItsOwnConnection)
-{
+TEST_F(LiveWebSocketServiceTest, ARoomClosesOnlyItsOwnConnection) {
     // A greeting shows the first connection open, so that replacing it closes it politely.
     backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept({MockFrame::text(R"({"type":"system"})")}));
     auto greeted = std::make_shared<std::vector<LiveWSMessage>>();
@@ -218,8 +205,7 @@ TEST_F(LiveWebSocketServiceTest, ARoomClosesOnlyItsOwnConnection)
     EXPECT_TRUE(failed);
 }
 
-TEST_F(LiveWebSocketServiceTest, SendsDanmakuFramesOnTheCurrentConnection)
-{
+TEST_F(LiveWebSocketServiceTest, SendsDanmakuFramesOnTheCurrentConnection) {
     bool failed = false;
     LiveWebSocketService::sendDanmaku(1, "before any connection", [&] { failed = true; });
     EXPECT_TRUE(failed);
@@ -237,8 +223,7 @@ TEST_F(LiveWebSocketServiceTest, SendsDanmakuFramesOnTheCurrentConnection)
     EXPECT_EQ(backend().receivedFrames().at(0).payload.find('\n'), std::string::npos);
 }
 
-TEST_F(LiveWebSocketServiceTest, ARefusedOpeningEndsReceivingAndSendsFail)
-{
+TEST_F(LiveWebSocketServiceTest, ARefusedOpeningEndsReceivingAndSendsFail) {
     backend().onWebSocket("/ws/live/4", MockSocketEndpoint::refuse(401, "unauthorized"));
     auto received = std::make_shared<std::vector<LiveWSMessage>>();
     connectRecording(4, received);
@@ -251,13 +236,11 @@ TEST_F(LiveWebSocketServiceTest, ARefusedOpeningEndsReceivingAndSendsFail)
 
 // Waits (bounded, real time) until the service has seen its socket drop and planned the next
 // opening, so that the clock is moved only after the pause has started.
-bool waitForPlannedReconnect(testsupport::ScreenHarness& harness, double delay)
-{
+bool waitForPlannedReconnect(testsupport::ScreenHarness& harness, double delay) {
     return harness.waitUntil([&] { return LiveWebSocketService::plannedReconnectDelay() == delay; });
 }
 
-TEST_F(LiveWebSocketServiceTest, ADroppedConnectionOpensAgainAfterPausesThatDoubleUntilTheRoomCloses)
-{
+TEST_F(LiveWebSocketServiceTest, ADroppedConnectionOpensAgainAfterPausesThatDoubleUntilTheRoomCloses) {
     auto received = std::make_shared<std::vector<LiveWSMessage>>();
     auto ended = std::make_shared<int>(0);
     const auto connection = LiveWebSocketService::connect(
@@ -297,8 +280,7 @@ TEST_F(LiveWebSocketServiceTest, ADroppedConnectionOpensAgainAfterPausesThatDoub
     EXPECT_EQ(*ended, 0);
 }
 
-TEST_F(LiveWebSocketServiceTest, PausesStopGrowingAtTheLongest)
-{
+TEST_F(LiveWebSocketServiceTest, PausesStopGrowingAtTheLongest) {
     LiveWebSocketService::connect(1, {});
     ASSERT_TRUE(backend().waitForWebSocketConnections(1));
     size_t opened = 1;
@@ -311,8 +293,7 @@ TEST_F(LiveWebSocketServiceTest, PausesStopGrowingAtTheLongest)
     }
 }
 
-TEST_F(LiveWebSocketServiceTest, TheServerEndingTheRoomIsFinalWhileOtherEndsAreRetried)
-{
+TEST_F(LiveWebSocketServiceTest, TheServerEndingTheRoomIsFinalWhileOtherEndsAreRetried) {
     struct Case {
         const char* name;
         MockSocketEndpoint endpoint;
@@ -338,7 +319,8 @@ TEST_F(LiveWebSocketServiceTest, TheServerEndingTheRoomIsFinalWhileOtherEndsAreR
         SCOPED_TRACE(c.name);
         backend().onWebSocket("/ws/live/5", c.endpoint);
         auto ends = std::make_shared<std::vector<LiveWebSocketService::SocketEnd>>();
-        LiveWebSocketService::connect(5, {}, [ends](const LiveWebSocketService::SocketEnd& end) { ends->push_back(end); });
+        LiveWebSocketService::connect(5, {},
+                                      [ends](const LiveWebSocketService::SocketEnd& end) { ends->push_back(end); });
         if (c.final) {
             ASSERT_TRUE(harness->waitUntil([&] { return !ends->empty(); }));
             EXPECT_EQ(ends->front().httpStatus, c.status);

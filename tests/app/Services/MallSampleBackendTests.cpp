@@ -16,16 +16,13 @@ namespace {
 // end charges for the order it creates.
 class MallSampleBackendTest : public testsupport::SampleBackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SampleBackendTest::SetUp();
-        if (!HasFatalFailure())
-            signInAsSample();
+        if (!HasFatalFailure()) signInAsSample();
     }
 };
 
-TEST_F(MallSampleBackendTest, TheCheckoutTotalIsTheBackEndsPayAmount)
-{
+TEST_F(MallSampleBackendTest, TheCheckoutTotalIsTheBackEndsPayAmount) {
     // The sample user holds 满100减20 (coupon 1), 全场9折 from 50 (coupon 2) and 4520 points.
     // Products: 1 keyboard 299, 5 mouse pad 59, 7 badges 49.
     struct Case {
@@ -51,7 +48,8 @@ TEST_F(MallSampleBackendTest, TheCheckoutTotalIsTheBackEndsPayAmount)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(value<bool>([](auto done) { NetworkService::clearCart(done); }));
         for (const auto& [product, quantity] : c.cart)
-            ASSERT_TRUE(value<bool>([product, quantity](auto done) { NetworkService::addToCart(product, quantity, done); }));
+            ASSERT_TRUE(
+                value<bool>([product, quantity](auto done) { NetworkService::addToCart(product, quantity, done); }));
 
         TradeOrderViewModel model;
         int successes = 0;
@@ -74,7 +72,8 @@ TEST_F(MallSampleBackendTest, TheCheckoutTotalIsTheBackEndsPayAmount)
         EXPECT_EQ(CouponMoney::fenFromYuan(model.currentOrder->payAmount), model.payableFen())
             << "the total shown is the total charged";
         // Cancelling gives the coupon and the points back for the next case.
-        ASSERT_TRUE(value<bool>([id = *orderId](auto done) { NetworkService::cancelTradeOrder(id, std::nullopt, done); }));
+        ASSERT_TRUE(
+            value<bool>([id = *orderId](auto done) { NetworkService::cancelTradeOrder(id, std::nullopt, done); }));
     }
 }
 

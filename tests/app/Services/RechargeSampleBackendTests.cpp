@@ -26,8 +26,7 @@ using services::PaymentQueue;
 // credited only for a genuine receipt.
 class RechargeSampleBackendTest : public testsupport::SampleBackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SampleBackendTest::SetUp();
         signInAsSample();
         queue = std::make_unique<PaymentQueue>();
@@ -35,25 +34,22 @@ protected:
     }
 
     // Buys `product` in the store; the receipt as the client sends it (base64 of the file).
-    std::string buyAndReadReceipt(const std::string& product)
-    {
+    std::string buyAndReadReceipt(const std::string& product) {
         queue->add({product, 1});
         drain();
         return core::Base64::encode(core::AtomicFile::read(core::Bundle::main().appStoreReceiptURL().value()).value());
     }
 
-    std::optional<RechargeOrderItem> createOrder(int64_t amountId = 2, int64_t methodId = 1)
-    {
-        return value<RechargeOrderItem>([=](auto done) { NetworkService::createRechargeOrder(amountId, methodId, done); });
+    std::optional<RechargeOrderItem> createOrder(int64_t amountId = 2, int64_t methodId = 1) {
+        return value<RechargeOrderItem>(
+            [=](auto done) { NetworkService::createRechargeOrder(amountId, methodId, done); });
     }
 
-    std::optional<Result<RechargeOrderItem>> verify(int64_t orderId, const std::string& receipt)
-    {
+    std::optional<Result<RechargeOrderItem>> verify(int64_t orderId, const std::string& receipt) {
         return call<RechargeOrderItem>([=](auto done) { NetworkService::confirmIAPReceipt(orderId, receipt, done); });
     }
 
-    double balance()
-    {
+    double balance() {
         auto info = value<BalanceInfoItem>([](auto done) { NetworkService::getBalance(done); });
         return info ? info->balance : -1;
     }
@@ -61,14 +57,16 @@ protected:
     std::unique_ptr<PaymentQueue> queue;
 };
 
-TEST_F(RechargeSampleBackendTest, RepliesReadAsTheClientsRecords)
-{
-    const auto amounts = value<std::vector<RechargeAmountItem>>([](auto done) { NetworkService::getRechargeAmounts(done); });
-    const auto methods = value<std::vector<PaymentMethodItem>>([](auto done) { NetworkService::getPaymentMethods(done); });
+TEST_F(RechargeSampleBackendTest, RepliesReadAsTheClientsRecords) {
+    const auto amounts =
+        value<std::vector<RechargeAmountItem>>([](auto done) { NetworkService::getRechargeAmounts(done); });
+    const auto methods =
+        value<std::vector<PaymentMethodItem>>([](auto done) { NetworkService::getPaymentMethods(done); });
     ASSERT_TRUE(amounts && methods);
     EXPECT_FALSE(amounts->empty());
     EXPECT_FALSE(methods->empty());
-    const auto records = value<std::vector<RechargeRecordItem>>([](auto done) { NetworkService::getRechargeRecords(done); });
+    const auto records =
+        value<std::vector<RechargeRecordItem>>([](auto done) { NetworkService::getRechargeRecords(done); });
     ASSERT_TRUE(records);
     EXPECT_FALSE(records->empty());
 
@@ -85,8 +83,7 @@ TEST_F(RechargeSampleBackendTest, RepliesReadAsTheClientsRecords)
     }
 }
 
-TEST_F(RechargeSampleBackendTest, AGenuineReceiptCompletesTheOrderOnce)
-{
+TEST_F(RechargeSampleBackendTest, AGenuineReceiptCompletesTheOrderOnce) {
     const double before = balance();
     const auto order = createOrder();
     ASSERT_TRUE(order);
@@ -97,7 +94,8 @@ TEST_F(RechargeSampleBackendTest, AGenuineReceiptCompletesTheOrderOnce)
     ASSERT_TRUE(verifier.verify(receipt)) << "what the client sends is genuine";
 
     SCOPED_TRACE("confirm credits nothing by itself");
-    const auto confirmed = value<RechargeOrderItem>([&](auto done) { NetworkService::confirmRechargeOrder(order->id, done); });
+    const auto confirmed =
+        value<RechargeOrderItem>([&](auto done) { NetworkService::confirmRechargeOrder(order->id, done); });
     ASSERT_TRUE(confirmed);
     EXPECT_EQ(confirmed->status, 0);
     EXPECT_DOUBLE_EQ(balance(), before);
@@ -106,7 +104,8 @@ TEST_F(RechargeSampleBackendTest, AGenuineReceiptCompletesTheOrderOnce)
     const auto verified = verify(order->id, receipt);
     ASSERT_TRUE(verified && *verified) << (verified && !*verified ? verified->error().errorDescription() : "");
     EXPECT_EQ((*verified)->status, 2);
-    const auto status = value<RechargeOrderItem>([&](auto done) { NetworkService::getRechargeOrderStatus(order->id, done); });
+    const auto status =
+        value<RechargeOrderItem>([&](auto done) { NetworkService::getRechargeOrderStatus(order->id, done); });
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status, 2);
     EXPECT_DOUBLE_EQ(balance(), before + order->amount + order->bonus);
@@ -127,8 +126,7 @@ TEST_F(RechargeSampleBackendTest, AGenuineReceiptCompletesTheOrderOnce)
     EXPECT_EQ((*paid)->status, 2);
 }
 
-TEST_F(RechargeSampleBackendTest, ForgedOrMismatchedReceiptsAreRefused)
-{
+TEST_F(RechargeSampleBackendTest, ForgedOrMismatchedReceiptsAreRefused) {
     const auto order = createOrder(1, 1);
     ASSERT_TRUE(order);
     const std::string product = PaymentMethodItem::iapProductIdentifier(order->amount, "Apple Pay");
@@ -137,8 +135,8 @@ TEST_F(RechargeSampleBackendTest, ForgedOrMismatchedReceiptsAreRefused)
                                 core::Bundle::main().string("CFBundleIdentifier").value_or("") +
                                 R"(","purchases":[{"original_transaction_id":"F1","product_id":")" + product +
                                 R"(","purchase_date_ms":1,"quantity":1,"transaction_id":"F1"}]})";
-    const nlohmann::json forgedFile = {{"payload", payload},
-                                       {"signature", services::StoreReceipt::signature(payload, "a key guessed by someone")}};
+    const nlohmann::json forgedFile = {
+        {"payload", payload}, {"signature", services::StoreReceipt::signature(payload, "a key guessed by someone")}};
     const std::string forged = core::Base64::encode(forgedFile.dump());
     struct Case {
         const char* name;
@@ -157,16 +155,18 @@ TEST_F(RechargeSampleBackendTest, ForgedOrMismatchedReceiptsAreRefused)
         ASSERT_FALSE(*refused);
         EXPECT_EQ(refused->error().errorDescription(), c.message);
     }
-    const auto status = value<RechargeOrderItem>([&](auto done) { NetworkService::getRechargeOrderStatus(order->id, done); });
+    const auto status =
+        value<RechargeOrderItem>([&](auto done) { NetworkService::getRechargeOrderStatus(order->id, done); });
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status, 0);
 }
 
-TEST_F(RechargeSampleBackendTest, TheRecordsScreenAndTheWebRechargeReadTheirOwnShapes)
-{
+TEST_F(RechargeSampleBackendTest, TheRecordsScreenAndTheWebRechargeReadTheirOwnShapes) {
     SCOPED_TRACE("the records screen asks without a page size and reads the status as text");
-    const auto first = value<std::vector<RechargeRecord>>([](auto done) { NetworkService::getRechargeRecordPage(1, done); });
-    const auto second = value<std::vector<RechargeRecord>>([](auto done) { NetworkService::getRechargeRecordPage(2, done); });
+    const auto first =
+        value<std::vector<RechargeRecord>>([](auto done) { NetworkService::getRechargeRecordPage(1, done); });
+    const auto second =
+        value<std::vector<RechargeRecord>>([](auto done) { NetworkService::getRechargeRecordPage(2, done); });
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->size(), 20u) << "a full first page, so the screen pages on";
     EXPECT_FALSE(second->empty());
@@ -177,7 +177,8 @@ TEST_F(RechargeSampleBackendTest, TheRecordsScreenAndTheWebRechargeReadTheirOwnS
     EXPECT_GT(statuses.size(), 1u);
 
     SCOPED_TRACE("the web recharge");
-    const auto packages = value<std::vector<RechargePackage>>([](auto done) { NetworkService::getRechargePackages(done); });
+    const auto packages =
+        value<std::vector<RechargePackage>>([](auto done) { NetworkService::getRechargePackages(done); });
     ASSERT_TRUE(packages && !packages->empty());
     EXPECT_EQ(packages->front().coins, 600);
     const auto custom = value<OrderResponse>([](auto done) { NetworkService::createPayOrder(0, "2", 50, done); });
@@ -188,14 +189,17 @@ TEST_F(RechargeSampleBackendTest, TheRecordsScreenAndTheWebRechargeReadTheirOwnS
     EXPECT_FALSE(*refused);
     // The web recharge asks for the methods in its own reading (text ids and a type), the enabled
     // ones, which a pay order takes by their id; the recharge centre still reads number ids.
-    const auto webMethods = value<std::vector<PaymentMethod>>([](auto done) { NetworkService::getWebPaymentMethods(done); });
+    const auto webMethods =
+        value<std::vector<PaymentMethod>>([](auto done) { NetworkService::getWebPaymentMethods(done); });
     ASSERT_TRUE(webMethods);
     ASSERT_EQ(webMethods->size(), 2u);
     EXPECT_EQ(webMethods->at(0).id, "1");
     EXPECT_EQ(webMethods->at(1).name, "支付宝");
     EXPECT_EQ(webMethods->at(1).type, "alipay");
-    EXPECT_TRUE(value<OrderResponse>([&](auto done) { NetworkService::createPayOrder(1, webMethods->at(1).id, 6, done); }));
-    const auto centreMethods = value<std::vector<PaymentMethodItem>>([](auto done) { NetworkService::getPaymentMethods(done); });
+    EXPECT_TRUE(
+        value<OrderResponse>([&](auto done) { NetworkService::createPayOrder(1, webMethods->at(1).id, 6, done); }));
+    const auto centreMethods =
+        value<std::vector<PaymentMethodItem>>([](auto done) { NetworkService::getPaymentMethods(done); });
     ASSERT_TRUE(centreMethods);
     EXPECT_EQ(centreMethods->size(), 3u);
 }

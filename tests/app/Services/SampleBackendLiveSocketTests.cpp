@@ -28,50 +28,40 @@ class SampleBackendLiveSocketTest : public testsupport::SampleBackendTest {
 protected:
     std::vector<std::string> backendArguments() const override { return {"--live-interval", "0.2"}; }
 
-    std::shared_ptr<core::WebSocketTask> open(int64_t room, std::optional<std::string> token)
-    {
+    std::shared_ptr<core::WebSocketTask> open(int64_t room, std::optional<std::string> token) {
         std::string origin = backend().origin();
         const std::string address = "ws" + origin.substr(4) + "/ws/live/" + std::to_string(room);
         core::URLRequest request(*core::URL::parse(address), 5.0);
-        if (token)
-            request.setValue("Bearer " + *token, "Authorization");
+        if (token) request.setValue("Bearer " + *token, "Authorization");
         auto task = core::WebSocketTask::make(std::move(request));
         task->resume();
         return task;
     }
 
     // The next message as JSON, or the error's HTTP status (0 for another error); bounded wait.
-    static std::expected<json, int> next(core::WebSocketTask& task)
-    {
+    static std::expected<json, int> next(core::WebSocketTask& task) {
         auto promise = std::make_shared<std::promise<std::expected<json, int>>>();
         auto answer = promise->get_future();
         task.receive([promise](std::expected<core::WebSocketTask::Message, core::URLError> message) {
-            if (!message)
-                promise->set_value(std::unexpected(message.error().httpStatus.value_or(0)));
-            else
-                promise->set_value(json::parse(message->payload, nullptr, false));
+            if (!message) promise->set_value(std::unexpected(message.error().httpStatus.value_or(0)));
+            else promise->set_value(json::parse(message->payload, nullptr, false));
         });
-        if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-            return std::unexpected(-1);
+        if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::unexpected(-1);
         return answer.get();
     }
 
     // Reads until a message of `type` arrives (at most `limit` messages).
-    static std::optional<json> until(core::WebSocketTask& task, const std::string& type, int limit = 40)
-    {
+    static std::optional<json> until(core::WebSocketTask& task, const std::string& type, int limit = 40) {
         for (int i = 0; i < limit; ++i) {
             std::expected<json, int> message = next(task);
-            if (!message)
-                return std::nullopt;
-            if (message->value("type", "") == type)
-                return *message;
+            if (!message) return std::nullopt;
+            if (message->value("type", "") == type) return *message;
         }
         return std::nullopt;
     }
 };
 
-TEST_F(SampleBackendLiveSocketTest, WelcomesThenSampleViewersTalk)
-{
+TEST_F(SampleBackendLiveSocketTest, WelcomesThenSampleViewersTalk) {
     auto task = open(1, std::nullopt);
     std::expected<json, int> first = next(*task);
     ASSERT_TRUE(first);
@@ -93,8 +83,7 @@ TEST_F(SampleBackendLiveSocketTest, WelcomesThenSampleViewersTalk)
     EXPECT_EQ(kinds, (std::set<std::string>{"danmaku", "gift", "like"}));
 }
 
-TEST_F(SampleBackendLiveSocketTest, ASignedInViewersDanmakuIsEchoedToTheRoomAndKept)
-{
+TEST_F(SampleBackendLiveSocketTest, ASignedInViewersDanmakuIsEchoedToTheRoomAndKept) {
     signInAsSample();
     auto sender = open(2, CacheService::shared().token());
     auto other = open(2, std::nullopt);
@@ -108,8 +97,7 @@ TEST_F(SampleBackendLiveSocketTest, ASignedInViewersDanmakuIsEchoedToTheRoomAndK
         for (int i = 0; i < 40 && !echo; ++i) {
             std::optional<json> danmaku = until(*socket, "danmaku");
             ASSERT_TRUE(danmaku);
-            if ((*danmaku)["content"] == "主播加油")
-                echo = danmaku;
+            if ((*danmaku)["content"] == "主播加油") echo = danmaku;
         }
         ASSERT_TRUE(echo);
         EXPECT_EQ((*echo)["username"], "夜行者");
@@ -121,8 +109,7 @@ TEST_F(SampleBackendLiveSocketTest, ASignedInViewersDanmakuIsEchoedToTheRoomAndK
     EXPECT_EQ(kept->back().content, "主播加油");
 }
 
-TEST_F(SampleBackendLiveSocketTest, AnonymousDanmakuIsRefusedWithAReason)
-{
+TEST_F(SampleBackendLiveSocketTest, AnonymousDanmakuIsRefusedWithAReason) {
     auto task = open(1, std::nullopt);
     ASSERT_TRUE(next(*task));
     task->send(core::WebSocketTask::Message::text(R"({"type":"danmaku","room_id":1,"content":"匿名"})"));
@@ -131,8 +118,7 @@ TEST_F(SampleBackendLiveSocketTest, AnonymousDanmakuIsRefusedWithAReason)
     EXPECT_EQ((*notice)["content"], "登录后才能发弹幕");
 }
 
-TEST_F(SampleBackendLiveSocketTest, RefusesUnknownRoomsAndStaleTokens)
-{
+TEST_F(SampleBackendLiveSocketTest, RefusesUnknownRoomsAndStaleTokens) {
     struct Case {
         int64_t room;
         std::optional<std::string> token;

@@ -22,8 +22,7 @@ namespace {
 // and its live rooms play in the app's own player.
 class SampleBackendMediaTest : public testsupport::SampleBackendTest {
 protected:
-    std::shared_ptr<ui::Image> fetchPicture(const std::string& url)
-    {
+    std::shared_ptr<ui::Image> fetchPicture(const std::string& url) {
         bool done = false;
         std::shared_ptr<ui::Image> picture;
         ui::ImageFetcher::shared().fetch(url, [&](std::shared_ptr<ui::Image> image) {
@@ -35,11 +34,11 @@ protected:
     }
 };
 
-TEST_F(SampleBackendMediaTest, PicturesInRepliesDecodeAtTheirSizes)
-{
+TEST_F(SampleBackendMediaTest, PicturesInRepliesDecodeAtTheirSizes) {
     signInAsSample();
     std::optional<UserItem> me = value<UserItem>([](auto done) { NetworkService::getUserProfile(done); });
-    std::optional<LiveRoomItem> room = value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
+    std::optional<LiveRoomItem> room =
+        value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
     ASSERT_TRUE(me && me->avatar && room && room->coverUrl);
 
     struct Case {
@@ -61,12 +60,13 @@ TEST_F(SampleBackendMediaTest, PicturesInRepliesDecodeAtTheirSizes)
         EXPECT_EQ(picture->size(), c.size);
     }
     EXPECT_FALSE(fetchPicture(backend().origin() + "/media/pictures/../users.png"));
-    EXPECT_FALSE(fetchPicture(backend().origin() + "/media/pictures/cover-made-up-256x256.png")) << "only names the data uses";
+    EXPECT_FALSE(fetchPicture(backend().origin() + "/media/pictures/cover-made-up-256x256.png"))
+        << "only names the data uses";
 }
 
-TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound)
-{
-    std::optional<LiveRoomItem> room = value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
+TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound) {
+    std::optional<LiveRoomItem> room =
+        value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
     ASSERT_TRUE(room && room->hlsUrl);
     // The first start of a back end in a fresh build folder makes the video in the background.
     bool ready = false;
@@ -79,7 +79,8 @@ TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound)
             EXPECT_TRUE(item.hasAudio());
             EXPECT_EQ(item.presentationSize(), (core::Size{640, 360}));
             player->play();
-            EXPECT_TRUE(waitUntil([&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }));
+            EXPECT_TRUE(
+                waitUntil([&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }));
             ready = true;
         } else {
             // A pause while the video is still being made, not a wait for anything.

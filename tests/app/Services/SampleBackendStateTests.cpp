@@ -21,21 +21,17 @@ namespace {
 // Writes on the sample back end change what the next read returns, for the client as it reads.
 class SampleBackendStateTest : public testsupport::SampleBackendTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SampleBackendTest::SetUp();
-        if (!HasFatalFailure())
-            signInAsSample();
+        if (!HasFatalFailure()) signInAsSample();
     }
 
-    std::optional<Post> post(int64_t id)
-    {
+    std::optional<Post> post(int64_t id) {
         return value<Post>([id](auto done) { NetworkService::getPostDetail(id, done); });
     }
 };
 
-TEST_F(SampleBackendStateTest, LikeToggles)
-{
+TEST_F(SampleBackendStateTest, LikeToggles) {
     const int64_t before = post(2001).value().likeCount;
     EXPECT_EQ(value<Flags>([](auto done) { NetworkService::togglePostLike(2001, done); }), (Flags{{"liked", true}}));
     EXPECT_EQ(post(2001).value().likeCount, before + 1);
@@ -43,10 +39,10 @@ TEST_F(SampleBackendStateTest, LikeToggles)
     EXPECT_EQ(post(2001).value().likeCount, before);
 }
 
-TEST_F(SampleBackendStateTest, CommentIsAppendedAndCounted)
-{
+TEST_F(SampleBackendStateTest, CommentIsAppendedAndCounted) {
     const int64_t before = post(2002).value().commentCount;
-    std::optional<Comment> added = value<Comment>([](auto done) { NetworkService::addComment(2002, "先练雷神", done); });
+    std::optional<Comment> added =
+        value<Comment>([](auto done) { NetworkService::addComment(2002, "先练雷神", done); });
     ASSERT_TRUE(added);
     EXPECT_EQ(added->userId, 10001);
 
@@ -60,16 +56,17 @@ TEST_F(SampleBackendStateTest, CommentIsAppendedAndCounted)
     EXPECT_EQ(post(2002).value().commentCount, before + 1);
 }
 
-TEST_F(SampleBackendStateTest, FollowShowsInFollowingsAndStats)
-{
+TEST_F(SampleBackendStateTest, FollowShowsInFollowingsAndStats) {
     const auto followings = [this] {
         std::vector<int64_t> ids;
-        for (const UserItem& user : value<std::vector<UserItem>>(
-                                        [](auto done) { NetworkService::getFollowings(done); }).value_or(std::vector<UserItem>{}))
+        for (const UserItem& user : value<std::vector<UserItem>>([](auto done) {
+                                        NetworkService::getFollowings(done);
+                                    }).value_or(std::vector<UserItem>{}))
             ids.push_back(user.id);
         return ids;
     };
-    const int64_t before = value<UserStatsItem>([](auto done) { NetworkService::getUserStats(done); }).value().followingCount;
+    const int64_t before =
+        value<UserStatsItem>([](auto done) { NetworkService::getUserStats(done); }).value().followingCount;
     ASSERT_EQ(std::ranges::count(followings(), 10003), 0);
 
     ASSERT_TRUE(value<bool>([](auto done) { NetworkService::followUser(10003, done); }));
@@ -81,9 +78,9 @@ TEST_F(SampleBackendStateTest, FollowShowsInFollowingsAndStats)
     EXPECT_EQ(std::ranges::count(followings(), 10003), 0);
 }
 
-TEST_F(SampleBackendStateTest, OrderTakesStockAndBalanceAndMovesThroughItsStates)
-{
-    const int64_t stock = value<ProductItem>([](auto done) { NetworkService::getProductDetail(1, done); }).value().stock;
+TEST_F(SampleBackendStateTest, OrderTakesStockAndBalanceAndMovesThroughItsStates) {
+    const int64_t stock =
+        value<ProductItem>([](auto done) { NetworkService::getProductDetail(1, done); }).value().stock;
     const double balance = value<BalanceInfoItem>([](auto done) { NetworkService::getBalance(done); }).value().balance;
 
     std::optional<TradeOrderItem> order = value<TradeOrderItem>([](auto done) {
@@ -92,7 +89,8 @@ TEST_F(SampleBackendStateTest, OrderTakesStockAndBalanceAndMovesThroughItsStates
     });
     ASSERT_TRUE(order);
     EXPECT_EQ(order->status, 0);
-    EXPECT_EQ(value<ProductItem>([](auto done) { NetworkService::getProductDetail(1, done); }).value().stock, stock - 2);
+    EXPECT_EQ(value<ProductItem>([](auto done) { NetworkService::getProductDetail(1, done); }).value().stock,
+              stock - 2);
     std::optional<std::vector<TradeOrderItem>> orders =
         value<std::vector<TradeOrderItem>>([](auto done) { NetworkService::getTradeOrders(std::nullopt, done); });
     ASSERT_TRUE(orders && !orders->empty());
@@ -100,7 +98,8 @@ TEST_F(SampleBackendStateTest, OrderTakesStockAndBalanceAndMovesThroughItsStates
 
     const int64_t id = order->id;
     ASSERT_TRUE(value<bool>([id](auto done) { NetworkService::payOrder(id, done); }));
-    std::optional<TradeOrderItem> paid = value<TradeOrderItem>([id](auto done) { NetworkService::getTradeOrderDetail(id, done); });
+    std::optional<TradeOrderItem> paid =
+        value<TradeOrderItem>([id](auto done) { NetworkService::getTradeOrderDetail(id, done); });
     ASSERT_TRUE(paid);
     EXPECT_EQ(paid->status, 1);
     EXPECT_NEAR(value<BalanceInfoItem>([](auto done) { NetworkService::getBalance(done); }).value().balance,
@@ -112,8 +111,7 @@ TEST_F(SampleBackendStateTest, OrderTakesStockAndBalanceAndMovesThroughItsStates
     EXPECT_EQ(again->error().errorDescription(), "订单不是待付款状态");
 }
 
-TEST_F(SampleBackendStateTest, CheckInOnceADay)
-{
+TEST_F(SampleBackendStateTest, CheckInOnceADay) {
     std::optional<CheckInResponseItem> first =
         value<CheckInResponseItem>([](auto done) { NetworkService::checkIn(done); });
     ASSERT_TRUE(first);
@@ -128,8 +126,7 @@ TEST_F(SampleBackendStateTest, CheckInOnceADay)
               first->totalPoints);
 }
 
-TEST_F(SampleBackendStateTest, MessageIsAppendedToItsConversation)
-{
+TEST_F(SampleBackendStateTest, MessageIsAppendedToItsConversation) {
     ASSERT_TRUE(value<MessageItem>([](auto done) { NetworkService::sendMessage(3002, "明晚继续", done); }));
     std::optional<std::vector<MessageItem>> messages =
         value<std::vector<MessageItem>>([](auto done) { NetworkService::getMessages(3002, done); });
@@ -137,8 +134,7 @@ TEST_F(SampleBackendStateTest, MessageIsAppendedToItsConversation)
     EXPECT_EQ(messages->back().content, "明晚继续");
 }
 
-TEST_F(SampleBackendStateTest, AnExpiredTokenIsRenewedAndTheRequestAnswered)
-{
+TEST_F(SampleBackendStateTest, AnExpiredTokenIsRenewedAndTheRequestAnswered) {
     const std::optional<std::string> oldToken = CacheService::shared().token();
     ASSERT_TRUE(backend().expireTokens());
 
@@ -148,21 +144,18 @@ TEST_F(SampleBackendStateTest, AnExpiredTokenIsRenewedAndTheRequestAnswered)
     EXPECT_NE(CacheService::shared().token(), oldToken);
 
     const std::vector<std::string> lines = backend().requestLines();
-    const auto at = [&lines](const std::string& line) {
-        return std::ranges::find(lines, line) - lines.begin();
-    };
+    const auto at = [&lines](const std::string& line) { return std::ranges::find(lines, line) - lines.begin(); };
     EXPECT_LT(at("GET /api/v1/user/profile 401"), at("POST /api/v1/auth/refresh 200"));
     EXPECT_LT(at("POST /api/v1/auth/refresh 200"), at("GET /api/v1/user/profile 200"));
     EXPECT_LT(at("GET /api/v1/user/profile 200"), static_cast<std::ptrdiff_t>(lines.size()));
 }
 
-TEST_F(SampleBackendStateTest, TheLogHoldsNoSecrets)
-{
+TEST_F(SampleBackendStateTest, TheLogHoldsNoSecrets) {
     ASSERT_TRUE(value<MessageItem>([](auto done) { NetworkService::sendMessage(3001, "悄悄话内容", done); }));
     const std::string log = backend().log();
-    for (const std::string& secret : {std::string(samplePassword), std::string("悄悄话内容"),
-                                     CacheService::shared().token().value_or("?"),
-                                     CacheService::shared().refreshToken().value_or("?")})
+    for (const std::string& secret :
+         {std::string(samplePassword), std::string("悄悄话内容"), CacheService::shared().token().value_or("?"),
+          CacheService::shared().refreshToken().value_or("?")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
 

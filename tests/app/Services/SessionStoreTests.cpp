@@ -19,17 +19,14 @@ namespace {
 class SessionStoreTest : public ::testing::Test {
 protected:
     // Every file under the test home whose bytes hold `needle`.
-    std::vector<std::filesystem::path> filesHolding(const std::string& needle) const
-    {
+    std::vector<std::filesystem::path> filesHolding(const std::string& needle) const {
         std::vector<std::filesystem::path> found;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
-            if (!entry.is_regular_file())
-                continue;
+            if (!entry.is_regular_file()) continue;
             std::ifstream file(entry.path(), std::ios::binary);
             std::ostringstream bytes;
             bytes << file.rdbuf();
-            if (bytes.str().find(needle) != std::string::npos)
-                found.push_back(entry.path());
+            if (bytes.str().find(needle) != std::string::npos) found.push_back(entry.path());
         }
         return found;
     }
@@ -39,8 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(SessionStoreTest, RoundTripAndSignOut)
-{
+TEST_F(SessionStoreTest, RoundTripAndSignOut) {
     CacheService& session = CacheService::shared();
     UserItem user(42, std::string("玩家"), std::nullopt);
     user.verifiedAt = core::Date{1'700'000'000};
@@ -66,8 +62,7 @@ TEST_F(SessionStoreTest, RoundTripAndSignOut)
     EXPECT_FALSE(RootRouter::isSignedIn()) << "nothing left that start-up reads as signed in";
 }
 
-TEST_F(SessionStoreTest, SecretsOfBothAccessorsStayInThePrivateKeychainFile)
-{
+TEST_F(SessionStoreTest, SecretsOfBothAccessorsStayInThePrivateKeychainFile) {
     CacheService::shared().setToken("session-access-secret");
     KeychainService::shared().setToken("chat-access-secret");
     KeychainService::shared().setToken("chat-access-secret-2"); // a write over an existing item
@@ -77,8 +72,7 @@ TEST_F(SessionStoreTest, SecretsOfBothAccessorsStayInThePrivateKeychainFile)
     for (const char* secret : {"session-access-secret", "chat-access-secret-2", "chat-refresh-secret"}) {
         SCOPED_TRACE(secret);
         std::vector<std::filesystem::path> files = filesHolding(secret);
-        for (const auto& file : filesHolding(core::Base64::encode(secret)))
-            files.push_back(file);
+        for (const auto& file : filesHolding(core::Base64::encode(secret))) files.push_back(file);
         ASSERT_EQ(files.size(), 1u) << "one keychain file, and nowhere else";
         struct stat info {};
         ASSERT_EQ(::stat(files[0].c_str(), &info), 0);

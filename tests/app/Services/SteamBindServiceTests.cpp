@@ -31,14 +31,17 @@ protected:
 
     void configure(std::optional<std::string> returnURL = std::nullopt, std::string key = "SAMPLEKEY",
                    std::optional<std::string> endpoint = std::nullopt) {
-        SteamBindService::setConfigurationOverride(SteamSignInConfiguration{
-            returnURL.value_or(SteamOpenIDBrowser::freeReturnURL()), std::move(key), endpoint.value_or(browser->endpoint()),
-            browser->backend().origin()});
+        SteamBindService::setConfigurationOverride(
+            SteamSignInConfiguration{returnURL.value_or(SteamOpenIDBrowser::freeReturnURL()), std::move(key),
+                                     endpoint.value_or(browser->endpoint()), browser->backend().origin()});
     }
     void start() {
-        SteamBindService::shared().startOAuth(*screen, [this](SteamBindService::Outcome outcome) { outcomes.push_back(std::move(outcome)); });
+        SteamBindService::shared().startOAuth(
+            *screen, [this](SteamBindService::Outcome outcome) { outcomes.push_back(std::move(outcome)); });
     }
-    bool finished() { return harness->waitUntil([&] { return !outcomes.empty(); }); }
+    bool finished() {
+        return harness->waitUntil([&] { return !outcomes.empty(); });
+    }
     std::optional<SteamBindError::Kind> failureKind(std::size_t index = 0) const {
         if (index >= outcomes.size() || outcomes[index]) return std::nullopt;
         const auto* ours = std::get_if<SteamBindError>(&outcomes[index].error());
@@ -60,7 +63,8 @@ TEST_F(SteamBindServiceTest, ConfigurationFailuresComeAtOnceAndOpenNothing) {
         SteamBindError::Kind failure;
     };
     const Case cases[] = {
-        {"placeholder key", port + "/cb", "REPLACE_WITH_YOUR_STEAM_API_KEY", browser->endpoint(), SteamBindError::Kind::notConfigured},
+        {"placeholder key", port + "/cb", "REPLACE_WITH_YOUR_STEAM_API_KEY", browser->endpoint(),
+         SteamBindError::Kind::notConfigured},
         {"YOUR_ in the key", port + "/cb", "MY_YOUR_KEY", browser->endpoint(), SteamBindError::Kind::notConfigured},
         {"no key", port + "/cb", "", browser->endpoint(), SteamBindError::Kind::notConfigured},
         {"no return URL", "", "K", browser->endpoint(), SteamBindError::Kind::notConfigured},
@@ -113,7 +117,8 @@ TEST_F(SteamBindServiceTest, AConfirmedAssertionGivesTheSteamIdAndTheCallback) {
     ASSERT_TRUE(outcomes[0].has_value()) << localizedDescription(outcomes[0].error());
     EXPECT_EQ(outcomes[0]->steam64Id, "07656119800000001");
     EXPECT_EQ(outcomes[0]->claimedURL.path(), "/steam/callback");
-    EXPECT_NE(outcomes[0]->claimedURL.query()->find("openid.sig=W0mDxpz0Y%2BZkO%2F2cWt7vAS3%2Bmzg%3D"), std::string::npos);
+    EXPECT_NE(outcomes[0]->claimedURL.query()->find("openid.sig=W0mDxpz0Y%2BZkO%2F2cWt7vAS3%2Bmzg%3D"),
+              std::string::npos);
 
     const auto checks = browser->backend().requests("POST", SteamOpenIDBrowser::providerPath);
     ASSERT_EQ(checks.size(), 1u);
@@ -172,7 +177,8 @@ TEST_F(SteamBindServiceTest, EveryVerificationFailureReadsTheSame) {
         outcomes.clear();
         browser->backend().clearRequests();
         SteamOpenIDBrowser provider(*harness, c.providerConfirms);
-        configure(std::nullopt, "K", c.providerReachable ? browser->endpoint() : SteamOpenIDBrowser::freeReturnURL("/openid/login"));
+        configure(std::nullopt, "K",
+                  c.providerReachable ? browser->endpoint() : SteamOpenIDBrowser::freeReturnURL("/openid/login"));
         start();
         auto fields = browser->assertion("76561198000000001");
         if (!c.key.empty()) fields[c.key] = *c.value;

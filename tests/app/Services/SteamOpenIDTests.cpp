@@ -122,7 +122,8 @@ protected:
 TEST_F(SteamAssertionTest, OnlyAPositiveAssertionMadeForThisSignInPasses) {
     SteamOpenID::NonceLedger seen;
     ASSERT_EQ(SteamOpenID::checkAssertion(valid(), expectations(), seen), std::nullopt);
-    EXPECT_EQ(SteamOpenID::nonceTime("2026-12-14T14:59:30Zab12")->timeIntervalSince1970, now.timeIntervalSince1970 - 30);
+    EXPECT_EQ(SteamOpenID::nonceTime("2026-12-14T14:59:30Zab12")->timeIntervalSince1970,
+              now.timeIntervalSince1970 - 30);
 
     const std::string other = "http://127.0.0.1:38917";
     struct Case {
@@ -135,26 +136,39 @@ TEST_F(SteamAssertionTest, OnlyAPositiveAssertionMadeForThisSignInPasses) {
         {"cancelled mode", {{"openid.mode", "cancel"}}, AssertionProblem::wrongMode},
         {"setup_needed", {{"openid.mode", "setup_needed"}}, AssertionProblem::wrongMode},
         {"OpenID 1.1", {{"openid.ns", std::nullopt}}, AssertionProblem::wrongNamespace},
-        {"another op_endpoint", {{"openid.op_endpoint", "https://evil.example/openid/login"}}, AssertionProblem::otherEndpoint},
+        {"another op_endpoint",
+         {{"openid.op_endpoint", "https://evil.example/openid/login"}},
+         AssertionProblem::otherEndpoint},
         {"no op_endpoint", {{"openid.op_endpoint", std::nullopt}}, AssertionProblem::otherEndpoint},
-        {"return_to of another sign-in", {{"openid.return_to", other + "/steam/callback?state=S-2"}}, AssertionProblem::returnToMismatch},
-        {"return_to without state", {{"openid.return_to", other + "/steam/callback"}}, AssertionProblem::returnToMismatch},
+        {"return_to of another sign-in",
+         {{"openid.return_to", other + "/steam/callback?state=S-2"}},
+         AssertionProblem::returnToMismatch},
+        {"return_to without state",
+         {{"openid.return_to", other + "/steam/callback"}},
+         AssertionProblem::returnToMismatch},
         {"callback on another path", {}, AssertionProblem::returnToMismatch, other + "/other?state=S-1"},
         {"callback without the state", {}, AssertionProblem::returnToMismatch, other + "/steam/callback?x=1"},
-        {"callback on another port", {}, AssertionProblem::returnToMismatch, "http://127.0.0.1:38918/steam/callback?state=S-1"},
-        {"claimed_id differs from identity", {{"openid.identity", "http://127.0.0.1:4100/openid/id/76561198000000002"}},
+        {"callback on another port",
+         {},
+         AssertionProblem::returnToMismatch,
+         "http://127.0.0.1:38918/steam/callback?state=S-1"},
+        {"claimed_id differs from identity",
+         {{"openid.identity", "http://127.0.0.1:4100/openid/id/76561198000000002"}},
          AssertionProblem::identityMismatch},
         {"claimed_id on another host",
-         {{"openid.claimed_id", "https://evil.example/openid/id/7656"}, {"openid.identity", "https://evil.example/openid/id/7656"}},
+         {{"openid.claimed_id", "https://evil.example/openid/id/7656"},
+          {"openid.identity", "https://evil.example/openid/id/7656"}},
          AssertionProblem::foreignIdentity},
         {"claimed_id on another path",
          {{"openid.claimed_id", "http://127.0.0.1:4100/id/7656"}, {"openid.identity", "http://127.0.0.1:4100/id/7656"}},
          AssertionProblem::foreignIdentity},
         {"claimed_id with Arabic-Indic digits",
-         {{"openid.claimed_id", "http://127.0.0.1:4100/openid/id/\xD9\xA7"}, {"openid.identity", "http://127.0.0.1:4100/openid/id/\xD9\xA7"}},
+         {{"openid.claimed_id", "http://127.0.0.1:4100/openid/id/\xD9\xA7"},
+          {"openid.identity", "http://127.0.0.1:4100/openid/id/\xD9\xA7"}},
          AssertionProblem::foreignIdentity},
         {"claimed_id of one digit",
-         {{"openid.claimed_id", "http://127.0.0.1:4100/openid/id/1"}, {"openid.identity", "http://127.0.0.1:4100/openid/id/1"}},
+         {{"openid.claimed_id", "http://127.0.0.1:4100/openid/id/1"},
+          {"openid.identity", "http://127.0.0.1:4100/openid/id/1"}},
          AssertionProblem::foreignIdentity},
         {"claimed_id of 16 digits",
          {{"openid.claimed_id", "http://127.0.0.1:4100/openid/id/7656119800000000"},
@@ -169,18 +183,22 @@ TEST_F(SteamAssertionTest, OnlyAPositiveAssertionMadeForThisSignInPasses) {
           {"openid.identity", "http://127.0.0.1:4100/openid/id/" + std::string(5000, '7')}},
          AssertionProblem::foreignIdentity},
         {"claimed_id on the host as a prefix",
-         {{"openid.claimed_id", "http://127.0.0.1:41000/openid/id/7656"}, {"openid.identity", "http://127.0.0.1:41000/openid/id/7656"}},
+         {{"openid.claimed_id", "http://127.0.0.1:41000/openid/id/7656"},
+          {"openid.identity", "http://127.0.0.1:41000/openid/id/7656"}},
          AssertionProblem::foreignIdentity},
         {"no nonce", {{"openid.response_nonce", std::nullopt}}, AssertionProblem::badNonce},
         {"nonce without a time", {{"openid.response_nonce", "abcdefghijklmnopqrstuvwxyz"}}, AssertionProblem::badNonce},
         {"nonce with a space", {{"openid.response_nonce", "2026-12-14T14:59:30Z a"}}, AssertionProblem::badNonce},
         {"stale nonce", {{"openid.response_nonce", "2026-12-14T14:54:59Zx"}}, AssertionProblem::staleNonce},
         {"nonce from the future", {{"openid.response_nonce", "2026-12-14T15:01:01Zx"}}, AssertionProblem::staleNonce},
-        {"return_to not signed", {{"openid.signed", "signed,op_endpoint,claimed_id,identity,response_nonce,assoc_handle"}},
+        {"return_to not signed",
+         {{"openid.signed", "signed,op_endpoint,claimed_id,identity,response_nonce,assoc_handle"}},
          AssertionProblem::unsignedField},
-        {"claimed_id not signed", {{"openid.signed", "op_endpoint,identity,return_to,response_nonce,assoc_handle"}},
+        {"claimed_id not signed",
+         {{"openid.signed", "op_endpoint,identity,return_to,response_nonce,assoc_handle"}},
          AssertionProblem::unsignedField},
-        {"a near name is not the name", {{"openid.signed", "op_endpoint,claimed_id,identity,return_to,response_nonce,assoc_handles"}},
+        {"a near name is not the name",
+         {{"openid.signed", "op_endpoint,claimed_id,identity,return_to,response_nonce,assoc_handles"}},
          AssertionProblem::unsignedField},
         {"no assoc_handle", {{"openid.assoc_handle", std::nullopt}}, AssertionProblem::unsignedField},
         {"no signature", {{"openid.sig", std::nullopt}}, AssertionProblem::unsignedField},
@@ -189,10 +207,8 @@ TEST_F(SteamAssertionTest, OnlyAPositiveAssertionMadeForThisSignInPasses) {
         SCOPED_TRACE(c.name);
         Fields fields = valid();
         for (const auto& [name, value] : c.changes) {
-            if (value)
-                fields[name] = *value;
-            else
-                fields.erase(name);
+            if (value) fields[name] = *value;
+            else fields.erase(name);
         }
         EXPECT_EQ(SteamOpenID::checkAssertion(fields, expectations(c.callback), seen), c.problem);
     }
@@ -201,7 +217,8 @@ TEST_F(SteamAssertionTest, OnlyAPositiveAssertionMadeForThisSignInPasses) {
 TEST_F(SteamAssertionTest, ANonceCountsOncePerProvider) {
     SteamOpenID::NonceLedger seen;
     const Fields fields = valid();
-    seen.record(endpoint, fields.at("openid.response_nonce"), *SteamOpenID::nonceTime(fields.at("openid.response_nonce")), now);
+    seen.record(endpoint, fields.at("openid.response_nonce"),
+                *SteamOpenID::nonceTime(fields.at("openid.response_nonce")), now);
     EXPECT_EQ(SteamOpenID::checkAssertion(fields, expectations(), seen), AssertionProblem::replayedNonce);
     EXPECT_TRUE(seen.contains(endpoint, fields.at("openid.response_nonce")));
     EXPECT_FALSE(seen.contains("https://other.example/openid/login", fields.at("openid.response_nonce")));

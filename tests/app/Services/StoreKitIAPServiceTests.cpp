@@ -35,15 +35,13 @@ const std::string coin30 = "com.morvexzembra.coin.30";
 // questions with a settable decision, against a back end that checks receipts.
 class StoreKitIAPServiceTest : public testsupport::OperationTable {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         OperationTable::SetUp();
         signIn();
         receipts = std::make_unique<testsupport::recharge::ReceiptCheckingBackend>(backend());
         openQueue();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         service.reset();
         queue.reset();
         core::UserDefaults::standard().removeObject(PaymentQueue::paymentsAllowedKey);
@@ -52,8 +50,7 @@ protected:
 
     // A queue over the store file as an earlier run left it, and a service over it: what a start
     // of the app makes.
-    void openQueue()
-    {
+    void openQueue() {
         service.reset();
         queue = std::make_unique<PaymentQueue>();
         queue->setBuyerDecider([this](const services::PaymentTransaction& tx, const services::Product&) {
@@ -65,22 +62,19 @@ protected:
 
     // Starts a purchase whose reports land in `reports`.
     std::shared_ptr<std::vector<IAPPurchaseResult>> purchase(std::optional<std::string> product, double amount,
-                                                            int64_t orderId)
-    {
+                                                             int64_t orderId) {
         auto reports = std::make_shared<std::vector<IAPPurchaseResult>>();
         service->purchase(std::move(product), amount, orderId,
                           [reports](IAPPurchaseResult result) { reports->push_back(std::move(result)); });
         return reports;
     }
     // Runs the loop until `reports` holds `count` reports (or the time-out).
-    void waitForReports(const std::shared_ptr<std::vector<IAPPurchaseResult>>& reports, std::size_t count)
-    {
+    void waitForReports(const std::shared_ptr<std::vector<IAPPurchaseResult>>& reports, std::size_t count) {
         waitUntil([&] { return reports->size() >= count; });
     }
     // Lets what is on its way arrive: runs the loop until no request is in flight any more and what
     // their replies queued has run.
-    void settle()
-    {
+    void settle() {
         const auto quiet = [] { return core::URLSessionDataTask::inFlightCount() == 0; };
         do {
             waitUntil(quiet);
@@ -88,16 +82,14 @@ protected:
         } while (!quiet());
     }
     // Whether the transaction bought for `order` is still unfinished (remembered for a later try).
-    bool keptFor(int64_t order) const
-    {
-        return std::ranges::any_of(service->transactionOrders(), [&](const auto& entry) { return entry.second == order; });
+    bool keptFor(int64_t order) const {
+        return std::ranges::any_of(service->transactionOrders(),
+                                   [&](const auto& entry) { return entry.second == order; });
     }
 
-    std::vector<State> unfinishedStates() const
-    {
+    std::vector<State> unfinishedStates() const {
         std::vector<State> states;
-        for (const auto& tx : queue->transactions())
-            states.push_back(tx.transactionState);
+        for (const auto& tx : queue->transactions()) states.push_back(tx.transactionState);
         return states;
     }
 
@@ -108,8 +100,7 @@ protected:
     std::vector<std::string> bought;
 };
 
-TEST_F(StoreKitIAPServiceTest, APurchaseSendsAGenuineReceiptForItsOrderThenFinishes)
-{
+TEST_F(StoreKitIAPServiceTest, APurchaseSendsAGenuineReceiptForItsOrderThenFinishes) {
     auto reports = purchase(coin30, 30, 42);
     waitForReports(reports, 1);
     ASSERT_EQ(reports->size(), 1u);
@@ -128,8 +119,7 @@ TEST_F(StoreKitIAPServiceTest, APurchaseSendsAGenuineReceiptForItsOrderThenFinis
     EXPECT_EQ(reports->size(), 1u);
 }
 
-TEST_F(StoreKitIAPServiceTest, TheStoreProductFollowsTheIdentifierOrTheRoundedAmount)
-{
+TEST_F(StoreKitIAPServiceTest, TheStoreProductFollowsTheIdentifierOrTheRoundedAmount) {
     struct Case {
         const char* name;
         std::optional<std::string> identifier;
@@ -162,8 +152,7 @@ TEST_F(StoreKitIAPServiceTest, TheStoreProductFollowsTheIdentifierOrTheRoundedAm
     }
 }
 
-TEST_F(StoreKitIAPServiceTest, CancelledFailedAndRestoredTransactionsAreFinished)
-{
+TEST_F(StoreKitIAPServiceTest, CancelledFailedAndRestoredTransactionsAreFinished) {
     struct Case {
         const char* name;
         Decision decision;
@@ -203,8 +192,7 @@ TEST_F(StoreKitIAPServiceTest, CancelledFailedAndRestoredTransactionsAreFinished
     EXPECT_EQ(atOnce[0].message, "当前设备禁用内购,请在“设置-屏幕使用时间”中解除");
 }
 
-TEST_F(StoreKitIAPServiceTest, ADeferredPaymentReportsTwiceAndIsCheckedForItsOwnOrder)
-{
+TEST_F(StoreKitIAPServiceTest, ADeferredPaymentReportsTwiceAndIsCheckedForItsOwnOrder) {
     decision = Decision::defer;
     auto reports = purchase(coin6, 6, 11);
     waitForReports(reports, 1);
@@ -219,8 +207,7 @@ TEST_F(StoreKitIAPServiceTest, ADeferredPaymentReportsTwiceAndIsCheckedForItsOwn
     EXPECT_TRUE(queue->transactions().empty());
 }
 
-TEST_F(StoreKitIAPServiceTest, ARefusedReceiptKeepsTheTransactionUntilTheNextStartChecksItForItsOwnOrder)
-{
+TEST_F(StoreKitIAPServiceTest, ARefusedReceiptKeepsTheTransactionUntilTheNextStartChecksItForItsOwnOrder) {
     receipts->setRefusing(true);
     auto first = purchase(coin6, 6, 5);
     waitForReports(first, 1);
@@ -245,11 +232,12 @@ TEST_F(StoreKitIAPServiceTest, ARefusedReceiptKeepsTheTransactionUntilTheNextSta
     EXPECT_TRUE(service->transactionOrders().empty());
 }
 
-TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransaction)
-{
+TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransaction) {
     namespace samples = testsupport::recharge;
     const MockReply unreachable = MockReply::envelope(nullptr, 404, "not found", 404);
-    const auto answer = [](int64_t order, int64_t status) { return MockReply::envelope(samples::order(order, status)); };
+    const auto answer = [](int64_t order, int64_t status) {
+        return MockReply::envelope(samples::order(order, status));
+    };
     struct Case {
         const char* name;
         // The answers for the order, given its id.
@@ -258,8 +246,8 @@ TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransac
         bool finished;
     };
     const Case cases[] = {
-        {"the check answers this order paid", [&](int64_t o) { return answer(o, 2); }, [&](int64_t) { return unreachable; },
-         true},
+        {"the check answers this order paid", [&](int64_t o) { return answer(o, 2); },
+         [&](int64_t) { return unreachable; }, true},
         {"the check answers another order paid", [&](int64_t) { return answer(999, 2); },
          [&](int64_t) { return answer(999, 2); }, false},
         {"the check answers this order pending", [&](int64_t o) { return answer(o, 0); },
@@ -290,7 +278,8 @@ TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransac
         waitForReports(reports, 1);
         settle();
         ASSERT_EQ(reports->size(), 1u);
-        EXPECT_EQ(reports->front().outcome, Outcome::success) << "paid; the order's state tells whether it was credited";
+        EXPECT_EQ(reports->front().outcome, Outcome::success)
+            << "paid; the order's state tells whether it was credited";
         EXPECT_EQ(backend().requests("POST", "/recharge/orders/{id}/iap-verify").back().path,
                   "/recharge/orders/" + std::to_string(order) + "/iap-verify");
         EXPECT_EQ(keptFor(order), !c.finished) << "a transaction not known paid is kept for a later try";
@@ -298,8 +287,7 @@ TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransac
     EXPECT_EQ(queue->transactions().size(), 8u) << "every purchase not known paid is still in the queue";
 }
 
-TEST_F(StoreKitIAPServiceTest, AnOrderOfZeroIsNotReportedAsSuccessAndKeepsThePurchase)
-{
+TEST_F(StoreKitIAPServiceTest, AnOrderOfZeroIsNotReportedAsSuccessAndKeepsThePurchase) {
     auto reports = purchase(coin6, 6, 0);
     waitForReports(reports, 1);
     settle();
@@ -310,8 +298,7 @@ TEST_F(StoreKitIAPServiceTest, AnOrderOfZeroIsNotReportedAsSuccessAndKeepsThePur
     EXPECT_EQ(unfinishedStates(), std::vector<State>{State::purchased});
 }
 
-TEST_F(StoreKitIAPServiceTest, OnlyTheLatestPurchaseHearsAndTheEarlierOneIsCheckedQuietly)
-{
+TEST_F(StoreKitIAPServiceTest, OnlyTheLatestPurchaseHearsAndTheEarlierOneIsCheckedQuietly) {
     decision = Decision::defer;
     auto first = purchase(coin6, 6, 31);
     waitForReports(first, 1);
@@ -327,8 +314,7 @@ TEST_F(StoreKitIAPServiceTest, OnlyTheLatestPurchaseHearsAndTheEarlierOneIsCheck
     EXPECT_TRUE(queue->transactions().empty());
 }
 
-TEST_F(StoreKitIAPServiceTest, AnUnreadableOrdersFileIsSetAside)
-{
+TEST_F(StoreKitIAPServiceTest, AnUnreadableOrdersFileIsSetAside) {
     const std::filesystem::path file = StoreKitIAPService::defaultOrdersFile();
     for (const char* text : {"[1, 2]", R"({"t1": -4})", R"({"t1": "5"})", "{not json"}) {
         SCOPED_TRACE(text);

@@ -10,8 +10,7 @@ struct Rgba {
     double red, green, blue, alpha;
 };
 
-void expectColor(const ui::Color& color, Rgba expected, const std::string& context)
-{
+void expectColor(const ui::Color& color, Rgba expected, const std::string& context) {
     EXPECT_NEAR(color.red(), expected.red, 1e-9) << context;
     EXPECT_NEAR(color.green(), expected.green, 1e-9) << context;
     EXPECT_NEAR(color.blue(), expected.blue, 1e-9) << context;
@@ -22,8 +21,7 @@ constexpr Rgba brandBlue{22 / 255.0, 119 / 255.0, 1, 1};
 constexpr Rgba opaqueWhite{1, 1, 1, 1};
 constexpr Rgba opaqueBlack{0, 0, 0, 1};
 
-TEST(ColorHelpersTest, ReadableTextIsBlackOrWhiteByContrast)
-{
+TEST(ColorHelpersTest, ReadableTextIsBlackOrWhiteByContrast) {
     struct Case {
         const char* name;
         ui::Color background;
@@ -50,8 +48,7 @@ TEST(ColorHelpersTest, ReadableTextIsBlackOrWhiteByContrast)
 
 } // namespace
 
-TEST(ColorHelpersTest, HexTextsByDigitCountAndPrefix)
-{
+TEST(ColorHelpersTest, HexTextsByDigitCountAndPrefix) {
     struct Case {
         const char* text;
         Rgba expected;
@@ -78,36 +75,28 @@ TEST(ColorHelpersTest, HexTextsByDigitCountAndPrefix)
         {"#GGGGGG", opaqueBlack},
         {"#12G456", {0, 0, 18 / 255.0, 1}},
     };
-    for (const Case& c : cases)
-        expectColor(colorWithHex(c.text), c.expected, c.text);
+    for (const Case& c : cases) expectColor(colorWithHex(c.text), c.expected, c.text);
 }
 
-TEST(ColorHelpersTest, HexStringCutsTowardZeroAndDropsOpaqueAlpha)
-{
+TEST(ColorHelpersTest, HexStringCutsTowardZeroAndDropsOpaqueAlpha) {
     struct Case {
         ui::Color color;
         const char* expected;
     };
     const Case cases[] = {
-        {colorWithHex("#1677ff"), "#1677FF"},
-        {colorWithHex("#80000000"), "#80000000"},
-        {colorWithHex("#FF1677FF"), "#1677FF"},
-        {ui::Color(0.5, 0.5, 0.5, 1), "#7F7F7F"},
-        {ui::Color(1, 0, 0, 0.5), "#7FFF0000"},
-        {ui::Color::clear(), "#00000000"},
+        {colorWithHex("#1677ff"), "#1677FF"},   {colorWithHex("#80000000"), "#80000000"},
+        {colorWithHex("#FF1677FF"), "#1677FF"}, {ui::Color(0.5, 0.5, 0.5, 1), "#7F7F7F"},
+        {ui::Color(1, 0, 0, 0.5), "#7FFF0000"}, {ui::Color::clear(), "#00000000"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(hexString(c.color), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(hexString(c.color), c.expected);
 }
 
-TEST(ColorHelpersTest, IntegerComponentsAreClamped)
-{
+TEST(ColorHelpersTest, IntegerComponentsAreClamped) {
     expectColor(colorWithRGB(300, -5, 128), {1, 0, 128 / 255.0, 1}, "300, -5, 128");
     expectColor(colorWithRGB(0, 255, 0, 0.25), {0, 1, 0, 0.25}, "alpha passed on");
 }
 
-TEST(ColorHelpersTest, BlendingLighterAndDarker)
-{
+TEST(ColorHelpersTest, BlendingLighterAndDarker) {
     const ui::Color red(1, 0, 0, 1);
     const ui::Color blue(0, 0, 1, 0.5);
     expectColor(blended(red, blue, 2), {0, 0, 1, 0.5}, "ratio above 1 gives the other colour");
@@ -121,8 +110,7 @@ TEST(ColorHelpersTest, BlendingLighterAndDarker)
     expectColor(darker(ui::Color::clear()), {0, 0, 0, 0.3}, "transparent black moves toward opaque");
 }
 
-TEST(ColorHelpersTest, LightOrDarkByLuma)
-{
+TEST(ColorHelpersTest, LightOrDarkByLuma) {
     EXPECT_TRUE(isLightColor(colorWithRGB(128, 128, 128)));
     EXPECT_FALSE(isLightColor(colorWithRGB(127, 127, 127)));
     EXPECT_TRUE(isLightColor(ui::Color(1, 1, 1, 1)));

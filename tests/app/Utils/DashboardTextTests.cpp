@@ -11,16 +11,21 @@ namespace {
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-TEST(DashboardTextTest, CountsSwitchTo10ThousandsOnlyFrom10000Up)
-{
+TEST(DashboardTextTest, CountsSwitchTo10ThousandsOnlyFrom10000Up) {
     struct Case {
         int64_t value;
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"},          {9999, "9999"},         {10000, "1.0万"},
-        {12345, "1.2万"},  {15500, "1.6万"},        {99999, "10.0万"},
-        {123456, "12.3万"}, {100000000, "10000.0万"}, {-20000, "-20000"},
+        {0, "0"},
+        {9999, "9999"},
+        {10000, "1.0万"},
+        {12345, "1.2万"},
+        {15500, "1.6万"},
+        {99999, "10.0万"},
+        {123456, "12.3万"},
+        {100000000, "10000.0万"},
+        {-20000, "-20000"},
         {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
         {std::numeric_limits<int64_t>::max(), "922337203685477.6万"},
     };
@@ -30,8 +35,7 @@ TEST(DashboardTextTest, CountsSwitchTo10ThousandsOnlyFrom10000Up)
     }
 }
 
-TEST(DashboardTextTest, AmountsAndPercentagesNeverFailOnBrokenValues)
-{
+TEST(DashboardTextTest, AmountsAndPercentagesNeverFailOnBrokenValues) {
     struct Case {
         double value;
         const char* yuan;
@@ -61,8 +65,7 @@ TEST(DashboardTextTest, AmountsAndPercentagesNeverFailOnBrokenValues)
     }
 }
 
-TEST(DashboardTextTest, DurationsInSecondsThenMinutesEvenPastA64BitCount)
-{
+TEST(DashboardTextTest, DurationsInSecondsThenMinutesEvenPastA64BitCount) {
     struct Case {
         double seconds;
         const char* text;

@@ -12,28 +12,24 @@ namespace {
 // A fixed "now" in a fixed zone and locale, restored after each test.
 class DateHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         core::TimeZone::setCurrent(core::TimeZone::named("Asia/Shanghai"));
         core::Locale::setCurrent(core::Locale("en_US"));
         setNow("2024-03-15 10:00:00");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::Date::setWallClock(nullptr);
         core::TimeZone::setCurrent(std::nullopt);
         core::Locale::setCurrent(std::nullopt);
     }
 
-    static core::Date at(const char* text)
-    {
+    static core::Date at(const char* text) {
         core::DateFormatter formatter("yyyy-MM-dd HH:mm:ss", core::Locale::posix());
         std::optional<core::Date> date = formatter.parse(text);
         EXPECT_TRUE(date) << text;
         return date.value_or(core::Date{});
     }
-    void setNow(const char* text)
-    {
+    void setNow(const char* text) {
         const double now = at(text).timeIntervalSince1970;
         core::Date::setWallClock([now] { return now; });
     }
@@ -41,35 +37,31 @@ protected:
 
 } // namespace
 
-TEST_F(DateHelpersTest, TimeAgoDisplayBoundaries)
-{
+TEST_F(DateHelpersTest, TimeAgoDisplayBoundaries) {
     struct Case {
         const char* date;
         const char* expected;
     };
     const Case cases[] = {
-        {"2024-03-15 09:59:01", "刚刚"},        // 59 s
-        {"2024-03-15 09:59:00", "1分钟前"},     // 60 s
-        {"2024-03-15 09:58:30", "1分钟前"},     // 90 s
-        {"2024-03-15 11:00:00", "刚刚"},        // an hour ahead
-        {"2024-03-14 10:01:00", "23小时前"},    // 23 h 59 min
-        {"2024-03-09 10:00:00", "6天前"},
-        {"2024-03-08 11:00:00", "6天前"},       // 6 d 23 h
-        {"2024-03-08 10:00:00", "1周前"},       // 7 d
-        {"2024-03-02 10:00:00", "1周前"},       // 13 d: 1 week and 6 days
-        {"2024-02-15 10:00:00", "1个月前"},     // a calendar month of 29 days
-        {"2023-12-25 10:00:00", "2个月前"},     // 2 months and 3 weeks
-        {"2022-04-15 10:00:00", "1年前"},       // 1 year and 11 months
+        {"2024-03-15 09:59:01", "刚刚"},                                       // 59 s
+        {"2024-03-15 09:59:00", "1分钟前"},                                    // 60 s
+        {"2024-03-15 09:58:30", "1分钟前"},                                    // 90 s
+        {"2024-03-15 11:00:00", "刚刚"},                                       // an hour ahead
+        {"2024-03-14 10:01:00", "23小时前"},                                   // 23 h 59 min
+        {"2024-03-09 10:00:00", "6天前"},    {"2024-03-08 11:00:00", "6天前"}, // 6 d 23 h
+        {"2024-03-08 10:00:00", "1周前"},                                      // 7 d
+        {"2024-03-02 10:00:00", "1周前"},                                      // 13 d: 1 week and 6 days
+        {"2024-02-15 10:00:00", "1个月前"},                                    // a calendar month of 29 days
+        {"2023-12-25 10:00:00", "2个月前"},                                    // 2 months and 3 weeks
+        {"2022-04-15 10:00:00", "1年前"},                                      // 1 year and 11 months
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(timeAgoDisplay(at(c.date)), c.expected) << c.date;
+    for (const Case& c : cases) EXPECT_EQ(timeAgoDisplay(at(c.date)), c.expected) << c.date;
 
     setNow("2023-03-01 08:00:00");
     EXPECT_EQ(timeAgoDisplay(at("2023-02-01 08:00:00")), "1个月前") << "a calendar month of 28 days";
 }
 
-TEST_F(DateHelpersTest, AbsoluteTextsFollowTheLocaleStyles)
-{
+TEST_F(DateHelpersTest, AbsoluteTextsFollowTheLocaleStyles) {
     const core::Date date = at("2024-03-15 10:05:09");
     EXPECT_EQ(dateString(date), "Mar 15, 2024");
     const std::string dateTime = dateTimeString(date);
@@ -81,8 +73,7 @@ TEST_F(DateHelpersTest, AbsoluteTextsFollowTheLocaleStyles)
     EXPECT_EQ(dateString(date), "2024年3月15日");
 }
 
-TEST_F(DateHelpersTest, RelativeStringIsAbbreviated)
-{
+TEST_F(DateHelpersTest, RelativeStringIsAbbreviated) {
     core::Locale::setCurrent(core::Locale("zh_CN"));
     EXPECT_EQ(relativeString(at("2024-03-15 09:57:00")), "3分钟前");
     core::Locale::setCurrent(core::Locale("en_US"));
@@ -91,8 +82,7 @@ TEST_F(DateHelpersTest, RelativeStringIsAbbreviated)
 
 // With no locale set, the app speaks its bundle's language (zh_CN): relative dates in Chinese and
 // times on the 24-hour clock, whatever the machine's locale is.
-TEST_F(DateHelpersTest, TextsAreInTheAppsLanguageWithoutALocaleSet)
-{
+TEST_F(DateHelpersTest, TextsAreInTheAppsLanguageWithoutALocaleSet) {
     core::Locale::setCurrent(std::nullopt);
     EXPECT_EQ(core::Locale::current().identifier(), "zh_CN");
     EXPECT_EQ(relativeString(at("2024-03-14 12:00:00")), "22小时前");

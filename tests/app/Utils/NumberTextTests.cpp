@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues)
-{
+TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -43,8 +42,7 @@ TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues)
     EXPECT_EQ(roundedWholeText(2.5), "2");
 }
 
-TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm)
-{
+TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -52,21 +50,9 @@ TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm)
         const char* price;
     };
     const Case cases[] = {
-        {0, "¥0"},
-        {0.5, "¥0.5"},
-        {6.9, "¥6.9"},
-        {6.99, "¥6.99"},
-        {99.99, "¥99.99"},
-        {30, "¥30"},
-        {1234.5, "¥1234.5"},
-        {1e9, "¥1000000000"},
-        {6.999, "¥7"},
-        {0.001, "¥0"},
-        {-0.001, "¥0"},
-        {-12.5, "¥-12.5"},
-        {nan, "¥--"},
-        {inf, "¥--"},
-        {-inf, "¥--"},
+        {0, "¥0"},      {0.5, "¥0.5"},       {6.9, "¥6.9"},        {6.99, "¥6.99"}, {99.99, "¥99.99"},
+        {30, "¥30"},    {1234.5, "¥1234.5"}, {1e9, "¥1000000000"}, {6.999, "¥7"},   {0.001, "¥0"},
+        {-0.001, "¥0"}, {-12.5, "¥-12.5"},   {nan, "¥--"},         {inf, "¥--"},    {-inf, "¥--"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yuan);
@@ -75,8 +61,7 @@ TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm)
     }
 }
 
-TEST(NumberTextTest, StarRatingsReadInTheShortestFormWithAPointAlways)
-{
+TEST(NumberTextTest, StarRatingsReadInTheShortestFormWithAPointAlways) {
     EXPECT_EQ(starRatingText(4), "⭐ 4.0");
     EXPECT_EQ(starRatingText(4.5), "⭐ 4.5");
     EXPECT_EQ(starRatingText(4.25), "⭐ 4.25");

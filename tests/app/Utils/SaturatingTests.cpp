@@ -10,8 +10,7 @@ namespace {
 constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
 constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
 
-TEST(SaturatingTest, ResultsBeyondTheRangeReadAsItsNearestEnd)
-{
+TEST(SaturatingTest, ResultsBeyondTheRangeReadAsItsNearestEnd) {
     struct Case {
         int64_t a;
         int64_t b;

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(ServerRootTest, TheApiPathAndWhatFollowsItAreCutAGatewayPrefixStays)
-{
+TEST(ServerRootTest, TheApiPathAndWhatFollowsItAreCutAGatewayPrefixStays) {
     struct Case {
         const char* base;
         const char* root;
@@ -19,8 +18,7 @@ TEST(ServerRootTest, TheApiPathAndWhatFollowsItAreCutAGatewayPrefixStays)
         {"https://h.example/api", "https://h.example/api"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(serverRoot(c.base), c.root) << c.base;
+    for (const Case& c : cases) EXPECT_EQ(serverRoot(c.base), c.root) << c.base;
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(WebURLTest, OnlyWebAddressesWithAHostAreOpened)
-{
+TEST(WebURLTest, OnlyWebAddressesWithAHostAreOpened) {
     struct Case {
         const char* text;
         bool opened;
@@ -39,8 +38,7 @@ TEST(WebURLTest, OnlyWebAddressesWithAHostAreOpened)
     EXPECT_EQ(webURL("http://127.0.0.1:8080/a?b=c")->host(), "127.0.0.1");
 }
 
-TEST(WebURLTest, OnlyWebAddressesAreHandedToTheSystem)
-{
+TEST(WebURLTest, OnlyWebAddressesAreHandedToTheSystem) {
     std::vector<std::string> opened;
     ui::Application::shared().setOpener([&](const std::vector<std::string>& arguments) {
         opened.push_back(arguments.back());

@@ -19,39 +19,33 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* usagePath = "/ai-tools/usage-records";
 
-json usageRecords(int64_t first, int count)
-{
+json usageRecords(int64_t first, int count) {
     json list = json::array();
     for (int64_t id = first; id < first + count; ++id)
         list.push_back({{"id", id}, {"user_id", 10001}, {"tool_type", "copywriting"}, {"cost_points", 0}});
     return list;
 }
 
-json copywriting(int64_t id, const std::string& content)
-{
+json copywriting(int64_t id, const std::string& content) {
     return {{"id", id}, {"content", content}, {"cost_points", 0}};
 }
 
 class AIToolsViewModelTest : public viewmodeltest::ViewModelTest<AIToolsViewModel> {
 protected:
     // Opens `gate` and waits until the answer it held has come and been handled.
-    bool letThrough(testsupport::MockGate& gate)
-    {
+    bool letThrough(testsupport::MockGate& gate) {
         gate.open();
         return harness->waitUntil([&] { return harness->backend().heldReplyCount() == 0; }) &&
                harness->waitForRepliesOnTheirWay();
     }
-    std::vector<int64_t> recordIds() const
-    {
+    std::vector<int64_t> recordIds() const {
         std::vector<int64_t> ids;
-        for (const AIToolUsageRecordItem& record : model->usageRecords)
-            ids.push_back(record.id);
+        for (const AIToolUsageRecordItem& record : model->usageRecords) ids.push_back(record.id);
         return ids;
     }
 };
 
-TEST_F(AIToolsViewModelTest, UsageRecordsPageOnWhileAPageComesBackFull)
-{
+TEST_F(AIToolsViewModelTest, UsageRecordsPageOnWhileAPageComesBackFull) {
     struct Step {
         const char* name;
         int count; // records in the reply
@@ -90,8 +84,7 @@ TEST_F(AIToolsViewModelTest, UsageRecordsPageOnWhileAPageComesBackFull)
     EXPECT_EQ(model->page(), 2);
 }
 
-TEST_F(AIToolsViewModelTest, ARefreshEmptiesTheListAndAFailedOneLeavesItEmptyAtPageOne)
-{
+TEST_F(AIToolsViewModelTest, ARefreshEmptiesTheListAndAFailedOneLeavesItEmptyAtPageOne) {
     backend().on("GET", usagePath, MockReply::envelope(usageRecords(1, 20)));
     model->loadUsageRecords();
     ASSERT_TRUE(waitForLog(4));
@@ -118,8 +111,7 @@ TEST_F(AIToolsViewModelTest, ARefreshEmptiesTheListAndAFailedOneLeavesItEmptyAtP
     EXPECT_EQ(recordIds(), (std::vector<int64_t>{500, 501, 502}));
 }
 
-TEST_F(AIToolsViewModelTest, OnePageIsOutAtATimeAndARefreshDropsTheReplyItSuperseded)
-{
+TEST_F(AIToolsViewModelTest, OnePageIsOutAtATimeAndARefreshDropsTheReplyItSuperseded) {
     // The first page's answer is held until the refresh's answer has landed.
     auto firstPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", usagePath,
@@ -137,16 +129,15 @@ TEST_F(AIToolsViewModelTest, OnePageIsOutAtATimeAndARefreshDropsTheReplyItSupers
     EXPECT_EQ(recordIds(), (std::vector<int64_t>{900, 901})) << "the slow first page was dropped";
 }
 
-TEST_F(AIToolsViewModelTest, CostTextByCostType)
-{
+TEST_F(AIToolsViewModelTest, CostTextByCostType) {
     struct Case {
         const char* costType;
         int64_t costValue;
         const char* text;
     };
     const Case cases[] = {
-        {"free", 0, "免费"},        {"free", 30, "免费"},    {"points", 10, "10积分"}, {"points", 0, "0积分"},
-        {"vip", 0, "VIP专属"},      {"Points", 10, "未知"},  {"", 0, "未知"},          {"coins", 5, "未知"},
+        {"free", 0, "免费"},   {"free", 30, "免费"},   {"points", 10, "10积分"}, {"points", 0, "0积分"},
+        {"vip", 0, "VIP专属"}, {"Points", 10, "未知"}, {"", 0, "未知"},          {"coins", 5, "未知"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.costType) + " " + std::to_string(c.costValue));
@@ -157,10 +148,8 @@ TEST_F(AIToolsViewModelTest, CostTextByCostType)
     }
 }
 
-TEST_F(AIToolsViewModelTest, AvailabilityIsTheToolsOwnAndSelectingATellsTheScreen)
-{
-    backend().on("GET", "/ai-tools/status",
-                 MockReply::envelope({{"tool_type", "image_gen"}, {"is_available", true}}));
+TEST_F(AIToolsViewModelTest, AvailabilityIsTheToolsOwnAndSelectingATellsTheScreen) {
+    backend().on("GET", "/ai-tools/status", MockReply::envelope({{"tool_type", "image_gen"}, {"is_available", true}}));
     model->loadToolStatus("image_gen");
     ASSERT_TRUE(waitForLog(1));
     AIToolItem tool;
@@ -176,8 +165,7 @@ TEST_F(AIToolsViewModelTest, AvailabilityIsTheToolsOwnAndSelectingATellsTheScree
     EXPECT_EQ(model->currentTool->type, "image_gen");
 }
 
-TEST_F(AIToolsViewModelTest, AStatusReadAgainReplacesItsEntry)
-{
+TEST_F(AIToolsViewModelTest, AStatusReadAgainReplacesItsEntry) {
     backend().on("GET", "/ai-tools/status",
                  std::vector<MockReply>{MockReply::envelope({{"tool_type", "image_gen"}, {"queue_count", 3}}),
                                         MockReply::envelope({{"tool_type", "image_gen"}, {"queue_count", 7}})});
@@ -191,8 +179,7 @@ TEST_F(AIToolsViewModelTest, AStatusReadAgainReplacesItsEntry)
     EXPECT_EQ(backend().requests("GET", "/ai-tools/status").back().queryValue("tool_type"), "image_gen");
 }
 
-TEST_F(AIToolsViewModelTest, AGenerationCompletesBeforeTheCallbacksAndAFailureKeepsTheLastResult)
-{
+TEST_F(AIToolsViewModelTest, AGenerationCompletesBeforeTheCallbacksAndAFailureKeepsTheLastResult) {
     const char* path = "/ai-tools/copywriting/generate";
     auto completion = [this](bool success) { log.push_back(success ? "completion yes" : "completion no"); };
 
@@ -214,18 +201,17 @@ TEST_F(AIToolsViewModelTest, AGenerationCompletesBeforeTheCallbacksAndAFailureKe
     EXPECT_EQ(model->copywritingResult->content, "第一篇") << "the last result stays";
 }
 
-TEST_F(AIToolsViewModelTest, EachGeneratorKeepsItsOwnResult)
-{
+TEST_F(AIToolsViewModelTest, EachGeneratorKeepsItsOwnResult) {
     backend().on("POST", "/ai-tools/image/generate",
                  MockReply::envelope({{"id", 2}, {"image_url", "http://127.0.0.1/x.png"}, {"cost_points", 20}}));
     backend().on("POST", "/ai-tools/strategy/generate",
                  MockReply::envelope({{"id", 3}, {"title", "攻略"}, {"content", "先熟悉地图"}, {"cost_points", 10}}));
     backend().on("POST", "/ai-tools/data-analysis/analyze",
                  MockReply::envelope({{"id", 4},
-                                         {"summary", "胜率上升"},
-                                         {"insights", {"残局出色"}},
-                                         {"recommendations", {"多练道具"}},
-                                         {"cost_points", 0}}));
+                                      {"summary", "胜率上升"},
+                                      {"insights", {"残局出色"}},
+                                      {"recommendations", {"多练道具"}},
+                                      {"cost_points", 0}}));
     backend().on("POST", "/ai-tools/companion/session/create",
                  MockReply::envelope({{"id", 77}, {"user_id", 10001}, {"companion_type", "coach"}}));
     int succeeded = 0;
@@ -249,8 +235,7 @@ TEST_F(AIToolsViewModelTest, EachGeneratorKeepsItsOwnResult)
               (json{{"data_type", "win_rate"}}));
 }
 
-TEST_F(AIToolsViewModelTest, EndingASessionClearsItOnlyWhenTheBackEndSaysItEnded)
-{
+TEST_F(AIToolsViewModelTest, EndingASessionClearsItOnlyWhenTheBackEndSaysItEnded) {
     backend().on("POST", "/ai-tools/companion/session/create",
                  MockReply::envelope({{"id", 77}, {"user_id", 10001}, {"companion_type", "coach"}}));
     model->startCompanionSession("coach");
@@ -273,8 +258,7 @@ TEST_F(AIToolsViewModelTest, EndingASessionClearsItOnlyWhenTheBackEndSaysItEnded
     EXPECT_FALSE(model->companionSession);
 }
 
-TEST_F(AIToolsViewModelTest, AReplyAfterTheViewModelWentCallsNothing)
-{
+TEST_F(AIToolsViewModelTest, AReplyAfterTheViewModelWentCallsNothing) {
     auto answer = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/ai-tools/copywriting/generate",
                  MockReply(MockReply::envelope(copywriting(1, "迟到的"))).heldUntil(answer));

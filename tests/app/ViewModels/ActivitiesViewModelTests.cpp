@@ -20,37 +20,30 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* activitiesPath = "/activity/list";
 
-json activityPage(int64_t first, int count)
-{
+json activityPage(int64_t first, int count) {
     json list = json::array();
     for (int64_t id = first; id < first + count; ++id)
         list.push_back({{"id", id}, {"title", "活动" + std::to_string(id)}, {"status", 1}, {"is_joined", false}});
     return list;
 }
 
-std::vector<int64_t> activityIdRange(int64_t first, int count)
-{
+std::vector<int64_t> activityIdRange(int64_t first, int count) {
     std::vector<int64_t> ids;
-    for (int64_t id = first; id < first + count; ++id)
-        ids.push_back(id);
+    for (int64_t id = first; id < first + count; ++id) ids.push_back(id);
     return ids;
 }
 
 class ActivitiesViewModelTest : public viewmodeltest::ViewModelTest<ActivitiesViewModel> {
 protected:
-    std::vector<int64_t> activityIds() const
-    {
+    std::vector<int64_t> activityIds() const {
         std::vector<int64_t> ids;
-        for (const auto& activity : model->activities)
-            ids.push_back(activity.id);
+        for (const auto& activity : model->activities) ids.push_back(activity.id);
         return ids;
     }
-    std::string lastPageAskedFor() const
-    {
+    std::string lastPageAskedFor() const {
         return backend().requests("GET", activitiesPath).back().queryValue("page").value_or("?");
     }
-    void load(bool refresh, const MockReply& reply)
-    {
+    void load(bool refresh, const MockReply& reply) {
         log.clear();
         backend().on("GET", activitiesPath, reply);
         model->loadActivities(refresh);
@@ -60,8 +53,7 @@ protected:
     testsupport::MockBackend& backend() const { return harness->backend(); }
 };
 
-TEST_F(ActivitiesViewModelTest, PagesAppendUntilAShortOneAndAskEvenWithoutMore)
-{
+TEST_F(ActivitiesViewModelTest, PagesAppendUntilAShortOneAndAskEvenWithoutMore) {
     EXPECT_TRUE(model->activities.empty());
     EXPECT_EQ(model->currentPage, 1);
     EXPECT_TRUE(model->hasMoreData);
@@ -96,8 +88,7 @@ TEST_F(ActivitiesViewModelTest, PagesAppendUntilAShortOneAndAskEvenWithoutMore)
     }
 }
 
-TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce)
-{
+TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce) {
     load(false, MockReply::envelope(activityPage(1, 20)));
     load(false, MockReply::envelope(activityPage(21, 20)));
 
@@ -135,8 +126,7 @@ TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce)
     EXPECT_FALSE(model->hasMoreData);
 }
 
-TEST_F(ActivitiesViewModelTest, JoiningAnswersAndChangesNothingHere)
-{
+TEST_F(ActivitiesViewModelTest, JoiningAnswersAndChangesNothingHere) {
     load(false, MockReply::envelope(activityPage(1, 1)));
     const ActivityItem activity = model->activities.front();
     struct Case {
@@ -155,8 +145,7 @@ TEST_F(ActivitiesViewModelTest, JoiningAnswersAndChangesNothingHere)
         log.clear();
         backend().on("POST", "/activity/1/join", c.reply);
         std::function<void(bool)> completion;
-        if (c.withCompletion)
-            completion = [this](bool joined) { log.push_back(joined ? "answer yes" : "answer no"); };
+        if (c.withCompletion) completion = [this](bool joined) { log.push_back(joined ? "answer yes" : "answer no"); };
         model->joinActivity(activity, completion);
         ASSERT_TRUE(waitForLog(c.log.size(), 0.2));
         EXPECT_EQ(log, c.log);
@@ -164,13 +153,13 @@ TEST_F(ActivitiesViewModelTest, JoiningAnswersAndChangesNothingHere)
     }
 }
 
-TEST_F(ActivitiesViewModelTest, StatusTexts)
-{
+TEST_F(ActivitiesViewModelTest, StatusTexts) {
     struct Case {
         std::optional<int64_t> status;
         const char* text;
     };
-    const Case cases[] = {{0, "未开始"}, {1, "进行中"}, {2, "已结束"}, {3, "未知"}, {-1, "未知"}, {std::nullopt, "未知"}};
+    const Case cases[] = {{0, "未开始"}, {1, "进行中"}, {2, "已结束"},
+                          {3, "未知"},   {-1, "未知"},  {std::nullopt, "未知"}};
     for (const Case& c : cases) {
         ActivityItem activity;
         activity.status = c.status;

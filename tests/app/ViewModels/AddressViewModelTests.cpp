@@ -16,22 +16,19 @@ using Strings = std::vector<std::string>;
 
 class AddressViewModelTest : public FeedViewModelTest<AddressViewModel> {
 protected:
-    void loadAddresses(const json& list)
-    {
+    void loadAddresses(const json& list) {
         backend().on("GET", "/trade/addresses", mall::ok(list));
         log.clear();
         model->loadAddresses();
         ASSERT_TRUE(waitForLog(4));
         log.clear();
     }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); };
     }
 };
 
-TEST_F(AddressViewModelTest, TheDefaultAddressIsTheFirstMarkedElseTheFirst)
-{
+TEST_F(AddressViewModelTest, TheDefaultAddressIsTheFirstMarkedElseTheFirst) {
     struct Case {
         json list;
         std::optional<int64_t> id;
@@ -48,8 +45,7 @@ TEST_F(AddressViewModelTest, TheDefaultAddressIsTheFirstMarkedElseTheFirst)
     }
 }
 
-TEST_F(AddressViewModelTest, CreatingAndEditingSendTheFormAndLoadTheListAgain)
-{
+TEST_F(AddressViewModelTest, CreatingAndEditingSendTheFormAndLoadTheListAgain) {
     loadAddresses(json{mall::address(1, "A", true)});
     backend().on("POST", "/trade/addresses", mall::ok(mall::address(2, "B")));
     backend().on("PUT", "/trade/addresses/{id}", mall::done());
@@ -57,8 +53,13 @@ TEST_F(AddressViewModelTest, CreatingAndEditingSendTheFormAndLoadTheListAgain)
     ASSERT_TRUE(waitForLog(7));
     EXPECT_EQ(log, (Strings{"loading", "answer yes", "loaded", "loading", "loaded", "success", "update"}));
     const json created = backend().requests("POST", "/trade/addresses").back().json();
-    EXPECT_EQ(created, (json{{"name", " "}, {"phone", "138"}, {"province", ""}, {"city", ""}, {"district", ""},
-                             {"detail", "科技园"}, {"is_default", false}}));
+    EXPECT_EQ(created, (json{{"name", " "},
+                             {"phone", "138"},
+                             {"province", ""},
+                             {"city", ""},
+                             {"district", ""},
+                             {"detail", "科技园"},
+                             {"is_default", false}}));
 
     model->updateAddress(1, "A", "139", "广东省", "深圳市", "南山区", "1号", true, recordAnswer());
     ASSERT_TRUE(waitForLog(14));
@@ -74,8 +75,7 @@ TEST_F(AddressViewModelTest, CreatingAndEditingSendTheFormAndLoadTheListAgain)
     EXPECT_EQ(log, (Strings{"loading", "answer no", "loaded", "error 手机号不对"}));
 }
 
-TEST_F(AddressViewModelTest, DeletingShortensTheListWithoutALoadAndSettingTheDefaultLoadsIt)
-{
+TEST_F(AddressViewModelTest, DeletingShortensTheListWithoutALoadAndSettingTheDefaultLoadsIt) {
     loadAddresses(json{mall::address(1, "A", true), mall::address(2, "B")});
     backend().on("DELETE", "/trade/addresses/{id}", std::vector<MockReply>{mall::failure("删除失败"), mall::done()});
     model->deleteAddress(2, recordAnswer());

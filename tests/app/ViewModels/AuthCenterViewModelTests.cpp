@@ -13,17 +13,18 @@ namespace {
 using nlohmann::json;
 using viewmodeltest::MockReply;
 
-json application(const char* type, int status, const char* updatedAt)
-{
-    return {{"id", 1},          {"user_id", 9},
-            {"auth_type", type}, {"status", status},
-            {"created_at", "2026-01-01 10:00:00"}, {"updated_at", updatedAt}};
+json application(const char* type, int status, const char* updatedAt) {
+    return {{"id", 1},
+            {"user_id", 9},
+            {"auth_type", type},
+            {"status", status},
+            {"created_at", "2026-01-01 10:00:00"},
+            {"updated_at", updatedAt}};
 }
 
 class AuthCenterViewModelTest : public viewmodeltest::ViewModelTest<AuthCenterViewModel> {};
 
-TEST_F(AuthCenterViewModelTest, CurrentLevelIsTheApprovedOneUpdatedLast)
-{
+TEST_F(AuthCenterViewModelTest, CurrentLevelIsTheApprovedOneUpdatedLast) {
     struct Case {
         const char* name;
         json applications;
@@ -58,19 +59,19 @@ TEST_F(AuthCenterViewModelTest, CurrentLevelIsTheApprovedOneUpdatedLast)
         EXPECT_EQ(model->currentAuth(), c.current);
         EXPECT_EQ(model->applications.size(), c.applications.size());
     }
-    EXPECT_EQ(AuthCenterViewModel::availableAuthTypes(),
-              (std::vector<AuthType>{AuthType::yellow, AuthType::gold, AuthType::purple, AuthType::red, AuthType::blue}));
+    EXPECT_EQ(
+        AuthCenterViewModel::availableAuthTypes(),
+        (std::vector<AuthType>{AuthType::yellow, AuthType::gold, AuthType::purple, AuthType::red, AuthType::blue}));
 }
 
-TEST_F(AuthCenterViewModelTest, StatusTextsByCode)
-{
+TEST_F(AuthCenterViewModelTest, StatusTextsByCode) {
     struct Case {
         int status;
         std::optional<std::string> own;
         const char* text;
     };
-    const Case cases[] = {{0, "x", "待审核"}, {1, {}, "审核中"}, {2, {}, "已通过"}, {3, {}, "已驳回"},
-                          {4, "已冻结", "已冻结"}, {9, {}, "未知状态"}};
+    const Case cases[] = {{0, "x", "待审核"}, {1, {}, "审核中"},       {2, {}, "已通过"},
+                          {3, {}, "已驳回"},  {4, "已冻结", "已冻结"}, {9, {}, "未知状态"}};
     for (const Case& c : cases) {
         AuthApplicationItem item;
         item.status = c.status;
@@ -79,8 +80,7 @@ TEST_F(AuthCenterViewModelTest, StatusTextsByCode)
     }
 }
 
-TEST_F(AuthCenterViewModelTest, LoadsRunSideBySideAndAFailureKeepsItsList)
-{
+TEST_F(AuthCenterViewModelTest, LoadsRunSideBySideAndAFailureKeepsItsList) {
     backend().on("GET", "/auth-center/levels", MockReply::envelope(nullptr, 500, "等级加载失败"));
     backend().on("GET", "/auth-center/applications",
                  MockReply::envelope(json::array({application("gold", 2, "2026-01-01 00:00:00")})));
@@ -92,10 +92,12 @@ TEST_F(AuthCenterViewModelTest, LoadsRunSideBySideAndAFailureKeepsItsList)
     EXPECT_EQ(model->currentAuth(), AuthType::gold);
 }
 
-TEST_F(AuthCenterViewModelTest, OneApplicationAtATimeWithItsOutcome)
-{
+TEST_F(AuthCenterViewModelTest, OneApplicationAtATimeWithItsOutcome) {
     std::vector<bool> answers;
-    auto answer = [&](bool ok) { answers.push_back(ok); log.push_back("answered"); };
+    auto answer = [&](bool ok) {
+        answers.push_back(ok);
+        log.push_back("answered");
+    };
     backend().on("POST", "/auth-center/apply",
                  std::vector<MockReply>{MockReply::envelope(nullptr, 400, "已有审核中的申请"),
                                         MockReply::envelope(application("gold", 0, "2026-01-01 00:00:00"))});

@@ -14,8 +14,7 @@ namespace {
 
 class BaseViewModelTest : public testsupport::ManualClockTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ManualClockTest::SetUp();
         model = std::make_unique<BaseViewModel>();
         model->onError = [this](const NetworkError& error) { log.push_back("error " + error.errorDescription()); };
@@ -30,8 +29,7 @@ protected:
 
 } // namespace
 
-TEST_F(BaseViewModelTest, CallbacksRunLaterOnTheMainQueueInCallOrder)
-{
+TEST_F(BaseViewModelTest, CallbacksRunLaterOnTheMainQueueInCallOrder) {
     model->setLoading(true);
     model->setLoading(false);
     model->handleError(NetworkError::unauthorized());
@@ -44,8 +42,7 @@ TEST_F(BaseViewModelTest, CallbacksRunLaterOnTheMainQueueInCallOrder)
                                              "update"}));
 }
 
-TEST_F(BaseViewModelTest, CallbacksAreLookedUpWhenTheyRun)
-{
+TEST_F(BaseViewModelTest, CallbacksAreLookedUpWhenTheyRun) {
     model->notifySuccess();
     model->onSuccess = nullptr;
     model->onUpdate = [this] { log.push_back("new update"); };
@@ -55,8 +52,7 @@ TEST_F(BaseViewModelTest, CallbacksAreLookedUpWhenTheyRun)
     EXPECT_EQ(log, (std::vector<std::string>{"new update"})) << "only onUpdate, the one assigned in between";
 }
 
-TEST_F(BaseViewModelTest, NothingRunsOnceTheViewModelIsGone)
-{
+TEST_F(BaseViewModelTest, NothingRunsOnceTheViewModelIsGone) {
     model->setLoading(true);
     model->notifySuccess();
     model.reset();
@@ -75,8 +71,7 @@ TEST_F(BaseViewModelTest, NothingRunsOnceTheViewModelIsGone)
     EXPECT_EQ(log, (std::vector<std::string>{"success"}));
 }
 
-TEST_F(BaseViewModelTest, FiringFromAnotherThreadDeliversOnTheMainThread)
-{
+TEST_F(BaseViewModelTest, FiringFromAnotherThreadDeliversOnTheMainThread) {
     std::vector<bool> onMain;
     model->onUpdate = [&onMain] { onMain.push_back(core::RunLoop::isMainThread()); };
     std::thread([this] { model->notifyUpdate(); }).join();

@@ -16,22 +16,19 @@ using Strings = std::vector<std::string>;
 
 class CartViewModelTest : public FeedViewModelTest<CartViewModel> {
 protected:
-    void loadCart(const json& lines)
-    {
+    void loadCart(const json& lines) {
         backend().on("GET", "/trade/cart", mall::ok(lines));
         log.clear();
         model->loadCart();
         ASSERT_TRUE(waitForLog(4));
         log.clear();
     }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); };
     }
 };
 
-TEST_F(CartViewModelTest, TotalsCountOnlyTheSelectedLines)
-{
+TEST_F(CartViewModelTest, TotalsCountOnlyTheSelectedLines) {
     struct Case {
         const char* name;
         json lines;
@@ -40,8 +37,8 @@ TEST_F(CartViewModelTest, TotalsCountOnlyTheSelectedLines)
         bool allSelected;
     };
     const Case cases[] = {
-        {"one of two", json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "键盘", 3.0, 1, false)},
-         25.0, 1, false},
+        {"one of two", json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "键盘", 3.0, 1, false)}, 25.0,
+         1, false},
         {"lines not units", json{mall::cartLine(1, 11, "鼠标", 1, 1), mall::cartLine(2, 12, "键盘", 2, 3)}, 7.0, 2,
          true},
         {"empty", json::array(), 0.0, 0, false},
@@ -55,8 +52,7 @@ TEST_F(CartViewModelTest, TotalsCountOnlyTheSelectedLines)
     }
 }
 
-TEST_F(CartViewModelTest, SelectionChangesStayOnTheDevice)
-{
+TEST_F(CartViewModelTest, SelectionChangesStayOnTheDevice) {
     loadCart(json{mall::cartLine(1, 11, "鼠标", 10, 1), mall::cartLine(2, 12, "键盘", 20, 1, false)});
     model->toggleSelectAll();
     EXPECT_TRUE(model->isAllSelected()) << "one unselected: all get selected";
@@ -76,8 +72,7 @@ TEST_F(CartViewModelTest, SelectionChangesStayOnTheDevice)
     EXPECT_EQ(backend().requestCount(), 2u) << "only the two loads went out";
 }
 
-TEST_F(CartViewModelTest, AQuantityIsWrittenBeforeTheReplyAndKeptAfterAFailure)
-{
+TEST_F(CartViewModelTest, AQuantityIsWrittenBeforeTheReplyAndKeptAfterAFailure) {
     loadCart(json{mall::cartLine(1, 11, "鼠标", 10, 1)});
     struct Case {
         MockReply reply;
@@ -103,8 +98,7 @@ TEST_F(CartViewModelTest, AQuantityIsWrittenBeforeTheReplyAndKeptAfterAFailure)
     }
 }
 
-TEST_F(CartViewModelTest, RemovalAndClearingChangeTheListOnlyOnSuccess)
-{
+TEST_F(CartViewModelTest, RemovalAndClearingChangeTheListOnlyOnSuccess) {
     const json lines = {mall::cartLine(1, 11, "鼠标", 10, 1), mall::cartLine(1, 12, "键盘", 20, 1),
                         mall::cartLine(2, 13, "耳机", 30, 1)};
     loadCart(lines);

@@ -23,8 +23,7 @@ const std::string kIdNumber = "110101199003074518";
 // A loopback back end on the manual clock, and a log of every change of a view model's values.
 class CertificationViewModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
@@ -35,8 +34,7 @@ protected:
     bool waitFor(const std::function<bool()>& done) { return harness->waitUntil(done); }
 
     // Every change of the view model's values, in order, as "name=value".
-    void record(CertificationViewModel& model)
-    {
+    void record(CertificationViewModel& model) {
         const auto text = [](const std::optional<std::string>& message) { return message.value_or("nil"); };
         subscriptions.push_back(model.isLoading.sink(
             [this](const bool& v) { changes.push_back(std::string("loading=") + (v ? "yes" : "no")); }));
@@ -58,21 +56,29 @@ protected:
 
 } // namespace
 
-TEST_F(CertificationViewModelTest, SubmissionUploadsEachPhotoThenApplies)
-{
+TEST_F(CertificationViewModelTest, SubmissionUploadsEachPhotoThenApplies) {
     struct Case {
         const char* name;
         std::optional<std::string> front, back, phone, email;
-        std::vector<std::string> uploads;      // photo bytes in the order they go up
-        nlohmann::json photoKeys;              // the photo and contact keys of the application
+        std::vector<std::string> uploads; // photo bytes in the order they go up
+        nlohmann::json photoKeys;         // the photo and contact keys of the application
     };
     const Case cases[] = {
-        {"both photos", "FRONT", "BACK", std::nullopt, std::nullopt, {"FRONT", "BACK"},
+        {"both photos",
+         "FRONT",
+         "BACK",
+         std::nullopt,
+         std::nullopt,
+         {"FRONT", "BACK"},
          {{"id_card_front", "https://cdn/1.jpg"}, {"id_card_back", "https://cdn/2.jpg"}}},
-        {"only the back", std::nullopt, "BACK", "", "a@b.c", {"BACK"},
+        {"only the back",
+         std::nullopt,
+         "BACK",
+         "",
+         "a@b.c",
+         {"BACK"},
          {{"id_card_back", "https://cdn/1.jpg"}, {"contact_email", "a@b.c"}}},
-        {"no photos", std::nullopt, std::nullopt, "13800138000", std::nullopt, {},
-         {{"contact_phone", "13800138000"}}},
+        {"no photos", std::nullopt, std::nullopt, "13800138000", std::nullopt, {}, {{"contact_phone", "13800138000"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,9 +96,10 @@ TEST_F(CertificationViewModelTest, SubmissionUploadsEachPhotoThenApplies)
         ASSERT_EQ(uploads.size(), c.uploads.size());
         for (std::size_t i = 0; i < uploads.size(); ++i) {
             EXPECT_EQ(uploads[i].multipartPart(R"(Content-Disposition: form-data; name="type")"), "certification");
-            EXPECT_EQ(uploads[i].multipartPart("Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
-                                       "Content-Type: image/jpeg"),
-                      c.uploads[i]);
+            EXPECT_EQ(
+                uploads[i].multipartPart("Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
+                                         "Content-Type: image/jpeg"),
+                c.uploads[i]);
         }
         const auto applications = backend().requests("POST", "/certification/apply");
         ASSERT_EQ(applications.size(), 1u);
@@ -107,8 +114,7 @@ TEST_F(CertificationViewModelTest, SubmissionUploadsEachPhotoThenApplies)
     }
 }
 
-TEST_F(CertificationViewModelTest, AFailedStepEndsTheSubmission)
-{
+TEST_F(CertificationViewModelTest, AFailedStepEndsTheSubmission) {
     struct Case {
         const char* name;
         std::vector<MockReply> uploadReplies;
@@ -117,13 +123,24 @@ TEST_F(CertificationViewModelTest, AFailedStepEndsTheSubmission)
         const char* error;
     };
     const Case cases[] = {
-        {"front upload refused", {MockReply::envelope(nullptr, 413, "图片过大", 413)}, MockReply::envelope(nullptr), 1, 0,
+        {"front upload refused",
+         {MockReply::envelope(nullptr, 413, "图片过大", 413)},
+         MockReply::envelope(nullptr),
+         1,
+         0,
          "图片过大"},
         {"back upload lost",
-         {MockReply::envelope({{"url", "https://cdn/1.jpg"}}), MockReply::drop()}, MockReply::envelope(nullptr), 2, 0,
+         {MockReply::envelope({{"url", "https://cdn/1.jpg"}}), MockReply::drop()},
+         MockReply::envelope(nullptr),
+         2,
+         0,
          "网络错误"},
-        {"application refused", {MockReply::envelope({{"url", "u"}})}, MockReply::envelope(nullptr, 40001, "身份证号已被使用"),
-         2, 1, "身份证号已被使用"},
+        {"application refused",
+         {MockReply::envelope({{"url", "u"}})},
+         MockReply::envelope(nullptr, 40001, "身份证号已被使用"),
+         2,
+         1,
+         "身份证号已被使用"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,8 +159,7 @@ TEST_F(CertificationViewModelTest, AFailedStepEndsTheSubmission)
     }
 }
 
-TEST_F(CertificationViewModelTest, EmptyUploadAddressIsNotSentAgainNorApplied)
-{
+TEST_F(CertificationViewModelTest, EmptyUploadAddressIsNotSentAgainNorApplied) {
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", ""}}));
     backend().on("POST", "/certification/apply", MockReply::envelope(nullptr));
     CertificationViewModel model;
@@ -156,15 +172,15 @@ TEST_F(CertificationViewModelTest, EmptyUploadAddressIsNotSentAgainNorApplied)
               (nlohmann::json{{"cert_type", "personal"}, {"real_name", " "}, {"id_card_number", " "}}));
 }
 
-TEST_F(CertificationViewModelTest, StatusRepliesBareOrInTheEnvelope)
-{
+TEST_F(CertificationViewModelTest, StatusRepliesBareOrInTheEnvelope) {
     struct Case {
         const char* name;
         MockReply reply;
         CertificationStatus status;
     };
     const Case cases[] = {
-        {"bare, certified", MockReply::json({{"is_certified", true}, {"has_pending", true}}), CertificationStatus::verified},
+        {"bare, certified", MockReply::json({{"is_certified", true}, {"has_pending", true}}),
+         CertificationStatus::verified},
         {"enveloped, pending", MockReply::envelope({{"has_pending", true}, {"pending_auth_type", "personal"}}),
          CertificationStatus::pending},
         {"enveloped, certified", MockReply::envelope({{"is_certified", true}}), CertificationStatus::verified},
@@ -193,8 +209,7 @@ TEST_F(CertificationViewModelTest, StatusRepliesBareOrInTheEnvelope)
     }
 }
 
-TEST_F(CertificationViewModelTest, TwoSubmissionsRunSideBySide)
-{
+TEST_F(CertificationViewModelTest, TwoSubmissionsRunSideBySide) {
     // The first application answers late: the second submission ends first and clears the flag.
     auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/certification/apply",
@@ -214,8 +229,7 @@ TEST_F(CertificationViewModelTest, TwoSubmissionsRunSideBySide)
     EXPECT_EQ(backend().requests("POST", "/certification/apply").size(), 2u);
 }
 
-TEST_F(CertificationViewModelTest, NothingMoreOnceTheViewModelIsGone)
-{
+TEST_F(CertificationViewModelTest, NothingMoreOnceTheViewModelIsGone) {
     auto uploaded = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", "u"}}).heldUntil(uploaded));
     auto model = std::make_unique<CertificationViewModel>();
@@ -226,4 +240,3 @@ TEST_F(CertificationViewModelTest, NothingMoreOnceTheViewModelIsGone)
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requestCount(), 1u) << "no back photo, no application";
 }
-

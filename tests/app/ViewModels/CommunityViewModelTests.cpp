@@ -18,14 +18,12 @@ using Strings = std::vector<std::string>;
 
 class CommunityViewModelTest : public FeedViewModelTest<CommunityViewModel> {
 protected:
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
 };
 
-TEST_F(CommunityViewModelTest, PagesFollowOneAnotherWhetherOrNotTheLastWasFull)
-{
+TEST_F(CommunityViewModelTest, PagesFollowOneAnotherWhetherOrNotTheLastWasFull) {
     struct Step {
         MockReply reply;
         const char* pageAskedFor;
@@ -52,8 +50,7 @@ TEST_F(CommunityViewModelTest, PagesFollowOneAnotherWhetherOrNotTheLastWasFull)
     }
 }
 
-TEST_F(CommunityViewModelTest, ARefreshEmptiesAtOnceAndAFailureLeavesItEmpty)
-{
+TEST_F(CommunityViewModelTest, ARefreshEmptiesAtOnceAndAFailureLeavesItEmpty) {
     backend().on("GET", "/content/posts", feed::postsPage(1, 20));
     model->loadPosts();
     model->loadPosts();
@@ -77,8 +74,7 @@ TEST_F(CommunityViewModelTest, ARefreshEmptiesAtOnceAndAFailureLeavesItEmpty)
     EXPECT_EQ(postIds(), idRange(1, 20));
 }
 
-TEST_F(CommunityViewModelTest, ARefreshOverlappingANextPageLeavesNoDuplicates)
-{
+TEST_F(CommunityViewModelTest, ARefreshOverlappingANextPageLeavesNoDuplicates) {
     backend().on("GET", "/content/posts", feed::postsPage(1, 20));
     model->loadPosts();
     ASSERT_TRUE(waitForLog(4));
@@ -104,8 +100,7 @@ TEST_F(CommunityViewModelTest, ARefreshOverlappingANextPageLeavesNoDuplicates)
     EXPECT_EQ(pagesAskedFor().back(), "2") << "the next page follows the refresh";
 }
 
-TEST_F(CommunityViewModelTest, TeamUpPostsAnswerAtOnceOnTheDevice)
-{
+TEST_F(CommunityViewModelTest, TeamUpPostsAnswerAtOnceOnTheDevice) {
     for (bool refresh : {false, true}) {
         log.clear();
         model->loadTeamPosts(refresh);
@@ -117,8 +112,7 @@ TEST_F(CommunityViewModelTest, TeamUpPostsAnswerAtOnceOnTheDevice)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(CommunityViewModelTest, LikesAnswerFirstAndLeaveTheCountsAlone)
-{
+TEST_F(CommunityViewModelTest, LikesAnswerFirstAndLeaveTheCountsAlone) {
     backend().on("GET", "/content/posts", feed::postsPage(7, 1));
     model->loadPosts();
     ASSERT_TRUE(waitForLog(4));
@@ -147,8 +141,7 @@ TEST_F(CommunityViewModelTest, LikesAnswerFirstAndLeaveTheCountsAlone)
     }
 }
 
-TEST_F(CommunityViewModelTest, ATextPostIsSentAsTypedAndNotListed)
-{
+TEST_F(CommunityViewModelTest, ATextPostIsSentAsTypedAndNotListed) {
     backend().on("POST", "/content/posts", MockReply::envelope({{"id", 77}, {"title", ""}}));
     model->createPost("", "", recordAnswer());
     ASSERT_TRUE(waitForLog(5));
@@ -161,14 +154,15 @@ TEST_F(CommunityViewModelTest, ATextPostIsSentAsTypedAndNotListed)
     model->createPost(" 标题 ", "正文");
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 标题不能为空"}));
-    EXPECT_EQ(backend().requests("POST", "/content/posts").at(1).json(), (json{{"title", " 标题 "}, {"content", "正文"}}));
+    EXPECT_EQ(backend().requests("POST", "/content/posts").at(1).json(),
+              (json{{"title", " 标题 "}, {"content", "正文"}}));
 }
 
-TEST_F(CommunityViewModelTest, AReleasedViewModelHearsNothing)
-{
+TEST_F(CommunityViewModelTest, AReleasedViewModelHearsNothing) {
     auto answers = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/content/posts", MockReply(feed::postsPage(1, 20)).heldUntil(answers));
-    backend().on("POST", "/content/posts/{id}/like", MockReply(MockReply::envelope({{"liked", true}})).heldUntil(answers));
+    backend().on("POST", "/content/posts/{id}/like",
+                 MockReply(MockReply::envelope({{"liked", true}})).heldUntil(answers));
     backend().on("POST", "/content/posts", MockReply(MockReply::envelope({{"id", 1}})).heldUntil(answers));
     model->loadPosts();
     model->toggleLike(1, recordAnswer());

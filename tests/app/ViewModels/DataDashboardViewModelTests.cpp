@@ -16,22 +16,19 @@ namespace {
 using nlohmann::json;
 using viewmodeltest::MockReply;
 
-const json overviewReply = {{"total_users", 900}, {"active_users", 120}, {"total_posts", 15500}, {"revenue", 88.5},
-                            {"growth_rate", -2.26}};
+const json overviewReply = {
+    {"total_users", 900}, {"active_users", 120}, {"total_posts", 15500}, {"revenue", 88.5}, {"growth_rate", -2.26}};
 const json activityReply = {{"date", "2026-12-01"}, {"active_users", 40}, {"sessions", 77}, {"avg_duration", 125.9}};
 const json contentReply = {{"posts", 3}, {"comments", 9}};
 const json interactionReply = {{"impressions", 1000}, {"clicks", 12}, {"ctr", 1.2}};
 const json revenueReply = {{"revenue", 66.6}, {"orders", 4}};
 
-MockReply failure(const char* message)
-{
-    return MockReply::envelope(nullptr, 1001, message);
-}
+MockReply failure(const char* message) { return MockReply::envelope(nullptr, 1001, message); }
 
 class DataDashboardViewModelTest : public viewmodeltest::ViewModelTest<DataDashboardViewModel> {
 protected:
-    void answerAll(MockReply overview, MockReply activity, MockReply content, MockReply interaction, MockReply revenue)
-    {
+    void answerAll(MockReply overview, MockReply activity, MockReply content, MockReply interaction,
+                   MockReply revenue) {
         backend().on("GET", "/dashboard/overview", std::move(overview));
         backend().on("GET", "/dashboard/activity", std::move(activity));
         backend().on("GET", "/dashboard/content", std::move(content));
@@ -40,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(DataDashboardViewModelTest, FormattersAsTheDashboardWritesThem)
-{
+TEST_F(DataDashboardViewModelTest, FormattersAsTheDashboardWritesThem) {
     struct Count {
         int64_t value;
         const char* text;
@@ -56,12 +52,8 @@ TEST_F(DataDashboardViewModelTest, FormattersAsTheDashboardWritesThem)
         const char* growth;
     };
     const Amount amounts[] = {
-        {0, "¥0.00", "+0.0%"},
-        {-0.04, "¥-0.04", "0.0%"},
-        {-2.26, "¥-2.26", "-2.3%"},
-        {0.04, "¥0.04", "+0.0%"},
-        {12.34, "¥12.34", "+12.3%"},
-        {std::numeric_limits<double>::quiet_NaN(), "¥--", "--%"},
+        {0, "¥0.00", "+0.0%"},    {-0.04, "¥-0.04", "0.0%"},   {-2.26, "¥-2.26", "-2.3%"},
+        {0.04, "¥0.04", "+0.0%"}, {12.34, "¥12.34", "+12.3%"}, {std::numeric_limits<double>::quiet_NaN(), "¥--", "--%"},
     };
     for (const Amount& a : amounts) {
         SCOPED_TRACE(a.value);
@@ -71,8 +63,7 @@ TEST_F(DataDashboardViewModelTest, FormattersAsTheDashboardWritesThem)
     EXPECT_TRUE(log.empty()) << "formatting reports nothing";
 }
 
-TEST_F(DataDashboardViewModelTest, LoadAllReportsOnceWhateverFailsAndKeepsWhatFailed)
-{
+TEST_F(DataDashboardViewModelTest, LoadAllReportsOnceWhateverFailsAndKeepsWhatFailed) {
     answerAll(MockReply::envelope(overviewReply), MockReply::envelope(activityReply), MockReply::envelope(contentReply),
               MockReply::envelope(interactionReply), MockReply::envelope(revenueReply));
     model->loadAllData();
@@ -112,8 +103,7 @@ TEST_F(DataDashboardViewModelTest, LoadAllReportsOnceWhateverFailsAndKeepsWhatFa
     EXPECT_TRUE(model->aiSuggestions.empty()) << "loading all leaves the series and the suggestions alone";
 }
 
-TEST_F(DataDashboardViewModelTest, OnlyTheOverviewReportsLoading)
-{
+TEST_F(DataDashboardViewModelTest, OnlyTheOverviewReportsLoading) {
     struct Case {
         const char* name;
         const char* path;
@@ -122,23 +112,36 @@ TEST_F(DataDashboardViewModelTest, OnlyTheOverviewReportsLoading)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"overview", "/dashboard/overview", &DataDashboardViewModel::loadOverview, false,
+        {"overview",
+         "/dashboard/overview",
+         &DataDashboardViewModel::loadOverview,
+         false,
          {"loading", "loaded", "success", "update"}},
-        {"overview fails", "/dashboard/overview", &DataDashboardViewModel::loadOverview, true,
+        {"overview fails",
+         "/dashboard/overview",
+         &DataDashboardViewModel::loadOverview,
+         true,
          {"loading", "loaded", "error 出错了"}},
         {"activity", "/dashboard/activity", &DataDashboardViewModel::loadActivityData, false, {"success", "update"}},
         {"content fails", "/dashboard/content", &DataDashboardViewModel::loadContentData, true, {"error 出错了"}},
-        {"interaction", "/dashboard/interaction", &DataDashboardViewModel::loadInteractionData, false,
+        {"interaction",
+         "/dashboard/interaction",
+         &DataDashboardViewModel::loadInteractionData,
+         false,
          {"success", "update"}},
         {"revenue fails", "/dashboard/revenue", &DataDashboardViewModel::loadRevenueData, true, {"error 出错了"}},
-        {"suggestions", "/dashboard/suggestions", &DataDashboardViewModel::loadAISuggestions, false,
+        {"suggestions",
+         "/dashboard/suggestions",
+         &DataDashboardViewModel::loadAISuggestions,
+         false,
          {"success", "update"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
         const bool isList = std::string(c.path) == "/dashboard/suggestions";
-        backend().on("GET", c.path, c.fails ? failure("出错了") : MockReply::envelope(isList ? json::array() : json::object()));
+        backend().on("GET", c.path,
+                     c.fails ? failure("出错了") : MockReply::envelope(isList ? json::array() : json::object()));
         (model.get()->*c.load)();
         ASSERT_TRUE(waitForLog(c.expected.size(), 0.3)) << testing::PrintToString(log);
         EXPECT_EQ(log, c.expected);
@@ -148,9 +151,9 @@ TEST_F(DataDashboardViewModelTest, OnlyTheOverviewReportsLoading)
     EXPECT_FALSE(model->contentData || model->revenueData) << "failures store nothing";
 }
 
-TEST_F(DataDashboardViewModelTest, DetailSeriesSendTheDatesOnlyWhenGiven)
-{
-    backend().on("POST", "/dashboard/activity/detail", MockReply::envelope(json::array({activityReply, activityReply})));
+TEST_F(DataDashboardViewModelTest, DetailSeriesSendTheDatesOnlyWhenGiven) {
+    backend().on("POST", "/dashboard/activity/detail",
+                 MockReply::envelope(json::array({activityReply, activityReply})));
     backend().on("POST", "/dashboard/revenue/detail", MockReply::envelope(json::array({revenueReply})));
     model->loadActivityDetail("daily");
     model->loadRevenueDetail("monthly", "2026-01-01", "2026-06-30");
@@ -175,8 +178,7 @@ TEST_F(DataDashboardViewModelTest, DetailSeriesSendTheDatesOnlyWhenGiven)
               (json{{"type", "daily"}, {"end_date", "2026-06-30"}}));
 }
 
-TEST_F(DataDashboardViewModelTest, AReleasedViewModelFiresNothing)
-{
+TEST_F(DataDashboardViewModelTest, AReleasedViewModelFiresNothing) {
     auto afterRelease = std::make_shared<testsupport::MockGate>();
     answerAll(MockReply::envelope(overviewReply).heldUntil(afterRelease),
               MockReply::envelope(activityReply).heldUntil(afterRelease),

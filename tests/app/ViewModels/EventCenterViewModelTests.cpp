@@ -8,8 +8,7 @@
 
 namespace {
 
-EventItem namedEvent(int64_t id, const char* title)
-{
+EventItem namedEvent(int64_t id, const char* title) {
     EventItem event;
     event.id = id;
     event.title = title;
@@ -18,8 +17,7 @@ EventItem namedEvent(int64_t id, const char* title)
 
 class EventCenterViewModelTest : public viewmodeltest::ViewModelTest<EventCenterViewModel> {};
 
-TEST_F(EventCenterViewModelTest, AnswersLocallyWithUpdatesOnly)
-{
+TEST_F(EventCenterViewModelTest, AnswersLocallyWithUpdatesOnly) {
     EXPECT_TRUE(model->events.empty());
     model->events = {namedEvent(1, "周末赛"), namedEvent(2, "新人杯")};
     model->loadEvents();

@@ -20,8 +20,7 @@ using testsupport::MockReply;
 
 class GameRecordViewModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
@@ -31,8 +30,7 @@ protected:
         model->onSuccess = [this] { log.push_back("success " + std::to_string(model->totalGames())); };
         model->onError = [this](const NetworkError& error) { log.push_back("error " + error.errorDescription()); };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         model.reset();
         harness.reset();
         testsupport::ScreenHarness::setBaseURLInjector(nullptr);
@@ -47,13 +45,13 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(GameRecordViewModelTest, ASupersededLoadIsDroppedAndAFailureKeepsTheFigures)
-{
+TEST_F(GameRecordViewModelTest, ASupersededLoadIsDroppedAndAFailureKeepsTheFigures) {
     auto first = std::make_shared<testsupport::MockGate>();
-    harness->backend().on("GET", "/user/games",
-                          std::vector<MockReply>{MockReply::json(json::array({{{"id", 1}}})).heldUntil(first),
-                                                 MockReply::json(json::array({{{"id", 1}, {"rating", 4.5}}, {{"id", 2}}})),
-                                                 MockReply::envelope(nullptr, 500, "维护中")});
+    harness->backend().on(
+        "GET", "/user/games",
+        std::vector<MockReply>{MockReply::json(json::array({{{"id", 1}}})).heldUntil(first),
+                               MockReply::json(json::array({{{"id", 1}, {"rating", 4.5}}, {{"id", 2}}})),
+                               MockReply::envelope(nullptr, 500, "维护中")});
     model->loadGameRecords();
     EXPECT_EQ(log, std::vector<std::string>{"loading"}) << "the start is told at once";
     ASSERT_TRUE(harness->backend().waitForHeldReplies(1));
@@ -74,8 +72,7 @@ TEST_F(GameRecordViewModelTest, ASupersededLoadIsDroppedAndAFailureKeepsTheFigur
     EXPECT_EQ(model->records().size(), 2u);
 }
 
-TEST_F(GameRecordViewModelTest, NothingIsToldOnceTheViewModelIsGone)
-{
+TEST_F(GameRecordViewModelTest, NothingIsToldOnceTheViewModelIsGone) {
     auto answer = std::make_shared<testsupport::MockGate>();
     harness->backend().on("GET", "/user/games", MockReply::json(json::array()).heldUntil(answer));
     model->loadGameRecords();

@@ -21,8 +21,7 @@ using Strings = std::vector<std::string>;
 class HomeViewModelTest : public FeedViewModelTest<HomeViewModel> {
 protected:
     // Every request of the batch answers, the posts with `firstPage`.
-    void answerAll(MockReply firstPage)
-    {
+    void answerAll(MockReply firstPage) {
         backend().on("GET", "/content/banners", MockReply::envelope(feed::banners(3)));
         backend().on("GET", "/game/list", MockReply::envelope(json::array({{{"id", 1}, {"name", "原神"}}})));
         backend().on("GET", "/content/posts", std::move(firstPage));
@@ -31,31 +30,25 @@ protected:
     // The posts answer by page: page n holds `sizes[n - 1]` posts numbered on from the pages before.
     // Page `slowPage` answers once `slowGate` opens.
     void answerPostsByPage(std::vector<int> sizes, int slowPage = 0,
-                           std::shared_ptr<testsupport::MockGate> slowGate = nullptr)
-    {
+                           std::shared_ptr<testsupport::MockGate> slowGate = nullptr) {
         backend().on("GET", "/content/posts", [sizes, slowPage, slowGate](const RecordedRequest& request) {
             const int page = std::stoi(request.queryValue("page").value_or("1"));
-            if (page < 1 || page > static_cast<int>(sizes.size()))
-                return feed::postsPage(1000, 0);
+            if (page < 1 || page > static_cast<int>(sizes.size())) return feed::postsPage(1000, 0);
             int firstId = 1;
-            for (int before = 1; before < page; ++before)
-                firstId += sizes[before - 1];
+            for (int before = 1; before < page; ++before) firstId += sizes[before - 1];
             MockReply reply = feed::postsPage(firstId, sizes[page - 1]);
-            if (page == slowPage)
-                reply.heldUntil(slowGate);
+            if (page == slowPage) reply.heldUntil(slowGate);
             return reply;
         });
     }
-    void loadFirstScreen()
-    {
+    void loadFirstScreen() {
         model->loadHomeData();
         ASSERT_TRUE(waitForLog(4));
         log.clear();
     }
 };
 
-TEST_F(HomeViewModelTest, TheBatchAsksForEverythingAndReportsOnceEvenWhenAllFail)
-{
+TEST_F(HomeViewModelTest, TheBatchAsksForEverythingAndReportsOnceEvenWhenAllFail) {
     for (const char* path : {"/content/banners", "/game/list", "/content/posts", "/live/streams"})
         backend().on("GET", path, feed::failure());
     model->loadHomeData();
@@ -81,8 +74,7 @@ TEST_F(HomeViewModelTest, TheBatchAsksForEverythingAndReportsOnceEvenWhenAllFail
     EXPECT_EQ(backend().requests("GET", "/game/list").size(), 1u);
 }
 
-TEST_F(HomeViewModelTest, EachReplyWritesOnlyItsOwnList)
-{
+TEST_F(HomeViewModelTest, EachReplyWritesOnlyItsOwnList) {
     answerAll(feed::postsPage(1, 20));
     loadFirstScreen();
     EXPECT_EQ(model->banners.size(), 3u);
@@ -105,8 +97,7 @@ TEST_F(HomeViewModelTest, EachReplyWritesOnlyItsOwnList)
     EXPECT_TRUE(model->teamPosts.empty());
 }
 
-TEST_F(HomeViewModelTest, AFullFirstPageLeadsToTheNextAndAShortOneEndsThePaging)
-{
+TEST_F(HomeViewModelTest, AFullFirstPageLeadsToTheNextAndAShortOneEndsThePaging) {
     struct Case {
         int firstPageSize;
         bool hasMoreData;
@@ -132,8 +123,7 @@ TEST_F(HomeViewModelTest, AFullFirstPageLeadsToTheNextAndAShortOneEndsThePaging)
     }
 }
 
-TEST_F(HomeViewModelTest, AFailedNextPageIsAskedForAgain)
-{
+TEST_F(HomeViewModelTest, AFailedNextPageIsAskedForAgain) {
     answerAll(feed::postsPage(1, 20));
     loadFirstScreen();
     backend().on("GET", "/content/posts", feed::failure("网络不稳定"));
@@ -151,8 +141,7 @@ TEST_F(HomeViewModelTest, AFailedNextPageIsAskedForAgain)
     EXPECT_TRUE(model->hasMoreData);
 }
 
-TEST_F(HomeViewModelTest, OnePageOfPostsIsOutAtATime)
-{
+TEST_F(HomeViewModelTest, OnePageOfPostsIsOutAtATime) {
     answerAll(feed::postsPage(1, 0));
     auto firstPage = std::make_shared<testsupport::MockGate>();
     answerPostsByPage({20, 20}, /*slowPage=*/1, firstPage);
@@ -167,8 +156,7 @@ TEST_F(HomeViewModelTest, OnePageOfPostsIsOutAtATime)
     auto secondPage = std::make_shared<testsupport::MockGate>();
     answerPostsByPage({20, 20}, /*slowPage=*/2, secondPage);
     log.clear();
-    for (int scroll = 0; scroll < 5; ++scroll)
-        model->loadMorePosts();
+    for (int scroll = 0; scroll < 5; ++scroll) model->loadMorePosts();
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     settle();
     EXPECT_EQ(pagesAskedFor(), (Strings{"1", "2"}));
@@ -180,8 +168,7 @@ TEST_F(HomeViewModelTest, OnePageOfPostsIsOutAtATime)
     EXPECT_EQ(log, (Strings{"success", "update"}));
 }
 
-TEST_F(HomeViewModelTest, ARefreshDropsTheNextPageItSuperseded)
-{
+TEST_F(HomeViewModelTest, ARefreshDropsTheNextPageItSuperseded) {
     answerAll(feed::postsPage(1, 0));
     auto secondPage = std::make_shared<testsupport::MockGate>();
     answerPostsByPage({20, 20}, /*slowPage=*/2, secondPage);
@@ -203,8 +190,7 @@ TEST_F(HomeViewModelTest, ARefreshDropsTheNextPageItSuperseded)
     EXPECT_EQ(postIds(), idRange(1, 40));
 }
 
-TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList)
-{
+TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList) {
     answerAll(feed::postsPage(1, 0));
     answerPostsByPage({20, 20});
     loadFirstScreen();
@@ -232,8 +218,7 @@ TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList)
     EXPECT_FALSE(model->postsError) << "a page that came clears the reason";
 }
 
-TEST_F(HomeViewModelTest, AReleasedViewModelHearsNothing)
-{
+TEST_F(HomeViewModelTest, AReleasedViewModelHearsNothing) {
     auto batch = std::make_shared<testsupport::MockGate>();
     answerAll(MockReply(feed::postsPage(1, 20)).heldUntil(batch));
     model->loadHomeData();
@@ -260,8 +245,7 @@ TEST_F(HomeViewModelTest, AReleasedViewModelHearsNothing)
 
 class BannerViewModelTest : public FeedViewModelTest<BannerViewModel> {};
 
-TEST_F(BannerViewModelTest, LoadsTheBannersOfAPosition)
-{
+TEST_F(BannerViewModelTest, LoadsTheBannersOfAPosition) {
     backend().on("GET", "/content/banners", MockReply::envelope(feed::banners(2)));
     model->loadBanners("mall");
     ASSERT_TRUE(waitForLog(2));

@@ -20,26 +20,21 @@ using Strings = std::vector<std::string>;
 
 class LiveEnhancedViewModelTest : public FeedViewModelTest<LiveEnhancedViewModel> {
 protected:
-    std::vector<int64_t> roomIds() const
-    {
+    std::vector<int64_t> roomIds() const {
         std::vector<int64_t> ids;
-        for (const auto& room : model->liveRooms)
-            ids.push_back(room.id);
+        for (const auto& room : model->liveRooms) ids.push_back(room.id);
         return ids;
     }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
-    std::string lastQuery(const char* path, const char* name) const
-    {
+    std::string lastQuery(const char* path, const char* name) const {
         return backend().requests("GET", path).back().queryValue(name).value_or("none");
     }
     testsupport::MockBackend& backend() const { return harness->backend(); }
 };
 
-TEST_F(LiveEnhancedViewModelTest, RoomPagesAdvanceAndTellWhetherMoreFollow)
-{
+TEST_F(LiveEnhancedViewModelTest, RoomPagesAdvanceAndTellWhetherMoreFollow) {
     struct Step {
         bool refresh;
         MockReply reply;
@@ -76,8 +71,7 @@ TEST_F(LiveEnhancedViewModelTest, RoomPagesAdvanceAndTellWhetherMoreFollow)
     EXPECT_EQ(lastQuery("/live/rooms", "page"), "2");
 }
 
-TEST_F(LiveEnhancedViewModelTest, AFailedRefreshLeavesTheListEmptyAndThePagingReset)
-{
+TEST_F(LiveEnhancedViewModelTest, AFailedRefreshLeavesTheListEmptyAndThePagingReset) {
     backend().on("GET", "/live/rooms", std::vector{live::roomsReply(1, 19), live::failure()});
     model->loadLiveRooms(true);
     ASSERT_TRUE(waitForLog(4));
@@ -93,8 +87,7 @@ TEST_F(LiveEnhancedViewModelTest, AFailedRefreshLeavesTheListEmptyAndThePagingRe
     EXPECT_EQ(lastQuery("/live/rooms", "page"), "1");
 }
 
-TEST_F(LiveEnhancedViewModelTest, TheCategoryTravelsOnlyWhenOneIsSelected)
-{
+TEST_F(LiveEnhancedViewModelTest, TheCategoryTravelsOnlyWhenOneIsSelected) {
     struct Case {
         std::optional<int64_t> category;
         bool throughSelect;
@@ -119,8 +112,7 @@ TEST_F(LiveEnhancedViewModelTest, TheCategoryTravelsOnlyWhenOneIsSelected)
     }
 }
 
-TEST_F(LiveEnhancedViewModelTest, OnePageOfRoomsInFlight)
-{
+TEST_F(LiveEnhancedViewModelTest, OnePageOfRoomsInFlight) {
     auto rooms = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/live/rooms", live::roomsReply(1, 20).heldUntil(rooms));
     model->loadLiveRooms(false);
@@ -134,8 +126,7 @@ TEST_F(LiveEnhancedViewModelTest, OnePageOfRoomsInFlight)
     EXPECT_EQ(model->liveRooms.size(), 20u);
 }
 
-TEST_F(LiveEnhancedViewModelTest, RoomsAndReplaysShareThePageCounter)
-{
+TEST_F(LiveEnhancedViewModelTest, RoomsAndReplaysShareThePageCounter) {
     backend().on("GET", "/live/rooms", live::roomsReply(1, 20));
     backend().on("GET", "/live/replays", MockReply::envelope(live::replays(1, 20)));
     model->loadLiveRooms(true);
@@ -153,8 +144,7 @@ TEST_F(LiveEnhancedViewModelTest, RoomsAndReplaysShareThePageCounter)
     EXPECT_EQ(lastQuery("/live/rooms", "page"), "2");
 }
 
-TEST_F(LiveEnhancedViewModelTest, ListsAndTheirReports)
-{
+TEST_F(LiveEnhancedViewModelTest, ListsAndTheirReports) {
     struct Case {
         const char* name;
         const char* method;
@@ -165,24 +155,57 @@ TEST_F(LiveEnhancedViewModelTest, ListsAndTheirReports)
         std::size_t expected;
         Strings log;
     };
-    const json ranking = json::array({{{"id", 1}, {"user_id", 2}, {"username", "甲"}, {"score", 9.5}, {"rank", 1},
-                                       {"type", "popularity"}}});
-    const json gift = json::array({{{"id", 1}, {"name", "火箭"}, {"price", 10}, {"points_price", 0},
-                                    {"effect_type", "full"}}});
-    const json danmaku = json::array({{{"id", 1}, {"user_id", 2}, {"username", "甲"}, {"content", "好"},
-                                       {"type", "text"}, {"created_at", "2026-12-01 20:00:00"}}});
+    const json ranking = json::array(
+        {{{"id", 1}, {"user_id", 2}, {"username", "甲"}, {"score", 9.5}, {"rank", 1}, {"type", "popularity"}}});
+    const json gift =
+        json::array({{{"id", 1}, {"name", "火箭"}, {"price", 10}, {"points_price", 0}, {"effect_type", "full"}}});
+    const json danmaku = json::array({{{"id", 1},
+                                       {"user_id", 2},
+                                       {"username", "甲"},
+                                       {"content", "好"},
+                                       {"type", "text"},
+                                       {"created_at", "2026-12-01 20:00:00"}}});
     const Case cases[] = {
-        {"categories", "GET", "/live/categories", MockReply::envelope(live::categories({1, 2})),
-         [](auto& m) { m.loadCategories(); }, [](const auto& m) { return m.categories.size(); }, 2,
+        {"categories",
+         "GET",
+         "/live/categories",
+         MockReply::envelope(live::categories({1, 2})),
+         [](auto& m) { m.loadCategories(); },
+         [](const auto& m) { return m.categories.size(); },
+         2,
          {"success", "update"}},
-        {"following", "GET", "/live/following", live::roomsReply(5, 3), [](auto& m) { m.loadFollowingLives(); },
-         [](const auto& m) { return m.followingLives.size(); }, 3, {"success", "update"}},
-        {"rankings", "GET", "/live/rankings", MockReply::envelope(ranking), [](auto& m) { m.loadRankings(); },
-         [](const auto& m) { return m.rankings.size(); }, 1, {"success", "update"}},
-        {"gifts", "GET", "/live/gifts", MockReply::envelope(gift), [](auto& m) { m.loadGifts(); },
-         [](const auto& m) { return m.gifts.size(); }, 1, {"success", "update"}},
-        {"danmaku", "GET", "/live/rooms/{id}/danmakus", MockReply::envelope(danmaku),
-         [](auto& m) { m.loadDanmakus(3); }, [](const auto& m) { return m.danmakus.size(); }, 1, {"update"}},
+        {"following",
+         "GET",
+         "/live/following",
+         live::roomsReply(5, 3),
+         [](auto& m) { m.loadFollowingLives(); },
+         [](const auto& m) { return m.followingLives.size(); },
+         3,
+         {"success", "update"}},
+        {"rankings",
+         "GET",
+         "/live/rankings",
+         MockReply::envelope(ranking),
+         [](auto& m) { m.loadRankings(); },
+         [](const auto& m) { return m.rankings.size(); },
+         1,
+         {"success", "update"}},
+        {"gifts",
+         "GET",
+         "/live/gifts",
+         MockReply::envelope(gift),
+         [](auto& m) { m.loadGifts(); },
+         [](const auto& m) { return m.gifts.size(); },
+         1,
+         {"success", "update"}},
+        {"danmaku",
+         "GET",
+         "/live/rooms/{id}/danmakus",
+         MockReply::envelope(danmaku),
+         [](auto& m) { m.loadDanmakus(3); },
+         [](const auto& m) { return m.danmakus.size(); },
+         1,
+         {"update"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,8 +223,7 @@ TEST_F(LiveEnhancedViewModelTest, ListsAndTheirReports)
     EXPECT_FALSE(backend().requests("GET", "/live/rooms/{id}/danmakus").back().queryValue("since"));
 }
 
-TEST_F(LiveEnhancedViewModelTest, FlagOperationsAnswerTheCallerBeforeAnyCallback)
-{
+TEST_F(LiveEnhancedViewModelTest, FlagOperationsAnswerTheCallerBeforeAnyCallback) {
     struct Case {
         const char* name;
         const char* path;
@@ -234,14 +256,12 @@ TEST_F(LiveEnhancedViewModelTest, FlagOperationsAnswerTheCallerBeforeAnyCallback
     EXPECT_FALSE(backend().requests("POST", "/live/rooms/{id}/danmaku").back().json().contains("color"));
 }
 
-TEST_F(LiveEnhancedViewModelTest, GiftsAndBroadcastsReportLoadingAroundThem)
-{
+TEST_F(LiveEnhancedViewModelTest, GiftsAndBroadcastsReportLoadingAroundThem) {
     backend().on("POST", "/live/rooms/{id}/gift", MockReply::envelope(json::object()));
     model->sendGift(3, 8, 1, recordAnswer());
     ASSERT_TRUE(waitForLog(5));
     EXPECT_EQ(log, (Strings{"loading", "answer yes", "loaded", "success", "update"}));
-    EXPECT_EQ(backend().requests("POST", "/live/rooms/{id}/gift").back().json(),
-              (json{{"gift_id", 8}, {"count", 1}}));
+    EXPECT_EQ(backend().requests("POST", "/live/rooms/{id}/gift").back().json(), (json{{"gift_id", 8}, {"count", 1}}));
 
     log.clear();
     backend().on("POST", "/live/rooms", MockReply::envelope(live::rooms(42, 1).at(0)));
@@ -277,8 +297,7 @@ TEST_F(LiveEnhancedViewModelTest, GiftsAndBroadcastsReportLoadingAroundThem)
     EXPECT_EQ(backend().requests("GET", "/live/rooms/{id}").size(), 0u);
 }
 
-TEST_F(LiveEnhancedViewModelTest, AReplyAfterReleaseChangesNothing)
-{
+TEST_F(LiveEnhancedViewModelTest, AReplyAfterReleaseChangesNothing) {
     auto replies = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/live/rooms", live::roomsReply(1, 20).heldUntil(replies));
     backend().on("POST", "/live/rooms/{id}/enter", MockReply::envelope(json::object()).heldUntil(replies));

@@ -21,13 +21,11 @@ using Strings = std::vector<std::string>;
 
 // Streams `firstId`, ... of the stream list; every third one has no category, the others alternate
 // between "MOBA" and "射击".
-MockReply streamsReply(int64_t firstId, int count)
-{
+MockReply streamsReply(int64_t firstId, int count) {
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id) {
         json stream = {{"id", id}, {"title", "流" + std::to_string(id)}, {"streamer", "主播"}, {"viewer_count", id}};
-        if (id % 3 != 0)
-            stream["category"] = id % 2 ? "MOBA" : "射击";
+        if (id % 3 != 0) stream["category"] = id % 2 ? "MOBA" : "射击";
         list.push_back(stream);
     }
     return MockReply::envelope(list);
@@ -35,14 +33,12 @@ MockReply streamsReply(int64_t firstId, int count)
 
 class LiveViewModelTest : public FeedViewModelTest<LiveViewModel> {
 protected:
-    std::string lastPage() const
-    {
+    std::string lastPage() const {
         return harness->backend().requests("GET", "/live/streams").back().queryValue("page").value_or("none");
     }
 };
 
-TEST_F(LiveViewModelTest, PagesRefreshesAndTheCategoryFilter)
-{
+TEST_F(LiveViewModelTest, PagesRefreshesAndTheCategoryFilter) {
     struct Step {
         const char* name;
         std::function<void(LiveViewModel&)> call;
@@ -75,8 +71,7 @@ TEST_F(LiveViewModelTest, PagesRefreshesAndTheCategoryFilter)
     }
 }
 
-TEST_F(LiveViewModelTest, AFailedRefreshKeepsTheListAndResetsThePaging)
-{
+TEST_F(LiveViewModelTest, AFailedRefreshKeepsTheListAndResetsThePaging) {
     harness->backend().on("GET", "/live/streams", std::vector{streamsReply(1, 20), live::failure()});
     model->loadStreams(true);
     ASSERT_TRUE(waitForLog(4));
@@ -90,8 +85,7 @@ TEST_F(LiveViewModelTest, AFailedRefreshKeepsTheListAndResetsThePaging)
     EXPECT_TRUE(model->hasMoreData);
 }
 
-TEST_F(LiveViewModelTest, CategoryNamesComeFromTheCategoryRecords)
-{
+TEST_F(LiveViewModelTest, CategoryNamesComeFromTheCategoryRecords) {
     harness->backend().on("GET", "/live/categories", MockReply::envelope(live::categories({1, 2})));
     model->loadCategories();
     ASSERT_TRUE(waitForLog(2));
@@ -99,11 +93,11 @@ TEST_F(LiveViewModelTest, CategoryNamesComeFromTheCategoryRecords)
     EXPECT_EQ(model->categories, (Strings{"分类1", "分类2"}));
 }
 
-TEST_F(LiveViewModelTest, ARefreshSupersedesThePageInFlight)
-{
+TEST_F(LiveViewModelTest, ARefreshSupersedesThePageInFlight) {
     // The superseded page answers only after the refresh has landed.
     auto stale = std::make_shared<testsupport::MockGate>();
-    harness->backend().on("GET", "/live/streams", std::vector{streamsReply(100, 20).heldUntil(stale), streamsReply(1, 3)});
+    harness->backend().on("GET", "/live/streams",
+                          std::vector{streamsReply(100, 20).heldUntil(stale), streamsReply(1, 3)});
     model->loadStreams(false);
     model->loadStreams(false);
     ASSERT_TRUE(harness->backend().waitForRequests(1)) << "the first page is asked for before the refresh";
@@ -117,8 +111,7 @@ TEST_F(LiveViewModelTest, ARefreshSupersedesThePageInFlight)
     EXPECT_EQ(model->currentPage(), 2);
 }
 
-TEST_F(LiveViewModelTest, LikeAndFollowAnswerTheCallerOnly)
-{
+TEST_F(LiveViewModelTest, LikeAndFollowAnswerTheCallerOnly) {
     struct Case {
         const char* path;
         bool follow;
@@ -135,10 +128,8 @@ TEST_F(LiveViewModelTest, LikeAndFollowAnswerTheCallerOnly)
         log.clear();
         harness->backend().on("POST", c.path, c.reply);
         auto answer = [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); };
-        if (c.follow)
-            model->followStreamer(stream, answer);
-        else
-            model->likeStream(stream, answer);
+        if (c.follow) model->followStreamer(stream, answer);
+        else model->likeStream(stream, answer);
         ASSERT_TRUE(waitForLog(c.log.size()));
         settle(0.05);
         std::sort(log.begin(), log.end());

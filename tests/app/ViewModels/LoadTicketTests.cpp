@@ -10,8 +10,7 @@ namespace {
 
 // Loads started in the order given, then answered in another: only the latest load's reply counts,
 // once, and the book is idle after it.
-TEST(LoadTicketTest, OnlyTheLatestLoadsReplyCountsOnce)
-{
+TEST(LoadTicketTest, OnlyTheLatestLoadsReplyCountsOnce) {
     struct Case {
         const char* name;
         int loads;
@@ -33,15 +32,13 @@ TEST(LoadTicketTest, OnlyTheLatestLoadsReplyCountsOnce)
         for (int index = 0; index < c.loads; ++index)
             replies.push_back(book.begin([&counted](int which) { counted.push_back(which); }));
         EXPECT_TRUE(book.isLoading());
-        for (int index : c.answerOrder)
-            replies[static_cast<std::size_t>(index)](index);
+        for (int index : c.answerOrder) replies[static_cast<std::size_t>(index)](index);
         EXPECT_EQ(counted, c.counted);
         EXPECT_FALSE(book.isLoading());
     }
 }
 
-TEST(LoadTicketTest, ACancelledLoadsReplyIsDroppedAndALaterLoadCounts)
-{
+TEST(LoadTicketTest, ACancelledLoadsReplyIsDroppedAndALaterLoadCounts) {
     LoadTicket book;
     int ran = 0;
     auto first = book.begin([&ran] { ++ran; });

@@ -16,32 +16,26 @@ using NotificationsViewModelTest = viewmodeltest::ViewModelTest<NotificationsVie
 
 constexpr const char* listPath = "/notification/list";
 
-json notice(int64_t id, bool read = false)
-{
+json notice(int64_t id, bool read = false) {
     return {{"id", id}, {"type", "like"}, {"title", "通知" + std::to_string(id)}, {"is_read", read ? 1 : 0}};
 }
 
 // `count` notifications from id `first` on, every third one read.
-json page(int64_t first, int count)
-{
+json page(int64_t first, int count) {
     json list = json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back(notice(first + i, i % 3 == 2));
+    for (int i = 0; i < count; ++i) list.push_back(notice(first + i, i % 3 == 2));
     return list;
 }
 
-std::vector<int64_t> ids(const NotificationsViewModel& model)
-{
+std::vector<int64_t> ids(const NotificationsViewModel& model) {
     std::vector<int64_t> shown;
-    for (const NotificationItem& item : model.notifications)
-        shown.push_back(item.id);
+    for (const NotificationItem& item : model.notifications) shown.push_back(item.id);
     return shown;
 }
 
 } // namespace
 
-TEST_F(NotificationsViewModelTest, PagesAppendAndAFullPageMeansMore)
-{
+TEST_F(NotificationsViewModelTest, PagesAppendAndAFullPageMeansMore) {
     struct Case {
         const char* name;
         int firstCount;
@@ -83,8 +77,7 @@ TEST_F(NotificationsViewModelTest, PagesAppendAndAFullPageMeansMore)
     }
 }
 
-TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuperseded)
-{
+TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuperseded) {
     backend().on("GET", listPath, MockReply::envelope(page(1, 20)));
     model->loadNotifications();
     ASSERT_TRUE(waitForLog(4));
@@ -92,9 +85,9 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
 
     // A next page is on its way when the user pulls: the page comes late and is dropped.
     auto nextPage = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", listPath,
-                 std::vector<MockReply>{MockReply::envelope(page(21, 20)).heldUntil(nextPage),
-                                        MockReply::envelope(page(1, 3))});
+    backend().on(
+        "GET", listPath,
+        std::vector<MockReply>{MockReply::envelope(page(21, 20)).heldUntil(nextPage), MockReply::envelope(page(1, 3))});
     model->loadNotifications();
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->loadNotifications();
@@ -118,10 +111,8 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
     EXPECT_EQ(model->currentPage, 1) << "a refresh starts again at page 1";
 }
 
-TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOnly)
-{
-    backend().on("GET", listPath,
-                 MockReply::envelope(json::array({notice(1), notice(2), notice(2), notice(3)})));
+TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOnly) {
+    backend().on("GET", listPath, MockReply::envelope(json::array({notice(1), notice(2), notice(2), notice(3)})));
     model->loadNotifications();
     ASSERT_TRUE(waitForLog(4));
     ASSERT_EQ(model->unreadCount, 4);
@@ -136,8 +127,13 @@ TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOn
         int unreadAfter;
     };
     const Case cases[] = {
-        {"the server refuses", 2, MockReply::envelope(nullptr, 1001, "操作失败"), {"error 操作失败"}, false,
-         {1, 2, 2, 3}, 4},
+        {"the server refuses",
+         2,
+         MockReply::envelope(nullptr, 1001, "操作失败"),
+         {"error 操作失败"},
+         false,
+         {1, 2, 2, 3},
+         4},
         {"the first of two with one id", 2, MockReply::envelope(true), {"update"}, true, {1, 2, 3}, 3},
         {"an id no longer held", 42, MockReply::envelope(true), {}, true, {1, 2, 3}, 3},
     };
@@ -158,8 +154,7 @@ TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOn
     }
 }
 
-TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead)
-{
+TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead) {
     backend().on("GET", listPath, MockReply::envelope(page(1, 6)));
     model->loadNotifications();
     ASSERT_TRUE(waitForLog(4));
@@ -185,12 +180,10 @@ TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead)
     EXPECT_EQ(log, std::vector<std::string>{"update"});
     EXPECT_EQ(model->unreadCount, 0);
     EXPECT_EQ(model->notifications.size(), 6u);
-    for (const NotificationItem& item : model->notifications)
-        EXPECT_TRUE(item.isRead);
+    for (const NotificationItem& item : model->notifications) EXPECT_TRUE(item.isRead);
 }
 
-TEST(NotificationTypes, IconAndTitleByExactType)
-{
+TEST(NotificationTypes, IconAndTitleByExactType) {
     struct Case {
         const char* type;
         const char* icon;

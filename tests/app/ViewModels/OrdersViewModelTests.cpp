@@ -21,44 +21,36 @@ using Strings = std::vector<std::string>;
 constexpr const char* ordersPath = "/order/list";
 
 // `count` orders with the ids first, first + 1...
-json orderPage(int64_t first, int count)
-{
+json orderPage(int64_t first, int count) {
     json page = json::array();
     for (int64_t id = first; id < first + count; ++id)
         page.push_back({{"id", id}, {"order_no", "NO" + std::to_string(id)}, {"status", 0}});
     return page;
 }
 
-std::vector<int64_t> orderIdRange(int64_t first, int count)
-{
+std::vector<int64_t> orderIdRange(int64_t first, int count) {
     std::vector<int64_t> ids;
-    for (int64_t id = first; id < first + count; ++id)
-        ids.push_back(id);
+    for (int64_t id = first; id < first + count; ++id) ids.push_back(id);
     return ids;
 }
 
 class OrdersViewModelTest : public viewmodeltest::ViewModelTest<OrdersViewModel> {
 protected:
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
-    Strings pagesAskedFor() const
-    {
+    Strings pagesAskedFor() const {
         Strings pages;
         for (const auto& request : harness->backend().requests("GET", ordersPath))
             pages.push_back(request.queryValue("page").value_or("?"));
         return pages;
     }
-    std::vector<int64_t> orderIds() const
-    {
+    std::vector<int64_t> orderIds() const {
         std::vector<int64_t> ids;
-        for (const OrderItem& order : model->orders)
-            ids.push_back(order.id);
+        for (const OrderItem& order : model->orders) ids.push_back(order.id);
         return ids;
     }
-    void load(bool refresh, const json& page)
-    {
+    void load(bool refresh, const json& page) {
         log.clear();
         backend().on("GET", ordersPath, MockReply::envelope(page));
         model->loadOrders(refresh);
@@ -67,8 +59,7 @@ protected:
     }
 };
 
-TEST_F(OrdersViewModelTest, PagesOfTwentyKeepPagingAndNineteenEndIt)
-{
+TEST_F(OrdersViewModelTest, PagesOfTwentyKeepPagingAndNineteenEndIt) {
     EXPECT_EQ(model->currentPage, 1);
     EXPECT_TRUE(model->hasMoreData);
     struct Step {
@@ -99,8 +90,7 @@ TEST_F(OrdersViewModelTest, PagesOfTwentyKeepPagingAndNineteenEndIt)
     }
 }
 
-TEST_F(OrdersViewModelTest, ARefreshCrossingTheFirstLoadListsEachOrderOnce)
-{
+TEST_F(OrdersViewModelTest, ARefreshCrossingTheFirstLoadListsEachOrderOnce) {
     auto superseded = std::make_shared<testsupport::MockGate>();
     backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(1, 3))).heldUntil(superseded));
     model->loadOrders();
@@ -126,8 +116,7 @@ TEST_F(OrdersViewModelTest, ARefreshCrossingTheFirstLoadListsEachOrderOnce)
     EXPECT_EQ(orderIds(), orderIdRange(1, 5));
 }
 
-TEST_F(OrdersViewModelTest, AFailedLoadKeepsTheRowsAndThePage)
-{
+TEST_F(OrdersViewModelTest, AFailedLoadKeepsTheRowsAndThePage) {
     load(false, orderPage(1, 20));
     for (const bool refresh : {false, true}) {
         SCOPED_TRACE(refresh);
@@ -141,18 +130,24 @@ TEST_F(OrdersViewModelTest, AFailedLoadKeepsTheRowsAndThePage)
     }
 }
 
-TEST_F(OrdersViewModelTest, StatusTextsAsATable)
-{
+TEST_F(OrdersViewModelTest, StatusTextsAsATable) {
     struct Case {
         std::optional<int64_t> status;
         std::optional<std::string> statusText;
         const char* shown;
     };
     const Case cases[] = {
-        {0, "x", "待付款"},          {1, std::nullopt, "已付款"}, {2, std::nullopt, "已发货"},
-        {3, std::nullopt, "已完成"}, {4, std::nullopt, "已取消"}, {5, "退了", "已退款"},
-        {7, std::nullopt, "未知"},   {7, "售后中", "售后中"},     {-1, std::nullopt, "未知"},
-        {std::nullopt, "待确认", "待确认"}, {std::nullopt, std::nullopt, "未知"},
+        {0, "x", "待付款"},
+        {1, std::nullopt, "已付款"},
+        {2, std::nullopt, "已发货"},
+        {3, std::nullopt, "已完成"},
+        {4, std::nullopt, "已取消"},
+        {5, "退了", "已退款"},
+        {7, std::nullopt, "未知"},
+        {7, "售后中", "售后中"},
+        {-1, std::nullopt, "未知"},
+        {std::nullopt, "待确认", "待确认"},
+        {std::nullopt, std::nullopt, "未知"},
     };
     for (const Case& c : cases) {
         OrderItem order;
@@ -162,8 +157,7 @@ TEST_F(OrdersViewModelTest, StatusTextsAsATable)
     }
 }
 
-TEST_F(OrdersViewModelTest, ACancelTakesTheOrderOutAndAnswersBeforeAnyCallback)
-{
+TEST_F(OrdersViewModelTest, ACancelTakesTheOrderOutAndAnswersBeforeAnyCallback) {
     load(false, orderPage(1, 3));
     OrderItem second;
     second.id = 2;
@@ -173,7 +167,8 @@ TEST_F(OrdersViewModelTest, ACancelTakesTheOrderOutAndAnswersBeforeAnyCallback)
     model->cancelOrder(second, recordAnswer());
     ASSERT_TRUE(waitForLog(2, 0.2));
     EXPECT_EQ(log, (Strings{"answer yes", "update"}));
-    EXPECT_EQ(backend().requests("POST", "/order/2/cancel").size(), 1u) << "a second tap while one is out sends nothing";
+    EXPECT_EQ(backend().requests("POST", "/order/2/cancel").size(), 1u)
+        << "a second tap while one is out sends nothing";
     EXPECT_EQ(orderIds(), (std::vector<int64_t>{1, 3}));
 
     // Gone from the list already (a refresh dropped it): the list stays, no redraw, still a yes.
@@ -193,8 +188,7 @@ TEST_F(OrdersViewModelTest, ACancelTakesTheOrderOutAndAnswersBeforeAnyCallback)
     EXPECT_EQ(orderIds(), (std::vector<int64_t>{1, 3}));
 }
 
-TEST_F(OrdersViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
-{
+TEST_F(OrdersViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing) {
     auto afterRelease = std::make_shared<testsupport::MockGate>();
     backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderPage(1, 2))).heldUntil(afterRelease));
     backend().on("POST", "/order/1/cancel", MockReply(MockReply::envelope(nullptr)).heldUntil(afterRelease));

@@ -32,37 +32,31 @@ struct PagingCase {
     std::vector<PagingStep> steps;
 };
 
-PagingStep ask(PageLoad load, std::optional<int64_t> page, std::vector<int> rows, int currentPage, bool more)
-{
+PagingStep ask(PageLoad load, std::optional<int64_t> page, std::vector<int> rows, int currentPage, bool more) {
     return {PagingStep::begin, load, page, {}, std::move(rows), currentPage, more, true};
 }
 
-PagingStep refused(std::vector<int> rows, int currentPage, bool more, bool loading = true)
-{
+PagingStep refused(std::vector<int> rows, int currentPage, bool more, bool loading = true) {
     return {PagingStep::begin, PageLoad::next, std::nullopt, {}, std::move(rows), currentPage, more, loading};
 }
 
 PagingStep answer(int64_t ticket, std::vector<int> page, std::vector<int> rows, int currentPage, bool more,
-                  bool accepted = true, bool loading = false)
-{
-    return {PagingStep::reply, PageLoad::next, ticket, std::move(page), std::move(rows), currentPage, more, loading,
-            accepted};
+                  bool accepted = true, bool loading = false) {
+    return {PagingStep::reply, PageLoad::next, ticket,  std::move(page), std::move(rows),
+            currentPage,       more,           loading, accepted};
 }
 
 PagingStep fail(int64_t ticket, std::vector<int> rows, int currentPage, bool more, bool accepted = true,
-                bool loading = false)
-{
+                bool loading = false) {
     return {PagingStep::failure, PageLoad::next, ticket, {}, std::move(rows), currentPage, more, loading, accepted};
 }
 
-TEST(PagedListTest, PagingFollowsItsReplies)
-{
+TEST(PagedListTest, PagingFollowsItsReplies) {
     const PagingCase cases[] = {
         {"page 1 then 2",
          {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
           ask(PageLoad::next, 2, {1, 2, 3}, 2, true), answer(1, {4, 5, 6}, {1, 2, 3, 4, 5, 6}, 3, true)}},
-        {"a short page ends paging",
-         {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2}, {1, 2}, 2, false)}},
+        {"a short page ends paging", {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2}, {1, 2}, 2, false)}},
         {"an empty page ends paging and keeps the rows",
          {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
           ask(PageLoad::next, 2, {1, 2, 3}, 2, true), answer(1, {}, {1, 2, 3}, 3, false)}},
@@ -112,8 +106,7 @@ TEST(PagedListTest, PagingFollowsItsReplies)
                 const PageTicket ticket = tickets.at(static_cast<std::size_t>(*step.pageOrTicket));
                 const bool accepted = paging.accept(ticket);
                 EXPECT_EQ(accepted, step.accepted);
-                if (accepted && step.kind == PagingStep::reply)
-                    paging.arrived(ticket, step.page);
+                if (accepted && step.kind == PagingStep::reply) paging.arrived(ticket, step.page);
             }
             EXPECT_EQ(rows, step.rows);
             EXPECT_EQ(currentPage, step.currentPage);
@@ -125,8 +118,7 @@ TEST(PagedListTest, PagingFollowsItsReplies)
 
 // A list on screen adds just the new rows when it knows where the last page went; anything that
 // replaced or emptied the rows since must say none, or the screen would keep rows that are gone.
-TEST(PagedListTest, KnowsWhereTheLastPageWasAppended)
-{
+TEST(PagedListTest, KnowsWhereTheLastPageWasAppended) {
     std::vector<int> rows;
     int currentPage = 1;
     bool hasMore = true;
@@ -158,8 +150,7 @@ TEST(PagedListTest, KnowsWhereTheLastPageWasAppended)
     EXPECT_EQ(paging.appendedFrom(), std::nullopt) << "a restart empties the rows at once";
 }
 
-TEST(PagedListTest, TheCursorAloneCountsAgainstATotalAndCanDropWhatIsOut)
-{
+TEST(PagedListTest, TheCursorAloneCountsAgainstATotalAndCanDropWhatIsOut) {
     int64_t currentPage = 1;
     bool hasMore = true;
     PageCursor<int64_t> cursor(currentPage, hasMore, 20);

@@ -24,69 +24,65 @@ constexpr const char* balancePath = "/user/balance";
 constexpr const char* exchangePath = "/points/exchange";
 
 // `count` products with the ids first, first + 1, ...
-json pointsProducts(int64_t first, int count)
-{
+json pointsProducts(int64_t first, int count) {
     json list = json::array();
     for (int64_t id = first; id < first + count; ++id)
-        list.push_back({{"id", id}, {"name", "商品" + std::to_string(id)}, {"points_price", 100}, {"stock", 5},
+        list.push_back({{"id", id},
+                        {"name", "商品" + std::to_string(id)},
+                        {"points_price", 100},
+                        {"stock", 5},
                         {"exchange_count", 0}});
     return list;
 }
 
-json ledgerEntries(int64_t first, int count)
-{
+json ledgerEntries(int64_t first, int count) {
     json list = json::array();
     for (int64_t id = first; id < first + count; ++id)
-        list.push_back({{"id", id}, {"change_type", "earn"}, {"change_amount", 10}, {"balance_after", 10},
-                        {"reason", "签到"}, {"created_at", "2026-03-05 14:07:00"}});
+        list.push_back({{"id", id},
+                        {"change_type", "earn"},
+                        {"change_amount", 10},
+                        {"balance_after", 10},
+                        {"reason", "签到"},
+                        {"created_at", "2026-03-05 14:07:00"}});
     return list;
 }
 
-json balanceOf(int64_t points)
-{
+json balanceOf(int64_t points) {
     return {{"balance", 12.5}, {"points", points}, {"total_recharge", 0}, {"total_spent", 0}};
 }
 
-std::vector<int64_t> idRange(int64_t first, int count)
-{
+std::vector<int64_t> idRange(int64_t first, int count) {
     std::vector<int64_t> ids;
-    for (int64_t id = first; id < first + count; ++id)
-        ids.push_back(id);
+    for (int64_t id = first; id < first + count; ++id) ids.push_back(id);
     return ids;
 }
 
 class PointsViewModelTest : public viewmodeltest::ViewModelTest<PointsViewModel> {
 protected:
-    std::vector<int64_t> productIds() const
-    {
+    std::vector<int64_t> productIds() const {
         std::vector<int64_t> ids;
-        for (const auto& product : model->pointsProducts)
-            ids.push_back(product.id);
+        for (const auto& product : model->pointsProducts) ids.push_back(product.id);
         return ids;
     }
-    Strings pagesAskedFor(const char* path) const
-    {
+    Strings pagesAskedFor(const char* path) const {
         Strings pages;
         for (const auto& request : harness->backend().requests("GET", path))
             pages.push_back(request.queryValue("page").value_or("?"));
         return pages;
     }
-    void loadProducts(bool refresh, const MockReply& reply)
-    {
+    void loadProducts(bool refresh, const MockReply& reply) {
         log.clear();
         backend().on("GET", productsPath, reply);
         model->loadPointsProducts(refresh);
         ASSERT_TRUE(waitForLog(4));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "success", "update"}));
     }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
 };
 
-TEST_F(PointsViewModelTest, PagesFollowTheReplyLengthAndARefreshStartsOver)
-{
+TEST_F(PointsViewModelTest, PagesFollowTheReplyLengthAndARefreshStartsOver) {
     EXPECT_FALSE(model->balance);
     EXPECT_TRUE(model->pointsProducts.empty());
     EXPECT_TRUE(model->pointsRecords.empty());
@@ -122,8 +118,7 @@ TEST_F(PointsViewModelTest, PagesFollowTheReplyLengthAndARefreshStartsOver)
     }
 }
 
-TEST_F(PointsViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty)
-{
+TEST_F(PointsViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty) {
     loadProducts(false, MockReply::envelope(pointsProducts(1, 20)));
     loadProducts(false, MockReply::envelope(pointsProducts(21, 20)));
 
@@ -149,8 +144,7 @@ TEST_F(PointsViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty)
     EXPECT_EQ(pagesAskedFor(productsPath).back(), "2");
 }
 
-TEST_F(PointsViewModelTest, OverlappingLoadsNeverLandAPageTwice)
-{
+TEST_F(PointsViewModelTest, OverlappingLoadsNeverLandAPageTwice) {
     struct Case {
         const char* name;
         bool refresh;
@@ -171,7 +165,8 @@ TEST_F(PointsViewModelTest, OverlappingLoadsNeverLandAPageTwice)
         backend().on("GET", productsPath, MockReply(MockReply::envelope(pointsProducts(1, 20))).heldUntil(replies));
         model->loadPointsProducts(c.refresh);
         model->loadPointsProducts(c.refresh);
-        ASSERT_TRUE(harness->waitUntil([&] { return pagesAskedFor(productsPath).size() >= sentBefore + c.pagesAskedFor.size(); }));
+        ASSERT_TRUE(harness->waitUntil(
+            [&] { return pagesAskedFor(productsPath).size() >= sentBefore + c.pagesAskedFor.size(); }));
         ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
         replies->open();
         ASSERT_TRUE(waitForLog(c.log.size(), 0.4));
@@ -183,8 +178,7 @@ TEST_F(PointsViewModelTest, OverlappingLoadsNeverLandAPageTwice)
     }
 }
 
-TEST_F(PointsViewModelTest, LedgerPagesCarryTheirTypeAndALaterFilterWins)
-{
+TEST_F(PointsViewModelTest, LedgerPagesCarryTheirTypeAndALaterFilterWins) {
     log.clear();
     backend().on("GET", recordsPath, MockReply::envelope(ledgerEntries(1, 3)));
     model->loadPointsRecords(std::nullopt, true);
@@ -219,8 +213,7 @@ TEST_F(PointsViewModelTest, LedgerPagesCarryTheirTypeAndALaterFilterWins)
     EXPECT_EQ(model->pointsRecords.front().id, 200);
 }
 
-TEST_F(PointsViewModelTest, TheBalanceKeepsItsLastValueOnAFailure)
-{
+TEST_F(PointsViewModelTest, TheBalanceKeepsItsLastValueOnAFailure) {
     backend().on("GET", balancePath, MockReply::envelope(balanceOf(680)));
     model->loadBalance();
     ASSERT_TRUE(waitForLog(2));
@@ -237,8 +230,7 @@ TEST_F(PointsViewModelTest, TheBalanceKeepsItsLastValueOnAFailure)
     EXPECT_EQ(model->balance->points, 680);
 }
 
-TEST_F(PointsViewModelTest, TheExchangeAnswersBeforeItsQueuedCallbacks)
-{
+TEST_F(PointsViewModelTest, TheExchangeAnswersBeforeItsQueuedCallbacks) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -247,7 +239,10 @@ TEST_F(PointsViewModelTest, TheExchangeAnswersBeforeItsQueuedCallbacks)
     };
     const Case cases[] = {
         {"taken", MockReply::envelope(nullptr), {"loading", "answer yes", "loaded", "success", "update"}, 1},
-        {"refused", MockReply::envelope(nullptr, 400, "积分不足"), {"loading", "answer no", "loaded", "error 积分不足"}, 0},
+        {"refused",
+         MockReply::envelope(nullptr, 400, "积分不足"),
+         {"loading", "answer no", "loaded", "error 积分不足"},
+         0},
     };
     backend().on("GET", balancePath, MockReply::envelope(balanceOf(200)));
     for (const Case& c : cases) {

@@ -22,8 +22,7 @@ using testsupport::MockReply;
 // A view model whose callbacks write to one log, beside the loopback back end.
 class ProfileViewModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
@@ -36,13 +35,11 @@ protected:
     }
 
     testsupport::MockBackend& backend() { return harness->backend(); }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
     // Runs the loop until the log holds `count` lines (replies come over loopback), then drains.
-    bool waitForLog(std::size_t count)
-    {
+    bool waitForLog(std::size_t count) {
         const bool done = harness->waitUntil([&] { return log.size() >= count; });
         harness->drain();
         return done;
@@ -56,8 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProfileViewModelTest, LocalChecksAnswerAfterOneSecondCountingCharacters)
-{
+TEST_F(ProfileViewModelTest, LocalChecksAnswerAfterOneSecondCountingCharacters) {
     struct Case {
         const char* name;
         std::function<void(ProfileViewModel&, std::function<void(bool)>)> call;
@@ -69,18 +65,20 @@ TEST_F(ProfileViewModelTest, LocalChecksAnswerAfterOneSecondCountingCharacters)
          [](ProfileViewModel& m, auto done) { m.registerUser("a", "123456", std::nullopt, std::nullopt, done); }, true},
         {"five-character password",
          [](ProfileViewModel& m, auto done) { m.registerUser("a", "12345", "13800000000", "a@b", done); }, false},
-        {"empty user name", [](ProfileViewModel& m, auto done) { m.registerUser("", "123456789", {}, {}, done); }, false},
-        {"six Chinese characters", [](ProfileViewModel& m, auto done) { m.registerUser("名", "六个汉字密码", {}, {}, done); },
-         true},
+        {"empty user name", [](ProfileViewModel& m, auto done) { m.registerUser("", "123456789", {}, {}, done); },
+         false},
+        {"six Chinese characters",
+         [](ProfileViewModel& m, auto done) { m.registerUser("名", "六个汉字密码", {}, {}, done); }, true},
         {"empty real name", [](ProfileViewModel& m, auto done) { m.verifyRealName("", "110101199003074518", done); },
          false},
         {"14-character ID", [](ProfileViewModel& m, auto done) { m.verifyRealName("张三", "11010119900307", done); },
          false},
         {"15-character ID", [](ProfileViewModel& m, auto done) { m.verifyRealName("张三", "110101900307451", done); },
          true},
-        {"18 letters", [](ProfileViewModel& m, auto done) { m.verifyRealName("张三", "abcdefghijklmnopqr", done); }, true},
-        {"30 characters",
-         [](ProfileViewModel& m, auto done) { m.verifyRealName("张三", std::string(30, 'x'), done); }, true},
+        {"18 letters", [](ProfileViewModel& m, auto done) { m.verifyRealName("张三", "abcdefghijklmnopqr", done); },
+         true},
+        {"30 characters", [](ProfileViewModel& m, auto done) { m.verifyRealName("张三", std::string(30, 'x'), done); },
+         true},
         {"15 Chinese characters",
          [chinese15](ProfileViewModel& m, auto done) { m.verifyRealName(" ", chinese15, done); }, true},
     };
@@ -103,8 +101,7 @@ TEST_F(ProfileViewModelTest, LocalChecksAnswerAfterOneSecondCountingCharacters)
     EXPECT_EQ(log, std::vector<std::string>{"answer yes"}) << "the answer comes without the view model";
 }
 
-TEST_F(ProfileViewModelTest, SignInAnswersFirstThenReports)
-{
+TEST_F(ProfileViewModelTest, SignInAnswersFirstThenReports) {
     CacheService::shared().setRefreshToken("earlier-refresh");
     backend().on("POST", "/auth/login", MockReply::json({{"id", 3}, {"token", "access"}}));
     model->login("13800000000", "pw", recordAnswer());
@@ -127,8 +124,7 @@ TEST_F(ProfileViewModelTest, SignInAnswersFirstThenReports)
     EXPECT_EQ(model->currentUser->id, 3) << "a failure keeps the last user";
 }
 
-TEST_F(ProfileViewModelTest, NothingHappensOnceTheViewModelIsGone)
-{
+TEST_F(ProfileViewModelTest, NothingHappensOnceTheViewModelIsGone) {
     auto signedIn = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/auth/login", MockReply::json({{"id", 3}, {"token", "access"}}).heldUntil(signedIn));
     model->login("u", "p", recordAnswer());
@@ -141,8 +137,7 @@ TEST_F(ProfileViewModelTest, NothingHappensOnceTheViewModelIsGone)
     EXPECT_FALSE(CacheService::shared().token()) << "a reply for nobody stores nothing";
 }
 
-TEST_F(ProfileViewModelTest, LoadsReportThroughTheirCallbacks)
-{
+TEST_F(ProfileViewModelTest, LoadsReportThroughTheirCallbacks) {
     backend().on("GET", "/user/profile", MockReply::envelope({{"id", 9}, {"verified_at", "2024-01-02 03:04:05"}}));
     model->loadUserProfile();
     ASSERT_TRUE(waitForLog(4));
@@ -152,8 +147,11 @@ TEST_F(ProfileViewModelTest, LoadsReportThroughTheirCallbacks)
 
     log.clear();
     backend().on("GET", "/user/stats",
-                 MockReply::json({{"post_count", 1}, {"follower_count", 2}, {"following_count", 3},
-                                  {"total_points", 4}, {"check_in_days", 5}}));
+                 MockReply::json({{"post_count", 1},
+                                  {"follower_count", 2},
+                                  {"following_count", 3},
+                                  {"total_points", 4},
+                                  {"check_in_days", 5}}));
     model->loadUserStats();
     ASSERT_TRUE(waitForLog(1));
     EXPECT_EQ(log, std::vector<std::string>{"update"}) << "statistics never touch the loading flag";
@@ -168,8 +166,7 @@ TEST_F(ProfileViewModelTest, LoadsReportThroughTheirCallbacks)
     EXPECT_EQ(model->currentUser->id, 9);
 }
 
-TEST_F(ProfileViewModelTest, ProfileUpdateSendsOnlyWhatIsGiven)
-{
+TEST_F(ProfileViewModelTest, ProfileUpdateSendsOnlyWhatIsGiven) {
     backend().on("PUT", "/user/profile", MockReply::envelope(nullptr));
     model->updateProfile(std::nullopt, std::nullopt, std::nullopt);
     ASSERT_TRUE(waitForLog(4));

@@ -16,28 +16,27 @@ using nlohmann::json;
 using viewmodeltest::MockReply;
 namespace samples = testsupport::recharge;
 
-json rechargeRecords(int64_t firstId, int count)
-{
+json rechargeRecords(int64_t firstId, int count) {
     json list = json::array();
-    for (int i = 0; i < count; ++i)
-        list.push_back(samples::record(firstId + i, 6, 2));
+    for (int i = 0; i < count; ++i) list.push_back(samples::record(firstId + i, 6, 2));
     return list;
 }
 
 class RechargeViewModelTest : public viewmodeltest::ViewModelTest<RechargeViewModel> {};
 
-TEST_F(RechargeViewModelTest, RecordsPageOnAndARefreshStartsAgain)
-{
-    backend().on("GET", "/recharge/records", std::vector<MockReply>{MockReply::envelope(rechargeRecords(1, 20)),
-                                                                     MockReply::envelope(rechargeRecords(21, 19)),
-                                                                     MockReply::envelope(rechargeRecords(40, 0))});
+TEST_F(RechargeViewModelTest, RecordsPageOnAndARefreshStartsAgain) {
+    backend().on("GET", "/recharge/records",
+                 std::vector<MockReply>{MockReply::envelope(rechargeRecords(1, 20)),
+                                        MockReply::envelope(rechargeRecords(21, 19)),
+                                        MockReply::envelope(rechargeRecords(40, 0))});
     struct Step {
         const char* name;
         std::size_t records;
         bool hasMore;
         const char* page;
     };
-    const Step steps[] = {{"a full page", 20, true, "1"}, {"a short page", 39, false, "2"}, {"asked all the same", 39, false, "3"}};
+    const Step steps[] = {
+        {"a full page", 20, true, "1"}, {"a short page", 39, false, "2"}, {"asked all the same", 39, false, "3"}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         log.clear();
@@ -62,10 +61,10 @@ TEST_F(RechargeViewModelTest, RecordsPageOnAndARefreshStartsAgain)
     EXPECT_EQ(backend().requests("GET", "/recharge/records").back().queryValue("page"), "1");
 }
 
-TEST_F(RechargeViewModelTest, MethodsKeepTheEnabledOnesAndSelectionsLookUpTheLists)
-{
-    backend().on("GET", "/recharge/payment-methods",
-                 MockReply::envelope(json::array({samples::method(1, "Apple Pay"), samples::method(2, "支付宝", false)})));
+TEST_F(RechargeViewModelTest, MethodsKeepTheEnabledOnesAndSelectionsLookUpTheLists) {
+    backend().on(
+        "GET", "/recharge/payment-methods",
+        MockReply::envelope(json::array({samples::method(1, "Apple Pay"), samples::method(2, "支付宝", false)})));
     backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array({samples::amount(5, 6)})));
     model->loadPaymentMethods();
     ASSERT_TRUE(waitForLog(2));
@@ -84,7 +83,8 @@ TEST_F(RechargeViewModelTest, MethodsKeepTheEnabledOnesAndSelectionsLookUpTheLis
     EXPECT_EQ(model->selectedAmount()->amount, 6.0);
     harness->drain();
 
-    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array({samples::method(2, "支付宝", false)})));
+    backend().on("GET", "/recharge/payment-methods",
+                 MockReply::envelope(json::array({samples::method(2, "支付宝", false)})));
     log.clear();
     model->loadPaymentMethods();
     ASSERT_TRUE(waitForLog(2));
@@ -92,11 +92,11 @@ TEST_F(RechargeViewModelTest, MethodsKeepTheEnabledOnesAndSelectionsLookUpTheLis
     EXPECT_EQ(log, (std::vector<std::string>{"success", "update"}));
 }
 
-TEST_F(RechargeViewModelTest, OrdersAnswerTheirCompletionsBeforeTheCallbacks)
-{
+TEST_F(RechargeViewModelTest, OrdersAnswerTheirCompletionsBeforeTheCallbacks) {
     backend().on("GET", "/user/balance", MockReply::envelope(samples::balance(30)));
     backend().on("POST", "/recharge/orders",
-                 std::vector<MockReply>{MockReply::envelope(samples::order(7, 0)), MockReply::envelope(nullptr, 400, "金额无效")});
+                 std::vector<MockReply>{MockReply::envelope(samples::order(7, 0)),
+                                        MockReply::envelope(nullptr, 400, "金额无效")});
     std::optional<std::optional<RechargeOrderItem>> created;
     model->createOrder(1, 2, [&](std::optional<RechargeOrderItem> order) {
         created = order;
@@ -105,7 +105,8 @@ TEST_F(RechargeViewModelTest, OrdersAnswerTheirCompletionsBeforeTheCallbacks)
     ASSERT_TRUE(waitForLog(5));
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "completion", "loaded", "success", "update"}));
     EXPECT_EQ(model->currentOrder->id, 7);
-    EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(), (json{{"amount_id", 1}, {"payment_method_id", 2}}));
+    EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(),
+              (json{{"amount_id", 1}, {"payment_method_id", 2}}));
 
     log.clear();
     model->createOrder(1, 2, [&](std::optional<RechargeOrderItem> order) { created = order; });
@@ -133,10 +134,8 @@ TEST_F(RechargeViewModelTest, OrdersAnswerTheirCompletionsBeforeTheCallbacks)
         backend().on("POST", "/recharge/orders/{id}/confirm", MockReply::envelope(samples::order(7, c.status)));
         log.clear();
         auto answer = [this](bool completed) { log.push_back(completed ? "answer yes" : "answer no"); };
-        if (c.confirm)
-            model->confirmOrder(7, answer);
-        else
-            model->checkOrderStatus(7, answer);
+        if (c.confirm) model->confirmOrder(7, answer);
+        else model->checkOrderStatus(7, answer);
         ASSERT_TRUE(waitForLog(c.log.size(), 0.3)) << testing::PrintToString(log);
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(backend().requests("GET", "/user/balance").size(), c.completed ? 1u : 0u);
@@ -145,8 +144,7 @@ TEST_F(RechargeViewModelTest, OrdersAnswerTheirCompletionsBeforeTheCallbacks)
     EXPECT_EQ(model->currentOrder->status, 0) << "checks leave the order as created";
 }
 
-TEST_F(RechargeViewModelTest, TextsForStatusesAndMethodKeys)
-{
+TEST_F(RechargeViewModelTest, TextsForStatusesAndMethodKeys) {
     RechargeRecordItem record;
     const std::pair<int64_t, const char*> statuses[] = {{0, "待支付"}, {1, "已支付"}, {2, "已完成"},
                                                         {3, "已取消"}, {4, "已退款"}, {7, "未知"}};
@@ -160,8 +158,7 @@ TEST_F(RechargeViewModelTest, TextsForStatusesAndMethodKeys)
     EXPECT_EQ(model->paymentMethodText("Alipay"), "Alipay");
 }
 
-TEST_F(RechargeViewModelTest, AReplyAfterTheModelIsGoneCallsNothing)
-{
+TEST_F(RechargeViewModelTest, AReplyAfterTheModelIsGoneCallsNothing) {
     auto reply = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/recharge/orders/{id}/confirm", MockReply::envelope(samples::order(7, 2)).heldUntil(reply));
     bool answered = false;

@@ -15,28 +15,32 @@ using viewmodeltest::MockReply;
 
 class SearchViewModelTest : public viewmodeltest::ViewModelTest<SearchViewModel> {};
 
-TEST_F(SearchViewModelTest, RowsComeGamesPostsUsersWithTheirFallbacks)
-{
-    backend().on("GET", "/search",
-                 MockReply::envelope(
-                     {{"games", json::array({{{"id", 1}, {"name", "王者"}, {"description", "MOBA"}}, {{"id", 2}}})},
-                      {"posts", json::array({{{"id", 10}, {"title", "标题"}, {"user", {{"id", 5}, {"nickname", "阿强"}}}},
-                                             {{"id", 11}, {"content", "正文"}, {"user", {{"id", 6}, {"username", "qiang"}}}},
-                                             {{"id", 12}, {"user", {{"id", 7}}}},
-                                             {{"id", 13}, {"title", "无作者"}}})},
-                      {"users", json::array({{{"id", 20}, {"nickname", "小明"}, {"bio", "简介"}},
-                                             {{"id", 21}, {"username", "xm"}},
-                                             {{"id", 22}}})},
-                      {"topics", json::array({{{"id", 30}, {"name", "话题"}}})},
-                      {"total_count", 10}}));
+TEST_F(SearchViewModelTest, RowsComeGamesPostsUsersWithTheirFallbacks) {
+    backend().on(
+        "GET", "/search",
+        MockReply::envelope(
+            {{"games", json::array({{{"id", 1}, {"name", "王者"}, {"description", "MOBA"}}, {{"id", 2}}})},
+             {"posts", json::array({{{"id", 10}, {"title", "标题"}, {"user", {{"id", 5}, {"nickname", "阿强"}}}},
+                                    {{"id", 11}, {"content", "正文"}, {"user", {{"id", 6}, {"username", "qiang"}}}},
+                                    {{"id", 12}, {"user", {{"id", 7}}}},
+                                    {{"id", 13}, {"title", "无作者"}}})},
+             {"users", json::array({{{"id", 20}, {"nickname", "小明"}, {"bio", "简介"}},
+                                    {{"id", 21}, {"username", "xm"}},
+                                    {{"id", 22}}})},
+             {"topics", json::array({{{"id", 30}, {"name", "话题"}}})},
+             {"total_count", 10}}));
     model->search("王");
     ASSERT_TRUE(waitForLog(4)) << testing::PrintToString(log);
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "loaded", "success", "update"}));
     const std::vector<SearchResultAdapter> expected = {
-        {1, "王者", "MOBA", "game"},           {2, "", "", "game"},
-        {10, "标题", "发帖者: 阿强", "post"},  {11, "正文", "发帖者: qiang", "post"},
-        {12, "", "发帖者: 未知", "post"},      {13, "无作者", "发帖者: 未知", "post"},
-        {20, "小明", "简介", "user"},          {21, "xm", "", "user"},
+        {1, "王者", "MOBA", "game"},
+        {2, "", "", "game"},
+        {10, "标题", "发帖者: 阿强", "post"},
+        {11, "正文", "发帖者: qiang", "post"},
+        {12, "", "发帖者: 未知", "post"},
+        {13, "无作者", "发帖者: 未知", "post"},
+        {20, "小明", "简介", "user"},
+        {21, "xm", "", "user"},
         {22, "", "", "user"},
     };
     EXPECT_EQ(model->searchResults(), expected) << "topics give no rows";
@@ -49,8 +53,7 @@ TEST_F(SearchViewModelTest, RowsComeGamesPostsUsersWithTheirFallbacks)
     EXPECT_FALSE(sent[0].queryValue("type"));
 }
 
-TEST_F(SearchViewModelTest, PagesAppendRefreshesClearAndTotalsDecideMore)
-{
+TEST_F(SearchViewModelTest, PagesAppendRefreshesClearAndTotalsDecideMore) {
     struct Case {
         const char* name;
         const char* query;
@@ -62,10 +65,31 @@ TEST_F(SearchViewModelTest, PagesAppendRefreshesClearAndTotalsDecideMore)
         const char* askedPage;
     };
     const Case cases[] = {
-        {"first page", "a", false, {{"users", json::array({{{"id", 1}}, {{"id", 2}}})}, {"total_count", 5}}, 2, true, 2, "1"},
+        {"first page",
+         "a",
+         false,
+         {{"users", json::array({{{"id", 1}}, {{"id", 2}}})}, {"total_count", 5}},
+         2,
+         true,
+         2,
+         "1"},
         {"no lists still advances", "a", false, {{"total_count", 3}}, 2, true, 3, "2"},
-        {"another query appends", "b", false, {{"games", json::array({{{"id", 9}}})}, {"total_count", 3}}, 3, false, 4, "3"},
-        {"refresh starts again", "c", true, {{"posts", json::array({{{"id", 4}}})}, {"total_count", 0}}, 1, false, 2, "1"},
+        {"another query appends",
+         "b",
+         false,
+         {{"games", json::array({{{"id", 9}}})}, {"total_count", 3}},
+         3,
+         false,
+         4,
+         "3"},
+        {"refresh starts again",
+         "c",
+         true,
+         {{"posts", json::array({{{"id", 4}}})}, {"total_count", 0}},
+         1,
+         false,
+         2,
+         "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +123,7 @@ TEST_F(SearchViewModelTest, PagesAppendRefreshesClearAndTotalsDecideMore)
     EXPECT_EQ(backend().requestCount(), 0u) << "an empty query sends nothing";
 }
 
-TEST_F(SearchViewModelTest, AFailureKeepsTheHitsAndANewerSearchDropsTheOlder)
-{
+TEST_F(SearchViewModelTest, AFailureKeepsTheHitsAndANewerSearchDropsTheOlder) {
     backend().on("GET", "/search", MockReply::envelope({{"users", json::array({{{"id", 1}}})}, {"total_count", 9}}));
     model->search("a");
     ASSERT_TRUE(waitForLog(4)) << testing::PrintToString(log);

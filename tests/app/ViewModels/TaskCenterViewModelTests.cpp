@@ -16,18 +16,16 @@ namespace {
 using nlohmann::json;
 using viewmodeltest::MockReply;
 
-json taskJson(int64_t id, const char* title)
-{
+json taskJson(int64_t id, const char* title) {
     return {{"id", id}, {"title", title}, {"points", 10}, {"progress", 0}, {"target", 1}};
 }
 
-json checkInJson(bool checkedIn, int streak, int earned, int total)
-{
-    return {{"checked_in", checkedIn}, {"consecutive_days", streak}, {"points_earned", earned}, {"total_points", total}};
+json checkInJson(bool checkedIn, int streak, int earned, int total) {
+    return {
+        {"checked_in", checkedIn}, {"consecutive_days", streak}, {"points_earned", earned}, {"total_points", total}};
 }
 
-CheckInResponseItem checkInState(bool checkedIn, int64_t streak, int64_t total, int64_t earned = 0)
-{
+CheckInResponseItem checkInState(bool checkedIn, int64_t streak, int64_t total, int64_t earned = 0) {
     CheckInResponseItem state;
     state.checkedIn = checkedIn;
     state.consecutiveDays = streak;
@@ -36,8 +34,7 @@ CheckInResponseItem checkInState(bool checkedIn, int64_t streak, int64_t total, 
     return state;
 }
 
-TaskItem namedTask(int64_t id, const char* title, bool completed = false)
-{
+TaskItem namedTask(int64_t id, const char* title, bool completed = false) {
     TaskItem task;
     task.id = id;
     task.title = title;
@@ -45,18 +42,15 @@ TaskItem namedTask(int64_t id, const char* title, bool completed = false)
     return task;
 }
 
-std::vector<std::string> titles(const std::vector<TaskItem>& tasks)
-{
+std::vector<std::string> titles(const std::vector<TaskItem>& tasks) {
     std::vector<std::string> found;
-    for (const TaskItem& task : tasks)
-        found.push_back(task.title);
+    for (const TaskItem& task : tasks) found.push_back(task.title);
     return found;
 }
 
 class TaskCenterViewModelTest : public viewmodeltest::ViewModelTest<TaskCenterViewModel> {};
 
-TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus)
-{
+TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
     TaskProgress none = model->taskProgress();
     EXPECT_EQ(none.totalPoints, 0);
     EXPECT_EQ(none.currentLevel, 1);
@@ -87,8 +81,7 @@ TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus)
         SCOPED_TRACE(c.streak);
         model->checkInStatus = checkInState(true, c.streak, 0);
         const auto marks = model->weeklyCalendar();
-        for (std::size_t day = 0; day < marks.size(); ++day)
-            EXPECT_EQ(marks[day], day < c.marked) << "day " << day;
+        for (std::size_t day = 0; day < marks.size(); ++day) EXPECT_EQ(marks[day], day < c.marked) << "day " << day;
     }
 
     constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
@@ -114,8 +107,7 @@ TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus)
     EXPECT_EQ(model->taskProgress().todayCheckInReward, 10) << "whatever the check-in paid";
 }
 
-TEST_F(TaskCenterViewModelTest, TheTaskLoadSucceedsOnlyWhenBothListsArrived)
-{
+TEST_F(TaskCenterViewModelTest, TheTaskLoadSucceedsOnlyWhenBothListsArrived) {
     struct Case {
         const char* name;
         MockReply daily;
@@ -128,8 +120,12 @@ TEST_F(TaskCenterViewModelTest, TheTaskLoadSucceedsOnlyWhenBothListsArrived)
     const std::vector<std::string> succeeded{"loading", "loaded", "success", "update"};
     const std::vector<std::string> failed{"loading", "loaded", "error 维护中", "update"};
     const Case cases[] = {
-        {"both", MockReply::envelope(json::array({taskJson(1, "签到")})),
-         MockReply::envelope(json::array({taskJson(2, "资料")})), {"签到"}, {"资料"}, succeeded},
+        {"both",
+         MockReply::envelope(json::array({taskJson(1, "签到")})),
+         MockReply::envelope(json::array({taskJson(2, "资料")})),
+         {"签到"},
+         {"资料"},
+         succeeded},
         {"growth fails", MockReply::envelope(json::array({taskJson(3, "发帖")})), broken, {"发帖"}, {"旧成长"}, failed},
         {"daily fails", broken, MockReply::envelope(json::array()), {"旧每日"}, {}, failed},
         {"both fail", broken, broken, {"旧每日"}, {"旧成长"}, failed},
@@ -149,8 +145,7 @@ TEST_F(TaskCenterViewModelTest, TheTaskLoadSucceedsOnlyWhenBothListsArrived)
     }
 }
 
-TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks)
-{
+TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks) {
     model->dailyTasks = {namedTask(703, "点赞5次", true)};
     struct Case {
         const char* name;
@@ -161,23 +156,41 @@ TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"check-in", "POST", "/user/check-in", MockReply::envelope(checkInJson(true, 4, 20, 620)), false,
+        {"check-in",
+         "POST",
+         "/user/check-in",
+         MockReply::envelope(checkInJson(true, 4, 20, 620)),
+         false,
          {"answer yes 20", "update"}},
-        {"refused check-in", "POST", "/user/check-in", MockReply::envelope(nullptr, 400, "今天已经签到过了"), false,
+        {"refused check-in",
+         "POST",
+         "/user/check-in",
+         MockReply::envelope(nullptr, 400, "今天已经签到过了"),
+         false,
          {"answer no 0", "error 今天已经签到过了"}},
-        {"claim", "POST", "/task/{id}/claim",
-         MockReply::envelope({{"id", 1}, {"user_id", 10001}, {"change_type", "earn"}, {"change_amount", 10}, {"balance", 630},
+        {"claim",
+         "POST",
+         "/task/{id}/claim",
+         MockReply::envelope({{"id", 1},
+                              {"user_id", 10001},
+                              {"change_type", "earn"},
+                              {"change_amount", 10},
+                              {"balance", 630},
                               {"created_at", "2026-12-14 10:00:00"}}),
-         true, {"answer yes", "update"}},
-        {"refused claim", "POST", "/task/{id}/claim", MockReply::envelope(nullptr, 400, "奖励已领取"), true,
+         true,
+         {"answer yes", "update"}},
+        {"refused claim",
+         "POST",
+         "/task/{id}/claim",
+         MockReply::envelope(nullptr, 400, "奖励已领取"),
+         true,
          {"answer no", "error 奖励已领取"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().on(c.method, c.path, c.reply);
         log.clear();
-        if (c.claim)
-            model->claimTaskReward(703, [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); });
+        if (c.claim) model->claimTaskReward(703, [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); });
         else
             model->checkIn([this](bool ok, int64_t earned) {
                 log.push_back((ok ? "answer yes " : "answer no ") + std::to_string(earned));
@@ -192,8 +205,7 @@ TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks)
     EXPECT_TRUE(model->dailyTasks.front().isClaimed) << "a claimed task offers no second claim";
 }
 
-TEST_F(TaskCenterViewModelTest, AGoneViewModelHearsNothing)
-{
+TEST_F(TaskCenterViewModelTest, AGoneViewModelHearsNothing) {
     auto gate = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/user/check-in", MockReply::envelope(checkInJson(true, 1, 20, 20)).heldUntil(gate));
     backend().on("GET", "/task/daily", MockReply::envelope(json::array()).heldUntil(gate));

@@ -20,42 +20,32 @@ namespace team = testsupport::team;
 using Strings = std::vector<std::string>;
 
 // The ids first, first + 1, ..., first + count - 1.
-std::vector<int64_t> teamIdRange(int64_t first, int count)
-{
+std::vector<int64_t> teamIdRange(int64_t first, int count) {
     std::vector<int64_t> ids;
-    for (int64_t id = first; id < first + count; ++id)
-        ids.push_back(id);
+    for (int64_t id = first; id < first + count; ++id) ids.push_back(id);
     return ids;
 }
 
-MockReply refusal(const std::string& message)
-{
-    return MockReply::envelope(nullptr, 400, message, 400);
-}
+MockReply refusal(const std::string& message) { return MockReply::envelope(nullptr, 400, message, 400); }
 
 class TeamHallViewModelTest : public viewmodeltest::ViewModelTest<TeamHallViewModel> {
 protected:
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
-    Strings pagesAskedFor() const
-    {
+    Strings pagesAskedFor() const {
         Strings pages;
         for (const auto& request : harness->backend().requests("GET", "/team/list"))
             pages.push_back(request.queryValue("page").value_or("?"));
         return pages;
     }
-    std::vector<int64_t> postIds() const
-    {
+    std::vector<int64_t> postIds() const {
         std::vector<int64_t> ids;
-        for (const auto& post : model->teamPosts)
-            ids.push_back(post.id);
+        for (const auto& post : model->teamPosts) ids.push_back(post.id);
         return ids;
     }
     // Loads and waits for its four callbacks.
-    void load(bool refresh, const MockReply& reply)
-    {
+    void load(bool refresh, const MockReply& reply) {
         log.clear();
         backend().on("GET", "/team/list", reply);
         model->loadTeamPosts(refresh);
@@ -64,8 +54,7 @@ protected:
     }
 };
 
-TEST_F(TeamHallViewModelTest, PagesAppendAndAShortPageEndsPaging)
-{
+TEST_F(TeamHallViewModelTest, PagesAppendAndAShortPageEndsPaging) {
     EXPECT_EQ(model->currentPage, 1);
     EXPECT_TRUE(model->hasMoreData);
     struct Step {
@@ -95,8 +84,7 @@ TEST_F(TeamHallViewModelTest, PagesAppendAndAShortPageEndsPaging)
     }
 }
 
-TEST_F(TeamHallViewModelTest, ARefreshReplacesTheListEvenWithNothing)
-{
+TEST_F(TeamHallViewModelTest, ARefreshReplacesTheListEvenWithNothing) {
     load(false, team::postsReply(1, 20));
     load(false, team::postsReply(21, 20));
 
@@ -110,8 +98,7 @@ TEST_F(TeamHallViewModelTest, ARefreshReplacesTheListEvenWithNothing)
     EXPECT_EQ(postIds(), teamIdRange(200, 3));
 }
 
-TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothingButARefreshesPageCounter)
-{
+TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothingButARefreshesPageCounter) {
     load(false, team::postsReply(1, 20));
     load(false, team::postsReply(21, 20));
 
@@ -135,8 +122,7 @@ TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothingButARefreshesPageCounter)
     }
 }
 
-TEST_F(TeamHallViewModelTest, TwoLoadsBeforeEitherReplyNeverLandAPageTwice)
-{
+TEST_F(TeamHallViewModelTest, TwoLoadsBeforeEitherReplyNeverLandAPageTwice) {
     // A second page asked for while the first is out sends nothing.
     auto firstPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/team/list", MockReply(team::postsReply(1, 20)).heldUntil(firstPage));
@@ -168,8 +154,7 @@ TEST_F(TeamHallViewModelTest, TwoLoadsBeforeEitherReplyNeverLandAPageTwice)
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
 }
 
-TEST_F(TeamHallViewModelTest, PublishingSendsTheChosenLimitAndTheGameOnlyWhenGiven)
-{
+TEST_F(TeamHallViewModelTest, PublishingSendsTheChosenLimitAndTheGameOnlyWhenGiven) {
     backend().on("POST", "/team/create", MockReply::envelope(901));
     struct Case {
         const char* name;
@@ -177,9 +162,11 @@ TEST_F(TeamHallViewModelTest, PublishingSendsTheChosenLimitAndTheGameOnlyWhenGiv
         json body;
     };
     const Case cases[] = {
-        {"no game, default limit", [&] { model->createTeamPost("一起上分", "", std::nullopt, recordAnswer()); },
+        {"no game, default limit",
+         [&] { model->createTeamPost("一起上分", "", std::nullopt, recordAnswer()); },
          {{"title", "一起上分"}, {"content", ""}, {"max_members", 5}}},
-        {"a game and 8 members", [&] { model->createTeamPost("原神联机", "深渊", int64_t{3}, 8, recordAnswer()); },
+        {"a game and 8 members",
+         [&] { model->createTeamPost("原神联机", "深渊", int64_t{3}, 8, recordAnswer()); },
          {{"title", "原神联机"}, {"content", "深渊"}, {"max_members", 8}, {"game_id", 3}}},
     };
     for (const Case& c : cases) {
@@ -199,8 +186,7 @@ TEST_F(TeamHallViewModelTest, PublishingSendsTheChosenLimitAndTheGameOnlyWhenGiv
     EXPECT_EQ(log, (Strings{"answer no", "error 标题最多50个字"})) << "the completion before the queued callback";
 }
 
-TEST_F(TeamHallViewModelTest, JoiningAnswersFirstThenUpdatesOnlyWhenAccepted)
-{
+TEST_F(TeamHallViewModelTest, JoiningAnswersFirstThenUpdatesOnlyWhenAccepted) {
     TeamPostItem post;
     post.id = 7;
     struct Case {
@@ -225,8 +211,7 @@ TEST_F(TeamHallViewModelTest, JoiningAnswersFirstThenUpdatesOnlyWhenAccepted)
     }
 }
 
-TEST_F(TeamHallViewModelTest, AReleasedViewModelHearsNothing)
-{
+TEST_F(TeamHallViewModelTest, AReleasedViewModelHearsNothing) {
     auto replies = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/team/list", MockReply(team::postsReply(1, 20)).heldUntil(replies));
     backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(replies));
@@ -241,13 +226,13 @@ TEST_F(TeamHallViewModelTest, AReleasedViewModelHearsNothing)
     EXPECT_TRUE(log.empty()) << "neither callbacks nor completions";
 }
 
-TEST_F(TeamHallViewModelTest, StatusTexts)
-{
+TEST_F(TeamHallViewModelTest, StatusTexts) {
     struct Case {
         int64_t status;
         const char* text;
     };
-    const Case cases[] = {{0, "招募中"}, {1, "已满员"}, {2, "已结束"}, {3, "未知状态"}, {-1, "未知状态"}, {7, "未知状态"}};
+    const Case cases[] = {{0, "招募中"},   {1, "已满员"},    {2, "已结束"},
+                          {3, "未知状态"}, {-1, "未知状态"}, {7, "未知状态"}};
     for (const Case& c : cases) {
         TeamPostItem post;
         post.status = c.status;

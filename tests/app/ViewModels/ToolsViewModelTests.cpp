@@ -17,12 +17,15 @@ using viewmodeltest::MockReply;
 
 class ToolsViewModelTest : public viewmodeltest::ViewModelTest<ToolsViewModel> {};
 
-TEST_F(ToolsViewModelTest, ListsLoadWholeAndAFailureKeepsWhatWasHeld)
-{
-    backend().on("GET", "/tool/gifts", std::vector<MockReply>{MockReply::envelope(json::array({{{"id", 1}}, {{"id", 2}}})),
-                                                              MockReply::envelope(nullptr, 500, "维护中")});
+TEST_F(ToolsViewModelTest, ListsLoadWholeAndAFailureKeepsWhatWasHeld) {
+    backend().on("GET", "/tool/gifts",
+                 std::vector<MockReply>{MockReply::envelope(json::array({{{"id", 1}}, {{"id", 2}}})),
+                                        MockReply::envelope(nullptr, 500, "维护中")});
     backend().on("GET", "/gift/my",
-                 MockReply::envelope(json::array({{{"id", 7}, {"gift_name", "新手礼包"}, {"code", "QV1"}, {"status", 0},
+                 MockReply::envelope(json::array({{{"id", 7},
+                                                   {"gift_name", "新手礼包"},
+                                                   {"code", "QV1"},
+                                                   {"status", 0},
                                                    {"received_at", "2026-12-01 10:00:00"}}})));
     model->loadGifts();
     ASSERT_TRUE(waitForLog(4));
@@ -43,8 +46,7 @@ TEST_F(ToolsViewModelTest, ListsLoadWholeAndAFailureKeepsWhatWasHeld)
     EXPECT_EQ(model->myGifts[0].code, "QV1");
 }
 
-TEST_F(ToolsViewModelTest, AClaimsCompletionRunsBeforeTheCallbacksOfItsReply)
-{
+TEST_F(ToolsViewModelTest, AClaimsCompletionRunsBeforeTheCallbacksOfItsReply) {
     struct Case {
         MockReply reply;
         std::vector<std::string> log;
@@ -67,8 +69,7 @@ TEST_F(ToolsViewModelTest, AClaimsCompletionRunsBeforeTheCallbacksOfItsReply)
     EXPECT_TRUE(model->gifts.empty()) << "a claim changes no list";
 }
 
-TEST_F(ToolsViewModelTest, NothingRunsOnceTheViewModelIsGone)
-{
+TEST_F(ToolsViewModelTest, NothingRunsOnceTheViewModelIsGone) {
     auto reply = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/tool/gifts/{id}/claim", MockReply::envelope("QVCODE").heldUntil(reply));
     bool completed = false;

@@ -19,56 +19,44 @@ using testsupport::MockReply;
 using Strings = std::vector<std::string>;
 
 // `count` tournaments with the ids first, first + 1, ...
-json tournamentsReply(int64_t first, int count)
-{
+json tournamentsReply(int64_t first, int count) {
     json list = json::array();
     for (int64_t id = first; id < first + count; ++id)
         list.push_back({{"id", id}, {"name", "赛事" + std::to_string(id)}, {"status", "ongoing"}});
     return list;
 }
 
-MockReply tournamentRefusal(const std::string& message)
-{
-    return MockReply::envelope(nullptr, 400, message, 400);
-}
+MockReply tournamentRefusal(const std::string& message) { return MockReply::envelope(nullptr, 400, message, 400); }
 
 class TournamentViewModelTest : public viewmodeltest::ViewModelTest<TournamentViewModel> {
 protected:
-    std::vector<int64_t> ids() const
-    {
+    std::vector<int64_t> ids() const {
         std::vector<int64_t> found;
-        for (const TournamentItem& tournament : model->tournaments)
-            found.push_back(tournament.id);
+        for (const TournamentItem& tournament : model->tournaments) found.push_back(tournament.id);
         return found;
     }
-    static std::vector<int64_t> range(int64_t first, int count)
-    {
+    static std::vector<int64_t> range(int64_t first, int count) {
         std::vector<int64_t> found;
-        for (int64_t id = first; id < first + count; ++id)
-            found.push_back(id);
+        for (int64_t id = first; id < first + count; ++id) found.push_back(id);
         return found;
     }
-    testsupport::RecordedRequest lastListRequest() const
-    {
+    testsupport::RecordedRequest lastListRequest() const {
         return harness->backend().requests("GET", "/tournament/list").back();
     }
     // Loads a page and waits for its four callbacks.
-    void load(bool refresh, const MockReply& reply)
-    {
+    void load(bool refresh, const MockReply& reply) {
         log.clear();
         backend().on("GET", "/tournament/list", reply);
         model->loadTournaments(refresh);
         ASSERT_TRUE(waitForLog(4));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "success", "update"}));
     }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
 };
 
-TEST_F(TournamentViewModelTest, PagesByStatusAndAShortPageEndsPaging)
-{
+TEST_F(TournamentViewModelTest, PagesByStatusAndAShortPageEndsPaging) {
     EXPECT_EQ(model->currentPage(), 1);
     EXPECT_TRUE(model->hasMoreData);
     struct Step {
@@ -90,8 +78,7 @@ TEST_F(TournamentViewModelTest, PagesByStatusAndAShortPageEndsPaging)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.page);
-        if (step.before)
-            step.before();
+        if (step.before) step.before();
         load(step.refresh, MockReply::envelope(tournamentsReply(1 + 20 * (std::stoi(step.page) - 1), step.count)));
         const auto request = lastListRequest();
         EXPECT_EQ(request.queryValue("page"), step.page);
@@ -105,8 +92,7 @@ TEST_F(TournamentViewModelTest, PagesByStatusAndAShortPageEndsPaging)
     }
 }
 
-TEST_F(TournamentViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty)
-{
+TEST_F(TournamentViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty) {
     load(false, MockReply::envelope(tournamentsReply(1, 20)));
     load(false, MockReply::envelope(tournamentsReply(21, 5)));
     ASSERT_FALSE(model->hasMoreData);
@@ -124,8 +110,7 @@ TEST_F(TournamentViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmpty)
     EXPECT_TRUE(model->hasMoreData);
 }
 
-TEST_F(TournamentViewModelTest, SelectingNoStatusDropsTheFilterAndReloadsFromPageOne)
-{
+TEST_F(TournamentViewModelTest, SelectingNoStatusDropsTheFilterAndReloadsFromPageOne) {
     model->selectedStatus = TournamentStatus::registering;
     load(false, MockReply::envelope(tournamentsReply(1, 20)));
     EXPECT_EQ(lastListRequest().queryValue("status"), "registering");
@@ -141,8 +126,7 @@ TEST_F(TournamentViewModelTest, SelectingNoStatusDropsTheFilterAndReloadsFromPag
     EXPECT_EQ(ids(), range(100, 3));
 }
 
-TEST_F(TournamentViewModelTest, ASecondPageAskedForWhileOneIsOutSendsNothing)
-{
+TEST_F(TournamentViewModelTest, ASecondPageAskedForWhileOneIsOutSendsNothing) {
     auto page = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/tournament/list", MockReply(MockReply::envelope(tournamentsReply(1, 20))).heldUntil(page));
     model->loadTournaments();
@@ -157,8 +141,7 @@ TEST_F(TournamentViewModelTest, ASecondPageAskedForWhileOneIsOutSendsNothing)
     EXPECT_EQ(ids(), range(1, 20));
 }
 
-TEST_F(TournamentViewModelTest, SignUpBodiesCarryOnlyWhatIsGiven)
-{
+TEST_F(TournamentViewModelTest, SignUpBodiesCarryOnlyWhatIsGiven) {
     backend().on("POST", "/tournament/{id}/register", MockReply::envelope(nullptr));
     struct Case {
         const char* name;
@@ -170,7 +153,10 @@ TEST_F(TournamentViewModelTest, SignUpBodiesCarryOnlyWhatIsGiven)
         {"nothing", std::nullopt, std::nullopt, json::object()},
         {"a name", "星辰战队", std::nullopt, {{"team_name", "星辰战队"}}},
         {"no teammates", std::nullopt, std::vector<int64_t>{}, {{"teammates", json::array()}}},
-        {"both", "星辰战队", std::vector<int64_t>{10002, 10003}, {{"team_name", "星辰战队"}, {"teammates", {10002, 10003}}}},
+        {"both",
+         "星辰战队",
+         std::vector<int64_t>{10002, 10003},
+         {{"team_name", "星辰战队"}, {"teammates", {10002, 10003}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +176,7 @@ TEST_F(TournamentViewModelTest, SignUpBodiesCarryOnlyWhatIsGiven)
     EXPECT_EQ(log, (Strings{"loading", "answer no", "loaded", "error 报名人数已满"}));
 }
 
-TEST_F(TournamentViewModelTest, WithdrawingRaisesNoLoading)
-{
+TEST_F(TournamentViewModelTest, WithdrawingRaisesNoLoading) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -212,8 +197,7 @@ TEST_F(TournamentViewModelTest, WithdrawingRaisesNoLoading)
     }
 }
 
-TEST_F(TournamentViewModelTest, TheOtherLoadsReplaceTheirListsAndReportAlike)
-{
+TEST_F(TournamentViewModelTest, TheOtherLoadsReplaceTheirListsAndReportAlike) {
     json tournament = {{"id", 5}, {"name", "新春杯"}, {"status", "registering"}};
     json match = {{"id", 1}, {"tournament_id", 5}};
     json ranking = {{"id", 1}, {"tournament_id", 5}, {"user_id", 10001}, {"rank", 1}};
@@ -231,11 +215,15 @@ TEST_F(TournamentViewModelTest, TheOtherLoadsReplaceTheirListsAndReportAlike)
     };
     const Case cases[] = {
         {"banners", [&] { model->loadBanners(); }, {"success", "update"}, [&] { return model->banners.size() == 2; }},
-        {"detail", [&] { model->loadTournamentDetail(5); }, {"loading", "loaded", "success", "update"},
+        {"detail",
+         [&] { model->loadTournamentDetail(5); },
+         {"loading", "loaded", "success", "update"},
          [&] { return model->currentTournament && model->currentTournament->name == "新春杯"; }},
         {"matches", [&] { model->loadMatches(5); }, {"success", "update"}, [&] { return model->matches.size() == 1; }},
         {"ranking", [&] { model->loadRanking(5); }, {"success", "update"}, [&] { return model->rankings.size() == 3; }},
-        {"my", [&] { model->loadMyTournaments(); }, {"loading", "loaded", "success", "update"},
+        {"my",
+         [&] { model->loadMyTournaments(); },
+         {"loading", "loaded", "success", "update"},
          [&] { return model->myTournaments.size() == 1; }},
     };
     for (const Case& c : cases) {
@@ -260,8 +248,7 @@ TEST_F(TournamentViewModelTest, TheOtherLoadsReplaceTheirListsAndReportAlike)
 
 // A detail, matches or ranking load asked for again before its reply: the reply of the first,
 // coming last, is dropped, and what shows is the second's.
-TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped)
-{
+TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped) {
     auto tournamentReply = [](int64_t id) {
         return MockReply::envelope({{"id", id}, {"name", "赛事" + std::to_string(id)}, {"status", "ongoing"}});
     };
@@ -269,7 +256,8 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped)
         return MockReply::envelope(json::array({{{"id", id * 10}, {"tournament_id", id}}}));
     };
     auto rankingReply = [](int64_t id) {
-        return MockReply::envelope(json::array({{{"id", id * 10}, {"tournament_id", id}, {"user_id", 1}, {"rank", 1}}}));
+        return MockReply::envelope(
+            json::array({{{"id", id * 10}, {"tournament_id", id}, {"user_id", 1}, {"rank", 1}}}));
     };
     struct Case {
         const char* name;
@@ -280,13 +268,24 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped)
         std::function<int64_t()> shown;
     };
     const Case cases[] = {
-        {"detail", "/tournament/{id}", tournamentReply, [&](int64_t id) { model->loadTournamentDetail(id); },
+        {"detail",
+         "/tournament/{id}",
+         tournamentReply,
+         [&](int64_t id) { model->loadTournamentDetail(id); },
          {"loading", "loading", "loaded", "success", "update"},
          [&] { return model->currentTournament ? model->currentTournament->id : 0; }},
-        {"matches", "/tournament/{id}/matches", matchesReply, [&](int64_t id) { model->loadMatches(id); },
-         {"success", "update"}, [&] { return model->matches.empty() ? 0 : model->matches.front().tournamentId; }},
-        {"ranking", "/tournament/{id}/ranking", rankingReply, [&](int64_t id) { model->loadRanking(id); },
-         {"success", "update"}, [&] { return model->rankings.empty() ? 0 : model->rankings.front().tournamentId; }},
+        {"matches",
+         "/tournament/{id}/matches",
+         matchesReply,
+         [&](int64_t id) { model->loadMatches(id); },
+         {"success", "update"},
+         [&] { return model->matches.empty() ? 0 : model->matches.front().tournamentId; }},
+        {"ranking",
+         "/tournament/{id}/ranking",
+         rankingReply,
+         [&](int64_t id) { model->loadRanking(id); },
+         {"success", "update"},
+         [&] { return model->rankings.empty() ? 0 : model->rankings.front().tournamentId; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,8 +294,7 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped)
         backend().on("GET", c.path, [first, reply = c.reply](const testsupport::RecordedRequest& request) {
             const int64_t id = request.path.find("/tournament/1") == 0 ? 1 : 2;
             MockReply answer = reply(id);
-            if (id == 1)
-                answer.heldUntil(first);
+            if (id == 1) answer.heldUntil(first);
             return answer;
         });
         const std::size_t before = backend().requestCount();
@@ -312,8 +310,7 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped)
     }
 }
 
-TEST_F(TournamentViewModelTest, AReleasedViewModelCallsNoCompletion)
-{
+TEST_F(TournamentViewModelTest, AReleasedViewModelCallsNoCompletion) {
     auto replies = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/tournament/{id}/register", MockReply(MockReply::envelope(nullptr)).heldUntil(replies));
     backend().on("DELETE", "/tournament/{id}/register", MockReply(MockReply::envelope(nullptr)).heldUntil(replies));
@@ -327,14 +324,13 @@ TEST_F(TournamentViewModelTest, AReleasedViewModelCallsNoCompletion)
     EXPECT_EQ(log, Strings{"loading"}) << "only what came before the release";
 }
 
-TEST_F(TournamentViewModelTest, StatusTextFallsBackToRegistering)
-{
+TEST_F(TournamentViewModelTest, StatusTextFallsBackToRegistering) {
     struct Case {
         const char* status;
         const char* text;
     };
     const Case cases[] = {{"registering", "报名中"}, {"ongoing", "进行中"}, {"ended", "已结束"},
-                          {"upcoming", "报名中"},    {"Ended", "报名中"},    {"", "报名中"}};
+                          {"upcoming", "报名中"},    {"Ended", "报名中"},   {"", "报名中"}};
     for (const Case& c : cases) {
         TournamentItem tournament;
         tournament.statusRaw = c.status;

@@ -17,8 +17,7 @@ namespace mall = testsupport::mall;
 using Strings = std::vector<std::string>;
 
 // A held coupon with the minimum spend given.
-json couponFrom(int64_t id, double value, bool used, const std::string& type, double minAmount)
-{
+json couponFrom(int64_t id, double value, bool used, const std::string& type, double minAmount) {
     json coupon = mall::coupon(id, value, used, type);
     coupon["min_amount"] = minAmount;
     return coupon;
@@ -29,19 +28,16 @@ protected:
     // Answers the preview's four requests; with `cartLast` the cart answers once the others have
     // been handled.
     void answerPreview(const json& cart, const json& addresses, const json& coupons, int64_t points,
-                       bool cartLast = false)
-    {
+                       bool cartLast = false) {
         cartGate = cartLast ? std::make_shared<testsupport::MockGate>() : nullptr;
         MockReply cartReply = mall::ok(cart);
-        if (cartGate)
-            cartReply.heldUntil(cartGate);
+        if (cartGate) cartReply.heldUntil(cartGate);
         backend().on("GET", "/trade/cart", cartReply);
         backend().on("GET", "/trade/addresses", mall::ok(addresses));
         backend().on("GET", "/trade/coupons", mall::ok(coupons));
         backend().on("GET", "/user/balance", mall::ok(mall::balance(points)));
     }
-    void loadPreview()
-    {
+    void loadPreview() {
         log.clear();
         const std::size_t before = backend().requestCount();
         model->loadOrderPreview();
@@ -57,24 +53,20 @@ protected:
     std::shared_ptr<testsupport::MockGate> cartGate;
 
     // A fresh view model reporting to the log.
-    void renewModel()
-    {
+    void renewModel() {
         model = std::make_unique<TradeOrderViewModel>();
         model->onError = [this](const NetworkError& error) { log.push_back("error " + error.errorDescription()); };
         model->onSuccess = [this] { log.push_back("success"); };
         model->onUpdate = [this] { log.push_back("update"); };
     }
-    std::vector<int64_t> orderIds() const
-    {
+    std::vector<int64_t> orderIds() const {
         std::vector<int64_t> ids;
-        for (const auto& order : model->orders)
-            ids.push_back(order.id);
+        for (const auto& order : model->orders) ids.push_back(order.id);
         return ids;
     }
 };
 
-TEST_F(TradeOrderViewModelTest, OrderPagesFollowTheStatusGiven)
-{
+TEST_F(TradeOrderViewModelTest, OrderPagesFollowTheStatusGiven) {
     struct Step {
         bool refresh;
         std::optional<int64_t> status;
@@ -108,9 +100,8 @@ TEST_F(TradeOrderViewModelTest, OrderPagesFollowTheStatusGiven)
     }
 }
 
-TEST_F(TradeOrderViewModelTest, StatusTextsComeFromTheNumber)
-{
-    const std::pair<int64_t, const char*> cases[] = {{0, "待付款"}, {1, "已付款"}, {2, "已发货"}, {3, "已完成"},
+TEST_F(TradeOrderViewModelTest, StatusTextsComeFromTheNumber) {
+    const std::pair<int64_t, const char*> cases[] = {{0, "待付款"}, {1, "已付款"}, {2, "已发货"},   {3, "已完成"},
                                                      {4, "已取消"}, {5, "已退款"}, {6, "未知状态"}, {-1, "未知状态"}};
     for (const auto& [status, text] : cases) {
         TradeOrderItem order;
@@ -120,8 +111,7 @@ TEST_F(TradeOrderViewModelTest, StatusTextsComeFromTheNumber)
     }
 }
 
-TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTheCartNotifies)
-{
+TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTheCartNotifies) {
     struct Case {
         const char* name;
         json addresses;
@@ -150,8 +140,7 @@ TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTh
         // The cart notifies; a coupon reply after it that chose a coupon updates.
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[0], "success");
-        for (std::size_t i = 1; i < log.size(); ++i)
-            EXPECT_EQ(log[i], "update");
+        for (std::size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i], "update");
         EXPECT_EQ(model->selectedAddress ? std::optional(model->selectedAddress->id) : std::nullopt, c.addressId);
         EXPECT_EQ(model->selectedCoupon ? std::optional(model->selectedCoupon->id) : std::nullopt, c.couponId);
         EXPECT_EQ(model->availablePoints, 120);
@@ -165,8 +154,7 @@ TEST_F(TradeOrderViewModelTest, ThePreviewChoosesAddressCouponAndPointsAndOnlyTh
     }
 }
 
-TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
-{
+TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt) {
     for (bool cartFirst : {true, false}) {
         SCOPED_TRACE(cartFirst ? "the cart first" : "the addresses first");
         model = std::make_unique<TradeOrderViewModel>();
@@ -178,7 +166,8 @@ TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
         auto addresses = std::make_shared<testsupport::MockGate>();
         auto cart = std::make_shared<testsupport::MockGate>();
         backend().on("GET", "/trade/addresses", MockReply(mall::ok(json{mall::address(4, "丁")})).heldUntil(addresses));
-        backend().on("GET", "/trade/cart", MockReply(mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})).heldUntil(cart));
+        backend().on("GET", "/trade/cart",
+                     MockReply(mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})).heldUntil(cart));
         backend().on("GET", "/trade/coupons", mall::ok(json::array()));
         backend().on("GET", "/user/balance", mall::failure());
         log.clear();
@@ -195,8 +184,7 @@ TEST_F(TradeOrderViewModelTest, TheCartReplyShowsWhateverArrivedBeforeIt)
     }
 }
 
-TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheirRateInWholeFen)
-{
+TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheirRateInWholeFen) {
     // The totals are the sample back end's pay_amount for the same order (its families/mall.py:
     // minimum spend checked, an amount at most the goods, a percentage rounded half up to fen,
     // then the points at its rate of 100 a yuan, never below 0).
@@ -215,15 +203,19 @@ TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheir
     const json full100 = couponFrom(1, 20, false, "amount", 100);
     const json tenOff = couponFrom(2, 90, false, "percent", 50);
     const Case cases[] = {
-        {"below the minimum spend: not applied", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json{full100}, std::nullopt, 49.0},
+        {"below the minimum spend: not applied", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json{full100},
+         std::nullopt, 49.0},
         {"at the minimum spend", json{mall::cartLine(1, 11, "鼠标", 100, 1)}, json{full100}, 1, 80.0},
         {"percentage, 9折 of 299", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{tenOff}, 2, 269.10},
         {"percentage rounded half up", json{mall::cartLine(1, 11, "鼠标", 50.05, 1)}, json{tenOff}, 2, 45.04},
         {"the first qualifying one", json{mall::cartLine(1, 11, "鼠标", 60, 1)}, json{full100, tenOff}, 2, 54.0},
-        {"amount above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{couponFrom(3, 10, false, "amount", 0)}, 3, 0.0},
-        {"a used coupon is none", json{mall::cartLine(1, 11, "鼠标", 200, 1)}, json{couponFrom(4, 10, true, "amount", 0)}, std::nullopt, 200.0},
+        {"amount above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)},
+         json{couponFrom(3, 10, false, "amount", 0)}, 3, 0.0},
+        {"a used coupon is none", json{mall::cartLine(1, 11, "鼠标", 200, 1)},
+         json{couponFrom(4, 10, true, "amount", 0)}, std::nullopt, 200.0},
         {"cents add up exactly", json{mall::cartLine(1, 11, "鼠标", 0.1, 3)}, json::array(), std::nullopt, 0.3},
-        {"no selected line", json{mall::cartLine(1, 11, "鼠标", 5, 1, false)}, json{couponFrom(5, 10, false, "amount", 0)}, 5, 0.0},
+        {"no selected line", json{mall::cartLine(1, 11, "鼠标", 5, 1, false)},
+         json{couponFrom(5, 10, false, "amount", 0)}, 5, 0.0},
         {"points held but the switch off", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{tenOff}, 2, 269.10, 4520},
         {"4520 points are 45.20 yuan, not 4520", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{tenOff}, 2, 223.90,
          4520, true, std::nullopt, 4520},
@@ -246,8 +238,7 @@ TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheir
         renewModel();
         answerPreview(c.cart, json::array(), c.coupons, 0, /*cartLast=*/true);
         json balance = mall::balance(c.held);
-        if (c.rate)
-            balance["points_per_yuan"] = *c.rate;
+        if (c.rate) balance["points_per_yuan"] = *c.rate;
         backend().on("GET", "/user/balance", mall::ok(balance));
         loadPreview();
         settle();
@@ -259,8 +250,7 @@ TEST_F(TradeOrderViewModelTest, OnlyQualifyingCouponsApplyByTypeAndPointsAtTheir
     }
 }
 
-TEST_F(TradeOrderViewModelTest, SpentPointsFollowTheCouponAndGoOutWithTheOrder)
-{
+TEST_F(TradeOrderViewModelTest, SpentPointsFollowTheCouponAndGoOutWithTheOrder) {
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json{mall::address(4, "丁", true)},
                   json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50)}, 20000,
                   /*cartLast=*/true);
@@ -284,8 +274,7 @@ TEST_F(TradeOrderViewModelTest, SpentPointsFollowTheCouponAndGoOutWithTheOrder)
     EXPECT_EQ(model->payableFen(), 12000);
 }
 
-TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)
-{
+TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone) {
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json::array(),
                   json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50),
                        couponFrom(3, 50, false, "amount", 300)},
@@ -293,8 +282,7 @@ TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)
     loadPreview();
     settle();
     std::vector<int64_t> usable;
-    for (const CouponItem& coupon : model->usableCoupons())
-        usable.push_back(coupon.id);
+    for (const CouponItem& coupon : model->usableCoupons()) usable.push_back(coupon.id);
     EXPECT_EQ(usable, (std::vector<int64_t>{1, 2})) << "满300 is not offered for 120";
     model->chooseCoupon(2);
     EXPECT_EQ(model->payableFen(), 10800);
@@ -308,16 +296,18 @@ TEST_F(TradeOrderViewModelTest, TheCouponRowChoosesAmongTheQualifyingOnesOrNone)
     EXPECT_FALSE(model->selectedCoupon) << "the user's none stands";
 }
 
-TEST_F(TradeOrderViewModelTest, ASubmitSendsThePreviewOnceAndAnswersFirst)
-{
+TEST_F(TradeOrderViewModelTest, ASubmitSendsThePreviewOnceAndAnswersFirst) {
     answerPreview(json{mall::cartLine(1, 11, "鼠标", 12.5, 2), mall::cartLine(2, 12, "键盘", 3, 1)},
-                  json{mall::address(4, "丁", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 0, /*cartLast=*/true);
+                  json{mall::address(4, "丁", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 0,
+                  /*cartLast=*/true);
     loadPreview();
 
     auto created = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).heldUntil(created));
     log.clear();
-    auto answer = [this](std::optional<int64_t> id) { log.push_back(id ? "answer " + std::to_string(*id) : "answer none"); };
+    auto answer = [this](std::optional<int64_t> id) {
+        log.push_back(id ? "answer " + std::to_string(*id) : "answer none");
+    };
     model->submitOrder(answer);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     model->submitOrder(answer);
@@ -345,8 +335,7 @@ TEST_F(TradeOrderViewModelTest, ASubmitSendsThePreviewOnceAndAnswersFirst)
     EXPECT_FALSE(model->isSubmitting()) << "a failure lets the user try again";
 }
 
-TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
-{
+TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime) {
     backend().on("GET", "/trade/orders", mall::ok(mall::orders(1, 2)));
     model->loadOrders(std::nullopt, true);
     ASSERT_TRUE(waitForLog(4));
@@ -388,8 +377,7 @@ TEST_F(TradeOrderViewModelTest, AnOrderHasOneActionOutAtATime)
     EXPECT_EQ(backend().requests("POST", "/trade/orders/{id}/refund").back().json()["reason"], "申请退款");
 }
 
-TEST_F(TradeOrderViewModelTest, RepliesAfterTheViewModelIsGoneAreDropped)
-{
+TEST_F(TradeOrderViewModelTest, RepliesAfterTheViewModelIsGoneAreDropped) {
     auto order = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/trade/orders/{id}", MockReply(mall::ok(mall::order(5, 0))).heldUntil(order));
     bool answered = false;

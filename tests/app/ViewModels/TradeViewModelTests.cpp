@@ -15,21 +15,17 @@ using Strings = std::vector<std::string>;
 
 class TradeViewModelTest : public FeedViewModelTest<TradeViewModel> {
 protected:
-    std::vector<int64_t> productIds() const
-    {
+    std::vector<int64_t> productIds() const {
         std::vector<int64_t> ids;
-        for (const auto& product : model->products)
-            ids.push_back(product.id);
+        for (const auto& product : model->products) ids.push_back(product.id);
         return ids;
     }
-    testsupport::RecordedRequest lastProductRequest() const
-    {
+    testsupport::RecordedRequest lastProductRequest() const {
         return harness->backend().requests("GET", "/trade/products").back();
     }
 };
 
-TEST_F(TradeViewModelTest, PagesMoveOnOnlyAfterASuccessAndStopAfterAShortOne)
-{
+TEST_F(TradeViewModelTest, PagesMoveOnOnlyAfterASuccessAndStopAfterAShortOne) {
     struct Step {
         int firstId;
         int count;
@@ -59,8 +55,7 @@ TEST_F(TradeViewModelTest, PagesMoveOnOnlyAfterASuccessAndStopAfterAShortOne)
     }
 }
 
-TEST_F(TradeViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmptyOnPageOne)
-{
+TEST_F(TradeViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmptyOnPageOne) {
     backend().on("GET", "/trade/products", mall::ok(mall::products(1, 20)));
     model->loadProducts();
     ASSERT_TRUE(waitForLog(4));
@@ -82,8 +77,7 @@ TEST_F(TradeViewModelTest, ARefreshEmptiesAtOnceAndAFailedOneLeavesItEmptyOnPage
     EXPECT_EQ(lastProductRequest().queryValue("page"), "1") << "the failed page is asked for again";
 }
 
-TEST_F(TradeViewModelTest, ACategoryReloadsPageOneWithoutTheKeyword)
-{
+TEST_F(TradeViewModelTest, ACategoryReloadsPageOneWithoutTheKeyword) {
     backend().on("GET", "/trade/products", mall::ok(mall::products(1, 20)));
     model->loadProducts("键盘");
     ASSERT_TRUE(waitForLog(4));
@@ -101,8 +95,7 @@ TEST_F(TradeViewModelTest, ACategoryReloadsPageOneWithoutTheKeyword)
     }
 }
 
-TEST_F(TradeViewModelTest, APageOfASupersededQueryIsDropped)
-{
+TEST_F(TradeViewModelTest, APageOfASupersededQueryIsDropped) {
     auto superseded = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/trade/products", MockReply(mall::ok(mall::products(100, 20))).heldUntil(superseded));
     model->loadProducts();
@@ -121,11 +114,10 @@ TEST_F(TradeViewModelTest, APageOfASupersededQueryIsDropped)
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
 }
 
-TEST_F(TradeViewModelTest, CategoriesAndDetailsKeepWhatTheyHadOnFailure)
-{
-    backend().on("GET", "/trade/categories",
-                 std::vector<MockReply>{mall::ok({mall::category(1, "外设"), mall::category(2, "服饰")}),
-                                        mall::failure()});
+TEST_F(TradeViewModelTest, CategoriesAndDetailsKeepWhatTheyHadOnFailure) {
+    backend().on(
+        "GET", "/trade/categories",
+        std::vector<MockReply>{mall::ok({mall::category(1, "外设"), mall::category(2, "服饰")}), mall::failure()});
     backend().on("GET", "/trade/products/{id}", std::vector<MockReply>{mall::ok(mall::product(9)), mall::failure()});
     model->loadCategories();
     model->loadProductDetail(9);
@@ -139,8 +131,7 @@ TEST_F(TradeViewModelTest, CategoriesAndDetailsKeepWhatTheyHadOnFailure)
     EXPECT_EQ(backend().requests("GET", "/trade/products/{id}").back().path, "/trade/products/10");
 }
 
-TEST_F(TradeViewModelTest, AddingToTheCartAnswersBeforeTheCallbacks)
-{
+TEST_F(TradeViewModelTest, AddingToTheCartAnswersBeforeTheCallbacks) {
     struct Case {
         MockReply reply;
         std::optional<int> quantity;
@@ -157,10 +148,8 @@ TEST_F(TradeViewModelTest, AddingToTheCartAnswersBeforeTheCallbacks)
         log.clear();
         backend().on("POST", "/trade/cart", c.reply);
         auto answer = [this](bool added) { log.push_back(added ? "answer yes" : "answer no"); };
-        if (c.quantity)
-            model->addToCart(42, *c.quantity, answer);
-        else
-            model->addToCart(42);
+        if (c.quantity) model->addToCart(42, *c.quantity, answer);
+        else model->addToCart(42);
         ASSERT_TRUE(waitForLog(c.log.size()));
         EXPECT_EQ(log, c.log);
         const auto body = backend().requests("POST", "/trade/cart").back().json();

@@ -19,22 +19,19 @@ using testsupport::MockReply;
 
 class UpdateCheckViewModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         harness.reset();
         testsupport::ScreenHarness::setBaseURLInjector(nullptr);
         NetworkService::setBaseURLOverride(std::nullopt);
     }
 
     // Runs one check against `reply` and gives the versions reported (at most one).
-    std::vector<std::string> check(const MockReply& reply, const std::string& installed)
-    {
+    std::vector<std::string> check(const MockReply& reply, const std::string& installed) {
         harness->backend().on("GET", "/app/versions/latest", reply);
         auto model = std::make_shared<UpdateCheckViewModel>(installed);
         std::vector<std::string> reported;
@@ -57,8 +54,7 @@ protected:
     std::unique_ptr<testsupport::ScreenHarness> harness;
 };
 
-TEST_F(UpdateCheckViewModelTest, ReportsOnlyAReleaseNewerThanTheInstalledOne)
-{
+TEST_F(UpdateCheckViewModelTest, ReportsOnlyAReleaseNewerThanTheInstalledOne) {
     using Versions = std::vector<std::string>;
     EXPECT_EQ(check(MockReply::envelope({{"version", "1.3.0"}}), "1.2.9"), Versions{"1.3.0"});
     EXPECT_EQ(check(MockReply::envelope({{"version", "1.2"}}), "1.2.0"), Versions{});
@@ -66,8 +62,7 @@ TEST_F(UpdateCheckViewModelTest, ReportsOnlyAReleaseNewerThanTheInstalledOne)
     EXPECT_EQ(check(MockReply::envelope({{"code", "no version"}}), "0.1"), Versions{});
 }
 
-TEST_F(UpdateCheckViewModelTest, APendingCheckKeepsItsViewModelUntilTheReply)
-{
+TEST_F(UpdateCheckViewModelTest, APendingCheckKeepsItsViewModelUntilTheReply) {
     harness->backend().on("GET", "/app/versions/latest", MockReply::envelope({{"version", "9.0"}}));
     std::vector<std::string> reported;
     std::weak_ptr<UpdateCheckViewModel> left;

@@ -13,21 +13,19 @@ namespace {
 using nlohmann::json;
 using viewmodeltest::MockReply;
 
-json postsPage(int count, int firstId = 1)
-{
+json postsPage(int count, int firstId = 1) {
     json page = json::array();
     for (int i = 0; i < count; ++i)
         page.push_back({{"id", firstId + i}, {"title", "帖子" + std::to_string(firstId + i)}});
     return page;
 }
 
-const json stats = {{"post_count", 3}, {"follower_count", 1}, {"following_count", 2}, {"total_points", 9},
-                    {"check_in_days", 0}};
+const json stats = {
+    {"post_count", 3}, {"follower_count", 1}, {"following_count", 2}, {"total_points", 9}, {"check_in_days", 0}};
 
 class UserProfileViewModelTest : public viewmodeltest::ViewModelTest<UserProfileViewModel> {};
 
-TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad)
-{
+TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad) {
     struct Case {
         const char* name;
         MockReply user;
@@ -37,12 +35,24 @@ TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad)
         bool statsAsked;
     };
     const Case cases[] = {
-        {"both answer", MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}),
-         MockReply::envelope(stats), {"loading", "loaded", "success", "update"}, true, true},
-        {"user fails", MockReply::envelope(nullptr, 404, "用户不存在"), MockReply::envelope(stats),
-         {"loading", "loaded", "error 用户不存在"}, false, false},
-        {"statistics fail", MockReply::envelope({{"id", 42}}), MockReply::envelope(nullptr, 500, "统计失败"),
-         {"loading", "loaded", "error 统计失败"}, true, true},
+        {"both answer",
+         MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}),
+         MockReply::envelope(stats),
+         {"loading", "loaded", "success", "update"},
+         true,
+         true},
+        {"user fails",
+         MockReply::envelope(nullptr, 404, "用户不存在"),
+         MockReply::envelope(stats),
+         {"loading", "loaded", "error 用户不存在"},
+         false,
+         false},
+        {"statistics fail",
+         MockReply::envelope({{"id", 42}}),
+         MockReply::envelope(nullptr, 500, "统计失败"),
+         {"loading", "loaded", "error 统计失败"},
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,8 +73,7 @@ TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad)
     }
 }
 
-TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore)
-{
+TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore) {
     struct Case {
         int count;
         bool refresh;
@@ -99,8 +108,7 @@ TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore)
     }
 }
 
-TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPageOne)
-{
+TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPageOne) {
     backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(20)));
     model->loadUserPosts(42);
     ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
@@ -114,8 +122,7 @@ TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPage
     EXPECT_TRUE(model->hasMoreData);
 }
 
-TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSuperseded)
-{
+TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSuperseded) {
     auto superseded = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/content/user/posts",
                  std::vector<MockReply>{MockReply::envelope(postsPage(20, 100)).heldUntil(superseded),
@@ -136,10 +143,12 @@ TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSupersed
     EXPECT_EQ(log, (std::vector<std::string>{"success", "update"}));
 }
 
-TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly)
-{
+TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly) {
     std::vector<std::string> answers;
-    auto answer = [&](bool ok) { answers.push_back(ok ? "yes" : "no"); log.push_back("answered"); };
+    auto answer = [&](bool ok) {
+        answers.push_back(ok ? "yes" : "no");
+        log.push_back("answered");
+    };
     struct Case {
         const char* method;
         MockReply reply;
@@ -173,8 +182,7 @@ TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly)
     EXPECT_EQ(answers, (std::vector<std::string>{"yes", "no", "yes", "no"}));
 }
 
-TEST_F(UserProfileViewModelTest, AGoneViewModelLeavesTheFollowCompletionUncalled)
-{
+TEST_F(UserProfileViewModelTest, AGoneViewModelLeavesTheFollowCompletionUncalled) {
     auto followed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).heldUntil(followed));
     bool called = false;

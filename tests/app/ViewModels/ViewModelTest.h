@@ -23,16 +23,14 @@ using testsupport::MockReply;
 template <class Model>
 class ViewModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
         harness->backend();
         resetModel();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         model.reset();
         harness.reset();
         testsupport::ScreenHarness::setBaseURLInjector(nullptr);
@@ -40,8 +38,7 @@ protected:
     }
 
     // A fresh view model and an empty log.
-    void resetModel()
-    {
+    void resetModel() {
         log.clear();
         model = std::make_unique<Model>();
         model->onError = [this](const NetworkError& error) { log.push_back("error " + error.errorDescription()); };
@@ -53,12 +50,10 @@ protected:
     testsupport::MockBackend& backend() { return harness->backend(); }
     // Runs the loop until the log holds `count` lines (replies come over loopback), then drains;
     // with `thenSettle`, lets whatever else is on its way arrive too, so that a line too many shows.
-    bool waitForLog(std::size_t count, double thenSettle = 0)
-    {
+    bool waitForLog(std::size_t count, double thenSettle = 0) {
         const bool done = harness->waitUntil([&] { return log.size() >= count; });
         harness->drain();
-        if (thenSettle > 0)
-            settle(thenSettle);
+        if (thenSettle > 0) settle(thenSettle);
         return done;
     }
     // Runs the loop until every reply on its way has arrived and been handled (one behind a closed

@@ -13,27 +13,24 @@ namespace {
 using nlohmann::json;
 using viewmodeltest::MockReply;
 
-json status(int level, bool isVip = true)
-{
+json status(int level, bool isVip = true) {
     return {{"is_vip", isVip}, {"level", level}, {"total_days", 30}, {"remaining_days", 12}};
 }
 
-json balance(double amount, int points)
-{
+json balance(double amount, int points) {
     return {{"balance", amount}, {"points", points}, {"total_recharge", 0}, {"total_spent", 0}};
 }
 
 class VipViewModelTest : public viewmodeltest::ViewModelTest<VipViewModel> {};
 
-TEST_F(VipViewModelTest, LevelTitlesByLevelOnly)
-{
+TEST_F(VipViewModelTest, LevelTitlesByLevelOnly) {
     EXPECT_EQ(model->levelTitle(), "普通用户") << "no status";
     struct Case {
         int level;
         bool isVip;
         const char* title;
     };
-    const Case cases[] = {{0, true, "普通用户"},  {1, true, "白银会员"}, {2, false, "黄金会员"}, {3, true, "钻石会员"},
+    const Case cases[] = {{0, true, "普通用户"}, {1, true, "白银会员"}, {2, false, "黄金会员"}, {3, true, "钻石会员"},
                           {4, true, "星耀会员"}, {5, true, "至尊会员"}, {6, true, "普通用户"},  {-1, true, "普通用户"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -46,9 +43,11 @@ TEST_F(VipViewModelTest, LevelTitlesByLevelOnly)
     }
 }
 
-TEST_F(VipViewModelTest, LoadsReplaceTheirOwnMemberAndFailuresKeepIt)
-{
-    backend().on("GET", "/vip/packages", MockReply::envelope(json::array({{{"id", 1}, {"name", "月卡"}, {"level", 1}, {"price", 30}, {"duration_days", 30}, {"points_bonus", 0}}})));
+TEST_F(VipViewModelTest, LoadsReplaceTheirOwnMemberAndFailuresKeepIt) {
+    backend().on(
+        "GET", "/vip/packages",
+        MockReply::envelope(json::array(
+            {{{"id", 1}, {"name", "月卡"}, {"level", 1}, {"price", 30}, {"duration_days", 30}, {"points_bonus", 0}}})));
     model->loadPackages();
     ASSERT_TRUE(waitForLog(4)) << testing::PrintToString(log);
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "loaded", "success", "update"}));
@@ -63,7 +62,9 @@ TEST_F(VipViewModelTest, LoadsReplaceTheirOwnMemberAndFailuresKeepIt)
 
     log.clear();
     backend().on("GET", "/user/balance", MockReply::envelope(balance(12.5, 300)));
-    backend().on("GET", "/vip/benefits", MockReply::envelope(json::array({{{"id", 2}, {"name", "专属标识"}, {"description", "d"}, {"icon", "star"}, {"min_level", 1}}})));
+    backend().on("GET", "/vip/benefits",
+                 MockReply::envelope(json::array(
+                     {{{"id", 2}, {"name", "专属标识"}, {"description", "d"}, {"icon", "star"}, {"min_level", 1}}})));
     model->loadBalance();
     model->loadBenefits();
     ASSERT_TRUE(waitForLog(4)) << testing::PrintToString(log);
@@ -79,8 +80,7 @@ TEST_F(VipViewModelTest, LoadsReplaceTheirOwnMemberAndFailuresKeepIt)
     EXPECT_EQ(model->selectedPackageId, 42) << "kept though no package has that id";
 }
 
-TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance)
-{
+TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance) {
     backend().on("GET", "/user/balance", MockReply::envelope(balance(100.0, 5)));
     model->loadBalance();
     ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
@@ -92,11 +92,14 @@ TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"success", MockReply::envelope(status(3)), true,
-         {"loading", "answer yes", "loaded", "success", "update"}},
-        {"success without a completion", MockReply::envelope(status(2, false)), false,
+        {"success", MockReply::envelope(status(3)), true, {"loading", "answer yes", "loaded", "success", "update"}},
+        {"success without a completion",
+         MockReply::envelope(status(2, false)),
+         false,
          {"loading", "loaded", "success", "update"}},
-        {"failure", MockReply::envelope(nullptr, 400, "余额不足，请先充值"), true,
+        {"failure",
+         MockReply::envelope(nullptr, 400, "余额不足，请先充值"),
+         true,
          {"loading", "answer no", "loaded", "error 余额不足，请先充值"}},
     };
     for (const Case& c : cases) {
@@ -104,8 +107,7 @@ TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance
         log.clear();
         backend().on("POST", "/vip/subscribe", c.reply);
         std::function<void(bool)> completion;
-        if (c.withCompletion)
-            completion = [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); };
+        if (c.withCompletion) completion = [this](bool ok) { log.push_back(ok ? "answer yes" : "answer no"); };
         model->subscribeVip(7, completion);
         ASSERT_TRUE(waitForLog(c.expected.size())) << testing::PrintToString(log);
         EXPECT_EQ(log, c.expected);
@@ -117,8 +119,7 @@ TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance
     EXPECT_EQ(sent[0].json(), (json{{"package_id", 7}, {"pay_method", "balance"}}));
 }
 
-TEST_F(VipViewModelTest, RepliesForAGoneViewModelChangeNothing)
-{
+TEST_F(VipViewModelTest, RepliesForAGoneViewModelChangeNothing) {
     auto subscribed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/vip/subscribe", MockReply::envelope(status(1)).heldUntil(subscribed));
     bool answered = false;

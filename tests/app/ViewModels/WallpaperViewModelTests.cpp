@@ -21,8 +21,7 @@ using Strings = std::vector<std::string>;
 
 constexpr const char* wallpaperListPath = "/wallpaper/list";
 
-json wallpaperPage(int64_t first, int count)
-{
+json wallpaperPage(int64_t first, int count) {
     json page = json::array();
     for (int64_t id = first; id < first + count; ++id)
         page.push_back({{"id", id}, {"title", "壁纸" + std::to_string(id)}, {"like_count", 3}, {"is_liked", 0}});
@@ -30,33 +29,25 @@ json wallpaperPage(int64_t first, int count)
 }
 
 template <class Model>
-std::vector<int64_t> wallpaperIds(const Model& model)
-{
+std::vector<int64_t> wallpaperIds(const Model& model) {
     std::vector<int64_t> ids;
-    for (const WallpaperItem& wallpaper : model.wallpapers)
-        ids.push_back(wallpaper.id);
+    for (const WallpaperItem& wallpaper : model.wallpapers) ids.push_back(wallpaper.id);
     return ids;
 }
 
-std::vector<int64_t> wallpaperIdRange(int64_t first, int count)
-{
+std::vector<int64_t> wallpaperIdRange(int64_t first, int count) {
     std::vector<int64_t> ids;
-    for (int64_t id = first; id < first + count; ++id)
-        ids.push_back(id);
+    for (int64_t id = first; id < first + count; ++id) ids.push_back(id);
     return ids;
 }
 
-MockReply wallpaperRefusal(const std::string& message)
-{
-    return MockReply::envelope(nullptr, 400, message, 400);
-}
+MockReply wallpaperRefusal(const std::string& message) { return MockReply::envelope(nullptr, 400, message, 400); }
 
 // ---- The library's view model -------------------------------------------------------------------
 
 class WallpaperViewModelTest : public viewmodeltest::ViewModelTest<WallpaperViewModel> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         viewmodeltest::ViewModelTest<WallpaperViewModel>::SetUp();
         model->onWallpaperDownloaded = [this](bool downloaded) {
             log.push_back(downloaded ? "downloaded yes" : "downloaded no");
@@ -64,8 +55,7 @@ protected:
     }
 };
 
-TEST_F(WallpaperViewModelTest, TheOneLocalCategoryWithoutARequest)
-{
+TEST_F(WallpaperViewModelTest, TheOneLocalCategoryWithoutARequest) {
     for (int call = 0; call < 2; ++call) {
         log.clear();
         model->loadCategories();
@@ -82,8 +72,7 @@ TEST_F(WallpaperViewModelTest, TheOneLocalCategoryWithoutARequest)
     EXPECT_FALSE(model->selectedCategory);
 }
 
-TEST_F(WallpaperViewModelTest, TheCategoryTextOfEachId)
-{
+TEST_F(WallpaperViewModelTest, TheCategoryTextOfEachId) {
     struct Case {
         std::optional<int64_t> id;
         std::optional<std::string> category;
@@ -103,8 +92,7 @@ TEST_F(WallpaperViewModelTest, TheCategoryTextOfEachId)
     }
 }
 
-TEST_F(WallpaperViewModelTest, ALoadReplacesTheListAndAFailureKeepsIt)
-{
+TEST_F(WallpaperViewModelTest, ALoadReplacesTheListAndAFailureKeepsIt) {
     backend().on("GET", wallpaperListPath, MockReply::envelope(wallpaperPage(1, 3)));
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(3));
@@ -125,8 +113,7 @@ TEST_F(WallpaperViewModelTest, ALoadReplacesTheListAndAFailureKeepsIt)
     EXPECT_TRUE(model->wallpapers.empty());
 }
 
-TEST_F(WallpaperViewModelTest, TheLatestLoadWinsWhateverOrderTheRepliesCome)
-{
+TEST_F(WallpaperViewModelTest, TheLatestLoadWinsWhateverOrderTheRepliesCome) {
     auto late = std::make_shared<testsupport::MockGate>();
     backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 3))).heldUntil(late));
     model->loadWallpapers(12);
@@ -140,8 +127,7 @@ TEST_F(WallpaperViewModelTest, TheLatestLoadWinsWhateverOrderTheRepliesCome)
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(50, 2)) << "the first chip's late reply is dropped";
 }
 
-TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder)
-{
+TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder) {
     WallpaperItem liked;
     liked.id = 3;
     liked.likeCount = 5;
@@ -155,13 +141,25 @@ TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder)
         Strings log;
     };
     const Case cases[] = {
-        {"a like", [&] { model->likeWallpaper(3); }, "/wallpaper/3/like", MockReply::envelope(json{{"liked", false}}),
+        {"a like",
+         [&] { model->likeWallpaper(3); },
+         "/wallpaper/3/like",
+         MockReply::envelope(json{{"liked", false}}),
          {"update"}},
-        {"a refused like", [&] { model->likeWallpaper(3); }, "/wallpaper/3/like", wallpaperRefusal("请先登录"),
+        {"a refused like",
+         [&] { model->likeWallpaper(3); },
+         "/wallpaper/3/like",
+         wallpaperRefusal("请先登录"),
          {"error 请先登录"}},
-        {"a download", [&] { model->downloadWallpaper(3); }, "/wallpaper/3/download", MockReply::envelope(nullptr),
+        {"a download",
+         [&] { model->downloadWallpaper(3); },
+         "/wallpaper/3/download",
+         MockReply::envelope(nullptr),
          {"downloaded yes"}},
-        {"a failed download", [&] { model->downloadWallpaper(3); }, "/wallpaper/3/download", wallpaperRefusal("壁纸不存在"),
+        {"a failed download",
+         [&] { model->downloadWallpaper(3); },
+         "/wallpaper/3/download",
+         wallpaperRefusal("壁纸不存在"),
          {"downloaded no", "error 壁纸不存在"}},
     };
     for (const Case& c : cases) {
@@ -182,8 +180,7 @@ TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder)
     EXPECT_EQ(log, Strings{"error 壁纸不存在"});
 }
 
-TEST_F(WallpaperViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
-{
+TEST_F(WallpaperViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing) {
     bool downloaded = false;
     model->onWallpaperDownloaded = [&](bool) { downloaded = true; };
     auto afterRelease = std::make_shared<testsupport::MockGate>();
@@ -204,22 +201,19 @@ TEST_F(WallpaperViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing)
 
 class WallpapersViewModelTest : public viewmodeltest::ViewModelTest<WallpapersViewModel> {
 protected:
-    void load(bool refresh, const json& page)
-    {
+    void load(bool refresh, const json& page) {
         log.clear();
         backend().on("GET", wallpaperListPath, MockReply::envelope(page));
         model->loadWallpapers(refresh);
         ASSERT_TRUE(waitForLog(4));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "success", "update"}));
     }
-    std::function<void(bool)> recordAnswer()
-    {
+    std::function<void(bool)> recordAnswer() {
         return [this](bool answer) { log.push_back(answer ? "answer yes" : "answer no"); };
     }
 };
 
-TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver)
-{
+TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver) {
     struct Step {
         bool refresh;
         int64_t first;
@@ -257,8 +251,7 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver)
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(100, 5));
 }
 
-TEST_F(WallpapersViewModelTest, ARefreshDropsThePageItSupersedes)
-{
+TEST_F(WallpapersViewModelTest, ARefreshDropsThePageItSupersedes) {
     auto superseded = std::make_shared<testsupport::MockGate>();
     backend().on("GET", wallpaperListPath, MockReply(MockReply::envelope(wallpaperPage(1, 20))).heldUntil(superseded));
     model->loadWallpapers();
@@ -269,12 +262,12 @@ TEST_F(WallpapersViewModelTest, ARefreshDropsThePageItSupersedes)
     ASSERT_TRUE(waitForLog(5));
     superseded->open();
     settle(5);
-    EXPECT_EQ(backend().requests("GET", wallpaperListPath).size(), 2u) << "the second next page while one is out sent nothing";
+    EXPECT_EQ(backend().requests("GET", wallpaperListPath).size(), 2u)
+        << "the second next page while one is out sent nothing";
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(1, 20));
 }
 
-TEST_F(WallpapersViewModelTest, LikesAndDownloadsAnswerTheirCompletionFirst)
-{
+TEST_F(WallpapersViewModelTest, LikesAndDownloadsAnswerTheirCompletionFirst) {
     WallpaperItem wallpaper;
     wallpaper.id = 4;
     struct Case {
@@ -285,14 +278,26 @@ TEST_F(WallpapersViewModelTest, LikesAndDownloadsAnswerTheirCompletionFirst)
         Strings log;
     };
     const Case cases[] = {
-        {"a like", [&] { model->toggleLike(wallpaper, recordAnswer()); }, "/wallpaper/4/like",
-         MockReply::envelope(json{{"liked", true}}), {"answer yes"}},
-        {"a refused like", [&] { model->toggleLike(wallpaper, recordAnswer()); }, "/wallpaper/4/like",
-         wallpaperRefusal("请先登录"), {"answer no", "error 请先登录"}},
-        {"a download", [&] { model->downloadWallpaper(wallpaper, recordAnswer()); }, "/wallpaper/4/download",
-         MockReply::envelope(nullptr), {"answer yes"}},
-        {"a failed download", [&] { model->downloadWallpaper(wallpaper, recordAnswer()); }, "/wallpaper/4/download",
-         wallpaperRefusal("壁纸不存在"), {"answer no", "error 壁纸不存在"}},
+        {"a like",
+         [&] { model->toggleLike(wallpaper, recordAnswer()); },
+         "/wallpaper/4/like",
+         MockReply::envelope(json{{"liked", true}}),
+         {"answer yes"}},
+        {"a refused like",
+         [&] { model->toggleLike(wallpaper, recordAnswer()); },
+         "/wallpaper/4/like",
+         wallpaperRefusal("请先登录"),
+         {"answer no", "error 请先登录"}},
+        {"a download",
+         [&] { model->downloadWallpaper(wallpaper, recordAnswer()); },
+         "/wallpaper/4/download",
+         MockReply::envelope(nullptr),
+         {"answer yes"}},
+        {"a failed download",
+         [&] { model->downloadWallpaper(wallpaper, recordAnswer()); },
+         "/wallpaper/4/download",
+         wallpaperRefusal("壁纸不存在"),
+         {"answer no", "error 壁纸不存在"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,9 @@ Date at(const char* text) {
 // A fixed wall clock for one test.
 class FixedNow {
 public:
-    explicit FixedNow(Date now) { Date::setWallClock([now] { return now.timeIntervalSince1970; }); }
+    explicit FixedNow(Date now) {
+        Date::setWallClock([now] { return now.timeIntervalSince1970; });
+    }
     ~FixedNow() { Date::setWallClock(nullptr); }
 };
 
@@ -64,8 +66,7 @@ TEST(CalendarTest, StartOfDayTodayAndYesterdayInTheCalendarsZone) {
     EXPECT_FALSE(calendar.isDateInToday(at("2024-03-04 23:59:59")));
     EXPECT_TRUE(calendar.isDateInYesterday(at("2024-03-04 00:00:00")));
     EXPECT_FALSE(calendar.isDateInYesterday(at("2024-03-03 23:59:59")));
-    EXPECT_EQ(calendar.components(at("2024-03-05 14:07:09")),
-              (DateComponents{2024, 3, 10, 5, 14, 7, 9}));
+    EXPECT_EQ(calendar.components(at("2024-03-05 14:07:09")), (DateComponents{2024, 3, 10, 5, 14, 7, 9}));
 }
 
 TEST(CalendarTest, MonthsStartOnTheirOwnWeekdayWithTheirOwnLength) {
@@ -77,11 +78,11 @@ TEST(CalendarTest, MonthsStartOnTheirOwnWeekdayWithTheirOwnLength) {
         int days;
     };
     const Case cases[] = {
-        {"2024-06-18 09:00:00", "zh_CN", "2024-06-01 00:00:00", 7, 30},  // a Saturday
-        {"2026-08-31 23:59:59", "zh_CN", "2026-08-01 00:00:00", 7, 31},  // 31 days from a Saturday
-        {"2015-02-10 12:00:00", "zh_CN", "2015-02-01 00:00:00", 1, 28},  // a Sunday
-        {"2024-02-29 00:00:00", "zh_CN", "2024-02-01 00:00:00", 5, 29},  // a leap February
-        {"2025-01-01 00:00:00", "en_GB", "2025-01-01 00:00:00", 4, 31},  // a Wednesday, Monday-first locale
+        {"2024-06-18 09:00:00", "zh_CN", "2024-06-01 00:00:00", 7, 30}, // a Saturday
+        {"2026-08-31 23:59:59", "zh_CN", "2026-08-01 00:00:00", 7, 31}, // 31 days from a Saturday
+        {"2015-02-10 12:00:00", "zh_CN", "2015-02-01 00:00:00", 1, 28}, // a Sunday
+        {"2024-02-29 00:00:00", "zh_CN", "2024-02-01 00:00:00", 5, 29}, // a leap February
+        {"2025-01-01 00:00:00", "en_GB", "2025-01-01 00:00:00", 4, 31}, // a Wednesday, Monday-first locale
         {"2023-11-30 08:00:00", "de_DE", "2023-11-01 00:00:00", 4, 30},
     };
     for (const Case& c : cases) {
@@ -162,11 +163,8 @@ TEST(NumberFormatterTest, MoneyInTheLocalesWay) {
         const char* expected;
     };
     const Case cases[] = {
-        {"zh_CN", "CNY", 6, "¥6.00"},
-        {"zh_CN", "CNY", 1234.5, "¥1,234.50"},
-        {"en_US", "USD", 0.99, "$0.99"},
-        {"en_US", "JPY", 120, "¥120"},
-        {"zh_CN", "not a code", 6, "6.00"},
+        {"zh_CN", "CNY", 6, "¥6.00"},  {"zh_CN", "CNY", 1234.5, "¥1,234.50"}, {"en_US", "USD", 0.99, "$0.99"},
+        {"en_US", "JPY", 120, "¥120"}, {"zh_CN", "not a code", 6, "6.00"},
     };
     for (const Case& c : cases) {
         core::NumberFormatter formatter;

@@ -53,9 +53,9 @@ TEST(DateFormatterTest, ParsesWholeTextsOnly) {
         {"yyyy-MM-dd'T'HH:mm:ss", "Asia/Shanghai", "2024-03-05T22:07:09", instant},
         {"yyyy-MM-dd HH:mm:ss", "UTC", "2024-03-05 14:07:09", instant},
         {"yyyy-MM-dd", "Asia/Shanghai", "2024-03-05", 1709568000.0}, // local midnight
-        {"yyyy-MM-dd", "UTC", "2024-03-05 14:07:09", std::nullopt},   // trailing text
-        {"yyyy-MM-dd HH:mm:ss", "UTC", "2024-03-05", std::nullopt},   // too short
-        {"yyyy-MM-dd", "UTC", "2024-02-30", std::nullopt},            // no such day
+        {"yyyy-MM-dd", "UTC", "2024-03-05 14:07:09", std::nullopt},  // trailing text
+        {"yyyy-MM-dd HH:mm:ss", "UTC", "2024-03-05", std::nullopt},  // too short
+        {"yyyy-MM-dd", "UTC", "2024-02-30", std::nullopt},           // no such day
         {"yyyy-MM-dd", "UTC", "2024-13-01", std::nullopt},
         {"yyyy-MM-dd", "UTC", "", std::nullopt},
         {"yyyy-MM-dd", "UTC", "not a date", std::nullopt},

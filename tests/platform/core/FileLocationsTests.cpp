@@ -159,11 +159,12 @@ TEST(FileLocationsTest, UnderAnOpenUmaskTheFoldersMadeAndTheirMissingParentsAreT
         FileLocations::temporaryDirectory();
         EXPECT_FALSE(FileLocations::makeFolders(root / "made" / "by" / "hand"));
     }
-    for (const fs::path& made : {root / "home" / ".cache", root / "home" / ".cache" / "orvelanthrium", root / "home" / ".local",
-                                 root / "home" / ".local" / "share", root / "home" / ".local" / "share" / "orvelanthrium",
-                                 root / "home" / ".local" / "share" / "orvelanthrium" / "Documents", root / "shared",
-                                 root / "shared" / "tmp", root / "shared" / "tmp" / ("orvelanthrium-" + std::to_string(getuid())),
-                                 root / "made", root / "made" / "by", root / "made" / "by" / "hand"})
+    for (const fs::path& made :
+         {root / "home" / ".cache", root / "home" / ".cache" / "orvelanthrium", root / "home" / ".local",
+          root / "home" / ".local" / "share", root / "home" / ".local" / "share" / "orvelanthrium",
+          root / "home" / ".local" / "share" / "orvelanthrium" / "Documents", root / "shared", root / "shared" / "tmp",
+          root / "shared" / "tmp" / ("orvelanthrium-" + std::to_string(getuid())), root / "made", root / "made" / "by",
+          root / "made" / "by" / "hand"})
         EXPECT_EQ(permissionsOf(made), 0700u) << made;
     EXPECT_EQ(permissionsOf(root / "home"), 0755u) << "a folder that was there is left as it was";
 

@@ -68,7 +68,8 @@ TEST(MultipartFormDataTest, RefusesTextThatCouldForgeHeadersOrParts) {
     };
     for (const auto& c : refused) {
         MultipartFormData form("B");
-        const auto result = c.value ? form.addField(c.name, c.value) : form.addFile(c.name, c.fileName, c.contentType, "x");
+        const auto result =
+            c.value ? form.addField(c.name, c.value) : form.addFile(c.name, c.fileName, c.contentType, "x");
         EXPECT_FALSE(result) << c.name << " / " << (c.value ? c.value : c.fileName);
         EXPECT_EQ(form.body(), "--B--\r\n") << "a refused part adds nothing";
     }

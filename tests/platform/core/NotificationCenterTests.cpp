@@ -26,8 +26,8 @@ TEST(NotificationCenterTest, SenderFilterAndNameFilter) {
     center.post("ping", &senderB);
     center.post("ping", &senderA);
     center.post("pong");
-    EXPECT_EQ(heard, (std::vector<std::string>{"any:ping", "all:ping", "fromA:ping", "any:ping", "all:ping",
-                                               "all:pong"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"any:ping", "all:ping", "fromA:ping", "any:ping", "all:ping", "all:pong"}));
 }
 
 TEST(NotificationCenterTest, DeadObserverIsNeverCalledAndIsDropped) {
@@ -91,11 +91,13 @@ TEST(NotificationCenterTest, KeyboardHelpersReadTypedValuesOnly) {
     const Case cases[] = {
         {{{std::string(core::keyboardFrameEndUserInfoKey), core::Rect(0, 500, 390, 344)},
           {std::string(core::keyboardAnimationDurationUserInfoKey), 0.25}},
-         core::Rect(0, 500, 390, 344), 0.25},
+         core::Rect(0, 500, 390, 344),
+         0.25},
         {{}, std::nullopt, std::nullopt},
         {{{std::string(core::keyboardFrameEndUserInfoKey), std::string("not a rect")},
           {std::string(core::keyboardAnimationDurationUserInfoKey), 1}},
-         std::nullopt, std::nullopt},
+         std::nullopt,
+         std::nullopt},
     };
     NotificationCenter center;
     std::vector<Notification> received;

@@ -24,8 +24,10 @@ TEST(OnDemandLibrariesTest, OpensTheSetOnFirstUseAndFindsFunctionsInAnyOfIt) {
 
 TEST(OnDemandLibrariesTest, AMissingLibraryIsNamedAndNothingIsFound) {
     // Missing first, last, or alone: the whole set is unavailable, and says which library.
-    for (const std::vector<std::string>& names : std::vector<std::vector<std::string>>{
-             {"libOrvNoSuchLibrary.so.7"}, {"libz.so.1", "libOrvNoSuchLibrary.so.7"}, {"libOrvNoSuchLibrary.so.7", "libz.so.1"}}) {
+    for (const std::vector<std::string>& names :
+         std::vector<std::vector<std::string>>{{"libOrvNoSuchLibrary.so.7"},
+                                               {"libz.so.1", "libOrvNoSuchLibrary.so.7"},
+                                               {"libOrvNoSuchLibrary.so.7", "libz.so.1"}}) {
         OnDemandLibraries libraries(names);
         const auto& opened = libraries.open();
         ASSERT_FALSE(opened.has_value());
@@ -43,7 +45,8 @@ TEST(OnDemandLibrariesTest, AFeatureWithoutItsLibraryIsReportedOnceByName) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("[libraries] Sample pictures unavailable: "), std::string::npos) << said;
     EXPECT_NE(said.find("libOrvNoSuchLibrary.so.7"), std::string::npos) << said;
-    EXPECT_EQ(said.find("Sample pictures", said.find("Sample pictures") + 1), std::string::npos) << "said twice: " << said;
+    EXPECT_EQ(said.find("Sample pictures", said.find("Sample pictures") + 1), std::string::npos)
+        << "said twice: " << said;
 
     OnDemandLibraries present({"libz.so.1"});
     testing::internal::CaptureStderr();

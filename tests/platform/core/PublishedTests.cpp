@@ -19,13 +19,11 @@ struct Owner {
 
 } // namespace
 
-TEST(PublishedTest, AnnouncesOnTheOwnerThenTellsItsOwnSubscribersThenStores)
-{
+TEST(PublishedTest, AnnouncesOnTheOwnerThenTellsItsOwnSubscribersThenStores) {
     Owner owner;
     std::vector<std::string> log;
-    core::Cancellable objectChanges = owner.objectWillChange.sink([&] {
-        log.push_back("object will change, count is " + std::to_string(owner.count.get()));
-    });
+    core::Cancellable objectChanges = owner.objectWillChange.sink(
+        [&] { log.push_back("object will change, count is " + std::to_string(owner.count.get())); });
     core::Cancellable counts = owner.count.sink([&](const int& value) {
         log.push_back("count " + std::to_string(value) + ", stored " + std::to_string(owner.count.get()));
     });
@@ -45,8 +43,7 @@ TEST(PublishedTest, AnnouncesOnTheOwnerThenTellsItsOwnSubscribersThenStores)
         << "each property has its own publisher; the owner's hears them all";
 }
 
-TEST(PublishedTest, CancelledSubscribersHearNothingMore)
-{
+TEST(PublishedTest, CancelledSubscribersHearNothingMore) {
     Owner owner;
     std::vector<int> first, second;
     std::optional<core::Cancellable> firstSubscription = owner.count.sink([&](const int& v) { first.push_back(v); });
@@ -67,8 +64,7 @@ TEST(PublishedTest, CancelledSubscribersHearNothingMore)
     EXPECT_EQ(first.back(), 4) << "moving a subscription keeps it";
 }
 
-TEST(PublishedTest, SubscribersMayChangeTheListWhileBeingTold)
-{
+TEST(PublishedTest, SubscribersMayChangeTheListWhileBeingTold) {
     core::PassthroughSubject<int> subject;
     std::vector<std::string> log;
     core::Cancellable second;
@@ -76,8 +72,7 @@ TEST(PublishedTest, SubscribersMayChangeTheListWhileBeingTold)
     core::Cancellable first = subject.sink([&](const int& v) {
         log.push_back("first " + std::to_string(v));
         second.cancel();
-        if (v == 1)
-            late = subject.sink([&](const int& w) { log.push_back("late " + std::to_string(w)); });
+        if (v == 1) late = subject.sink([&](const int& w) { log.push_back("late " + std::to_string(w)); });
     });
     second = subject.sink([&](const int& v) { log.push_back("second " + std::to_string(v)); });
     subject.send(1);
@@ -86,8 +81,7 @@ TEST(PublishedTest, SubscribersMayChangeTheListWhileBeingTold)
         << "one cancelled mid-send is not called; one added mid-send hears the next value";
 }
 
-TEST(PublishedTest, SubscriptionsMayOutliveThePublisher)
-{
+TEST(PublishedTest, SubscriptionsMayOutliveThePublisher) {
     core::Cancellable subscription;
     {
         core::PassthroughSubject<int> subject;

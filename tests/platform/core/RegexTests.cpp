@@ -19,7 +19,7 @@ TEST(RegexTest, WholeStringMatching) {
         {"[A-Za-z0-9+_.-]+@[A-Za-z0-9.-]+", "", false},
         {"^(?=.*[a-z])(?=.*[A-Z])(?=.*\\d).+$", "Passw0rd", true},
         {"^(?=.*[a-z])(?=.*[A-Z])(?=.*\\d).+$", "password1", false},
-        {"\\p{Han}{2,4}", "张三丰", true},     // Unicode classes see characters, not bytes
+        {"\\p{Han}{2,4}", "张三丰", true}, // Unicode classes see characters, not bytes
         {"\\p{Han}{2,4}", "张", false},
         {".{3}", "😀你a", true},
         {"1[3-9]\\d{9}", "13800138000", true},

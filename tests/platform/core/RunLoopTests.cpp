@@ -120,7 +120,8 @@ TEST_F(RunLoopTest, WorkOffTheMainThreadCountsUntilItHasReturned) {
     DispatchQueue::global().asyncAfter(1.0, [&delayed] { delayed = true; });
     EXPECT_GE(DispatchQueue::workInFlight(), before + 3) << "delayed work counts once it is due";
     release.set_value();
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return ran == 4 && DispatchQueue::workInFlight() <= before; }, 10));
+    ASSERT_TRUE(
+        core::RunLoop::main().runUntil([&] { return ran == 4 && DispatchQueue::workInFlight() <= before; }, 10));
     EXPECT_EQ(ran.load(), 4);
     EXPECT_FALSE(delayed.load());
     advance(1.0);

@@ -16,12 +16,12 @@ TEST(TextTest, GraphemeCountsUserPerceivedCharacters) {
         {"", 0, 0},
         {"abc", 3, 3},
         {"你好世界", 4, 4},
-        {"e\xCC\x81", 1, 2},                                  // e + combining acute
-        {"\xF0\x9F\x98\x80", 1, 2},                           // 😀, outside the BMP
-        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1, 4},           // 👍🏽 with skin tone
-        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", 1, 4},           // 🇨🇳 flag
+        {"e\xCC\x81", 1, 2},                                                                // e + combining acute
+        {"\xF0\x9F\x98\x80", 1, 2},                                                         // 😀, outside the BMP
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1, 4},                                         // 👍🏽 with skin tone
+        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", 1, 4},                                         // 🇨🇳 flag
         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1, 8}, // family (ZWJ)
-        {"a\r\nb", 3, 4},                                     // CR LF is one
+        {"a\r\nb", 3, 4},                                                                   // CR LF is one
         {"赛博😀!", 4, 5},
     };
     for (const Case& c : cases) {
@@ -41,13 +41,16 @@ TEST(TextTest, GraphemePrefixKeepsCharactersWhole) {
         {"王者荣耀", 1, "王"},
         {"王者荣耀", 0, ""},
         {"王者荣耀", 9, "王者荣耀"},
-        {"e\xCC\x81t\xC3\xA9", 1, "e\xCC\x81"},                                 // e + combining acute
-        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3" "CN", 1, "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}, // 🇨🇳 flag
+        {"e\xCC\x81t\xC3\xA9", 1, "e\xCC\x81"}, // e + combining acute
+        {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"
+         "CN",
+         1, "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3"}, // 🇨🇳 flag
         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7!", 1,
          "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}, // family (ZWJ)
         {"a\r\nb", 2, "a\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Text::graphemePrefix(c.text, c.count), c.expected) << c.text << " " << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(Text::graphemePrefix(c.text, c.count), c.expected) << c.text << " " << c.count;
 }
 
 TEST(TextTest, TrimsUnicodeWhiteSpaceAndLineBreaksAtBothEnds) {
@@ -81,16 +84,15 @@ TEST(TextTest, CanonicalEquivalenceFoldsCompositionOnly) {
         bool equal;
     };
     const Case cases[] = {
-        {"Caf\u00e9", "Cafe\u0301", true},          // precomposed and combining accent
-        {"\u1e69", "s\u0323\u0307", true},          // two marks, in either canonical order
+        {"Caf\u00e9", "Cafe\u0301", true}, // precomposed and combining accent
+        {"\u1e69", "s\u0323\u0307", true}, // two marks, in either canonical order
         {"s\u0307\u0323", "s\u0323\u0307", true},
-        {"Abc1", "abc1", false},                     // case is not folded
-        {"\uff21", "A", false},                      // nor width
-        {"pass ", "pass", false},                    // nor white space
+        {"Abc1", "abc1", false},  // case is not folded
+        {"\uff21", "A", false},   // nor width
+        {"pass ", "pass", false}, // nor white space
         {"", "", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(core::Text::canonicallyEquivalent(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(core::Text::canonicallyEquivalent(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 TEST(TextTest, Utf16AndUtf8OffsetsConvertBothWays) {
@@ -114,7 +116,11 @@ TEST(TextTest, MalformedBytesNeverCrash) {
     EXPECT_EQ(Text::graphemeCount(bad), 3u);
     EXPECT_EQ(Text::utf16Length(bad), 3u);
     EXPECT_EQ(Text::trimmingWhitespaceAndNewlines(bad), "a\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(Text::graphemePrefix(std::string("\xFF" "a", 2), 1), "\xEF\xBF\xBD");
+    EXPECT_EQ(Text::graphemePrefix(std::string("\xFF"
+                                               "a",
+                                               2),
+                                   1),
+              "\xEF\xBF\xBD");
 }
 
 TEST(TextTest, DecimalDigitsOfAnyScript) {
@@ -123,10 +129,14 @@ TEST(TextTest, DecimalDigitsOfAnyScript) {
         bool digits;
     };
     const Case cases[] = {
-        {"0765", true},           {"\xD9\xA0\xD9\xA7", true}, // Arabic-Indic zero, seven
-        {"\xEF\xBC\x91", true},    // full-width one
-        {"", false},              {"12a", false},          {"1 2", false},     {"\xC2\xB2", false}, // superscript two: no Nd
-        {"\xE4\xB8\x80", false},   // 一
+        {"0765", true},
+        {"\xD9\xA0\xD9\xA7", true}, // Arabic-Indic zero, seven
+        {"\xEF\xBC\x91", true},     // full-width one
+        {"", false},
+        {"12a", false},
+        {"1 2", false},
+        {"\xC2\xB2", false},     // superscript two: no Nd
+        {"\xE4\xB8\x80", false}, // 一
         {std::string("1\xFF", 2), false},
     };
     for (const Case& c : cases) EXPECT_EQ(Text::isDecimalDigits(c.text), c.digits) << c.text;

@@ -10,14 +10,13 @@ namespace {
 
 using core::URLError;
 
-bool holdsLatinLetters(const std::string& text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+bool holdsLatinLetters(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 // A user reads the failure in the app's language; the transport's own words stay in the log's text.
-TEST(URLErrorTest, TheUserReadsTheAppsLanguageAndTheLogTheTransportsWords)
-{
+TEST(URLErrorTest, TheUserReadsTheAppsLanguageAndTheLogTheTransportsWords) {
     struct Case {
         URLError::Code code;
         const char* chinese;
@@ -38,7 +37,8 @@ TEST(URLErrorTest, TheUserReadsTheAppsLanguageAndTheLogTheTransportsWords)
         SCOPED_TRACE(error.technicalDescription());
         EXPECT_EQ(error.localizedDescription(), c.chinese);
         EXPECT_FALSE(holdsLatinLetters(error.localizedDescription()));
-        EXPECT_EQ(error.technicalDescription(), std::string(core::describe(c.code)) + " (HTTP 401) (Empty reply from server)");
+        EXPECT_EQ(error.technicalDescription(),
+                  std::string(core::describe(c.code)) + " (HTTP 401) (Empty reply from server)");
     }
     core::Locale::setCurrent(core::Locale("en_US"));
     EXPECT_EQ(URLError::make(URLError::Code::networkConnectionLost, false, "x").localizedDescription(),

@@ -225,7 +225,8 @@ TEST_F(URLSessionTest, MockRoutesMatchWildcardsHandlersAndRootPaths) {
     auto echo = request("/echo?q=a%26b", "POST");
     echo.httpBody = R"({"n":1})";
     const auto echoed = run(*session, echo);
-    EXPECT_EQ(nlohmann::json::parse(*echoed.data), (nlohmann::json{{"method", "POST"}, {"body", {{"n", 1}}}, {"q", "a&b"}}));
+    EXPECT_EQ(nlohmann::json::parse(*echoed.data),
+              (nlohmann::json{{"method", "POST"}, {"body", {{"n", 1}}}, {"q", "a&b"}}));
     URLRequest health(*URL::parse(backend.origin() + "/health"), 5.0);
     EXPECT_EQ(run(*session, health).data, "up");
 
@@ -308,8 +309,10 @@ TEST_F(URLSessionTest, RedirectsAreFollowedOnlyAsTheRequestsPolicyAllows) {
     elsewhere.on("GET", "/here", MockReply::text("elsewhere"));
     elsewhere.on("POST", "/here", MockReply::text("elsewhere"));
     backend.on("GET", "/here", MockReply::text("arrived"));
-    backend.on("POST", "/here", [](const testsupport::RecordedRequest& r) { return MockReply::text(r.method + " " + r.body); });
-    backend.on("GET", "/here-get", [](const testsupport::RecordedRequest& r) { return MockReply::text(r.method + " " + r.body); });
+    backend.on("POST", "/here",
+               [](const testsupport::RecordedRequest& r) { return MockReply::text(r.method + " " + r.body); });
+    backend.on("GET", "/here-get",
+               [](const testsupport::RecordedRequest& r) { return MockReply::text(r.method + " " + r.body); });
     const auto redirect = [](int status, std::string location) {
         return MockReply::text("moved", status).withHeader("Location", std::move(location));
     };
@@ -327,18 +330,20 @@ TEST_F(URLSessionTest, RedirectsAreFollowedOnlyAsTheRequestsPolicyAllows) {
         std::string path;
         std::string method;
         core::RedirectPolicy policy;
-        int status;             // of the answer the task completes with
-        std::string body;       // of that answer
-        bool reachedElsewhere;  // the other origin saw a request
+        int status;            // of the answer the task completes with
+        std::string body;      // of that answer
+        bool reachedElsewhere; // the other origin saw a request
     };
     using core::RedirectPolicy;
     const Case cases[] = {
         {"same-origin 301 followed", "/same-301", "GET", RedirectPolicy::sameOrigin, 200, "arrived", false},
         {"relative 302 followed", "/relative-302", "GET", RedirectPolicy::sameOrigin, 200, "arrived", false},
-        {"same-origin 307 resends the body", "/same-307", "POST", RedirectPolicy::sameOrigin, 200, "POST secret", false},
+        {"same-origin 307 resends the body", "/same-307", "POST", RedirectPolicy::sameOrigin, 200, "POST secret",
+         false},
         {"303 turns a POST into a GET", "/same-303", "POST", RedirectPolicy::sameOrigin, 200, "GET ", false},
         {"cross-origin 302 is the answer", "/away-302", "GET", RedirectPolicy::sameOrigin, 302, "moved", false},
-        {"cross-origin 307 never resends the body", "/away-307", "POST", RedirectPolicy::sameOrigin, 307, "moved", false},
+        {"cross-origin 307 never resends the body", "/away-307", "POST", RedirectPolicy::sameOrigin, 307, "moved",
+         false},
         {"nor under the picture policy", "/away-307", "POST", RedirectPolicy::anyHTTP, 307, "moved", false},
         {"pictures follow to another origin", "/away-302", "GET", RedirectPolicy::anyHTTP, 200, "elsewhere", true},
         {"no redirect at all", "/same-301", "GET", RedirectPolicy::none, 301, "moved", false},
@@ -396,10 +401,10 @@ TEST_F(URLSessionTest, HTTPRedirectRules) {
          "http://cdn.example.net/a.png", "GET", false, false},
         {"a body never leaves the origin", RedirectPolicy::anyHTTP, "POST", 307, "https://other.example.com/y",
          std::nullopt, false, false},
-        {"a POST after 302 becomes a GET", RedirectPolicy::sameOrigin, "POST", 302, "https://api.example.com/z",
-         "GET", false, true},
-        {"not a redirect status", RedirectPolicy::anyHTTP, "GET", 300, "https://api.example.com/z", std::nullopt,
-         false, false},
+        {"a POST after 302 becomes a GET", RedirectPolicy::sameOrigin, "POST", 302, "https://api.example.com/z", "GET",
+         false, true},
+        {"not a redirect status", RedirectPolicy::anyHTTP, "GET", 300, "https://api.example.com/z", std::nullopt, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,15 +487,19 @@ TEST_F(URLSessionTest, DefaultCallbackQueueIsTheSessionsOwnAndDestructionCancels
     auto own = URLSession::make({});
     std::atomic<bool> offMain{false};
     std::atomic<int> done{0};
-    own->dataTask(request("/ok"), [&](auto, auto, auto) {
-        offMain = !core::RunLoop::isMainThread();
-        ++done;
-    })->resume();
+    own->dataTask(request("/ok"),
+                  [&](auto, auto, auto) {
+                      offMain = !core::RunLoop::isMainThread();
+                      ++done;
+                  })
+        ->resume();
     std::optional<URLError> cancelled;
-    own->dataTask(request("/slow"), [&](auto, auto, auto error) {
-        cancelled = error;
-        ++done;
-    })->resume();
+    own->dataTask(request("/slow"),
+                  [&](auto, auto, auto error) {
+                      cancelled = error;
+                      ++done;
+                  })
+        ->resume();
     ASSERT_TRUE(backend.waitForRequests(2));
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done.load() >= 1; }, 5.0));
     own.reset();

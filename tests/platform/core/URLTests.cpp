@@ -21,13 +21,16 @@ TEST(URLTest, ParsesComponentsAndRefusesWhatAURLCannotHold) {
         std::optional<std::string> fragment;
     };
     const Case valid[] = {
-        {"https://api.example.com/api/v1", "https", "", "api.example.com", std::nullopt, "/api/v1", std::nullopt, std::nullopt},
-        {"HTTP://User:pw@Example.COM:8080/a/b?x=1&y=%20#top", "http", "User:pw", "example.com", 8080, "/a/b", "x=1&y=%20", "top"},
+        {"https://api.example.com/api/v1", "https", "", "api.example.com", std::nullopt, "/api/v1", std::nullopt,
+         std::nullopt},
+        {"HTTP://User:pw@Example.COM:8080/a/b?x=1&y=%20#top", "http", "User:pw", "example.com", 8080, "/a/b",
+         "x=1&y=%20", "top"},
         {"http://[::1]:9000/ws?", "http", "", "::1", 9000, "/ws", "", std::nullopt},
         {"ws://127.0.0.1/ws/live/-5", "ws", "", "127.0.0.1", std::nullopt, "/ws/live/-5", std::nullopt, std::nullopt},
         {"http://host:/p", "http", "", "host", std::nullopt, "/p", std::nullopt, std::nullopt},
         {"../up/one?q", "", "", "", std::nullopt, "../up/one", "q", std::nullopt},
-        {"mailto:someone@example.com", "mailto", "", "", std::nullopt, "someone@example.com", std::nullopt, std::nullopt},
+        {"mailto:someone@example.com", "mailto", "", "", std::nullopt, "someone@example.com", std::nullopt,
+         std::nullopt},
     };
     for (const auto& c : valid) {
         SCOPED_TRACE(c.text);
@@ -69,13 +72,26 @@ TEST(URLTest, ResolvesReferencesAgainstABase) {
         const char* expected;
     };
     const Case cases[] = {
-        {"g:h", "g:h"},           {"g", "http://a/b/c/g"},         {"./g", "http://a/b/c/g"},
-        {"g/", "http://a/b/c/g/"}, {"/g", "http://a/g"},           {"//g", "http://g"},
-        {"?y", "http://a/b/c/d;p?y"}, {"g?y", "http://a/b/c/g?y"}, {"#s", "http://a/b/c/d;p?q#s"},
-        {"g#s", "http://a/b/c/g#s"}, {";x", "http://a/b/c/;x"},    {"", "http://a/b/c/d;p?q"},
-        {".", "http://a/b/c/"},     {"..", "http://a/b/"},         {"../g", "http://a/b/g"},
-        {"../..", "http://a/"},     {"../../../g", "http://a/g"},  {"/./g", "http://a/g"},
-        {"g/../h", "http://a/b/c/h"}, {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {";x", "http://a/b/c/;x"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reference);
@@ -93,9 +109,9 @@ TEST(URLTest, ResolvesReferencesAgainstABase) {
 TEST(URLTest, QueryItemsCarryHostileTextWithoutAddingOrAlteringParameters) {
     const auto base = *URL::parse("https://h/api/v1/search?stale=1");
     const std::vector<std::string> hostile = {
-        "a&b=c",     "x=y",          "1+1=2",       "#fragment", "what?",      "two  spaces", "中文 搜索",
-        "🎮🔥",      "%41%zz",       "trailing%",   "semi;colon", "slash/back\\", "quote\"'",   "",
-        "\r\nX: y", "[brackets]", "tab\there",
+        "a&b=c",     "x=y", "1+1=2",    "#fragment",  "what?",      "two  spaces",
+        "中文 搜索", "🎮🔥",  "%41%zz",   "trailing%",  "semi;colon", "slash/back\\",
+        "quote\"'",  "",    "\r\nX: y", "[brackets]", "tab\there",
     };
     std::vector<URLQueryItem> items;
     for (std::size_t i = 0; i < hostile.size(); ++i) items.push_back({"k" + std::to_string(i), hostile[i]});
@@ -139,10 +155,10 @@ TEST(URLTest, AppendsPathSegmentsAndRecognisesLoopbackHosts) {
         bool loopback;
     };
     const Loopback hosts[] = {
-        {"http://127.0.0.1:8080/", true},      {"http://127.255.3.4/", true},  {"http://localhost/", true},
-        {"http://LOCALHOST./", true},          {"http://[::1]:80/", true},     {"http://[0:0:0:0:0:0:0:1]/", true},
-        {"http://128.0.0.1/", false},          {"http://10.0.0.2/", false},    {"http://localhost.evil.com/", false},
-        {"http://127.0.0.1.evil.com/", false}, {"http://[::2]/", false},       {"http://127.0.0.1@evil.com/", false},
+        {"http://127.0.0.1:8080/", true},      {"http://127.255.3.4/", true}, {"http://localhost/", true},
+        {"http://LOCALHOST./", true},          {"http://[::1]:80/", true},    {"http://[0:0:0:0:0:0:0:1]/", true},
+        {"http://128.0.0.1/", false},          {"http://10.0.0.2/", false},   {"http://localhost.evil.com/", false},
+        {"http://127.0.0.1.evil.com/", false}, {"http://[::2]/", false},      {"http://127.0.0.1@evil.com/", false},
         {"http://evil.com@127.0.0.1/", true},  {"/relative", false},
     };
     for (const auto& h : hosts) EXPECT_EQ(URL::parse(h.url)->isLoopback(), h.loopback) << h.url;

@@ -49,7 +49,8 @@ std::vector<std::pair<int, bool>> connectionsTo(int port) {
 
 class WebSocketTaskTest : public testsupport::ManualClockTest {
 protected:
-    std::shared_ptr<WebSocketTask> open(const std::string& path, std::vector<std::pair<std::string, std::string>> headers = {},
+    std::shared_ptr<WebSocketTask> open(const std::string& path,
+                                        std::vector<std::pair<std::string, std::string>> headers = {},
                                         core::WebSocketLimits limits = {}, double timeout = 5.0) {
         const auto origin = "ws://127.0.0.1:" + std::to_string(backend.port());
         URLRequest request(*URL::parse(origin + path), timeout);
@@ -109,7 +110,8 @@ TEST_F(WebSocketTaskTest, TextAndBinaryFramesTravelBothWaysWithTheOpeningHeaders
     ASSERT_TRUE(backend.waitForFrames(2));
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return sent == 2; }, 5.0));
     EXPECT_FALSE(sendError);
-    EXPECT_EQ(backend.receivedFrames(), (std::vector<MockFrame>{MockFrame::text(R"({"type":"ping"})"), MockFrame::data(binary)}));
+    EXPECT_EQ(backend.receivedFrames(),
+              (std::vector<MockFrame>{MockFrame::text(R"({"type":"ping"})"), MockFrame::data(binary)}));
 
     const auto handshake = backend.requests();
     ASSERT_EQ(handshake.size(), 1u);
@@ -257,7 +259,8 @@ TEST_F(WebSocketTaskTest, AFloodThatIsNotReadDropsTheConnection) {
         backend.onWebSocket("/ws/flood", c.endpoint);
         auto task = open("/ws/flood", {}, c.limits);
         // Nobody reads while the peer floods: the connection ends on its own.
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return task->state() == WebSocketTask::State::completed; }, 5.0));
+        ASSERT_TRUE(
+            core::RunLoop::main().runUntil([&] { return task->state() == WebSocketTask::State::completed; }, 5.0));
         receiveLoop(task);
         ASSERT_TRUE(waitForFailure());
         EXPECT_EQ(failure->code, URLError::Code::dataLengthExceedsMaximum) << failure->localizedDescription();

@@ -241,15 +241,13 @@ protected:
 TEST_F(AutomationHookSocketTest, AnswersOverAUnixSocketOfTheUsersAlone) {
     label("首页", Rect(10, 10, 100, 20));
     const auto path = folder / "hook.sock";
-    {
-        std::ofstream stale(path);
-    }
+    { std::ofstream stale(path); }
     EXPECT_FALSE(ui::AutomationHook::listen(path, window)) << "a file that is no socket is not replaced";
     std::filesystem::remove(path);
 
     auto hook = ui::AutomationHook::listen(path, window);
     ASSERT_TRUE(hook) << hook.error();
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -334,13 +332,13 @@ TEST(WindowScaleTest, FollowsTheDisplaysDpiWhileTheWindowFits) {
     };
     const ui::Size phone{390, 844};
     const std::vector<Case> cases{
-        {0, {3840, 2160}, 1},    // unknown
-        {-5, {3840, 2160}, 1},   // nonsense
-        {96, {1920, 1080}, 1},   {120, {1920, 1080}, 1},  {192, {1000, 1800}, 2},
-        {192, {1920, 1080}, 1},  // 2 would be taller than the screen
-        {288, {3840, 2160}, 2},  // 3 would not fit, 2 does
-        {288, {2000, 2600}, 3},  {960, {8000, 8000}, 4},  // at most 4
-        {96, {300, 600}, 1},     // a display smaller than the window still gets 1
+        {0, {3840, 2160}, 1},  // unknown
+        {-5, {3840, 2160}, 1}, // nonsense
+        {96, {1920, 1080}, 1},  {120, {1920, 1080}, 1},
+        {192, {1000, 1800}, 2}, {192, {1920, 1080}, 1}, // 2 would be taller than the screen
+        {288, {3840, 2160}, 2},                         // 3 would not fit, 2 does
+        {288, {2000, 2600}, 3}, {960, {8000, 8000}, 4}, // at most 4
+        {96, {300, 600}, 1},                            // a display smaller than the window still gets 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi on " + std::to_string(c.display.width) + "x" +
@@ -353,8 +351,9 @@ TEST(WindowScaleTest, FollowsTheDisplaysDpiWhileTheWindowFits) {
 // The desktop's Xft.dpi as `xrdb` leaves it; anything but a positive number is no setting.
 TEST(WindowScaleTest, ReadsTheDesktopsDpiSetting) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases{
-        {"192", 192.0}, {"\t144.5 ", 144.5}, {"96", 96.0}, {"", std::nullopt}, {"0", std::nullopt},
-        {"-96", std::nullopt}, {"192dpi", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+        {"192", 192.0},           {"\t144.5 ", 144.5},   {"96", 96.0},
+        {"", std::nullopt},       {"0", std::nullopt},   {"-96", std::nullopt},
+        {"192dpi", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
     };
     for (const auto& [value, dpi] : cases) EXPECT_EQ(ui::parseDpiSetting(value), dpi) << "\"" << value << "\"";
 }

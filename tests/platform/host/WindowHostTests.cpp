@@ -54,10 +54,18 @@ public:
         int ends[2];
         if (::pipe(ends) != 0) return why = "no pipe", nullptr;
         ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-        std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+        std::vector<std::string> arguments{"/usr/bin/Xvfb",
+                                           "-displayfd",
+                                           std::to_string(ends[1]),
+                                           "-screen",
+                                           "0",
                                            std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
                                                std::to_string(options.depth),
-                                           "-dpi", std::to_string(options.dpi), "-nolisten", "tcp", "-noreset"};
+                                           "-dpi",
+                                           std::to_string(options.dpi),
+                                           "-nolisten",
+                                           "tcp",
+                                           "-noreset"};
         if (!options.sharedMemory) arguments.insert(arguments.end(), {"-extension", "MIT-SHM"});
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
@@ -116,7 +124,8 @@ public:
         } else {
             const std::string resources = "Xft.dpi:\t" + dpi + "\n";
             XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(resources.c_str()), static_cast<int>(resources.size()));
+                            reinterpret_cast<const unsigned char*>(resources.c_str()),
+                            static_cast<int>(resources.size()));
         }
         XSync(display_, False);
     }
@@ -146,8 +155,8 @@ public:
                     int format = 0;
                     unsigned long items = 0, after = 0;
                     unsigned char* value = nullptr;
-                    if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                           &after, &value) == Success &&
+                    if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                           &items, &after, &value) == Success &&
                         value && items == 1 && *reinterpret_cast<long*>(value) == ::getpid())
                         found = children[i];
                     if (value) XFree(value);
@@ -210,10 +219,10 @@ TEST_F(WindowHostTest, DesktopScaleFollowsTheDisplay) {
         double scale;
     };
     const std::vector<Case> cases = {
-        {"", std::nullopt, 2},                           // the screen's 192 DPI
-        {"96", std::nullopt, 1},                         // the setting wins over the screen
-        {"288", std::nullopt, 2},                        // 3 would not fit 1800 pixels
-        {"", std::vector<long>{0, 30, 1000, 1500}, 1},   // nor 2 the work area's 1500
+        {"", std::nullopt, 2},                                          // the screen's 192 DPI
+        {"96", std::nullopt, 1},                                        // the setting wins over the screen
+        {"288", std::nullopt, 2},                                       // 3 would not fit 1800 pixels
+        {"", std::vector<long>{0, 30, 1000, 1500}, 1},                  // nor 2 the work area's 1500
         {"", std::vector<long>{0, 0, 1000, 1000, 0, 0, 1000, 1800}, 1}, // the first desktop's area when none is current
     };
     for (const Case& c : cases) {
@@ -250,8 +259,7 @@ TEST_F(WindowHostTest, PresenterShowsTheBoxesOnEveryVisual) {
         std::unique_ptr<ui::XConnection> connection = ui::XConnection::open();
         ASSERT_TRUE(connection);
         Display* display = connection->display();
-        const ::Window window =
-            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+        const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
         XMapWindow(display, window);
         XSync(display, False);
         std::string why;
@@ -316,7 +324,8 @@ private:
             owned.set_value(false);
             return;
         }
-        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False), utf8 = XInternAtom(display, "UTF8_STRING", False),
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False),
+                   utf8 = XInternAtom(display, "UTF8_STRING", False),
                    targetsAtom = XInternAtom(display, "TARGETS", False), property = XInternAtom(display, "PEER", False);
         const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(display, clipboard, window, CurrentTime);
@@ -361,8 +370,8 @@ private:
                 int format = 0;
                 unsigned long count = 0, after = 0;
                 unsigned char* data = nullptr;
-                XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
-                                   &data);
+                XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                                   &after, &data);
                 std::vector<unsigned char> bytes;
                 if (data) bytes.assign(data, data + count * static_cast<unsigned>(format == 32 ? sizeof(long) : 1));
                 if (data) XFree(data);
@@ -433,13 +442,27 @@ public:
     InputSender(Display* display, ::Window window) : display_(display), window_(window) {}
     void button(int type, unsigned button, int x, int y) {
         XEvent e{};
-        e.xbutton = {type, 0, True, display_, window_, DefaultRootWindow(display_), None, CurrentTime, x, y, x, y, 0, button, True};
+        e.xbutton = {type, 0, True, display_, window_, DefaultRootWindow(display_), None, CurrentTime, x, y,
+                     x,    y, 0,    button,   True};
         send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
     }
     void motion(int x, int y) {
         XEvent e{};
-        e.xmotion = {MotionNotify, 0, True, display_, window_, DefaultRootWindow(display_), None, CurrentTime, x, y, x, y,
-                     Button1Mask, NotifyNormal, True};
+        e.xmotion = {MotionNotify,
+                     0,
+                     True,
+                     display_,
+                     window_,
+                     DefaultRootWindow(display_),
+                     None,
+                     CurrentTime,
+                     x,
+                     y,
+                     x,
+                     y,
+                     Button1Mask,
+                     NotifyNormal,
+                     True};
         send(e, PointerMotionMask);
     }
     void focus(int type) {
@@ -451,7 +474,8 @@ public:
         const KeyCode code = XKeysymToKeycode(display_, keysym);
         ASSERT_NE(code, 0) << "no key for keysym " << keysym;
         XEvent e{};
-        e.xkey = {KeyPress, 0, True, display_, window_, DefaultRootWindow(display_), None, CurrentTime, 1, 1, 1, 1, state, code, True};
+        e.xkey = {KeyPress, 0, True,  display_, window_, DefaultRootWindow(display_), None, CurrentTime, 1, 1,
+                  1,        1, state, code,     True};
         send(e, KeyPressMask);
         e.xkey.type = KeyRelease;
         send(e, KeyReleaseMask);
@@ -596,15 +620,36 @@ TEST_F(WindowHostTest, WindowCarriesInputClipboardAndPicturesThroughX) {
     EXPECT_EQ(other.asked, "邀请码 ABC123");
     EXPECT_EQ(other.targets, (std::vector<std::string>{"TARGETS", "UTF8_STRING"}));
     EXPECT_EQ(firstFramePixel, (std::array<int, 3>{51, 102, 153}));
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{
-                                   "began 10,20", "moved 30,20", "ended 30,40",
-                                   "scroll 50,100 0,-40", "scroll 50,100 0,40", "scroll 50,100 -40,0", "scroll 50,100 40,0",
-                                   "began 5,5", "cancelled 5,5",
-                                   "text a", "text A", "text 你", "text 好",
-                                   "key Copy", "key Cut shift", "key Paste", "key SelectAll",
-                                   "key Return", "key Return", "key Tab shift", "deleteBackward",
-                                   "key Delete", "key Left", "key Right", "key Up", "key Down", "key Home", "key End",
-                                   "key Escape", "key Return"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"began 10,20",
+                                                         "moved 30,20",
+                                                         "ended 30,40",
+                                                         "scroll 50,100 0,-40",
+                                                         "scroll 50,100 0,40",
+                                                         "scroll 50,100 -40,0",
+                                                         "scroll 50,100 40,0",
+                                                         "began 5,5",
+                                                         "cancelled 5,5",
+                                                         "text a",
+                                                         "text A",
+                                                         "text 你",
+                                                         "text 好",
+                                                         "key Copy",
+                                                         "key Cut shift",
+                                                         "key Paste",
+                                                         "key SelectAll",
+                                                         "key Return",
+                                                         "key Return",
+                                                         "key Tab shift",
+                                                         "deleteBackward",
+                                                         "key Delete",
+                                                         "key Left",
+                                                         "key Right",
+                                                         "key Up",
+                                                         "key Down",
+                                                         "key Home",
+                                                         "key End",
+                                                         "key Escape",
+                                                         "key Return"}));
     // The window is gone once run() returns.
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;

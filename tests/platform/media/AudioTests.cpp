@@ -40,7 +40,9 @@ using mediatest::waitUntil;
 namespace {
 
 struct FinishCounter final : media::AudioRecorderDelegate, media::AudioPlayerDelegate {
-    void audioRecorderDidFinishRecording(AudioRecorder&, bool successfully) override { recordings.push_back(successfully); }
+    void audioRecorderDidFinishRecording(AudioRecorder&, bool successfully) override {
+        recordings.push_back(successfully);
+    }
     void audioPlayerDidFinishPlaying(AudioPlayer&, bool successfully) override { playbacks.push_back(successfully); }
     std::vector<bool> recordings;
     std::vector<bool> playbacks;
@@ -60,7 +62,8 @@ std::optional<SoundFile> readSoundFile(const std::filesystem::path& path) {
     std::optional<SoundFile> out;
     if (avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams == 1) {
         const AVCodecParameters* p = format->streams[0]->codecpar;
-        out = SoundFile{p->codec_id, p->ch_layout.nb_channels, p->sample_rate, static_cast<double>(format->duration) / AV_TIME_BASE};
+        out = SoundFile{p->codec_id, p->ch_layout.nb_channels, p->sample_rate,
+                        static_cast<double>(format->duration) / AV_TIME_BASE};
     }
     avformat_close_input(&format);
     return out;
@@ -83,7 +86,8 @@ bool writeSilence(const std::filesystem::path& path, const char* muxer, const ch
     AVStream* stream = avformat_new_stream(format, nullptr);
     avcodec_parameters_from_context(stream->codecpar, encoder);
     stream->time_base = encoder->time_base;
-    ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    ok =
+        ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
@@ -135,11 +139,14 @@ protected:
         testsupport::ManualClockTest::TearDown();
     }
 
-    core::URL fileURL(const std::string& name) const { return *core::URL::parse("file://" + (home.path() / name).string()); }
+    core::URL fileURL(const std::string& name) const {
+        return *core::URL::parse("file://" + (home.path() / name).string());
+    }
 
     // 1.9 s of the tone microphone as the voice tool records it: IMA ADPCM, 44.1 kHz, mono.
     std::filesystem::path recordVoice(FinishCounter& counter) {
-        auto recorder = AudioRecorder::make(fileURL("voice_1712345678.123456.caf"), {media::audioFormatAppleIMA4, 44100, 1, 16});
+        auto recorder =
+            AudioRecorder::make(fileURL("voice_1712345678.123456.caf"), {media::audioFormatAppleIMA4, 44100, 1, 16});
         EXPECT_TRUE(recorder) << (recorder ? "" : recorder.error().description);
         if (!recorder) return {};
         auto delegate = std::shared_ptr<FinishCounter>(&counter, [](FinishCounter*) {});
@@ -185,7 +192,7 @@ TEST_F(AudioTest, RecordsTheClockedMicrophoneIntoIMA4CAFAndTellsOnce) {
     EXPECT_EQ(sound->channels, 1);
     EXPECT_EQ(sound->sampleRate, 44100);
     EXPECT_NEAR(sound->duration, 1.9, 0.01);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u); // the owner's alone
     advance(1.0);
@@ -199,8 +206,10 @@ TEST_F(AudioTest, RecordingIsRefusedWithoutPermissionMicrophoneOrARecordingCateg
         const char* name;
         std::function<void()> arrange;
     } cases[] = {
-        {"denied", [] { CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Denied); }},
-        {"not asked yet", [] { CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::NotDetermined); }},
+        {"denied",
+         [] { CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Denied); }},
+        {"not asked yet",
+         [] { CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::NotDetermined); }},
         {"playback only", [] { AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback); }},
         {"microphone busy", [] {}},
     };
@@ -233,7 +242,8 @@ TEST_F(AudioTest, RecordingIsRefusedWithoutPermissionMicrophoneOrARecordingCateg
     drain();
     EXPECT_EQ(answer, false);
     // A mode for recording needs a category that records.
-    EXPECT_TRUE(AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback, AudioSession::Mode::VoiceChat));
+    EXPECT_TRUE(
+        AudioSession::sharedInstance().setCategory(AudioSession::Category::Playback, AudioSession::Mode::VoiceChat));
     EXPECT_EQ(AudioSession::sharedInstance().category(), AudioSession::Category::PlayAndRecord);
 }
 
@@ -246,8 +256,12 @@ TEST_F(AudioTest, RecorderRefusesAddressesAndSettingsItCannotUse) {
     } cases[] = {
         {"a folder", "file://" + (home.path() / "folder").string(), {media::audioFormatAppleIMA4, 44100, 1, 16}},
         {"not a file address", "https://example.invalid/voice.caf", {media::audioFormatAppleIMA4, 44100, 1, 16}},
-        {"a missing folder", "file://" + (home.path() / "missing" / "voice.caf").string(), {media::audioFormatAppleIMA4, 44100, 1, 16}},
-        {"unknown format", "file://" + (home.path() / "voice.caf").string(), {media::fourCharCode("abcd"), 44100, 1, 16}},
+        {"a missing folder",
+         "file://" + (home.path() / "missing" / "voice.caf").string(),
+         {media::audioFormatAppleIMA4, 44100, 1, 16}},
+        {"unknown format",
+         "file://" + (home.path() / "voice.caf").string(),
+         {media::fourCharCode("abcd"), 44100, 1, 16}},
         {"no channels", "file://" + (home.path() / "voice.caf").string(), {media::audioFormatAppleIMA4, 44100, 0, 16}},
         {"no rate", "file://" + (home.path() / "voice.caf").string(), {media::audioFormatAppleIMA4, 0, 1, 16}},
     };
@@ -298,7 +312,13 @@ TEST_F(AudioTest, PlayersEndOnTimePauseKeepThePlaceAndSeek) {
     // time stands still meanwhile; on a busy machine that can outlast the wait inside
     // setCurrentTime. Nudges the clock until the time moves on, and says where it then is.
     const auto runningFrom = [&](double place) -> std::optional<double> {
-        if (!waitUntil([&] { advance(0.001); return a.currentTime() > place + 1e-9; }, 60)) return std::nullopt;
+        if (!waitUntil(
+                [&] {
+                    advance(0.001);
+                    return a.currentTime() > place + 1e-9;
+                },
+                60))
+            return std::nullopt;
         return a.currentTime();
     };
 
@@ -331,7 +351,8 @@ TEST_F(AudioTest, PlayersEndOnTimePauseKeepThePlaceAndSeek) {
 TEST_F(AudioTest, OpensTheSoundFormatsItPromisesAndPlaysThemToTheirEnd) {
     auto write = [&](const char* name, media::AssetWriter::FileType type, media::AudioFormat format) {
         const auto path = home.path() / name;
-        auto writer = media::AssetWriter::make(path, type, std::nullopt, media::AudioSettings{format, 44100, 1, 64'000, 16});
+        auto writer =
+            media::AssetWriter::make(path, type, std::nullopt, media::AudioSettings{format, 44100, 1, 64'000, 16});
         EXPECT_TRUE(writer) << name;
         std::vector<float> samples(44100);
         media::ToneGenerator().fill(samples.data(), samples.size(), 1, 44100, 0);
@@ -345,13 +366,18 @@ TEST_F(AudioTest, OpensTheSoundFormatsItPromisesAndPlaysThemToTheirEnd) {
         std::filesystem::path file;
         double tolerance = 0.06; // how far from a second the file's own length may be
     } cases[] = {
-        {"CAF, IMA ADPCM", write("tone-ima.caf", media::AssetWriter::FileType::CoreAudio, media::AudioFormat::AppleIMA4)},
+        {"CAF, IMA ADPCM",
+         write("tone-ima.caf", media::AssetWriter::FileType::CoreAudio, media::AudioFormat::AppleIMA4)},
         {"CAF, PCM", write("tone-pcm.caf", media::AssetWriter::FileType::CoreAudio, media::AudioFormat::LinearPCM)},
         {"WAVE", write("tone.wav", media::AssetWriter::FileType::WAVE, media::AudioFormat::LinearPCM)},
         {"MPEG-4 audio", write("tone.m4a", media::AssetWriter::FileType::MPEG4, media::AudioFormat::AAC)},
-        {"AAC", writeSilence(home.path() / "silence.aac", "adts", "aac") ? home.path() / "silence.aac" : std::filesystem::path()},
+        {"AAC", writeSilence(home.path() / "silence.aac", "adts", "aac") ? home.path() / "silence.aac"
+                                                                         : std::filesystem::path()},
         // The MP3 encoder keeps back its last frames at the flush: the file holds a little less.
-        {"MP3", writeSilence(home.path() / "silence.mp3", "mp3", "libmp3lame") ? home.path() / "silence.mp3" : std::filesystem::path(), 0.1},
+        {"MP3",
+         writeSilence(home.path() / "silence.mp3", "mp3", "libmp3lame") ? home.path() / "silence.mp3"
+                                                                        : std::filesystem::path(),
+         0.1},
     };
     auto counter = std::make_shared<FinishCounter>();
     for (const auto& c : cases) {
@@ -373,7 +399,8 @@ TEST_F(AudioTest, OpensTheSoundFormatsItPromisesAndPlaysThemToTheirEnd) {
 }
 
 TEST_F(AudioTest, BytesThatAreNoSoundAreRefused) {
-    const std::string html = "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>";
+    const std::string html =
+        "<!DOCTYPE html><html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>";
     std::vector<std::uint8_t> garbage(4096);
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
     const auto picture = media::TestPattern::frame(32, 32, 1);

@@ -45,25 +45,96 @@ TEST(CaptureDeviceInputsTest, TheSystemDevicesInputsAreThereOnceSetUp) {
 TEST_F(CaptureDeviceTest, AuthorisationIsAskedOnceThenStoredOrPinned) {
     struct Case {
         const char* name;
-        std::optional<std::string> stored;       // the answer already kept
-        std::optional<bool> allowedSetting;       // the headless answer
-        std::optional<bool> promptAnswer;         // a prompt installed, answering this
+        std::optional<std::string> stored;         // the answer already kept
+        std::optional<bool> allowedSetting;        // the headless answer
+        std::optional<bool> promptAnswer;          // a prompt installed, answering this
         std::optional<AuthorizationStatus> pinned; // a test's override
         AuthorizationStatus before;
         bool granted;
         AuthorizationStatus after;
         int prompts;
     } cases[] = {
-        {"nothing stored, headless default", {}, {}, {}, {}, AuthorizationStatus::NotDetermined, true, AuthorizationStatus::Authorized, 0},
-        {"nothing stored, headless refusal", {}, false, {}, {}, AuthorizationStatus::NotDetermined, false, AuthorizationStatus::Denied, 0},
-        {"asked in the window, allowed", {}, {}, true, {}, AuthorizationStatus::NotDetermined, true, AuthorizationStatus::Authorized, 1},
-        {"asked in the window, refused", {}, {}, false, {}, AuthorizationStatus::NotDetermined, false, AuthorizationStatus::Denied, 1},
-        {"stored denial is not asked again", "denied", true, true, {}, AuthorizationStatus::Denied, false, AuthorizationStatus::Denied, 0},
-        {"stored grant", "authorized", false, false, {}, AuthorizationStatus::Authorized, true, AuthorizationStatus::Authorized, 0},
-        {"restricted", "restricted", true, true, {}, AuthorizationStatus::Restricted, false, AuthorizationStatus::Restricted, 0},
-        {"pinned over a stored denial", "denied", {}, true, AuthorizationStatus::Authorized, AuthorizationStatus::Authorized, true,
-         AuthorizationStatus::Authorized, 0},
-        {"pinned refusal", {}, {}, true, AuthorizationStatus::Denied, AuthorizationStatus::Denied, false, AuthorizationStatus::Denied, 0},
+        {"nothing stored, headless default",
+         {},
+         {},
+         {},
+         {},
+         AuthorizationStatus::NotDetermined,
+         true,
+         AuthorizationStatus::Authorized,
+         0},
+        {"nothing stored, headless refusal",
+         {},
+         false,
+         {},
+         {},
+         AuthorizationStatus::NotDetermined,
+         false,
+         AuthorizationStatus::Denied,
+         0},
+        {"asked in the window, allowed",
+         {},
+         {},
+         true,
+         {},
+         AuthorizationStatus::NotDetermined,
+         true,
+         AuthorizationStatus::Authorized,
+         1},
+        {"asked in the window, refused",
+         {},
+         {},
+         false,
+         {},
+         AuthorizationStatus::NotDetermined,
+         false,
+         AuthorizationStatus::Denied,
+         1},
+        {"stored denial is not asked again",
+         "denied",
+         true,
+         true,
+         {},
+         AuthorizationStatus::Denied,
+         false,
+         AuthorizationStatus::Denied,
+         0},
+        {"stored grant",
+         "authorized",
+         false,
+         false,
+         {},
+         AuthorizationStatus::Authorized,
+         true,
+         AuthorizationStatus::Authorized,
+         0},
+        {"restricted",
+         "restricted",
+         true,
+         true,
+         {},
+         AuthorizationStatus::Restricted,
+         false,
+         AuthorizationStatus::Restricted,
+         0},
+        {"pinned over a stored denial",
+         "denied",
+         {},
+         true,
+         AuthorizationStatus::Authorized,
+         AuthorizationStatus::Authorized,
+         true,
+         AuthorizationStatus::Authorized,
+         0},
+        {"pinned refusal",
+         {},
+         {},
+         true,
+         AuthorizationStatus::Denied,
+         AuthorizationStatus::Denied,
+         false,
+         AuthorizationStatus::Denied,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,11 +145,12 @@ TEST_F(CaptureDeviceTest, AuthorisationIsAskedOnceThenStoredOrPinned) {
         int prompts = 0;
         CaptureDevice::setAccessPrompt(nullptr);
         if (c.promptAnswer) {
-            CaptureDevice::setAccessPrompt([&, answer = *c.promptAnswer](MediaType type, std::function<void(bool)> reply) {
-                EXPECT_EQ(type, MediaType::Video);
-                ++prompts;
-                reply(answer);
-            });
+            CaptureDevice::setAccessPrompt(
+                [&, answer = *c.promptAnswer](MediaType type, std::function<void(bool)> reply) {
+                    EXPECT_EQ(type, MediaType::Video);
+                    ++prompts;
+                    reply(answer);
+                });
         }
         CaptureDevice::setAuthorizationOverride(MediaType::Video, c.pinned);
         EXPECT_EQ(CaptureDevice::authorizationStatus(MediaType::Video), c.before);
@@ -112,8 +184,10 @@ TEST_F(CaptureDeviceTest, DefaultDevicesWithAndWithoutTheSyntheticOnes) {
         EXPECT_TRUE(camera->isSynthetic());
         EXPECT_EQ(camera->deviceType(), DeviceType::BuiltInWideAngleCamera);
         EXPECT_EQ(camera->position(), Position::Front);
-        EXPECT_EQ(CaptureDevice::defaultDevice(DeviceType::BuiltInWideAngleCamera, MediaType::Video, Position::Front), camera);
-        EXPECT_EQ(CaptureDevice::defaultDevice(DeviceType::BuiltInWideAngleCamera, MediaType::Video, Position::Back), nullptr);
+        EXPECT_EQ(CaptureDevice::defaultDevice(DeviceType::BuiltInWideAngleCamera, MediaType::Video, Position::Front),
+                  camera);
+        EXPECT_EQ(CaptureDevice::defaultDevice(DeviceType::BuiltInWideAngleCamera, MediaType::Video, Position::Back),
+                  nullptr);
     }
     auto microphone = CaptureDevice::defaultDevice(MediaType::Audio);
     ASSERT_NE(microphone, nullptr);

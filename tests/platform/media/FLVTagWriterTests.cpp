@@ -57,7 +57,8 @@ TEST(FLVTagWriterTest, PacksTheTracksInTimeOrderWhateverOrderTheyArriveIn) {
 
         std::vector<std::pair<AVPacket*, bool>> arrivals;
         auto track = [&](bool video) {
-            for (auto& packet : video ? tracks.videoPackets : tracks.audioPackets) arrivals.emplace_back(packet.get(), video);
+            for (auto& packet : video ? tracks.videoPackets : tracks.audioPackets)
+                arrivals.emplace_back(packet.get(), video);
         };
         switch (order) {
         case Order::VideoFirst: track(true), track(false); break;

@@ -20,9 +20,13 @@ protected:
     void writePicture(int width, int height) {
         ui::PixelBuffer pixels(width, height);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels.setPixel(x, y, x < width / 2 ? ui::PixelBuffer::Rgba{255, 0, 0, 255} : ui::PixelBuffer::Rgba{0, 0, 255, 255});
+            for (int x = 0; x < width; ++x)
+                pixels.setPixel(x, y,
+                                x < width / 2 ? ui::PixelBuffer::Rgba{255, 0, 0, 255}
+                                              : ui::PixelBuffer::Rgba{0, 0, 255, 255});
         const auto png = ui::Image::fromPixels(pixels)->pngData();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
     // Advances the clock a picture at a time until `count` frames came. The pictures are made off

@@ -17,8 +17,8 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
 
 // The end of what the current item has decoded ahead (its playback time when nothing is).
 inline double bufferedEnd(const media::Player& player) {
-    const auto ranges = player.currentItem() ? player.currentItem()->loadedTimeRanges()
-                                             : std::vector<media::PlayerItem::TimeRange>{};
+    const auto ranges =
+        player.currentItem() ? player.currentItem()->loadedTimeRanges() : std::vector<media::PlayerItem::TimeRange>{};
     return ranges.empty() ? player.currentTime() : ranges.back().start + ranges.back().duration;
 }
 

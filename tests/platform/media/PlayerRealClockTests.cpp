@@ -51,7 +51,9 @@ namespace fs = std::filesystem;
 
 constexpr double fps = 15;
 
-double steadySeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string contentType(const fs::path& file) {
     const auto extension = file.extension().string();
@@ -110,32 +112,40 @@ protected:
         std::vector<core::NotificationCenter::ObserverToken> tokens;
 
         void follow(Player& player) {
-            player.addTimeControlStatusObserver([this](Player::TimeControlStatus status) { changes.push_back(status); });
+            player.addTimeControlStatusObserver(
+                [this](Player::TimeControlStatus status) { changes.push_back(status); });
             player.addFrameObserver([this](const media::VideoFramePtr& frame) {
                 if (frame) lastFrame = TestPattern::frameNumber(*frame);
             });
             auto& center = core::NotificationCenter::defaultCenter();
-            tokens.push_back(center.addObserver(media::playerItemDidPlayToEndTimeNotification, player.currentItem().get(),
+            tokens.push_back(center.addObserver(media::playerItemDidPlayToEndTimeNotification,
+                                                player.currentItem().get(),
                                                 [this](const core::Notification&) { ++ends; }));
-            tokens.push_back(center.addObserver(media::playerItemFailedToPlayToEndTimeNotification, player.currentItem().get(),
+            tokens.push_back(center.addObserver(media::playerItemFailedToPlayToEndTimeNotification,
+                                                player.currentItem().get(),
                                                 [this](const core::Notification&) { ++failures; }));
         }
         ~Watch() {
             for (auto token : tokens) core::NotificationCenter::defaultCenter().removeObserver(token);
         }
         bool waitedThenPlayed() const {
-            const auto waiting = std::find(changes.begin(), changes.end(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);
-            return waiting != changes.end() && std::find(waiting, changes.end(), Player::TimeControlStatus::Playing) != changes.end();
+            const auto waiting =
+                std::find(changes.begin(), changes.end(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+            return waiting != changes.end() &&
+                   std::find(waiting, changes.end(), Player::TimeControlStatus::Playing) != changes.end();
         }
     };
 
-    static bool waitFor(const std::function<bool()>& done, double seconds) { return mediatest::waitUntil(done, seconds); }
+    static bool waitFor(const std::function<bool()>& done, double seconds) {
+        return mediatest::waitUntil(done, seconds);
+    }
 
     testsupport::TempHome home;
 };
 
 std::string connectionLostText() {
-    return ui::systemText("与服务器的连接已中断，无法继续播放", "The connection to the server was lost; playback cannot go on");
+    return ui::systemText("与服务器的连接已中断，无法继续播放",
+                          "The connection to the server was lost; playback cannot go on");
 }
 
 TEST_F(PlayerRealClockTest, OnDemandMediaWaitsOutABreakAndPlaysOnToTheEnd) {
@@ -157,7 +167,8 @@ TEST_F(PlayerRealClockTest, OnDemandMediaWaitsOutABreakAndPlaysOnToTheEnd) {
         player->play();
         ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 1.0; }, 20));
         server.down = true;
-        ASSERT_TRUE(waitFor([&] { return player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate; }, 20))
+        ASSERT_TRUE(waitFor(
+            [&] { return player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate; }, 20))
             << "played on at " << player->currentTime() << " with the server away";
         EXPECT_LT(player->currentTime(), *player->currentItem()->duration() - 1); // not at the end: waiting
         // It asks again, and is refused again, without taking the break for the end.
@@ -165,7 +176,8 @@ TEST_F(PlayerRealClockTest, OnDemandMediaWaitsOutABreakAndPlaysOnToTheEnd) {
         ASSERT_TRUE(waitFor([&] { return server.backend.requestCount() >= requestsWhileDown + 2; }, 20));
         EXPECT_EQ(watch.ends, 0);
         server.down = false;
-        ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 40)) << "at " << player->currentTime();
+        ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 40))
+            << "at " << player->currentTime();
         EXPECT_EQ(watch.failures, 0) << player->errorText();
         EXPECT_EQ(watch.ends, 1);
         EXPECT_TRUE(watch.waitedThenPlayed());
@@ -192,7 +204,8 @@ TEST_F(PlayerRealClockTest, OnDemandMediaWaitsOutABreakAndPlaysOnToTheEnd) {
         Watch watch;
         watch.follow(*player);
         player->play();
-        ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 40)) << "at " << player->currentTime();
+        ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 40))
+            << "at " << player->currentTime();
         EXPECT_EQ(watch.failures, 0) << player->errorText();
         EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(lastFrame));
         EXPECT_GE(backend.requests("GET", "/media/movie.mp4").size(), 2u);
@@ -222,8 +235,9 @@ TEST_F(PlayerRealClockTest, ABreakThatLastsFailsAfterTheRetriesWithoutCountingAs
     EXPECT_EQ(statuses, std::vector{Player::Status::Failed});
     EXPECT_EQ(watch.ends, 0);
     EXPECT_EQ(watch.failures, 1);
-    EXPECT_NE(std::find(watch.changes.begin(), watch.changes.end(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate),
-              watch.changes.end());
+    EXPECT_NE(
+        std::find(watch.changes.begin(), watch.changes.end(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate),
+        watch.changes.end());
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Paused);
     // Retried with pauses between, a handful of times: not a flood, not for ever.
     EXPECT_GE(took, 5.0);
@@ -262,7 +276,8 @@ TEST_F(PlayerRealClockTest, ALiveStreamIsAskedForAgainAfterABreakAndPlaysOn) {
     player->play();
     ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 1.5; }, 20));
     server.down = true;
-    ASSERT_TRUE(waitFor([&] { return player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate; }, 20))
+    ASSERT_TRUE(waitFor(
+        [&] { return player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate; }, 20))
         << "played on at " << player->currentTime() << " with the server away";
     ASSERT_TRUE(watch.lastFrame);
     const std::uint32_t beforeBreak = *watch.lastFrame;
@@ -274,7 +289,8 @@ TEST_F(PlayerRealClockTest, ALiveStreamIsAskedForAgainAfterABreakAndPlaysOn) {
     server.down = false;
     // Back: the newer part of the stream plays, seconds further on than before the break.
     ASSERT_TRUE(waitFor([&] { return watch.lastFrame && *watch.lastFrame >= beforeBreak + 2 * fps; }, 30))
-        << "last picture " << watch.lastFrame.value_or(0) << ", before the break " << beforeBreak << ", " << player->errorText();
+        << "last picture " << watch.lastFrame.value_or(0) << ", before the break " << beforeBreak << ", "
+        << player->errorText();
     EXPECT_EQ(player->status(), Player::Status::ReadyToPlay);
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
     EXPECT_TRUE(watch.waitedThenPlayed());
@@ -284,7 +300,9 @@ TEST_F(PlayerRealClockTest, ALiveStreamIsAskedForAgainAfterABreakAndPlaysOn) {
 
 TEST_F(PlayerRealClockTest, PlaylistsThatNameThemselvesFailWithinTheBoundAndReleaseAtOnce) {
     testsupport::MockBackend backend;
-    const auto playlist = [](std::string text) { return MockReply::text(std::move(text), 200, "application/vnd.apple.mpegurl"); };
+    const auto playlist = [](std::string text) {
+        return MockReply::text(std::move(text), 200, "application/vnd.apple.mpegurl");
+    };
     backend.on("GET", "/media/master.m3u8", playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nmaster.m3u8\n"));
     backend.on("GET", "/media/segment.m3u8",
                playlist("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.m3u8\n#EXT-X-ENDLIST\n"));
@@ -296,7 +314,8 @@ TEST_F(PlayerRealClockTest, PlaylistsThatNameThemselvesFailWithinTheBoundAndRele
         backend.clearRequests();
         const double started = steadySeconds();
         auto player = Player::make(*core::URL::parse(backend.baseURL() + "/media/" + name));
-        ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 60)) << backend.requestCount() << " requests";
+        ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 60))
+            << backend.requestCount() << " requests";
         EXPECT_EQ(player->status(), Player::Status::Failed);
         EXPECT_FALSE(player->errorText().empty());
         EXPECT_LE(steadySeconds() - started, 50.0);
@@ -322,17 +341,18 @@ class UntrustedHttpsServer {
 public:
     explicit UntrustedHttpsServer(const fs::path& folder) {
         const fs::path key = folder / "key.pem", certificate = folder / "certificate.pem";
-        if (run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate, "-days", "2",
-                 "-subj", "/CN=media.elsewhere.invalid"},
+        if (run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                 "-days", "2", "-subj", "/CN=media.elsewhere.invalid"},
                 folder, true) != 0)
             return;
         for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
             port_ = testsupport::closedPort();
-            const pid_t pid = start({"openssl", "s_server", "-quiet", "-WWW", "-accept", "127.0.0.1:" + std::to_string(port_), "-cert",
-                                     certificate, "-key", key},
+            const pid_t pid = start({"openssl", "s_server", "-quiet", "-WWW", "-accept",
+                                     "127.0.0.1:" + std::to_string(port_), "-cert", certificate, "-key", key},
                                     folder);
             if (pid <= 0) continue;
-            for (int wait = 0; wait < 100 && !accepts(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (int wait = 0; wait < 100 && !accepts(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (accepts()) {
                 pid_ = pid;
                 break;
@@ -400,7 +420,8 @@ std::optional<std::string> readUnchecked(const std::string& url) {
     if (opened < 0) return std::nullopt;
     std::string bytes;
     unsigned char buffer[4096];
-    for (int n; (n = avio_read(input, buffer, sizeof buffer)) > 0;) bytes.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
+    for (int n; (n = avio_read(input, buffer, sizeof buffer)) > 0;)
+        bytes.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
     avio_closep(&input);
     return bytes;
 }
@@ -420,7 +441,8 @@ TEST_F(PlayerRealClockTest, HttpsMediaFromAServerWithAnUntrustedCertificateIsRef
     EXPECT_EQ(player->status(), Player::Status::Failed);
     EXPECT_EQ(player->currentFrame(), nullptr);
     // Said as what it is, not as a failure to read.
-    EXPECT_EQ(player->errorText(), ui::systemText("服务器的安全证书未通过验证，已拒绝连接", "The server's certificate was refused"));
+    EXPECT_EQ(player->errorText(),
+              ui::systemText("服务器的安全证书未通过验证，已拒绝连接", "The server's certificate was refused"));
 }
 
 } // namespace playerrealclock

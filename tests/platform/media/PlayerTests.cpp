@@ -207,7 +207,8 @@ TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget
     for (int n = 1; n < 60 && ends == 0; ++n) {
         ASSERT_TRUE(waitBuffered(*player, std::min((n + 0.5) / rate, 1.99))) << "at picture " << n;
         advance(1 / rate);
-        EXPECT_NE(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) << "at picture " << n;
+        EXPECT_NE(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate)
+            << "at picture " << n;
     }
     advance(1);
     EXPECT_EQ(ends, 1);
@@ -231,7 +232,9 @@ TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
         live += line + "\n";
     }
     live.erase(live.rfind("#EXTINF")); // the third segment's entry
-    const auto playlist = [](std::string text) { return MockReply::text(std::move(text), 200, "application/vnd.apple.mpegurl"); };
+    const auto playlist = [](std::string text) {
+        return MockReply::text(std::move(text), 200, "application/vnd.apple.mpegurl");
+    };
     backend.onRoot("GET", "/media/movie.m3u8", playlist(live));
 
     auto player = Player::make(*core::URL::parse(base + "movie.m3u8"));
@@ -258,12 +261,14 @@ TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
 
 TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
     backend.onRoot("GET", "/media/text.m3u8", MockReply::text("this is no playlist"));
-    backend.onRoot("GET", "/media/local.m3u8",
-                   MockReply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile:///tmp/segment0.ts\n#EXT-X-ENDLIST\n", 200,
-                                   "application/vnd.apple.mpegurl"));
-    backend.onRoot("GET", "/media/data.m3u8",
-                   MockReply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\ndata:video/mp2t;base64,R0lG\n#EXT-X-ENDLIST\n",
-                                   200, "application/vnd.apple.mpegurl"));
+    backend.onRoot(
+        "GET", "/media/local.m3u8",
+        MockReply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nfile:///tmp/segment0.ts\n#EXT-X-ENDLIST\n",
+                        200, "application/vnd.apple.mpegurl"));
+    backend.onRoot(
+        "GET", "/media/data.m3u8",
+        MockReply::text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\ndata:video/mp2t;base64,R0lG\n#EXT-X-ENDLIST\n",
+                        200, "application/vnd.apple.mpegurl"));
     const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/a.m3u8";
     struct Case {
         std::string url;
@@ -286,7 +291,8 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         EXPECT_EQ(player->status(), Player::Status::Failed);
         EXPECT_EQ(player->currentItem()->status(), PlayerItem::Status::Failed);
         EXPECT_NE(player->errorText().find(c.inText), std::string::npos) << player->errorText();
-        EXPECT_EQ(player->errorText().find('('), std::string::npos) << "the library's own words reach the user: " << player->errorText();
+        EXPECT_EQ(player->errorText().find('('), std::string::npos)
+            << "the library's own words reach the user: " << player->errorText();
         EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
         EXPECT_EQ(player->currentFrame(), nullptr);
     }
@@ -295,11 +301,13 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
 TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {
     // A million segments would be kept as hundreds of megabytes of segment records: a playlist is
     // read up to 4 MiB of text, gzip undone.
-    backend.onRoot("GET", "/media/long.m3u8",
-                   MockReply::text(testsupport::gzipped(testsupport::longPlaylist(200'000)), 200, "application/vnd.apple.mpegurl")
-                       .withHeader("Content-Encoding", "gzip"));
+    backend.onRoot(
+        "GET", "/media/long.m3u8",
+        MockReply::text(testsupport::gzipped(testsupport::longPlaylist(200'000)), 200, "application/vnd.apple.mpegurl")
+            .withHeader("Content-Encoding", "gzip"));
     backend.onRoot("GET", "/media/low.wav", MockReply::text(testsupport::waveBytes(2, 1, 32 * 1024), 200, "audio/wav"));
-    backend.onRoot("GET", "/media/wide.wav", MockReply::text(testsupport::waveBytes(48000, 12, 32 * 1024), 200, "audio/wav"));
+    backend.onRoot("GET", "/media/wide.wav",
+                   MockReply::text(testsupport::waveBytes(48000, 12, 32 * 1024), 200, "audio/wav"));
     const std::string tooLarge = ui::systemText("播放列表过大，无法播放", "The playlist is too large to play");
     const std::string unsupported = ui::systemText("不支持的媒体格式", "The media format is not supported");
     struct Case {

@@ -111,8 +111,10 @@ TEST_F(PlayerViewTest, ControllerPlaysPausesAndSeeksFromItsControls) {
     // Letting go of the scrubber near the end seeks there.
     controller->scrubber().setValue(2.63);
     controller->scrubber().sendActions(ui::ControlEvent::ValueChanged);
-    ASSERT_TRUE(harness.waitUntil([&] { return std::abs(player->currentTime() - 2.63) < 1e-6 && player->currentFrame() &&
-                                                TestPattern::frameNumber(*player->currentFrame()) == 39u; }));
+    ASSERT_TRUE(harness.waitUntil([&] {
+        return std::abs(player->currentTime() - 2.63) < 1e-6 && player->currentFrame() &&
+               TestPattern::frameNumber(*player->currentFrame()) == 39u;
+    }));
     harness.drain();
     EXPECT_EQ(ScreenHarness::text(controller->remainingTimeLabel()), "-0:00");
     EXPECT_TRUE(harness.snapshot("media/player-controller.png", 2));

@@ -38,7 +38,8 @@ namespace {
 
 // A code drawn the way ZXing's writer makes it: black modules on white, `scale` pixels a module,
 // with its quiet zone, placed at (x, y) on a picture.
-void drawCode(VideoFrame& picture, const std::string& text, int x, int y, int size, ZXing::BarcodeFormat format = ZXing::BarcodeFormat::QRCode) {
+void drawCode(VideoFrame& picture, const std::string& text, int x, int y, int size,
+              ZXing::BarcodeFormat format = ZXing::BarcodeFormat::QRCode) {
     ZXing::MultiFormatWriter writer(format);
     writer.setMargin(4);
     writer.setEncoding(ZXing::CharacterSet::UTF8);
@@ -83,7 +84,6 @@ void addNoise(VideoFrame& picture, int amount) {
         picture.data()[i] = static_cast<std::uint8_t>(std::clamp(picture.data()[i] + offset(random), 0, 255));
     }
 }
-
 
 class Listener final : public media::CaptureMetadataOutputObjectsDelegate {
 public:
@@ -222,10 +222,12 @@ TEST_F(QRCaptureTest, CodesInPicturesReachTheDelegateInTheDecodersOrder) {
     const auto decoded = CaptureMetadataOutput::decode(*two);
     ASSERT_EQ(decoded.size(), 2u);
     std::vector<std::string> order;
-    for (const auto& object : decoded) order.push_back(*std::dynamic_pointer_cast<MetadataMachineReadableCodeObject>(object)->stringValue());
+    for (const auto& object : decoded)
+        order.push_back(*std::dynamic_pointer_cast<MetadataMachineReadableCodeObject>(object)->stringValue());
     ASSERT_TRUE(pushUntilTold(two));
     EXPECT_EQ(listener->calls.back(), order);
-    EXPECT_EQ((std::set<std::string>{order.begin(), order.end()}), (std::set<std::string>{"cs_qr_left1", "cs_qr_right2"}));
+    EXPECT_EQ((std::set<std::string>{order.begin(), order.end()}),
+              (std::set<std::string>{"cs_qr_left1", "cs_qr_right2"}));
 
     // No code, and a code of another kind: nothing is told.
     EXPECT_TRUE(pushAndHearNothing(whitePicture(640, 480)));
@@ -344,7 +346,8 @@ TEST_F(QRCaptureTest, ImageFileCameraShowsAPictureFileAndFollowsItsChanges) {
         auto picture = whitePicture(400, 400);
         drawCode(*picture, text, 50, 50, 300);
         const auto png = ui::Image::fromPixels(picture->pixels())->pngData();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     };
     const auto file = home.path() / "code.png";
     writeCode(file, "cs_qr_first");

@@ -38,7 +38,8 @@ ChunkReadOutcome readEveryChunk(RTMPChunkReader& reader, const std::string& byte
 }
 
 std::string chunkSizeMessage(std::uint32_t size) {
-    const std::string value{static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8), static_cast<char>(size)};
+    const std::string value{static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+                            static_cast<char>(size)};
     return testsupport::rtmpChunks(2, 1, 0, value);
 }
 
@@ -78,7 +79,8 @@ TEST(RTMPChunkReaderTest, WhatAServerMayMakeItHoldIsBounded) {
     // Messages of 16 MiB - 1, each half sent in one chunk: the third goes over 16 MiB held.
     const std::string half(8u << 20, '\0');
     std::string halfway = chunkSizeMessage(8u << 20);
-    for (std::uint32_t stream = 3; stream < 6; ++stream) halfway += testsupport::rtmpMessageHeader(stream, (16u << 20) - 1, 9, 1) + half;
+    for (std::uint32_t stream = 3; stream < 6; ++stream)
+        halfway += testsupport::rtmpMessageHeader(stream, (16u << 20) - 1, 9, 1) + half;
     std::string streams;
     for (std::uint32_t stream = 3; stream < 3 + 65; ++stream) streams += testsupport::rtmpChunks(stream, 9, 1, "x");
     const std::string shrunk = testsupport::rtmpMessageHeader(3, 300, 9, 1) + std::string(128, 'x') +

@@ -60,8 +60,7 @@ TEST_F(RTMPSocketTest, AQuietPeerIsWaitedForUntilTheDeadlineHoweverManyPollsThat
     // Writes until the peer's buffers are full and a write waits out its deadline.
     const auto fill = [](RTMPSocket& socket) {
         const std::string chunk(std::size_t{1} << 20, 'x');
-        while (socket.writeAll(chunk, RTMPSocket::Clock::now() + std::chrono::milliseconds(200))) {
-        }
+        while (socket.writeAll(chunk, RTMPSocket::Clock::now() + std::chrono::milliseconds(200))) {}
     };
     struct Case {
         const char* what;
@@ -92,7 +91,8 @@ TEST_F(RTMPSocketTest, AQuietPeerIsWaitedForUntilTheDeadlineHoweverManyPollsThat
         SCOPED_TRACE(c.what);
         QuietPeer peer;
         RTMPSocket socket;
-        ASSERT_TRUE(socket.connect("127.0.0.1", peer.port(), false, RTMPSocket::Clock::now() + std::chrono::seconds(10)));
+        ASSERT_TRUE(
+            socket.connect("127.0.0.1", peer.port(), false, RTMPSocket::Clock::now() + std::chrono::seconds(10)));
         c.prepare(socket);
         const auto deadline = RTMPSocket::Clock::now() + 15 * RTMPSocket::longestPoll();
         const auto result = c.operation(socket, deadline);

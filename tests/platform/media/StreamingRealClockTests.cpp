@@ -54,7 +54,8 @@ std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& pat
             const double time = static_cast<double>(packet->pts) * av_q2d(stream->time_base);
             if (track.packets++ == 0) track.first = time;
             track.last = std::max(track.last, time);
-            if (packet->duration > 0) track.packetDuration = static_cast<double>(packet->duration) * av_q2d(stream->time_base);
+            if (packet->duration > 0)
+                track.packetDuration = static_cast<double>(packet->duration) * av_q2d(stream->time_base);
             av_packet_unref(packet);
         }
         av_packet_free(&packet);
@@ -63,7 +64,9 @@ std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& pat
     return tracks;
 }
 
-double steadySeconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 class StreamingRealClockTest : public ::testing::Test {
 protected:
@@ -85,7 +88,8 @@ protected:
         core::RunLoop::main().reset();
     }
 
-    static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation, double seconds = 20) {
+    static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation,
+                                 double seconds = 20) {
         std::optional<StreamingResult> result;
         operation([&](StreamingResult r) { result = std::move(r); });
         if (!mediatest::waitUntil([&] { return result.has_value(); }, seconds))
@@ -107,8 +111,10 @@ protected:
         stream->setVideoSettings({160, 120, publishedFrameRate, 300'000, 1});
         stream->setAudioSettings({media::AudioFormat::AAC, 44100, 2, 64'000, 16});
         mixer->addOutput(stream);
-        ASSERT_TRUE(await([&](auto done) { mixer->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }));
-        ASSERT_TRUE(await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
+        ASSERT_TRUE(
+            await([&](auto done) { mixer->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }));
+        ASSERT_TRUE(
+            await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
         bool running = false;
         mixer->startRunning([&] { running = true; });
         ASSERT_TRUE(mediatest::waitUntil([&] { return running; }));
@@ -125,8 +131,8 @@ protected:
     std::shared_ptr<media::RTMPStream> stream;
 };
 
-#define REQUIRE_RUNNING_NGINX(server)                                                                  \
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;     \
+#define REQUIRE_RUNNING_NGINX(server)                                                                                  \
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;                      \
     ASSERT_TRUE((server).isRunning()) << (server).failure()
 
 TEST_F(StreamingRealClockTest, CameraAndMicrophoneAreRecordedWithTheirTiming) {

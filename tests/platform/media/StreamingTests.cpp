@@ -183,7 +183,8 @@ protected:
     }
 
     // Runs an operation and waits (real time, bounded) for its completion.
-    static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation, double seconds = 15) {
+    static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation,
+                                 double seconds = 15) {
         std::optional<StreamingResult> result;
         operation([&](StreamingResult r) { result = std::move(r); });
         if (!waitUntil([&] { return result.has_value(); }, seconds))
@@ -231,8 +232,8 @@ protected:
     std::shared_ptr<media::TestPatternCamera> camera;
 };
 
-#define REQUIRE_NGINX(server)                                                                          \
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;     \
+#define REQUIRE_NGINX(server)                                                                                          \
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;                      \
     ASSERT_TRUE((server).isRunning()) << (server).failure()
 
 TEST_F(StreamingTest, PublishesCameraAndMicrophoneIntoTheServer) {
@@ -262,7 +263,8 @@ TEST_F(StreamingTest, PublishesCameraAndMicrophoneIntoTheServer) {
     // Three seconds of the clock: 45 pictures at 15 a second, sent but for the newest few, which
     // wait for the sound of their time (the encoder holds back a frame of it).
     for (int step = 0; step < 30; ++step) advance(0.1);
-    ASSERT_TRUE(waitUntil([&] { return stream->statistics().videoFramesSent >= 43; })) << stream->statistics().videoFramesSent << " audio " << stream->statistics().audioFramesSent;
+    ASSERT_TRUE(waitUntil([&] { return stream->statistics().videoFramesSent >= 43; }))
+        << stream->statistics().videoFramesSent << " audio " << stream->statistics().audioFramesSent;
 
     // While live: listed by the server, and its HLS plays here.
     const auto stat = server.fetch("/stat");
@@ -342,13 +344,16 @@ TEST_F(StreamingTest, ConnectingFailsWithinTheBound) {
         StreamingError::Code code;
         double timeout = 10;
     } cases[] = {
-        {"rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live", StreamingError::Code::ConnectionFailed},
+        {"rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live",
+         StreamingError::Code::ConnectionFailed},
         {"rtmp://127.0.0.1:" + port + "/nosuchapp", StreamingError::Code::Rejected},
         {"http://127.0.0.1:" + port + "/live", StreamingError::Code::UnsupportedScheme},
         {"rtmp:///live", StreamingError::Code::InvalidAddress},
         {"rtmp://127.0.0.1:" + port, StreamingError::Code::InvalidAddress},
-        {"rtmps://127.0.0.1:" + std::to_string(untrusted.port()) + "/live", StreamingError::Code::SecureConnectionFailed},
-        {"rtmps://127.0.0.1:" + port + "/live", StreamingError::Code::TimedOut, 1.5}, // a plain server never answers TLS
+        {"rtmps://127.0.0.1:" + std::to_string(untrusted.port()) + "/live",
+         StreamingError::Code::SecureConnectionFailed},
+        {"rtmps://127.0.0.1:" + port + "/live", StreamingError::Code::TimedOut,
+         1.5}, // a plain server never answers TLS
         {"rtmp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/live", StreamingError::Code::TimedOut, 1.5},
     };
     for (const auto& c : cases) {
@@ -375,8 +380,8 @@ std::size_t largestSocketBuffer(const char* setting) {
 TEST_F(StreamingTest, AServerThatHoldsTheClientWithUnfinishedMessagesIsCutOff) {
     // What the server can get sent beyond what the client read: the client's receive buffer and its
     // own send buffer, as large as the system lets them grow.
-    const std::size_t inKernel = largestSocketBuffer("/proc/sys/net/ipv4/tcp_rmem") +
-                                 largestSocketBuffer("/proc/sys/net/ipv4/tcp_wmem");
+    const std::size_t inKernel =
+        largestSocketBuffer("/proc/sys/net/ipv4/tcp_rmem") + largestSocketBuffer("/proc/sys/net/ipv4/tcp_wmem");
     struct Case {
         const char* name;
         testsupport::UnfinishedChunks plan;
@@ -394,7 +399,8 @@ TEST_F(StreamingTest, AServerThatHoldsTheClientWithUnfinishedMessagesIsCutOff) {
         connection->setTimeout(8);
         auto result = await([&](auto done) { connection->connect(server.url(), done); });
         ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().code, StreamingError::Code::Rejected) << "not left waiting: " << result.error().description;
+        EXPECT_EQ(result.error().code, StreamingError::Code::Rejected)
+            << "not left waiting: " << result.error().description;
         EXPECT_LE(server.bytesSent(), c.readAtMost + inKernel);
     }
 }
@@ -403,11 +409,20 @@ TEST_F(StreamingTest, AServerThatHoldsTheClientWithUnfinishedMessagesIsCutOff) {
 // (the client keeps answers until it asks for them).
 std::string serverAnswers(const std::string& connectCode, const std::string& publishCode) {
     using media::rtmp::AMFValue;
-    auto status = [](const std::string& code) { return AMFValue::makeObject({{"level", AMFValue::makeString("status")}, {"code", AMFValue::makeString(code)}}); };
+    auto status = [](const std::string& code) {
+        return AMFValue::makeObject({{"level", AMFValue::makeString("status")}, {"code", AMFValue::makeString(code)}});
+    };
     const bool connected = connectCode == "NetConnection.Connect.Success";
-    std::string bytes = testsupport::rtmpChunks(3, 20, 0, media::rtmp::encodeAll({AMFValue::makeString(connected ? "_result" : "_error"), AMFValue::makeNumber(1), AMFValue::makeNull(), status(connectCode)}));
-    bytes += testsupport::rtmpChunks(3, 20, 0, media::rtmp::encodeAll({AMFValue::makeString("_result"), AMFValue::makeNumber(2), AMFValue::makeNull(), AMFValue::makeNumber(1)}));
-    bytes += testsupport::rtmpChunks(5, 20, 1, media::rtmp::encodeAll({AMFValue::makeString("onStatus"), AMFValue::makeNumber(0), AMFValue::makeNull(), status(publishCode)}));
+    std::string bytes = testsupport::rtmpChunks(
+        3, 20, 0,
+        media::rtmp::encodeAll({AMFValue::makeString(connected ? "_result" : "_error"), AMFValue::makeNumber(1),
+                                AMFValue::makeNull(), status(connectCode)}));
+    bytes += testsupport::rtmpChunks(3, 20, 0,
+                                     media::rtmp::encodeAll({AMFValue::makeString("_result"), AMFValue::makeNumber(2),
+                                                             AMFValue::makeNull(), AMFValue::makeNumber(1)}));
+    bytes += testsupport::rtmpChunks(5, 20, 1,
+                                     media::rtmp::encodeAll({AMFValue::makeString("onStatus"), AMFValue::makeNumber(0),
+                                                             AMFValue::makeNull(), status(publishCode)}));
     return bytes;
 }
 
@@ -421,7 +436,8 @@ TEST_F(StreamingTest, ServerStatusTextsAreShownOnlyWhenTheyReadAsStatusCodesAndN
         std::string shown;
     } cases[] = {
         {"a refused connection", "NetConnection.Connect.Rejected", "", "NetConnection.Connect.Rejected"},
-        {"a line break in the connection's status", "NetConnection.Connect.Rejected\n[RTMP] connected to forged", "", unexpected},
+        {"a line break in the connection's status", "NetConnection.Connect.Rejected\n[RTMP] connected to forged", "",
+         unexpected},
         {"a refused name", "NetConnection.Connect.Success", "NetStream.Publish.BadName", "NetStream.Publish.BadName"},
         {"the key echoed as the status", "NetConnection.Connect.Success", key, unexpected},
         {"the key inside the status", "NetConnection.Connect.Success", "NetStream.Publish." + key, unexpected},
@@ -515,7 +531,8 @@ protected:
         stream->setFallingBehindHandler([this](bool behind) { told.push_back(behind); });
         mixer->addOutput(stream);
         ASSERT_TRUE(await([&](auto done) { mixer->attachVideo(source, done); }));
-        ASSERT_TRUE(await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
+        ASSERT_TRUE(
+            await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); }));
         awaitDone([&](auto done) { mixer->startRunning(done); });
         ASSERT_TRUE(await([&](auto done) { connection->connect(server.rtmpURL(), done); }));
         ASSERT_TRUE(await([&](auto done) { stream->publish("behind", done); }));
@@ -622,7 +639,8 @@ TEST_F(StreamingTest, AttachingWithoutAccessIsRefused) {
     EXPECT_FALSE(camera->isRunning());
 
     CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Restricted);
-    auto restricted = await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); });
+    auto restricted =
+        await([&](auto done) { mixer->attachAudio(CaptureDevice::defaultDevice(MediaType::Audio), done); });
     ASSERT_FALSE(restricted);
     EXPECT_EQ(restricted.error().code, StreamingError::Code::NotAuthorized);
 

@@ -66,7 +66,7 @@ TEST(BoxBlurTest, ShapesWithLongEqualRowsAndColumnsMatchThePlainDefinition) {
         {200, 120, 1, 6, 30, 20, 170, 100, 12},
         {90, 300, 1, 24, 10, 0, 80, 300, 20}, // the box runs off the top and bottom
         {160, 70, 4, 8, 0, 10, 160, 60, 0},
-        {40, 40, 1, 30, 5, 5, 35, 35, 4},   // runs too short to shorten
+        {40, 40, 1, 30, 5, 5, 35, 35, 4}, // runs too short to shorten
     };
     for (const Case& c : cases) {
         const int stride = c.width * c.channels + 3;

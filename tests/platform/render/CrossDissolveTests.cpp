@@ -45,10 +45,13 @@ protected:
     }
 
     void swapScreens(double duration, std::function<void(bool)> completion = nullptr) {
-        View::transition(*window, duration, dissolve, [&] {
-            oldScreen->removeFromSuperview();
-            window->addSubview(newScreen);
-        }, std::move(completion));
+        View::transition(
+            *window, duration, dissolve,
+            [&] {
+                oldScreen->removeFromSuperview();
+                window->addSubview(newScreen);
+            },
+            std::move(completion));
     }
 
     // Left square and right square, as drawn now at scale 1.

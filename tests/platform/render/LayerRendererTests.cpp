@@ -120,8 +120,8 @@ TEST_F(LayerRendererTest, ShadowFallsBelowTheCardAndFadesOut) {
     card->layer().setShadowRadius(6);
     root->addSubview(card);
     const PixelBuffer p = ui::renderPixels(*root, 2);
-    const Rgba under = p.pixel(120, 150);  // 5 pt below the card's bottom edge
-    const Rgba above = p.pixel(120, 52);   // 4 pt above its top edge
+    const Rgba under = p.pixel(120, 150); // 5 pt below the card's bottom edge
+    const Rgba above = p.pixel(120, 52);  // 4 pt above its top edge
     EXPECT_LT(under.r, 235) << "shadow below";
     EXPECT_LT(under.r, above.r) << "the offset pushes the shadow down";
     EXPECT_EQ(p.pixel(5, 5), (Rgba{255, 255, 255, 255})) << "far away nothing";
@@ -191,7 +191,10 @@ TEST_F(LayerRendererTest, KeptShadowMasksMatchFreshOnesAfterEveryChange) {
         {"corner radius", [&] { card->layer().setCornerRadius(2); }},
         {"size", [&] { card->setFrame(Rect(30, 20, 50, 45)); }},
         {"blur", [&] { card->layer().setShadowRadius(10); }},
-        {"offset", [&] { card->layer().setShadowOffset({3, 1}); }},
+        {"offset",
+         [&] {
+             card->layer().setShadowOffset({3, 1});
+         }},
         {"a fraction of a pixel", [&] { card->setFrame(Rect(30.1, 20.15, 50, 45)); }},
         {"rotation", [&] { card->setTransform(ui::AffineTransform::makeRotation(0.3)); }},
         {"shadow path", [&] { card->layer().setShadowPath(ui::BezierPath::rect(Rect(0, 0, 20, 50))); }},
@@ -286,8 +289,11 @@ TEST_F(LayerRendererTest, OnePictureDrawnAtSeveralSizesAndPlacesShowsRightInEach
     struct Probe {
         int x, y;
         Rgba expected;
-    } probes[] = {{10, 20, {255, 0, 0, 255}}, {50, 20, {0, 0, 255, 255}}, {73, 5, {255, 0, 0, 255}},
-                  {87, 5, {0, 0, 255, 255}}, {80, 20, {0, 0, 0, 0}}};
+    } probes[] = {{10, 20, {255, 0, 0, 255}},
+                  {50, 20, {0, 0, 255, 255}},
+                  {73, 5, {255, 0, 0, 255}},
+                  {87, 5, {0, 0, 255, 255}},
+                  {80, 20, {0, 0, 0, 0}}};
     const PixelBuffer first = ui::renderPixels(*root, 1);
     for (const Probe& probe : probes) EXPECT_EQ(first.pixel(probe.x, probe.y), probe.expected) << probe.x;
     EXPECT_EQ(ui::renderPixels(*root, 1).bytes(), first.bytes()) << "drawn again the same";

@@ -33,7 +33,8 @@ std::filesystem::path buildDir() {
 class TextView : public View {
 public:
     TextView(const Rect& frame, const std::string& text, const Font& font, const Color& color)
-        : View(frame), layout_(text, font, color) {
+        : View(frame),
+          layout_(text, font, color) {
         layout_.setNumberOfLines(0);
     }
     void draw(ui::GraphicsContext& context, const Rect& rect) override { context.drawText(layout_, rect); }
@@ -44,7 +45,9 @@ private:
 
 class SymbolView : public View {
 public:
-    SymbolView(const Rect& frame, const std::string& name, const Color& tint) : View(frame), image_(ui::Image::systemName(name, 24)) {
+    SymbolView(const Rect& frame, const std::string& name, const Color& tint)
+        : View(frame),
+          image_(ui::Image::systemName(name, 24)) {
         setTintColor(tint);
     }
     void draw(ui::GraphicsContext& context, const Rect& rect) override {
@@ -69,7 +72,8 @@ TEST_F(SnapshotTest, WritesASampleScreenForReview) {
     window->addSubview(title);
     const char* symbols[] = {"house.fill", "gamecontroller.fill", "trophy.fill", "message.fill", "person.fill"};
     for (int i = 0; i < 5; ++i)
-        window->addSubview(std::make_shared<SymbolView>(Rect(40 + i * 66, 150, 40, 40), symbols[i], Color::fromHex(0x00F5FF)));
+        window->addSubview(
+            std::make_shared<SymbolView>(Rect(40 + i * 66, 150, 40, 40), symbols[i], Color::fromHex(0x00F5FF)));
 
     auto card = std::make_shared<View>(Rect(24, 230, 342, 160));
     card->setBackgroundColor(Color::fromHex(0x1E2442));
@@ -126,7 +130,8 @@ protected:
 
     static bool covers(const std::vector<Rect>& rects, const Rect& r) {
         for (const Rect& d : rects)
-            if (d.minX() <= r.minX() && d.minY() <= r.minY() && d.maxX() >= r.maxX() && d.maxY() >= r.maxY()) return true;
+            if (d.minX() <= r.minX() && d.minY() <= r.minY() && d.maxX() >= r.maxX() && d.maxY() >= r.maxY())
+                return true;
         return false;
     }
     static double area(const std::vector<Rect>& rects) {

@@ -37,7 +37,7 @@ const std::string coin6 = "com.morvexzembra.coin.6";
 const std::string coin30 = "com.morvexzembra.coin.30";
 
 mode_t modeOf(const std::filesystem::path& file) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
@@ -93,7 +93,9 @@ protected:
 
 class ProductsAnswer : public services::ProductsRequestDelegate {
 public:
-    void productsRequestDidReceive(services::ProductsRequest&, const services::ProductsResponse& r) override { response = r; }
+    void productsRequestDidReceive(services::ProductsRequest&, const services::ProductsResponse& r) override {
+        response = r;
+    }
     void requestDidFail(services::ProductsRequest&, const StoreError& e) override { error = e; }
     std::optional<services::ProductsResponse> response;
     std::optional<StoreError> error;
@@ -123,7 +125,8 @@ TEST_F(PaymentQueueTests, ProductsAreLookedUpInTheProductFile) {
         {"no file", std::nullopt},
         {"not JSON", "[{\"identifier\": "},
         {"an entry without a price", R"([{"identifier": "a", "title": "A", "description": "", "currency": "CNY"}])"},
-        {"a negative price", R"([{"identifier": "a", "title": "A", "description": "", "price": -1, "currency": "CNY"}])"},
+        {"a negative price",
+         R"([{"identifier": "a", "title": "A", "description": "", "price": -1, "currency": "CNY"}])"},
     };
     for (const Case& c : unreadable) {
         SCOPED_TRACE(c.name);
@@ -167,7 +170,11 @@ TEST_F(PaymentQueueTests, EachBuyerAnswerEndsTheTransactionItsWay) {
     const Case cases[] = {
         {"purchase", {Decision::purchase, std::nullopt}, State::purchased, std::nullopt, ""},
         {"cancel", {Decision::cancel, std::nullopt}, State::failed, StoreError::paymentCancelled, "已取消购买。"},
-        {"fail", {Decision::fail, StoreError::make(StoreError::unknown, "银行卡被拒绝")}, State::failed, 0, "银行卡被拒绝"},
+        {"fail",
+         {Decision::fail, StoreError::make(StoreError::unknown, "银行卡被拒绝")},
+         State::failed,
+         0,
+         "银行卡被拒绝"},
         {"defer", {Decision::defer, std::nullopt}, State::deferred, std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -319,7 +326,8 @@ TEST_F(PaymentQueueTests, UnfinishedTransactionsOutliveTheQueue) {
 }
 
 TEST_F(PaymentQueueTests, ADamagedStoreFileIsSetAsideAndReported) {
-    ASSERT_FALSE(core::AtomicFile::write(PaymentQueue::defaultStoreFile(), "{\"version\": 1, \"transactions\": [{\"id\": 3}]}"));
+    ASSERT_FALSE(
+        core::AtomicFile::write(PaymentQueue::defaultStoreFile(), "{\"version\": 1, \"transactions\": [{\"id\": 3}]}"));
     queue = std::make_unique<PaymentQueue>();
     ASSERT_TRUE(queue->storeProblem());
     EXPECT_NE(queue->storeProblem()->find("damaged"), std::string::npos);
@@ -337,7 +345,8 @@ TEST_F(PaymentQueueTests, TwoQueuesOnOneFileMergeInsteadOfWritingOver) {
     auto heard = std::make_shared<Recorder>();
     other->addTransactionObserver(heard);
     const auto buyOn = [&](PaymentQueue& on, Recorder& seen, const std::string& product) {
-        on.setBuyerDecider([](const PaymentTransaction&, const services::Product&) { return PaymentQueue::BuyerAnswer{}; });
+        on.setBuyerDecider(
+            [](const PaymentTransaction&, const services::Product&) { return PaymentQueue::BuyerAnswer{}; });
         on.add({product, 1});
         drain();
         return seen.last();
@@ -358,7 +367,8 @@ TEST_F(PaymentQueueTests, TwoQueuesOnOneFileMergeInsteadOfWritingOver) {
         std::ranges::sort(ids);
         return ids;
     };
-    EXPECT_EQ(idsOnFile(), sorted({mine.transactionIdentifier, theirs.transactionIdentifier})) << "the first purchase is not lost";
+    EXPECT_EQ(idsOnFile(), sorted({mine.transactionIdentifier, theirs.transactionIdentifier}))
+        << "the first purchase is not lost";
     const auto receipt = testsupport::ReceiptVerifier().verify(core::AtomicFile::read(receiptFile()).value_or(""));
     ASSERT_TRUE(receipt) << receipt.error();
     EXPECT_EQ(receipt->size(), 2u) << "the receipt lists both purchases";
@@ -381,9 +391,11 @@ TEST_F(PaymentQueueTests, TwoQueuesOnOneFileMergeInsteadOfWritingOver) {
 
 TEST_F(PaymentQueueTests, QuantitiesAndDatesOutOfBoundsAreDamage) {
     const auto fileWith = [](const std::string& quantity, const std::string& date) {
-        return R"({"version": 1, "transactions": [{"id": "t1", "state": "purchased", "product_id": "p", "quantity": )" + quantity +
-               R"(, "date_ms": )" + date + R"(}], "purchases": [{"transaction_id": "t1", "original_transaction_id": "t1",
-               "product_id": "p", "quantity": )" + quantity + R"(, "purchase_date_ms": )" + date + "}]}";
+        return R"({"version": 1, "transactions": [{"id": "t1", "state": "purchased", "product_id": "p", "quantity": )" +
+               quantity + R"(, "date_ms": )" + date +
+               R"(}], "purchases": [{"transaction_id": "t1", "original_transaction_id": "t1",
+               "product_id": "p", "quantity": )" +
+               quantity + R"(, "purchase_date_ms": )" + date + "}]}";
     };
     struct Case {
         const char* name;
@@ -456,7 +468,8 @@ TEST_F(PaymentQueueTests, TheReceiptListsEveryPurchaseAndOnlyTheKeyMakesIt) {
     std::string changed = core::AtomicFile::read(receiptFile()).value();
     changed[changed.find("quantity") + 10] ^= 1;
     EXPECT_FALSE(verifier.verify(changed)) << "a changed byte";
-    testsupport::ReceiptVerifier otherKey("another key", core::Bundle::main().string("CFBundleIdentifier").value_or(""));
+    testsupport::ReceiptVerifier otherKey("another key",
+                                          core::Bundle::main().string("CFBundleIdentifier").value_or(""));
     EXPECT_FALSE(otherKey.verify(receipt)) << "a wrong key";
     testsupport::ReceiptVerifier otherApp(core::Bundle::main().string(services::StoreReceipt::keySetting).value_or(""),
                                           "com.example.other");
@@ -486,7 +499,8 @@ TEST_F(PaymentQueueTests, TheReceiptIsRebuiltFromTheKeptPurchasesAtStartUp) {
         if (c.receipt) ASSERT_FALSE(core::AtomicFile::write(receiptFile(), *c.receipt));
         else std::filesystem::remove(receiptFile());
         queue = std::make_unique<PaymentQueue>();
-        const auto purchases = testsupport::ReceiptVerifier().verify(core::AtomicFile::read(receiptFile()).value_or(""));
+        const auto purchases =
+            testsupport::ReceiptVerifier().verify(core::AtomicFile::read(receiptFile()).value_or(""));
         ASSERT_TRUE(purchases) << purchases.error();
         ASSERT_EQ(purchases->size(), 2u);
         EXPECT_EQ((*purchases)[0].transactionIdentifier, first.transactionIdentifier);

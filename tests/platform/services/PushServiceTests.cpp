@@ -60,7 +60,7 @@ TEST_F(PushServiceTests, TokenIsStableAndPrivate) {
     auto again = PushService::shared().deviceToken();
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, *first);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(PushService::tokenFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_TRUE(PushService::tokenFile().string().starts_with(home.path().string()));
@@ -99,7 +99,9 @@ TEST_F(PushServiceTests, UnwritableFolderIsAnError) {
 // The application's registration goes through the service and reaches the delegate on the main queue.
 TEST_F(PushServiceTests, ApplicationRegistrationDeliversTheToken) {
     struct Recorder : ui::ApplicationDelegate {
-        void didRegisterForRemoteNotifications(ui::Application&, const Token& token) override { tokens.push_back(token); }
+        void didRegisterForRemoteNotifications(ui::Application&, const Token& token) override {
+            tokens.push_back(token);
+        }
         void didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error) override {
             errors.push_back(error);
         }

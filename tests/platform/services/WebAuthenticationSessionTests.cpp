@@ -81,7 +81,8 @@ public:
     std::string receiveAll() {
         std::string received;
         char chunk[4096];
-        for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::recv(fd_, chunk, sizeof chunk, 0)) > 0;)
+            received.append(chunk, static_cast<std::size_t>(n));
         return received;
     }
 
@@ -210,17 +211,22 @@ TEST_F(WebAuthenticationSessionTests, AnythingButTheCallbackIsRefusedAndTheSessi
     };
     const Case cases[] = {
         {"another host (a page whose name resolves to loopback)",
-         "GET /auth/done?x=1 HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\n\r\n", "HTTP/1.1 421 Misdirected Request"},
-        {"the host without the port", "GET /auth/done?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "HTTP/1.1 421 Misdirected Request"},
+         "GET /auth/done?x=1 HTTP/1.1\r\nHost: evil.example:" + std::to_string(port) + "\r\n\r\n",
+         "HTTP/1.1 421 Misdirected Request"},
+        {"the host without the port", "GET /auth/done?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         "HTTP/1.1 421 Misdirected Request"},
         {"no host", "GET /auth/done?x=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 421 Misdirected Request"},
         {"another path", "GET /favicon.ico HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found"},
         {"a longer path", "GET /auth/done/more?x=1 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found"},
         {"a path in other case", "GET /AUTH/done?x=1 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 Not Found"},
-        {"not a GET", "POST /auth/done?x=1 HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", "HTTP/1.1 404 Not Found"},
-        {"a target that is no URL", "GET /auth/done?x=<script> HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 400 Bad Request"},
+        {"not a GET", "POST /auth/done?x=1 HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n",
+         "HTTP/1.1 404 Not Found"},
+        {"a target that is no URL", "GET /auth/done?x=<script> HTTP/1.1\r\n" + host + "\r\n",
+         "HTTP/1.1 400 Bad Request"},
         {"oversized", "GET /auth/done?x=" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\n" + host + "\r\n",
          "HTTP/1.1 431 Request Header Fields Too Large"},
-        {"a body", "GET /auth/done?x=1 HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello", "HTTP/1.1 413 Payload Too Large"},
+        {"a body", "GET /auth/done?x=1 HTTP/1.1\r\n" + host + "Content-Length: 5\r\n\r\nhello",
+         "HTTP/1.1 413 Payload Too Large"},
         {"not HTTP", "\x16\x03\x01\x02\x10\x01\x01\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 Bad Request"},
     };
     for (const Case& c : cases) {
@@ -247,7 +253,8 @@ TEST_F(WebAuthenticationSessionTests, IdleConnectionsCannotCrowdOutTheCallback) 
         ASSERT_TRUE(idle.back()->connect(port));
     }
 
-    EXPECT_EQ(statusLine(get(port, "/auth/done?ok=1")), "HTTP/1.1 200 OK") << "the browser's callback still gets through";
+    EXPECT_EQ(statusLine(get(port, "/auth/done?ok=1")), "HTTP/1.1 200 OK")
+        << "the browser's callback still gets through";
     ASSERT_TRUE(h.waitUntil([&] { return !results.empty(); }));
     ASSERT_TRUE(results[0].has_value());
     EXPECT_EQ(results[0]->query(), "ok=1");
@@ -400,7 +407,8 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "orv-browser-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
         const auto opener = folder_ / "xdg-open";
-        std::ofstream(opener) << "#!/bin/sh\nsleep 60 </dev/null >/dev/null 2>&1 &\necho $! > '" << pidFile().string() << "'\n";
+        std::ofstream(opener) << "#!/bin/sh\nsleep 60 </dev/null >/dev/null 2>&1 &\necho $! > '" << pidFile().string()
+                              << "'\n";
         std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
         previousPath_ = ::getenv("PATH") ? ::getenv("PATH") : "";
         ::setenv("PATH", (folder_.string() + ":" + previousPath_).c_str(), 1);

@@ -62,7 +62,8 @@ std::shared_ptr<ui::View> darkScreen() {
 std::shared_ptr<ui::View> cleanScreen() {
     auto root = darkScreen();
     root->addSubview(checkLabel("好友申请", {16, 60, 200, 24}, 20));
-    auto paragraph = checkLabel("这是一段会自动换行的较长说明文字，用来确认多行文本在足够的高度里不会被判为截断。", {16, 100, 358, 60});
+    auto paragraph = checkLabel("这是一段会自动换行的较长说明文字，用来确认多行文本在足够的高度里不会被判为截断。",
+                                {16, 100, 358, 60});
     paragraph->setNumberOfLines(0);
     paragraph->setFrame({16, 100, 358, paragraph->sizeThatFits({358, 1e9}).height});
     root->addSubview(paragraph);
@@ -80,7 +81,8 @@ std::shared_ptr<ui::View> cleanScreen() {
     root->addSubview(hidden);
     auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 360, 390, 484});
     list->setContentSize({390, 2000});
-    for (int i = 0; i < 20; ++i) list->addSubview(checkLabel("第" + std::to_string(i + 1) + "行", {16, 100.0 * i, 200, 20}));
+    for (int i = 0; i < 20; ++i)
+        list->addSubview(checkLabel("第" + std::to_string(i + 1) + "行", {16, 100.0 * i, 200, 20}));
     root->addSubview(list);
     return root;
 }
@@ -119,13 +121,30 @@ struct FaultCase {
 
 std::vector<FaultCase> faultCases() {
     return {
-        {"cut label", [](ui::View& root) { root.addSubview(checkLabel("410篇", {40, 100, 20, 20})); }, Kind::CutText,
-         "ui::Label", "410篇", {40, 100, 20, 20}},
+        {"cut label",
+         [](ui::View& root) {
+             root.addSubview(checkLabel("410篇", {40, 100, 20, 20}));
+         },
+         Kind::CutText,
+         "ui::Label",
+         "410篇",
+         {40, 100, 20, 20}},
         {"label squeezed below one line",
-         [](ui::View& root) { root.addSubview(checkLabel("订单号: 2026121400001", {16, 100, 300, 7})); }, Kind::CutText,
-         "ui::Label", "订单号: 2026121400001", {16, 100, 300, 7}},
-        {"cut button title", [](ui::View& root) { root.addSubview(checkButton("加入购物车", {16, 100, 40, 36})); },
-         Kind::CutText, "ui::Button", "加入购物车", {16, 100, 40, 36}},
+         [](ui::View& root) {
+             root.addSubview(checkLabel("订单号: 2026121400001", {16, 100, 300, 7}));
+         },
+         Kind::CutText,
+         "ui::Label",
+         "订单号: 2026121400001",
+         {16, 100, 300, 7}},
+        {"cut button title",
+         [](ui::View& root) {
+             root.addSubview(checkButton("加入购物车", {16, 100, 40, 36}));
+         },
+         Kind::CutText,
+         "ui::Button",
+         "加入购物车",
+         {16, 100, 40, 36}},
         {"empty stack view given negative room",
          [](ui::View& root) {
              auto stack = std::make_shared<ui::StackView>();
@@ -138,15 +157,27 @@ std::vector<FaultCase> faultCases() {
                                              stack->topAnchor().constraintEqualTo(root.topAnchor(), 300),
                                              stack->bottomAnchor().constraintEqualTo(root.topAnchor(), 100)});
          },
-         Kind::NoRoom, "ui::StackView", "¥ 199", {16, 300, 200, -200}},
-        {"button off the screen", [](ui::View& root) { root.addSubview(checkButton("拒绝", {350, 100, 80, 36})); },
-         Kind::OffScreen, "ui::Button", "拒绝", {350, 100, 80, 36}},
+         Kind::NoRoom,
+         "ui::StackView",
+         "¥ 199",
+         {16, 300, 200, -200}},
+        {"button off the screen",
+         [](ui::View& root) {
+             root.addSubview(checkButton("拒绝", {350, 100, 80, 36}));
+         },
+         Kind::OffScreen,
+         "ui::Button",
+         "拒绝",
+         {350, 100, 80, 36}},
         {"overlapping labels",
          [](ui::View& root) {
              root.addSubview(checkLabel("英雄联盟", {16, 100, 80, 20}));
              root.addSubview(checkLabel("1234人在看", {70, 105, 100, 20}));
          },
-         Kind::Overlap, "ui::Label", "1234人在看", {70, 105, 100, 20}},
+         Kind::Overlap,
+         "ui::Label",
+         "1234人在看",
+         {70, 105, 100, 20}},
         {"broken required constraint",
          [](ui::View& root) {
              auto box = std::make_shared<ui::View>();
@@ -155,14 +186,20 @@ std::vector<FaultCase> faultCases() {
              ui::LayoutConstraint::activate({box->widthAnchor().constraintEqualToConstant(100),
                                              box->widthAnchor().constraintEqualToConstant(200)});
          },
-         Kind::BrokenConstraint, "width", "", {}},
+         Kind::BrokenConstraint,
+         "width",
+         "",
+         {}},
         {"low-contrast text",
          [](ui::View& root) {
              auto faint = checkLabel("暂无更多内容", {16, 100, 200, 20});
              faint->setTextColor(ui::Color::fromHex(0x2A2A3A));
              root.addSubview(faint);
          },
-         Kind::LowContrast, "ui::Label", "暂无更多内容", {16, 100, 200, 20}},
+         Kind::LowContrast,
+         "ui::Label",
+         "暂无更多内容",
+         {16, 100, 200, 20}},
         {"text under an opaque view",
          [](ui::View& root) {
              root.addSubview(checkLabel("0人在看", {16, 100, 100, 20}));
@@ -170,16 +207,25 @@ std::vector<FaultCase> faultCases() {
              card->setBackgroundColor(ui::Color::fromHex(0x1E1E2E));
              root.addSubview(card);
          },
-         Kind::Covered, "ui::Label", "0人在看", {16, 100, 100, 20}},
+         Kind::Covered,
+         "ui::Label",
+         "0人在看",
+         {16, 100, 100, 20}},
         {"page control with dots and no room",
          [](ui::View& root) {
              auto dots = pageDots(root, 3);
              ui::LayoutConstraint::activate({dots->widthAnchor().constraintEqualToConstant(0)});
          },
-         Kind::NoRoom, "ui::PageControl", "", {195, 300, 0, 26}},
+         Kind::NoRoom,
+         "ui::PageControl",
+         "",
+         {195, 300, 0, 26}},
         {"mark in another colour than its symbol",
          [](ui::View& root) { badge(root, ui::Color::fromHex(0xFFC107), ui::Color::fromHex(0xFFFFFF)); },
-         Kind::LowContrast, "ui::Label", "V", {26, 110, 16, 16}},
+         Kind::LowContrast,
+         "ui::Label",
+         "V",
+         {26, 110, 16, 16}},
         {"title past the right edge of a list that scrolls up and down",
          [](ui::View& root) {
              auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 600});
@@ -187,7 +233,10 @@ std::vector<FaultCase> faultCases() {
              list->addSubview(checkLabel("S35赛季打野上分思路总结", {220, 900, 200, 20}));
              root.addSubview(list);
          },
-         Kind::OffScreen, "ui::Label", "S35赛季打野上分思路总结", {220, 1000, 200, 20}},
+         Kind::OffScreen,
+         "ui::Label",
+         "S35赛季打野上分思路总结",
+         {220, 1000, 200, 20}},
         {"count below the bottom of a strip that scrolls sideways",
          [](ui::View& root) {
              auto strip = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 90});
@@ -195,12 +244,26 @@ std::vector<FaultCase> faultCases() {
              strip->addSubview(checkLabel("410篇", {900, 80, 60, 20}));
              root.addSubview(strip);
          },
-         Kind::OffScreen, "ui::Label", "410篇", {900, 180, 60, 20}},
-        {"an English word", [](ui::View& root) { root.addSubview(checkLabel("Cancel", {16, 100, 100, 20})); },
-         Kind::UntranslatedWord, "ui::Label", "Cancel", {16, 100, 100, 20}},
+         Kind::OffScreen,
+         "ui::Label",
+         "410篇",
+         {900, 180, 60, 20}},
+        {"an English word",
+         [](ui::View& root) {
+             root.addSubview(checkLabel("Cancel", {16, 100, 100, 20}));
+         },
+         Kind::UntranslatedWord,
+         "ui::Label",
+         "Cancel",
+         {16, 100, 100, 20}},
         {"a raw value in a button",
-         [](ui::View& root) { root.addSubview(checkButton("finished", {16, 100, 120, 36})); }, Kind::UntranslatedWord,
-         "ui::Button", "finished", {16, 100, 120, 36}},
+         [](ui::View& root) {
+             root.addSubview(checkButton("finished", {16, 100, 120, 36}));
+         },
+         Kind::UntranslatedWord,
+         "ui::Button",
+         "finished",
+         {16, 100, 120, 36}},
         {"a picture over a title",
          [](ui::View& root) {
              root.addSubview(checkLabel("巅峰排位冲国服", {16, 100, 200, 24}));
@@ -208,7 +271,10 @@ std::vector<FaultCase> faultCases() {
              cover->setImage(ui::Image::fromColor(ui::Color::fromHex(0xFF7D00), {80, 80}));
              root.addSubview(cover);
          },
-         Kind::Overlap, "ui::Label", "巅峰排位冲国服", {16, 100, 200, 24}},
+         Kind::Overlap,
+         "ui::Label",
+         "巅峰排位冲国服",
+         {16, 100, 200, 24}},
         {"a picture over a title inside a row of a list",
          [](ui::View& root) {
              auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 600});
@@ -221,7 +287,10 @@ std::vector<FaultCase> faultCases() {
              list->addSubview(row);
              root.addSubview(list);
          },
-         Kind::Overlap, "ui::Label", "巅峰排位冲国服", {16, 120, 200, 24}},
+         Kind::Overlap,
+         "ui::Label",
+         "巅峰排位冲国服",
+         {16, 120, 200, 24}},
         {"an invisible placeholder",
          [](ui::View& root) {
              auto field = std::make_shared<ui::TextField>(ui::Rect{16, 100, 358, 44});
@@ -231,7 +300,10 @@ std::vector<FaultCase> faultCases() {
              field->setAttributedPlaceholder(ui::AttributedString("请输入手机号", sameAsTheField));
              root.addSubview(field);
          },
-         Kind::LowContrast, "ui::TextField", "请输入手机号", {16, 100, 358, 44}},
+         Kind::LowContrast,
+         "ui::TextField",
+         "请输入手机号",
+         {16, 100, 358, 44}},
     };
 }
 
@@ -337,8 +409,8 @@ TEST_F(LayoutCheckTest, TextUnderASheetOrTheDimmingOfOneIsNotReadAgainstIt) {
 TEST_F(LayoutCheckTest, AToastOrAPanelOverTheScreenIsAnOverlayWhoseOwnTextsAreStillChecked) {
     struct Case {
         const char* name;
-        const char* identifier;   // of the view laid over the start button
-        const char* ownText;      // what the view itself shows
+        const char* identifier; // of the view laid over the start button
+        const char* ownText;    // what the view itself shows
         ui::Rect ownTextFrame;
         std::vector<Kind> findings; // expected, in order
     };
@@ -355,8 +427,8 @@ TEST_F(LayoutCheckTest, AToastOrAPanelOverTheScreenIsAnOverlayWhoseOwnTextsAreSt
         auto over = std::make_shared<ui::View>(ui::Rect{0, 720, 390, 124});
         over->setAccessibilityIdentifier(c.identifier);
         over->setBackgroundColor(ui::Color::fromHex(0x151B28));
-        auto own = checkLabel(c.ownText, {c.ownTextFrame.origin.x, c.ownTextFrame.origin.y - 720, c.ownTextFrame.size.width,
-                                          c.ownTextFrame.size.height});
+        auto own = checkLabel(c.ownText, {c.ownTextFrame.origin.x, c.ownTextFrame.origin.y - 720,
+                                          c.ownTextFrame.size.width, c.ownTextFrame.size.height});
         over->addSubview(own);
         root->addSubview(over);
         harness.show(root);
@@ -383,10 +455,14 @@ TEST_F(LayoutCheckTest, AnAssertionFailsOnceForEveryFinding) {
     }
     ASSERT_EQ(failures.size(), 2);
     EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
-    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("topic tiles: cut text: ui::Label \"410篇\" at (40, 100, 20 x 20)"),
-              std::string::npos) << failures.GetTestPartResult(0).message();
-    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("topic tiles: off screen: ui::Button \"拒绝\" at (350, 200, 80 x 36)"),
-              std::string::npos) << failures.GetTestPartResult(1).message();
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
+                  .find("topic tiles: cut text: ui::Label \"410篇\" at (40, 100, 20 x 20)"),
+              std::string::npos)
+        << failures.GetTestPartResult(0).message();
+    EXPECT_NE(std::string(failures.GetTestPartResult(1).message())
+                  .find("topic tiles: off screen: ui::Button \"拒绝\" at (350, 200, 80 x 36)"),
+              std::string::npos)
+        << failures.GetTestPartResult(1).message();
 }
 
 TEST_F(LayoutCheckTest, LatinWordsPassOnlyAsCodesOrListedNames) {
@@ -400,16 +476,16 @@ TEST_F(LayoutCheckTest, LatinWordsPassOnlyAsCodesOrListedNames) {
         {"直播中 live", "live"},
         {"(Server returned 404 Not Found)", "Server"},
         {"推流地址 rtmp://127.0.0.1/live", "rtmp"},
-        {"CS2 竞技模式", std::nullopt},           // a code: letters with digits
+        {"CS2 竞技模式", std::nullopt}, // a code: letters with digits
         {"S35赛季打野上分思路总结", std::nullopt},
         {"1080P 高清", std::nullopt},
-        {"A组 第1轮", std::nullopt},              // one capital letter: a mark or a group
-        {"开通VIP会员", std::nullopt},            // listed
+        {"A组 第1轮", std::nullopt},   // one capital letter: a mark or a group
+        {"开通VIP会员", std::nullopt}, // listed
         {"绑定Steam账号", std::nullopt},
-        {"vip", "vip"},                          // listed words are matched as written
+        {"vip", "vip"}, // listed words are matched as written
         {"¥ 68.00", std::nullopt},
-        {"扫一扫，登录QuenvaroPC端", std::nullopt}, // listed words written together
-        {"绑定邮箱 night.walker@example.com", std::nullopt}, // an address is the user's
+        {"扫一扫，登录QuenvaroPC端", std::nullopt},                                     // listed words written together
+        {"绑定邮箱 night.walker@example.com", std::nullopt},                            // an address is the user's
         {"回调地址 http://127.0.0.1:38917/steam/callback 与 Steam 一致", std::nullopt}, // a web address
         {"见 https://example.com/help 或 support", "support"},
         {"联系 support 获取帮助", "support"},
@@ -432,14 +508,18 @@ TEST_F(LayoutCheckTest, EveryPictureIsCheckedWhereverItIsWritten) {
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        EXPECT_TRUE(harness.snapshot(folder / "01-signed-in.png", 1)); // a walk's absolute folder
+        EXPECT_TRUE(harness.snapshot(folder / "01-signed-in.png", 1));         // a walk's absolute folder
         EXPECT_TRUE(ScreenHarness::snapshotOf(*lone, folder / "lone.png", 1)); // a view in no window
     }
     ASSERT_EQ(failures.size(), 2);
-    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("01-signed-in.png: untranslated word: ui::Label \"Cancel\""),
-              std::string::npos) << failures.GetTestPartResult(0).message();
-    EXPECT_NE(std::string(failures.GetTestPartResult(1).message()).find("lone.png: untranslated word: ui::Label \"Members\""),
-              std::string::npos) << failures.GetTestPartResult(1).message();
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message())
+                  .find("01-signed-in.png: untranslated word: ui::Label \"Cancel\""),
+              std::string::npos)
+        << failures.GetTestPartResult(0).message();
+    EXPECT_NE(
+        std::string(failures.GetTestPartResult(1).message()).find("lone.png: untranslated word: ui::Label \"Members\""),
+        std::string::npos)
+        << failures.GetTestPartResult(1).message();
     EXPECT_TRUE(std::filesystem::exists(folder / "01-signed-in.png"));
     EXPECT_TRUE(std::filesystem::exists(folder / "lone.png"));
     EXPECT_EQ(lone->superview(), nullptr) << "taken out of the picture's window again";

@@ -312,11 +312,12 @@ TEST(ScreenHarnessTests, WaitsUntilEveryStartedRequestIsAnsweredAndHandled) {
     auto first = session.dataTask(get("/first"), [&](auto, auto, auto) {
         core::DispatchQueue::main().async([&] {
             log.push_back("first");
-            ui::ImageFetcher::shared().fetch(backend.origin() + "/picture.png", [&log](std::shared_ptr<ui::Image> image) {
-                log.push_back(image ? "picture" : "no picture");
-                core::DispatchQueue::global().async(
-                    [&log] { core::DispatchQueue::main().async([&log] { log.push_back("handed on"); }); });
-            });
+            ui::ImageFetcher::shared().fetch(
+                backend.origin() + "/picture.png", [&log](std::shared_ptr<ui::Image> image) {
+                    log.push_back(image ? "picture" : "no picture");
+                    core::DispatchQueue::global().async(
+                        [&log] { core::DispatchQueue::main().async([&log] { log.push_back("handed on"); }); });
+                });
         });
     });
     first->resume();
@@ -334,7 +335,8 @@ TEST(ScreenHarnessTests, WaitsUntilEveryStartedRequestIsAnsweredAndHandled) {
     core::DispatchQueue::global().async([ends = release.get_future().share()] { ends.wait(); });
     const ::testing::AssertionResult stuck = h.waitUntilQuiet(0.05);
     EXPECT_FALSE(stuck);
-    EXPECT_NE(std::string(stuck.message()).find("1 block(s) on the worker queues"), std::string::npos) << stuck.message();
+    EXPECT_NE(std::string(stuck.message()).find("1 block(s) on the worker queues"), std::string::npos)
+        << stuck.message();
     release.set_value();
     EXPECT_TRUE(h.waitUntilQuiet());
 }
@@ -396,8 +398,8 @@ public:
         cell->textLabel()->setText("Row " + std::to_string(path.row));
         return cell;
     }
-    std::shared_ptr<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
-                                                                                             ui::IndexPath path) override {
+    std::shared_ptr<ui::SwipeActionsConfiguration>
+    trailingSwipeActionsConfigurationForRowAt(ui::TableView&, ui::IndexPath path) override {
         auto pin = ui::ContextualAction::make(ui::ContextualActionStyle::Normal, "置顶",
                                               [this, path](ui::ContextualAction&, ui::View&, auto done) {
                                                   log.push_back("pin " + std::to_string(path.row));

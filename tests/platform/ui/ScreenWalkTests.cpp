@@ -42,7 +42,8 @@ TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
     EXPECT_EQ(h.navigationStack().size(), 2u);
     shoot("pushed");
 
-    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "雷霆战队", ui::Color::systemGray5()), true);
+    navigation->pushViewController(std::make_shared<WalkScreen>("战队详情", "雷霆战队", ui::Color::systemGray5()),
+                                   true);
     h.advance(1);
     EXPECT_EQ(h.navigationStack().size(), 3u);
     EXPECT_NE(h.findByText("雷霆战队"), nullptr);
@@ -69,7 +70,8 @@ TEST(ScreenWalkTests, PushesPresentsAndSnapshotsEachStep) {
         EXPECT_TRUE(std::filesystem::exists(ScreenHarness::snapshotPath(shots[i].file))) << shots[i].file;
         EXPECT_EQ(shots[i].pixels.width(), 390 * 3);
         if (i > 0) {
-            EXPECT_NE(shots[i].pixels.bytes(), shots[i - 1].pixels.bytes()) << shots[i].file << " looks like the step before";
+            EXPECT_NE(shots[i].pixels.bytes(), shots[i - 1].pixels.bytes())
+                << shots[i].file << " looks like the step before";
         }
     }
 }

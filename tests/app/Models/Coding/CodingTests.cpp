@@ -16,12 +16,10 @@
 namespace {
 
 // The member under test is "v"; `member` is its JSON text, or nullptr for an absent member.
-nlohmann::json objectWith(const char* member)
-{
+nlohmann::json objectWith(const char* member) {
     nlohmann::json object = nlohmann::json::object();
     object["other"] = 1;
-    if (member)
-        object["v"] = nlohmann::json::parse(member);
+    if (member) object["v"] = nlohmann::json::parse(member);
     return object;
 }
 
@@ -30,8 +28,7 @@ enum class Rule { required, optional, defaulted, tolerant };
 // Reads "v" by `rule` into T and shows the outcome as text: "fail", "none" or the value.
 template <class T>
 std::string readAs(const char* member, Rule rule, T fallback, const std::function<std::string(const T&)>& show,
-                   DecodeOptions options = {})
-{
+                   DecodeOptions options = {}) {
     const nlohmann::json object = objectWith(member);
     JsonObjectReader r(object, options);
     std::string shown;
@@ -66,13 +63,11 @@ std::string readAs(const char* member, Rule rule, T fallback, const std::functio
 
 std::string showInt(const int64_t& v) { return std::to_string(v); }
 std::string showText(const std::string& v) { return v; }
-std::string showAmount(const double& v)
-{
+std::string showAmount(const double& v) {
     nlohmann::json j = v;
     return j.dump();
 }
-std::string showDate(const core::Date& d)
-{
+std::string showDate(const core::Date& d) {
     return std::to_string(static_cast<long long>(std::llround(d.timeIntervalSince1970)));
 }
 
@@ -85,8 +80,7 @@ struct KindCase {
 };
 
 void runKindTable(const char* kind, const std::vector<KindCase>& cases,
-                  const std::function<std::string(const char*, Rule)>& read)
-{
+                  const std::function<std::string(const char*, Rule)>& read) {
     for (const KindCase& c : cases) {
         SCOPED_TRACE(std::string(kind) + " member " + (c.member ? c.member : "<absent>"));
         EXPECT_EQ(read(c.member, Rule::required), c.required);
@@ -98,8 +92,7 @@ void runKindTable(const char* kind, const std::vector<KindCase>& cases,
 
 } // namespace
 
-TEST(CodingKinds, IntegerMemberStates)
-{
+TEST(CodingKinds, IntegerMemberStates) {
     runKindTable("integer",
                  {
                      {"5", "5", "5", "5", "5"},
@@ -116,13 +109,10 @@ TEST(CodingKinds, IntegerMemberStates)
                      {"null", "fail", "none", "7", "7"},
                      {nullptr, "fail", "none", "7", "7"},
                  },
-                 [](const char* member, Rule rule) {
-                     return readAs<int64_t>(member, rule, 7, showInt);
-                 });
+                 [](const char* member, Rule rule) { return readAs<int64_t>(member, rule, 7, showInt); });
 }
 
-TEST(CodingKinds, AmountAndTextMemberStates)
-{
+TEST(CodingKinds, AmountAndTextMemberStates) {
     runKindTable("amount",
                  {
                      {"88.5", "88.5", "88.5", "88.5", "88.5"},
@@ -142,13 +132,10 @@ TEST(CodingKinds, AmountAndTextMemberStates)
                      {"null", "fail", "none", "dflt", "dflt"},
                      {nullptr, "fail", "none", "dflt", "dflt"},
                  },
-                 [](const char* member, Rule rule) {
-                     return readAs<std::string>(member, rule, "dflt", showText);
-                 });
+                 [](const char* member, Rule rule) { return readAs<std::string>(member, rule, "dflt", showText); });
 }
 
-TEST(CodingKinds, ListsAndMapsReadWhole)
-{
+TEST(CodingKinds, ListsAndMapsReadWhole) {
     struct Case {
         const char* member;
         const char* texts;
@@ -172,7 +159,8 @@ TEST(CodingKinds, ListsAndMapsReadWhole)
     }
 
     // Dictionary payloads keep their keys exactly as sent.
-    const nlohmann::json settings = nlohmann::json::parse(R"({"system_notification":1,"private_message_notification":0})");
+    const nlohmann::json settings =
+        nlohmann::json::parse(R"({"system_notification":1,"private_message_notification":0})");
     Decoded<std::map<std::string, int64_t>> map = kindReader<std::map<std::string, int64_t>>()(settings);
     ASSERT_TRUE(map);
     EXPECT_EQ(map->count("system_notification"), 1u);
@@ -181,14 +169,13 @@ TEST(CodingKinds, ListsAndMapsReadWhole)
     EXPECT_FALSE(flags(nlohmann::json::parse(R"({"a":true,"b":1})")));
 }
 
-TEST(CodingFlags, FourRules)
-{
+TEST(CodingFlags, FourRules) {
     struct Case {
         const char* member;
-        const char* lenient;       // decodeBoolFromInt
-        const char* tolerantNo;    // tolerant flag, default no
-        const char* strictNo;      // strict flag, default no
-        const char* strictNone;    // strict flag on an optional field
+        const char* lenient;    // decodeBoolFromInt
+        const char* tolerantNo; // tolerant flag, default no
+        const char* strictNo;   // strict flag, default no
+        const char* strictNone; // strict flag on an optional field
     };
     const Case cases[] = {
         {"1", "yes", "yes", "yes", "yes"},
@@ -208,9 +195,7 @@ TEST(CodingFlags, FourRules)
         {"null", "none", "no", "no", "none"},
         {nullptr, "none", "no", "no", "none"},
     };
-    auto show = [](std::optional<bool> flag) -> std::string {
-        return flag ? (*flag ? "yes" : "no") : "none";
-    };
+    auto show = [](std::optional<bool> flag) -> std::string { return flag ? (*flag ? "yes" : "no") : "none"; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member ? c.member : "<absent>");
         const nlohmann::json object = objectWith(c.member);
@@ -247,8 +232,7 @@ protected:
     void TearDown() override { core::TimeZone::setCurrent(std::nullopt); }
 };
 
-TEST_F(CodingDates, FourPatternsInTheDeviceZone)
-{
+TEST_F(CodingDates, FourPatternsInTheDeviceZone) {
     struct Case {
         const char* member;
         const char* required; // seconds since 1970, or "fail"
@@ -272,8 +256,7 @@ TEST_F(CodingDates, FourPatternsInTheDeviceZone)
     }
 }
 
-TEST_F(CodingDates, SummerTimeAndCalendarChecks)
-{
+TEST_F(CodingDates, SummerTimeAndCalendarChecks) {
     core::TimeZone::setCurrent(core::TimeZone::named("America/New_York"));
     struct Case {
         const char* member;
@@ -294,8 +277,7 @@ TEST_F(CodingDates, SummerTimeAndCalendarChecks)
     }
 }
 
-TEST_F(CodingDates, UnreadableDateNamesTheText)
-{
+TEST_F(CodingDates, UnreadableDateNamesTheText) {
     const nlohmann::json object = objectWith("\"2024/05/01\"");
     JsonObjectReader r(object);
     core::Date date;
@@ -304,8 +286,7 @@ TEST_F(CodingDates, UnreadableDateNamesTheText)
     EXPECT_NE(r.failure()->description().find("Cannot decode date: 2024/05/01"), std::string::npos);
 }
 
-TEST_F(CodingDates, OverLongDateTextsAreRefusedBeforeAnyFormatter)
-{
+TEST_F(CodingDates, OverLongDateTextsAreRefusedBeforeAnyFormatter) {
     struct Case {
         const char* name;
         std::string text;
@@ -331,8 +312,7 @@ TEST_F(CodingDates, OverLongDateTextsAreRefusedBeforeAnyFormatter)
     EXPECT_FALSE(core::DateFormatter("yyyy-MM-dd", core::Locale::posix()).parse(std::string(100000, '2')));
 }
 
-TEST_F(CodingDates, PlainCodersKeepSecondsSinceTwoThousandOne)
-{
+TEST_F(CodingDates, PlainCodersKeepSecondsSinceTwoThousandOne) {
     const DecodeOptions plain = DecodeOptions::plain();
     EXPECT_EQ(readAs<core::Date>("0", Rule::required, {}, showDate, plain), "978307200");
     EXPECT_EQ(readAs<core::Date>("100.5", Rule::required, {}, showDate, plain), "978307301");
@@ -343,8 +323,7 @@ TEST_F(CodingDates, PlainCodersKeepSecondsSinceTwoThousandOne)
     EXPECT_EQ(w.dump(), R"({"at":42.0})");
 }
 
-TEST(CodingKeys, ExactKeyThenCamelForm)
-{
+TEST(CodingKeys, ExactKeyThenCamelForm) {
     struct Case {
         const char* declared;
         const char* json;
@@ -372,11 +351,11 @@ TEST(CodingKeys, ExactKeyThenCamelForm)
     }
 
     const std::pair<const char*, const char*> camel[] = {
-        {"created_at", "createdAt"}, {"user_ID", "userId"}, {"_a_b_", "_aB_"}, {"isSelected", "isSelected"},
-        {"___", "___"},              {"a__b", "aB"},        {"_private", "_private"}, {"URL_path", "urlPath"},
+        {"created_at", "createdAt"},  {"user_ID", "userId"},   {"_a_b_", "_aB_"},
+        {"isSelected", "isSelected"}, {"___", "___"},          {"a__b", "aB"},
+        {"_private", "_private"},     {"URL_path", "urlPath"},
     };
-    for (const auto& [key, expected] : camel)
-        EXPECT_EQ(camelCaseKey(key), expected) << key;
+    for (const auto& [key, expected] : camel) EXPECT_EQ(camelCaseKey(key), expected) << key;
 }
 
 namespace {
@@ -386,16 +365,14 @@ struct Author {
     std::optional<std::string> name;
 };
 
-Decoded<Author> readAuthor(JsonObjectReader& r)
-{
+Decoded<Author> readAuthor(JsonObjectReader& r) {
     Author author;
     r.required("id", author.id);
     r.optional("name", author.name);
     return r.finish(std::move(author));
 }
 
-void writeAuthor(JsonObjectWriter& w, const Author& author)
-{
+void writeAuthor(JsonObjectWriter& w, const Author& author) {
     w.always("id", author.id);
     w.whenPresent("name", author.name);
 }
@@ -410,8 +387,7 @@ struct Sample {
     std::optional<core::Date> createdAt;
 };
 
-Decoded<Sample> readSample(JsonObjectReader& r)
-{
+Decoded<Sample> readSample(JsonObjectReader& r) {
     Sample sample;
     r.required("id", sample.id);
     r.optional("title", sample.title);
@@ -423,8 +399,7 @@ Decoded<Sample> readSample(JsonObjectReader& r)
     return r.finish(std::move(sample));
 }
 
-void writeSample(JsonObjectWriter& w, const Sample& sample)
-{
+void writeSample(JsonObjectWriter& w, const Sample& sample) {
     w.always("id", sample.id);
     w.whenPresent("title", sample.title);
     w.whenPresent("author", sample.author, writeAuthor);
@@ -436,8 +411,7 @@ void writeSample(JsonObjectWriter& w, const Sample& sample)
 
 } // namespace
 
-TEST(CodingRecords, FailureSpreadsOutward)
-{
+TEST(CodingRecords, FailureSpreadsOutward) {
     struct Case {
         const char* json;
         const char* failurePath; // nullptr: reads
@@ -470,8 +444,7 @@ TEST(CodingRecords, FailureSpreadsOutward)
     EXPECT_EQ(broken.error().kind, DecodeError::Kind::dataCorrupted);
 }
 
-TEST(CodingRecords, WriterRulesAndPlainRoundTrip)
-{
+TEST(CodingRecords, WriterRulesAndPlainRoundTrip) {
     Sample sample;
     sample.id = 9;
     sample.isLiked = true;
@@ -503,8 +476,7 @@ TEST(CodingRecords, WriterRulesAndPlainRoundTrip)
     EXPECT_EQ(w.dump(), R"({"title":null})");
 }
 
-TEST(CodingPages, PageRecord)
-{
+TEST(CodingPages, PageRecord) {
     struct Case {
         const char* json;
         bool reads;
@@ -535,8 +507,7 @@ TEST(CodingPages, PageRecord)
     EXPECT_EQ(w.object(), nlohmann::json::parse(R"({"list":[{"id":3,"name":"c"}],"total":12})"));
 }
 
-TEST(CodingEnvelope, EnvelopeShapes)
-{
+TEST(CodingEnvelope, EnvelopeShapes) {
     struct Case {
         const char* json;
         bool reads;
@@ -560,8 +531,7 @@ TEST(CodingEnvelope, EnvelopeShapes)
         SCOPED_TRACE(c.json);
         Decoded<ApiResponse<Author>> envelope = decodeJson(c.json, envelopeReader<Author>(readAuthor));
         ASSERT_EQ(envelope.has_value(), c.reads);
-        if (!envelope)
-            continue;
+        if (!envelope) continue;
         EXPECT_EQ(envelope->isSuccess(), c.success);
         EXPECT_EQ(envelope->msg.has_value(), c.hasMsg);
         EXPECT_EQ(envelope->data.has_value(), c.hasData);

@@ -15,27 +15,27 @@ namespace {
 
 class AIToolEndpointsTest : public testsupport::OperationTable {};
 
-const json kMessage = {{"id", 1},           {"session_id", 7}, {"sender_type", "ai"},
-                       {"content", "您好"}, {"created_at", "2024-05-01T08:30:00"}};
+const json kMessage = {
+    {"id", 1}, {"session_id", 7}, {"sender_type", "ai"}, {"content", "您好"}, {"created_at", "2024-05-01T08:30:00"}};
 
-TEST_F(AIToolEndpointsTest, FeedbackAndCatalogue)
-{
+TEST_F(AIToolEndpointsTest, FeedbackAndCatalogue) {
     runCases({
-        expectValue<bool>("feedback with text only", withBody("POST", "/feedback", R"({"type":"bug","content":"闪退"})"),
-                          MockReply::envelope(nullptr),
-                          [](auto done) { NetworkService::submitFeedback("bug", "闪退", std::nullopt, std::nullopt, done); }),
-        expectValue<bool>("feedback with an empty contact and images",
-                          withBody("POST", "/feedback", R"({"type":"bug","content":"c","contact":"","images":["a.png"]})"),
-                          MockReply::envelope(nullptr),
-                          [](auto done) {
-                              NetworkService::submitFeedback("bug", "c", "", std::vector<std::string>{"a.png"}, done);
-                          }),
+        expectValue<bool>(
+            "feedback with text only", withBody("POST", "/feedback", R"({"type":"bug","content":"闪退"})"),
+            MockReply::envelope(nullptr),
+            [](auto done) { NetworkService::submitFeedback("bug", "闪退", std::nullopt, std::nullopt, done); }),
+        expectValue<bool>(
+            "feedback with an empty contact and images",
+            withBody("POST", "/feedback", R"({"type":"bug","content":"c","contact":"","images":["a.png"]})"),
+            MockReply::envelope(nullptr),
+            [](auto done) { NetworkService::submitFeedback("bug", "c", "", std::vector<std::string>{"a.png"}, done); }),
         expectValue<std::vector<FeedbackTypeItem>>("feedback types", noBody("GET", "/feedback/types"),
                                                    MockReply::envelope(json::array()),
                                                    [](auto done) { NetworkService::getFeedbackTypes(done); }),
         expectValue<std::vector<AIToolItem>>(
             "catalogue", noBody("GET", "/ai-tools/list"),
-            MockReply::envelope(json::array({{{"id", 7}, {"type", "image_gen"}, {"cost_type", "points"}, {"cost_value", 20}}})),
+            MockReply::envelope(
+                json::array({{{"id", 7}, {"type", "image_gen"}, {"cost_type", "points"}, {"cost_value", 20}}})),
             [](auto done) { NetworkService::getAITools(done); },
             [](const std::vector<AIToolItem>& list) {
                 ASSERT_EQ(list.size(), 1u);
@@ -43,10 +43,11 @@ TEST_F(AIToolEndpointsTest, FeedbackAndCatalogue)
                 EXPECT_TRUE(list[0].isAvailable);
                 EXPECT_EQ(list[0].costValue, 20);
             }),
-        expectValue<AIToolStatusItem>("status of a kind", noBody("GET", "/ai-tools/status", {{"tool_type", "image_gen"}}),
-                                      MockReply::envelope({{"queue_count", 3}}),
-                                      [](auto done) { NetworkService::getAIToolStatus("image_gen", done); },
-                                      [](const AIToolStatusItem& status) { EXPECT_EQ(status.queueCount, 3); }),
+        expectValue<AIToolStatusItem>(
+            "status of a kind", noBody("GET", "/ai-tools/status", {{"tool_type", "image_gen"}}),
+            MockReply::envelope({{"queue_count", 3}}),
+            [](auto done) { NetworkService::getAIToolStatus("image_gen", done); },
+            [](const AIToolStatusItem& status) { EXPECT_EQ(status.queueCount, 3); }),
         expectValue<std::vector<AIToolUsageRecordItem>>(
             "usage of every kind", noBody("GET", "/ai-tools/usage-records", {{"page", "1"}, {"page_size", "20"}}),
             MockReply::envelope(json::array({{{"id", 1}, {"user_id", 2}}})),
@@ -58,8 +59,7 @@ TEST_F(AIToolEndpointsTest, FeedbackAndCatalogue)
     });
 }
 
-TEST_F(AIToolEndpointsTest, Generators)
-{
+TEST_F(AIToolEndpointsTest, Generators) {
     runCases({
         expectValue<AICopywritingResponse>(
             "copywriting with no keywords still sends the list",
@@ -72,13 +72,13 @@ TEST_F(AIToolEndpointsTest, Generators)
             withBody("POST", "/ai-tools/copywriting/generate",
                      R"({"type":"guide","keywords":["上分","英雄"],"style":"幽默","length":300})"),
             MockReply::envelope({{"id", 1}, {"content", "x"}, {"alternatives", json::array()}, {"cost_points", 10}}),
-            [](auto done) { NetworkService::generateCopywriting("guide", {"上分", "英雄"}, "幽默", 300, done); }),
-        expectValue<AIImageGenResponse>("image with a prompt alone",
-                                        withBody("POST", "/ai-tools/image/generate", R"({"prompt":"龙"})"),
-                                        MockReply::envelope({{"id", 2}, {"image_url", "u"}, {"cost_points", 5}}),
-                                        [](auto done) {
-                                            NetworkService::generateAIImage("龙", std::nullopt, std::nullopt, done);
-                                        }),
+            [](auto done) {
+                NetworkService::generateCopywriting("guide", {"上分", "英雄"}, "幽默", 300, done);
+            }),
+        expectValue<AIImageGenResponse>(
+            "image with a prompt alone", withBody("POST", "/ai-tools/image/generate", R"({"prompt":"龙"})"),
+            MockReply::envelope({{"id", 2}, {"image_url", "u"}, {"cost_points", 5}}),
+            [](auto done) { NetworkService::generateAIImage("龙", std::nullopt, std::nullopt, done); }),
         expectValue<AIImageGenResponse>(
             "image with style and size",
             withBody("POST", "/ai-tools/image/generate", R"({"prompt":"p","style":"anime","size":"512x512"})"),
@@ -90,20 +90,25 @@ TEST_F(AIToolEndpointsTest, Generators)
             [](auto done) { NetworkService::generateStrategy(4, "boss", done); }),
         expectValue<AIDataAnalysisResponse>(
             "analysis without a range", withBody("POST", "/ai-tools/data-analysis/analyze", R"({"data_type":"match"})"),
-            MockReply::envelope({{"id", 4}, {"summary", "s"}, {"insights", json::array()},
-                                 {"recommendations", json::array({"多练"})}, {"cost_points", 1}}),
+            MockReply::envelope({{"id", 4},
+                                 {"summary", "s"},
+                                 {"insights", json::array()},
+                                 {"recommendations", json::array({"多练"})},
+                                 {"cost_points", 1}}),
             [](auto done) { NetworkService::analyzeData("match", std::nullopt, done); }),
         expectValue<AIDataAnalysisResponse>(
             "analysis of a week",
             withBody("POST", "/ai-tools/data-analysis/analyze", R"({"data_type":"match","time_range":"week"})"),
-            MockReply::envelope({{"id", 4}, {"summary", "s"}, {"insights", json::array()},
-                                 {"recommendations", json::array()}, {"cost_points", 1}}),
+            MockReply::envelope({{"id", 4},
+                                 {"summary", "s"},
+                                 {"insights", json::array()},
+                                 {"recommendations", json::array()},
+                                 {"cost_points", 1}}),
             [](auto done) { NetworkService::analyzeData("match", "week", done); }),
     });
 }
 
-TEST_F(AIToolEndpointsTest, Sessions)
-{
+TEST_F(AIToolEndpointsTest, Sessions) {
     runCases({
         expectValue<AICompanionSessionItem>(
             "start a companion session",
@@ -112,7 +117,8 @@ TEST_F(AIToolEndpointsTest, Sessions)
             [](auto done) { NetworkService::createCompanionSession("game_expert", done); },
             [](const AICompanionSessionItem& session) { EXPECT_EQ(session.companionType, ""); }),
         expectValue<bool>("end a companion session", noBody("POST", "/ai-tools/companion/session/5/end"),
-                          MockReply::envelope(nullptr), [](auto done) { NetworkService::endCompanionSession(5, done); }),
+                          MockReply::envelope(nullptr),
+                          [](auto done) { NetworkService::endCompanionSession(5, done); }),
         expectValue<std::vector<AICompanionSessionItem>>(
             "companion sessions", noBody("GET", "/ai-tools/companion/sessions", {{"page", "1"}, {"page_size", "20"}}),
             MockReply::envelope(json::array()), [](auto done) { NetworkService::getCompanionSessions(done); }),
@@ -130,7 +136,8 @@ TEST_F(AIToolEndpointsTest, Sessions)
         expectValue<AICustomerServiceMessageItem>(
             "send names the session in the body",
             withBody("POST", "/ai-tools/customer-service/message/send", R"({"session_id":7,"content":"在吗"})"),
-            MockReply::envelope(kMessage), [](auto done) { NetworkService::sendCustomerServiceMessage(7, "在吗", done); },
+            MockReply::envelope(kMessage),
+            [](auto done) { NetworkService::sendCustomerServiceMessage(7, "在吗", done); },
             [](const AICustomerServiceMessageItem& message) { EXPECT_EQ(message.content, "您好"); }),
         expectValue<std::vector<AICustomerServiceMessageItem>>(
             "messages page by 50",
@@ -144,19 +151,17 @@ TEST_F(AIToolEndpointsTest, Sessions)
     });
 }
 
-TEST_F(AIToolEndpointsTest, BrokenRecordsFailTheReply)
-{
+TEST_F(AIToolEndpointsTest, BrokenRecordsFailTheReply) {
     runCases({
-        expectError<std::vector<AIToolItem>>("a catalogue entry whose availability is a number",
-                                             noBody("GET", "/ai-tools/list"),
-                                             MockReply::envelope(json::array({{{"id", 1}}, {{"id", 2}, {"is_available", 0}}})),
-                                             NetworkError::Kind::decodingError,
-                                             [](auto done) { NetworkService::getAITools(done); }),
+        expectError<std::vector<AIToolItem>>(
+            "a catalogue entry whose availability is a number", noBody("GET", "/ai-tools/list"),
+            MockReply::envelope(json::array({{{"id", 1}}, {{"id", 2}, {"is_available", 0}}})),
+            NetworkError::Kind::decodingError, [](auto done) { NetworkService::getAITools(done); }),
         expectError<std::vector<AICustomerServiceMessageItem>>(
             "a message without its sender type",
             noBody("GET", "/ai-tools/customer-service/session/7/messages", {{"page", "1"}, {"page_size", "50"}}),
-            MockReply::envelope(json::array({{{"id", 1}, {"session_id", 7}, {"content", "x"},
-                                              {"created_at", "2024-05-01"}}})),
+            MockReply::envelope(
+                json::array({{{"id", 1}, {"session_id", 7}, {"content", "x"}, {"created_at", "2024-05-01"}}})),
             NetworkError::Kind::decodingError, [](auto done) { NetworkService::getCustomerServiceMessages(7, done); }),
     });
 }

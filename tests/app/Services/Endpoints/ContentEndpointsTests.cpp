@@ -7,24 +7,20 @@
 #include "RequestShapes.h"
 
 using nlohmann::json;
-using testsupport::MockReply;
 using requestshapes::noBody;
 using requestshapes::withBody;
+using testsupport::MockReply;
 using Flags = std::map<std::string, bool>;
 
 namespace {
 
 class ContentEndpointsTest : public testsupport::OperationTable {};
 
-const json kPost = {{"id", 42},
-                    {"title", "新赛季上分心得"},
-                    {"like_count", 12},
-                    {"is_top", 1},
-                    {"created_at", "2024-05-01 08:30:00"},
-                    {"user", {{"id", 7}, {"nickname", "夜行者"}}}};
+const json kPost = {
+    {"id", 42},    {"title", "新赛季上分心得"},           {"like_count", 12},
+    {"is_top", 1}, {"created_at", "2024-05-01 08:30:00"}, {"user", {{"id", 7}, {"nickname", "夜行者"}}}};
 
-TEST_F(ContentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
-{
+TEST_F(ContentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply) {
     runCases({
         expectValue<PagedResponse<Post>>(
             "feed with its defaults", noBody("GET", "/content/posts", {{"page", "1"}, {"page_size", "20"}}),
@@ -55,35 +51,43 @@ TEST_F(ContentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                 NetworkService::createPost("t", "c", std::vector<std::string>{}, int64_t{3}, int64_t{4}, done);
             }),
         expectValue<Post>(
-            "create with images", withBody("POST", "/content/posts", R"({"title":"t","content":"c","images":["a.png","b.png"]})"),
+            "create with images",
+            withBody("POST", "/content/posts", R"({"title":"t","content":"c","images":["a.png","b.png"]})"),
             MockReply::json(kPost),
             [](auto done) {
                 NetworkService::createPost("t", "c", std::vector<std::string>{"a.png", "b.png"}, std::nullopt,
                                            std::nullopt, done);
             }),
-        expectValue<Post>("detail", noBody("GET", "/content/posts/42"), MockReply::envelope(kPost),
-                          [](auto done) { NetworkService::getPostDetail(42, done); },
-                          [](const Post& post) { EXPECT_EQ(post.likeCount, 12); }),
-        expectValue<bool>("update sends both texts",
-                          withBody("PUT", "/content/posts/5", R"({"title":"新标题","content":""})"),
-                          MockReply::envelope(nullptr), [](auto done) { NetworkService::updatePost(5, "新标题", "", done); }),
+        expectValue<Post>(
+            "detail", noBody("GET", "/content/posts/42"), MockReply::envelope(kPost),
+            [](auto done) { NetworkService::getPostDetail(42, done); },
+            [](const Post& post) { EXPECT_EQ(post.likeCount, 12); }),
+        expectValue<bool>(
+            "update sends both texts", withBody("PUT", "/content/posts/5", R"({"title":"新标题","content":""})"),
+            MockReply::envelope(nullptr), [](auto done) { NetworkService::updatePost(5, "新标题", "", done); }),
         expectValue<bool>("delete", noBody("DELETE", "/content/posts/5"), MockReply::empty(204),
                           [](auto done) { NetworkService::deletePost(5, done); }),
-        expectValue<Flags>("like", noBody("POST", "/content/posts/5/like"),
-                           MockReply::envelope({{"liked", true}}),
-                           [](auto done) { NetworkService::togglePostLike(5, done); },
-                           [](const Flags& flags) { EXPECT_EQ(flags, (Flags{{"liked", true}})); }),
-        expectValue<Flags>("collect", noBody("POST", "/content/posts/5/collect"),
-                           MockReply::envelope({{"collected", false}}),
-                           [](auto done) { NetworkService::togglePostCollect(5, done); },
-                           [](const Flags& flags) { EXPECT_EQ(flags, (Flags{{"collected", false}})); }),
+        expectValue<Flags>(
+            "like", noBody("POST", "/content/posts/5/like"), MockReply::envelope({{"liked", true}}),
+            [](auto done) { NetworkService::togglePostLike(5, done); },
+            [](const Flags& flags) {
+                EXPECT_EQ(flags, (Flags{{"liked", true}}));
+            }),
+        expectValue<Flags>(
+            "collect", noBody("POST", "/content/posts/5/collect"), MockReply::envelope({{"collected", false}}),
+            [](auto done) { NetworkService::togglePostCollect(5, done); },
+            [](const Flags& flags) {
+                EXPECT_EQ(flags, (Flags{{"collected", false}}));
+            }),
         expectValue<std::vector<Post>>(
-            "collections read a plain list", noBody("GET", "/content/collections", {{"page", "1"}, {"page_size", "20"}}),
+            "collections read a plain list",
+            noBody("GET", "/content/collections", {{"page", "1"}, {"page_size", "20"}}),
             MockReply::json(json::array({kPost})), [](auto done) { NetworkService::getCollections(done); },
             [](const std::vector<Post>& posts) { ASSERT_EQ(posts.size(), 1u); }),
         expectValue<std::vector<Post>>(
             "own posts", noBody("GET", "/content/user/posts", {{"page", "2"}, {"page_size", "10"}}),
-            MockReply::envelope(json::array({kPost, kPost})), [](auto done) { NetworkService::getUserPosts(std::nullopt, 2, 10, done); },
+            MockReply::envelope(json::array({kPost, kPost})),
+            [](auto done) { NetworkService::getUserPosts(std::nullopt, 2, 10, done); },
             [](const std::vector<Post>& posts) { EXPECT_EQ(posts.size(), 2u); }),
         expectValue<std::vector<Post>>(
             "another user's posts",
@@ -100,11 +104,11 @@ TEST_F(ContentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                 EXPECT_FALSE(comments[0].parentId);
                 EXPECT_EQ(comments[1].parentId, 1);
             }),
-        expectValue<Comment>("add a comment",
-                             withBody("POST", "/content/comments/42/comments", R"({"content":"写得好"})"),
-                             MockReply::envelope({{"id", 3}, {"post_id", 42}, {"user_id", 7}, {"content", "写得好"}}),
-                             [](auto done) { NetworkService::addComment(42, "写得好", done); },
-                             [](const Comment& comment) { EXPECT_EQ(comment.content, "写得好"); }),
+        expectValue<Comment>(
+            "add a comment", withBody("POST", "/content/comments/42/comments", R"({"content":"写得好"})"),
+            MockReply::envelope({{"id", 3}, {"post_id", 42}, {"user_id", 7}, {"content", "写得好"}}),
+            [](auto done) { NetworkService::addComment(42, "写得好", done); },
+            [](const Comment& comment) { EXPECT_EQ(comment.content, "写得好"); }),
         expectValue<bool>("delete a comment by its own id", noBody("DELETE", "/content/comments/7"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::deleteComment(7, done); }),
         expectValue<std::vector<AnnouncementItem>>(
@@ -119,16 +123,17 @@ TEST_F(ContentEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
     });
 }
 
-TEST_F(ContentEndpointsTest, ABrokenPostFailsTheWholeReply)
-{
+TEST_F(ContentEndpointsTest, ABrokenPostFailsTheWholeReply) {
     runCases({
         expectError<PagedResponse<Post>>(
-            "a feed page whose second post lacks its id", noBody("GET", "/content/posts", {{"page", "1"}, {"page_size", "20"}}),
+            "a feed page whose second post lacks its id",
+            noBody("GET", "/content/posts", {{"page", "1"}, {"page_size", "20"}}),
             MockReply::envelope({{"list", json::array({kPost, {{"title", "no id"}}})}, {"total", 2}}),
             NetworkError::Kind::decodingError, [](auto done) { NetworkService::getPosts(done); }),
         expectError<Post>("a post whose author lacks its id", noBody("GET", "/content/posts/42"),
                           MockReply::envelope({{"id", 42}, {"author_name", "夜行者"}, {"user", {{"nickname", "x"}}}}),
-                          NetworkError::Kind::decodingError, [](auto done) { NetworkService::getPostDetail(42, done); }),
+                          NetworkError::Kind::decodingError,
+                          [](auto done) { NetworkService::getPostDetail(42, done); }),
         expectError<bool>("a refused delete", noBody("DELETE", "/content/posts/5"),
                           MockReply::json({{"code", 403}, {"msg", "无权删除"}}, 403), NetworkError::Kind::serverError,
                           [](auto done) { NetworkService::deletePost(5, done); }),

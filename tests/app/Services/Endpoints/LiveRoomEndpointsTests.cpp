@@ -7,22 +7,21 @@
 #include "RequestShapes.h"
 
 using nlohmann::json;
-using testsupport::MockReply;
 using requestshapes::noBody;
 using requestshapes::withBody;
+using testsupport::MockReply;
 
 namespace {
 
 class LiveRoomEndpointsTest : public testsupport::OperationTable {};
 
-const json kLiveRoom = {{"id", 4},        {"title", "开黑"},   {"user_id", 7},  {"username", "主播"},
-                    {"status", 0},    {"viewer_count", 0}, {"like_count", 0}, {"rtmp_url", "rtmp://x/live/4"},
-                    {"is_followed", 1}};
-const json kDanmaku = {{"id", 1},        {"user_id", 7},   {"username", "a"},
+const json kLiveRoom = {{"id", 4},         {"title", "开黑"},   {"user_id", 7},    {"username", "主播"},
+                        {"status", 0},     {"viewer_count", 0}, {"like_count", 0}, {"rtmp_url", "rtmp://x/live/4"},
+                        {"is_followed", 1}};
+const json kDanmaku = {{"id", 1},         {"user_id", 7},   {"username", "a"},
                        {"content", "hi"}, {"type", "text"}, {"created_at", "2024-05-01T08:30:00+0800"}};
 
-TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
-{
+TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply) {
     runCases({
         expectValue<std::vector<LiveRoomItem>>(
             "rooms of every category", noBody("GET", "/live/rooms", {{"page", "1"}, {"page_size", "20"}}),
@@ -34,7 +33,8 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                 EXPECT_FALSE(rooms[0].isLive());
             }),
         expectValue<std::vector<LiveRoomItem>>(
-            "rooms of one category", noBody("GET", "/live/rooms", {{"page", "3"}, {"page_size", "6"}, {"category_id", "2"}}),
+            "rooms of one category",
+            noBody("GET", "/live/rooms", {{"page", "3"}, {"page_size", "6"}, {"category_id", "2"}}),
             MockReply::json(json::array()), [](auto done) { NetworkService::getLiveRooms(int64_t{2}, 3, 6, done); }),
         expectValue<bool>("enter", noBody("POST", "/live/rooms/4/enter"), MockReply::empty(204),
                           [](auto done) { NetworkService::enterLiveRoom(4, done); }),
@@ -43,17 +43,17 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
         expectValue<bool>("danmaku without a colour", withBody("POST", "/live/rooms/4/danmaku", R"({"content":"hi"})"),
                           MockReply::envelope(nullptr),
                           [](auto done) { NetworkService::sendDanmaku(4, "hi", std::nullopt, done); }),
-        expectValue<bool>("danmaku with a colour",
-                          withBody("POST", "/live/rooms/4/danmaku", R"({"content":"hi","color":"#FF0000"})"),
-                          MockReply::envelope(nullptr),
-                          [](auto done) { NetworkService::sendDanmaku(4, "hi", "#FF0000", done); }),
+        expectValue<bool>(
+            "danmaku with a colour", withBody("POST", "/live/rooms/4/danmaku", R"({"content":"hi","color":"#FF0000"})"),
+            MockReply::envelope(nullptr), [](auto done) { NetworkService::sendDanmaku(4, "hi", "#FF0000", done); }),
         expectValue<std::vector<LiveDanmakuItem>>(
             "danmaku list sends a size and no page", noBody("GET", "/live/rooms/8/danmakus", {{"page_size", "50"}}),
             MockReply::envelope(json::array({kDanmaku})),
             [](auto done) { NetworkService::getDanmakus(8, std::nullopt, done); },
             [](const std::vector<LiveDanmakuItem>& list) { ASSERT_EQ(list.size(), 1u); }),
         expectValue<std::vector<LiveDanmakuItem>>(
-            "danmaku list after a point", noBody("GET", "/live/rooms/8/danmakus", {{"page_size", "50"}, {"since", "120"}}),
+            "danmaku list after a point",
+            noBody("GET", "/live/rooms/8/danmakus", {{"page_size", "50"}, {"since", "120"}}),
             MockReply::envelope(json::array()), [](auto done) { NetworkService::getDanmakus(8, int64_t{120}, done); }),
         expectValue<bool>("like", noBody("POST", "/live/rooms/4/like"), MockReply::envelope(nullptr),
                           [](auto done) { NetworkService::likeLiveRoom(4, done); }),
@@ -61,18 +61,20 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::sendGift(4, 2, done); }),
         expectValue<bool>("ten gifts", withBody("POST", "/live/rooms/4/gift", R"({"gift_id":2,"count":10})"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::sendGift(4, 2, 10, done); }),
-        expectValue<LiveRoomItem>("create with a title alone", withBody("POST", "/live/rooms", R"({"title":"开黑"})"),
-                                  MockReply::envelope(kLiveRoom),
-                                  [](auto done) { NetworkService::createLiveRoom("开黑", std::nullopt, std::nullopt, done); },
-                                  [](const LiveRoomItem& room) { EXPECT_EQ(room.id, 4); }),
+        expectValue<LiveRoomItem>(
+            "create with a title alone", withBody("POST", "/live/rooms", R"({"title":"开黑"})"),
+            MockReply::envelope(kLiveRoom),
+            [](auto done) { NetworkService::createLiveRoom("开黑", std::nullopt, std::nullopt, done); },
+            [](const LiveRoomItem& room) { EXPECT_EQ(room.id, 4); }),
         expectValue<LiveRoomItem>(
             "create with cover and category",
             withBody("POST", "/live/rooms", R"({"title":"t","cover_url":"c.png","category_id":3})"),
             MockReply::envelope(kLiveRoom),
             [](auto done) { NetworkService::createLiveRoom("t", "c.png", int64_t{3}, done); }),
-        expectValue<LiveRoomItem>("start replies with the room", noBody("POST", "/live/rooms/4/start"),
-                                  MockReply::envelope(kLiveRoom), [](auto done) { NetworkService::startLive(4, done); },
-                                  [](const LiveRoomItem& room) { EXPECT_EQ(room.rtmpUrl, "rtmp://x/live/4"); }),
+        expectValue<LiveRoomItem>(
+            "start replies with the room", noBody("POST", "/live/rooms/4/start"), MockReply::envelope(kLiveRoom),
+            [](auto done) { NetworkService::startLive(4, done); },
+            [](const LiveRoomItem& room) { EXPECT_EQ(room.rtmpUrl, "rtmp://x/live/4"); }),
         expectValue<bool>("stop", noBody("POST", "/live/rooms/4/stop"), MockReply::envelope(nullptr),
                           [](auto done) { NetworkService::stopLive(4, done); }),
         expectValue<std::vector<LiveCategoryItem>>(
@@ -108,16 +110,15 @@ TEST_F(LiveRoomEndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply)
     });
 }
 
-TEST_F(LiveRoomEndpointsTest, RefusalsAndBrokenRepliesReachTheCaller)
-{
+TEST_F(LiveRoomEndpointsTest, RefusalsAndBrokenRepliesReachTheCaller) {
     runCases({
         expectError<bool>("a refused gift", withBody("POST", "/live/rooms/4/gift", R"({"gift_id":2,"count":1})"),
                           MockReply::json({{"code", 4001}, {"msg", "余额不足"}}, 400), NetworkError::Kind::serverError,
                           [](auto done) { NetworkService::sendGift(4, 2, done); }),
-        expectError<std::vector<LiveCategoryItem>>(
-            "a category without its name", noBody("GET", "/live/categories"),
-            MockReply::envelope(json::array({{{"id", 1}, {"sort_order", 2}}})), NetworkError::Kind::decodingError,
-            [](auto done) { NetworkService::getLiveCategories(done); }),
+        expectError<std::vector<LiveCategoryItem>>("a category without its name", noBody("GET", "/live/categories"),
+                                                   MockReply::envelope(json::array({{{"id", 1}, {"sort_order", 2}}})),
+                                                   NetworkError::Kind::decodingError,
+                                                   [](auto done) { NetworkService::getLiveCategories(done); }),
         expectError<std::vector<LiveGiftItem>>(
             "a gift whose points price has a fraction", noBody("GET", "/live/gifts"),
             MockReply::envelope(json::array(

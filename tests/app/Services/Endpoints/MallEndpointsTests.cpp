@@ -15,23 +15,27 @@ namespace {
 
 class MallEndpointsTest : public testsupport::OperationTable {};
 
-const json kProduct = {{"id", 5},   {"name", "机械键盘"}, {"price", 299}, {"original_price", 399},
-                       {"stock", 12}, {"sales_count", 30}, {"is_hot", 1}};
-const json kAddress = {{"id", 2},         {"name", "张三"},   {"phone", "13800000000"}, {"province", "广东省"},
+const json kProduct = {{"id", 5},     {"name", "机械键盘"}, {"price", 299}, {"original_price", 399},
+                       {"stock", 12}, {"sales_count", 30},  {"is_hot", 1}};
+const json kAddress = {{"id", 2},          {"name", "张三"},       {"phone", "13800000000"}, {"province", "广东省"},
                        {"city", "深圳市"}, {"district", "南山区"}, {"detail", "科技园1号"},  {"is_default", true}};
-const json kOrder = {{"id", 9},          {"order_no", "T20240501"}, {"total_amount", 598}, {"pay_amount", 580.5},
-                     {"status", 0},      {"items", json::array({{{"id", 1}, {"product_id", 5}, {"product_name", "机械键盘"},
-                                                                   {"price", 299}, {"quantity", 2}}})},
-                     {"address", kAddress}};
-const json kCoupon = {{"id", 3}, {"name", "满100减10"}, {"discount_type", "amount"}, {"discount_value", 10}, {"min_amount", 100}};
+const json kOrder = {
+    {"id", 9},
+    {"order_no", "T20240501"},
+    {"total_amount", 598},
+    {"pay_amount", 580.5},
+    {"status", 0},
+    {"items",
+     json::array({{{"id", 1}, {"product_id", 5}, {"product_name", "机械键盘"}, {"price", 299}, {"quantity", 2}}})},
+    {"address", kAddress}};
+const json kCoupon = {
+    {"id", 3}, {"name", "满100减10"}, {"discount_type", "amount"}, {"discount_value", 10}, {"min_amount", 100}};
 
-std::vector<Params> twoLines()
-{
+std::vector<Params> twoLines() {
     return {Params{{"product_id", int64_t{5}}, {"quantity", 2}}, Params{{"product_id", int64_t{6}}, {"quantity", 1}}};
 }
 
-TEST_F(MallEndpointsTest, CatalogueAndCart)
-{
+TEST_F(MallEndpointsTest, CatalogueAndCart) {
     runCases({
         expectValue<std::vector<ProductItem>>(
             "products with no filter", noBody("GET", "/trade/products", {{"page", "1"}, {"page_size", "20"}}),
@@ -49,13 +53,15 @@ TEST_F(MallEndpointsTest, CatalogueAndCart)
             [](auto done) { NetworkService::getProducts(int64_t{5}, std::nullopt, std::nullopt, done); }),
         expectValue<std::vector<ProductItem>>(
             "every filter, an empty keyword and a keyword that needs escaping",
-            noBody("GET", "/trade/products",
-                   {{"page", "2"}, {"page_size", "10"}, {"category_id", "5"}, {"keyword", ""}, {"sort_by", "价格&升序"}}),
+            noBody(
+                "GET", "/trade/products",
+                {{"page", "2"}, {"page_size", "10"}, {"category_id", "5"}, {"keyword", ""}, {"sort_by", "价格&升序"}}),
             MockReply::json(json::array()),
             [](auto done) { NetworkService::getProducts(int64_t{5}, "", 2, 10, "价格&升序", done); }),
-        expectValue<ProductItem>("product detail", noBody("GET", "/trade/products/5"), MockReply::envelope(kProduct),
-                                 [](auto done) { NetworkService::getProductDetail(5, done); },
-                                 [](const ProductItem& product) { EXPECT_EQ(product.salesCount, 30); }),
+        expectValue<ProductItem>(
+            "product detail", noBody("GET", "/trade/products/5"), MockReply::envelope(kProduct),
+            [](auto done) { NetworkService::getProductDetail(5, done); },
+            [](const ProductItem& product) { EXPECT_EQ(product.salesCount, 30); }),
         expectValue<std::vector<ProductCategory>>(
             "categories", noBody("GET", "/trade/categories"),
             MockReply::envelope(json::array({{{"id", 1}, {"name", "外设"}, {"sort_order", 1}}})),
@@ -63,8 +69,8 @@ TEST_F(MallEndpointsTest, CatalogueAndCart)
             [](const std::vector<ProductCategory>& list) { EXPECT_EQ(list.at(0).name, "外设"); }),
         expectValue<std::vector<CartItem>>(
             "cart", noBody("GET", "/trade/cart"),
-            MockReply::envelope(json::array({{{"id", 1}, {"product_id", 5}, {"product", kProduct}, {"quantity", 2},
-                                              {"price", 299}}})),
+            MockReply::envelope(
+                json::array({{{"id", 1}, {"product_id", 5}, {"product", kProduct}, {"quantity", 2}, {"price", 299}}})),
             [](auto done) { NetworkService::getCart(done); },
             [](const std::vector<CartItem>& lines) {
                 ASSERT_EQ(lines.size(), 1u);
@@ -82,8 +88,7 @@ TEST_F(MallEndpointsTest, CatalogueAndCart)
     });
 }
 
-TEST_F(MallEndpointsTest, Orders)
-{
+TEST_F(MallEndpointsTest, Orders) {
     runCases({
         expectValue<TradeOrderItem>(
             "create with two lines and nothing else: no points given sends 0",
@@ -102,16 +107,17 @@ TEST_F(MallEndpointsTest, Orders)
                      R"({"items":[],"points_used":100,"address_id":2,"coupon_id":3,"remark":"尽快发货"})"),
             MockReply::envelope(kOrder),
             [](auto done) { NetworkService::createOrder({}, int64_t{2}, int64_t{3}, 100, "尽快发货", done); }),
-        expectValue<bool>("pay from the balance", withBody("POST", "/trade/orders/9/pay", R"({"pay_method":"balance"})"),
+        expectValue<bool>("pay from the balance",
+                          withBody("POST", "/trade/orders/9/pay", R"({"pay_method":"balance"})"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::payOrder(9, done); }),
         expectValue<bool>("pay another way", withBody("POST", "/trade/orders/9/pay", R"({"pay_method":"wechat"})"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::payOrder(9, "wechat", done); }),
         expectValue<bool>("cancel without a reason sends an empty object",
                           withBody("POST", "/trade/orders/9/cancel", "{}"), MockReply::envelope(nullptr),
                           [](auto done) { NetworkService::cancelTradeOrder(9, std::nullopt, done); }),
-        expectValue<bool>("cancel with a reason", withBody("POST", "/trade/orders/9/cancel", R"({"reason":"不想要了"})"),
-                          MockReply::envelope(nullptr),
-                          [](auto done) { NetworkService::cancelTradeOrder(9, "不想要了", done); }),
+        expectValue<bool>(
+            "cancel with a reason", withBody("POST", "/trade/orders/9/cancel", R"({"reason":"不想要了"})"),
+            MockReply::envelope(nullptr), [](auto done) { NetworkService::cancelTradeOrder(9, "不想要了", done); }),
         expectValue<bool>("refund", withBody("POST", "/trade/orders/9/refund", R"({"reason":""})"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::applyRefund(9, "", done); }),
         expectValue<bool>("confirm receipt", noBody("POST", "/trade/orders/9/confirm"), MockReply::envelope(nullptr),
@@ -124,29 +130,31 @@ TEST_F(MallEndpointsTest, Orders)
         expectValue<std::vector<TradeOrderItem>>(
             "shipped orders", noBody("GET", "/trade/orders", {{"page", "1"}, {"page_size", "20"}, {"status", "2"}}),
             MockReply::envelope(json::array()), [](auto done) { NetworkService::getTradeOrders(int64_t{2}, done); }),
-        expectValue<TradeOrderItem>("order detail", noBody("GET", "/trade/orders/9"), MockReply::json(kOrder),
-                                    [](auto done) { NetworkService::getTradeOrderDetail(9, done); },
-                                    [](const TradeOrderItem& order) { EXPECT_EQ(order.orderNo, "T20240501"); }),
+        expectValue<TradeOrderItem>(
+            "order detail", noBody("GET", "/trade/orders/9"), MockReply::json(kOrder),
+            [](auto done) { NetworkService::getTradeOrderDetail(9, done); },
+            [](const TradeOrderItem& order) { EXPECT_EQ(order.orderNo, "T20240501"); }),
     });
 }
 
-TEST_F(MallEndpointsTest, AddressesAndCoupons)
-{
+TEST_F(MallEndpointsTest, AddressesAndCoupons) {
     runCases({
-        expectValue<std::vector<AddressItem>>("addresses", noBody("GET", "/trade/addresses"),
-                                              MockReply::envelope(json::array({kAddress})),
-                                              [](auto done) { NetworkService::getAddresses(done); },
-                                              [](const std::vector<AddressItem>& list) { EXPECT_TRUE(list.at(0).isDefault); }),
+        expectValue<std::vector<AddressItem>>(
+            "addresses", noBody("GET", "/trade/addresses"), MockReply::envelope(json::array({kAddress})),
+            [](auto done) { NetworkService::getAddresses(done); },
+            [](const std::vector<AddressItem>& list) { EXPECT_TRUE(list.at(0).isDefault); }),
         expectValue<AddressItem>(
             "create, not the default",
-            withBody("POST", "/trade/addresses",
-                     R"({"name":"张三","phone":"1","province":"p","city":"c","district":"","detail":"d","is_default":false})"),
+            withBody(
+                "POST", "/trade/addresses",
+                R"({"name":"张三","phone":"1","province":"p","city":"c","district":"","detail":"d","is_default":false})"),
             MockReply::envelope(kAddress),
             [](auto done) { NetworkService::createAddress("张三", "1", "p", "c", "", "d", done); }),
         expectValue<bool>(
             "update sends all seven keys",
-            withBody("PUT", "/trade/addresses/2",
-                     R"({"name":"n","phone":"1","province":"p","city":"c","district":"x","detail":"d","is_default":true})"),
+            withBody(
+                "PUT", "/trade/addresses/2",
+                R"({"name":"n","phone":"1","province":"p","city":"c","district":"x","detail":"d","is_default":true})"),
             MockReply::envelope(nullptr),
             [](auto done) { NetworkService::updateAddress(2, "n", "1", "p", "c", "x", "d", true, done); }),
         expectValue<bool>("delete", noBody("DELETE", "/trade/addresses/2"), MockReply::envelope(nullptr),
@@ -158,16 +166,15 @@ TEST_F(MallEndpointsTest, AddressesAndCoupons)
             MockReply::envelope(json::array({kCoupon})),
             [](auto done) { NetworkService::getCoupons(std::nullopt, done); },
             [](const std::vector<CouponItem>& list) { EXPECT_FALSE(list.at(0).isSelected); }),
-        expectValue<std::vector<CouponItem>>("coupons to receive", noBody("GET", "/trade/coupons", {{"status", "available"}}),
-                                             MockReply::envelope(json::array()),
-                                             [](auto done) { NetworkService::getCoupons("available", done); }),
+        expectValue<std::vector<CouponItem>>(
+            "coupons to receive", noBody("GET", "/trade/coupons", {{"status", "available"}}),
+            MockReply::envelope(json::array()), [](auto done) { NetworkService::getCoupons("available", done); }),
         expectValue<bool>("receive a coupon", withBody("POST", "/trade/coupons/receive", R"({"coupon_id":3})"),
                           MockReply::envelope(nullptr), [](auto done) { NetworkService::receiveCoupon(3, done); }),
     });
 }
 
-TEST_F(MallEndpointsTest, AnEmptyDictionaryLeavesAQuestionMark)
-{
+TEST_F(MallEndpointsTest, AnEmptyDictionaryLeavesAQuestionMark) {
     backend().on("GET", "/trade/coupons", MockReply::envelope(json::array()));
     auto result = call<std::vector<CouponItem>>([](auto done) { NetworkService::getCoupons(std::nullopt, done); });
     ASSERT_TRUE(result && *result);
@@ -176,27 +183,27 @@ TEST_F(MallEndpointsTest, AnEmptyDictionaryLeavesAQuestionMark)
     EXPECT_EQ(requests[0].rawQuery, std::optional<std::string>(""));
 }
 
-TEST_F(MallEndpointsTest, BrokenRepliesFailTheWholePayload)
-{
+TEST_F(MallEndpointsTest, BrokenRepliesFailTheWholePayload) {
     json orderWithBrokenLine = kOrder;
     orderWithBrokenLine["items"][0].erase("product_name");
-    json lineWithBrokenProduct = {{"id", 1}, {"product_id", 5}, {"product", {{"id", 5}, {"name", "x"}, {"price", 1}, {"stock", 1}}},
-                                  {"quantity", 1}, {"price", 1}};
+    json lineWithBrokenProduct = {{"id", 1},
+                                  {"product_id", 5},
+                                  {"product", {{"id", 5}, {"name", "x"}, {"price", 1}, {"stock", 1}}},
+                                  {"quantity", 1},
+                                  {"price", 1}};
     runCases({
         expectError<std::vector<TradeOrderItem>>(
             "an order line without its name", noBody("GET", "/trade/orders", {{"page", "1"}, {"page_size", "20"}}),
             MockReply::envelope(json::array({kOrder, orderWithBrokenLine})), NetworkError::Kind::decodingError,
             [](auto done) { NetworkService::getTradeOrders(std::nullopt, done); }),
-        expectError<std::vector<CartItem>>("a cart line whose product lacks its sales count", noBody("GET", "/trade/cart"),
-                                           MockReply::envelope(json::array({lineWithBrokenProduct})),
-                                           NetworkError::Kind::decodingError,
-                                           [](auto done) { NetworkService::getCart(done); }),
-        expectError<TradeOrderItem>("a refused order",
-                                    withBody("POST", "/trade/orders", R"({"items":[],"points_used":0})"),
-                                    MockReply::envelope(nullptr, 3001, "库存不足"), NetworkError::Kind::serverError,
-                                    [](auto done) {
-                                        NetworkService::createOrder({}, std::nullopt, std::nullopt, 0, std::nullopt, done);
-                                    }),
+        expectError<std::vector<CartItem>>(
+            "a cart line whose product lacks its sales count", noBody("GET", "/trade/cart"),
+            MockReply::envelope(json::array({lineWithBrokenProduct})), NetworkError::Kind::decodingError,
+            [](auto done) { NetworkService::getCart(done); }),
+        expectError<TradeOrderItem>(
+            "a refused order", withBody("POST", "/trade/orders", R"({"items":[],"points_used":0})"),
+            MockReply::envelope(nullptr, 3001, "库存不足"), NetworkError::Kind::serverError,
+            [](auto done) { NetworkService::createOrder({}, std::nullopt, std::nullopt, 0, std::nullopt, done); }),
     });
 }
 

@@ -13,8 +13,7 @@ namespace requestshapes {
 using Query = std::vector<std::pair<std::string, std::string>>;
 
 // A request without a body; for a GET, exactly these query items in this order.
-inline testsupport::ExpectedCall noBody(std::string method, std::string path, Query query = {})
-{
+inline testsupport::ExpectedCall noBody(std::string method, std::string path, Query query = {}) {
     testsupport::ExpectedCall call;
     call.method = std::move(method);
     call.path = std::move(path);
@@ -24,8 +23,7 @@ inline testsupport::ExpectedCall noBody(std::string method, std::string path, Qu
 }
 
 // A request whose body is exactly this JSON object (member order aside), with no query items.
-inline testsupport::ExpectedCall withBody(std::string method, std::string path, std::string bodyJson)
-{
+inline testsupport::ExpectedCall withBody(std::string method, std::string path, std::string bodyJson) {
     testsupport::ExpectedCall call;
     call.method = std::move(method);
     call.path = std::move(path);

@@ -25,8 +25,7 @@ struct Item {
     std::optional<std::string> name;
 };
 
-Decoded<Item> readItem(JsonObjectReader& r)
-{
+Decoded<Item> readItem(JsonObjectReader& r) {
     Item item;
     r.required("id", item.id);
     r.optional("name", item.name);
@@ -38,8 +37,7 @@ struct Loose {
     std::optional<std::string> name;
 };
 
-Decoded<Loose> readLoose(JsonObjectReader& r)
-{
+Decoded<Loose> readLoose(JsonObjectReader& r) {
     Loose loose;
     r.optional("name", loose.name);
     return r.finish(std::move(loose));
@@ -47,28 +45,18 @@ Decoded<Loose> readLoose(JsonObjectReader& r)
 
 // What a result shows: "ok <detail>" or the error kind with its code and text.
 template <class T>
-std::string outcome(const std::optional<Result<T>>& result, const std::function<std::string(const T&)>& show)
-{
-    if (!result)
-        return "no completion";
-    if (*result)
-        return "ok " + show(**result);
+std::string outcome(const std::optional<Result<T>>& result, const std::function<std::string(const T&)>& show) {
+    if (!result) return "no completion";
+    if (*result) return "ok " + show(**result);
     const NetworkError& e = result->error();
     switch (e.kind()) {
-    case NetworkError::Kind::serverError:
-        return "serverError " + std::to_string(e.code()) + " " + e.message();
-    case NetworkError::Kind::decodingError:
-        return "decodingError";
-    case NetworkError::Kind::networkError:
-        return "networkError";
-    case NetworkError::Kind::noData:
-        return "noData";
-    case NetworkError::Kind::unauthorized:
-        return "unauthorized";
-    case NetworkError::Kind::invalidURL:
-        return "invalidURL";
-    case NetworkError::Kind::unknown:
-        return "unknown";
+    case NetworkError::Kind::serverError: return "serverError " + std::to_string(e.code()) + " " + e.message();
+    case NetworkError::Kind::decodingError: return "decodingError";
+    case NetworkError::Kind::networkError: return "networkError";
+    case NetworkError::Kind::noData: return "noData";
+    case NetworkError::Kind::unauthorized: return "unauthorized";
+    case NetworkError::Kind::invalidURL: return "invalidURL";
+    case NetworkError::Kind::unknown: return "unknown";
     }
     return "?";
 }
@@ -78,11 +66,9 @@ std::string showItem(const Item& item) { return std::to_string(item.id); }
 class CarrierTest : public testsupport::OperationTable {
 protected:
     // Lets send number `sends` be answered and checks the wait scheduled before the next one.
-    void expectResendAfter(double seconds, size_t sends)
-    {
-        ASSERT_TRUE(waitUntil([&] {
-            return backend().requestCount() >= sends && core::RunLoop::main().nextTimerTime().has_value();
-        }));
+    void expectResendAfter(double seconds, size_t sends) {
+        ASSERT_TRUE(waitUntil(
+            [&] { return backend().requestCount() >= sends && core::RunLoop::main().nextTimerTime().has_value(); }));
         EXPECT_EQ(backend().requestCount(), sends);
         EXPECT_DOUBLE_EQ(*core::RunLoop::main().nextTimerTime() - clock->now(), seconds);
         advance(seconds);
@@ -91,8 +77,7 @@ protected:
 
 } // namespace
 
-TEST_F(CarrierTest, PlainCarrierReadsEnvelopesAndBareReplies)
-{
+TEST_F(CarrierTest, PlainCarrierReadsEnvelopesAndBareReplies) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -105,7 +90,8 @@ TEST_F(CarrierTest, PlainCarrierReadsEnvelopesAndBareReplies)
         {"success without data", MockReply::jsonText(R"({"code":0})"), "noData"},
         {"success with null data", MockReply::jsonText(R"({"code":200,"data":null})"), "noData"},
         {"failure code without msg", MockReply::jsonText(R"({"code":1})"), "serverError 1 请求失败"},
-        {"failure code with msg", MockReply::jsonText(R"({"code":1001,"msg":"余额不足"})"), "serverError 1001 余额不足"},
+        {"failure code with msg", MockReply::jsonText(R"({"code":1001,"msg":"余额不足"})"),
+         "serverError 1001 余额不足"},
         {"404 envelope", MockReply::jsonText(R"({"code":404,"msg":"不存在"})", 404), "serverError 404 不存在"},
         {"404 html", MockReply::text("<html>not found</html>", 404), "decodingError"},
         {"empty 2xx body", MockReply::empty(200), "decodingError"},
@@ -119,15 +105,13 @@ TEST_F(CarrierTest, PlainCarrierReadsEnvelopesAndBareReplies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().on("GET", "/item", c.reply);
-        auto result = call<Item>([](Completion<Item> done) {
-            NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, done);
-        });
+        auto result = call<Item>(
+            [](Completion<Item> done) { NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, done); });
         EXPECT_EQ(outcome<Item>(result, showItem), c.expected);
     }
 }
 
-TEST_F(CarrierTest, EnvelopeIsReadBeforeALooseRecord)
-{
+TEST_F(CarrierTest, EnvelopeIsReadBeforeALooseRecord) {
     struct Case {
         const char* body;
         std::string expected;
@@ -150,12 +134,12 @@ TEST_F(CarrierTest, EnvelopeIsReadBeforeALooseRecord)
 
 // A failure code is a failure on every carrier, whatever "data" holds; a success code whose data
 // does not read is a decoding error, never a record read from the envelope itself.
-TEST_F(CarrierTest, FailureEnvelopesFailOnEveryCarrierWhateverTheirData)
-{
+TEST_F(CarrierTest, FailureEnvelopesFailOnEveryCarrierWhateverTheirData) {
     using Start = std::function<void(std::function<void(std::string)>)>;
     const auto shown = [](const NetworkError& e) {
-        return e.kind() == NetworkError::Kind::serverError ? "serverError " + std::to_string(e.code()) + " " + e.message()
-                                                           : e.errorDescription();
+        return e.kind() == NetworkError::Kind::serverError
+                   ? "serverError " + std::to_string(e.code()) + " " + e.message()
+                   : e.errorDescription();
     };
     // Each carrier, asked for an all-defaults record and for one with a required member.
     const auto carrier = [shown](auto startCall) -> Start {
@@ -187,15 +171,12 @@ TEST_F(CarrierTest, FailureEnvelopesFailOnEveryCarrierWhateverTheirData)
         {"payload-free", "POST", "/like", carrier([](auto done) {
              NetworkService::requestSimple("/like", "POST", std::nullopt, Completion<bool>(done));
          })},
-        {"upload", "POST", "/upload/avatar", carrier([](auto done) {
-             NetworkService::uploadAvatar("img", Completion<UploadResultItem>(done));
-         })},
-        {"check-in", "POST", "/user/check-in", carrier([](auto done) {
-             NetworkService::checkIn(Completion<CheckInResponseItem>(done));
-         })},
-        {"AI tool status", "GET", "/ai-tools/status", carrier([](auto done) {
-             NetworkService::getAIToolStatus("chat", Completion<AIToolStatusItem>(done));
-         })},
+        {"upload", "POST", "/upload/avatar",
+         carrier([](auto done) { NetworkService::uploadAvatar("img", Completion<UploadResultItem>(done)); })},
+        {"check-in", "POST", "/user/check-in",
+         carrier([](auto done) { NetworkService::checkIn(Completion<CheckInResponseItem>(done)); })},
+        {"AI tool status", "GET", "/ai-tools/status",
+         carrier([](auto done) { NetworkService::getAIToolStatus("chat", Completion<AIToolStatusItem>(done)); })},
     };
     const char* data[] = {R"(,"data":[])", R"(,"data":"")", R"(,"data":null)", R"(,"data":{})", R"(,"data":5)", ""};
     for (const Carrier& c : carriers) {
@@ -212,14 +193,12 @@ TEST_F(CarrierTest, FailureEnvelopesFailOnEveryCarrierWhateverTheirData)
 
     // A success code around data that is not the payload.
     backend().on("GET", "/loose", MockReply::jsonText(R"({"code":0,"msg":"ok","data":[]})"));
-    auto loose = call<Loose>([](Completion<Loose> done) {
-        NetworkService::request<Loose>("/loose", "GET", std::nullopt, readLoose, done);
-    });
+    auto loose = call<Loose>(
+        [](Completion<Loose> done) { NetworkService::request<Loose>("/loose", "GET", std::nullopt, readLoose, done); });
     EXPECT_EQ(outcome<Loose>(loose, [](const Loose&) { return std::string(); }), "decodingError");
     backend().on("GET", "/ai-tools/status", MockReply::jsonText(R"({"code":1,"data":""})"));
-    auto status = call<AIToolStatusItem>([](Completion<AIToolStatusItem> done) {
-        NetworkService::getAIToolStatus("chat", done);
-    });
+    auto status = call<AIToolStatusItem>(
+        [](Completion<AIToolStatusItem> done) { NetworkService::getAIToolStatus("chat", done); });
     EXPECT_EQ(outcome<AIToolStatusItem>(status, [](const AIToolStatusItem&) { return std::string(); }),
               "serverError 1 请求失败");
 }
@@ -232,35 +211,29 @@ std::atomic<int> itemsReadOnMain{0};
 std::mutex firstReadMutex;
 std::shared_ptr<testsupport::MockGate> gateOpenedByTheFirstRead;
 
-void openOnTheFirstRead(std::shared_ptr<testsupport::MockGate> gate)
-{
+void openOnTheFirstRead(std::shared_ptr<testsupport::MockGate> gate) {
     std::lock_guard lock(firstReadMutex);
     gateOpenedByTheFirstRead = std::move(gate);
 }
 
-Decoded<Item> readItemNotingTheThread(JsonObjectReader& r)
-{
-    if (core::RunLoop::isMainThread())
-        ++itemsReadOnMain;
+Decoded<Item> readItemNotingTheThread(JsonObjectReader& r) {
+    if (core::RunLoop::isMainThread()) ++itemsReadOnMain;
     std::shared_ptr<testsupport::MockGate> gate;
     {
         std::lock_guard lock(firstReadMutex);
         gate = std::exchange(gateOpenedByTheFirstRead, nullptr);
     }
-    if (gate)
-        gate->open();
+    if (gate) gate->open();
     return readItem(r);
 }
 
 } // namespace
 
-TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
-{
+TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder) {
     // About 2 MB of records, then a small reply that arrives while the large one is being read: it
     // is let go once the large one's first record has been read.
     nlohmann::json big = nlohmann::json::array();
-    for (int i = 0; i < 40000; ++i)
-        big.push_back({{"id", i}, {"name", std::string(32, 'n')}});
+    for (int i = 0; i < 40000; ++i) big.push_back({{"id", i}, {"name", std::string(32, 'n')}});
     auto small = std::make_shared<testsupport::MockGate>();
     openOnTheFirstRead(small);
     backend().on("GET", "/big", MockReply::envelope(big));
@@ -268,11 +241,11 @@ TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
     itemsReadOnMain = 0;
     std::vector<std::string> order;
     bool completionsOnMain = true;
-    NetworkService::request<std::vector<Item>>("/big", "GET", std::nullopt, listOf(readItemNotingTheThread),
-                                               [&](Result<std::vector<Item>> r) {
-                                                   completionsOnMain &= core::RunLoop::isMainThread();
-                                                   order.push_back(r ? "big " + std::to_string(r->size()) : "big failed");
-                                               });
+    NetworkService::request<std::vector<Item>>(
+        "/big", "GET", std::nullopt, listOf(readItemNotingTheThread), [&](Result<std::vector<Item>> r) {
+            completionsOnMain &= core::RunLoop::isMainThread();
+            order.push_back(r ? "big " + std::to_string(r->size()) : "big failed");
+        });
     NetworkService::request<Item>("/small", "GET", std::nullopt, readItemNotingTheThread, [&](Result<Item> r) {
         completionsOnMain &= core::RunLoop::isMainThread();
         order.push_back(r ? "small" : "small failed");
@@ -283,8 +256,7 @@ TEST_F(CarrierTest, RepliesAreReadOffTheMainQueueAndDeliveredOnItInArrivalOrder)
     EXPECT_EQ(itemsReadOnMain.load(), 0) << "replies are decoded off the main queue";
 }
 
-TEST_F(CarrierTest, ACompletionIsLetGoOfOnceItHasRun)
-{
+TEST_F(CarrierTest, ACompletionIsLetGoOfOnceItHasRun) {
     // What a completion holds (a view model) is released as soon as the completion has run on the
     // main queue, not whenever the transport lets go of the call on its own thread.
     backend().on("GET", "/item", MockReply::envelope({{"id", 1}}));
@@ -292,14 +264,17 @@ TEST_F(CarrierTest, ACompletionIsLetGoOfOnceItHasRun)
     backend().on("POST", "/upload/avatar", MockReply::envelope({{"url", "u"}}));
     using Start = std::function<void(std::shared_ptr<int> keeper, std::function<void()> ran)>;
     const std::pair<const char*, Start> roads[] = {
-        {"plain", [](std::shared_ptr<int> keeper, std::function<void()> ran) {
+        {"plain",
+         [](std::shared_ptr<int> keeper, std::function<void()> ran) {
              NetworkService::request<Item>("/item", "GET", std::nullopt, readItem,
                                            [keeper, ran](Result<Item>) { ran(); });
          }},
-        {"payload-free", [](std::shared_ptr<int> keeper, std::function<void()> ran) {
+        {"payload-free",
+         [](std::shared_ptr<int> keeper, std::function<void()> ran) {
              NetworkService::requestSimple("/like", "POST", std::nullopt, [keeper, ran](Result<bool>) { ran(); });
          }},
-        {"upload", [](std::shared_ptr<int> keeper, std::function<void()> ran) {
+        {"upload",
+         [](std::shared_ptr<int> keeper, std::function<void()> ran) {
              NetworkService::uploadAvatar("img", [keeper, ran](Result<UploadResultItem>) { ran(); });
          }},
     };
@@ -314,8 +289,7 @@ TEST_F(CarrierTest, ACompletionIsLetGoOfOnceItHasRun)
     }
 }
 
-TEST_F(CarrierTest, KindsAndListsNeedNoRecord)
-{
+TEST_F(CarrierTest, KindsAndListsNeedNoRecord) {
     backend().on("GET", "/names", MockReply::json(nlohmann::json::array({"a", "b"})));
     auto names = call<std::vector<std::string>>([](Completion<std::vector<std::string>> done) {
         NetworkService::request<std::vector<std::string>>("/names", "GET", std::nullopt, done);
@@ -333,14 +307,12 @@ TEST_F(CarrierTest, KindsAndListsNeedNoRecord)
 
 // A reply that inflates past the byte limit, or holds more values than the limit, fails as a
 // decoding error at once and is not asked for again; one just under both limits reads.
-TEST_F(CarrierTest, RepliesOverTheirBoundsFailAsDecodingErrors)
-{
+TEST_F(CarrierTest, RepliesOverTheirBoundsFailAsDecodingErrors) {
     using Numbers = std::vector<int64_t>;
     // A list of `count` zeros: count + 1 values.
     const auto zeros = [](std::size_t count) {
         std::string text = "[";
-        for (std::size_t i = 0; i < count; ++i)
-            text += i ? ",0" : "0";
+        for (std::size_t i = 0; i < count; ++i) text += i ? ",0" : "0";
         return text + "]";
     };
     struct Case {
@@ -355,7 +327,8 @@ TEST_F(CarrierTest, RepliesOverTheirBoundsFailAsDecodingErrors)
          "decodingError"},
         {"more values than the limit", MockReply::jsonText(zeros(NetworkService::maxReplyValues)), "decodingError"},
         {"just under both limits",
-         MockReply::jsonText(testsupport::gzipped(zeros(NetworkService::maxReplyValues - 1))).withHeader("Content-Encoding", "gzip"),
+         MockReply::jsonText(testsupport::gzipped(zeros(NetworkService::maxReplyValues - 1)))
+             .withHeader("Content-Encoding", "gzip"),
          "ok " + std::to_string(NetworkService::maxReplyValues - 1)},
     };
     for (const Case& c : cases) {
@@ -368,13 +341,13 @@ TEST_F(CarrierTest, RepliesOverTheirBoundsFailAsDecodingErrors)
         auto result = call<Numbers>(
             [](Completion<Numbers> done) { NetworkService::request<Numbers>("/numbers", "GET", std::nullopt, done); },
             generousSeconds);
-        EXPECT_EQ(outcome<Numbers>(result, [](const Numbers& numbers) { return std::to_string(numbers.size()); }), c.expected);
+        EXPECT_EQ(outcome<Numbers>(result, [](const Numbers& numbers) { return std::to_string(numbers.size()); }),
+                  c.expected);
         EXPECT_EQ(backend().requestCount(), 1u) << "not asked for again";
     }
 }
 
-TEST_F(CarrierTest, PagedCarrierReadsOnlyAnEnvelopedPage)
-{
+TEST_F(CarrierTest, PagedCarrierReadsOnlyAnEnvelopedPage) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -396,21 +369,18 @@ TEST_F(CarrierTest, PagedCarrierReadsOnlyAnEnvelopedPage)
         backend().clearRequests();
         backend().on("GET", "/page", c.reply);
         auto result = call<PagedResponse<Item>>([](Completion<PagedResponse<Item>> done) {
-            NetworkService::requestPaged<Item>("/page", "GET", Params{{"page", 1}, {"page_size", 20}}, readItem,
-                                               done);
+            NetworkService::requestPaged<Item>("/page", "GET", Params{{"page", 1}, {"page_size", 20}}, readItem, done);
         });
         EXPECT_EQ(outcome<PagedResponse<Item>>(result,
                                                [](const PagedResponse<Item>& p) {
-                                                   return std::to_string(p.list.size()) + "/" +
-                                                          std::to_string(p.total);
+                                                   return std::to_string(p.list.size()) + "/" + std::to_string(p.total);
                                                }),
                   c.expected);
         EXPECT_EQ(backend().requestCount(), 1u) << "a page is asked for once";
     }
 }
 
-TEST_F(CarrierTest, PayloadFreeCarrier)
-{
+TEST_F(CarrierTest, PayloadFreeCarrier) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -430,16 +400,13 @@ TEST_F(CarrierTest, PayloadFreeCarrier)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().on("POST", "/like", c.reply);
-        auto result = call<bool>([](Completion<bool> done) {
-            NetworkService::requestSimple("/like", "POST", std::nullopt, done);
-        });
-        EXPECT_EQ(outcome<bool>(result, [](const bool& b) { return b ? std::string("true") : "false"; }),
-                  c.expected);
+        auto result = call<bool>(
+            [](Completion<bool> done) { NetworkService::requestSimple("/like", "POST", std::nullopt, done); });
+        EXPECT_EQ(outcome<bool>(result, [](const bool& b) { return b ? std::string("true") : "false"; }), c.expected);
     }
 }
 
-TEST_F(CarrierTest, IdempotentRequestsAreResentAfterOneTwoAndFourSeconds)
-{
+TEST_F(CarrierTest, IdempotentRequestsAreResentAfterOneTwoAndFourSeconds) {
     backend().on("GET", "/item",
                  std::vector<MockReply>{MockReply::drop(), MockReply::drop(), MockReply::drop(),
                                         MockReply::envelope({{"id", 8}})});
@@ -453,8 +420,7 @@ TEST_F(CarrierTest, IdempotentRequestsAreResentAfterOneTwoAndFourSeconds)
     EXPECT_EQ(backend().requestCount(), 4u);
 }
 
-TEST_F(CarrierTest, FourTransportFailuresGiveNetworkError)
-{
+TEST_F(CarrierTest, FourTransportFailuresGiveNetworkError) {
     backend().on("DELETE", "/item", MockReply::drop());
     std::optional<Result<bool>> result;
     NetworkService::requestSimple("/item", "DELETE", std::nullopt, [&](Result<bool> r) { result = r; });
@@ -466,8 +432,7 @@ TEST_F(CarrierTest, FourTransportFailuresGiveNetworkError)
     EXPECT_EQ(backend().requestCount(), 4u);
 }
 
-TEST_F(CarrierTest, ServerErrorsAreRetriedThenTheLastReplyIsRead)
-{
+TEST_F(CarrierTest, ServerErrorsAreRetriedThenTheLastReplyIsRead) {
     backend().on("GET", "/item", MockReply::jsonText(R"({"code":503,"msg":"维护中"})", 503));
     std::optional<Result<Item>> result;
     NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, [&](Result<Item> r) { result = r; });
@@ -481,8 +446,7 @@ TEST_F(CarrierTest, ServerErrorsAreRetriedThenTheLastReplyIsRead)
 
 // A POST that may have reached the server (a payment, an order, a message, a gift) is never sent
 // twice: not after a dropped connection, not after a 5xx.
-TEST_F(CarrierTest, PostThatMayHaveTakenEffectIsNotResent)
-{
+TEST_F(CarrierTest, PostThatMayHaveTakenEffectIsNotResent) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -512,8 +476,7 @@ TEST_F(CarrierTest, PostThatMayHaveTakenEffectIsNotResent)
     }
 }
 
-TEST_F(CarrierTest, PostIsResentWhenTheConnectionWasNeverMade)
-{
+TEST_F(CarrierTest, PostIsResentWhenTheConnectionWasNeverMade) {
     std::string closedBase;
     {
         testsupport::MockBackend gone;

@@ -11,8 +11,7 @@ namespace {
 // An optional argument enters the dictionary only when given, after what is already there (the
 // order a GET's query keeps; a body's JSON object orders its keys itself), and a given empty value
 // is still given.
-TEST(AddIfPresent, AddsOnlyGivenValuesInOrder)
-{
+TEST(AddIfPresent, AddsOnlyGivenValuesInOrder) {
     struct Case {
         const char* name;
         std::optional<ParamValue> value;
@@ -44,8 +43,7 @@ TEST(AddIfPresent, AddsOnlyGivenValuesInOrder)
     }
 }
 
-TEST(AddIfPresent, AbsentValuesLeaveAnEmptyDictionaryEmpty)
-{
+TEST(AddIfPresent, AbsentValuesLeaveAnEmptyDictionaryEmpty) {
     Params params;
     addIfPresent(params, "status", std::optional<std::string>());
     addIfPresent(params, "game_id", std::optional<int64_t>());

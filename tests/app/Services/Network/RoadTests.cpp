@@ -17,8 +17,7 @@ struct RoadItem {
     int64_t id = 0;
 };
 
-Decoded<RoadItem> readRoadItem(JsonObjectReader& r)
-{
+Decoded<RoadItem> readRoadItem(JsonObjectReader& r) {
     RoadItem item;
     r.required("id", item.id);
     return r.finish(std::move(item));
@@ -28,8 +27,7 @@ class RoadTest : public testsupport::OperationTable {};
 
 } // namespace
 
-TEST_F(RoadTest, RequestsAreBuiltFromMethodAndParameters)
-{
+TEST_F(RoadTest, RequestsAreBuiltFromMethodAndParameters) {
     signIn("abc");
     struct Case {
         const char* name;
@@ -79,8 +77,7 @@ TEST_F(RoadTest, RequestsAreBuiltFromMethodAndParameters)
     }
 }
 
-TEST_F(RoadTest, BearerHeaderFollowsTheStoredToken)
-{
+TEST_F(RoadTest, BearerHeaderFollowsTheStoredToken) {
     backend().on("GET", "/me", MockReply::envelope({{"id", 1}}));
     struct Case {
         std::optional<std::string> token;
@@ -103,8 +100,7 @@ TEST_F(RoadTest, BearerHeaderFollowsTheStoredToken)
     }
 }
 
-TEST_F(RoadTest, UnusableBaseOrEndpointGivesInvalidURLAtOnce)
-{
+TEST_F(RoadTest, UnusableBaseOrEndpointGivesInvalidURLAtOnce) {
     struct Case {
         const char* base;
         const char* endpoint;
@@ -126,15 +122,15 @@ TEST_F(RoadTest, UnusableBaseOrEndpointGivesInvalidURLAtOnce)
         EXPECT_EQ(simple->error().kind(), NetworkError::Kind::invalidURL);
 
         std::optional<Result<RoadItem>> plain;
-        NetworkService::request<RoadItem>(c.endpoint, "GET", std::nullopt, readRoadItem, [&](Result<RoadItem> r) { plain = r; });
+        NetworkService::request<RoadItem>(c.endpoint, "GET", std::nullopt, readRoadItem,
+                                          [&](Result<RoadItem> r) { plain = r; });
         ASSERT_TRUE(plain.has_value());
         EXPECT_EQ(plain->error().errorDescription(), "无效的URL");
     }
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin)
-{
+TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin) {
     testsupport::MockBackend elsewhere;
     elsewhere.on("GET", "/here", MockReply::envelope({{"id", 666}}));
     elsewhere.on("POST", "/auth/login", MockReply::envelope({{"id", 666}, {"token", "stolen"}}));
@@ -175,17 +171,16 @@ TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin)
     EXPECT_EQ(elsewhere.requestCount(), 0u) << "neither the session nor the password left the origin";
 }
 
-TEST_F(RoadTest, EveryRequestHasADeadline)
-{
+TEST_F(RoadTest, EveryRequestHasADeadline) {
     const core::URL url = *core::URL::parse(backend().baseURL() + "/x");
-    const core::URLRequest request = RequestBuilder::buildRequest(url, "GET", std::nullopt, NetworkService::timeoutInterval);
+    const core::URLRequest request =
+        RequestBuilder::buildRequest(url, "GET", std::nullopt, NetworkService::timeoutInterval);
     EXPECT_EQ(request.timeoutInterval, 30.0);
     EXPECT_EQ(request.resourceTimeoutInterval, NetworkService::requestDeadline);
     EXPECT_EQ(request.redirectPolicy, core::RedirectPolicy::sameOrigin);
 }
 
-TEST(NetworkErrorTexts, FixedChineseMessages)
-{
+TEST(NetworkErrorTexts, FixedChineseMessages) {
     core::URLError transport = core::URLError::make(core::URLError::Code::timedOut, false);
     struct Case {
         NetworkError error;
@@ -193,7 +188,8 @@ TEST(NetworkErrorTexts, FixedChineseMessages)
         bool prefixOnly;
     };
     const Case cases[] = {
-        {NetworkError::decodingError(DecodeError{DecodeError::Kind::keyNotFound, "id", "no id"}), "数据解析失败: ", true},
+        {NetworkError::decodingError(DecodeError{DecodeError::Kind::keyNotFound, "id", "no id"}),
+         "数据解析失败: ", true},
         {NetworkError::serverError(404, "页面不存在"), "页面不存在", false},
         {NetworkError::serverError(1, ""), "", false},
         {NetworkError::networkError(transport), "网络错误: ", true},

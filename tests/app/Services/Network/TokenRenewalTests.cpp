@@ -22,19 +22,15 @@ struct RenewalItem {
     int64_t id = 0;
 };
 
-Decoded<RenewalItem> readRenewalItem(JsonObjectReader& r)
-{
+Decoded<RenewalItem> readRenewalItem(JsonObjectReader& r) {
     RenewalItem item;
     r.required("id", item.id);
     return r.finish(std::move(item));
 }
 
-std::string describe(const std::optional<Result<RenewalItem>>& result)
-{
-    if (!result)
-        return "no completion";
-    if (*result)
-        return "ok";
+std::string describe(const std::optional<Result<RenewalItem>>& result) {
+    if (!result) return "no completion";
+    if (*result) return "ok";
     const NetworkError& e = result->error();
     if (e.kind() == NetworkError::Kind::serverError)
         return "serverError " + std::to_string(e.code()) + " " + e.message();
@@ -42,19 +38,16 @@ std::string describe(const std::optional<Result<RenewalItem>>& result)
 }
 
 // A renewal envelope carrying a new access token, padded with zeros to `values` JSON values.
-std::string envelopeWithValues(std::size_t values)
-{
+std::string envelopeWithValues(std::size_t values) {
     // The object, the code, the data object, the token and the padding list: five values.
     std::string text = R"({"code":0,"data":{"token":"new-token"},"padding":[)";
-    for (std::size_t i = 0; i + 5 < values; ++i)
-        text += i ? ",0" : "0";
+    for (std::size_t i = 0; i + 5 < values; ++i) text += i ? ",0" : "0";
     return text + "]}";
 }
 
 class TokenRenewalTest : public testsupport::OperationTable {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         OperationTable::SetUp();
         signIn("old-token", "old-refresh");
         CacheService::shared().setCurrentUser(UserItem(7, std::string("玩家"), std::nullopt));
@@ -62,18 +55,18 @@ protected:
 
     // The bound is generous: a renewal reply of half a million values takes seconds to read on a
     // loaded machine under the sanitizers, and the wait ends as soon as the item is answered.
-    std::optional<Result<RenewalItem>> getItem()
-    {
-        return call<RenewalItem>([](Completion<RenewalItem> done) {
-            NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, done);
-        }, 60.0);
+    std::optional<Result<RenewalItem>> getItem() {
+        return call<RenewalItem>(
+            [](Completion<RenewalItem> done) {
+                NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, done);
+            },
+            60.0);
     }
 };
 
 } // namespace
 
-TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
-{
+TEST_F(TokenRenewalTest, OutcomesOfTheRenewal) {
     struct Case {
         const char* name;
         MockReply refreshReply;
@@ -89,8 +82,8 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
         {"access token only", MockReply::envelope({{"token", "new-token"}}), "ok", "new-token", "old-refresh", true},
         {"undecodable", MockReply::text("oops"), "数据解析失败", "old-token", "old-refresh", true},
         // A 2xx answer without usable tokens refuses the renewal: there is nothing to go on with.
-        {"no token in data", MockReply::jsonText(R"({"code":0,"data":{}})"), unauthorized, std::nullopt,
-         std::nullopt, false},
+        {"no token in data", MockReply::jsonText(R"({"code":0,"data":{}})"), unauthorized, std::nullopt, std::nullopt,
+         false},
         {"no data", MockReply::jsonText(R"({"code":0})"), unauthorized, std::nullopt, std::nullopt, false},
         {"empty new token", MockReply::envelope({{"token", ""}}), unauthorized, std::nullopt, std::nullopt, false},
         {"empty body", MockReply::empty(200), unauthorized, std::nullopt, std::nullopt, false},
@@ -108,10 +101,10 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
         {"refused with 400", MockReply::jsonText(R"({"code":400,"msg":"bad refresh token"})", 400), unauthorized,
          std::nullopt, std::nullopt, false},
         {"refused with 422", MockReply::empty(422), unauthorized, std::nullopt, std::nullopt, false},
-        {"refused in the envelope", MockReply::jsonText(R"({"code":401,"msg":"refresh token expired"})"),
-         unauthorized, std::nullopt, std::nullopt, false},
-        {"failure code on 200", MockReply::jsonText(R"({"code":10002,"msg":"会话已失效"})"), unauthorized,
+        {"refused in the envelope", MockReply::jsonText(R"({"code":401,"msg":"refresh token expired"})"), unauthorized,
          std::nullopt, std::nullopt, false},
+        {"failure code on 200", MockReply::jsonText(R"({"code":10002,"msg":"会话已失效"})"), unauthorized, std::nullopt,
+         std::nullopt, false},
         {"failure code on 200 around odd data", MockReply::jsonText(R"({"code":10002,"data":[]})"), unauthorized,
          std::nullopt, std::nullopt, false},
         // A server error, a time-out, a network blip or a reply that cannot be read keep the session for
@@ -119,8 +112,7 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
         {"server error", MockReply::empty(500), "serverError 500 Token刷新失败", "old-token", "old-refresh", true},
         {"gateway time-out", MockReply::empty(504), "serverError 504 Token刷新失败", "old-token", "old-refresh", true},
         {"request time-out", MockReply::empty(408), "serverError 408 Token刷新失败", "old-token", "old-refresh", true},
-        {"too many requests", MockReply::empty(429), "serverError 429 Token刷新失败", "old-token", "old-refresh",
-         true},
+        {"too many requests", MockReply::empty(429), "serverError 429 Token刷新失败", "old-token", "old-refresh", true},
         {"connection dropped", MockReply::drop(), "网络错误", "old-token", "old-refresh", true},
         // The renewal's reply is counted like every other: a small gzip body of more values than a
         // reply may hold is refused before any tree is built, and the session stays for a later try.
@@ -162,8 +154,7 @@ TEST_F(TokenRenewalTest, OutcomesOfTheRenewal)
     }
 }
 
-TEST_F(TokenRenewalTest, WithoutRefreshTokenNothingIsSentAndTheSessionEnds)
-{
+TEST_F(TokenRenewalTest, WithoutRefreshTokenNothingIsSentAndTheSessionEnds) {
     CacheService::shared().setRefreshToken(std::nullopt);
     backend().on("GET", "/item", MockReply::empty(401));
     EXPECT_EQ(describe(getItem()), "登录已过期，请重新登录");
@@ -172,8 +163,7 @@ TEST_F(TokenRenewalTest, WithoutRefreshTokenNothingIsSentAndTheSessionEnds)
     EXPECT_FALSE(CacheService::shared().currentUser());
 }
 
-TEST_F(TokenRenewalTest, SecondUnauthorizedAfterRenewalGivesUp)
-{
+TEST_F(TokenRenewalTest, SecondUnauthorizedAfterRenewalGivesUp) {
     backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}));
     backend().on("GET", "/item", MockReply::empty(401));
     EXPECT_EQ(describe(getItem()), "登录已过期，请重新登录");
@@ -183,8 +173,7 @@ TEST_F(TokenRenewalTest, SecondUnauthorizedAfterRenewalGivesUp)
     EXPECT_EQ(CacheService::shared().refreshToken(), std::optional<std::string>("r2"));
 }
 
-TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
-{
+TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal) {
     // The renewal answers once both refusals have been handled.
     auto renewed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/auth/refresh",
@@ -193,8 +182,10 @@ TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
     backend().on("GET", "/b", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 2}})});
     std::optional<Result<RenewalItem>> a;
     std::optional<Result<RenewalItem>> b;
-    NetworkService::request<RenewalItem>("/a", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { a = r; });
-    NetworkService::request<RenewalItem>("/b", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { b = r; });
+    NetworkService::request<RenewalItem>("/a", "GET", std::nullopt, readRenewalItem,
+                                         [&](Result<RenewalItem> r) { a = r; });
+    NetworkService::request<RenewalItem>("/b", "GET", std::nullopt, readRenewalItem,
+                                         [&](Result<RenewalItem> r) { b = r; });
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
     ASSERT_EQ(backend().requests("GET", "/a").size() + backend().requests("GET", "/b").size(), 2u);
@@ -209,8 +200,7 @@ TEST_F(TokenRenewalTest, ParallelUnauthorizedRequestsShareOneRenewal)
               std::optional<std::string>("Bearer new-token"));
 }
 
-TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal)
-{
+TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal) {
     // The upload's 401 comes while the renewal that another request started is running, or after
     // it has finished: either way no second renewal goes out.
     for (const bool whileRenewing : {true, false}) {
@@ -222,11 +212,13 @@ TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal)
         backend().on("POST", "/auth/refresh",
                      MockReply::envelope({{"token", "new-token"}, {"refresh_token", "r2"}}).heldUntil(renewed));
         backend().on("GET", "/item", std::vector<MockReply>{MockReply::empty(401), MockReply::envelope({{"id", 1}})});
-        backend().on("POST", "/upload/avatar",
-                     std::vector<MockReply>{MockReply::empty(401).heldUntil(refused), MockReply::envelope({{"url", "u"}})});
+        backend().on(
+            "POST", "/upload/avatar",
+            std::vector<MockReply>{MockReply::empty(401).heldUntil(refused), MockReply::envelope({{"url", "u"}})});
         std::optional<Result<RenewalItem>> item;
         std::optional<Result<UploadResultItem>> uploaded;
-        NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem, [&](Result<RenewalItem> r) { item = r; });
+        NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem,
+                                             [&](Result<RenewalItem> r) { item = r; });
         NetworkService::uploadAvatar("img", [&](Result<UploadResultItem> r) { uploaded = r; });
         // The item's refusal started the renewal; the upload's refusal waits.
         ASSERT_TRUE(backend().waitForHeldReplies(2));
@@ -245,8 +237,7 @@ TEST_F(TokenRenewalTest, UploadsJoinTheOneRenewal)
     }
 }
 
-TEST_F(TokenRenewalTest, PagedAndPayloadFreeCarriersRenewToo)
-{
+TEST_F(TokenRenewalTest, PagedAndPayloadFreeCarriersRenewToo) {
     backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "new-token"}}));
     backend().on("GET", "/page",
                  std::vector<MockReply>{MockReply::empty(401),
@@ -260,15 +251,13 @@ TEST_F(TokenRenewalTest, PagedAndPayloadFreeCarriersRenewToo)
 
     CacheService::shared().setToken("stale");
     backend().on("POST", "/like", std::vector<MockReply>{MockReply::empty(401), MockReply::empty(204)});
-    auto liked = call<bool>([](Completion<bool> done) {
-        NetworkService::requestSimple("/like", "POST", std::nullopt, done);
-    });
+    auto liked =
+        call<bool>([](Completion<bool> done) { NetworkService::requestSimple("/like", "POST", std::nullopt, done); });
     ASSERT_TRUE(liked && *liked);
     EXPECT_EQ(backend().requests("POST", "/auth/refresh").size(), 2u);
 }
 
-TEST_F(TokenRenewalTest, RefreshTokenOperationDeliversTheNewToken)
-{
+TEST_F(TokenRenewalTest, RefreshTokenOperationDeliversTheNewToken) {
     backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "fresh"}}));
     auto token = call<std::string>([](Completion<std::string> done) { NetworkService::refreshToken(done); });
     ASSERT_TRUE(token && *token);

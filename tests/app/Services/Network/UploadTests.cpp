@@ -17,30 +17,25 @@ constexpr char rawImage[] = "\xFF\xD8\xFF\xE0\r\n--not-a-boundary\0tail";
 const std::string imageBytes(rawImage, sizeof rawImage - 1);
 
 // "Boundary-" and an upper-case UUID: hex groups of 8, 4, 4, 4 and 12.
-bool isBoundaryForm(const std::string& boundary)
-{
+bool isBoundaryForm(const std::string& boundary) {
     const std::string prefix = "Boundary-";
-    if (!boundary.starts_with(prefix) || boundary.size() != prefix.size() + 36)
-        return false;
+    if (!boundary.starts_with(prefix) || boundary.size() != prefix.size() + 36) return false;
     for (size_t i = 0; i < 36; ++i) {
         const char c = boundary[prefix.size() + i];
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F')))
-            return false;
+        if (dash ? c != '-' : !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) return false;
     }
     return true;
 }
 
 class UploadTest : public testsupport::OperationTable {
 protected:
-    std::optional<Result<UploadResultItem>> upload(const std::function<void(Completion<UploadResultItem>)>& start)
-    {
+    std::optional<Result<UploadResultItem>> upload(const std::function<void(Completion<UploadResultItem>)>& start) {
         return call<UploadResultItem>(start);
     }
 
     // The boundary named by the request's Content-Type header.
-    static std::string boundaryOf(const testsupport::RecordedRequest& request)
-    {
+    static std::string boundaryOf(const testsupport::RecordedRequest& request) {
         const std::string contentType = request.header("Content-Type").value_or("");
         const std::string prefix = "multipart/form-data; boundary=";
         EXPECT_TRUE(contentType.starts_with(prefix)) << contentType;
@@ -50,8 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(UploadTest, BodyByteLayout)
-{
+TEST_F(UploadTest, BodyByteLayout) {
     signIn("tok");
     backend().on("POST", "/upload/image", MockReply::json({{"url", "https://cdn.example/a.jpg"}}));
     auto result = upload([](auto done) { NetworkService::uploadImage(imageBytes, done); });
@@ -61,17 +55,15 @@ TEST_F(UploadTest, BodyByteLayout)
     const auto sent = backend().requests().back();
     const std::string boundary = boundaryOf(sent);
     EXPECT_TRUE(isBoundaryForm(boundary)) << boundary;
-    const std::string expected = "--" + boundary + "\r\n" +
-                                 "Content-Disposition: form-data; name=\"type\"\r\n\r\n" + "general\r\n" + "--" +
-                                 boundary + "\r\n" +
+    const std::string expected = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"type\"\r\n\r\n" +
+                                 "general\r\n" + "--" + boundary + "\r\n" +
                                  "Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n" +
                                  "Content-Type: image/jpeg\r\n\r\n" + imageBytes + "\r\n--" + boundary + "--\r\n";
     EXPECT_EQ(sent.body, expected);
     EXPECT_EQ(sent.header("Authorization"), std::optional<std::string>("Bearer tok"));
 }
 
-TEST_F(UploadTest, EndpointsFileNamesAndFields)
-{
+TEST_F(UploadTest, EndpointsFileNamesAndFields) {
     struct Case {
         const char* name;
         std::string path;
@@ -100,8 +92,7 @@ TEST_F(UploadTest, EndpointsFileNamesAndFields)
     }
 }
 
-TEST_F(UploadTest, RepliesAndErrors)
-{
+TEST_F(UploadTest, RepliesAndErrors) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -109,8 +100,8 @@ TEST_F(UploadTest, RepliesAndErrors)
     };
     const std::vector<Case> cases = {
         {"bare record", MockReply::json({{"url", "u1"}}), "ok u1 - -"},
-        {"envelope with all fields",
-         MockReply::envelope({{"url", "u2"}, {"file_name", "f.jpg"}, {"file_size", 2048}}), "ok u2 f.jpg 2048"},
+        {"envelope with all fields", MockReply::envelope({{"url", "u2"}, {"file_name", "f.jpg"}, {"file_size", 2048}}),
+         "ok u2 f.jpg 2048"},
         {"success without data", MockReply::jsonText(R"({"code":0})"), "没有数据返回"},
         {"too large without msg", MockReply::jsonText(R"({"code":413})"), "serverError 413 上传失败"},
         {"failed envelope in a 200", MockReply::jsonText(R"({"code":1,"msg":"格式不支持"})"),
@@ -143,8 +134,7 @@ TEST_F(UploadTest, RepliesAndErrors)
     }
 }
 
-TEST_F(UploadTest, RenewedUploadUsesNewTokenAndNewBoundary)
-{
+TEST_F(UploadTest, RenewedUploadUsesNewTokenAndNewBoundary) {
     signIn("old", "refresh");
     backend().on("POST", "/auth/refresh", MockReply::envelope({{"token", "new"}}));
     backend().on("POST", "/upload/post",
@@ -166,8 +156,7 @@ TEST_F(UploadTest, RenewedUploadUsesNewTokenAndNewBoundary)
     EXPECT_EQ(backend().requests("POST", "/upload/post").size(), 2u);
 }
 
-TEST_F(UploadTest, FieldTextThatCouldBreakAPartIsRefusedLaterOnTheMainQueue)
-{
+TEST_F(UploadTest, FieldTextThatCouldBreakAPartIsRefusedLaterOnTheMainQueue) {
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", "u"}}));
     struct Case {
         const char* type;

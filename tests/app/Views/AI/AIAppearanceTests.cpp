@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class AIAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(AIAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(AIAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 2);
     push(Screens::makeAIChat());
     snapshot("ai/light-chat.png");

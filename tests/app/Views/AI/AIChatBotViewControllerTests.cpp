@@ -17,23 +17,20 @@ constexpr const char* companionCreatePath = "/ai-tools/companion/session/create"
 
 class AIChatBotTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         backend().on("POST", companionCreatePath, MockReply::envelope({{"id", 42}}));
         backend().on("POST", "/ai-tools/companion/session/42/message", MockReply::envelope({{"content", "收到"}}));
         open(Screens::makeAIChatBot());
     }
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         typeInto(inputTextView(), text);
         ASSERT_TRUE(harness->tap(buttonWithSymbol("paperplane.fill")));
     }
     std::size_t sent(const std::string& path) { return backend().requests("POST", path).size(); }
 };
 
-TEST_F(AIChatBotTest, OpensQuietWithTheFirstCompanionChosen)
-{
+TEST_F(AIChatBotTest, OpensQuietWithTheFirstCompanionChosen) {
     EXPECT_EQ(navigation->topViewController()->title(), "AI 聊天");
     ASSERT_EQ(optionRows().size(), 1u);
     EXPECT_EQ(optionRows()[0]->selectedSegmentIndex(), 0);
@@ -42,8 +39,7 @@ TEST_F(AIChatBotTest, OpensQuietWithTheFirstCompanionChosen)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(AIChatBotTest, TheFirstSendOpensASessionAndTheAnswerFollows)
-{
+TEST_F(AIChatBotTest, TheFirstSendOpensASessionAndTheAnswerFollows) {
     send("你好");
     EXPECT_EQ(textOf(inputTextView()), "");
     waitFor([&] { return conversation().size() == 2; }, "the answer");
@@ -61,8 +57,7 @@ TEST_F(AIChatBotTest, TheFirstSendOpensASessionAndTheAnswerFollows)
     EXPECT_TRUE(harness->snapshot("ai/chat-bot.png"));
 }
 
-TEST_F(AIChatBotTest, ASwitchGreetsInTheNewNameAndKeepsTheSession)
-{
+TEST_F(AIChatBotTest, ASwitchGreetsInTheNewNameAndKeepsTheSession) {
     send("第一句");
     waitFor([&] { return conversation().size() == 2; }, "the answer");
     choose("文学创作");
@@ -78,11 +73,10 @@ TEST_F(AIChatBotTest, ASwitchGreetsInTheNewNameAndKeepsTheSession)
               (std::vector<std::string>{"你好！我是文学创作，有什么可以帮你的吗？", "   ", "收到"}));
 }
 
-TEST_F(AIChatBotTest, AFailedCreationShowsWhyAndTheNextSendTriesAgain)
-{
-    backend().on("POST", companionCreatePath,
-                 std::vector<MockReply>{MockReply::envelope(nullptr, 500, "会话创建失败"),
-                                        MockReply::envelope({{"id", 42}})});
+TEST_F(AIChatBotTest, AFailedCreationShowsWhyAndTheNextSendTriesAgain) {
+    backend().on(
+        "POST", companionCreatePath,
+        std::vector<MockReply>{MockReply::envelope(nullptr, 500, "会话创建失败"), MockReply::envelope({{"id", 42}})});
     send("一");
     EXPECT_TRUE(waitForToast("会话创建失败"));
     EXPECT_EQ(conversationTexts(), std::vector<std::string>{"一"}) << "the user's row stays unanswered";
@@ -93,8 +87,7 @@ TEST_F(AIChatBotTest, AFailedCreationShowsWhyAndTheNextSendTriesAgain)
     EXPECT_EQ(bodies("/ai-tools/companion/session/42/message"), (std::vector<json>{{{"content", "二"}}}));
 }
 
-TEST_F(AIChatBotTest, AnAnswerThatFailsOrDoesNotReadAddsNoRow)
-{
+TEST_F(AIChatBotTest, AnAnswerThatFailsOrDoesNotReadAddsNoRow) {
     for (MockReply reply : {MockReply::envelope({{"text", "x"}}), MockReply::envelope(nullptr, 503, "稍后再试")}) {
         backend().on("POST", "/ai-tools/companion/session/42/message", reply);
         const std::size_t before = conversation().size();

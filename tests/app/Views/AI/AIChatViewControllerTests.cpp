@@ -21,33 +21,28 @@ constexpr const char* pending = "客服会话创建中，请稍后重试";
 
 class AIChatTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         backend().on("POST", sendPath, MockReply::envelope({{"id", 3}, {"content", "您好，请讲"}}));
     }
-    void openWithSession(MockReply creation)
-    {
+    void openWithSession(MockReply creation) {
         backend().on("POST", serviceCreatePath, std::move(creation));
         open(Screens::makeAIChat());
         waitForRequests("POST", serviceCreatePath, 1);
         ASSERT_TRUE(harness->waitForRepliesOnTheirWay()) << "the session's answer handled";
     }
-    void type(const std::string& text)
-    {
+    void type(const std::string& text) {
         ASSERT_TRUE(harness->tap(inputField()));
         harness->replaceText(text);
         harness->advance(0.5);
     }
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         type(text);
         tapButton("发送");
     }
 };
 
-TEST_F(AIChatTest, TheSessionOpensOnLoadAndQuestionsGoToIt)
-{
+TEST_F(AIChatTest, TheSessionOpensOnLoadAndQuestionsGoToIt) {
     openWithSession(MockReply::envelope({{"id", 7}, {"status", 0}}));
     EXPECT_EQ(navigation->topViewController()->title(), "AI 助手");
     EXPECT_EQ(bodies(serviceCreatePath), (std::vector<json>{{{"category", "other"}}}));
@@ -74,8 +69,7 @@ TEST_F(AIChatTest, TheSessionOpensOnLoadAndQuestionsGoToIt)
     EXPECT_TRUE(harness->snapshot("ai/customer-service-chat.png"));
 }
 
-TEST_F(AIChatTest, OneQuestionAtATime)
-{
+TEST_F(AIChatTest, OneQuestionAtATime) {
     openWithSession(MockReply::envelope({{"id", 7}}));
     auto answer = std::make_shared<testsupport::MockGate>();
     backend().on("POST", sendPath, MockReply::envelope({{"content", "慢慢来"}}).heldUntil(answer));
@@ -91,8 +85,7 @@ TEST_F(AIChatTest, OneQuestionAtATime)
     EXPECT_EQ(bodies(sendPath).back(), (json{{"session_id", 7}, {"content", "二"}}));
 }
 
-TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain)
-{
+TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain) {
     openWithSession(MockReply::envelope(nullptr, 500, "客服繁忙"));
     EXPECT_TRUE(waitForToast("客服繁忙")) << "the failed creation is told";
     Toast::hide();
@@ -116,8 +109,7 @@ TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain)
     EXPECT_EQ(bodies(sendPath), (std::vector<json>{{{"session_id", 8}, {"content", "在吗"}}}));
 }
 
-TEST_F(AIChatTest, AFailedQuestionShowsWhyAndTheNextOneGoes)
-{
+TEST_F(AIChatTest, AFailedQuestionShowsWhyAndTheNextOneGoes) {
     openWithSession(MockReply::envelope({{"id", 7}}));
     backend().on("POST", sendPath,
                  std::vector<MockReply>{MockReply::envelope({{"id", 1}}), MockReply::envelope({{"content", "好的"}})});

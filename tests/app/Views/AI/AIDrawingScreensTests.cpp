@@ -23,62 +23,52 @@ using testsupport::MockReply;
 
 constexpr const char* imagePath = "/ai-tools/image/generate";
 
-std::string pngBytes(const ui::Color& color)
-{
+std::string pngBytes(const ui::Color& color) {
     const std::vector<std::uint8_t> png = ui::Image::fromColor(color, {64, 48})->pngData();
     return std::string(png.begin(), png.end());
 }
 
 class AIDrawingScreensTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
-        backend().onRoot("GET", "/pictures/red.png", MockReply::text(pngBytes(ui::Color::redColor()), 200, "image/png"));
+        backend().onRoot("GET", "/pictures/red.png",
+                         MockReply::text(pngBytes(ui::Color::redColor()), 200, "image/png"));
         backend().onRoot("GET", "/pictures/blue.png",
                          MockReply::text(pngBytes(ui::Color::blueColor()), 200, "image/png"));
         backend().onRoot("GET", "/pictures/page.png", MockReply::text("<html>not found</html>", 200, "text/html"));
     }
     std::string address(const std::string& name) const { return harness->backend().origin() + "/pictures/" + name; }
-    ui::ImageView* pictureView() const
-    {
+    ui::ImageView* pictureView() const {
         return harness->find<ui::ImageView>([](const ui::ImageView& view) { return view.frame().height() == 300; });
     }
     std::shared_ptr<ui::Image> picture() const { return pictureView() ? pictureView()->image() : nullptr; }
-    bool waitForPicture()
-    {
+    bool waitForPicture() {
         const bool shown = harness->waitUntil([&] { return picture() != nullptr; });
         harness->layout();
         return shown;
     }
     // The prompt typed into whichever input the screen has.
-    void prompt(const std::string& text)
-    {
+    void prompt(const std::string& text) {
         typeInto(inputField() ? static_cast<ui::View*>(inputField()) : static_cast<ui::View*>(inputTextView()), text);
     }
     // Presses the picture for a second with a little movement, as a finger does.
-    void longPressPicture()
-    {
+    void longPressPicture() {
         const core::Rect frame = testsupport::ScreenHarness::frameInWindow(*pictureView());
         harness->drag({frame.midX(), frame.midY()}, {frame.midX() + 4, frame.midY() + 3}, 1.2);
         harness->layout();
     }
 };
 
-TEST_F(AIDrawingScreensTest, EachScreenSendsItsOwnStyleValues)
-{
+TEST_F(AIDrawingScreensTest, EachScreenSendsItsOwnStyleValues) {
     struct Case {
         const char* screen;
         const char* choice;
         const char* style;
     };
     const Case cases[] = {
-        {"drawing", nullptr, "realistic"},
-        {"drawing", "油画", "oil"},
-        {"drawing", "水彩", "watercolor"},
-        {"image", nullptr, "realistic"},
-        {"image", "油画", "oil_painting"},
-        {"image", "像素", "pixel"},
+        {"drawing", nullptr, "realistic"}, {"drawing", "油画", "oil"},        {"drawing", "水彩", "watercolor"},
+        {"image", nullptr, "realistic"},   {"image", "油画", "oil_painting"}, {"image", "像素", "pixel"},
     };
     backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", ""}}));
     for (const Case& c : cases) {
@@ -88,18 +78,17 @@ TEST_F(AIDrawingScreensTest, EachScreenSendsItsOwnStyleValues)
         open(drawing ? Screens::makeAIDrawing() : Screens::makeAIImageGenerate());
         EXPECT_EQ(navigation->topViewController()->title(), drawing ? "AI 绘画" : "AI 画图");
         EXPECT_EQ(optionRows().at(0)->numberOfSegments(), drawing ? 4 : 5);
-        if (c.choice)
-            choose(c.choice);
+        if (c.choice) choose(c.choice);
         tapButton("生成图片");
         prompt("  ");
         tapButton("生成图片");
         waitForRequests("POST", imagePath, 1);
-        EXPECT_EQ(bodies(imagePath), (std::vector<json>{{{"prompt", "  "}, {"style", c.style}}})) << "empty sends nothing";
+        EXPECT_EQ(bodies(imagePath), (std::vector<json>{{{"prompt", "  "}, {"style", c.style}}}))
+            << "empty sends nothing";
     }
 }
 
-TEST_F(AIDrawingScreensTest, DrawingShowsTheDownloadedPictureAndKeepsItThroughSilentFailures)
-{
+TEST_F(AIDrawingScreensTest, DrawingShowsTheDownloadedPictureAndKeepsItThroughSilentFailures) {
     open(Screens::makeAIDrawing());
     auto answer = std::make_shared<testsupport::MockGate>();
     backend().on("POST", imagePath, MockReply::envelope({{"image_url", address("red.png")}}).heldUntil(answer));
@@ -133,8 +122,7 @@ TEST_F(AIDrawingScreensTest, DrawingShowsTheDownloadedPictureAndKeepsItThroughSi
     EXPECT_EQ(picture(), first);
 }
 
-TEST_F(AIDrawingScreensTest, ImageGenerationSpinsWithAnEmptyPictureUntilTheAnswer)
-{
+TEST_F(AIDrawingScreensTest, ImageGenerationSpinsWithAnEmptyPictureUntilTheAnswer) {
     open(Screens::makeAIImageGenerate());
     backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
     prompt("城市夜景");
@@ -163,8 +151,7 @@ TEST_F(AIDrawingScreensTest, ImageGenerationSpinsWithAnEmptyPictureUntilTheAnswe
     EXPECT_FALSE(picture()) << "a failure leaves no picture";
 }
 
-TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce)
-{
+TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce) {
     open(Screens::makeAIImageGenerate());
     const std::filesystem::path album = ui::PhotoAlbum::directory();
     auto saved = [&] {

@@ -27,24 +27,20 @@ using testsupport::MockReply;
 
 constexpr const char* emotionPath = "/ai/emotion/recognize";
 
-json answer(const std::string& primary, double confidence, const std::vector<std::pair<std::string, double>>& rows)
-{
+json answer(const std::string& primary, double confidence, const std::vector<std::pair<std::string, double>>& rows) {
     json emotions = json::array();
-    for (const auto& [name, probability] : rows)
-        emotions.push_back({{"name", name}, {"probability", probability}});
+    for (const auto& [name, probability] : rows) emotions.push_back({{"name", name}, {"probability", probability}});
     return {{"primaryEmotion", primary}, {"confidence", confidence}, {"emotions", emotions}};
 }
 
 class AIEmotionRecognitionTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         open(std::make_shared<AIEmotionRecognitionViewController>());
     }
     // Picks `photo` through the library picker the button opens.
-    void pick(const std::shared_ptr<ui::Image>& photo)
-    {
+    void pick(const std::shared_ptr<ui::Image>& photo) {
         tapButton("选择/拍摄图片");
         harness->advance(0.5);
         auto* picker = harness->presented<ui::ImagePickerController>();
@@ -54,15 +50,13 @@ protected:
         harness->advance(0.5);
         waitFor([&] { return !harness->find<LoadingView>(); }, "the photo's encoding");
     }
-    ui::ImageView* photoView() const
-    {
+    ui::ImageView* photoView() const {
         return harness->find<ui::ImageView>([](const ui::ImageView& view) { return view.frame().height() == 250; });
     }
     static std::shared_ptr<ui::Image> photo(const ui::Color& color) { return ui::Image::fromColor(color, {40, 30}); }
 };
 
-TEST(AIEmotionPercentTest, WholePercentagesDropTheFractionAndNeverFail)
-{
+TEST(AIEmotionPercentTest, WholePercentagesDropTheFractionAndNeverFail) {
     struct Case {
         double fraction;
         const char* text;
@@ -81,19 +75,20 @@ TEST(AIEmotionPercentTest, WholePercentagesDropTheFractionAndNeverFail)
         {9.3e16, "--"},
         {1e16, "1000000000000000000"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AIEmotionRecognition::wholePercentText(c.fraction), c.text) << c.fraction;
+    for (const Case& c : cases) EXPECT_EQ(AIEmotionRecognition::wholePercentText(c.fraction), c.text) << c.fraction;
 }
 
-TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsListed)
-{
+TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsListed) {
     EXPECT_EQ(navigation->topViewController()->title(), "AI 表情识别");
-    backend().on("POST", emotionPath,
-                 std::vector<MockReply>{
-                     MockReply::envelope(answer("Happy", 0.876, {{"happy", 0.5}, {"sad", 0.29}, {"calm", 1}, {"困倦", 0.1}})),
-                     MockReply::json({{"primary_emotion", "平静"}, {"confidence", 1}, {"emotions", {{{"name", "calm"}, {"probability", 0.999}}}}}),
-                     MockReply::envelope({{"primaryEmotion", "x"}, {"emotions", json::array()}}),
-                 });
+    backend().on(
+        "POST", emotionPath,
+        std::vector<MockReply>{
+            MockReply::envelope(answer("Happy", 0.876, {{"happy", 0.5}, {"sad", 0.29}, {"calm", 1}, {"困倦", 0.1}})),
+            MockReply::json({{"primary_emotion", "平静"},
+                             {"confidence", 1},
+                             {"emotions", {{{"name", "calm"}, {"probability", 0.999}}}}}),
+            MockReply::envelope({{"primaryEmotion", "x"}, {"emotions", json::array()}}),
+        });
     pick(photo(ui::Color::redColor()));
     ASSERT_TRUE(photoView());
     EXPECT_TRUE(photoView()->image()) << "the photo shows once encoded";
@@ -125,29 +120,26 @@ TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsList
     EXPECT_TRUE(harness->findByText("平静: 99%"));
 }
 
-TEST(AIEmotionNameTest, EnglishNamesReadInChineseAndOthersAsTheyCame)
-{
+TEST(AIEmotionNameTest, EnglishNamesReadInChineseAndOthersAsTheyCame) {
     struct Case {
         const char* name;
         const char* shown;
     };
     const Case cases[] = {
-        {"happy", "开心"},    {"HAPPY", "开心"},   {"sad", "悲伤"},      {"calm", "平静"},    {"angry", "愤怒"},
-        {"surprised", "惊讶"}, {"fear", "恐惧"},   {"disgust", "厌恶"},  {"neutral", "中性"}, {"开心", "开心"},
+        {"happy", "开心"},      {"HAPPY", "开心"}, {"sad", "悲伤"},      {"calm", "平静"},    {"angry", "愤怒"},
+        {"surprised", "惊讶"},  {"fear", "恐惧"},  {"disgust", "厌恶"},  {"neutral", "中性"}, {"开心", "开心"},
         {"wistful", "wistful"}, {"", ""},          {"happy ", "happy "},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AIEmotionRecognition::emotionText(c.name), c.shown) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(AIEmotionRecognition::emotionText(c.name), c.shown) << c.name;
 }
 
-TEST_F(AIEmotionRecognitionTest, AnAnswerAboutAPhotoNoLongerShownIsDropped)
-{
+TEST_F(AIEmotionRecognitionTest, AnAnswerAboutAPhotoNoLongerShownIsDropped) {
     // The first photo's answer is held until the second photo's answer is on screen.
     auto calls = std::make_shared<std::atomic<int>>(0);
     auto firstAnswer = std::make_shared<testsupport::MockGate>();
     backend().on("POST", emotionPath, [calls, firstAnswer](const testsupport::RecordedRequest&) {
         return ++*calls == 1 ? MockReply::envelope(answer("旧", 0.1, {{"old", 0.1}})).heldUntil(firstAnswer)
-                            : MockReply::envelope(answer("新", 0.9, {{"new", 0.9}}));
+                             : MockReply::envelope(answer("新", 0.9, {{"new", 0.9}}));
     });
     pick(photo(ui::Color::redColor()));
     waitForRequests("POST", emotionPath, 1);
@@ -161,8 +153,7 @@ TEST_F(AIEmotionRecognitionTest, AnAnswerAboutAPhotoNoLongerShownIsDropped)
     EXPECT_FALSE(harness->findByText("old: 10%"));
 }
 
-TEST_F(AIEmotionRecognitionTest, APhotoIsEncodedOffTheMainQueueAndASecondPickWaits)
-{
+TEST_F(AIEmotionRecognitionTest, APhotoIsEncodedOffTheMainQueueAndASecondPickWaits) {
     backend().on("POST", emotionPath, MockReply::envelope(answer("开心", 0.5, {{"happy", 0.5}})));
     testsupport::HeldPictureQueue held;
     tapButton("选择/拍摄图片");
@@ -186,8 +177,7 @@ TEST_F(AIEmotionRecognitionTest, APhotoIsEncodedOffTheMainQueueAndASecondPickWai
     EXPECT_EQ(backend().requests("POST", emotionPath).size(), 1u);
 }
 
-TEST_F(AIEmotionRecognitionTest, ACancelledPickChangesNothing)
-{
+TEST_F(AIEmotionRecognitionTest, ACancelledPickChangesNothing) {
     tapButton("选择/拍摄图片");
     harness->advance(0.5);
     auto* picker = harness->presented<ui::ImagePickerController>();

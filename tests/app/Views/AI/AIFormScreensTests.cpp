@@ -46,24 +46,67 @@ struct FormScreen {
     const char* shown;
 };
 
-const std::vector<FormScreen>& formScreens()
-{
+const std::vector<FormScreen>& formScreens() {
     static const std::vector<FormScreen> screens = {
-        {"summary", Screens::makeAISummary, "AI 摘要", "/ai/summary", Input::textView, "请粘贴需要摘要的文章内容...",
-         "生成摘要", "生成中...", {{"summary", "一段摘要"}}, "一段摘要"},
-        {"polish", Screens::makeAIPolish, "AI 润色", "/ai/polish", Input::textView, "请输入需要润色的文本...",
-         "开始润色", "润色中...", {{"polishedText", "润色后的文本"}}, "润色后的文本"},
-        {"programming", Screens::makeAIProgramming, "AI 编程", "/ai/programming", Input::textView,
-         "描述你想要实现的功能...", "生成代码", "生成中...", {{"code", "print(1)"}, {"language", "python"}},
+        {"summary",
+         Screens::makeAISummary,
+         "AI 摘要",
+         "/ai/summary",
+         Input::textView,
+         "请粘贴需要摘要的文章内容...",
+         "生成摘要",
+         "生成中...",
+         {{"summary", "一段摘要"}},
+         "一段摘要"},
+        {"polish",
+         Screens::makeAIPolish,
+         "AI 润色",
+         "/ai/polish",
+         Input::textView,
+         "请输入需要润色的文本...",
+         "开始润色",
+         "润色中...",
+         {{"polishedText", "润色后的文本"}},
+         "润色后的文本"},
+        {"programming",
+         Screens::makeAIProgramming,
+         "AI 编程",
+         "/ai/programming",
+         Input::textView,
+         "描述你想要实现的功能...",
+         "生成代码",
+         "生成中...",
+         {{"code", "print(1)"}, {"language", "python"}},
          "print(1)"},
-        {"story", [] { return std::make_shared<AIStoryWriterViewController>(); }, "AI 故事创作", "/ai/story/generate",
-         Input::textField, nullptr, "开始创作", nullptr, {{"title", "标题"}, {"content", "从前有一座山。"}},
+        {"story",
+         [] { return std::make_shared<AIStoryWriterViewController>(); },
+         "AI 故事创作",
+         "/ai/story/generate",
+         Input::textField,
+         nullptr,
+         "开始创作",
+         nullptr,
+         {{"title", "标题"}, {"content", "从前有一座山。"}},
          "从前有一座山。"},
-        {"code", [] { return std::make_shared<AICodeAssistantViewController>(); }, "AI 编程助手", "/ai/code/assist",
-         Input::textView, nullptr, "执行", nullptr, {{"result", "func f() {\n    return\n}"}},
+        {"code",
+         [] { return std::make_shared<AICodeAssistantViewController>(); },
+         "AI 编程助手",
+         "/ai/code/assist",
+         Input::textView,
+         nullptr,
+         "执行",
+         nullptr,
+         {{"result", "func f() {\n    return\n}"}},
          "func f() {\n    return\n}"},
-        {"battle", Screens::makeAIBattleAnalysis, "AI 对局分析", "/ai-tools/data-analysis/analyze", Input::textField,
-         nullptr, "分析对局", nullptr, {{"summary", "发挥稳定"}, {"keyMoments", "第 3 回合"}, {"suggestions", "多练道具"}},
+        {"battle",
+         Screens::makeAIBattleAnalysis,
+         "AI 对局分析",
+         "/ai-tools/data-analysis/analyze",
+         Input::textField,
+         nullptr,
+         "分析对局",
+         nullptr,
+         {{"summary", "发挥稳定"}, {"keyMoments", "第 3 回合"}, {"suggestions", "多练道具"}},
          "发挥稳定"},
     };
     return screens;
@@ -71,20 +114,17 @@ const std::vector<FormScreen>& formScreens()
 
 class AIFormScreensTest : public AIScreenTest {
 protected:
-    void open(const FormScreen& screen)
-    {
+    void open(const FormScreen& screen) {
         harness->backend().clearRequests();
         AIScreenTest::open(screen.make());
         ASSERT_EQ(navigation->topViewController()->title(), screen.title);
     }
-    ui::View* input(const FormScreen& screen) const
-    {
+    ui::View* input(const FormScreen& screen) const {
         return screen.input == Input::textView ? static_cast<ui::View*>(inputTextView())
                                                : static_cast<ui::View*>(inputField());
     }
     // Types `text` into the screen's input and taps its button.
-    void send(const FormScreen& screen, const std::string& text)
-    {
+    void send(const FormScreen& screen, const std::string& text) {
         typeInto(input(screen), text);
         tapButton(screen.button);
     }
@@ -92,15 +132,14 @@ protected:
     bool shows(const std::string& text) const { return harness->findByText(text) != nullptr; }
     // Whether a segment's title fits its segment on one line, in the wider (selected) font and
     // with the room the control keeps at its sides.
-    static bool titleFits(const ui::SegmentedControl& row, int index)
-    {
-        ui::TextLayout title(ui::AttributedString(row.titleForSegment(index), row.titleTextAttributes(ui::ControlState::Selected)));
+    static bool titleFits(const ui::SegmentedControl& row, int index) {
+        ui::TextLayout title(
+            ui::AttributedString(row.titleForSegment(index), row.titleTextAttributes(ui::ControlState::Selected)));
         return title.size().width <= row.segmentRect(index).width() - 8;
     }
 };
 
-TEST_F(AIFormScreensTest, EachChoiceSendsItsWireValue)
-{
+TEST_F(AIFormScreensTest, EachChoiceSendsItsWireValue) {
     struct Case {
         const char* screen;
         std::vector<std::string> choices;
@@ -121,7 +160,9 @@ TEST_F(AIFormScreensTest, EachChoiceSendsItsWireValue)
         {"code", {}, "x", {{"code", "x"}, {"language", "swift"}, {"action", "generate"}}},
         {"code", {"Go", "Bug 修复"}, "x", {{"code", "x"}, {"language", "go"}, {"action", "fix"}}},
         {"code", {"Java", "代码解释"}, " ", {{"code", " "}, {"language", "java"}, {"action", "explain"}}},
-        {"battle", {}, "731",
+        {"battle",
+         {},
+         "731",
          {{"game_id", 0}, {"analysis_type", "performance"}, {"time_range", "week"}, {"user_game_data", "731"}}},
     };
     for (const Case& c : cases) {
@@ -130,8 +171,7 @@ TEST_F(AIFormScreensTest, EachChoiceSendsItsWireValue)
         SCOPED_TRACE(std::string(c.screen) + " " + c.body.dump());
         harness->backend().on("POST", screen.path, MockReply::envelope(screen.reply));
         open(screen);
-        for (const std::string& choice : c.choices)
-            choose(choice);
+        for (const std::string& choice : c.choices) choose(choice);
         send(screen, c.input);
         waitForRequests("POST", screen.path, 1);
         const auto sent = bodies(screen.path);
@@ -140,8 +180,7 @@ TEST_F(AIFormScreensTest, EachChoiceSendsItsWireValue)
     }
 }
 
-TEST_F(AIFormScreensTest, EmptyInputOrTheHintSendsNothing)
-{
+TEST_F(AIFormScreensTest, EmptyInputOrTheHintSendsNothing) {
     for (const FormScreen& screen : formScreens()) {
         SCOPED_TRACE(screen.name);
         open(screen);
@@ -166,8 +205,7 @@ TEST_F(AIFormScreensTest, EmptyInputOrTheHintSendsNothing)
     }
 }
 
-TEST_F(AIFormScreensTest, TheButtonIsBusyUntilTheReplyAndBareOrEnvelopeRepliesShow)
-{
+TEST_F(AIFormScreensTest, TheButtonIsBusyUntilTheReplyAndBareOrEnvelopeRepliesShow) {
     for (const FormScreen& screen : formScreens()) {
         for (bool inEnvelope : {false, true}) {
             SCOPED_TRACE(std::string(screen.name) + (inEnvelope ? " envelope" : " bare"));
@@ -193,8 +231,7 @@ TEST_F(AIFormScreensTest, TheButtonIsBusyUntilTheReplyAndBareOrEnvelopeRepliesSh
     }
 }
 
-TEST_F(AIFormScreensTest, FailuresShowTheUserMessageAndKeepTheResult)
-{
+TEST_F(AIFormScreensTest, FailuresShowTheUserMessageAndKeepTheResult) {
     struct Case {
         const char* what;
         MockReply reply;
@@ -226,8 +263,7 @@ TEST_F(AIFormScreensTest, FailuresShowTheUserMessageAndKeepTheResult)
     }
 }
 
-TEST_F(AIFormScreensTest, AReplyAfterTheScreenClosedChangesNothing)
-{
+TEST_F(AIFormScreensTest, AReplyAfterTheScreenClosedChangesNothing) {
     for (const FormScreen& screen : formScreens()) {
         SCOPED_TRACE(screen.name);
         auto answer = std::make_shared<testsupport::MockGate>();
@@ -244,8 +280,7 @@ TEST_F(AIFormScreensTest, AReplyAfterTheScreenClosedChangesNothing)
     }
 }
 
-TEST_F(AIFormScreensTest, RepliesFillOnlyTheirOwnViews)
-{
+TEST_F(AIFormScreensTest, RepliesFillOnlyTheirOwnViews) {
     struct Case {
         const char* screen;
         json reply;
@@ -256,7 +291,10 @@ TEST_F(AIFormScreensTest, RepliesFillOnlyTheirOwnViews)
         {"polish", {{"polished_text", "蛇形键"}}, {"蛇形键"}, {}},
         {"programming", {{"code", "fmt.Println()"}, {"language", "swift"}}, {"fmt.Println()"}, {"swift"}},
         {"story", {{"title", "山中记"}, {"content", "故事正文"}}, {"故事正文"}, {"山中记"}},
-        {"battle", {{"summary", "总结"}, {"key_moments", "关键"}, {"suggestions", "建议"}}, {"总结", "关键", "建议"}, {}},
+        {"battle",
+         {{"summary", "总结"}, {"key_moments", "关键"}, {"suggestions", "建议"}},
+         {"总结", "关键", "建议"},
+         {}},
     };
     for (const Case& c : cases) {
         const FormScreen& screen = *std::find_if(formScreens().begin(), formScreens().end(),
@@ -266,21 +304,19 @@ TEST_F(AIFormScreensTest, RepliesFillOnlyTheirOwnViews)
         open(screen);
         send(screen, "输入");
         waitFor([&] { return shows(c.shown.front()); }, "the result");
-        for (const std::string& text : c.shown)
-            EXPECT_TRUE(shows(text)) << text;
-        for (const std::string& text : c.notShown)
-            EXPECT_FALSE(shows(text)) << text;
+        for (const std::string& text : c.shown) EXPECT_TRUE(shows(text)) << text;
+        for (const std::string& text : c.notShown) EXPECT_FALSE(shows(text)) << text;
     }
 }
 
-TEST_F(AIFormScreensTest, AnAnalysisWithoutKeyMomentsEmptiesTheirView)
-{
+TEST_F(AIFormScreensTest, AnAnalysisWithoutKeyMomentsEmptiesTheirView) {
     const char* path = "/ai-tools/data-analysis/analyze";
-    harness->backend().on("POST", path,
-                          std::vector<MockReply>{
-                              MockReply::envelope({{"summary", "第一次"}, {"keyMoments", "残局"}, {"suggestions", "多练"}}),
-                              MockReply::envelope({{"summary", std::string(300, 'x')}, {"suggestions", "少冒进"}}),
-                          });
+    harness->backend().on(
+        "POST", path,
+        std::vector<MockReply>{
+            MockReply::envelope({{"summary", "第一次"}, {"keyMoments", "残局"}, {"suggestions", "多练"}}),
+            MockReply::envelope({{"summary", std::string(300, 'x')}, {"suggestions", "少冒进"}}),
+        });
     open(formScreens().back());
     send(formScreens().back(), "731");
     waitFor([&] { return shows("残局"); }, "the first analysis");
@@ -293,8 +329,7 @@ TEST_F(AIFormScreensTest, AnAnalysisWithoutKeyMomentsEmptiesTheirView)
     EXPECT_GT(summary->frame().height(), 40) << "a long summary wraps";
 }
 
-TEST_F(AIFormScreensTest, CodeShowsVerbatimInTheMonospacedFont)
-{
+TEST_F(AIFormScreensTest, CodeShowsVerbatimInTheMonospacedFont) {
     for (const char* name : {"code", "programming"}) {
         SCOPED_TRACE(name);
         const FormScreen& screen = *std::find_if(formScreens().begin(), formScreens().end(),
@@ -310,15 +345,13 @@ TEST_F(AIFormScreensTest, CodeShowsVerbatimInTheMonospacedFont)
     }
 }
 
-TEST_F(AIFormScreensTest, EachScreenShowsItsResultUnderTheKeptInputLegibly)
-{
+TEST_F(AIFormScreensTest, EachScreenShowsItsResultUnderTheKeptInputLegibly) {
     for (const FormScreen& screen : formScreens()) {
         SCOPED_TRACE(screen.name);
         harness->backend().on("POST", screen.path, MockReply::envelope(screen.reply));
         open(screen);
         // The longest option is shown chosen: "JavaScript" beside "Go" whole, not cut.
-        if (std::string(screen.name) == "code")
-            choose("JavaScript");
+        if (std::string(screen.name) == "code") choose("JavaScript");
         send(screen, "最近的比赛回顾与心得");
         waitFor([&] { return shows(screen.shown); }, "the result");
         dismissKeyboard();

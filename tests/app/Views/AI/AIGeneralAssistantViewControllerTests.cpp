@@ -19,21 +19,18 @@ constexpr const char* greeting = "你好！我是全能 AI 助手，有什么可
 
 class AIGeneralAssistantTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         backend().on("POST", assistantPath, MockReply::envelope({{"content", "好的"}}));
         open(Screens::makeAIGeneralAssistant());
     }
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         typeInto(inputTextView(), text);
         ASSERT_TRUE(harness->tap(buttonWithSymbol("paperplane.fill")));
     }
 };
 
-TEST_F(AIGeneralAssistantTest, GreetsOnOpeningAndSendsNothing)
-{
+TEST_F(AIGeneralAssistantTest, GreetsOnOpeningAndSendsNothing) {
     EXPECT_EQ(navigation->topViewController()->title(), "AI 助手");
     const auto rows = conversation();
     ASSERT_EQ(rows.size(), 1u);
@@ -47,13 +44,13 @@ TEST_F(AIGeneralAssistantTest, GreetsOnOpeningAndSendsNothing)
     EXPECT_TRUE(harness->snapshot("ai/general-assistant.png"));
 }
 
-TEST_F(AIGeneralAssistantTest, AQuickActionReplacesTheTextAndSendsItsPrompt)
-{
+TEST_F(AIGeneralAssistantTest, AQuickActionReplacesTheTextAndSendsItsPrompt) {
     typeInto(inputTextView(), "随便写点");
     ASSERT_TRUE(harness->tap(buttonTitled("翻译文本")));
     EXPECT_EQ(textOf(inputTextView()), "");
     waitFor([&] { return conversation().size() == 3; }, "the answer");
-    EXPECT_EQ(bodies(assistantPath), (std::vector<json>{{{"type", "AI助手"}, {"context", "翻译：Hello, how are you?"}}}));
+    EXPECT_EQ(bodies(assistantPath),
+              (std::vector<json>{{{"type", "AI助手"}, {"context", "翻译：Hello, how are you?"}}}));
     const auto rows = conversation();
     EXPECT_EQ(rows[1].text, "翻译：Hello, how are you?");
     EXPECT_EQ(rows[1].alignment, ui::TextAlignment::Right);
@@ -62,8 +59,7 @@ TEST_F(AIGeneralAssistantTest, AQuickActionReplacesTheTextAndSendsItsPrompt)
     EXPECT_FALSE(harness->findContainingText("随便写点"));
 }
 
-TEST_F(AIGeneralAssistantTest, EachMessageGoesAloneAndAnswersLandInArrivalOrder)
-{
+TEST_F(AIGeneralAssistantTest, EachMessageGoesAloneAndAnswersLandInArrivalOrder) {
     // The first message's answer is held until the second's has landed.
     auto slow = std::make_shared<testsupport::MockGate>();
     backend().on("POST", assistantPath, [slow](const testsupport::RecordedRequest& request) {
@@ -82,8 +78,7 @@ TEST_F(AIGeneralAssistantTest, EachMessageGoesAloneAndAnswersLandInArrivalOrder)
     EXPECT_EQ(conversationTexts(), (std::vector<std::string>{greeting, "慢", "   ", "答   ", "答慢"}));
 }
 
-TEST_F(AIGeneralAssistantTest, AFailureShowsWhyAndAddsNoRow)
-{
+TEST_F(AIGeneralAssistantTest, AFailureShowsWhyAndAddsNoRow) {
     backend().on("POST", assistantPath, MockReply::envelope({{"text", "x"}}));
     send("你好");
     EXPECT_TRUE(waitForToast("数据解析失败: "));

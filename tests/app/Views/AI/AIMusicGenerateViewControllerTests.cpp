@@ -26,8 +26,7 @@ const std::string shortTrack = testsupport::waveBytes(8000, 1, 8000 * 2 * 3 / 2)
 
 class AIMusicGenerateTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         backend().onRoot("GET", "/audio/track.wav", MockReply::text(track, 200, "audio/wav"));
         backend().onRoot("GET", "/audio/short.wav", MockReply::text(shortTrack, 200, "audio/wav"));
@@ -36,8 +35,7 @@ protected:
         open(std::make_shared<AIMusicGenerateViewController>());
     }
     std::string address(const std::string& name) const { return harness->backend().origin() + "/audio/" + name; }
-    ui::Button* playButton() const
-    {
+    ui::Button* playButton() const {
         return harness->find<ui::Button>([](const ui::Button& button) {
             const std::string symbol = ScreenHarness::symbolName(button);
             return symbol == "play.circle.fill" || symbol == "pause.circle.fill";
@@ -45,26 +43,21 @@ protected:
     }
     std::string playSymbol() const { return playButton() ? ScreenHarness::symbolName(*playButton()) : ""; }
     // Generates a track whose answer names `audioUrl`.
-    void generate(const std::string& audioUrl)
-    {
+    void generate(const std::string& audioUrl) {
         backend().on("POST", musicPath, MockReply::envelope({{"audio_url", audioUrl}}));
         const std::size_t before = backend().requests("POST", musicPath).size();
-        if (inputField()->text().empty())
-            typeInto(inputField(), "夏日海边");
+        if (inputField()->text().empty()) typeInto(inputField(), "夏日海边");
         tapButton("生成音乐");
         waitForRequests("POST", musicPath, before + 1);
     }
-    std::size_t reads(const std::string& name) const
-    {
+    std::size_t reads(const std::string& name) const {
         return harness->backend().requests("GET", "/audio/" + name).size();
     }
-    void tapPlay()
-    {
+    void tapPlay() {
         ASSERT_TRUE(harness->scrollTo(playButton()));
         ASSERT_TRUE(harness->tap(playButton()));
     }
-    bool waitForSymbol(const std::string& symbol)
-    {
+    bool waitForSymbol(const std::string& symbol) {
         const bool shown = harness->waitUntil([&] { return playSymbol() == symbol; });
         harness->layout();
         EXPECT_TRUE(shown) << symbol << "; toasts: " << testing::PrintToString(harness->toastTexts());
@@ -72,8 +65,7 @@ protected:
     }
 };
 
-TEST_F(AIMusicGenerateTest, BodiesAndAddressesThatAreNoTrack)
-{
+TEST_F(AIMusicGenerateTest, BodiesAndAddressesThatAreNoTrack) {
     EXPECT_EQ(navigation->topViewController()->title(), "AI 音乐创作");
     EXPECT_TRUE(harness->findByText("0:00 / 0:00"));
     ASSERT_TRUE(playButton());
@@ -99,8 +91,7 @@ TEST_F(AIMusicGenerateTest, BodiesAndAddressesThatAreNoTrack)
     EXPECT_TRUE(testsupport::ScreenHarness::isEnabled(*buttonTitled("生成音乐")));
 }
 
-TEST_F(AIMusicGenerateTest, PlayPausesAndPlayAgainReadsTheTrackAnew)
-{
+TEST_F(AIMusicGenerateTest, PlayPausesAndPlayAgainReadsTheTrackAnew) {
     generate(address("track.wav"));
     ASSERT_TRUE(ScreenHarness::isEnabled(*playButton()));
     EXPECT_EQ(playSymbol(), "play.circle.fill");
@@ -124,23 +115,20 @@ TEST_F(AIMusicGenerateTest, PlayPausesAndPlayAgainReadsTheTrackAnew)
     EXPECT_EQ(reads("track.wav"), 2u) << "the track is read anew and starts from its beginning";
 }
 
-TEST_F(AIMusicGenerateTest, ThePlaySymbolComesBackAtTheEndAndTheNextTapPlaysAgain)
-{
+TEST_F(AIMusicGenerateTest, ThePlaySymbolComesBackAtTheEndAndTheNextTapPlaysAgain) {
     generate(address("short.wav"));
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     EXPECT_TRUE(harness->findByText("0:00 / 0:01"));
     // The short track is decoded whole before it starts: the clock alone carries it to its end.
-    for (int step = 0; step < 30 && playSymbol() == "pause.circle.fill"; ++step)
-        harness->advance(0.1);
+    for (int step = 0; step < 30 && playSymbol() == "pause.circle.fill"; ++step) harness->advance(0.1);
     EXPECT_TRUE(waitForSymbol("play.circle.fill")) << "the play symbol is back at the end";
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     EXPECT_EQ(reads("short.wav"), 2u);
 }
 
-TEST_F(AIMusicGenerateTest, TapsWhileTheTrackIsReadAreIgnored)
-{
+TEST_F(AIMusicGenerateTest, TapsWhileTheTrackIsReadAreIgnored) {
     auto read = std::make_shared<testsupport::MockGate>();
     backend().onRoot("GET", "/audio/slow.wav", MockReply::text(track, 200, "audio/wav").heldUntil(read));
     generate(address("slow.wav"));
@@ -156,8 +144,7 @@ TEST_F(AIMusicGenerateTest, TapsWhileTheTrackIsReadAreIgnored)
     EXPECT_EQ(playSymbol(), "pause.circle.fill");
 }
 
-TEST_F(AIMusicGenerateTest, BytesThatAreNoSoundShowPlaybackFailed)
-{
+TEST_F(AIMusicGenerateTest, BytesThatAreNoSoundShowPlaybackFailed) {
     for (const char* name : {"page.wav", "missing.wav"}) {
         SCOPED_TRACE(name);
         Toast::hide();
@@ -169,8 +156,7 @@ TEST_F(AIMusicGenerateTest, BytesThatAreNoSoundShowPlaybackFailed)
     }
 }
 
-TEST_F(AIMusicGenerateTest, ANewTrackWaitsForTheNextStart)
-{
+TEST_F(AIMusicGenerateTest, ANewTrackWaitsForTheNextStart) {
     generate(address("track.wav"));
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));

@@ -25,23 +25,20 @@ using testsupport::SampleBackend;
 
 class AISampleRoutesTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         sample = std::make_unique<SampleBackend>();
         ASSERT_TRUE(sample->running()) << sample->failure();
         NetworkService::setBaseURLOverride(sample->baseURL());
         ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         AIScreenTest::TearDown();
         CacheService::shared().clearUser();
         sample.reset();
     }
     // Waits (real time, bounded) until the window shows a text containing `part`.
-    bool waitForText(const std::string& part)
-    {
+    bool waitForText(const std::string& part) {
         const bool shown = harness->waitUntil([&] { return harness->findContainingText(part) != nullptr; }, 10);
         harness->layout();
         return shown;
@@ -50,8 +47,7 @@ protected:
     std::unique_ptr<SampleBackend> sample;
 };
 
-TEST_F(AISampleRoutesTest, FormAssistantsShowTheSampleAnswers)
-{
+TEST_F(AISampleRoutesTest, FormAssistantsShowTheSampleAnswers) {
     enum class Input { textView, textField };
     struct Case {
         const char* name;
@@ -62,33 +58,47 @@ TEST_F(AISampleRoutesTest, FormAssistantsShowTheSampleAnswers)
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"summary", Screens::makeAISummary, {"适中"}, Input::textView, "生成摘要", {"（适中摘要）本文主要讲述：赛季回顾"}},
+        {"summary",
+         Screens::makeAISummary,
+         {"适中"},
+         Input::textView,
+         "生成摘要",
+         {"（适中摘要）本文主要讲述：赛季回顾"}},
         {"polish", Screens::makeAIPolish, {"友好"}, Input::textView, "开始润色", {"【友好】赛季回顾"}},
         {"programming", Screens::makeAIProgramming, {"Python"}, Input::textView, "生成代码", {"# 赛季回顾"}},
-        {"story", [] { return std::make_shared<AIStoryWriterViewController>(); }, {"科幻", "长篇"}, Input::textField,
-         "开始创作", {"第3章：在科幻的世界里"}},
-        {"code", [] { return std::make_shared<AICodeAssistantViewController>(); }, {"Bug 修复"}, Input::textView, "执行",
+        {"story",
+         [] { return std::make_shared<AIStoryWriterViewController>(); },
+         {"科幻", "长篇"},
+         Input::textField,
+         "开始创作",
+         {"第3章：在科幻的世界里"}},
+        {"code",
+         [] { return std::make_shared<AICodeAssistantViewController>(); },
+         {"Bug 修复"},
+         Input::textView,
+         "执行",
          {"Bug 修复（swift）"}},
-        {"battle", Screens::makeAIBattleAnalysis, {}, Input::textField, "分析对局",
+        {"battle",
+         Screens::makeAIBattleAnalysis,
+         {},
+         Input::textField,
+         "分析对局",
          {"对局 赛季回顾", "残局处理出色", "多练习道具投掷"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.make());
-        for (const std::string& choice : c.choices)
-            choose(choice);
+        for (const std::string& choice : c.choices) choose(choice);
         typeInto(c.input == Input::textView ? static_cast<ui::View*>(inputTextView())
                                             : static_cast<ui::View*>(inputField()),
                  "赛季回顾");
         tapButton(c.button);
-        for (const std::string& part : c.shown)
-            EXPECT_TRUE(waitForText(part)) << part;
+        for (const std::string& part : c.shown) EXPECT_TRUE(waitForText(part)) << part;
         EXPECT_TRUE(harness->toastTexts().empty());
     }
 }
 
-TEST_F(AISampleRoutesTest, ChatsGetTheirAnswers)
-{
+TEST_F(AISampleRoutesTest, ChatsGetTheirAnswers) {
     open(Screens::makeAIChatBot());
     choose("游戏达人");
     typeInto(inputTextView(), "怎么上分");
@@ -108,8 +118,7 @@ TEST_F(AISampleRoutesTest, ChatsGetTheirAnswers)
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(AISampleRoutesTest, PicturesAndTracksComeFromTheBackEndItself)
-{
+TEST_F(AISampleRoutesTest, PicturesAndTracksComeFromTheBackEndItself) {
     open(std::make_shared<AIEmotionRecognitionViewController>());
     tapButton("选择/拍摄图片");
     harness->advance(0.5);
@@ -120,7 +129,8 @@ TEST_F(AISampleRoutesTest, PicturesAndTracksComeFromTheBackEndItself)
         open(make());
         typeInto(inputField() ? static_cast<ui::View*>(inputField()) : static_cast<ui::View*>(inputTextView()), "星空");
         tapButton("生成图片");
-        auto* picture = harness->find<ui::ImageView>([](const ui::ImageView& view) { return view.frame().height() == 300; });
+        auto* picture =
+            harness->find<ui::ImageView>([](const ui::ImageView& view) { return view.frame().height() == 300; });
         ASSERT_TRUE(picture);
         EXPECT_TRUE(harness->waitUntil([&] { return picture->image() != nullptr; }, 10)) << "drawn on loopback";
     }

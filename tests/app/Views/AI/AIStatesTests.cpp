@@ -33,8 +33,8 @@ using testsupport::ScreenHarness;
 using testsupport::snapshotState;
 
 // A question a user types in one go: longer than a line, with no break of its own.
-const std::string longQuestion =
-    "周末的城市联赛我们战队报了名，小组赛在周六上午，淘汰赛在周日下午，想请你帮我安排一下训练计划，并说说每个位置该重点练什么。";
+const std::string longQuestion = "周末的城市联赛我们战队报了名，小组赛在周六上午，淘汰赛在周日下午，想请你帮我安排一下"
+                                 "训练计划，并说说每个位置该重点练什么。";
 // An answer that takes long to read: several paragraphs, more than a screen holds at once.
 const std::string longAnswer =
     "好的，下面是一份为期五天的训练计划，按位置分开说明。\n\n"
@@ -56,8 +56,7 @@ struct Chat {
     const char* failedMark;
 };
 
-const std::vector<Chat>& chats()
-{
+const std::vector<Chat>& chats() {
     static const std::vector<Chat> all = {
         {"chat-bot", Screens::makeAIChatBot, InputKind::textView, "/ai-tools/companion/session/42/message",
          "选好聊天伙伴，发一条消息开始聊天吧", "发送失败"},
@@ -80,19 +79,30 @@ struct Form {
     std::function<json(const std::string& text)> reply = nullptr;
 };
 
-const std::vector<Form>& forms()
-{
+const std::vector<Form>& forms() {
     static const std::vector<Form> all = {
         {"summary", Screens::makeAISummary, InputKind::textView, "生成摘要", "/ai/summary",
-         [](const std::string& text) { return json{{"summary", text}}; }},
+         [](const std::string& text) {
+             return json{{"summary", text}};
+         }},
         {"polish", Screens::makeAIPolish, InputKind::textView, "开始润色", "/ai/polish",
-         [](const std::string& text) { return json{{"polishedText", text}}; }},
+         [](const std::string& text) {
+             return json{{"polishedText", text}};
+         }},
         {"programming", Screens::makeAIProgramming, InputKind::textView, "生成代码", "/ai/programming",
-         [](const std::string& text) { return json{{"code", text}, {"language", "python"}}; }},
+         [](const std::string& text) {
+             return json{{"code", text}, {"language", "python"}};
+         }},
         {"story", [] { return std::make_shared<AIStoryWriterViewController>(); }, InputKind::textField, "开始创作",
-         "/ai/story/generate", [](const std::string& text) { return json{{"title", "训练计划"}, {"content", text}}; }},
+         "/ai/story/generate",
+         [](const std::string& text) {
+             return json{{"title", "训练计划"}, {"content", text}};
+         }},
         {"code", [] { return std::make_shared<AICodeAssistantViewController>(); }, InputKind::textView, "执行",
-         "/ai/code/assist", [](const std::string& text) { return json{{"result", text}}; }},
+         "/ai/code/assist",
+         [](const std::string& text) {
+             return json{{"result", text}};
+         }},
         {"battle", Screens::makeAIBattleAnalysis, InputKind::textField, "分析对局", "/ai-tools/data-analysis/analyze",
          [](const std::string& text) {
              return json{{"summary", text.substr(0, text.find('\n'))}, {"keyMoments", text}, {"suggestions", text}};
@@ -107,58 +117,51 @@ const std::vector<Form>& forms()
 
 class AIStatesTest : public AIScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIScreenTest::SetUp();
         backend().on("POST", "/ai-tools/companion/session/create", MockReply::envelope({{"id", 42}}));
         backend().on("POST", "/ai-tools/customer-service/session/create", MockReply::envelope({{"id", 7}}));
     }
 
-    ui::View* input(InputKind kind) const
-    {
-        return kind == InputKind::textView ? static_cast<ui::View*>(inputTextView()) : static_cast<ui::View*>(inputField());
+    ui::View* input(InputKind kind) const {
+        return kind == InputKind::textView ? static_cast<ui::View*>(inputTextView())
+                                           : static_cast<ui::View*>(inputField());
     }
-    void openChat(const Chat& chat)
-    {
+    void openChat(const Chat& chat) {
         open(chat.make());
         // The customer service opens its session as it opens.
         settle();
     }
     // Types `text` into the chat and sends it, leaving the keyboard up.
-    void ask(const Chat& chat, const std::string& text)
-    {
+    void ask(const Chat& chat, const std::string& text) {
         typeInto(input(chat.input), text);
-        ui::Button* send = chat.input == InputKind::textField ? buttonTitled("发送") : buttonWithSymbol("paperplane.fill");
+        ui::Button* send =
+            chat.input == InputKind::textField ? buttonTitled("发送") : buttonWithSymbol("paperplane.fill");
         ASSERT_TRUE(send);
         ASSERT_TRUE(harness->tap(send));
         settle();
     }
     // Types `text` into the form and taps its button.
-    void submit(const Form& form, const std::string& text)
-    {
+    void submit(const Form& form, const std::string& text) {
         typeInto(input(form.input), text);
         tapButton(form.button);
     }
 
     // Height of `view` a user sees between the navigation bar and the keyboard, in points.
-    double heightAboveKeyboard(const ui::View& view) const
-    {
+    double heightAboveKeyboard(const ui::View& view) const {
         const core::Rect frame = ScreenHarness::frameInWindow(view);
         const double top = ScreenHarness::frameInWindow(navigation->navigationBar()).maxY();
         const double bottom = ui::Keyboard::shared().frame().minY();
         return std::min(frame.maxY(), bottom) - std::max(frame.minY(), top);
     }
     // Scrolls as a finger would, as far as the content goes, until `view` clears the keyboard.
-    void scrollAboveKeyboard(ui::View& view)
-    {
+    void scrollAboveKeyboard(ui::View& view) {
         harness->layout();
         for (ui::View* ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
             auto* scrollView = dynamic_cast<ui::ScrollView*>(ancestor);
-            if (!scrollView)
-                continue;
+            if (!scrollView) continue;
             const double below = ScreenHarness::frameInWindow(view).maxY() - ui::Keyboard::shared().frame().minY();
-            if (below <= 0)
-                return;
+            if (below <= 0) return;
             const core::Point offset = scrollView->contentOffset();
             harness->scrollTo(*scrollView,
                               {offset.x, std::min(offset.y + below + 8, scrollView->maximumContentOffset().y)});
@@ -170,8 +173,7 @@ protected:
 
 // ---- The chats ---------------------------------------------------------------------------------------
 
-TEST_F(AIStatesTest, AConversationNotYetBegunSaysHowToBegin)
-{
+TEST_F(AIStatesTest, AConversationNotYetBegunSaysHowToBegin) {
     for (const Chat& chat : chats()) {
         SCOPED_TRACE(chat.name);
         openChat(chat);
@@ -182,8 +184,7 @@ TEST_F(AIStatesTest, AConversationNotYetBegunSaysHowToBegin)
     }
 }
 
-TEST_F(AIStatesTest, OfflineAQuestionStaysAndTheChatSaysWhyNoAnswerCame)
-{
+TEST_F(AIStatesTest, OfflineAQuestionStaysAndTheChatSaysWhyNoAnswerCame) {
     for (const Chat& chat : chats()) {
         SCOPED_TRACE(chat.name);
         backend().on("POST", chat.path, MockReply::drop());
@@ -208,8 +209,7 @@ TEST_F(AIStatesTest, OfflineAQuestionStaysAndTheChatSaysWhyNoAnswerCame)
     }
 }
 
-TEST_F(AIStatesTest, TheCustomerServiceOfflineFromTheStart)
-{
+TEST_F(AIStatesTest, TheCustomerServiceOfflineFromTheStart) {
     backend().on("POST", "/ai-tools/customer-service/session/create", MockReply::drop());
     open(Screens::makeAIChat());
     waitForRequests("POST", "/ai-tools/customer-service/session/create", 1);
@@ -224,8 +224,7 @@ TEST_F(AIStatesTest, TheCustomerServiceOfflineFromTheStart)
     EXPECT_TRUE(picture("customer-service-no-session-later"));
 }
 
-TEST_F(AIStatesTest, ALongQuestionAndALongAnswerReadWhole)
-{
+TEST_F(AIStatesTest, ALongQuestionAndALongAnswerReadWhole) {
     for (const Chat& chat : chats()) {
         SCOPED_TRACE(chat.name);
         backend().on("POST", chat.path, MockReply::envelope({{"content", longAnswer}}));
@@ -239,8 +238,7 @@ TEST_F(AIStatesTest, ALongQuestionAndALongAnswerReadWhole)
     }
 }
 
-TEST_F(AIStatesTest, WithTheKeyboardUpAChatsInputAndSendStayInSight)
-{
+TEST_F(AIStatesTest, WithTheKeyboardUpAChatsInputAndSendStayInSight) {
     for (const Chat& chat : chats()) {
         SCOPED_TRACE(chat.name);
         openChat(chat);
@@ -254,8 +252,7 @@ TEST_F(AIStatesTest, WithTheKeyboardUpAChatsInputAndSendStayInSight)
 
 // ---- The forms -----------------------------------------------------------------------------------
 
-TEST_F(AIStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped)
-{
+TEST_F(AIStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped) {
     for (const Form& form : forms()) {
         SCOPED_TRACE(form.name);
         backend().on("POST", form.path, MockReply::drop());
@@ -273,11 +270,9 @@ TEST_F(AIStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped)
     }
 }
 
-TEST_F(AIStatesTest, ALongAnswerReadsInItsForm)
-{
+TEST_F(AIStatesTest, ALongAnswerReadsInItsForm) {
     for (const Form& form : forms()) {
-        if (!form.reply)
-            continue;
+        if (!form.reply) continue;
         SCOPED_TRACE(form.name);
         backend().on("POST", form.path, MockReply::envelope(form.reply(longAnswer)));
         open(form.make());
@@ -289,8 +284,7 @@ TEST_F(AIStatesTest, ALongAnswerReadsInItsForm)
     }
 }
 
-TEST_F(AIStatesTest, WithTheKeyboardUpAFormsInputAndButtonStayInSight)
-{
+TEST_F(AIStatesTest, WithTheKeyboardUpAFormsInputAndButtonStayInSight) {
     for (const Form& form : forms()) {
         SCOPED_TRACE(form.name);
         open(form.make());
@@ -306,8 +300,7 @@ TEST_F(AIStatesTest, WithTheKeyboardUpAFormsInputAndButtonStayInSight)
     }
 }
 
-TEST_F(AIStatesTest, TheBattleAnalysisShowsNoEmptyBoxes)
-{
+TEST_F(AIStatesTest, TheBattleAnalysisShowsNoEmptyBoxes) {
     const Form& battle = *std::find_if(forms().begin(), forms().end(),
                                        [](const Form& form) { return form.name == std::string("battle"); });
     open(battle.make());
@@ -321,8 +314,7 @@ TEST_F(AIStatesTest, TheBattleAnalysisShowsNoEmptyBoxes)
     EXPECT_EQ(textOf(boxes[0]), "多练道具");
 }
 
-TEST_F(AIStatesTest, TheEmotionRecognitionBeforeAnyPhoto)
-{
+TEST_F(AIStatesTest, TheEmotionRecognitionBeforeAnyPhoto) {
     open(std::make_shared<AIEmotionRecognitionViewController>());
     EXPECT_TRUE(picture("emotion-recognition-empty"));
 }

@@ -31,8 +31,7 @@ using testsupport::ScreenHarness;
 using OpenedScreen = std::function<std::shared_ptr<ui::ViewController>()>;
 
 template <class Screen>
-OpenedScreen made()
-{
+OpenedScreen made() {
     return [] { return std::make_shared<Screen>(); };
 }
 
@@ -47,22 +46,27 @@ struct CatalogueCase {
     const char* snapshot;
 };
 
-const std::vector<CatalogueCase>& catalogues()
-{
+const std::vector<CatalogueCase>& catalogues() {
     static const std::vector<CatalogueCase> all{
-        {"launcher", made<AIToolViewController>(), "AI 工具",
-         {"AI 翻译", "AI 写作", "AI 对话", "AI 绘画", "AI 语音", "AI 编程", "AI 摘要", "AI 润色", "AI 聊天", "AI 翻译官",
-          "AI 助手"},
+        {"launcher",
+         made<AIToolViewController>(),
+         "AI 工具",
+         {"AI 翻译", "AI 写作", "AI 对话", "AI 绘画", "AI 语音", "AI 编程", "AI 摘要", "AI 润色", "AI 聊天",
+          "AI 翻译官", "AI 助手"},
          {"AI 助手", "全能 AI 助手"},
          "aihub/launcher.png"},
-        {"writing-tool catalogue", made<AIToolSelectorViewController>(), "AI 工具箱",
+        {"writing-tool catalogue",
+         made<AIToolSelectorViewController>(),
+         "AI 工具箱",
          {"内容摘要", "智能翻译", "语法检查", "标题生成", "大纲生成", "剧本生成", "评论生成", "SEO优化", "诗文创作",
           "故事生成", "代码助手"},
          {"代码助手", "代码片段生成"},
          "aihub/writing-catalogue.png"},
-        {"AI tools home", made<AiToolsHomeViewController>(), "AI 工具",
-         {"AI 翻译", "AI 写作", "AI 聊天", "AI 绘画", "AI 语音", "AI 编程", "AI 摘要", "AI 问答", "AI 翻译官", "AI 修图",
-          "AI 游戏助手"},
+        {"AI tools home",
+         made<AiToolsHomeViewController>(),
+         "AI 工具",
+         {"AI 翻译", "AI 写作", "AI 聊天", "AI 绘画", "AI 语音", "AI 编程", "AI 摘要", "AI 问答", "AI 翻译官",
+          "AI 修图", "AI 游戏助手"},
          {"AI 游戏助手", "游戏智能辅助"},
          "aihub/tools-home.png"},
     };
@@ -73,34 +77,28 @@ class AIToolCataloguesTest : public AIToolScreenTest {
 protected:
     ui::CollectionView& grid() const { return *harness->find<ui::CollectionView>(); }
     // Card `index`, scrolled into sight.
-    std::shared_ptr<ui::CollectionViewCell> card(int index)
-    {
+    std::shared_ptr<ui::CollectionViewCell> card(int index) {
         grid().scrollToItem({0, index}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
         harness->layout();
         return grid().cellForItemAt({0, index});
     }
     // Taps card `index` and answers the screen it opened (none: nothing was pushed), leaving it on
     // the stack.
-    ui::ViewController* tapCard(int index)
-    {
+    ui::ViewController* tapCard(int index) {
         auto cell = card(index);
         const std::size_t depth = navigation->viewControllers().size();
-        if (!cell || !harness->tap(cell.get()))
-            return nullptr;
+        if (!cell || !harness->tap(cell.get())) return nullptr;
         harness->advance(0.6);
-        if (navigation->viewControllers().size() != depth + 1)
-            return nullptr;
+        if (navigation->viewControllers().size() != depth + 1) return nullptr;
         return navigation->topViewController();
     }
-    void back()
-    {
+    void back() {
         navigation->popViewController(false);
         harness->advance(0.6);
     }
 };
 
-TEST_F(AIToolCataloguesTest, ElevenCardsInOrderTwoToARow)
-{
+TEST_F(AIToolCataloguesTest, ElevenCardsInOrderTwoToARow) {
     for (const CatalogueCase& catalogue : catalogues()) {
         SCOPED_TRACE(catalogue.name);
         push(catalogue.make());
@@ -114,38 +112,46 @@ TEST_F(AIToolCataloguesTest, ElevenCardsInOrderTwoToARow)
         }
         EXPECT_EQ(names, catalogue.names);
         EXPECT_EQ(textsIn(*card(10)), catalogue.lastCard);
-        const core::Rect first = ScreenHarness::frameInWindow(*card(0)), second = ScreenHarness::frameInWindow(*card(1));
+        const core::Rect first = ScreenHarness::frameInWindow(*card(0)),
+                         second = ScreenHarness::frameInWindow(*card(1));
         EXPECT_EQ(first.minY(), second.minY()) << "two to a row";
         EXPECT_NEAR(first.width(), (390 - 48) / 2.0, 0.01);
         const double tenthRow = ScreenHarness::frameInWindow(*card(9)).minY();
-        EXPECT_GT(ScreenHarness::frameInWindow(*card(10)).minY(), tenthRow) << "the last row holds the eleventh card alone";
+        EXPECT_GT(ScreenHarness::frameInWindow(*card(10)).minY(), tenthRow)
+            << "the last row holds the eleventh card alone";
         grid().setContentOffset({0, 0}, false);
         harness->layout();
         EXPECT_TRUE(harness->snapshot(catalogue.snapshot));
     }
 }
 
-TEST_F(AIToolCataloguesTest, On320PointsCardsAre136Wide)
-{
+TEST_F(AIToolCataloguesTest, On320PointsCardsAre136Wide) {
     harness = std::make_unique<ScreenHarness>(core::Size{320, 568});
     harness->backend();
     for (const CatalogueCase& catalogue : catalogues()) {
         SCOPED_TRACE(catalogue.name);
         push(catalogue.make());
-        const core::Rect first = ScreenHarness::frameInWindow(*card(0)), second = ScreenHarness::frameInWindow(*card(1));
+        const core::Rect first = ScreenHarness::frameInWindow(*card(0)),
+                         second = ScreenHarness::frameInWindow(*card(1));
         EXPECT_NEAR(first.width(), 136, 0.01);
         EXPECT_EQ(first.minY(), second.minY());
         harness->expectLegibleLayout(catalogue.name);
     }
 }
 
-TEST_F(AIToolCataloguesTest, TheLauncherOpensEachToolByNumber)
-{
+TEST_F(AIToolCataloguesTest, TheLauncherOpensEachToolByNumber) {
     const OpenedScreen expected[] = {
-        made<AITranslateViewController>(), made<AIWritingViewController>(), Screens::makeAIChat,
-        Screens::makeAIDrawing,              made<AIVoiceViewController>(),   Screens::makeAIProgramming,
-        Screens::makeAISummary,              Screens::makeAIPolish,             Screens::makeAIChatBot,
-        made<AITranslateProViewController>(), Screens::makeAIGeneralAssistant,
+        made<AITranslateViewController>(),
+        made<AIWritingViewController>(),
+        Screens::makeAIChat,
+        Screens::makeAIDrawing,
+        made<AIVoiceViewController>(),
+        Screens::makeAIProgramming,
+        Screens::makeAISummary,
+        Screens::makeAIPolish,
+        Screens::makeAIChatBot,
+        made<AITranslateProViewController>(),
+        Screens::makeAIGeneralAssistant,
     };
     push(std::make_shared<AIToolViewController>());
     for (int i = 0; i < 11; ++i) {
@@ -158,11 +164,11 @@ TEST_F(AIToolCataloguesTest, TheLauncherOpensEachToolByNumber)
     }
 }
 
-TEST_F(AIToolCataloguesTest, TheWritingCatalogueOpensAWorkbenchForTheToolTapped)
-{
+TEST_F(AIToolCataloguesTest, TheWritingCatalogueOpensAWorkbenchForTheToolTapped) {
     push(std::make_shared<AIToolSelectorViewController>());
     for (int i = 0; i < 11; ++i) {
-        const AIToolSelectorViewController::AITool& tool = AIToolSelectorViewController::catalogue()[static_cast<std::size_t>(i)];
+        const AIToolSelectorViewController::AITool& tool =
+            AIToolSelectorViewController::catalogue()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(tool.name);
         auto* workbench = dynamic_cast<AIToolWorkbenchViewController*>(tapCard(i));
         ASSERT_TRUE(workbench);
@@ -172,12 +178,12 @@ TEST_F(AIToolCataloguesTest, TheWritingCatalogueOpensAWorkbenchForTheToolTapped)
     }
 }
 
-TEST_F(AIToolCataloguesTest, TheHomeOpensARunnerForTheToolTapped)
-{
+TEST_F(AIToolCataloguesTest, TheHomeOpensARunnerForTheToolTapped) {
     backend().on("GET", "/ai/tools/{id}/history", MockReply::envelope(nlohmann::json::array()));
     push(std::make_shared<AiToolsHomeViewController>());
     for (int i = 0; i < 11; ++i) {
-        const AiToolsHomeViewController::AiTool& tool = AiToolsHomeViewController::catalogue()[static_cast<std::size_t>(i)];
+        const AiToolsHomeViewController::AiTool& tool =
+            AiToolsHomeViewController::catalogue()[static_cast<std::size_t>(i)];
         SCOPED_TRACE(tool.name);
         auto* runner = dynamic_cast<AiToolDetailViewController*>(tapCard(i));
         ASSERT_TRUE(runner);
@@ -188,8 +194,7 @@ TEST_F(AIToolCataloguesTest, TheHomeOpensARunnerForTheToolTapped)
     }
 }
 
-TEST_F(AIToolCataloguesTest, TheHomeDrawsEachSymbolInItsToolsColour)
-{
+TEST_F(AIToolCataloguesTest, TheHomeDrawsEachSymbolInItsToolsColour) {
     push(std::make_shared<AiToolsHomeViewController>());
     const ui::Color colours[] = {ui::Color::systemBlue(),   ui::Color::systemGreen(),  ui::Color::systemPurple(),
                                  ui::Color::systemOrange(), ui::Color::systemPink(),   ui::Color::systemTeal(),
@@ -201,18 +206,17 @@ TEST_F(AIToolCataloguesTest, TheHomeDrawsEachSymbolInItsToolsColour)
         ASSERT_TRUE(cell);
         auto* icon = harness->find<ui::ImageView>([&](const ui::ImageView& view) {
             for (const ui::View* up = &view; up; up = up->superview())
-                if (up == cell.get())
-                    return true;
+                if (up == cell.get()) return true;
             return false;
         });
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->tintColor(), colours[i]);
-        EXPECT_EQ(ScreenHarness::symbolName(*icon), AiToolsHomeViewController::catalogue()[static_cast<std::size_t>(i)].icon);
+        EXPECT_EQ(ScreenHarness::symbolName(*icon),
+                  AiToolsHomeViewController::catalogue()[static_cast<std::size_t>(i)].icon);
     }
 }
 
-TEST_F(AIToolCataloguesTest, OutsideANavigationStackACardOpensNothing)
-{
+TEST_F(AIToolCataloguesTest, OutsideANavigationStackACardOpensNothing) {
     for (const CatalogueCase& catalogue : catalogues()) {
         SCOPED_TRACE(catalogue.name);
         auto screenShown = catalogue.make();

@@ -37,66 +37,90 @@ struct RunnerCase {
     bool hasHistory;
 };
 
-std::shared_ptr<ui::ViewController> workbenchFor(std::size_t index)
-{
+std::shared_ptr<ui::ViewController> workbenchFor(std::size_t index) {
     return std::make_shared<AIToolWorkbenchViewController>(AIToolSelectorViewController::catalogue()[index]);
 }
 
-std::shared_ptr<ui::ViewController> runnerFor(std::size_t index)
-{
+std::shared_ptr<ui::ViewController> runnerFor(std::size_t index) {
     return std::make_shared<AiToolDetailViewController>(AiToolsHomeViewController::catalogue()[index]);
 }
 
-const std::vector<RunnerCase>& runners()
-{
+const std::vector<RunnerCase>& runners() {
     static const std::vector<RunnerCase> all{
-        {"workbench seo", [] { return workbenchFor(7); }, "SEO优化", "/ai/generate",
-         {{"tool_id", "seo"}, {"input", "夏日赛事"}}, "生成失败: ", "生成", "aiWorkbench.input", "aiWorkbench.output", false},
-        {"workbench code", [] { return workbenchFor(10); }, "代码助手", "/ai/generate",
-         {{"tool_id", "code"}, {"input", "夏日赛事"}}, "生成失败: ", "生成", "aiWorkbench.input", "aiWorkbench.output", false},
-        {"runner 1", [] { return runnerFor(0); }, "AI 翻译", "/ai/tools/1/process", {{"input", "夏日赛事"}}, "错误: ", "提交",
-         "aiToolDetail.input", "aiToolDetail.output", true},
-        {"runner 11", [] { return runnerFor(10); }, "AI 游戏助手", "/ai/tools/11/process", {{"input", "夏日赛事"}}, "错误: ",
-         "提交", "aiToolDetail.input", "aiToolDetail.output", true},
+        {"workbench seo",
+         [] { return workbenchFor(7); },
+         "SEO优化",
+         "/ai/generate",
+         {{"tool_id", "seo"}, {"input", "夏日赛事"}},
+         "生成失败: ",
+         "生成",
+         "aiWorkbench.input",
+         "aiWorkbench.output",
+         false},
+        {"workbench code",
+         [] { return workbenchFor(10); },
+         "代码助手",
+         "/ai/generate",
+         {{"tool_id", "code"}, {"input", "夏日赛事"}},
+         "生成失败: ",
+         "生成",
+         "aiWorkbench.input",
+         "aiWorkbench.output",
+         false},
+        {"runner 1",
+         [] { return runnerFor(0); },
+         "AI 翻译",
+         "/ai/tools/1/process",
+         {{"input", "夏日赛事"}},
+         "错误: ",
+         "提交",
+         "aiToolDetail.input",
+         "aiToolDetail.output",
+         true},
+        {"runner 11",
+         [] { return runnerFor(10); },
+         "AI 游戏助手",
+         "/ai/tools/11/process",
+         {{"input", "夏日赛事"}},
+         "错误: ",
+         "提交",
+         "aiToolDetail.input",
+         "aiToolDetail.output",
+         true},
     };
     return all;
 }
 
-json answer(const std::string& output)
-{
-    return {{"output", output}, {"tokens_used", 12}};
-}
+json answer(const std::string& output) { return {{"output", output}, {"tokens_used", 12}}; }
 
-json historyEntries(int count)
-{
+json historyEntries(int count) {
     json list = json::array();
     for (int i = 1; i <= count; ++i)
-        list.push_back({{"id", i}, {"input", "问" + std::to_string(i)}, {"output", "答" + std::to_string(i)},
+        list.push_back({{"id", i},
+                        {"input", "问" + std::to_string(i)},
+                        {"output", "答" + std::to_string(i)},
                         {"created_at", "2026-03-01 10:" + std::string(i < 10 ? "0" : "") + std::to_string(i)}});
     return list;
 }
 
-std::string listing(int count)
-{
+std::string listing(int count) {
     std::string text;
     for (int i = 1; i <= count; ++i) {
         const std::string minute = (i < 10 ? "0" : "") + std::to_string(i);
-        text += (i > 1 ? "\n\n" : "") + std::string("[2026-03-01 10:") + minute + "] 问" + std::to_string(i) + "\n→ 答" +
-                std::to_string(i);
+        text += (i > 1 ? "\n\n" : "") + std::string("[2026-03-01 10:") + minute + "] 问" + std::to_string(i) +
+                "\n→ 答" + std::to_string(i);
     }
     return text;
 }
 
 class AIToolRunnersTest : public AIToolScreenTest {
 protected:
-    std::weak_ptr<ui::ViewController> openRunner(const RunnerCase& runner)
-    {
+    std::weak_ptr<ui::ViewController> openRunner(const RunnerCase& runner) {
         auto screen = runner.make();
         push(screen);
         return screen;
     }
-    void run(const RunnerCase& runner, const std::string& text)
-    {
+    void run(const RunnerCase& runner, const std::string& text) {
         const std::size_t before = backend().requests("POST", runner.path).size();
         typeInto(runner.input, text);
         ASSERT_TRUE(tapButton(runner.action));
@@ -106,8 +130,7 @@ protected:
     ui::ActivityIndicatorView* indicator() const { return harness->find<ui::ActivityIndicatorView>(); }
 };
 
-TEST_F(AIToolRunnersTest, EachToolSendsItsIdAndTheTextAsTyped)
-{
+TEST_F(AIToolRunnersTest, EachToolSendsItsIdAndTheTextAsTyped) {
     for (const RunnerCase& runner : runners()) {
         SCOPED_TRACE(runner.name);
         backend().on("POST", runner.path, MockReply::envelope(answer("好的结果")));
@@ -128,8 +151,7 @@ TEST_F(AIToolRunnersTest, EachToolSendsItsIdAndTheTextAsTyped)
     }
 }
 
-TEST_F(AIToolRunnersTest, AFailureIsWrittenIntoTheOutputAndARetryReplacesIt)
-{
+TEST_F(AIToolRunnersTest, AFailureIsWrittenIntoTheOutputAndARetryReplacesIt) {
     for (const RunnerCase& runner : runners()) {
         SCOPED_TRACE(runner.name);
         openRunner(runner);
@@ -155,8 +177,7 @@ TEST_F(AIToolRunnersTest, AFailureIsWrittenIntoTheOutputAndARetryReplacesIt)
     }
 }
 
-TEST_F(AIToolRunnersTest, TheRunnerNeedsItsTokenCount)
-{
+TEST_F(AIToolRunnersTest, TheRunnerNeedsItsTokenCount) {
     const RunnerCase& runner = runners()[2];
     openRunner(runner);
     backend().on("POST", runner.path, MockReply::envelope({{"output", "没有计数"}}));
@@ -167,8 +188,7 @@ TEST_F(AIToolRunnersTest, TheRunnerNeedsItsTokenCount)
     waitFor([&] { return output(runner) == "驼峰计数"; }, "either spelling of the count");
 }
 
-TEST_F(AIToolRunnersTest, WhileARequestRunsTheIndicatorSpinsAndTheButtonIsOff)
-{
+TEST_F(AIToolRunnersTest, WhileARequestRunsTheIndicatorSpinsAndTheButtonIsOff) {
     for (const RunnerCase& runner : runners()) {
         SCOPED_TRACE(runner.name);
         auto answered = std::make_shared<testsupport::MockGate>();
@@ -196,8 +216,7 @@ TEST_F(AIToolRunnersTest, WhileARequestRunsTheIndicatorSpinsAndTheButtonIsOff)
     }
 }
 
-TEST_F(AIToolRunnersTest, AClosedRunnerDropsItsReply)
-{
+TEST_F(AIToolRunnersTest, AClosedRunnerDropsItsReply) {
     for (const RunnerCase& runner : runners()) {
         SCOPED_TRACE(runner.name);
         auto answered = std::make_shared<testsupport::MockGate>();
@@ -218,16 +237,14 @@ TEST_F(AIToolRunnersTest, AClosedRunnerDropsItsReply)
 class AIToolHistoryTest : public AIToolRunnersTest {
 protected:
     const RunnerCase& runner() const { return runners()[2]; }
-    void openWithHistory(MockReply reply)
-    {
+    void openWithHistory(MockReply reply) {
         backend().on("GET", "/ai/tools/1/history", std::move(reply));
         openRunner(runner());
         waitForRequests("GET", "/ai/tools/1/history", 1);
     }
 };
 
-TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame)
-{
+TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -259,8 +276,7 @@ TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame)
     EXPECT_TRUE(harness->snapshot("aihub/runner-history.png"));
 }
 
-TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt)
-{
+TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt) {
     openWithHistory(MockReply::envelope(historyEntries(1)));
     chooseSegment(0, 1);
     ASSERT_EQ(output(runner()), listing(1));
@@ -273,8 +289,7 @@ TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt)
     EXPECT_EQ(backend().requests("GET", "/ai/tools/1/history").size(), 1u) << "a run reads no history";
 }
 
-TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine)
-{
+TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine) {
     auto history = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).heldUntil(history));
     openRunner(runner());
@@ -285,8 +300,7 @@ TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine)
     EXPECT_EQ(output(runner()), listing(3));
 }
 
-TEST_F(AIToolHistoryTest, AHistoryArrivingLateLeavesARunsAnswerInPlace)
-{
+TEST_F(AIToolHistoryTest, AHistoryArrivingLateLeavesARunsAnswerInPlace) {
     auto history = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).heldUntil(history));
     backend().on("POST", runner().path, MockReply::envelope(answer("新的结果")));
@@ -302,13 +316,11 @@ TEST_F(AIToolHistoryTest, AHistoryArrivingLateLeavesARunsAnswerInPlace)
     EXPECT_EQ(output(runner()), listing(3));
 }
 
-TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly)
-{
+TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly) {
     const std::string input = "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行。";
     const char* snapshots[] = {"aihub/workbench.png", nullptr, "aihub/runner.png", nullptr};
     for (std::size_t i = 0; i < runners().size(); ++i) {
-        if (!snapshots[i])
-            continue;
+        if (!snapshots[i]) continue;
         const RunnerCase& runner = runners()[i];
         SCOPED_TRACE(runner.name);
         backend().on("POST", runner.path, MockReply::envelope(answer("城市联赛周末开赛，决赛在市体育馆举行。")));
@@ -323,8 +335,7 @@ TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly)
     }
 }
 
-TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGiven)
-{
+TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGiven) {
     const AIToolListItem& drawing = AIToolsViewController::builtinTools()[1];
     push(std::make_shared<AIToolDetailViewController>(drawing));
     EXPECT_EQ(navigation->topViewController()->title(), "AI作图");

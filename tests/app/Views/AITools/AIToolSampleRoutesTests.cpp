@@ -18,44 +18,41 @@
 namespace {
 
 // The text each tool screen reads out of its reply, under the key its record requires.
-ValueReader<std::string> textUnder(std::string key)
-{
-    return ValueReader<std::string>(
-        [key](const nlohmann::json& value, const DecodeOptions& options, const std::string& path) -> Decoded<std::string> {
-            JsonObjectReader r(value, options, path);
-            std::string text;
-            r.required(key, text);
-            return r.finish(std::move(text));
-        });
+ValueReader<std::string> textUnder(std::string key) {
+    return ValueReader<std::string>([key](const nlohmann::json& value, const DecodeOptions& options,
+                                          const std::string& path) -> Decoded<std::string> {
+        JsonObjectReader r(value, options, path);
+        std::string text;
+        r.required(key, text);
+        return r.finish(std::move(text));
+    });
 }
 
 class AIToolSampleRoutesTest : public testsupport::SampleBackendTest {
 protected:
-    std::optional<std::string> post(const std::string& path, const Params& body, const std::string& key)
-    {
+    std::optional<std::string> post(const std::string& path, const Params& body, const std::string& key) {
         return value<std::string>([&](Completion<std::string> done) {
             NetworkService::request<std::string>(path, "POST", body, textUnder(key), done);
         });
     }
     // The bytes behind an address, fetched as the voice clone tool fetches its speech.
-    std::optional<std::string> download(const std::string& address)
-    {
+    std::optional<std::string> download(const std::string& address) {
         auto bytes = std::make_shared<std::optional<std::string>>();
         auto done = std::make_shared<bool>(false);
-        auto task = core::URLSession::shared().dataTask(
-            core::URLRequest(*core::URL::parse(address)),
-            [bytes, done](std::optional<std::string> data, std::optional<core::HTTPURLResponse>, std::optional<core::URLError>) {
-                *bytes = std::move(data);
-                *done = true;
-            });
+        auto task = core::URLSession::shared().dataTask(core::URLRequest(*core::URL::parse(address)),
+                                                        [bytes, done](std::optional<std::string> data,
+                                                                      std::optional<core::HTTPURLResponse>,
+                                                                      std::optional<core::URLError>) {
+                                                            *bytes = std::move(data);
+                                                            *done = true;
+                                                        });
         task->resume();
         waitUntil([done] { return *done; });
         return *bytes;
     }
 };
 
-TEST_F(AIToolSampleRoutesTest, EveryToolPathAnswersWhatItsScreenReads)
-{
+TEST_F(AIToolSampleRoutesTest, EveryToolPathAnswersWhatItsScreenReads) {
     signInAsSample();
     const std::string video = backend().origin() + "/hls/testsrc2/replay.m3u8";
     struct Row {
@@ -95,7 +92,8 @@ TEST_F(AIToolSampleRoutesTest, EveryToolPathAnswersWhatItsScreenReads)
     }
 
     // The cloned voice is a sound the player plays.
-    std::optional<std::string> clone = post("/ai/voice/clone", Params{{"text", "欢迎"}, {"voice_name", "我的声音"}}, "audioUrl");
+    std::optional<std::string> clone =
+        post("/ai/voice/clone", Params{{"text", "欢迎"}, {"voice_name", "我的声音"}}, "audioUrl");
     ASSERT_TRUE(clone);
     std::optional<std::string> bytes = download(*clone);
     ASSERT_TRUE(bytes);
@@ -104,8 +102,7 @@ TEST_F(AIToolSampleRoutesTest, EveryToolPathAnswersWhatItsScreenReads)
     EXPECT_GT((*player)->duration(), 0.3);
 }
 
-TEST_F(AIToolSampleRoutesTest, TheRunnerListsAToolsRunsNewestFirst)
-{
+TEST_F(AIToolSampleRoutesTest, TheRunnerListsAToolsRunsNewestFirst) {
     signInAsSample();
     using History = std::vector<AiToolDetailViewController::AiHistoryItem>;
     auto history = [&](int tool) {

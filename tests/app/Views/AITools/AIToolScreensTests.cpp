@@ -39,13 +39,11 @@ struct TextTool {
 };
 
 template <class Screen>
-std::function<std::shared_ptr<ui::ViewController>()> maker()
-{
+std::function<std::shared_ptr<ui::ViewController>()> maker() {
     return [] { return std::make_shared<Screen>(); };
 }
 
-const std::vector<TextTool>& textTools()
-{
+const std::vector<TextTool>& textTools() {
     static const std::vector<TextTool> tools{
         {"writing", maker<AIWritingViewController>(), "/ai-tools/copywriting/generate", "aiWriting.prompt",
          "aiWriting.result", "生成内容", "生成中...", "content", "context", "aitools/writing.png"},
@@ -66,17 +64,14 @@ const std::vector<TextTool>& textTools()
 
 class AIToolScreensTest : public AIToolScreenTest {
 protected:
-    std::weak_ptr<ui::ViewController> openTool(const TextTool& tool)
-    {
+    std::weak_ptr<ui::ViewController> openTool(const TextTool& tool) {
         auto screen = tool.make();
         push(screen);
-        if (tool.mode >= 0)
-            chooseSegment(0, tool.mode);
+        if (tool.mode >= 0) chooseSegment(0, tool.mode);
         return screen;
     }
     // Types `text`, taps the action and waits for the reply to be handled.
-    void run(const TextTool& tool, const std::string& text, std::size_t requestsBefore)
-    {
+    void run(const TextTool& tool, const std::string& text, std::size_t requestsBefore) {
         typeInto(tool.input, text);
         ASSERT_TRUE(tapButton(tool.action));
         waitForRequests("POST", tool.path, requestsBefore + 1);
@@ -86,8 +81,7 @@ protected:
     testsupport::MockBackend& backend() const { return harness->backend(); }
 };
 
-TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment)
-{
+TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment) {
     struct Case {
         const char* name;
         std::size_t tool;
@@ -95,27 +89,50 @@ TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment)
         json body;
     };
     const Case cases[] = {
-        {"writing opens on 正式, sent as 专业", 0, {}, {{"type", "文案创作"}, {"context", "夏日赛事"}, {"style", "专业"}}},
+        {"writing opens on 正式, sent as 专业",
+         0,
+         {},
+         {{"type", "文案创作"}, {"context", "夏日赛事"}, {"style", "专业"}}},
         {"writing 幽默", 0, {{0, 1}}, {{"type", "文案创作"}, {"context", "夏日赛事"}, {"style", "幽默"}}},
         {"writing 简洁", 0, {{0, 2}}, {{"type", "文案创作"}, {"context", "夏日赛事"}, {"style", "简洁"}}},
         {"summary opens on 简短", 1, {}, {{"text", "夏日赛事"}, {"length", "short"}}},
         {"summary 中等", 1, {{0, 1}}, {{"text", "夏日赛事"}, {"length", "medium"}}},
         {"summary 详细 is detailed", 1, {{0, 2}}, {{"text", "夏日赛事"}, {"length", "detailed"}}},
-        {"translate opens on 中文 to 英文", 2, {}, {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}}},
-        {"translate 中文 to 中文 still goes", 2, {{1, 0}}, {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "zh"}}},
-        {"translate 英文 to 日文", 2, {{0, 1}, {1, 2}},
-         {{"text", "夏日赛事"}, {"source_lang", "en"}, {"target_lang", "ja"}}},
-        {"detection opens on 自动 to 中文", 3, {},
-         {{"text", "夏日赛事"}, {"source_lang", "auto"}, {"target_lang", "zh"}}},
-        {"detection: index 1 is zh as a source, en as a target", 3, {{0, 1}, {1, 1}},
+        {"translate opens on 中文 to 英文",
+         2,
+         {},
          {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}}},
-        {"detection 韩文 to 法文", 3, {{0, 4}, {1, 4}},
+        {"translate 中文 to 中文 still goes",
+         2,
+         {{1, 0}},
+         {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "zh"}}},
+        {"translate 英文 to 日文",
+         2,
+         {{0, 1}, {1, 2}},
+         {{"text", "夏日赛事"}, {"source_lang", "en"}, {"target_lang", "ja"}}},
+        {"detection opens on 自动 to 中文",
+         3,
+         {},
+         {{"text", "夏日赛事"}, {"source_lang", "auto"}, {"target_lang", "zh"}}},
+        {"detection: index 1 is zh as a source, en as a target",
+         3,
+         {{0, 1}, {1, 1}},
+         {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}}},
+        {"detection 韩文 to 法文",
+         3,
+         {{0, 4}, {1, 4}},
          {{"text", "夏日赛事"}, {"source_lang", "ko"}, {"target_lang", "fr"}}},
-        {"professional opens on 中文 to 英文, 普通", 4, {},
+        {"professional opens on 中文 to 英文, 普通",
+         4,
+         {},
          {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}, {"formality", "normal"}}},
-        {"professional 正式", 4, {{2, 1}},
+        {"professional 正式",
+         4,
+         {{2, 1}},
          {{"text", "夏日赛事"}, {"source_lang", "zh"}, {"target_lang", "en"}, {"formality", "formal"}}},
-        {"professional 商务, 韩文 to 法文", 4, {{0, 3}, {1, 4}, {2, 2}},
+        {"professional 商务, 韩文 to 法文",
+         4,
+         {{0, 3}, {1, 4}, {2, 2}},
          {{"text", "夏日赛事"}, {"source_lang", "ko"}, {"target_lang", "fr"}, {"formality", "business"}}},
         {"voice", 5, {}, {{"text", "夏日赛事"}}},
     };
@@ -124,8 +141,7 @@ TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment)
         const TextTool& tool = textTools()[c.tool];
         backend().on("POST", tool.path, MockReply::envelope({{tool.replyKey, "好"}}));
         openTool(tool);
-        for (const auto& [row, segment] : c.choices)
-            chooseSegment(row, segment);
+        for (const auto& [row, segment] : c.choices) chooseSegment(row, segment);
         const std::size_t before = sent(tool);
         run(tool, "夏日赛事", before);
         ASSERT_EQ(sent(tool), before + 1);
@@ -133,8 +149,7 @@ TEST_F(AIToolScreensTest, BodiesCarryTheTextAndTheWireValueOfEachChosenSegment)
     }
 }
 
-TEST_F(AIToolScreensTest, NothingIsSentWithoutText)
-{
+TEST_F(AIToolScreensTest, NothingIsSentWithoutText) {
     for (const TextTool& tool : textTools()) {
         SCOPED_TRACE(tool.name);
         openTool(tool);
@@ -162,8 +177,7 @@ TEST_F(AIToolScreensTest, NothingIsSentWithoutText)
     EXPECT_EQ(sent(writing), 0u);
 }
 
-TEST_F(AIToolScreensTest, SpacesAreSentUnchanged)
-{
+TEST_F(AIToolScreensTest, SpacesAreSentUnchanged) {
     for (const TextTool& tool : textTools()) {
         SCOPED_TRACE(tool.name);
         backend().on("POST", tool.path, MockReply::envelope({{tool.replyKey, "好"}}));
@@ -175,8 +189,7 @@ TEST_F(AIToolScreensTest, SpacesAreSentUnchanged)
     }
 }
 
-TEST_F(AIToolScreensTest, TheButtonIsBusyWhileARequestRuns)
-{
+TEST_F(AIToolScreensTest, TheButtonIsBusyWhileARequestRuns) {
     for (const TextTool& tool : textTools()) {
         SCOPED_TRACE(tool.name);
         auto answer = std::make_shared<testsupport::MockGate>();
@@ -198,8 +211,7 @@ TEST_F(AIToolScreensTest, TheButtonIsBusyWhileARequestRuns)
     }
 }
 
-TEST_F(AIToolScreensTest, AFailureSaysWhyAndKeepsTheOutput)
-{
+TEST_F(AIToolScreensTest, AFailureSaysWhyAndKeepsTheOutput) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -231,8 +243,7 @@ TEST_F(AIToolScreensTest, AFailureSaysWhyAndKeepsTheOutput)
     }
 }
 
-TEST_F(AIToolScreensTest, AnswersReadBareOrInTheEnvelopeInEitherSpelling)
-{
+TEST_F(AIToolScreensTest, AnswersReadBareOrInTheEnvelopeInEitherSpelling) {
     for (const TextTool& tool : textTools()) {
         const std::string snake = tool.replyKey;
         std::string camel;
@@ -268,8 +279,7 @@ TEST_F(AIToolScreensTest, AnswersReadBareOrInTheEnvelopeInEitherSpelling)
     }
 }
 
-TEST_F(AIToolScreensTest, AClosedScreenIgnoresItsReply)
-{
+TEST_F(AIToolScreensTest, AClosedScreenIgnoresItsReply) {
     for (const TextTool& tool : textTools()) {
         SCOPED_TRACE(tool.name);
         auto answer = std::make_shared<testsupport::MockGate>();
@@ -287,15 +297,14 @@ TEST_F(AIToolScreensTest, AClosedScreenIgnoresItsReply)
     }
 }
 
-TEST_F(AIToolScreensTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly)
-{
+TEST_F(AIToolScreensTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly) {
     const std::string input = "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行，现场还有主播解说和抽奖活动。";
     for (const TextTool& tool : textTools()) {
-        if (!tool.snapshot)
-            continue;
+        if (!tool.snapshot) continue;
         SCOPED_TRACE(tool.name);
-        backend().on("POST", tool.path,
-                     MockReply::envelope({{tool.replyKey, "城市联赛周末开赛，决赛在市体育馆举行，现场有解说和抽奖。"}}));
+        backend().on(
+            "POST", tool.path,
+            MockReply::envelope({{tool.replyKey, "城市联赛周末开赛，决赛在市体育馆举行，现场有解说和抽奖。"}}));
         openTool(tool);
         const std::size_t before = sent(tool);
         run(tool, input, before);

@@ -11,8 +11,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class AIToolsAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(AIToolsAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(AIToolsAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 2);
     push(std::make_shared<AiToolsHomeViewController>());
     snapshot("aitools/light-toolbox.png");

@@ -43,8 +43,8 @@ const std::string longAnswer =
     "报名截止时间为周五晚上十点，逾期不再受理；已报名的战队请在比赛开始前三十分钟到场签到，迟到十五分钟视为弃权。\n\n"
     "如有疑问，请在赛事群内联系管理员，或在应用内的客服中心留言，我们会在两个工作日内回复。";
 // A paragraph a user pastes in: longer than a line, with no break of its own.
-const std::string longInput =
-    "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行，现场还有主播解说和抽奖活动，欢迎大家到场观看并为喜欢的战队加油助威。";
+const std::string longInput = "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行，现场还有主播解说和抽奖活动，欢"
+                              "迎大家到场观看并为喜欢的战队加油助威。";
 constexpr const char* serverBusy = "服务繁忙，请稍后再试";
 
 // A form of the tool screens: where the text goes in, the button that sends it, where it goes and
@@ -56,19 +56,17 @@ struct StateForm {
     const char* action;
     const char* path;
     const char* replyKey;
-    const char* output = nullptr;         // none: the answer shows as a toast
-    const char* failurePrefix = nullptr;  // none: a failure shows as a toast
-    int mode = -1;                        // the first option row's segment to choose first
+    const char* output = nullptr;        // none: the answer shows as a toast
+    const char* failurePrefix = nullptr; // none: a failure shows as a toast
+    int mode = -1;                       // the first option row's segment to choose first
 };
 
 template <class Screen>
-std::function<std::shared_ptr<ui::ViewController>()> make()
-{
+std::function<std::shared_ptr<ui::ViewController>()> make() {
     return [] { return std::make_shared<Screen>(); };
 }
 
-const std::vector<StateForm>& stateForms()
-{
+const std::vector<StateForm>& stateForms() {
     static const std::vector<StateForm> forms{
         {"writing", make<AIWritingViewController>(), "aiWriting.prompt", "生成内容", "/ai-tools/copywriting/generate",
          "content", "aiWriting.result"},
@@ -80,7 +78,8 @@ const std::vector<StateForm>& stateForms()
          "translated_text", "aiTranslation.target"},
         {"translate-pro", make<AITranslateProViewController>(), "aiTranslatePro.source", "专业翻译",
          "/ai/translate-pro", "translated_text", "aiTranslatePro.target"},
-        {"voice", make<AIVoiceViewController>(), "aiVoice.input", "合成语音", "/ai/tts", "audio_url", nullptr, nullptr, 1},
+        {"voice", make<AIVoiceViewController>(), "aiVoice.input", "合成语音", "/ai/tts", "audio_url", nullptr, nullptr,
+         1},
         {"workbench",
          [] { return std::make_shared<AIToolWorkbenchViewController>(AIToolSelectorViewController::catalogue()[0]); },
          "aiWorkbench.input", "生成", "/ai/generate", "output", "aiWorkbench.output", "生成失败: "},
@@ -93,8 +92,7 @@ const std::vector<StateForm>& stateForms()
 
 class AIToolsStatesTest : public AIToolScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIToolScreenTest::SetUp();
         // The runner lists its earlier runs from the start.
         backend().on("GET", "/ai/tools/1/history", MockReply::envelope(json::array()));
@@ -102,32 +100,27 @@ protected:
 
     bool snapshot(const std::string& name) { return bool(harness->snapshot("states/aitools/" + name + ".png")); }
 
-    std::weak_ptr<ui::ViewController> openForm(const StateForm& form)
-    {
+    std::weak_ptr<ui::ViewController> openForm(const StateForm& form) {
         auto screen = form.make();
         push(screen);
-        if (form.mode >= 0)
-            chooseSegment(0, form.mode);
+        if (form.mode >= 0) chooseSegment(0, form.mode);
         return screen;
     }
     // Types `text` into the form and taps its button, leaving the keyboard down.
-    void send(const StateForm& form, const std::string& text)
-    {
+    void send(const StateForm& form, const std::string& text) {
         const std::size_t before = backend().requests("POST", form.path).size();
         typeInto(form.input, text);
         ASSERT_TRUE(tapButton(form.action));
         waitForRequests("POST", form.path, before + 1);
     }
     std::string output(const StateForm& form) const { return form.output ? textOf(byId(form.output)) : ""; }
-    bool idle(const StateForm& form) const
-    {
+    bool idle(const StateForm& form) const {
         ui::Button* button = buttonTitled(form.action);
         return button && ScreenHarness::isEnabled(*button);
     }
 
     // Part of `view` a user sees between the navigation bar and the keyboard, in points of height.
-    double heightAboveKeyboard(const ui::View& view) const
-    {
+    double heightAboveKeyboard(const ui::View& view) const {
         const core::Rect frame = ScreenHarness::frameInWindow(view);
         const double top = ScreenHarness::frameInWindow(navigation->navigationBar()).maxY();
         const double bottom = ui::Keyboard::shared().frame().minY();
@@ -135,16 +128,13 @@ protected:
     }
 
     // Scrolls as a finger would, as far as the content goes, until `view` clears the keyboard.
-    void scrollAboveKeyboard(ui::View& view)
-    {
+    void scrollAboveKeyboard(ui::View& view) {
         harness->layout();
         for (ui::View* ancestor = view.superview(); ancestor; ancestor = ancestor->superview()) {
             auto* scrollView = dynamic_cast<ui::ScrollView*>(ancestor);
-            if (!scrollView)
-                continue;
+            if (!scrollView) continue;
             const double below = ScreenHarness::frameInWindow(view).maxY() - ui::Keyboard::shared().frame().minY();
-            if (below <= 0)
-                return;
+            if (below <= 0) return;
             const core::Point offset = scrollView->contentOffset();
             harness->scrollTo(*scrollView,
                               {offset.x, std::min(offset.y + below + 8, scrollView->maximumContentOffset().y)});
@@ -153,25 +143,21 @@ protected:
     }
 
     // The toolbox, opened and answered.
-    void openToolbox()
-    {
+    void openToolbox() {
         push(std::make_shared<AIToolsViewController>());
         waitFor([&] { return !overlayShows(); }, "the list");
     }
-    bool overlayShows() const
-    {
+    bool overlayShows() const {
         return harness->find<LoadingView>([](const LoadingView& overlay) { return ScreenHarness::isVisible(overlay); });
     }
-    std::size_t cardCount() const
-    {
+    std::size_t cardCount() const {
         auto* grid = harness->find<ui::CollectionView>();
         return grid ? static_cast<std::size_t>(grid->numberOfItems(0)) : 0;
     }
     // A GET that finds the network down is asked for again after 1, 2 and 4 seconds: each try (the
     // first sent since the log was cleared) is waited for and the clock moved on to the next, until
     // the client gives up.
-    void letRetriesRun(const char* path)
-    {
+    void letRetriesRun(const char* path) {
         const double waits[] = {1, 2, 4};
         for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
             waitForRequests("GET", path, attempt);
@@ -185,8 +171,7 @@ protected:
 
 // ---- The toolbox ---------------------------------------------------------------------------------
 
-TEST_F(AIToolsStatesTest, AnEmptyToolboxSaysSoInsteadOfLeavingAHole)
-{
+TEST_F(AIToolsStatesTest, AnEmptyToolboxSaysSoInsteadOfLeavingAHole) {
     backend().on("GET", "/ai-tools/list", MockReply::envelope({{"list", json::array()}, {"total", 0}}));
     openToolbox();
     EXPECT_EQ(cardCount(), 0u) << "an empty list is not the built-in one";
@@ -202,8 +187,7 @@ TEST_F(AIToolsStatesTest, AnEmptyToolboxSaysSoInsteadOfLeavingAHole)
     EXPECT_FALSE(harness->shows("暂无可用的AI工具"));
 }
 
-TEST_F(AIToolsStatesTest, AToolboxOfflineShowsTheBuiltInTools)
-{
+TEST_F(AIToolsStatesTest, AToolboxOfflineShowsTheBuiltInTools) {
     backend().on("GET", "/ai-tools/list", MockReply::drop());
     backend().clearRequests();
     push(std::make_shared<AIToolsViewController>());
@@ -214,25 +198,25 @@ TEST_F(AIToolsStatesTest, AToolboxOfflineShowsTheBuiltInTools)
     EXPECT_TRUE(snapshot("toolbox-offline"));
 }
 
-TEST_F(AIToolsStatesTest, LongToolNamesAndDescriptionsStayInTheirCards)
-{
+TEST_F(AIToolsStatesTest, LongToolNamesAndDescriptionsStayInTheirCards) {
     const std::string name = "超级无敌全能型智能游戏攻略生成与战术数据深度分析助手专业版旗舰版";
     const std::string description =
         "根据你的对局记录、常用英雄和段位自动生成专属攻略、出装推荐与战术复盘报告，并给出下一局的改进建议";
     backend().on("GET", "/ai-tools/list",
-                 MockReply::envelope(json::array({{{"id", 1}, {"type", "strategy"}, {"name", name}, {"description", description}},
-                                                  {{"id", 2}, {"type", "customer_service"}, {"name", "客服"}},
-                                                  {{"id", 3}, {"type", "a_type_nobody_knows"}, {"name", name}}})));
+                 MockReply::envelope(
+                     json::array({{{"id", 1}, {"type", "strategy"}, {"name", name}, {"description", description}},
+                                  {{"id", 2}, {"type", "customer_service"}, {"name", "客服"}},
+                                  {{"id", 3}, {"type", "a_type_nobody_knows"}, {"name", name}}})));
     openToolbox();
     EXPECT_EQ(cardCount(), 3u);
     EXPECT_TRUE(snapshot("toolbox-long"));
 }
 
-TEST_F(AIToolsStatesTest, ALongItemPageWrapsItsDescription)
-{
+TEST_F(AIToolsStatesTest, ALongItemPageWrapsItsDescription) {
     AIToolListItem item = AIToolsViewController::builtinTools()[2];
     item.name = "超级无敌全能型智能游戏攻略生成与战术数据深度分析助手专业版旗舰版";
-    item.description = "根据你的对局记录、常用英雄和段位自动生成专属攻略、出装推荐与战术复盘报告，并给出下一局的改进建议";
+    item.description =
+        "根据你的对局记录、常用英雄和段位自动生成专属攻略、出装推荐与战术复盘报告，并给出下一局的改进建议";
     push(std::make_shared<AIToolDetailViewController>(item));
     EXPECT_TRUE(harness->shows(item.description));
     EXPECT_TRUE(snapshot("item-page-long"));
@@ -240,8 +224,7 @@ TEST_F(AIToolsStatesTest, ALongItemPageWrapsItsDescription)
 
 // ---- The forms -------------------------------------------------------------------------------------
 
-TEST_F(AIToolsStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped)
-{
+TEST_F(AIToolsStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped) {
     for (const StateForm& form : stateForms()) {
         SCOPED_TRACE(form.name);
         backend().on("POST", form.path, MockReply::drop());
@@ -262,8 +245,7 @@ TEST_F(AIToolsStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped)
     }
 }
 
-TEST_F(AIToolsStatesTest, AServerRefusalShowsTheServersOwnWords)
-{
+TEST_F(AIToolsStatesTest, AServerRefusalShowsTheServersOwnWords) {
     for (const StateForm& form : stateForms()) {
         SCOPED_TRACE(form.name);
         backend().on("POST", form.path, MockReply::envelope(nullptr, 503, serverBusy));
@@ -281,11 +263,9 @@ TEST_F(AIToolsStatesTest, AServerRefusalShowsTheServersOwnWords)
     }
 }
 
-TEST_F(AIToolsStatesTest, ALongAnswerReadsInItsBox)
-{
+TEST_F(AIToolsStatesTest, ALongAnswerReadsInItsBox) {
     for (const StateForm& form : stateForms()) {
-        if (!form.output)
-            continue;
+        if (!form.output) continue;
         SCOPED_TRACE(form.name);
         backend().on("POST", form.path, MockReply::envelope({{form.replyKey, longAnswer}, {"tokens_used", 480}}));
         openForm(form);
@@ -297,8 +277,7 @@ TEST_F(AIToolsStatesTest, ALongAnswerReadsInItsBox)
     }
 }
 
-TEST_F(AIToolsStatesTest, WithTheKeyboardUpTheInputAndItsButtonStayInSight)
-{
+TEST_F(AIToolsStatesTest, WithTheKeyboardUpTheInputAndItsButtonStayInSight) {
     for (const StateForm& form : stateForms()) {
         SCOPED_TRACE(form.name);
         openForm(form);
@@ -318,8 +297,7 @@ TEST_F(AIToolsStatesTest, WithTheKeyboardUpTheInputAndItsButtonStayInSight)
 
 // ---- The runner's history ----------------------------------------------------------------------
 
-TEST_F(AIToolsStatesTest, TheRunnersHistorySaysWhetherItIsEmptyOrCouldNotBeRead)
-{
+TEST_F(AIToolsStatesTest, TheRunnersHistorySaysWhetherItIsEmptyOrCouldNotBeRead) {
     const StateForm& runner = stateForms().back();
     openForm(runner);
     waitForRequests("GET", "/ai/tools/1/history", 1);
@@ -337,15 +315,15 @@ TEST_F(AIToolsStatesTest, TheRunnersHistorySaysWhetherItIsEmptyOrCouldNotBeRead)
 
     // Choosing the history again asks for it again, and what comes shows.
     backend().on("GET", "/ai/tools/1/history",
-                 MockReply::envelope(json::array({{{"id", 1}, {"input", "你好"}, {"output", "Hello"}, {"created_at", "2024-06-01 20:00"}}})));
+                 MockReply::envelope(json::array(
+                     {{{"id", 1}, {"input", "你好"}, {"output", "Hello"}, {"created_at", "2024-06-01 20:00"}}})));
     chooseSegment(0, 0);
     chooseSegment(0, 1);
     waitForRequests("GET", "/ai/tools/1/history", 3);
     waitFor([&] { return output(runner) == "[2024-06-01 20:00] 你好\n→ Hello"; }, "the history read again");
 }
 
-TEST_F(AIToolsStatesTest, ALongHistoryReadsInTheOutputBox)
-{
+TEST_F(AIToolsStatesTest, ALongHistoryReadsInTheOutputBox) {
     json runs = json::array();
     for (int i = 1; i <= 25; ++i)
         runs.push_back({{"id", i},
@@ -363,8 +341,7 @@ TEST_F(AIToolsStatesTest, ALongHistoryReadsInTheOutputBox)
 
 // ---- Light -------------------------------------------------------------------------------------------
 
-TEST_F(AIToolsStatesTest, TheStatesReadInTheLightAppearanceToo)
-{
+TEST_F(AIToolsStatesTest, TheStatesReadInTheLightAppearanceToo) {
     ui::Screen::main().userInterfaceStyle = ui::UserInterfaceStyle::Light;
     backend().on("GET", "/ai-tools/list", MockReply::envelope(json::array()));
     openToolbox();

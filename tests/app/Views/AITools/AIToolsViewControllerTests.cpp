@@ -36,24 +36,19 @@ using testsupport::ScreenHarness;
 
 constexpr const char* listPath = "/ai-tools/list";
 
-json serverTool(int64_t id, const std::string& type, const std::string& icon, const std::string& name)
-{
+json serverTool(int64_t id, const std::string& type, const std::string& icon, const std::string& name) {
     return {{"id", id}, {"name", name}, {"description", name + "的说明"}, {"icon", icon}, {"tool_type", type}};
 }
 
-json listReply(const json& tools)
-{
-    return {{"list", tools}, {"total", tools.size()}};
-}
+json listReply(const json& tools) { return {{"list", tools}, {"total", tools.size()}}; }
 
 // A tool in the catalogue's own spelling: "type", and neither description nor picture unless added.
-json catalogueTool(int64_t id, const std::string& type, const std::string& name)
-{
-    return {{"id", id}, {"type", type}, {"name", name}, {"is_available", true}, {"cost_type", "free"}, {"cost_value", 0}};
+json catalogueTool(int64_t id, const std::string& type, const std::string& name) {
+    return {{"id", id},       {"type", type}, {"name", name}, {"is_available", true}, {"cost_type", "free"},
+            {"cost_value", 0}};
 }
 
-std::string pngBytes()
-{
+std::string pngBytes() {
     const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
     return std::string(png.begin(), png.end());
 }
@@ -61,24 +56,21 @@ std::string pngBytes()
 using ScreenMaker = std::function<std::shared_ptr<ui::ViewController>()>;
 
 template <class Screen>
-ScreenMaker screen()
-{
+ScreenMaker screen() {
     return [] { return std::make_shared<Screen>(); };
 }
 
 class AIToolsViewControllerTest : public AIToolScreenTest {
 protected:
     // Opens the hub and waits for its list to be answered.
-    void openHub()
-    {
+    void openHub() {
         const std::size_t before = backend().requests("GET", listPath).size();
         push(std::make_shared<AIToolsViewController>());
         waitForRequests("GET", listPath, before + 1);
         waitFor([&] { return !overlayShows(); }, "the list");
     }
     // The cards on screen, top to bottom and left to right.
-    std::vector<ui::CollectionViewCell*> cards() const
-    {
+    std::vector<ui::CollectionViewCell*> cards() const {
         harness->layout();
         auto cells = harness->findAll<ui::CollectionViewCell>(
             [](const ui::CollectionViewCell& cell) { return ScreenHarness::isVisible(cell); });
@@ -89,59 +81,49 @@ protected:
         return cells;
     }
     // The names of every card the grid holds, in order, each scrolled into sight.
-    std::vector<std::string> cardNames()
-    {
+    std::vector<std::string> cardNames() {
         std::vector<std::string> names;
         harness->layout();
         for (int i = 0; i < grid().numberOfItems(0); ++i) {
             grid().scrollToItem({0, i}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
             harness->layout();
-            if (auto cell = grid().cellForItemAt({0, i}))
-                names.push_back(textsIn(*cell).at(0));
+            if (auto cell = grid().cellForItemAt({0, i})) names.push_back(textsIn(*cell).at(0));
         }
         grid().setContentOffset(grid().minimumContentOffset(), false);
         harness->layout();
         return names;
     }
     // The card's icon as shown: the type's symbol, or the tool's picture once it has come.
-    static ui::ImageView* iconOf(ui::View& cell)
-    {
+    static ui::ImageView* iconOf(ui::View& cell) {
         if (auto* image = dynamic_cast<ui::ImageView*>(&cell))
             return ScreenHarness::isVisible(*image) ? image : nullptr;
         for (const auto& child : cell.subviews())
-            if (ui::ImageView* found = iconOf(*child))
-                return found;
+            if (ui::ImageView* found = iconOf(*child)) return found;
         return nullptr;
     }
-    static bool showsPicture(ui::View& cell)
-    {
+    static bool showsPicture(ui::View& cell) {
         ui::ImageView* icon = iconOf(cell);
         return icon && icon->image() && ScreenHarness::symbolName(*icon).empty();
     }
     static std::string badgeOf(const ui::View& cell) { return textsIn(cell).back(); }
     ui::CollectionView& grid() const { return *harness->find<ui::CollectionView>(); }
-    bool overlayShows() const
-    {
+    bool overlayShows() const {
         return harness->find<LoadingView>([](const LoadingView& overlay) { return ScreenHarness::isVisible(overlay); });
     }
-    bool refreshSpins() const
-    {
+    bool refreshSpins() const {
         auto* control = harness->find<ui::RefreshControl>();
         return control && control->isRefreshing();
     }
     // Taps card `index` and answers the class of the screen it opened (empty: none), taking it off
     // the stack again.
-    std::string open(int index)
-    {
+    std::string open(int index) {
         grid().scrollToItem({0, index}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
         harness->layout();
         auto cell = grid().cellForItemAt({0, index});
         const std::size_t depth = navigation->viewControllers().size();
-        if (!cell || !harness->tap(cell.get()))
-            return {};
+        if (!cell || !harness->tap(cell.get())) return {};
         harness->advance(0.6);
-        if (navigation->viewControllers().size() != depth + 1)
-            return {};
+        if (navigation->viewControllers().size() != depth + 1) return {};
         std::string opened = typeid(*navigation->topViewController()).name();
         navigation->popViewController(false);
         harness->advance(0.6);
@@ -149,14 +131,13 @@ protected:
     }
 };
 
-TEST_F(AIToolsViewControllerTest, AServerListIsMappedByTypeWhateverItsAvailability)
-{
+TEST_F(AIToolsViewControllerTest, AServerListIsMappedByTypeWhateverItsAvailability) {
     json unavailable = serverTool(4, "strategy", "", "不可用的工具");
     unavailable["is_available"] = false;
     backend().on("GET", listPath,
-                 MockReply::envelope(listReply(json::array({serverTool(11, "translate", "", "翻译"),
-                                                serverTool(12, "voice", "star.fill", "配音"),
-                                                serverTool(13, "Translate", "", "大写的类型"), unavailable}))));
+                 MockReply::envelope(listReply(
+                     json::array({serverTool(11, "translate", "", "翻译"), serverTool(12, "voice", "star.fill", "配音"),
+                                  serverTool(13, "Translate", "", "大写的类型"), unavailable}))));
     openHub();
     EXPECT_EQ(backend().requests("GET", listPath).size(), 1u);
     EXPECT_TRUE(backend().requests("GET", listPath).front().query.empty()) << "no parameters";
@@ -178,8 +159,8 @@ TEST_F(AIToolsViewControllerTest, AServerListIsMappedByTypeWhateverItsAvailabili
     ASSERT_EQ(shown.size(), std::size(expected));
     for (std::size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(textsIn(*shown[i]), (std::vector<std::string>{expected[i].name, expected[i].description,
-                                                                 expected[i].badge}));
+        EXPECT_EQ(textsIn(*shown[i]),
+                  (std::vector<std::string>{expected[i].name, expected[i].description, expected[i].badge}));
         ui::ImageView* icon = iconOf(*shown[i]);
         ASSERT_TRUE(icon);
         EXPECT_EQ(ScreenHarness::symbolName(*icon), expected[i].symbol);
@@ -193,8 +174,7 @@ TEST_F(AIToolsViewControllerTest, AServerListIsMappedByTypeWhateverItsAvailabili
     EXPECT_TRUE(harness->snapshot("aihub/toolbox-server.png"));
 }
 
-TEST_F(AIToolsViewControllerTest, EveryToolTypeOpensItsScreenFromOneTable)
-{
+TEST_F(AIToolsViewControllerTest, EveryToolTypeOpensItsScreenFromOneTable) {
     struct Route {
         const char* type;
         ScreenMaker screen;
@@ -217,7 +197,8 @@ TEST_F(AIToolsViewControllerTest, EveryToolTypeOpensItsScreenFromOneTable)
     };
     json tools = json::array();
     for (std::size_t i = 0; i < std::size(routes); ++i)
-        tools.push_back(serverTool(static_cast<int64_t>(i + 1), routes[i].type, "", std::string("工具") + std::to_string(i + 1)));
+        tools.push_back(
+            serverTool(static_cast<int64_t>(i + 1), routes[i].type, "", std::string("工具") + std::to_string(i + 1)));
     backend().on("GET", listPath, MockReply::json(listReply(tools)));
     openHub();
     ASSERT_EQ(grid().numberOfItems(0), static_cast<int>(std::size(routes)));
@@ -228,8 +209,7 @@ TEST_F(AIToolsViewControllerTest, EveryToolTypeOpensItsScreenFromOneTable)
     }
 }
 
-TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyListStaysEmpty)
-{
+TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyListStaysEmpty) {
     json noIcon = serverTool(1, "translate", "", "翻译");
     noIcon.erase("icon");
     struct Case {
@@ -239,8 +219,10 @@ TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyLis
     };
     const Case cases[] = {
         {"a refusal", MockReply::envelope(nullptr, 500, "服务繁忙", 400), 6},
-        {"a catalogue entry without its name", MockReply::envelope(json::array({{{"id", 1}, {"type", "copywriting"}}})), 6},
-        {"an item without an icon", MockReply::envelope(listReply(json::array({serverTool(2, "voice", "", "配音"), noIcon}))), 6},
+        {"a catalogue entry without its name", MockReply::envelope(json::array({{{"id", 1}, {"type", "copywriting"}}})),
+         6},
+        {"an item without an icon",
+         MockReply::envelope(listReply(json::array({serverTool(2, "voice", "", "配音"), noIcon}))), 6},
         {"an empty list", MockReply::envelope(listReply(json::array())), 0},
         {"an empty bare list", MockReply::envelope(json::array()), 0},
     };
@@ -254,22 +236,20 @@ TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyLis
             EXPECT_TRUE(cards().empty());
             continue;
         }
-        EXPECT_EQ(cardNames(), (std::vector<std::string>{"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩",
-                                                        "智能客服"}));
+        EXPECT_EQ(cardNames(),
+                  (std::vector<std::string>{"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩", "智能客服"}));
         const std::vector<AIToolListItem>& builtins = AIToolsViewController::builtinTools();
-        for (std::size_t i = 0; i < builtins.size(); ++i)
-            EXPECT_EQ(builtins[i].id, static_cast<int64_t>(i + 1));
+        for (std::size_t i = 0; i < builtins.size(); ++i) EXPECT_EQ(builtins[i].id, static_cast<int64_t>(i + 1));
         EXPECT_EQ(badgeOf(*cards()[5]), "客服") << "the type's name, not its raw value";
     }
 }
 
-TEST_F(AIToolsViewControllerTest, TheBuiltInCardsOpenTheirToolsInOrder)
-{
+TEST_F(AIToolsViewControllerTest, TheBuiltInCardsOpenTheirToolsInOrder) {
     backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
     openHub();
-    const ScreenMaker expected[] = {screen<AIWritingViewController>(), Screens::makeAIImageGenerate,
-                                    Screens::makeAIBattleAnalysis,     Screens::makeAIGeneralAssistant,
-                                    Screens::makeAIChatBot,            Screens::makeAIChat};
+    const ScreenMaker expected[] = {
+        screen<AIWritingViewController>(), Screens::makeAIImageGenerate, Screens::makeAIBattleAnalysis,
+        Screens::makeAIGeneralAssistant,   Screens::makeAIChatBot,       Screens::makeAIChat};
     ASSERT_EQ(cards().size(), std::size(expected));
     EXPECT_TRUE(harness->snapshot("aihub/toolbox-builtin.png"));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -279,8 +259,7 @@ TEST_F(AIToolsViewControllerTest, TheBuiltInCardsOpenTheirToolsInOrder)
     }
 }
 
-TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEveryOutcome)
-{
+TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEveryOutcome) {
     backend().on("GET", listPath, MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "配音")}))));
     openHub();
     ASSERT_EQ(cardNames(), std::vector<std::string>{"配音"});
@@ -291,9 +270,12 @@ TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEvery
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {"a new list", MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "润色"), serverTool(3, "summary", "", "摘要")}))),
+        {"a new list",
+         MockReply::envelope(
+             listReply(json::array({serverTool(2, "polish", "", "润色"), serverTool(3, "summary", "", "摘要")}))),
          {"润色", "摘要"}},
-        {"a failure", MockReply::envelope(nullptr, 500, "服务繁忙", 400),
+        {"a failure",
+         MockReply::envelope(nullptr, 500, "服务繁忙", 400),
          {"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩", "智能客服"}},
     };
     for (const Case& c : cases) {
@@ -311,13 +293,14 @@ TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEvery
     }
 }
 
-TEST_F(AIToolsViewControllerTest, ALaterLoadWinsOverAnEarlierReplyAndAClosedHubIgnoresIt)
-{
+TEST_F(AIToolsViewControllerTest, ALaterLoadWinsOverAnEarlierReplyAndAClosedHubIgnoresIt) {
     // The first load's answer is held until the pull's answer is on screen.
     auto firstLoad = std::make_shared<testsupport::MockGate>();
     backend().on("GET", listPath,
-                 std::vector<MockReply>{MockReply(MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "慢的")})))).heldUntil(firstLoad),
-                                        MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "新的")})))});
+                 std::vector<MockReply>{
+                     MockReply(MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "慢的")}))))
+                         .heldUntil(firstLoad),
+                     MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "新的")})))});
     push(std::make_shared<AIToolsViewController>());
     waitForRequests("GET", listPath, 1);
     harness->pullToRefresh(grid());
@@ -344,8 +327,7 @@ TEST_F(AIToolsViewControllerTest, ALaterLoadWinsOverAnEarlierReplyAndAClosedHubI
     EXPECT_TRUE(harness->toasts().empty());
 }
 
-TEST_F(AIToolsViewControllerTest, TheCataloguesBareListInEitherSpellingShowsTheBackEndsTools)
-{
+TEST_F(AIToolsViewControllerTest, TheCataloguesBareListInEitherSpellingShowsTheBackEndsTools) {
     backend().onRoot("GET", "/pictures/icon-ai-copywriting.png", MockReply::text(pngBytes(), 200, "image/png"));
     backend().onRoot("GET", "/pictures/broken.png", MockReply::text("not a picture", 200, "image/png"));
     json withPicture = catalogueTool(1, "copywriting", "AI文案创作");
@@ -379,7 +361,8 @@ TEST_F(AIToolsViewControllerTest, TheCataloguesBareListInEitherSpellingShowsTheB
         waitFor([&] { return showsPicture(*cards()[0]); }, "the tool's picture from the back end");
         ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
         ASSERT_TRUE(iconOf(*cards()[1]));
-        EXPECT_EQ(ScreenHarness::symbolName(*iconOf(*cards()[1])), "character.bubble") << "no picture: the type's symbol";
+        EXPECT_EQ(ScreenHarness::symbolName(*iconOf(*cards()[1])), "character.bubble")
+            << "no picture: the type's symbol";
         ASSERT_TRUE(iconOf(*cards()[2]));
         EXPECT_EQ(ScreenHarness::symbolName(*iconOf(*cards()[2])), "photo.on.rectangle") << "no picture came";
         EXPECT_EQ(open(1), typeid(AITranslateViewController).name());
@@ -391,23 +374,23 @@ TEST_F(AIToolsViewControllerTest, TheCataloguesBareListInEitherSpellingShowsTheB
     EXPECT_EQ(cardNames(), std::vector<std::string>{"配音"});
 }
 
-TEST_F(AIToolsViewControllerTest, BadgesNameTheTypeInChineseWholeAndCardsHoldTheirContentInTheMiddle)
-{
+TEST_F(AIToolsViewControllerTest, BadgesNameTheTypeInChineseWholeAndCardsHoldTheirContentInTheMiddle) {
     struct Case {
         const char* type;
         const char* badge;
     };
     const Case cases[] = {
-        {"copywriting", "文案"}, {"image_gen", "作图"},   {"strategy", "攻略"},     {"data_analysis", "数据分析"},
+        {"copywriting", "文案"}, {"image_gen", "作图"},        {"strategy", "攻略"},  {"data_analysis", "数据分析"},
         {"companion", "陪玩"},   {"customer_service", "客服"}, {"translate", "翻译"}, {"summary", "摘要"},
-        {"polish", "润色"},      {"video_edit", "视频编辑"}, {"voice", "语音"},     {"programming", "编程"},
+        {"polish", "润色"},      {"video_edit", "视频编辑"},   {"voice", "语音"},     {"programming", "编程"},
         {"writing", "其他"},
     };
     json tools = json::array();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         // Long and short descriptions alike.
         const std::string description = i % 2 ? "一行" : "分析游戏数据并给出洞察与建议，帮助你更快上分并找到合适的队友";
-        json tool = serverTool(static_cast<int64_t>(i + 1), cases[i].type, "", std::string("工具") + std::to_string(i + 1));
+        json tool =
+            serverTool(static_cast<int64_t>(i + 1), cases[i].type, "", std::string("工具") + std::to_string(i + 1));
         tool["description"] = description;
         tools.push_back(tool);
     }
@@ -436,8 +419,7 @@ TEST_F(AIToolsViewControllerTest, BadgesNameTheTypeInChineseWholeAndCardsHoldThe
     EXPECT_TRUE(harness->snapshot("aihub/toolbox-badges.png"));
 }
 
-TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide)
-{
+TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide) {
     harness = std::make_unique<ScreenHarness>(core::Size{375, 812});
     backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
     openHub();
@@ -452,8 +434,7 @@ TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide)
     EXPECT_EQ(first.minY(), second.minY());
 }
 
-TEST_F(AIToolsViewControllerTest, OutsideANavigationStackACardOpensNothing)
-{
+TEST_F(AIToolsViewControllerTest, OutsideANavigationStackACardOpensNothing) {
     backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
     auto hub = std::make_shared<AIToolsViewController>();
     harness->setRoot(hub);
@@ -471,15 +452,13 @@ TEST_F(AIToolsViewControllerTest, OutsideANavigationStackACardOpensNothing)
 // The hub against the bundled back end itself: its catalogue, as it sends it, fills the grid.
 class AIToolsOnTheSampleBackEndTest : public AIToolsViewControllerTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIToolsViewControllerTest::SetUp();
         sample = std::make_unique<testsupport::SampleBackend>();
         ASSERT_TRUE(sample->running()) << sample->failure();
         NetworkService::setBaseURLOverride(sample->baseURL());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         AIToolsViewControllerTest::TearDown();
         sample.reset();
     }
@@ -487,8 +466,7 @@ protected:
     std::unique_ptr<testsupport::SampleBackend> sample;
 };
 
-TEST_F(AIToolsOnTheSampleBackEndTest, TheHubShowsTheCatalogueWithItsPictures)
-{
+TEST_F(AIToolsOnTheSampleBackEndTest, TheHubShowsTheCatalogueWithItsPictures) {
     push(std::make_shared<AIToolsViewController>());
     ASSERT_TRUE(sample->sawRequest("GET /api/v1/ai-tools/list 200", 10));
     waitFor([&] { return !overlayShows(); }, "the catalogue");

@@ -36,16 +36,16 @@ const Translator translators[] = {
 
 class AITranslateSwapTest : public AIToolScreenTest {
 protected:
-    std::vector<std::string> texts(const Translator& t) const { return {textOf(byId(t.source)), textOf(byId(t.target))}; }
-    void swap(const Translator& t)
-    {
+    std::vector<std::string> texts(const Translator& t) const {
+        return {textOf(byId(t.source)), textOf(byId(t.target))};
+    }
+    void swap(const Translator& t) {
         ASSERT_TRUE(harness->tap(byId(t.swap)));
         harness->layout();
     }
 };
 
-TEST_F(AITranslateSwapTest, SwappingExchangesLanguagesAndTextsAndTwiceRestoresThem)
-{
+TEST_F(AITranslateSwapTest, SwappingExchangesLanguagesAndTextsAndTwiceRestoresThem) {
     for (const Translator& t : translators) {
         SCOPED_TRACE(t.name);
         backend().on("POST", t.path, MockReply::envelope({{"translated_text", "Good game"}}));
@@ -53,8 +53,7 @@ TEST_F(AITranslateSwapTest, SwappingExchangesLanguagesAndTextsAndTwiceRestoresTh
         chooseSegment(0, 0);
         chooseSegment(1, 1);
         const bool professional = optionRows().size() == 3;
-        if (professional)
-            chooseSegment(2, 2);
+        if (professional) chooseSegment(2, 2);
         typeInto(t.source, "打得好");
         ASSERT_TRUE(tapButton(t.action));
         waitFor([&] { return texts(t)[1] == "Good game"; }, "the translation");
@@ -72,8 +71,7 @@ TEST_F(AITranslateSwapTest, SwappingExchangesLanguagesAndTextsAndTwiceRestoresTh
     }
 }
 
-TEST_F(AITranslateSwapTest, ASwapDuringARequestDropsItsAnswerAndKeepsTheUsersText)
-{
+TEST_F(AITranslateSwapTest, ASwapDuringARequestDropsItsAnswerAndKeepsTheUsersText) {
     for (const Translator& t : translators) {
         SCOPED_TRACE(t.name);
         struct Case {
@@ -113,8 +111,7 @@ TEST_F(AITranslateSwapTest, ASwapDuringARequestDropsItsAnswerAndKeepsTheUsersTex
     }
 }
 
-TEST_F(AITranslateSwapTest, EachTranslatorOpensOnChineseIntoEnglish)
-{
+TEST_F(AITranslateSwapTest, EachTranslatorOpensOnChineseIntoEnglish) {
     for (const Translator& t : translators) {
         SCOPED_TRACE(t.name);
         backend().on("POST", t.path, MockReply::envelope({{"translated_text", "Good game"}}));
@@ -133,8 +130,7 @@ TEST_F(AITranslateSwapTest, EachTranslatorOpensOnChineseIntoEnglish)
     }
 }
 
-TEST_F(AITranslateSwapTest, TheProfessionalRowsSayWhichIsSourceAndWhichIsTarget)
-{
+TEST_F(AITranslateSwapTest, TheProfessionalRowsSayWhichIsSourceAndWhichIsTarget) {
     push(translators[1].make());
     const auto rows = optionRows();
     ASSERT_EQ(rows.size(), 3u);

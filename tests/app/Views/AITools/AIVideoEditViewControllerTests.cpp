@@ -23,8 +23,7 @@ using testsupport::ScreenHarness;
 
 class AIVideoEditTest : public AIToolScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIToolScreenTest::SetUp();
         screen = open<AIVideoEditViewController>();
         // Nothing on the loopback plays: the player only gets an item.
@@ -33,23 +32,18 @@ protected:
         backend().on("POST", "/ai/video/subtitle", MockReply::envelope({{"subtitle_url", "http://127.0.0.1:1/a.vtt"}}));
         backend().on("POST", "/ai/video/trim", MockReply::envelope({{"output_url", "http://127.0.0.1:1/trim.mp4"}}));
     }
-    void TearDown() override
-    {
-        if (auto* sheet = harness->presented<ui::ActivityViewController>())
-            sheet->dismiss(false);
+    void TearDown() override {
+        if (auto* sheet = harness->presented<ui::ActivityViewController>()) sheet->dismiss(false);
         AIToolScreenTest::TearDown();
     }
-    media::PlayerViewController* player() const
-    {
+    media::PlayerViewController* player() const {
         auto tool = screen.lock();
         for (const auto& child : tool ? tool->children() : std::vector<std::shared_ptr<ui::ViewController>>{})
-            if (auto* embedded = dynamic_cast<media::PlayerViewController*>(child.get()))
-                return embedded;
+            if (auto* embedded = dynamic_cast<media::PlayerViewController*>(child.get())) return embedded;
         ADD_FAILURE() << "no player in the screen";
         return nullptr;
     }
-    void startTrim()
-    {
+    void startTrim() {
         ASSERT_TRUE(tapButton("智能裁剪"));
         harness->advance(0.5);
         ASSERT_TRUE(harness->alert());
@@ -57,8 +51,7 @@ protected:
         EXPECT_EQ(harness->alert()->message(), "AI 将自动裁剪精彩片段");
         ASSERT_TRUE(harness->chooseAlertAction("开始"));
     }
-    std::size_t videoRequests()
-    {
+    std::size_t videoRequests() {
         return backend().requests("POST", "/ai/video/enhance").size() +
                backend().requests("POST", "/ai/video/subtitle").size() +
                backend().requests("POST", "/ai/video/trim").size();
@@ -69,8 +62,7 @@ protected:
     core::URL result;
 };
 
-TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimDialogStillOpens)
-{
+TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimDialogStillOpens) {
     for (const char* action : {"AI 画质增强", "自动生成字幕", "导出视频"}) {
         SCOPED_TRACE(action);
         ASSERT_TRUE(tapButton(action));
@@ -87,8 +79,7 @@ TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimDialogStillOpens)
     EXPECT_EQ(videoRequests(), 0u);
 }
 
-TEST_F(AIVideoEditTest, TheActionsSendTheVideoAndSayWhatCameBack)
-{
+TEST_F(AIVideoEditTest, TheActionsSendTheVideoAndSayWhatCameBack) {
     screen.lock()->setVideoURL(video);
     const std::string address = video.absoluteString();
     struct Case {
@@ -123,8 +114,7 @@ TEST_F(AIVideoEditTest, TheActionsSendTheVideoAndSayWhatCameBack)
     EXPECT_EQ(player()->player()->rate(), 0);
 }
 
-TEST_F(AIVideoEditTest, FailuresShowTheirMessageAndAnUnplayableResultLeavesThePlayer)
-{
+TEST_F(AIVideoEditTest, FailuresShowTheirMessageAndAnUnplayableResultLeavesThePlayer) {
     screen.lock()->setVideoURL(video);
     struct Case {
         const char* action;
@@ -162,8 +152,7 @@ TEST_F(AIVideoEditTest, FailuresShowTheirMessageAndAnUnplayableResultLeavesThePl
     }
 }
 
-TEST_F(AIVideoEditTest, ExportSharesTheScreensOwnVideo)
-{
+TEST_F(AIVideoEditTest, ExportSharesTheScreensOwnVideo) {
     screen.lock()->setVideoURL(video);
     ASSERT_TRUE(tapButton("AI 画质增强"));
     waitFor([&] { return player()->player() != nullptr; }, "the enhanced video");
@@ -177,8 +166,7 @@ TEST_F(AIVideoEditTest, ExportSharesTheScreensOwnVideo)
     EXPECT_EQ(*shared, video) << "not the enhanced result";
 }
 
-TEST_F(AIVideoEditTest, EachActionSendsOneRequestAtATimeWithItsButtonSayingSo)
-{
+TEST_F(AIVideoEditTest, EachActionSendsOneRequestAtATimeWithItsButtonSayingSo) {
     screen.lock()->setVideoURL(video);
     struct Case {
         const char* action;
@@ -188,12 +176,12 @@ TEST_F(AIVideoEditTest, EachActionSendsOneRequestAtATimeWithItsButtonSayingSo)
         const char* toast;
     };
     const Case cases[] = {
-        {"AI 画质增强", "画质增强中...", "/ai/video/enhance", MockReply::envelope({{"output_url", result.absoluteString()}}),
-         nullptr},
-        {"自动生成字幕", "字幕生成中...", "/ai/video/subtitle", MockReply::envelope({{"subtitle_url", "http://127.0.0.1:1/a.vtt"}}),
-         "字幕已生成"},
-        {"智能裁剪", "裁剪中...", "/ai/video/trim", MockReply::envelope({{"output_url", "http://127.0.0.1:1/trim.mp4"}}),
-         "裁剪完成"},
+        {"AI 画质增强", "画质增强中...", "/ai/video/enhance",
+         MockReply::envelope({{"output_url", result.absoluteString()}}), nullptr},
+        {"自动生成字幕", "字幕生成中...", "/ai/video/subtitle",
+         MockReply::envelope({{"subtitle_url", "http://127.0.0.1:1/a.vtt"}}), "字幕已生成"},
+        {"智能裁剪", "裁剪中...", "/ai/video/trim",
+         MockReply::envelope({{"output_url", "http://127.0.0.1:1/trim.mp4"}}), "裁剪完成"},
         {"自动生成字幕", "字幕生成中...", "/ai/video/subtitle", MockReply::envelope(nullptr, 500, "字幕服务繁忙", 400),
          "字幕服务繁忙"},
     };
@@ -228,8 +216,7 @@ TEST_F(AIVideoEditTest, EachActionSendsOneRequestAtATimeWithItsButtonSayingSo)
     }
 }
 
-TEST_F(AIVideoEditTest, TheEmptyVideoBoxShowsItsEdgeAndSaysSoAndItsTimesReadZero)
-{
+TEST_F(AIVideoEditTest, TheEmptyVideoBoxShowsItsEdgeAndSaysSoAndItsTimesReadZero) {
     harness->layout();
     ui::View* empty = harness->findByText("暂无视频");
     ASSERT_TRUE(empty);

@@ -25,8 +25,7 @@ using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
 // Half a second of a tone as 16-bit PCM in a WAVE file, as the back end answers speech.
-std::string toneWave()
-{
+std::string toneWave() {
     const std::uint32_t rate = 16000, count = rate / 2;
     std::string samples;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -37,14 +36,13 @@ std::string toneWave()
     auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto le16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     return "RIFF" + le32(36 + static_cast<std::uint32_t>(samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
-           le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(static_cast<std::uint32_t>(samples.size())) +
-           samples;
+           le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" +
+           le32(static_cast<std::uint32_t>(samples.size())) + samples;
 }
 
 class AIVoiceCloneTest : public AIToolScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIToolScreenTest::SetUp();
         core::UserDefaults::standard().setBool(media::CaptureDevice::syntheticDevicesKey, true);
         media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, media::AuthorizationStatus::Authorized);
@@ -54,21 +52,18 @@ protected:
         speech = backend().origin() + "/media/speech.wav";
         screen = open<AIVoiceCloneViewController>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, std::nullopt);
         media::AudioSession::sharedInstance().reset();
         AIToolScreenTest::TearDown();
     }
 
-    ui::Button* recordButton() const
-    {
+    ui::Button* recordButton() const {
         ui::Button* button = buttonTitled("开始录音");
         return button ? button : buttonTitled("停止录音");
     }
     // Records `seconds` of the synthetic microphone and waits for the screen to hear the end.
-    void record(double seconds)
-    {
+    void record(double seconds) {
         ASSERT_TRUE(tapButton("开始录音"));
         ASSERT_TRUE(buttonTitled("停止录音"));
         EXPECT_EQ(recordButton()->backgroundColor(), ui::Color::systemOrange());
@@ -76,15 +71,13 @@ protected:
         ASSERT_TRUE(tapButton("停止录音"));
         waitFor([&] { return buttonTitled("开始录音") != nullptr; }, "the recording to end");
     }
-    void fillForm()
-    {
+    void fillForm() {
         typeInto("aiVoiceClone.name", "我的声音");
         typeInto("aiVoiceClone.text", "今晚八点开播");
     }
     std::shared_ptr<media::AudioPlayer> player() const { return screen.lock()->currentPlayer(); }
     std::size_t generated() { return backend().requests("POST", "/ai/voice/clone").size(); }
-    static std::size_t samplesInTemporaryFolder()
-    {
+    static std::size_t samplesInTemporaryFolder() {
         std::size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(core::FileLocations::temporaryDirectory())) {
             const std::string name = entry.path().filename().string();
@@ -97,8 +90,7 @@ protected:
     std::string speech;
 };
 
-TEST_F(AIVoiceCloneTest, ARecordingShowsItsWholeSecondsAndThePreviewPlaysIt)
-{
+TEST_F(AIVoiceCloneTest, ARecordingShowsItsWholeSecondsAndThePreviewPlaysIt) {
     EXPECT_EQ(textOf(harness->findContainingText("录音时长")), "录音时长: 0秒");
     EXPECT_FALSE(ScreenHarness::isEnabled(*buttonTitled("试听录音")));
     EXPECT_EQ(recordButton()->backgroundColor(), ui::Color::systemRed());
@@ -120,22 +112,26 @@ TEST_F(AIVoiceCloneTest, ARecordingShowsItsWholeSecondsAndThePreviewPlaysIt)
     EXPECT_EQ(textOf(harness->findContainingText("录音时长")), "录音时长: 0秒");
 }
 
-TEST_F(AIVoiceCloneTest, ARecordingThatCannotStartSaysSoAndKeepsTheIdleLook)
-{
+TEST_F(AIVoiceCloneTest, ARecordingThatCannotStartSaysSoAndKeepsTheIdleLook) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
     };
     const Case cases[] = {
-        {"access refused", [] {
-             media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, media::AuthorizationStatus::Denied);
+        {"access refused",
+         [] {
+             media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio,
+                                                            media::AuthorizationStatus::Denied);
          }},
-        {"asked first and refused", [] {
+        {"asked first and refused",
+         [] {
              media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, std::nullopt);
              core::UserDefaults::standard().setBool(media::CaptureDevice::accessAllowedKey, false);
          }},
-        {"a session that only plays", [] {
-             media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, media::AuthorizationStatus::Authorized);
+        {"a session that only plays",
+         [] {
+             media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio,
+                                                            media::AuthorizationStatus::Authorized);
              media::AudioSession::sharedInstance().setCategory(media::AudioSession::Category::Playback);
          }},
     };
@@ -152,8 +148,7 @@ TEST_F(AIVoiceCloneTest, ARecordingThatCannotStartSaysSoAndKeepsTheIdleLook)
     }
 }
 
-TEST_F(AIVoiceCloneTest, GeneratingNeedsTextANameAndASample)
-{
+TEST_F(AIVoiceCloneTest, GeneratingNeedsTextANameAndASample) {
     backend().on("POST", "/ai/voice/clone", MockReply::envelope({{"audio_url", speech}}));
     fillForm();
     ASSERT_TRUE(tapButton("生成语音"));
@@ -166,7 +161,8 @@ TEST_F(AIVoiceCloneTest, GeneratingNeedsTextANameAndASample)
         const char* field;
         const char* refill;
     };
-    for (const Case c : {Case{"no text", "aiVoiceClone.text", "今晚八点开播"}, Case{"no name", "aiVoiceClone.name", "我的声音"}}) {
+    for (const Case c :
+         {Case{"no text", "aiVoiceClone.text", "今晚八点开播"}, Case{"no name", "aiVoiceClone.name", "我的声音"}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(harness->tap(byId(c.field)));
         harness->replaceText("");
@@ -182,8 +178,7 @@ TEST_F(AIVoiceCloneTest, GeneratingNeedsTextANameAndASample)
     EXPECT_EQ(generated(), 1u) << "with all three it goes";
 }
 
-TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays)
-{
+TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays) {
     record(1.0);
     fillForm();
     ASSERT_TRUE(tapButton("试听录音"));
@@ -232,8 +227,7 @@ TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays)
     EXPECT_TRUE(harness->snapshot("aitools/voice-clone.png"));
 }
 
-TEST_F(AIVoiceCloneTest, AFailedRequestSaysWhyAndAClosedScreenHearsNothing)
-{
+TEST_F(AIVoiceCloneTest, AFailedRequestSaysWhyAndAClosedScreenHearsNothing) {
     record(1.0);
     fillForm();
     backend().on("POST", "/ai/voice/clone", MockReply::envelope({{"voice", "x"}}));
@@ -252,8 +246,7 @@ TEST_F(AIVoiceCloneTest, AFailedRequestSaysWhyAndAClosedScreenHearsNothing)
     EXPECT_TRUE(harness->toasts().empty());
 }
 
-TEST_F(AIVoiceCloneTest, OneRequestAtATimeWithTheButtonSayingSo)
-{
+TEST_F(AIVoiceCloneTest, OneRequestAtATimeWithTheButtonSayingSo) {
     record(1.0);
     fillForm();
     struct Case {

@@ -17,26 +17,22 @@ using testsupport::ScreenHarness;
 
 class AIVoiceTest : public AIToolScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AIToolScreenTest::SetUp();
         screen = open<AIVoiceViewController>();
     }
     // Which of the four controls under the mode row show: input, record, output, synthesize.
-    std::vector<bool> shown() const
-    {
+    std::vector<bool> shown() const {
         auto visible = [&](ui::View* view) { return view && ScreenHarness::isVisible(*view); };
-        ui::View* record = harness->find<ui::Button>([](const ui::Button& b) {
-            return b.currentTitle() == "开始录音" || b.currentTitle() == "录音中...";
-        });
+        ui::View* record = harness->find<ui::Button>(
+            [](const ui::Button& b) { return b.currentTitle() == "开始录音" || b.currentTitle() == "录音中..."; });
         return {visible(byId("aiVoice.input")), visible(record), visible(byId("aiVoice.output")),
                 visible(buttonTitled("合成语音"))};
     }
     std::weak_ptr<AIVoiceViewController> screen;
 };
 
-TEST_F(AIVoiceTest, TheModeRowSwitchesBetweenTheTwoControlSets)
-{
+TEST_F(AIVoiceTest, TheModeRowSwitchesBetweenTheTwoControlSets) {
     EXPECT_EQ(selections(), std::vector<int>{0}) << "speech to text first";
     struct Case {
         int mode;
@@ -59,8 +55,7 @@ TEST_F(AIVoiceTest, TheModeRowSwitchesBetweenTheTwoControlSets)
     EXPECT_EQ(textOf(byId("aiVoice.input")), "留下的文字") << "the text survives a mode change";
 }
 
-TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock)
-{
+TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock) {
     ASSERT_TRUE(tapButton("开始录音"));
     EXPECT_TRUE(buttonTitled("录音中..."));
     harness->advance(1.0);
@@ -84,8 +79,7 @@ TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock)
     EXPECT_TRUE(buttonTitled("开始录音")) << "back in speech mode the button shows again";
 }
 
-TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly)
-{
+TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly) {
     backend().on("POST", "/ai/tts", MockReply::envelope({{"audio_url", "http://127.0.0.1:1/speech.mp3"}}));
     chooseSegment(0, 1);
     typeInto("aiVoice.input", "欢迎来到直播间");
@@ -96,8 +90,7 @@ TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly)
     EXPECT_TRUE(harness->snapshot("aitools/voice.png"));
 }
 
-TEST_F(AIVoiceTest, AClosedScreenLetsItsDemonstrationGo)
-{
+TEST_F(AIVoiceTest, AClosedScreenLetsItsDemonstrationGo) {
     ASSERT_TRUE(tapButton("开始录音"));
     close();
     EXPECT_TRUE(screen.expired());

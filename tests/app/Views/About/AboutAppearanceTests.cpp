@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class AboutAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(AboutAppearanceTest, TheAboutPageInTheLightAppearance)
-{
+TEST_F(AboutAppearanceTest, TheAboutPageInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeAbout());
     snapshot("about/light-about.png");

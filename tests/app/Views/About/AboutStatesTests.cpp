@@ -15,8 +15,7 @@ using testsupport::snapshotState;
 // no state of it depends on one: what users meet is the page from top to end, in either appearance.
 class AboutStatesTest : public testsupport::StateScreenTest {};
 
-TEST_F(AboutStatesTest, ThePageFromTopToEndInBothAppearances)
-{
+TEST_F(AboutStatesTest, ThePageFromTopToEndInBothAppearances) {
     goOffline();
     showInTab(std::make_shared<AboutViewController>(), 4);
     harness->layout();

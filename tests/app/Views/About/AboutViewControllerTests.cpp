@@ -15,18 +15,15 @@ namespace {
 
 using testsupport::AppScreenTest;
 
-std::vector<std::string> values(const std::vector<AboutViewController::InfoRow>& rows)
-{
+std::vector<std::string> values(const std::vector<AboutViewController::InfoRow>& rows) {
     std::vector<std::string> found;
-    for (const auto& row : rows)
-        found.push_back(row.value);
+    for (const auto& row : rows) found.push_back(row.value);
     return found;
 }
 
 } // namespace
 
-TEST_F(AppScreenTest, AboutInfoRowsFallBackWhenTheBundleHasNoText)
-{
+TEST_F(AppScreenTest, AboutInfoRowsFallBackWhenTheBundleHasNoText) {
     struct Case {
         const char* info;
         std::vector<std::string> expected;
@@ -53,8 +50,7 @@ TEST_F(AppScreenTest, AboutInfoRowsFallBackWhenTheBundleHasNoText)
     EXPECT_EQ(std::count(footer.begin(), footer.end(), '\n'), 1) << "two lines";
 }
 
-TEST_F(AppScreenTest, AboutPageShowsItsSectionsAndDoesNothingWhenTapped)
-{
+TEST_F(AppScreenTest, AboutPageShowsItsSectionsAndDoesNothingWhenTapped) {
     auto about = std::make_shared<AboutViewController>();
     auto navigation = std::make_shared<ui::NavigationController>(about);
     window().setRootViewController(navigation);
@@ -75,8 +71,7 @@ TEST_F(AppScreenTest, AboutPageShowsItsSectionsAndDoesNothingWhenTapped)
     ASSERT_TRUE(scroll);
     scroll->setContentOffset({0, scroll->maximumContentOffset().y});
     harness->layout();
-    for (const char* text : {"相关链接", "用户协议", "许可证"})
-        ASSERT_TRUE(harness->findByText(text)) << text;
+    for (const char* text : {"相关链接", "用户协议", "许可证"}) ASSERT_TRUE(harness->findByText(text)) << text;
     EXPECT_TRUE(harness->snapshot("shell/about-bottom.png"));
     ui::View* footer = harness->findContainingText("Quenvaro\n");
     ASSERT_TRUE(footer);

@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class AuthAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(AuthAppearanceTest, SignInInTheLightAppearance)
-{
+TEST_F(AuthAppearanceTest, SignInInTheLightAppearance) {
     showAlone(Screens::makeLogin(), ui::UserInterfaceStyle::Light);
     snapshot("auth/light-login.png");
 }

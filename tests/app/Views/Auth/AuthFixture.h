@@ -23,15 +23,13 @@ namespace authtest {
 // back end the API client talks to. Toasts are app-wide, so each test ends with none left over.
 class AuthTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testsupport::ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<testsupport::ScreenHarness>();
         backend().on("GET", "/app/versions/latest", testsupport::MockReply::json({{"version", "1.0.0"}}));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Toast::hide();
         harness->advance(1);
         harness.reset();
@@ -43,16 +41,14 @@ protected:
 
     // `screen` as the root of a navigation stack that is the window's root.
     template <class Screen>
-    std::shared_ptr<Screen> showAsRoot(std::shared_ptr<Screen> screen)
-    {
+    std::shared_ptr<Screen> showAsRoot(std::shared_ptr<Screen> screen) {
         harness->setRoot(std::make_shared<ui::NavigationController>(screen));
         harness->layout();
         return screen;
     }
     // `screen` in a navigation stack of its own, presented over a plain screen.
     template <class Screen>
-    std::shared_ptr<Screen> showPresented(std::shared_ptr<Screen> screen)
-    {
+    std::shared_ptr<Screen> showPresented(std::shared_ptr<Screen> screen) {
         presenter = std::make_shared<ui::ViewController>();
         harness->setRoot(presenter);
         presenter->present(std::make_shared<ui::NavigationController>(screen), false);
@@ -63,8 +59,7 @@ protected:
 
     // The texts of the toasts showing now.
     std::vector<std::string> toasts() const { return harness->toastTexts(); }
-    std::string toastKind() const
-    {
+    std::string toastKind() const {
         const auto shown = harness->toasts();
         return shown.empty() ? std::string() : shown.front()->accessibilityIdentifier();
     }

@@ -17,15 +17,13 @@ using testsupport::MockReply;
 // Signing in and registering in the states users meet.
 class AuthStatesTest : public authtest::AuthTest {
 protected:
-    NeonTextField* field(std::size_t index) const
-    {
+    NeonTextField* field(std::size_t index) const {
         auto fields = harness->findAll<NeonTextField>();
         return index < fields.size() ? fields[index] : nullptr;
     }
 };
 
-TEST_F(AuthStatesTest, AWrongPasswordWithTheKeyboardUp)
-{
+TEST_F(AuthStatesTest, AWrongPasswordWithTheKeyboardUp) {
     backend().on("POST", "/auth/login", MockReply::envelope(nullptr, 1001, "密码错误", 400));
     showAsRoot(std::make_shared<LoginViewController>());
     harness->typeText(field(0), "13800138000");
@@ -41,8 +39,7 @@ TEST_F(AuthStatesTest, AWrongPasswordWithTheKeyboardUp)
     EXPECT_TRUE(harness->snapshot("auth/state-wrong-password.png"));
 }
 
-TEST_F(AuthStatesTest, SigningInWithTheNetworkDown)
-{
+TEST_F(AuthStatesTest, SigningInWithTheNetworkDown) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     showAsRoot(std::make_shared<LoginViewController>());
     harness->typeText(field(0), "13800138000");
@@ -57,8 +54,7 @@ TEST_F(AuthStatesTest, SigningInWithTheNetworkDown)
     EXPECT_TRUE(testsupport::snapshotState(*harness, "auth/sign-in-offline", true));
 }
 
-TEST_F(AuthStatesTest, RegistrationWithTheKeyboardUp)
-{
+TEST_F(AuthStatesTest, RegistrationWithTheKeyboardUp) {
     showAsRoot(std::make_shared<RegisterViewController>());
     harness->typeText(field(0), "nightwalker2026");
     harness->advance(0.5);

@@ -18,32 +18,26 @@ using testsupport::MockReply;
 
 class ForgotPasswordTest : public authtest::AuthTest {
 protected:
-    ui::TextField* field(const std::string& placeholder) const
-    {
+    ui::TextField* field(const std::string& placeholder) const {
         for (ui::TextField* candidate : harness->findAll<ui::TextField>())
-            if (candidate->placeholder() == placeholder)
-                return candidate;
+            if (candidate->placeholder() == placeholder) return candidate;
         return nullptr;
     }
     ui::Button* sendButton() const { return dynamic_cast<ui::Button*>(harness->findByText("发送验证码")); }
-    ui::Button* resetButton() const
-    {
+    ui::Button* resetButton() const {
         auto buttons = harness->findAll<ui::Button>(
             [](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "重置密码"; });
         return buttons.empty() ? nullptr : buttons.back();
     }
     void fill(const std::string& phone, const std::string& code, const std::string& password,
-              const std::string& confirmation)
-    {
+              const std::string& confirmation) {
         const std::pair<const char*, const std::string*> entries[] = {
             {"手机号", &phone}, {"验证码", &code}, {"新密码", &password}, {"确认新密码", &confirmation}};
         for (const auto& [placeholder, text] : entries)
-            if (!text->empty())
-                harness->typeText(field(placeholder), *text);
+            if (!text->empty()) harness->typeText(field(placeholder), *text);
     }
     // The reset screen pushed on a plain first screen.
-    std::shared_ptr<ForgotPasswordViewController> open()
-    {
+    std::shared_ptr<ForgotPasswordViewController> open() {
         auto first = std::make_shared<ui::ViewController>();
         showAsRoot(first);
         auto screen = std::make_shared<ForgotPasswordViewController>();
@@ -55,8 +49,7 @@ protected:
 
 } // namespace
 
-TEST_F(ForgotPasswordTest, FormRulesAnswerBeforeAnythingIsSent)
-{
+TEST_F(ForgotPasswordTest, FormRulesAnswerBeforeAnythingIsSent) {
     struct Case {
         const char* name;
         const char* phone;
@@ -87,8 +80,7 @@ TEST_F(ForgotPasswordTest, FormRulesAnswerBeforeAnythingIsSent)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(ForgotPasswordTest, ResetWithAReplyThatCarriesNothingSucceedsThenLeaves)
-{
+TEST_F(ForgotPasswordTest, ResetWithAReplyThatCarriesNothingSucceedsThenLeaves) {
     auto reset = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/auth/reset-password", MockReply::envelope(nullptr).heldUntil(reset));
     open();
@@ -114,8 +106,7 @@ TEST_F(ForgotPasswordTest, ResetWithAReplyThatCarriesNothingSucceedsThenLeaves)
     EXPECT_EQ(harness->navigationStack().size(), 1u) << "the screen leaves 1.5 s after the answer";
 }
 
-TEST_F(ForgotPasswordTest, FailuresAreShownAndKeepTheForm)
-{
+TEST_F(ForgotPasswordTest, FailuresAreShownAndKeepTheForm) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -146,16 +137,16 @@ TEST_F(ForgotPasswordTest, FailuresAreShownAndKeepTheForm)
     }
 }
 
-TEST_F(ForgotPasswordTest, EachCodeRequestWaitsForTheLastAnswer)
-{
+TEST_F(ForgotPasswordTest, EachCodeRequestWaitsForTheLastAnswer) {
     open();
     harness->tap(sendButton());
     EXPECT_EQ(toasts(), std::vector<std::string>{"请输入手机号"});
     EXPECT_EQ(toastKind(), "toast.warning");
 
     auto sentCode = std::make_shared<testsupport::MockGate>();
-    backend().on("POST", "/auth/forgot-password", std::vector<MockReply>{MockReply::envelope({{"expires_in", "300"}}).heldUntil(sentCode),
-                                                                          MockReply::envelope({{"expires_in", "300"}})});
+    backend().on("POST", "/auth/forgot-password",
+                 std::vector<MockReply>{MockReply::envelope({{"expires_in", "300"}}).heldUntil(sentCode),
+                                        MockReply::envelope({{"expires_in", "300"}})});
     harness->typeText(field("手机号"), "1");
     harness->tap(sendButton());
     ASSERT_TRUE(backend().waitForHeldReplies(1));
@@ -174,8 +165,7 @@ TEST_F(ForgotPasswordTest, EachCodeRequestWaitsForTheLastAnswer)
     waitFor([&] { return harness->isEnabled(*sendButton()); });
 }
 
-TEST_F(ForgotPasswordTest, ViewModelReportsTwiceOnFailure)
-{
+TEST_F(ForgotPasswordTest, ViewModelReportsTwiceOnFailure) {
     backend().on("POST", "/auth/forgot-password", MockReply::envelope(nullptr, 500, "短信服务繁忙", 200));
     ForgotPasswordViewModel model;
     std::vector<std::string> log;
@@ -189,15 +179,13 @@ TEST_F(ForgotPasswordTest, ViewModelReportsTwiceOnFailure)
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "no 短信服务繁忙", "loaded", "error 短信服务繁忙"}));
 
     log.clear();
-    model.resetPassword("1", "2", "abc", "abc", [&](bool, std::optional<std::string> message) {
-        log.push_back(message.value_or("-"));
-    });
+    model.resetPassword("1", "2", "abc", "abc",
+                        [&](bool, std::optional<std::string> message) { log.push_back(message.value_or("-")); });
     harness->drain();
     EXPECT_EQ(log, std::vector<std::string>{"密码至少6位"}) << "a refused form raises no loading flag";
 }
 
-TEST_F(ForgotPasswordTest, Snapshot)
-{
+TEST_F(ForgotPasswordTest, Snapshot) {
     open();
     advance(0.5);
     // What the picture must show, each where a user sees it.

@@ -29,39 +29,33 @@ namespace {
 
 using testsupport::MockReply;
 
-nlohmann::json signedInUser(std::optional<std::string> token, std::optional<std::string> refreshToken)
-{
+nlohmann::json signedInUser(std::optional<std::string> token, std::optional<std::string> refreshToken) {
     nlohmann::json user = {{"id", 7}, {"nickname", "Kai"}, {"verified_at", "2024-03-01 10:00:00"}};
-    if (token)
-        user["token"] = *token;
-    if (refreshToken)
-        user["refresh_token"] = *refreshToken;
+    if (token) user["token"] = *token;
+    if (refreshToken) user["refresh_token"] = *refreshToken;
     return user;
 }
 
 class LoginTest : public authtest::AuthTest {
 protected:
-    NeonTextField* field(std::size_t index) const
-    {
+    NeonTextField* field(std::size_t index) const {
         auto fields = harness->findAll<NeonTextField>();
         return index < fields.size() ? fields[index] : nullptr;
     }
     NeonButton* loginButton() const { return dynamic_cast<NeonButton*>(harness->findByText("登 录")); }
 
     // Types both credentials and taps the button.
-    void signIn(const std::string& username, const std::string& password)
-    {
-        if (!username.empty())
-            harness->typeText(field(0), username);
-        if (!password.empty())
-            harness->typeText(field(1), password);
+    void signIn(const std::string& username, const std::string& password) {
+        if (!username.empty()) harness->typeText(field(0), username);
+        if (!password.empty()) harness->typeText(field(1), password);
         harness->tap(loginButton());
     }
-    bool waitForToast() { return waitFor([&] { return !toasts().empty(); }); }
+    bool waitForToast() {
+        return waitFor([&] { return !toasts().empty(); });
+    }
 
     // A session of an earlier user, which a new sign-in must not leave behind.
-    void storeEarlierSession()
-    {
+    void storeEarlierSession() {
         CacheService::shared().setToken("old-token");
         CacheService::shared().setRefreshToken("old-refresh");
     }
@@ -69,8 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(LoginTest, SignInStoresTheSessionAndBringsTheUserOn)
-{
+TEST_F(LoginTest, SignInStoresTheSessionAndBringsTheUserOn) {
     struct Case {
         const char* name;
         bool presented;
@@ -84,10 +77,8 @@ TEST_F(LoginTest, SignInStoresTheSessionAndBringsTheUserOn)
         backend().clearRequests();
         backend().on("POST", "/auth/login", MockReply::envelope(signedInUser("fresh-token", std::nullopt)));
         auto screen = std::make_shared<LoginViewController>();
-        if (c.presented)
-            showPresented(screen);
-        else
-            showAsRoot(screen);
+        if (c.presented) showPresented(screen);
+        else showAsRoot(screen);
 
         signIn("kai", "secret 1");
         ASSERT_TRUE(waitForToast());
@@ -116,8 +107,7 @@ TEST_F(LoginTest, SignInStoresTheSessionAndBringsTheUserOn)
     }
 }
 
-TEST_F(LoginTest, FailedSignInsSayWhyAndStoreNothing)
-{
+TEST_F(LoginTest, FailedSignInsSayWhyAndStoreNothing) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -152,8 +142,7 @@ TEST_F(LoginTest, FailedSignInsSayWhyAndStoreNothing)
     }
 }
 
-TEST_F(LoginTest, OneSignInAtATime)
-{
+TEST_F(LoginTest, OneSignInAtATime) {
     auto signedIn = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/auth/login", MockReply::envelope(signedInUser("t", "r")).heldUntil(signedIn));
     showAsRoot(std::make_shared<LoginViewController>());
@@ -173,8 +162,7 @@ TEST_F(LoginTest, OneSignInAtATime)
     EXPECT_EQ(backend().requests("POST", "/auth/login").size(), 1u) << "the button and the return key wait";
 }
 
-TEST_F(LoginTest, EmptyFieldsAreRefusedAndNothingIsTrimmed)
-{
+TEST_F(LoginTest, EmptyFieldsAreRefusedAndNothingIsTrimmed) {
     struct Case {
         const char* username;
         const char* password;
@@ -201,8 +189,7 @@ TEST_F(LoginTest, EmptyFieldsAreRefusedAndNothingIsTrimmed)
     }
 }
 
-TEST_F(LoginTest, ReturnKeyMovesOnThenSignsIn)
-{
+TEST_F(LoginTest, ReturnKeyMovesOnThenSignsIn) {
     backend().on("POST", "/auth/login", MockReply::envelope(nullptr, 1001, "bad", 400));
     showAsRoot(std::make_shared<LoginViewController>());
     harness->typeText(field(0), "kai");
@@ -216,8 +203,7 @@ TEST_F(LoginTest, ReturnKeyMovesOnThenSignsIn)
     waitForToast();
 }
 
-TEST_F(LoginTest, CloseButtonOnlyWhenThereIsSomethingToGoBackTo)
-{
+TEST_F(LoginTest, CloseButtonOnlyWhenThereIsSomethingToGoBackTo) {
     auto root = showAsRoot(std::make_shared<LoginViewController>());
     EXPECT_FALSE(harness->findById("login.close")) << "the start-up sign-in has nothing to close to";
     EXPECT_TRUE(harness->navigationController()->isNavigationBarHidden());
@@ -231,8 +217,7 @@ TEST_F(LoginTest, CloseButtonOnlyWhenThereIsSomethingToGoBackTo)
     EXPECT_FALSE(presenter->presentedViewController());
 }
 
-TEST_F(LoginTest, ForgottenPasswordOnlyGivesANotice)
-{
+TEST_F(LoginTest, ForgottenPasswordOnlyGivesANotice) {
     showAsRoot(std::make_shared<LoginViewController>());
     harness->tap("忘记密码？");
     EXPECT_EQ(toasts(), std::vector<std::string>{"请联系客服找回密码"});
@@ -241,8 +226,7 @@ TEST_F(LoginTest, ForgottenPasswordOnlyGivesANotice)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(LoginTest, RegistrationShowsTheBarAndComingBackHidesIt)
-{
+TEST_F(LoginTest, RegistrationShowsTheBarAndComingBackHidesIt) {
     showAsRoot(std::make_shared<LoginViewController>());
     ui::NavigationController* navigation = harness->navigationController();
     harness->tap("立即注册");
@@ -256,8 +240,7 @@ TEST_F(LoginTest, RegistrationShowsTheBarAndComingBackHidesIt)
     EXPECT_TRUE(navigation->isNavigationBarHidden());
 }
 
-TEST_F(LoginTest, GridLinesEvery40PointsAndOnePulse)
-{
+TEST_F(LoginTest, GridLinesEvery40PointsAndOnePulse) {
     struct Case {
         core::Size size;
         std::size_t vertical, horizontal;
@@ -282,14 +265,12 @@ TEST_F(LoginTest, GridLinesEvery40PointsAndOnePulse)
     advance(1);
     const ui::Layer* grid = nullptr;
     for (const auto& layer : screen->view()->layer().sublayers())
-        if (dynamic_cast<const ui::ShapeLayer*>(layer.get()))
-            grid = layer.get();
+        if (dynamic_cast<const ui::ShapeLayer*>(layer.get())) grid = layer.get();
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->animationKeys(), std::vector<std::string>{"gridAnimation"}) << "appearing again replaces the pulse";
 }
 
-TEST_F(LoginTest, KeyboardMakesRoomBelowTheForm)
-{
+TEST_F(LoginTest, KeyboardMakesRoomBelowTheForm) {
     auto screen = showAsRoot(std::make_shared<LoginViewController>());
     auto* scroll = harness->find<ui::ScrollView>();
     ASSERT_TRUE(scroll);
@@ -303,8 +284,7 @@ TEST_F(LoginTest, KeyboardMakesRoomBelowTheForm)
     EXPECT_EQ(scroll->contentInset(), ui::EdgeInsets{});
 }
 
-TEST_F(LoginTest, SessionNotRememberedEndsAtTheNextLaunch)
-{
+TEST_F(LoginTest, SessionNotRememberedEndsAtTheNextLaunch) {
     struct Case {
         bool remember;
         bool signedInAfterRestart;
@@ -316,8 +296,7 @@ TEST_F(LoginTest, SessionNotRememberedEndsAtTheNextLaunch)
         auto* remember = harness->find<ui::Switch>();
         ASSERT_TRUE(remember);
         EXPECT_TRUE(remember->isOn());
-        if (!c.remember)
-            harness->tap(remember);
+        if (!c.remember) harness->tap(remember);
         signIn("kai", "secret");
         ASSERT_TRUE(waitForToast());
         EXPECT_TRUE(RootRouter::isSignedIn()) << "signed in for this run either way";
@@ -333,12 +312,12 @@ TEST_F(LoginTest, SessionNotRememberedEndsAtTheNextLaunch)
         << "signing out forgets the choice";
 }
 
-TEST_F(LoginTest, Snapshot)
-{
+TEST_F(LoginTest, Snapshot) {
     showAsRoot(std::make_shared<LoginViewController>());
     advance(0.5);
     // What the picture must show, each where a user sees it.
-    for (const char* text : {"ORVELANTHRIUM", "电竞 · 科技 · 未来", "用户名 / 手机号", "密码", "记住登录状态", "登 录", "忘记密码？", "还没有账号？", "立即注册"})
+    for (const char* text : {"ORVELANTHRIUM", "电竞 · 科技 · 未来", "用户名 / 手机号", "密码", "记住登录状态", "登 录",
+                             "忘记密码？", "还没有账号？", "立即注册"})
         EXPECT_TRUE(harness->shows(text)) << text;
     EXPECT_TRUE(harness->snapshot("auth/login.png"));
 }

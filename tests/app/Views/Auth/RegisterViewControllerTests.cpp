@@ -33,18 +33,15 @@ struct Form {
 class RegisterTest : public authtest::AuthTest {
 protected:
     // The sign-in screen with the registration screen pushed on it.
-    void openFromSignIn()
-    {
+    void openFromSignIn() {
         showAsRoot(std::make_shared<LoginViewController>());
         harness->tap("立即注册");
         advance(ui::NavigationController::pushDuration);
         ASSERT_EQ(harness->navigationStack().size(), 2u);
     }
-    NeonTextField* field(const std::string& placeholder) const
-    {
+    NeonTextField* field(const std::string& placeholder) const {
         for (NeonTextField* candidate : harness->findAll<NeonTextField>())
-            if (candidate->placeholder() == placeholder)
-                return candidate;
+            if (candidate->placeholder() == placeholder) return candidate;
         return nullptr;
     }
     NeonTextField* usernameField() const { return field("用户名 (3-20位字母数字)"); }
@@ -52,36 +49,32 @@ protected:
     NeonTextField* codeField() const { return field("验证码"); }
     NeonTextField* passwordField() const { return field("密码 (8-20位，需包含大小写字母和数字)"); }
     NeonTextField* confirmationField() const { return field("确认密码"); }
-    NeonButton* sendCodeButton() const
-    {
+    NeonButton* sendCodeButton() const {
         return harness->find<NeonButton>([](const NeonButton& b) { return b.style() == NeonButton::Style::secondary; });
     }
-    NeonButton* registerButton() const
-    {
-        auto buttons = harness->findAll<NeonButton>(
-            [](const NeonButton& b) { return b.style() == NeonButton::Style::primary; });
+    NeonButton* registerButton() const {
+        auto buttons =
+            harness->findAll<NeonButton>([](const NeonButton& b) { return b.style() == NeonButton::Style::primary; });
         return buttons.empty() ? nullptr : buttons.back();
     }
 
-    void fill(const Form& form)
-    {
+    void fill(const Form& form) {
         const std::pair<NeonTextField*, const std::string*> entries[] = {
-            {usernameField(), &form.username}, {phoneField(), &form.phone},
-            {codeField(), &form.code},         {passwordField(), &form.password},
+            {usernameField(), &form.username},
+            {phoneField(), &form.phone},
+            {codeField(), &form.code},
+            {passwordField(), &form.password},
             {confirmationField(), &form.confirmation},
         };
         for (const auto& [target, text] : entries)
-            if (!text->empty())
-                harness->typeText(target, *text);
-        if (form.agreed)
-            harness->tap(harness->find<ui::Switch>());
+            if (!text->empty()) harness->typeText(target, *text);
+        if (form.agreed) harness->tap(harness->find<ui::Switch>());
     }
 };
 
 } // namespace
 
-TEST_F(RegisterTest, RulesAreCheckedInOrderAndTheFirstBrokenOneIsShown)
-{
+TEST_F(RegisterTest, RulesAreCheckedInOrderAndTheFirstBrokenOneIsShown) {
     struct Case {
         const char* name;
         Form form;
@@ -95,7 +88,8 @@ TEST_F(RegisterTest, RulesAreCheckedInOrderAndTheFirstBrokenOneIsShown)
     };
     const Case cases[] = {
         {"empty code", with([](Form& f) { f.code.clear(); }), "请填写完整信息", "toast.warning"},
-        {"nothing at all", with([](Form& f) { f = Form{"", "", "", "", "", false}; }), "请填写完整信息", "toast.warning"},
+        {"nothing at all", with([](Form& f) { f = Form{"", "", "", "", "", false}; }), "请填写完整信息",
+         "toast.warning"},
         {"two-letter name", with([](Form& f) { f.username = "ab"; }), "用户名长度需在3-20位之间", "toast.warning"},
         {"21-letter name", with([](Form& f) { f.username = std::string(21, 'a'); }), "用户名长度需在3-20位之间",
          "toast.warning"},
@@ -141,8 +135,7 @@ TEST_F(RegisterTest, RulesAreCheckedInOrderAndTheFirstBrokenOneIsShown)
     EXPECT_EQ(backend().requestCount(), 0u) << "registration asks nobody";
 }
 
-TEST_F(RegisterTest, RegisteringAnswersLocallyAndLeadsBackToSignIn)
-{
+TEST_F(RegisterTest, RegisteringAnswersLocallyAndLeadsBackToSignIn) {
     openFromSignIn();
     fill(Form{});
     harness->tap(registerButton());
@@ -162,8 +155,7 @@ TEST_F(RegisterTest, RegisteringAnswersLocallyAndLeadsBackToSignIn)
     EXPECT_FALSE(CacheService::shared().token()) << "registering does not sign in";
 }
 
-TEST_F(RegisterTest, CodeButtonCountsDownForAMinute)
-{
+TEST_F(RegisterTest, CodeButtonCountsDownForAMinute) {
     openFromSignIn();
     harness->typeText(phoneField(), "1380013800");
     harness->tap(sendCodeButton());
@@ -197,16 +189,15 @@ TEST_F(RegisterTest, CodeButtonCountsDownForAMinute)
     EXPECT_FALSE(frozen->isEnabled());
 }
 
-TEST_F(RegisterTest, ReturnKeyWalksTheVisibleFieldsThenRegisters)
-{
+TEST_F(RegisterTest, ReturnKeyWalksTheVisibleFieldsThenRegisters) {
     showAsRoot(std::make_shared<RegisterViewController>());
     EXPECT_FALSE(field("邮箱")) << "phone verification: the e-mail field is hidden";
     EXPECT_EQ(harness->frameInWindow(*codeField()).minY() - harness->frameInWindow(*phoneField()).maxY(), 16)
         << "its row folds away";
     harness->tap(harness->find<ui::Switch>());
     const std::pair<NeonTextField*, const char*> steps[] = {
-        {usernameField(), "kai"},         {phoneField(), "13800138000"},     {codeField(), "1"},
-        {passwordField(), "Secret123"},   {confirmationField(), "Secret123"},
+        {usernameField(), "kai"},       {phoneField(), "13800138000"},      {codeField(), "1"},
+        {passwordField(), "Secret123"}, {confirmationField(), "Secret123"},
     };
     harness->tap(steps[0].first);
     for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -219,24 +210,20 @@ TEST_F(RegisterTest, ReturnKeyWalksTheVisibleFieldsThenRegisters)
     advance(1);
 }
 
-TEST_F(RegisterTest, EmailTestMatchesTheWholeText)
-{
+TEST_F(RegisterTest, EmailTestMatchesTheWholeText) {
     struct Case {
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"a@b", true},   {"a.b+c_d-e@x.y-z", true}, {"a@", false},
-                          {"a b@c", false}, {"@b", false},             {"a@b@c", false},
-                          {"", false},      {"名@b", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(RegisterViewController::isValidEmail(c.text), c.valid) << c.text;
+    const Case cases[] = {{"a@b", true}, {"a.b+c_d-e@x.y-z", true}, {"a@", false}, {"a b@c", false},
+                          {"@b", false}, {"a@b@c", false},          {"", false},   {"名@b", false}};
+    for (const Case& c : cases) EXPECT_EQ(RegisterViewController::isValidEmail(c.text), c.valid) << c.text;
 }
 
-TEST_F(RegisterTest, SettingsRecordsReadTheirCamelCaseKeys)
-{
-    Decoded<SystemSettingsResponse> full = decodeJson(
-        R"({"code":0,"msg":"ok","data":{"registerOpen":false,"phoneVerify":true}})",
-        RegisterScreen::readSystemSettingsResponse, DecodeOptions::plain());
+TEST_F(RegisterTest, SettingsRecordsReadTheirCamelCaseKeys) {
+    Decoded<SystemSettingsResponse> full =
+        decodeJson(R"({"code":0,"msg":"ok","data":{"registerOpen":false,"phoneVerify":true}})",
+                   RegisterScreen::readSystemSettingsResponse, DecodeOptions::plain());
     ASSERT_TRUE(full);
     ASSERT_TRUE(full->data);
     EXPECT_EQ(full->data->registerOpen, false);
@@ -249,8 +236,7 @@ TEST_F(RegisterTest, SettingsRecordsReadTheirCamelCaseKeys)
         EXPECT_FALSE(decodeJson(broken, RegisterScreen::readSystemSettingsResponse, DecodeOptions::plain())) << broken;
 }
 
-TEST_F(RegisterTest, Snapshot)
-{
+TEST_F(RegisterTest, Snapshot) {
     openFromSignIn();
     advance(0.5);
     // What the picture must show, each where a user sees it.
@@ -259,8 +245,7 @@ TEST_F(RegisterTest, Snapshot)
     EXPECT_TRUE(harness->snapshot("auth/register.png"));
 }
 
-TEST_F(RegisterTest, TheHiddenEmailFieldLeavesNoGapAboveTheCodeRow)
-{
+TEST_F(RegisterTest, TheHiddenEmailFieldLeavesNoGapAboveTheCodeRow) {
     openFromSignIn();
     ASSERT_TRUE(phoneField() && codeField());
     const ui::Rect phone = testsupport::ScreenHarness::frameInWindow(*phoneField());

@@ -19,21 +19,16 @@ class VerifyTest : public authtest::AuthTest {
 protected:
     NeonTextField* nameField() const { return field("真实姓名"); }
     NeonTextField* idField() const { return field("身份证号"); }
-    NeonTextField* field(const std::string& placeholder) const
-    {
+    NeonTextField* field(const std::string& placeholder) const {
         for (NeonTextField* candidate : harness->findAll<NeonTextField>())
-            if (candidate->placeholder() == placeholder)
-                return candidate;
+            if (candidate->placeholder() == placeholder) return candidate;
         return nullptr;
     }
     NeonButton* verifyButton() const { return harness->find<NeonButton>(); }
 
-    void submit(const std::string& name, const std::string& id)
-    {
-        if (!name.empty())
-            harness->typeText(nameField(), name);
-        if (!id.empty())
-            harness->typeText(idField(), id);
+    void submit(const std::string& name, const std::string& id) {
+        if (!name.empty()) harness->typeText(nameField(), name);
+        if (!id.empty()) harness->typeText(idField(), id);
         harness->tap(verifyButton());
     }
     bool closed() const { return !presenter->presentedViewController(); }
@@ -41,8 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(VerifyTest, FormIsCheckedBeforeTheAnswer)
-{
+TEST_F(VerifyTest, FormIsCheckedBeforeTheAnswer) {
     struct Case {
         const char* name;
         std::string realName;
@@ -83,8 +77,7 @@ TEST_F(VerifyTest, FormIsCheckedBeforeTheAnswer)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(VerifyTest, SuccessPulsesThenClosesAfterOneAndAHalfSeconds)
-{
+TEST_F(VerifyTest, SuccessPulsesThenClosesAfterOneAndAHalfSeconds) {
     auto screen = showPresented(std::make_shared<VerifyViewController>());
     harness->typeText(nameField(), "张三");
     harness->pressReturn();
@@ -111,8 +104,7 @@ TEST_F(VerifyTest, SuccessPulsesThenClosesAfterOneAndAHalfSeconds)
     EXPECT_FALSE(CacheService::shared().isVerified()) << "nothing is recorded";
 }
 
-TEST_F(VerifyTest, ClosingDuringTheCheckShowsNothingLater)
-{
+TEST_F(VerifyTest, ClosingDuringTheCheckShowsNothingLater) {
     auto screen = showPresented(std::make_shared<VerifyViewController>());
     submit("张三", "110101199003074518");
     std::shared_ptr<ui::BarButtonItem> close = screen->navigationItem().leftBarButtonItem();
@@ -130,16 +122,14 @@ TEST_F(VerifyTest, ClosingDuringTheCheckShowsNothingLater)
     EXPECT_EQ(presenter->presentedViewController(), other.get()) << "no second dismissal";
 }
 
-TEST_F(VerifyTest, LaterCancels)
-{
+TEST_F(VerifyTest, LaterCancels) {
     showPresented(std::make_shared<VerifyViewController>());
     harness->tap("稍后再说");
     advance(ui::ViewController::transitionDuration);
     EXPECT_TRUE(closed());
 }
 
-TEST_F(VerifyTest, Snapshot)
-{
+TEST_F(VerifyTest, Snapshot) {
     showPresented(std::make_shared<VerifyViewController>());
     advance(0.5);
     // What the picture must show, each where a user sees it.

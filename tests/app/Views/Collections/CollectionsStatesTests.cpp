@@ -28,8 +28,7 @@ const char* const stateTabNames[] = {"posts", "users", "games"};
 // device, so the network plays no part in what they show.
 class CollectionsStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 4);
         navigation->pushViewController(std::make_shared<CollectionsViewController>(), false);
         harness->advance(0.1);
@@ -37,28 +36,24 @@ protected:
         ASSERT_TRUE(grid);
     }
     // Chooses the segment from code: the overlay of a load takes taps.
-    void choose(int segment)
-    {
+    void choose(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    bool emptyShows() const
-    {
+    bool emptyShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool overlayShows() const
-    {
+    bool overlayShows() const {
         return harness->find<LoadingView>([](const LoadingView& v) { return ScreenHarness::isVisible(v); });
     }
 
     ui::CollectionView* grid = nullptr;
 };
 
-TEST_F(CollectionsStatesTest, EachTabOfflineShowsTheEntriesKeptOnTheDevice)
-{
+TEST_F(CollectionsStatesTest, EachTabOfflineShowsTheEntriesKeptOnTheDevice) {
     goOffline();
     open();
     harness->advance(CollectionsViewController::loadDelay);
@@ -70,13 +65,13 @@ TEST_F(CollectionsStatesTest, EachTabOfflineShowsTheEntriesKeptOnTheDevice)
         EXPECT_EQ(grid->numberOfItems(0), 2);
         EXPECT_FALSE(emptyShows());
         EXPECT_TRUE(harness->toastTexts().empty()) << "nothing failed";
-        EXPECT_TRUE(snapshotState(*harness, std::string("collections/") + stateTabNames[segment] + "-offline", segment == 0));
+        EXPECT_TRUE(
+            snapshotState(*harness, std::string("collections/") + stateTabNames[segment] + "-offline", segment == 0));
     }
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(CollectionsStatesTest, WhileTheEntriesAreComingNoTabSaysItIsEmpty)
-{
+TEST_F(CollectionsStatesTest, WhileTheEntriesAreComingNoTabSaysItIsEmpty) {
     // Before the first load ends nothing is held: each tab shows the overlay, not a placeholder
     // saying there is nothing collected.
     open();
@@ -86,7 +81,8 @@ TEST_F(CollectionsStatesTest, WhileTheEntriesAreComingNoTabSaysItIsEmpty)
         EXPECT_EQ(grid->numberOfItems(0), 0);
         EXPECT_TRUE(overlayShows());
         EXPECT_FALSE(emptyShows());
-        EXPECT_TRUE(snapshotState(*harness, std::string("collections/") + stateTabNames[segment] + "-loading", segment == 0));
+        EXPECT_TRUE(
+            snapshotState(*harness, std::string("collections/") + stateTabNames[segment] + "-loading", segment == 0));
     }
     harness->advance(CollectionsViewController::loadDelay);
     harness->layout();
@@ -95,8 +91,7 @@ TEST_F(CollectionsStatesTest, WhileTheEntriesAreComingNoTabSaysItIsEmpty)
     EXPECT_EQ(grid->numberOfItems(0), 2);
 }
 
-TEST_F(CollectionsStatesTest, LongTitlesStayInTheirCells)
-{
+TEST_F(CollectionsStatesTest, LongTitlesStayInTheirCells) {
     // The cells of the three kinds side by side as the grid sizes them on a phone.
     const std::string subtitle = "开放世界 | 角色扮演 | 动作冒险 | 多人在线 | 赛季通行证";
     const CollectionItem items[] = {

@@ -29,29 +29,25 @@ using testsupport::ScreenHarness;
 
 class CollectionsTest : public PostScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         ui::SystemVersion::setCurrentOverride(std::nullopt);
         PostScreenTest::TearDown();
     }
 
-    void open()
-    {
+    void open() {
         screen = std::make_shared<CollectionsViewController>();
         show(screen);
         gridView = harness->find<ui::CollectionView>();
         ASSERT_TRUE(gridView);
     }
-    void finishLoad()
-    {
+    void finishLoad() {
         harness->advance(CollectionsViewController::loadDelay);
         harness->layout();
     }
     // The grid, also while it is hidden.
     ui::CollectionView* grid() const { return gridView; }
     ui::SegmentedControl& segments() const { return *harness->find<ui::SegmentedControl>(); }
-    void selectSegment(int index)
-    {
+    void selectSegment(int index) {
         ui::SegmentedControl& control = segments();
         const core::Rect frame = ScreenHarness::frameInWindow(control);
         const core::Rect segment = control.segmentRect(index);
@@ -59,24 +55,20 @@ protected:
         harness->layout();
     }
     // The first line of each item in grid order.
-    std::vector<std::string> shownTitles() const
-    {
+    std::vector<std::string> shownTitles() const {
         std::vector<std::string> titles;
         ui::CollectionView* collection = grid();
         for (int item = 0; collection && item < collection->numberOfItems(0); ++item) {
             auto cell = collection->cellForItemAt({0, item});
-            if (!cell)
-                continue;
+            if (!cell) continue;
             std::vector<std::string> texts;
             for (ui::View* view : harness->findAll([&](const ui::View& v) { return v.isDescendant(cell.get()); }))
-                if (auto text = ScreenHarness::text(*view))
-                    texts.push_back(*text);
+                if (auto text = ScreenHarness::text(*view)) texts.push_back(*text);
             titles.push_back(texts.empty() ? std::string() : texts.front());
         }
         return titles;
     }
-    bool emptyStateShows() const
-    {
+    bool emptyStateShows() const {
         auto* empty = harness->find<EmptyStateView>();
         return empty && ScreenHarness::isVisible(*empty);
     }
@@ -85,19 +77,19 @@ protected:
     ui::CollectionView* gridView = nullptr;
 };
 
-TEST(CollectionTypeTest, KindsComeFromTheirRawValuesOnly)
-{
+TEST(CollectionTypeTest, KindsComeFromTheirRawValuesOnly) {
     struct Case {
         int raw;
         std::optional<CollectionType> type;
-    } cases[] = {{0, CollectionType::post}, {1, CollectionType::user}, {2, CollectionType::game},
-                 {-1, std::nullopt}, {3, std::nullopt}};
-    for (const Case& c : cases)
-        EXPECT_EQ(Collections::collectionTypeFromRawValue(c.raw), c.type) << c.raw;
+    } cases[] = {{0, CollectionType::post},
+                 {1, CollectionType::user},
+                 {2, CollectionType::game},
+                 {-1, std::nullopt},
+                 {3, std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(Collections::collectionTypeFromRawValue(c.raw), c.type) << c.raw;
 }
 
-TEST_F(CollectionsTest, OverlayCoversTheFirstSecondThenTwoEntriesPerSegment)
-{
+TEST_F(CollectionsTest, OverlayCoversTheFirstSecondThenTwoEntriesPerSegment) {
     open();
     EXPECT_EQ(screen->title(), "我的收藏");
     ASSERT_TRUE(harness->find<LoadingView>());
@@ -114,21 +106,19 @@ TEST_F(CollectionsTest, OverlayCoversTheFirstSecondThenTwoEntriesPerSegment)
     struct Case {
         int segment;
         std::vector<std::string> subtitles;
-    } cases[] = {{0, {"攻略技巧", "版本资讯"}}, {1, {"知名主播", "官方认证"}}, {2, {"MOBA | 5V5", "开放世界 | 角色扮演"}}};
+    } cases[] = {
+        {0, {"攻略技巧", "版本资讯"}}, {1, {"知名主播", "官方认证"}}, {2, {"MOBA | 5V5", "开放世界 | 角色扮演"}}};
     for (const Case& c : cases) {
-        if (c.segment != 0)
-            selectSegment(c.segment);
+        if (c.segment != 0) selectSegment(c.segment);
         EXPECT_EQ(segments().selectedSegmentIndex(), c.segment);
         ASSERT_EQ(grid()->numberOfItems(0), 2) << c.segment;
-        for (const std::string& subtitle : c.subtitles)
-            EXPECT_TRUE(harness->findByText(subtitle)) << subtitle;
+        for (const std::string& subtitle : c.subtitles) EXPECT_TRUE(harness->findByText(subtitle)) << subtitle;
         EXPECT_FALSE(emptyStateShows());
         EXPECT_TRUE(harness->snapshot("collections/segment" + std::to_string(c.segment) + ".png"));
     }
 }
 
-TEST_F(CollectionsTest, CellsOfEachKindAndTheirSize)
-{
+TEST_F(CollectionsTest, CellsOfEachKindAndTheirSize) {
     open();
     finishLoad();
     struct Case {
@@ -155,8 +145,7 @@ TEST_F(CollectionsTest, CellsOfEachKindAndTheirSize)
     }
 }
 
-TEST_F(CollectionsTest, ItemSizeOnAPhoneWideGrid)
-{
+TEST_F(CollectionsTest, ItemSizeOnAPhoneWideGrid) {
     CollectionsViewController controller;
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
     ui::CollectionView collection(ui::Rect{0, 0, 375, 600}, layout);
@@ -165,8 +154,7 @@ TEST_F(CollectionsTest, ItemSizeOnAPhoneWideGrid)
     EXPECT_DOUBLE_EQ(size.height, 198.6);
 }
 
-TEST_F(CollectionsTest, PullToRefreshReplacesTheEntries)
-{
+TEST_F(CollectionsTest, PullToRefreshReplacesTheEntries) {
     open();
     finishLoad();
     harness->pullToRefresh(*grid());
@@ -178,8 +166,7 @@ TEST_F(CollectionsTest, PullToRefreshReplacesTheEntries)
     EXPECT_EQ(grid()->numberOfItems(0), 2) << "six entries in all, not twelve";
 }
 
-TEST_F(CollectionsTest, EachKindOpensItsScreenWithTheBottomBarHidden)
-{
+TEST_F(CollectionsTest, EachKindOpensItsScreenWithTheBottomBarHidden) {
     // The game's page is not built yet: it is known by its title alone.
     struct Case {
         int segment;
@@ -209,8 +196,7 @@ TEST_F(CollectionsTest, EachKindOpensItsScreenWithTheBottomBarHidden)
     EXPECT_EQ(backend().requests("GET", "/content/posts/{id}").at(0).path, "/content/posts/1");
 }
 
-TEST_F(CollectionsTest, UserEntryOnAnOlderSystemShowsANoticeInstead)
-{
+TEST_F(CollectionsTest, UserEntryOnAnOlderSystemShowsANoticeInstead) {
     ui::SystemVersion::setCurrentOverride(ui::SystemVersion{14, 5});
     open();
     finishLoad();
@@ -221,8 +207,7 @@ TEST_F(CollectionsTest, UserEntryOnAnOlderSystemShowsANoticeInstead)
     EXPECT_TRUE(toastShows("用户资料功能需要iOS 15或更高版本"));
 }
 
-TEST_F(CollectionsTest, ThePlaceholderWaitsForTheLoadAndNoSegmentCountsAsPosts)
-{
+TEST_F(CollectionsTest, ThePlaceholderWaitsForTheLoadAndNoSegmentCountsAsPosts) {
     open();
     // Before the first load ends nothing is held (the overlay takes taps, so the change comes
     // from code): the placeholder waits for the entries rather than saying there are none.
@@ -242,8 +227,7 @@ TEST_F(CollectionsTest, ThePlaceholderWaitsForTheLoadAndNoSegmentCountsAsPosts)
     EXPECT_TRUE(harness->findByText("攻略技巧"));
 }
 
-TEST_F(CollectionsTest, ReleasedWithinTheSecondTheLoadDoesNothing)
-{
+TEST_F(CollectionsTest, ReleasedWithinTheSecondTheLoadDoesNothing) {
     open();
     std::weak_ptr<CollectionsViewController> weak = screen;
     screen.reset();

@@ -31,39 +31,36 @@ using testsupport::ScreenHarness;
 constexpr const char* commentsPath = "/content/comments/{id}/comments";
 
 // The API's own date text for a moment `seconds` ago.
-std::string agoText(double seconds)
-{
+std::string agoText(double seconds) {
     return core::DateFormatter("yyyy-MM-dd HH:mm:ss").format(core::Date::now().addingTimeInterval(-seconds));
 }
 
-json comment(int64_t id, const std::string& content, std::optional<int64_t> parent = std::nullopt)
-{
-    json c = {{"id", id}, {"post_id", 5}, {"user_id", 100 + id}, {"username", "玩家" + std::to_string(id)},
+json comment(int64_t id, const std::string& content, std::optional<int64_t> parent = std::nullopt) {
+    json c = {{"id", id},
+              {"post_id", 5},
+              {"user_id", 100 + id},
+              {"username", "玩家" + std::to_string(id)},
               {"content", content}};
-    if (parent)
-        c["parent_id"] = *parent;
+    if (parent) c["parent_id"] = *parent;
     return c;
 }
 
 class CommentDetailTest : public PostScreenTest {
 protected:
-    void open(MockReply firstLoad)
-    {
+    void open(MockReply firstLoad) {
         backend().on("GET", commentsPath, std::move(firstLoad));
         show(std::make_shared<CommentDetailViewController>(5));
         waitUntilLoaded();
     }
     // Waits for the load overlay to go.
-    void waitUntilLoaded()
-    {
+    void waitUntilLoaded() {
         waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
     ui::TextField* replyField() const { return harness->find<ui::TextField>(); }
     // The text of every row in order: the content label's text (the one label of the row that
     // wraps; names, times and buttons hold one line).
-    std::vector<std::string> rowContents() const
-    {
+    std::vector<std::string> rowContents() const {
         std::vector<std::string> contents;
         ui::TableView* list = table();
         for (int row = 0; list && row < list->numberOfRows(0); ++row) {
@@ -73,21 +70,18 @@ protected:
             std::string found;
             for (ui::View* view : harness->findAll([&](const ui::View& v) {
                      for (const ui::View* up = &v; up; up = up->superview())
-                         if (up == cell.get())
-                             return true;
+                         if (up == cell.get()) return true;
                      return false;
                  })) {
                 auto* label = dynamic_cast<ui::Label*>(view);
-                if (label && label->numberOfLines() == 0)
-                    found = label->text();
+                if (label && label->numberOfLines() == 0) found = label->text();
             }
             contents.push_back(found);
         }
         return contents;
     }
     // Types into the reply bar, lets the bar rise with the keyboard, and taps send.
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         harness->advance(0.5);
         harness->typeText(replyField(), text);
         harness->advance(0.5);
@@ -95,9 +89,9 @@ protected:
     }
 };
 
-TEST_F(CommentDetailTest, CommentsAndRepliesKeepTheServersOrder)
-{
-    json list = json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键", 1), comment(3, "求一份出装思路"), comment(4, "周末一起开黑吗", 99)});
+TEST_F(CommentDetailTest, CommentsAndRepliesKeepTheServersOrder) {
+    json list = json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键", 1),
+                             comment(3, "求一份出装思路"), comment(4, "周末一起开黑吗", 99)});
     list[0]["like_count"] = 1234;
     list[0]["created_at"] = agoText(120);
     list[1]["created_at"] = agoText(5);
@@ -121,16 +115,15 @@ TEST_F(CommentDetailTest, CommentsAndRepliesKeepTheServersOrder)
         const double cardLeft = cell->contentView().subviews().front()->frame().minX();
         EXPECT_EQ(cardLeft, rows[i].reply ? 60 : 16);
     }
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"这波团战指挥得好", "同意，龙坑那波很关键", "求一份出装思路", "周末一起开黑吗"}));
+    EXPECT_EQ(rowContents(), (std::vector<std::string>{"这波团战指挥得好", "同意，龙坑那波很关键", "求一份出装思路",
+                                                       "周末一起开黑吗"}));
     table()->scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
     harness->layout();
-    for (const char* text : {" 1234", " 回复", "2分钟前", "刚刚"})
-        EXPECT_TRUE(harness->findByText(text)) << text;
+    for (const char* text : {" 1234", " 回复", "2分钟前", "刚刚"}) EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_TRUE(harness->snapshot("comment/list.png"));
 }
 
-TEST_F(CommentDetailTest, NamesFallBackByCellKind)
-{
+TEST_F(CommentDetailTest, NamesFallBackByCellKind) {
     struct Case {
         const char* name;
         json fields;
@@ -140,7 +133,11 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind)
     };
     const Case cases[] = {
         {"nickname only", {{"user", {{"id", 1}, {"nickname", "阿强"}}}}, "阿强", "用户", " 0"},
-        {"user name first", {{"username", "qiang"}, {"user", {{"id", 1}, {"nickname", "阿强"}}}}, "qiang", "qiang", " 0"},
+        {"user name first",
+         {{"username", "qiang"}, {"user", {{"id", 1}, {"nickname", "阿强"}}}},
+         "qiang",
+         "qiang",
+         " 0"},
         {"empty user name", {{"username", ""}, {"like_count", 7}}, "", "", " 7"},
         {"no names", json::object(), "用户", "用户", " 0"},
     };
@@ -165,13 +162,13 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind)
             ASSERT_TRUE(cell);
             std::vector<std::string> texts;
             for (const auto& sub : cell->contentView().subviews().front()->subviews())
-                if (auto text = ScreenHarness::text(*sub))
-                    texts.push_back(*text);
+                if (auto text = ScreenHarness::text(*sub)) texts.push_back(*text);
             ASSERT_FALSE(texts.empty());
             EXPECT_EQ(texts.front(), kind == 0 ? cases[i].commentName : cases[i].replyName);
             if (kind == 0) {
                 auto* like = harness->find<ui::Button>([&](const ui::Button& b) {
-                    return ScreenHarness::symbolName(b) == "heart" && b.superview()->superview()->superview() == &cell->contentView();
+                    return ScreenHarness::symbolName(b) == "heart" &&
+                           b.superview()->superview()->superview() == &cell->contentView();
                 });
                 ASSERT_TRUE(like);
                 EXPECT_EQ(like->currentTitle(), cases[i].likes);
@@ -180,8 +177,7 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind)
     }
 }
 
-TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
-{
+TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing) {
     open(MockReply::envelope(json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键")})));
     auto stored = std::make_shared<testsupport::MockGate>();
     backend().on("POST", commentsPath, MockReply::envelope(comment(9, "学到了，谢谢分享", 2)).heldUntil(stored));
@@ -196,7 +192,8 @@ TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
     const auto sent = backend().requests("POST", commentsPath);
     ASSERT_EQ(sent.size(), 1u) << "one send at a time";
     EXPECT_EQ(sent[0].json(), (json{{"content", "   "}})) << "blank text goes as typed";
-    EXPECT_EQ(rowContents(), (std::vector<std::string>{"学到了，谢谢分享", "这波团战指挥得好", "同意，龙坑那波很关键"}));
+    EXPECT_EQ(rowContents(),
+              (std::vector<std::string>{"学到了，谢谢分享", "这波团战指挥得好", "同意，龙坑那波很关键"}));
     EXPECT_TRUE(dynamic_cast<CommentDetail::CommentReplyCell*>(table()->cellForRowAt({0, 0}).get()))
         << "drawn by what the server returned";
     EXPECT_EQ(replyField()->text(), "");
@@ -218,8 +215,7 @@ TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing)
     EXPECT_TRUE(backend().requests().empty());
 }
 
-TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo)
-{
+TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo) {
     open(MockReply::envelope(json::array({comment(1, "这波团战指挥得好"), comment(2, "同意，龙坑那波很关键")})));
     auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("GET", commentsPath, MockReply::envelope(nullptr, 503, "服务繁忙").heldUntil(refused));
@@ -238,8 +234,7 @@ TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo)
     EXPECT_EQ(rowContents(), (std::vector<std::string>{"求一份出装思路"})) << "a refresh replaces the list";
 }
 
-TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry)
-{
+TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -277,8 +272,7 @@ TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry)
     EXPECT_EQ(rowContents(), (std::vector<std::string>{"沙发，前排支持"}));
 }
 
-TEST_F(CommentDetailTest, ATappedRowFocusesTheBarWhichRisesWithTheKeyboard)
-{
+TEST_F(CommentDetailTest, ATappedRowFocusesTheBarWhichRisesWithTheKeyboard) {
     open(MockReply::envelope(json::array({comment(1, "这波团战指挥得好")})));
     ui::View* bar = replyField()->superview();
     const double restingBottom = ScreenHarness::frameInWindow(*bar).maxY();

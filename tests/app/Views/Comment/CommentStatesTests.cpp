@@ -19,23 +19,20 @@ constexpr const char* stateCommentsPath = "/content/comments/{id}/comments";
 // A post's comments, opened from the Home tab, in the states users meet.
 class CommentStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<CommentDetailViewController>(7), 0);
         settle();
     }
 };
 
-TEST_F(CommentStatesTest, TheScreenOffline)
-{
+TEST_F(CommentStatesTest, TheScreenOffline) {
     goOffline();
     showInTab(std::make_shared<CommentDetailViewController>(7), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
 }
 
-TEST_F(CommentStatesTest, NoCommentsYet)
-{
+TEST_F(CommentStatesTest, NoCommentsYet) {
     backend().on("GET", stateCommentsPath, MockReply::envelope(json::array()));
     open();
     EXPECT_TRUE(harness->toastTexts().empty());
@@ -43,10 +40,13 @@ TEST_F(CommentStatesTest, NoCommentsYet)
     EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/empty", true));
 }
 
-TEST_F(CommentStatesTest, ALongNameAndALongCommentStayInTheirCards)
-{
-    const json top = {{"id", 1}, {"post_id", 7}, {"user_id", 101}, {"username", longName},
-                      {"content", std::string(longName) + "，" + longName}, {"like_count", longFigure}};
+TEST_F(CommentStatesTest, ALongNameAndALongCommentStayInTheirCards) {
+    const json top = {{"id", 1},
+                      {"post_id", 7},
+                      {"user_id", 101},
+                      {"username", longName},
+                      {"content", std::string(longName) + "，" + longName},
+                      {"like_count", longFigure}};
     json reply = top;
     reply["id"] = 2;
     reply["parent_id"] = 1;

@@ -19,8 +19,7 @@ struct AlertDialogTest : ::testing::Test {
     }
     std::vector<std::string> actionTitles() const {
         std::vector<std::string> titles;
-        for (const auto& action : screen.alert()->actions())
-            titles.push_back(action->title());
+        for (const auto& action : screen.alert()->actions()) titles.push_back(action->title());
         return titles;
     }
 
@@ -53,7 +52,8 @@ TEST_F(AlertDialogTest, WithoutACancelTitleTheAlertHasOneButtonThatConfirms) {
 
 TEST_F(AlertDialogTest, CancelRunsItsOwnCallback) {
     int confirmed = 0, cancelled = 0;
-    AlertDialog::show("退出登录", "确定要退出吗？", *root, "退出", "再想想", [&] { ++confirmed; }, [&] { ++cancelled; });
+    AlertDialog::show(
+        "退出登录", "确定要退出吗？", *root, "退出", "再想想", [&] { ++confirmed; }, [&] { ++cancelled; });
     screen.advance(1);
     EXPECT_EQ(actionTitles(), (std::vector<std::string>{"退出", "再想想"}));
     EXPECT_EQ(screen.alert()->actions()[1]->style(), ui::AlertActionStyle::Cancel);

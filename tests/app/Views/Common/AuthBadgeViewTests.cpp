@@ -17,8 +17,7 @@ struct BadgeParts {
     ui::Label* label;
 };
 
-BadgeParts partsOf(AuthBadgeView& badge)
-{
+BadgeParts partsOf(AuthBadgeView& badge) {
     EXPECT_EQ(badge.subviews().size(), 2u);
     return {dynamic_cast<ui::ImageView*>(badge.subviews().at(0).get()),
             dynamic_cast<ui::Label*>(badge.subviews().at(1).get())};
@@ -26,8 +25,7 @@ BadgeParts partsOf(AuthBadgeView& badge)
 
 } // namespace
 
-TEST(AuthTypeTest, NamesRequirementsAndBenefits)
-{
+TEST(AuthTypeTest, NamesRequirementsAndBenefits) {
     struct Case {
         AuthType level;
         const char* displayName;
@@ -52,8 +50,7 @@ TEST(AuthTypeTest, NamesRequirementsAndBenefits)
     EXPECT_EQ(authTypeFromRawValue(" red"), std::nullopt);
 }
 
-TEST(AuthBadgeViewTest, NewBadgeIsHiddenAndPlain)
-{
+TEST(AuthBadgeViewTest, NewBadgeIsHiddenAndPlain) {
     AuthBadgeView badge;
     const BadgeParts parts = partsOf(badge);
     ASSERT_TRUE(parts.icon && parts.label) << "icon first, the label over it";
@@ -66,8 +63,7 @@ TEST(AuthBadgeViewTest, NewBadgeIsHiddenAndPlain)
     EXPECT_DOUBLE_EQ(badge.layer().cornerRadius(), 0);
 }
 
-TEST(AuthBadgeViewTest, EachLevelShowsItsColourAndSymbol)
-{
+TEST(AuthBadgeViewTest, EachLevelShowsItsColourAndSymbol) {
     struct Case {
         AuthType level;
         const ui::Color& color;
@@ -99,8 +95,7 @@ TEST(AuthBadgeViewTest, EachLevelShowsItsColourAndSymbol)
     }
 }
 
-TEST(AuthBadgeViewTest, ResizingKeepsTheLookAndNoneClearsIt)
-{
+TEST(AuthBadgeViewTest, ResizingKeepsTheLookAndNoneClearsIt) {
     auto window = std::make_shared<ui::Window>(ui::Rect{0, 0, 100, 100});
     auto badge = std::make_shared<AuthBadgeView>(ui::Rect{0, 0, 40, 40});
     window->addSubview(badge);

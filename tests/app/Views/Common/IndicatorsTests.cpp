@@ -100,7 +100,8 @@ TEST_F(IndicatorsTest, ProgressFillFollowsTheClampedFraction) {
     window->layoutIfNeeded();
     EXPECT_EQ(track.cornerRadius(), 4);
     EXPECT_EQ(fill.cornerRadius(), 4);
-    EXPECT_EQ(fill.colors(), (std::vector<ui::Color>{AppColors::cyberCyan().withAlphaComponent(0.5), AppColors::cyberCyan()}));
+    EXPECT_EQ(fill.colors(),
+              (std::vector<ui::Color>{AppColors::cyberCyan().withAlphaComponent(0.5), AppColors::cyberCyan()}));
 
     bar->setProgressColor(AppColors::neonGreen());
     EXPECT_EQ(fill.colors().back(), AppColors::neonGreen());

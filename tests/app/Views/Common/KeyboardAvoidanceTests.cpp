@@ -23,8 +23,7 @@ class KeyboardScreen : public ui::ViewController {
 public:
     explicit KeyboardScreen(bool barOnSafeArea) : barOnSafeArea(barOnSafeArea) {}
 
-    void viewDidLoad() override
-    {
+    void viewDidLoad() override {
         ui::ViewController::viewDidLoad();
         ui::View& root = *view();
         root.addSubview(scrollView);
@@ -57,16 +56,14 @@ public:
 
 class KeyboardAvoidanceTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         ui::Keyboard::shared().hide();
         harness.advance(1);
     }
     ScreenHarness harness;
 };
 
-TEST_F(KeyboardAvoidanceTest, WhatTheUserTypesIntoStaysAboveTheKeyboardAndGoesBack)
-{
+TEST_F(KeyboardAvoidanceTest, WhatTheUserTypesIntoStaysAboveTheKeyboardAndGoesBack) {
     for (bool onSafeArea : {false, true}) {
         SCOPED_TRACE(onSafeArea ? "bar on the safe area" : "bar on the view's bottom");
         auto screen = std::make_shared<KeyboardScreen>(onSafeArea);
@@ -92,8 +89,7 @@ TEST_F(KeyboardAvoidanceTest, WhatTheUserTypesIntoStaysAboveTheKeyboardAndGoesBa
     }
 }
 
-TEST_F(KeyboardAvoidanceTest, ANotificationWithoutAFrameChangesNothingAndAGoneScreenHearsNothing)
-{
+TEST_F(KeyboardAvoidanceTest, ANotificationWithoutAFrameChangesNothingAndAGoneScreenHearsNothing) {
     auto screen = std::make_shared<KeyboardScreen>(true);
     harness.setRoot(screen);
     harness.advance(0.1);

@@ -43,8 +43,7 @@ protected:
     static std::vector<T*> findAll(ui::View& root) {
         std::vector<T*> found;
         for (const std::shared_ptr<ui::View>& child : root.subviews()) {
-            if (auto* match = dynamic_cast<T*>(child.get()))
-                found.push_back(match);
+            if (auto* match = dynamic_cast<T*>(child.get())) found.push_back(match);
             std::vector<T*> deeper = findAll<T>(*child);
             found.insert(found.end(), deeper.begin(), deeper.end());
         }

@@ -120,13 +120,13 @@ protected:
             const int left = std::clamp(static_cast<int>(frame.origin.x * 3), 0, pixels->width());
             const int top = std::clamp(static_cast<int>(frame.origin.y * 3), 0, pixels->height());
             const int right = std::clamp(static_cast<int>((frame.origin.x + frame.size.width) * 3), 0, pixels->width());
-            const int bottom = std::clamp(static_cast<int>((frame.origin.y + frame.size.height) * 3), 0, pixels->height());
+            const int bottom =
+                std::clamp(static_cast<int>((frame.origin.y + frame.size.height) * 3), 0, pixels->height());
             bool drawn = false;
             for (int y = top; y < bottom && !drawn; ++y)
-                for (int x = left; x < right && !drawn; ++x)
-                    drawn = !(pixels->pixel(x, y) == reference.pixel(x, y));
-            EXPECT_TRUE(drawn) << name << ": a " << typeid(*view).name() << " at (" << frame.origin.x << ", " << frame.origin.y
-                               << ") drew nothing";
+                for (int x = left; x < right && !drawn; ++x) drawn = !(pixels->pixel(x, y) == reference.pixel(x, y));
+            EXPECT_TRUE(drawn) << name << ": a " << typeid(*view).name() << " at (" << frame.origin.x << ", "
+                               << frame.origin.y << ") drew nothing";
         }
     }
 
@@ -168,7 +168,8 @@ TEST_F(KitSnapshotTest, LoadingOverlay) {
 TEST_F(KitSnapshotTest, NeonControls) {
     auto root = darkScreen();
     put(*root, std::make_shared<CyberTitleLabel>(CyberTitleLabel::Style::h1), {24, 60, 340, 32})->setText("欢迎回来");
-    put(*root, std::make_shared<CyberTitleLabel>(CyberTitleLabel::Style::h2), {24, 96, 340, 28})->setText("登录你的账号");
+    put(*root, std::make_shared<CyberTitleLabel>(CyberTitleLabel::Style::h2), {24, 96, 340, 28})
+        ->setText("登录你的账号");
     put(*root, std::make_shared<CyberTitleLabel>(CyberTitleLabel::Style::h3), {24, 126, 340, 24})->setText("三级标题");
     put(*root, std::make_shared<CyberNavigationTitle>(), {24, 150, 340, 28})->setText("导航标题");
     auto phone = put(*root, std::make_shared<NeonTextField>(), {24, 460, 342, 48});
@@ -197,7 +198,7 @@ TEST_F(KitSnapshotTest, Indicators) {
     for (int i = 0; i < 4; ++i)
         put(*root, std::make_shared<NeonProgressView>(), {24, 480.0 + i * 24, 342, 6})->setProgress(fractions[i]);
     const StatusIndicator::Status states[] = {StatusIndicator::Status::online, StatusIndicator::Status::offline,
-                                               StatusIndicator::Status::busy};
+                                              StatusIndicator::Status::busy};
     for (int i = 0; i < 3; ++i)
         put(*root, std::make_shared<StatusIndicator>(), {40.0 + i * 40, 600, 8, 8})->setStatus(states[i]);
     screen.show(root);
@@ -251,10 +252,10 @@ TEST_F(KitSnapshotTest, AlertDialog) {
 TEST_F(KitSnapshotTest, UpdateDialog) {
     testsupport::ScreenHarness::setBaseURLInjector(
         [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
-    screen.backend().on("GET", "/app/versions/latest",
-                        testsupport::MockReply::envelope({{"version", "1.2.0"},
-                                                          {"force_update", false},
-                                                          {"release_notes", "新增直播间弹幕特效\n修复已知问题"}}));
+    screen.backend().on(
+        "GET", "/app/versions/latest",
+        testsupport::MockReply::envelope(
+            {{"version", "1.2.0"}, {"force_update", false}, {"release_notes", "新增直播间弹幕特效\n修复已知问题"}}));
     auto root = std::make_shared<ui::ViewController>();
     screen.setRoot(root);
     root->view()->setBackgroundColor(AppColors::background());
@@ -272,7 +273,8 @@ TEST_F(KitSnapshotTest, LiquidGlassStyles) {
                                              LiquidGlassView::Style::intense, LiquidGlassView::Style::ultra};
     const char* names[] = {"轻盈", "醒目", "浓郁", "极致"};
     for (int i = 0; i < 4; ++i) {
-        auto glass = put(*root, std::make_shared<LiquidGlassView>(styles[i]), {24.0 + (i % 2) * 176, 150.0 + (i / 2) * 170, 166, 150});
+        auto glass = put(*root, std::make_shared<LiquidGlassView>(styles[i]),
+                         {24.0 + (i % 2) * 176, 150.0 + (i / 2) * 170, 166, 150});
         put(*glass, caption(names[i]), {16, 16, 130, 24});
     }
     screen.show(root);

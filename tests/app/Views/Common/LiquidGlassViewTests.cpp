@@ -25,15 +25,13 @@ protected:
     static ui::VisualEffectView& blur(LiquidGlassView& glass) { return *findAll<ui::VisualEffectView>(glass).at(0); }
     static const ui::GradientLayer& gradient(LiquidGlassView& glass) {
         for (const auto& layer : blur(glass).layer().sublayers())
-            if (auto* found = dynamic_cast<const ui::GradientLayer*>(layer.get()))
-                return *found;
+            if (auto* found = dynamic_cast<const ui::GradientLayer*>(layer.get())) return *found;
         throw std::logic_error("no gradient");
     }
     // The noise layer: the one sublayer of the effect view holding a picture.
     static const ui::Layer* noise(LiquidGlassView& glass) {
         for (const auto& layer : blur(glass).layer().sublayers())
-            if (layer->contents())
-                return layer.get();
+            if (layer->contents()) return layer.get();
         return nullptr;
     }
 };

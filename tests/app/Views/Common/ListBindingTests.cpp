@@ -31,19 +31,15 @@ public:
     bool hasMoreData = true;
     std::vector<PageTicket> asked;
 
-    void load(PageLoad how)
-    {
+    void load(PageLoad how) {
         const std::optional<PageTicket> ticket = paging.begin(how);
-        if (!ticket)
-            return;
+        if (!ticket) return;
         asked.push_back(*ticket);
         setLoading(true);
     }
-    void answer(int count)
-    {
+    void answer(int count) {
         const PageTicket ticket = asked.back();
-        if (!paging.accept(ticket))
-            return;
+        if (!paging.accept(ticket)) return;
         setLoading(false);
         std::vector<std::string> page;
         for (int index = 0; index < count; ++index)
@@ -52,10 +48,8 @@ public:
         notifySuccess();
     }
     std::optional<std::size_t> appendedFrom() const { return paging.appendedFrom(); }
-    void fail(const std::string& message)
-    {
-        if (!paging.accept(asked.back()))
-            return;
+    void fail(const std::string& message) {
+        if (!paging.accept(asked.back())) return;
         setLoading(false);
         handleError(NetworkError::serverError(500, message));
     }
@@ -69,8 +63,7 @@ class BoundListScreen : public ui::ViewController, public ui::TableViewDataSourc
 public:
     BoundListScreen(PageLoad refreshKind, bool addsPages) : refreshKind(refreshKind), addsPages(addsPages) {}
 
-    void viewDidLoad() override
-    {
+    void viewDidLoad() override {
         ui::ViewController::viewDidLoad();
         auto self = std::static_pointer_cast<BoundListScreen>(shared_from_this());
         tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
@@ -96,14 +89,11 @@ public:
     }
 
     int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(model.items.size()); }
-    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, ui::IndexPath indexPath) override
-    {
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, ui::IndexPath indexPath) override {
         auto cell = std::make_shared<ui::TableViewCell>();
         rowsConfigured.push_back(indexPath.row);
-        if (const std::string* item = ListBinding::row(model.items, indexPath.row))
-            cell->textLabel()->setText(*item);
-        else
-            ++rowsAskedPastTheList;
+        if (const std::string* item = ListBinding::row(model.items, indexPath.row)) cell->textLabel()->setText(*item);
+        else ++rowsAskedPastTheList;
         return cell;
     }
     void scrollViewDidScroll(ui::ScrollView& scrollView) override { list.didScroll(scrollView); }
@@ -123,14 +113,12 @@ public:
 
 class ListBindingTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         Toast::hide();
         harness.advance(1);
     }
 
-    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh, bool addsPages = false)
-    {
+    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh, bool addsPages = false) {
         auto screen = std::make_shared<BoundListScreen>(refreshKind, addsPages);
         harness.setRoot(screen);
         harness.advance(0.1);
@@ -144,8 +132,7 @@ protected:
     ScreenHarness harness;
 };
 
-TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThere)
-{
+TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThere) {
     struct Case {
         const char* name;
         int firstPage;                    // rows of the first answer
@@ -175,10 +162,8 @@ TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThe
         ASSERT_EQ(screen->model.asked.size(), 2u);
         EXPECT_TRUE(screen->refreshControl->isRefreshing());
         EXPECT_TRUE(overlayShows());
-        if (c.refreshAnswer)
-            screen->model.answer(*c.refreshAnswer);
-        else
-            screen->model.fail("服务器开小差");
+        if (c.refreshAnswer) screen->model.answer(*c.refreshAnswer);
+        else screen->model.fail("服务器开小差");
         harness.drain();
         EXPECT_EQ(harness.toastTexts(), c.toasts);
         settle();
@@ -194,8 +179,7 @@ TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThe
     }
 }
 
-TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain)
-{
+TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain) {
     auto screen = open();
     screen->model.fail("网络错误");
     settle();
@@ -210,8 +194,7 @@ TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain)
     EXPECT_EQ(harness.findAllContainingText("第1页").size(), 3u);
 }
 
-TEST_F(ListBindingTest, NoRowIsAskedPastTheListAfterARefreshEmptiesIt)
-{
+TEST_F(ListBindingTest, NoRowIsAskedPastTheListAfterARefreshEmptiesIt) {
     for (PageLoad kind : {PageLoad::refresh, PageLoad::restart}) {
         SCOPED_TRACE(kind == PageLoad::refresh ? "refresh" : "restart");
         auto screen = open(kind);
@@ -233,8 +216,7 @@ TEST_F(ListBindingTest, NoRowIsAskedPastTheListAfterARefreshEmptiesIt)
     }
 }
 
-TEST_F(ListBindingTest, TheNextPageIsAskedForNearTheEndOnceAndNotAfterTheLast)
-{
+TEST_F(ListBindingTest, TheNextPageIsAskedForNearTheEndOnceAndNotAfterTheLast) {
     auto screen = open();
     screen->model.answer(20);
     settle();
@@ -257,8 +239,7 @@ TEST_F(ListBindingTest, TheNextPageIsAskedForNearTheEndOnceAndNotAfterTheLast)
 
 // Told where a next page went, the list adds the page's rows below those shown and leaves the
 // shown cells as they are; whatever replaced the rows (a refresh) still reloads it whole.
-TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone)
-{
+TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone) {
     auto screen = open(PageLoad::refresh, true);
     ui::TableView& table = *screen->tableView;
     screen->model.answer(20);
@@ -276,8 +257,7 @@ TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone)
     EXPECT_EQ(table.numberOfRows(0), 40);
     EXPECT_EQ(table.cellForRowAt(shownRow), shownCell) << "a shown row keeps its cell";
     EXPECT_EQ(shownCell->textLabel()->text(), "第1页 20");
-    for (const int row : screen->rowsConfigured)
-        EXPECT_GE(row, 20) << "only the new rows are asked for";
+    for (const int row : screen->rowsConfigured) EXPECT_GE(row, 20) << "only the new rows are asked for";
     table.scrollToRow({0, 39}, ui::TableViewScrollPosition::Bottom, false);
     harness.layout();
     ASSERT_TRUE(table.cellForRowAt({0, 39}));
@@ -292,8 +272,7 @@ TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone)
     EXPECT_EQ(screen->rowsAskedPastTheList, 0);
 }
 
-TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls)
-{
+TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls) {
     auto screen = open();
     screen->model.answer(20);
     settle();

@@ -27,24 +27,19 @@ public:
     std::optional<std::string> detail;
     std::vector<uint64_t> asked;
 
-    void load()
-    {
+    void load() {
         asked.push_back(loads.begin());
         setLoading(true);
     }
     // Answers the load `index` (the latest by default).
-    void answer(const std::string& text, std::optional<std::size_t> index = std::nullopt)
-    {
-        if (!loads.accept(asked.at(index.value_or(asked.size() - 1))))
-            return;
+    void answer(const std::string& text, std::optional<std::size_t> index = std::nullopt) {
+        if (!loads.accept(asked.at(index.value_or(asked.size() - 1)))) return;
         setLoading(false);
         detail = text;
         notifySuccess();
     }
-    void fail(const std::string& message)
-    {
-        if (!loads.accept(asked.back()))
-            return;
+    void fail(const std::string& message) {
+        if (!loads.accept(asked.back())) return;
         setLoading(false);
         handleError(NetworkError::serverError(500, message));
     }
@@ -56,15 +51,15 @@ private:
 // A detail page on the binding, the way a feature screen uses it.
 class BoundDetailScreen : public ui::ViewController {
 public:
-    void viewDidLoad() override
-    {
+    void viewDidLoad() override {
         ui::ViewController::viewDidLoad();
         content->setFrame(view()->bounds());
         errorView->configure("加载失败");
         errorView->setFrame(view()->bounds());
         view()->addSubview(content);
         view()->addSubview(errorView);
-        load.attach(*this, {.reload = [this] { model.load(); }, .hasContent = [this] { return model.detail.has_value(); }},
+        load.attach(*this,
+                    {.reload = [this] { model.load(); }, .hasContent = [this] { return model.detail.has_value(); }},
                     {.errorView = errorView, .content = {content}, .errorSaysWhy = errorSaysWhy});
         load.bind(model);
         model.onSuccess = whileAlive(*this, [this] {
@@ -83,14 +78,12 @@ public:
 
 class LoadBindingTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         Toast::hide();
         harness.advance(1);
     }
 
-    std::shared_ptr<BoundDetailScreen> open(bool errorSaysWhy = false)
-    {
+    std::shared_ptr<BoundDetailScreen> open(bool errorSaysWhy = false) {
         auto screen = std::make_shared<BoundDetailScreen>();
         screen->errorSaysWhy = errorSaysWhy;
         harness.setRoot(screen);
@@ -105,8 +98,7 @@ protected:
     ScreenHarness harness;
 };
 
-TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere)
-{
+TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere) {
     struct Case {
         const char* name;
         bool firstSucceeds;
@@ -126,10 +118,8 @@ TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere)
         auto screen = open();
         harness.drain();
         EXPECT_TRUE(overlayShows()) << "the first load covers the screen";
-        if (c.firstSucceeds)
-            screen->model.answer("第一次");
-        else
-            screen->model.fail("服务器开小差");
+        if (c.firstSucceeds) screen->model.answer("第一次");
+        else screen->model.fail("服务器开小差");
         settle();
         EXPECT_FALSE(overlayShows());
         Toast::hide();
@@ -138,10 +128,8 @@ TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere)
         screen->model.load();
         harness.drain();
         EXPECT_TRUE(overlayShows());
-        if (c.secondSucceeds)
-            screen->model.answer("第二次");
-        else
-            screen->model.fail("服务器开小差");
+        if (c.secondSucceeds) screen->model.answer("第二次");
+        else screen->model.fail("服务器开小差");
         harness.drain();
         EXPECT_EQ(harness.toastTexts(), c.toasts);
         settle();
@@ -153,8 +141,7 @@ TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere)
     }
 }
 
-TEST_F(LoadBindingTest, TheRetryHidesTheErrorAndLoadsAgain)
-{
+TEST_F(LoadBindingTest, TheRetryHidesTheErrorAndLoadsAgain) {
     auto screen = open();
     screen->model.fail("网络错误");
     settle();
@@ -172,8 +159,7 @@ TEST_F(LoadBindingTest, TheRetryHidesTheErrorAndLoadsAgain)
 
 // A load superseded by a later one: its reply is dropped, the overlay stays for the later one and
 // ends with it, and the page shows the later reply.
-TEST_F(LoadBindingTest, ASupersededReplyIsDroppedAndTheOverlayEndsWithTheLatest)
-{
+TEST_F(LoadBindingTest, ASupersededReplyIsDroppedAndTheOverlayEndsWithTheLatest) {
     auto screen = open();
     screen->model.load();
     harness.drain();
@@ -188,8 +174,7 @@ TEST_F(LoadBindingTest, ASupersededReplyIsDroppedAndTheOverlayEndsWithTheLatest)
 }
 
 // The error view says its set text, or, where the screen asks, the failure's own words.
-TEST_F(LoadBindingTest, TheErrorViewSaysWhyWhereAsked)
-{
+TEST_F(LoadBindingTest, TheErrorViewSaysWhyWhereAsked) {
     for (const bool saysWhy : {false, true}) {
         SCOPED_TRACE(saysWhy ? "says why" : "set text");
         auto screen = open(saysWhy);
@@ -205,8 +190,7 @@ TEST_F(LoadBindingTest, TheErrorViewSaysWhyWhereAsked)
 
 // A load's end takes down its own overlay only: another one on the screen (an upload's, shown while
 // the page loads again) stays until its own work ends.
-TEST_F(LoadBindingTest, ALoadEndsOnlyItsOwnOverlay)
-{
+TEST_F(LoadBindingTest, ALoadEndsOnlyItsOwnOverlay) {
     auto screen = open();
     std::shared_ptr<LoadingView> upload = LoadingView::show(*screen->view());
     screen->model.answer("详情");
@@ -219,8 +203,7 @@ TEST_F(LoadBindingTest, ALoadEndsOnlyItsOwnOverlay)
 }
 
 // A reply that comes after its screen is gone reaches nothing.
-TEST_F(LoadBindingTest, AReplyAfterTheScreenIsGoneIsDropped)
-{
+TEST_F(LoadBindingTest, AReplyAfterTheScreenIsGoneIsDropped) {
     int ran = 0;
     std::function<void(int)> late;
     {

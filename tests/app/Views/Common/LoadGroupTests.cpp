@@ -17,12 +17,11 @@ class LoadGroupTest : public testsupport::ManualClockTest {};
 
 // Three requests answered in some order: each handler runs as its reply comes, the end runs once,
 // only after the last reply, and names the first failure to come (none when all succeeded).
-TEST_F(LoadGroupTest, TheEndComesAfterTheLastReplyWithTheFirstFailure)
-{
+TEST_F(LoadGroupTest, TheEndComesAfterTheLastReplyWithTheFirstFailure) {
     struct Case {
         const char* name;
-        std::vector<int> answerOrder;  // indexes of the requests, in the order their replies come
-        std::vector<bool> fails;       // per request
+        std::vector<int> answerOrder; // indexes of the requests, in the order their replies come
+        std::vector<bool> fails;      // per request
         std::optional<std::string> firstFailure;
     };
     const Case cases[] = {
@@ -47,8 +46,7 @@ TEST_F(LoadGroupTest, TheEndComesAfterTheLastReplyWithTheFirstFailure)
         std::optional<std::string> failure;
         group.notify([&](const std::optional<NetworkError>& first) {
             ++ends;
-            if (first)
-                failure = first->message();
+            if (first) failure = first->message();
         });
 
         for (std::size_t step = 0; step < c.answerOrder.size(); ++step) {
@@ -58,8 +56,7 @@ TEST_F(LoadGroupTest, TheEndComesAfterTheLastReplyWithTheFirstFailure)
             if (c.fails[static_cast<std::size_t>(index)])
                 replies[static_cast<std::size_t>(index)](
                     std::unexpected(NetworkError::serverError(500, "failed " + std::to_string(index))));
-            else
-                replies[static_cast<std::size_t>(index)](index);
+            else replies[static_cast<std::size_t>(index)](index);
             EXPECT_EQ(handled.back(), index) << "each handler runs as its reply comes";
         }
         drain();
@@ -70,8 +67,7 @@ TEST_F(LoadGroupTest, TheEndComesAfterTheLastReplyWithTheFirstFailure)
 
 // A group with no request ends at once; a handler that drops its reply (its screen is gone) still
 // counts its request as answered.
-TEST_F(LoadGroupTest, AnEmptyGroupEndsAndADroppedReplyStillCounts)
-{
+TEST_F(LoadGroupTest, AnEmptyGroupEndsAndADroppedReplyStillCounts) {
     int ends = 0;
     LoadGroup empty;
     empty.notify([&ends](const std::optional<NetworkError>&) { ++ends; });

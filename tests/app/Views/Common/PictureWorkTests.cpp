@@ -12,8 +12,7 @@ namespace {
 
 class PictureWorkTest : public testsupport::ManualClockTest {};
 
-TEST_F(PictureWorkTest, TheResultComesBackToTheMainQueueOnceWhileItsOwnerLives)
-{
+TEST_F(PictureWorkTest, TheResultComesBackToTheMainQueueOnceWhileItsOwnerLives) {
     const std::thread::id mainThread = std::this_thread::get_id();
     auto owner = std::make_shared<int>(0);
     auto gone = std::make_shared<int>(0);
@@ -22,12 +21,17 @@ TEST_F(PictureWorkTest, TheResultComesBackToTheMainQueueOnceWhileItsOwnerLives)
     {
         testsupport::HeldPictureQueue held;
         PictureWork::run(
-            owner, [&] { workedOn = std::this_thread::get_id(); return 42; },
+            owner,
+            [&] {
+                workedOn = std::this_thread::get_id();
+                return 42;
+            },
             [&](int result) {
                 EXPECT_EQ(std::this_thread::get_id(), mainThread);
                 delivered += result;
             });
-        PictureWork::run(gone, [] { return 1; }, [&](int) { ADD_FAILURE() << "its owner is gone"; });
+        PictureWork::run(
+            gone, [] { return 1; }, [&](int) { ADD_FAILURE() << "its owner is gone"; });
         gone.reset();
         drain();
         EXPECT_EQ(delivered, 0) << "nothing before the work has run";
@@ -41,13 +45,14 @@ TEST_F(PictureWorkTest, TheResultComesBackToTheMainQueueOnceWhileItsOwnerLives)
 
 // Held picture work is held on purpose: the wait for quiet does not wait for it, and once let go
 // it waits until the work is done and its result handled.
-TEST_F(PictureWorkTest, TheQuietWaitPassesHeldWorkAndWaitsForItOnceLetGo)
-{
+TEST_F(PictureWorkTest, TheQuietWaitPassesHeldWorkAndWaitsForItOnceLetGo) {
     auto owner = std::make_shared<int>(0);
     int delivered = 0;
     testsupport::HeldPictureQueue held;
-    PictureWork::run(owner, [] { return 7; }, [&](int result) { delivered += result; });
-    PictureWork::run(owner, [] { return 5; }, [&](int result) { delivered += result; });
+    PictureWork::run(
+        owner, [] { return 7; }, [&](int result) { delivered += result; });
+    PictureWork::run(
+        owner, [] { return 5; }, [&](int result) { delivered += result; });
     EXPECT_EQ(testsupport::HeldPictureQueue::heldWork(), 3u) << "the waiting block and the two behind it";
     ASSERT_TRUE(testsupport::waitUntilQuiet(nullptr));
     EXPECT_EQ(delivered, 0);

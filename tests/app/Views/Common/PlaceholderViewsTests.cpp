@@ -97,7 +97,8 @@ TEST_F(PlaceholderViewsTest, BreathingPulsesThePictureUntilStopped) {
 TEST_F(PlaceholderViewsTest, ErrorViewShowsTheNetworkMessageByDefaultAndRetries) {
     auto view = place(std::make_shared<ErrorView>(), {0, 0, 390, 600});
     auto labels = findAll<ui::Label>(*view);
-    auto message = std::find_if(labels.begin(), labels.end(), [](ui::Label* l) { return !dynamic_cast<ui::Button*>(l->superview()); });
+    auto message = std::find_if(labels.begin(), labels.end(),
+                                [](ui::Label* l) { return !dynamic_cast<ui::Button*>(l->superview()); });
     ASSERT_NE(message, labels.end());
     EXPECT_EQ((*message)->text(), "");
     view->configure();

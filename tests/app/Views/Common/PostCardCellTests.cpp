@@ -19,15 +19,13 @@ using testsupport::ScreenHarness;
 
 class PostCardCellTest : public testsupport::FeedScreenTest {
 protected:
-    std::shared_ptr<PostCardCell> show(const Post& post)
-    {
+    std::shared_ptr<PostCardCell> show(const Post& post) {
         auto cell = std::make_shared<PostCardCell>(ui::TableViewCellStyle::Default, PostCardCell::reuseIdentifier);
         cell->configure(post);
         showCell(cell);
         return cell;
     }
-    static Post basePost()
-    {
+    static Post basePost() {
         Post post;
         post.id = 1;
         post.title = "标题";
@@ -38,14 +36,13 @@ protected:
         post.user = user;
         return post;
     }
-    ui::ImageView* cover() const
-    {
-        return harness->find<ui::ImageView>([](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "photo"; });
+    ui::ImageView* cover() const {
+        return harness->find<ui::ImageView>(
+            [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "photo"; });
     }
 };
 
-TEST_F(PostCardCellTest, TheAuthorTimeAndCountsFallBack)
-{
+TEST_F(PostCardCellTest, TheAuthorTimeAndCountsFallBack) {
     const core::Date now = core::Date::now();
     struct Case {
         const char* name;
@@ -54,23 +51,40 @@ TEST_F(PostCardCellTest, TheAuthorTimeAndCountsFallBack)
     };
     const Case cases[] = {
         {"nickname", [](Post&) {}, {"小明", "", "标题", "正文", " 0", " 0", " 分享"}},
-        {"user name without nickname", [](Post& p) { p.user->nickname.reset(); },
+        {"user name without nickname",
+         [](Post& p) { p.user->nickname.reset(); },
          {"xiaoming", "", "标题", "正文", " 0", " 0", " 分享"}},
-        {"an empty nickname stays empty", [](Post& p) { p.user->nickname = ""; },
+        {"an empty nickname stays empty",
+         [](Post& p) { p.user->nickname = ""; },
          {"", "", "标题", "正文", " 0", " 0", " 分享"}},
         {"no user", [](Post& p) { p.user.reset(); }, {"用户", "", "标题", "正文", " 0", " 0", " 分享"}},
-        {"a user without names", [](Post& p) { p.user = UserItem(); }, {"用户", "", "标题", "正文", " 0", " 0", " 分享"}},
-        {"no texts", [](Post& p) { p.title.reset(); p.content.reset(); },
+        {"a user without names",
+         [](Post& p) { p.user = UserItem(); },
+         {"用户", "", "标题", "正文", " 0", " 0", " 分享"}},
+        {"no texts",
+         [](Post& p) {
+             p.title.reset();
+             p.content.reset();
+         },
          {"小明", "", "", "", " 0", " 0", " 分享"}},
-        {"plain counts", [](Post& p) { p.likeCount = 10000; p.commentCount = 12345; p.shareCount = 7; },
+        {"plain counts",
+         [](Post& p) {
+             p.likeCount = 10000;
+             p.commentCount = 12345;
+             p.shareCount = 7;
+         },
          {"小明", "", "标题", "正文", " 10000", " 12345", " 分享"}},
-        {"seconds ago", [now](Post& p) { p.createdAt = now.addingTimeInterval(-5); },
+        {"seconds ago",
+         [now](Post& p) { p.createdAt = now.addingTimeInterval(-5); },
          {"小明", "刚刚", "标题", "正文", " 0", " 0", " 分享"}},
-        {"90 minutes ago", [now](Post& p) { p.createdAt = now.addingTimeInterval(-90 * 60); },
+        {"90 minutes ago",
+         [now](Post& p) { p.createdAt = now.addingTimeInterval(-90 * 60); },
          {"小明", "1小时前", "标题", "正文", " 0", " 0", " 分享"}},
-        {"3 days ago", [now](Post& p) { p.createdAt = now.addingTimeInterval(-3 * 86400 - 60); },
+        {"3 days ago",
+         [now](Post& p) { p.createdAt = now.addingTimeInterval(-3 * 86400 - 60); },
          {"小明", "3天前", "标题", "正文", " 0", " 0", " 分享"}},
-        {"in the future", [now](Post& p) { p.createdAt = now.addingTimeInterval(3600); },
+        {"in the future",
+         [now](Post& p) { p.createdAt = now.addingTimeInterval(3600); },
          {"小明", "刚刚", "标题", "正文", " 0", " 0", " 分享"}},
     };
     auto cell = std::make_shared<PostCardCell>(ui::TableViewCellStyle::Default, PostCardCell::reuseIdentifier);
@@ -85,8 +99,7 @@ TEST_F(PostCardCellTest, TheAuthorTimeAndCountsFallBack)
     }
 }
 
-TEST_F(PostCardCellTest, TheCoverStandsAboveTheButtonsInsideTheCard)
-{
+TEST_F(PostCardCellTest, TheCoverStandsAboveTheButtonsInsideTheCard) {
     struct Case {
         std::optional<std::vector<std::string>> images;
         bool cover;
@@ -103,10 +116,11 @@ TEST_F(PostCardCellTest, TheCoverStandsAboveTheButtonsInsideTheCard)
         post.images = c.images;
         auto cell = show(post);
         EXPECT_EQ(cover() != nullptr, c.cover);
-        EXPECT_EQ(harness->findAll<ui::ImageView>([](const ui::ImageView& v) {
-                      return ScreenHarness::symbolName(v) == "photo";
-                  }).size(),
-                  c.cover ? 1u : 0u)
+        EXPECT_EQ(
+            harness
+                ->findAll<ui::ImageView>([](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "photo"; })
+                .size(),
+            c.cover ? 1u : 0u)
             << "one cover, whatever the number of pictures";
         auto* like = buttonWithSymbol("heart");
         ASSERT_TRUE(like);

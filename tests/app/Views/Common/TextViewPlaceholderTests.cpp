@@ -20,43 +20,37 @@ using testsupport::ScreenHarness;
 // Two text views on a bare page, as a form holds them, typed into the way a user types.
 class TextViewPlaceholderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         harness = std::make_unique<ScreenHarness>();
         page = std::make_shared<ui::View>();
         harness->show(page);
         first = addTextView({16, 100, 358, 120});
         second = addTextView({16, 260, 358, 120});
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         first.reset();
         second.reset();
         page.reset();
         harness.reset();
     }
 
-    std::shared_ptr<ui::TextView> addTextView(const ui::Rect& frame)
-    {
+    std::shared_ptr<ui::TextView> addTextView(const ui::Rect& frame) {
         auto textView = std::make_shared<ui::TextView>(frame);
         page->addSubview(textView);
         return textView;
     }
     static TextViewPlaceholder* label(const ui::TextView& textView) { return TextViewPlaceholder::of(textView); }
-    static bool shown(const ui::TextView& textView)
-    {
+    static bool shown(const ui::TextView& textView) {
         TextViewPlaceholder* placeholderLabel = label(textView);
         return placeholderLabel && ScreenHarness::isVisible(*placeholderLabel);
     }
-    static int labelCount(const ui::TextView& textView)
-    {
+    static int labelCount(const ui::TextView& textView) {
         int count = 0;
         for (const auto& subview : textView.subviews())
             count += dynamic_cast<TextViewPlaceholder*>(subview.get()) != nullptr;
         return count;
     }
-    void deleteBackward()
-    {
+    void deleteBackward() {
         harness->dispatcher().deleteBackward();
         harness->layout();
     }
@@ -67,8 +61,7 @@ protected:
     std::shared_ptr<ui::TextView> second;
 };
 
-TEST_F(TextViewPlaceholderTest, ShowsWhileEmptyAndFollowsWhatTheUserTypes)
-{
+TEST_F(TextViewPlaceholderTest, ShowsWhileEmptyAndFollowsWhatTheUserTypes) {
     EXPECT_EQ(placeholder(*first), std::nullopt) << "never set";
     EXPECT_EQ(label(*first), nullptr);
 
@@ -91,8 +84,7 @@ TEST_F(TextViewPlaceholderTest, ShowsWhileEmptyAndFollowsWhatTheUserTypes)
     EXPECT_TRUE(shown(*first)) << "emptied again";
 }
 
-TEST_F(TextViewPlaceholderTest, EachWriteLeavesOneLabelWithTheLatestText)
-{
+TEST_F(TextViewPlaceholderTest, EachWriteLeavesOneLabelWithTheLatestText) {
     setPlaceholder(*first, "第一个");
     setPlaceholder(*first, "第二个");
     EXPECT_EQ(labelCount(*first), 1);
@@ -110,8 +102,7 @@ TEST_F(TextViewPlaceholderTest, EachWriteLeavesOneLabelWithTheLatestText)
     EXPECT_FALSE(shown(*second));
 }
 
-TEST_F(TextViewPlaceholderTest, KeepsTheFontAndInsetsOfTheMomentItWasSet)
-{
+TEST_F(TextViewPlaceholderTest, KeepsTheFontAndInsetsOfTheMomentItWasSet) {
     first->setFont(ui::Font::systemFont(12));
     first->setTextContainerInset({10, 6, 10, 6});
     setPlaceholder(*first, "提示");
@@ -133,10 +124,10 @@ TEST_F(TextViewPlaceholderTest, KeepsTheFontAndInsetsOfTheMomentItWasSet)
     EXPECT_EQ(label(*first)->font(), ui::Font::systemFont(20));
 }
 
-TEST_F(TextViewPlaceholderTest, ALongPlaceholderWrapsInsideTheInsets)
-{
+TEST_F(TextViewPlaceholderTest, ALongPlaceholderWrapsInsideTheInsets) {
     first->setTextContainerInset({8, 12, 8, 12});
-    setPlaceholder(*first, "例如：钻石及以上的段位，需要语音沟通，晚上八点以后在线，不限英雄，会打辅助和射手的优先考虑");
+    setPlaceholder(*first,
+                   "例如：钻石及以上的段位，需要语音沟通，晚上八点以后在线，不限英雄，会打辅助和射手的优先考虑");
     harness->layout();
     const ui::Rect frame = label(*first)->frame();
     EXPECT_LE(frame.maxX(), first->bounds().width() - 12);
@@ -144,8 +135,7 @@ TEST_F(TextViewPlaceholderTest, ALongPlaceholderWrapsInsideTheInsets)
     EXPECT_FALSE(label(*first)->isTruncated());
 }
 
-TEST_F(TextViewPlaceholderTest, OnlyItsOwnTextViewsEditsCount)
-{
+TEST_F(TextViewPlaceholderTest, OnlyItsOwnTextViewsEditsCount) {
     setPlaceholder(*first, "一");
     setPlaceholder(*first, "一");
     setPlaceholder(*second, "二");
@@ -158,8 +148,7 @@ TEST_F(TextViewPlaceholderTest, OnlyItsOwnTextViewsEditsCount)
     EXPECT_TRUE(shown(*first));
 }
 
-TEST_F(TextViewPlaceholderTest, ADestroyedTextViewLeavesNothingBehind)
-{
+TEST_F(TextViewPlaceholderTest, ADestroyedTextViewLeavesNothingBehind) {
     setPlaceholder(*first, "一");
     std::weak_ptr<ui::View> weakLabel = label(*first)->shared_from_this();
     std::weak_ptr<ui::TextView> weakView = first;

@@ -33,8 +33,7 @@ protected:
 
 std::string repeat(const std::string& piece, int times) {
     std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
+    for (int i = 0; i < times; ++i) text += piece;
     return text;
 }
 
@@ -208,8 +207,7 @@ TEST_F(ToastTest, EachToastFitsItsOwnTextWhateverCameBefore) {
         SCOPED_TRACE(c.name);
         for (const std::string& message : c.messages) {
             EXPECT_NEAR(widthOf(message), alone[message], 0.01) << message;
-            if (c.waitBetween)
-                advance(3);
+            if (c.waitBetween) advance(3);
         }
         Toast::hide();
         advance(0.3);

@@ -60,10 +60,10 @@ TEST(UpdateInfoTest, ComparesVersionsNumberByNumber) {
 }
 
 TEST(UpdateInfoTest, ReadsTheReplyByItsWireKeys) {
-    Decoded<UpdateInfo> full = decodeJson<UpdateInfo>(
-        R"({"version":"1.3.0","version_code":13,"download_url":"/d/a.apk","force_update":true,)"
-        R"("release_notes":"新功能","created_at":"2026-12-01 10:00:00"})",
-        readUpdateInfo);
+    Decoded<UpdateInfo> full =
+        decodeJson<UpdateInfo>(R"({"version":"1.3.0","version_code":13,"download_url":"/d/a.apk","force_update":true,)"
+                               R"("release_notes":"新功能","created_at":"2026-12-01 10:00:00"})",
+                               readUpdateInfo);
     ASSERT_TRUE(full);
     EXPECT_EQ(full->version, "1.3.0");
     EXPECT_EQ(full->versionCode, 13);
@@ -161,8 +161,7 @@ TEST_F(UpdateDialogTest, ALinkThatIsNoWebAddressOnlyClosesTheDialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         nlohmann::json body = {{"version", "9.0"}, {"release_notes", ""}};
-        if (!c.link.is_null())
-            body["download_url"] = c.link;
+        if (!c.link.is_null()) body["download_url"] = c.link;
         UpdateDialog* dialog = check(MockReply::json(body));
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(screen->findByText("v9.0"), nullptr);

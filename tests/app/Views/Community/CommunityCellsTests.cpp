@@ -26,30 +26,33 @@ using testsupport::ScreenHarness;
 
 class CommunityCellsTest : public testsupport::FeedScreenTest {
 protected:
-    std::vector<ui::ImageView*> picturePlaceholders() const
-    {
-        return harness->findAll<ui::ImageView>([](const ui::ImageView& v) {
-            return ScreenHarness::symbolName(v) == "photo";
-        });
+    std::vector<ui::ImageView*> picturePlaceholders() const {
+        return harness->findAll<ui::ImageView>(
+            [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "photo"; });
     }
 };
 
-TEST_F(CommunityCellsTest, ThePostCardShowsABadgeForTheFiveColoursOnly)
-{
+TEST_F(CommunityCellsTest, ThePostCardShowsABadgeForTheFiveColoursOnly) {
     struct Case {
         std::optional<std::optional<std::string>> authType; // outer none: no user at all
         bool badge;
         const char* name;
     };
     const Case cases[] = {
-        {std::optional<std::string>("yellow"), true, "小明"}, {std::optional<std::string>("gold"), true, "小明"},
-        {std::optional<std::string>("purple"), true, "小明"}, {std::optional<std::string>("red"), true, "小明"},
-        {std::optional<std::string>("blue"), true, "小明"},   {std::optional<std::string>("Yellow"), false, "小明"},
-        {std::optional<std::string>("green"), false, "小明"}, {std::optional<std::string>(" gold"), false, "小明"},
-        {std::optional<std::string>(""), false, "小明"},      {std::optional<std::string>(), false, "小明"},
+        {std::optional<std::string>("yellow"), true, "小明"},
+        {std::optional<std::string>("gold"), true, "小明"},
+        {std::optional<std::string>("purple"), true, "小明"},
+        {std::optional<std::string>("red"), true, "小明"},
+        {std::optional<std::string>("blue"), true, "小明"},
+        {std::optional<std::string>("Yellow"), false, "小明"},
+        {std::optional<std::string>("green"), false, "小明"},
+        {std::optional<std::string>(" gold"), false, "小明"},
+        {std::optional<std::string>(""), false, "小明"},
+        {std::optional<std::string>(), false, "小明"},
         {std::nullopt, false, "用户"},
     };
-    auto cell = std::make_shared<CommunityPostCell>(ui::TableViewCellStyle::Default, CommunityPostCell::reuseIdentifier);
+    auto cell =
+        std::make_shared<CommunityPostCell>(ui::TableViewCellStyle::Default, CommunityPostCell::reuseIdentifier);
     showCell(cell);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.authType && *c.authType ? **c.authType : "none");
@@ -68,8 +71,7 @@ TEST_F(CommunityCellsTest, ThePostCardShowsABadgeForTheFiveColoursOnly)
     }
 }
 
-TEST_F(CommunityCellsTest, ThePostCardShowsUpToThreePicturesInAnEvenRow)
-{
+TEST_F(CommunityCellsTest, ThePostCardShowsUpToThreePicturesInAnEvenRow) {
     struct Case {
         std::optional<std::vector<std::string>> images;
         std::size_t placeholders;
@@ -82,7 +84,8 @@ TEST_F(CommunityCellsTest, ThePostCardShowsUpToThreePicturesInAnEvenRow)
         {std::nullopt, 0},
     };
     double cellHeight = -1;
-    auto cell = std::make_shared<CommunityPostCell>(ui::TableViewCellStyle::Default, CommunityPostCell::reuseIdentifier);
+    auto cell =
+        std::make_shared<CommunityPostCell>(ui::TableViewCellStyle::Default, CommunityPostCell::reuseIdentifier);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.placeholders);
         Post post;
@@ -98,18 +101,15 @@ TEST_F(CommunityCellsTest, ThePostCardShowsUpToThreePicturesInAnEvenRow)
             EXPECT_EQ(placeholder->frame().height(), 80);
             EXPECT_NEAR(placeholder->frame().width(), (rowWidth - 8.0 * (c.placeholders - 1)) / c.placeholders, 0.5);
         }
-        if (cellHeight < 0)
-            cellHeight = cell->frame().height();
-        if (c.placeholders > 0)
-            EXPECT_EQ(cell->frame().height(), cellHeight) << "the row is 80 points high";
-        else
-            EXPECT_EQ(cell->frame().height(), cellHeight - 80) << "without pictures the row folds away";
+        if (cellHeight < 0) cellHeight = cell->frame().height();
+        if (c.placeholders > 0) EXPECT_EQ(cell->frame().height(), cellHeight) << "the row is 80 points high";
+        else EXPECT_EQ(cell->frame().height(), cellHeight - 80) << "without pictures the row folds away";
     }
 }
 
-TEST_F(CommunityCellsTest, ThePostCardCountsAndReportsOnlyLikes)
-{
-    auto cell = std::make_shared<CommunityPostCell>(ui::TableViewCellStyle::Default, CommunityPostCell::reuseIdentifier);
+TEST_F(CommunityCellsTest, ThePostCardCountsAndReportsOnlyLikes) {
+    auto cell =
+        std::make_shared<CommunityPostCell>(ui::TableViewCellStyle::Default, CommunityPostCell::reuseIdentifier);
     Post post;
     post.id = 1;
     post.likeCount = 10000;
@@ -134,8 +134,7 @@ TEST_F(CommunityCellsTest, ThePostCardCountsAndReportsOnlyLikes)
     EXPECT_TRUE(harness->findByText(" 10000")) << "the cell changes nothing itself";
 }
 
-TEST_F(CommunityCellsTest, TheTeamUpCardCountsMembers)
-{
+TEST_F(CommunityCellsTest, TheTeamUpCardCountsMembers) {
     struct Case {
         std::optional<std::string> userName;
         std::optional<std::string> gameName;
@@ -170,8 +169,7 @@ TEST_F(CommunityCellsTest, TheTeamUpCardCountsMembers)
     EXPECT_EQ(joins, 1) << "the first tap had no callback to call";
 }
 
-TEST_F(CommunityCellsTest, TopicTilesCountPosts)
-{
+TEST_F(CommunityCellsTest, TopicTilesCountPosts) {
     struct Case {
         std::optional<int64_t> postCount;
         const char* shown;

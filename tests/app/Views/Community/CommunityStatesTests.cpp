@@ -19,16 +19,14 @@ namespace feed = testsupport::feed;
 // The Community tab in the states users meet.
 class CommunityStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<CommunityViewController>(), 1);
         harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
         settle();
     }
 };
 
-TEST_F(CommunityStatesTest, AnEmptySquare)
-{
+TEST_F(CommunityStatesTest, AnEmptySquare) {
     backend().on("GET", "/content/posts", MockReply::envelope({{"list", json::array()}, {"total", 0}}));
     backend().on("GET", "/content/topics/", MockReply::envelope(json::array()));
     open();
@@ -36,16 +34,14 @@ TEST_F(CommunityStatesTest, AnEmptySquare)
     EXPECT_TRUE(harness->snapshot("community/state-empty.png"));
 }
 
-TEST_F(CommunityStatesTest, TheTabOffline)
-{
+TEST_F(CommunityStatesTest, TheTabOffline) {
     goOffline();
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("community/state-offline.png"));
 }
 
-TEST_F(CommunityStatesTest, ALongNameTitleAndFigures)
-{
+TEST_F(CommunityStatesTest, ALongNameTitleAndFigures) {
     json post = feed::posts(1, 1)[0];
     post["title"] = std::string(longName) + "：周末开黑缺一个辅助";
     post["content"] = std::string(longName) + "，晚上八点之后在线，语音沟通，欢迎私信，长期固定车队招人中。";

@@ -33,21 +33,19 @@ constexpr const char* topicsPath = "/content/topics/";
 
 class CommunityScreenTest : public testsupport::FeedScreenTest {
 protected:
-    void open(MockReply firstPage = feed::postsPage(1, 20), MockReply topics = MockReply::envelope(feed::topics(41, 3)))
-    {
+    void open(MockReply firstPage = feed::postsPage(1, 20),
+              MockReply topics = MockReply::envelope(feed::topics(41, 3))) {
         backend().on("GET", "/content/posts", std::move(firstPage));
         backend().on("GET", topicsPath, std::move(topics));
         showInTab(std::make_shared<CommunityViewController>(), 1);
         waitUntilQuiet();
     }
     // Waits for the overlay to go and the replies on their way to be handled.
-    void waitUntilQuiet()
-    {
+    void waitUntilQuiet() {
         waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
         settle();
     }
-    void selectSegment(int index)
-    {
+    void selectSegment(int index) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         const core::Rect frame = ScreenHarness::frameInWindow(*control);
@@ -57,28 +55,25 @@ protected:
         ASSERT_EQ(control->selectedSegmentIndex(), index);
     }
     ui::TableView* list() const { return dynamic_cast<ui::TableView*>(harness->findById("community.posts")); }
-    ui::CollectionView* strip() const
-    {
+    ui::CollectionView* strip() const {
         return dynamic_cast<ui::CollectionView*>(harness->findById("community.topics"));
     }
-    std::vector<std::string> pagesAskedFor() const
-    {
+    std::vector<std::string> pagesAskedFor() const {
         std::vector<std::string> pages;
         for (const auto& request : harness->backend().requests("GET", "/content/posts"))
             pages.push_back(request.queryValue("page").value_or("?"));
         return pages;
     }
     std::size_t topicLoads() const { return harness->backend().requests("GET", topicsPath).size(); }
-    bool placeholderShows(const char* symbol, const char* title)
-    {
+    bool placeholderShows(const char* symbol, const char* title) {
         auto* empty = harness->find<EmptyStateView>();
         return empty && harness->findByText(title) && harness->findByText("点击重试") &&
-               harness->find<ui::ImageView>([&](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == symbol; });
+               harness->find<ui::ImageView>(
+                   [&](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == symbol; });
     }
 };
 
-TEST_F(CommunityScreenTest, TheFirstDisplayAsksForPageOneAndTheTopicsOnce)
-{
+TEST_F(CommunityScreenTest, TheFirstDisplayAsksForPageOneAndTheTopicsOnce) {
     open();
     EXPECT_EQ(pagesAskedFor(), std::vector<std::string>{"1"});
     EXPECT_EQ(backend().requests("GET", "/content/posts").at(0).queryValue("page_size"), "20");
@@ -95,8 +90,7 @@ TEST_F(CommunityScreenTest, TheFirstDisplayAsksForPageOneAndTheTopicsOnce)
     EXPECT_TRUE(harness->snapshot("community/square.png"));
 }
 
-TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn)
-{
+TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn) {
     open();
     struct Step {
         int segment;
@@ -120,10 +114,8 @@ TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn)
         waitUntilQuiet();
         EXPECT_EQ(strip() != nullptr, step.stripShown);
         EXPECT_EQ(list() != nullptr, step.listShown);
-        if (step.placeholderTitle)
-            EXPECT_TRUE(placeholderShows("person.3", step.placeholderTitle));
-        else
-            EXPECT_FALSE(harness->find<EmptyStateView>());
+        if (step.placeholderTitle) EXPECT_TRUE(placeholderShows("person.3", step.placeholderTitle));
+        else EXPECT_FALSE(harness->find<EmptyStateView>());
         EXPECT_EQ(pagesAskedFor(), step.pages);
         EXPECT_EQ(topicLoads(), step.topicLoads);
         if (step.stripShown) {
@@ -136,15 +128,13 @@ TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn)
     EXPECT_EQ(list()->numberOfRows(0), 40) << "a return to the square appends the next page";
 }
 
-TEST_F(CommunityScreenTest, AnEmptySquareShowsThePlaceholder)
-{
+TEST_F(CommunityScreenTest, AnEmptySquareShowsThePlaceholder) {
     open(feed::postsPage(1, 0));
     EXPECT_FALSE(list());
     EXPECT_TRUE(placeholderShows("doc.text", "暂无内容，快去发布吧"));
 }
 
-TEST_F(CommunityScreenTest, PostingNeedsAVerifiedAccount)
-{
+TEST_F(CommunityScreenTest, PostingNeedsAVerifiedAccount) {
     open();
     struct Case {
         Account account;
@@ -172,23 +162,16 @@ TEST_F(CommunityScreenTest, PostingNeedsAVerifiedAccount)
         ASSERT_TRUE(stack);
         ui::ViewController* root = stack->viewControllers().front().get();
         switch (c.account) {
-        case Account::guest:
-            EXPECT_TRUE(dynamic_cast<LoginViewController*>(root));
-            break;
-        case Account::signedIn:
-            EXPECT_TRUE(dynamic_cast<VerifyViewController*>(root));
-            break;
-        case Account::verified:
-            EXPECT_TRUE(dynamic_cast<PostEditorViewController*>(root));
-            break;
+        case Account::guest: EXPECT_TRUE(dynamic_cast<LoginViewController*>(root)); break;
+        case Account::signedIn: EXPECT_TRUE(dynamic_cast<VerifyViewController*>(root)); break;
+        case Account::verified: EXPECT_TRUE(dynamic_cast<PostEditorViewController*>(root)); break;
         }
         stack->dismiss(false);
         harness->advance(1);
     }
 }
 
-TEST_F(CommunityScreenTest, ALikeAnswersOnTheDevice)
-{
+TEST_F(CommunityScreenTest, ALikeAnswersOnTheDevice) {
     open();
     const std::size_t requests = backend().requestCount();
     ASSERT_TRUE(harness->tap(buttonWithSymbol("heart")));
@@ -199,8 +182,7 @@ TEST_F(CommunityScreenTest, ALikeAnswersOnTheDevice)
     EXPECT_TRUE(harness->findByText(" 1")) << "the count stays";
 }
 
-TEST_F(CommunityScreenTest, TopicsThatFailToLoadSayWhy)
-{
+TEST_F(CommunityScreenTest, TopicsThatFailToLoadSayWhy) {
     open(feed::postsPage(1, 20), feed::failure("话题加载失败"));
     EXPECT_TRUE(toastShows("话题加载失败"));
     selectSegment(1);
@@ -217,8 +199,7 @@ TEST_F(CommunityScreenTest, TopicsThatFailToLoadSayWhy)
     EXPECT_EQ(pagesAskedFor(), std::vector<std::string>{"1"}) << "the topics segment loads no posts";
 }
 
-TEST_F(CommunityScreenTest, TapsOpenTopicsAndPosts)
-{
+TEST_F(CommunityScreenTest, TapsOpenTopicsAndPosts) {
     open(feed::postsPage(1, 20), MockReply::envelope(feed::topics(42, 1)));
     backend().on("GET", "/topic/{id}", MockReply::envelope({{"id", 42}, {"name", feed::topicName(42)}}));
     backend().on("GET", "/topic/{id}/posts", MockReply::envelope(json::array()));
@@ -240,8 +221,7 @@ TEST_F(CommunityScreenTest, TapsOpenTopicsAndPosts)
     EXPECT_TRUE(tabBarShows());
 }
 
-TEST_F(CommunityScreenTest, ARefreshOverlappingTheNextPageLeavesNoDuplicates)
-{
+TEST_F(CommunityScreenTest, ARefreshOverlappingTheNextPageLeavesNoDuplicates) {
     open();
     auto secondPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/content/posts", MockReply(feed::postsPage(21, 20)).heldUntil(secondPage));

@@ -23,38 +23,32 @@ constexpr const char* couponsPath = "/trade/coupons";
 
 class CouponListTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply own)
-    {
+    void open(MockReply own) {
         backend().on("GET", couponsPath, std::move(own));
         show(std::make_shared<CouponListViewController>());
         waitForRequests("GET", couponsPath, 1);
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    std::vector<std::string> rowTexts(int row) const
-    {
+    std::vector<std::string> rowTexts(int row) const {
         table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = table()->cellForRowAt({0, row});
         std::vector<std::string> texts;
         for (ui::View* view : harness->findAll([&](const ui::View& v) {
                  for (const ui::View* up = &v; up; up = up->superview())
-                     if (up == cell.get())
-                         return !dynamic_cast<const ui::Button*>(v.superview());
+                     if (up == cell.get()) return !dynamic_cast<const ui::Button*>(v.superview());
                  return false;
              }))
-            if (auto text = ScreenHarness::text(*view))
-                texts.push_back(*text);
+            if (auto text = ScreenHarness::text(*view)) texts.push_back(*text);
         return texts;
     }
-    std::size_t requestsWith(std::optional<std::string> status)
-    {
+    std::size_t requestsWith(std::optional<std::string> status) {
         std::size_t count = 0;
         for (const auto& request : backend().requests("GET", couponsPath))
             count += request.queryValue("status") == status;
@@ -62,8 +56,7 @@ protected:
     }
 };
 
-TEST_F(CouponListTest, RowsShowValueMinimumAndValidity)
-{
+TEST_F(CouponListTest, RowsShowValueMinimumAndValidity) {
     struct Case {
         const char* name;
         json coupon;
@@ -82,8 +75,10 @@ TEST_F(CouponListTest, RowsShowValueMinimumAndValidity)
     json noEnd = coupon("amount", 10, 100);
     noEnd.erase("end_time");
     const Case cases[] = {
-        {"amount", coupon("amount", 10, 100), "-10元", AppColors::cyberCyan(), "满100元可用", "2024-01-01 至 2024-12-31"},
-        {"amount 9.9", coupon("amount", 9.9, 0), "-9.9元", AppColors::cyberCyan(), "满0元可用", "2024-01-01 至 2024-12-31"},
+        {"amount", coupon("amount", 10, 100), "-10元", AppColors::cyberCyan(), "满100元可用",
+         "2024-01-01 至 2024-12-31"},
+        {"amount 9.9", coupon("amount", 9.9, 0), "-9.9元", AppColors::cyberCyan(), "满0元可用",
+         "2024-01-01 至 2024-12-31"},
         {"percent 90", coupon("percent", 90, 50), "9折", AppColors::neonPurple(), "满50元可用",
          "2024-01-01 至 2024-12-31"},
         {"capitals are another type", coupon("AMOUNT", 85, 50), "8.5折", AppColors::neonPurple(), "满50元可用",
@@ -93,8 +88,7 @@ TEST_F(CouponListTest, RowsShowValueMinimumAndValidity)
          "满10000000000000000000元可用", "2024-01-01 至 2024-12-31"},
     };
     json list = json::array();
-    for (const Case& c : cases)
-        list.push_back(c.coupon);
+    for (const Case& c : cases) list.push_back(c.coupon);
     open(mall::ok(list));
     ASSERT_EQ(table()->numberOfRows(0), static_cast<int>(std::size(cases)));
     for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
@@ -121,8 +115,7 @@ TEST_F(CouponListTest, RowsShowValueMinimumAndValidity)
     EXPECT_TRUE(harness->findByText("满--元可用"));
 }
 
-TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot)
-{
+TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot) {
     open(mall::ok(json{mall::coupon(1, 10, true), mall::coupon(2, 20)}));
     EXPECT_EQ(rowTexts(0).back(), "已使用");
     ASSERT_TRUE(harness->findByText("已使用"));
@@ -140,8 +133,7 @@ TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot)
     EXPECT_EQ(value->textColor(), AppColors::cyberCyan());
 }
 
-TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons)
-{
+TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons) {
     open(mall::ok(json{mall::coupon(1, 10)}));
     EXPECT_FALSE(harness->findByText("领取")) << "no claim button among the own coupons";
     auto claimable = std::make_shared<testsupport::MockGate>();

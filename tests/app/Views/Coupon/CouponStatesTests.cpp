@@ -21,31 +21,27 @@ constexpr const char* stateCouponsPath = "/trade/coupons";
 // The coupons, opened from the Me tab, in the states users meet.
 class CouponStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<CouponListViewController>(), 4);
         settle();
     }
 };
 
-TEST_F(CouponStatesTest, NoCouponsYet)
-{
+TEST_F(CouponStatesTest, NoCouponsYet) {
     backend().on("GET", stateCouponsPath, MockReply::envelope(json::array()));
     open();
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->snapshot("coupon/state-empty.png"));
 }
 
-TEST_F(CouponStatesTest, TheCouponsOffline)
-{
+TEST_F(CouponStatesTest, TheCouponsOffline) {
     goOffline();
     showInTab(std::make_shared<CouponListViewController>(), 4);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("coupon/state-offline.png"));
 }
 
-TEST_F(CouponStatesTest, ALongNameAndALargeAmount)
-{
+TEST_F(CouponStatesTest, ALongNameAndALargeAmount) {
     json coupon = mall::coupon(1, static_cast<double>(longFigure));
     coupon["name"] = longName;
     coupon["min_amount"] = longFigure;

@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class CreatorAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(CreatorAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(CreatorAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeCreatorDashboard());
     snapshot("creator/light-dashboard.png");

@@ -25,72 +25,65 @@ using testsupport::ScreenHarness;
 
 constexpr const char* revenuePath = "/dashboard/revenue";
 
-json month(const char* name, double revenue)
-{
-    return {{"month", name}, {"revenue", revenue}, {"withdrawn", 0}};
-}
+json month(const char* name, double revenue) { return {{"month", name}, {"revenue", revenue}, {"withdrawn", 0}}; }
 
-json revenue(double balance, json trend = nullptr)
-{
-    json reply = {{"total_revenue", 18600}, {"monthly_revenue", 4320.5}, {"withdrawn_amount", 9000},
-                  {"available_balance", balance}, {"is_creator", true}};
-    if (!trend.is_null())
-        reply["revenue_trend"] = std::move(trend);
+json revenue(double balance, json trend = nullptr) {
+    json reply = {{"total_revenue", 18600},
+                  {"monthly_revenue", 4320.5},
+                  {"withdrawn_amount", 9000},
+                  {"available_balance", balance},
+                  {"is_creator", true}};
+    if (!trend.is_null()) reply["revenue_trend"] = std::move(trend);
     return reply;
 }
 
 // The dashboard pushed above a plain first screen, as the Me tab pushes it.
 class CreatorDashboardTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", revenuePath, std::move(reply));
         openAsAnswered();
     }
-    void openAsAnswered()
-    {
+    void openAsAnswered() {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(Screens::makeCreatorDashboard(), false);
         harness->advance(0.1);
         waitForLoad(1);
     }
-    void waitForLoad(std::size_t requests)
-    {
-        waitFor([&] { return backend().requests("GET", revenuePath).size() >= requests && !harness->find<LoadingView>(); },
-                "the revenue");
+    void waitForLoad(std::size_t requests) {
+        waitFor(
+            [&] { return backend().requests("GET", revenuePath).size() >= requests && !harness->find<LoadingView>(); },
+            "the revenue");
         settle();
         harness->advance(0.1);
         harness->layout();
     }
     ui::View& chart() const { return *harness->findById("creatorDashboard.trend"); }
     // The month labels under the bars, left to right.
-    std::vector<std::string> monthLabels() const
-    {
+    std::vector<std::string> monthLabels() const {
         std::vector<std::string> texts;
         collectLabels(chart(), texts);
         return texts;
     }
-    static void collectLabels(const ui::View& root, std::vector<std::string>& texts)
-    {
-        if (auto* label = dynamic_cast<const ui::Label*>(&root))
-            texts.push_back(label->text());
-        for (const auto& child : root.subviews())
-            collectLabels(*child, texts);
+    static void collectLabels(const ui::View& root, std::vector<std::string>& texts) {
+        if (auto* label = dynamic_cast<const ui::Label*>(&root)) texts.push_back(label->text());
+        for (const auto& child : root.subviews()) collectLabels(*child, texts);
     }
     ui::ScrollView& page() const { return *harness->find<ui::ScrollView>(); }
-    ui::Button* action(const std::string& title) const
-    {
+    ui::Button* action(const std::string& title) const {
         return harness->find<ui::Button>([&](const ui::Button& b) { return b.accessibilityLabel() == title; });
     }
     std::string topTitle() const { return navigation->topViewController()->title(); }
 };
 
-TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply)
-{
+TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply) {
     auto answered = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", revenuePath, MockReply::envelope(revenue(1234.5, json::array({
-        month("2025-03", 900), month("2025-04", 5000), month("2025-08", 0), month("2025-09", 2650),
-        month("2025-10", 3010), month("2025-11", 100), month("2025-12", 3980), month("2026-01", 4320.5)}))).heldUntil(answered));
+    backend().on("GET", revenuePath,
+                 MockReply::envelope(
+                     revenue(1234.5, json::array({month("2025-03", 900), month("2025-04", 5000), month("2025-08", 0),
+                                                  month("2025-09", 2650), month("2025-10", 3010), month("2025-11", 100),
+                                                  month("2025-12", 3980), month("2026-01", 4320.5)})))
+                     .heldUntil(answered));
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(Screens::makeCreatorDashboard(), false);
     harness->advance(0.1);
@@ -131,8 +124,7 @@ TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply)
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(CreatorDashboardTest, TheTrendAsATable)
-{
+TEST_F(CreatorDashboardTest, TheTrendAsATable) {
     struct Case {
         const char* name;
         json trend;
@@ -145,7 +137,9 @@ TEST_F(CreatorDashboardTest, TheTrendAsATable)
          json::array({month("2025-01", 500), month("2025-02", 0), month("2025-03", 0), month("2025-04", -3),
                       month("2025-05", 0), month("2025-06", 0), month("2025-07", 0)}),
          {}},
-        {"short and odd month texts", json::array({month("2025-08", 10), month("7", 20), month("", 30)}), {"08", "7", ""}},
+        {"short and odd month texts",
+         json::array({month("2025-08", 10), month("7", 20), month("", 30)}),
+         {"08", "7", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,8 +150,7 @@ TEST_F(CreatorDashboardTest, TheTrendAsATable)
     }
 }
 
-TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess)
-{
+TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess) {
     backend().on("GET", revenuePath,
                  std::vector<MockReply>{MockReply::envelope(revenue(-3, json::array({month("2025-08", 10)}))),
                                         MockReply::envelope(nullptr, 1001, "收益服务繁忙")});
@@ -174,11 +167,11 @@ TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess)
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 
-TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold)
-{
+TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold) {
     open(MockReply::envelope(nullptr, 1001, "请先成为创作者"));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"请先成为创作者"}));
-    EXPECT_EQ(harness->findAllByText("--").size(), 8u) << "the balance, the three totals and the four sources are unknown";
+    EXPECT_EQ(harness->findAllByText("--").size(), 8u)
+        << "the balance, the three totals and the four sources are unknown";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"收益数据加载失败，下拉刷新重试"})) << "the chart says why";
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
@@ -192,8 +185,7 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold)
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 
-TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing)
-{
+TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing) {
     auto answered = std::make_shared<testsupport::MockGate>();
     backend().on("GET", revenuePath, MockReply::envelope(revenue(7, json::array())).heldUntil(answered));
     show(std::make_shared<ui::ViewController>());
@@ -211,8 +203,7 @@ TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing)
     EXPECT_TRUE(harness->findByText("¥7.00"));
 }
 
-TEST_F(CreatorDashboardTest, EveryActionOpensItsScreen)
-{
+TEST_F(CreatorDashboardTest, EveryActionOpensItsScreen) {
     open(MockReply::envelope(revenue(1)));
     struct Case {
         const char* action;
@@ -237,7 +228,8 @@ TEST_F(CreatorDashboardTest, EveryActionOpensItsScreen)
     harness->advance(0.5);
     ASSERT_TRUE(harness->alert());
     EXPECT_EQ(harness->alert()->title(), "提现功能");
-    EXPECT_EQ(harness->alert()->message().value_or(""), "提现需完成实名认证并绑定结算银行卡。若已准备好资料,可联系在线客服开通。");
+    EXPECT_EQ(harness->alert()->message().value_or(""),
+              "提现需完成实名认证并绑定结算银行卡。若已准备好资料,可联系在线客服开通。");
     ASSERT_TRUE(harness->chooseAlertAction("取消"));
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "cancelling only closes the alert";
     ASSERT_TRUE(harness->tap("提现"));
@@ -247,8 +239,7 @@ TEST_F(CreatorDashboardTest, EveryActionOpensItsScreen)
     EXPECT_EQ(topTitle(), "客服帮助");
 }
 
-TEST_F(CreatorDashboardTest, TheHelpLinkLeavesTheAppOnlyForTheWeb)
-{
+TEST_F(CreatorDashboardTest, TheHelpLinkLeavesTheAppOnlyForTheWeb) {
     open(MockReply::envelope(revenue(1)));
     ui::Button* help = action("收益帮助");
     ASSERT_TRUE(help);

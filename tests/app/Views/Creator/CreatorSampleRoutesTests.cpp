@@ -15,8 +15,7 @@ namespace {
 class CreatorSampleRoutesTest : public testsupport::SampleBackendTest {};
 
 // The dashboard's help link opens the back end's own "/cs/help/creator" in the browser.
-TEST_F(CreatorSampleRoutesTest, TheHelpLinkOpensAPage)
-{
+TEST_F(CreatorSampleRoutesTest, TheHelpLinkOpensAPage) {
     struct Page {
         std::optional<int> status;
         std::string type;
@@ -25,11 +24,12 @@ TEST_F(CreatorSampleRoutesTest, TheHelpLinkOpensAPage)
     auto page = std::make_shared<std::optional<Page>>();
     core::URLRequest request(*core::URL::parse(backend().origin() + "/cs/help/creator"));
     core::URLSession::shared()
-        .dataTask(request, [page](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response,
-                                  std::optional<core::URLError>) {
-            *page = Page{response ? std::optional(response->statusCode) : std::nullopt,
-                         response ? response->value("Content-Type").value_or("") : "", data.value_or("")};
-        })
+        .dataTask(request,
+                  [page](std::optional<std::string> data, std::optional<core::HTTPURLResponse> response,
+                         std::optional<core::URLError>) {
+                      *page = Page{response ? std::optional(response->statusCode) : std::nullopt,
+                                   response ? response->value("Content-Type").value_or("") : "", data.value_or("")};
+                  })
         ->resume();
     ASSERT_TRUE(waitUntil([page] { return page->has_value(); }));
     EXPECT_EQ((*page)->status, 200);

@@ -23,8 +23,7 @@ constexpr const char* stateRevenuePath = "/dashboard/revenue";
 // The creator's dashboard, pushed from the Me tab, in the states users meet.
 class CreatorStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 4);
         navigation->pushViewController(Screens::makeCreatorDashboard(), false);
         harness->advance(0.1);
@@ -32,16 +31,17 @@ protected:
     bool overlayShows() const { return harness->find<LoadingView>(); }
 };
 
-TEST_F(CreatorStatesTest, TenDigitFiguresAndAFullTrend)
-{
+TEST_F(CreatorStatesTest, TenDigitFiguresAndAFullTrend) {
     json trend = json::array();
     for (int month = 1; month <= 12; ++month)
         trend.push_back({{"month", "2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month)},
                          {"revenue", 1234567890.0 + month * 1000000.0},
                          {"withdrawn", 0}});
     backend().on("GET", stateRevenuePath,
-                 MockReply::envelope({{"total_revenue", 9999999999.99}, {"monthly_revenue", 1234567890.5},
-                                      {"withdrawn_amount", 8765432109.0}, {"available_balance", 9876543210.99},
+                 MockReply::envelope({{"total_revenue", 9999999999.99},
+                                      {"monthly_revenue", 1234567890.5},
+                                      {"withdrawn_amount", 8765432109.0},
+                                      {"available_balance", 9876543210.99},
                                       {"revenue_trend", trend}}));
     open();
     waitForRequests("GET", stateRevenuePath, 1);
@@ -51,19 +51,20 @@ TEST_F(CreatorStatesTest, TenDigitFiguresAndAFullTrend)
     EXPECT_TRUE(snapshotState(*harness, "creator/long-figures", true));
 }
 
-TEST_F(CreatorStatesTest, NoRevenueYet)
-{
+TEST_F(CreatorStatesTest, NoRevenueYet) {
     backend().on("GET", stateRevenuePath,
-                 MockReply::envelope({{"total_revenue", 0}, {"monthly_revenue", 0}, {"withdrawn_amount", 0},
-                                      {"available_balance", 0}, {"revenue_trend", json::array()}}));
+                 MockReply::envelope({{"total_revenue", 0},
+                                      {"monthly_revenue", 0},
+                                      {"withdrawn_amount", 0},
+                                      {"available_balance", 0},
+                                      {"revenue_trend", json::array()}}));
     open();
     waitForRequests("GET", stateRevenuePath, 1);
     EXPECT_TRUE(harness->shows("暂无收益数据"));
     EXPECT_TRUE(snapshotState(*harness, "creator/empty", true));
 }
 
-TEST_F(CreatorStatesTest, OfflineOrSessionExpired)
-{
+TEST_F(CreatorStatesTest, OfflineOrSessionExpired) {
     struct Case {
         const char* name;
         bool expired;

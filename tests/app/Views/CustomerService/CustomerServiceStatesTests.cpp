@@ -18,8 +18,7 @@ using testsupport::snapshotState;
 // answer opened over it and the online service's notice.
 class CustomerServiceStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 4);
         navigation->pushViewController(Screens::makeCustomerService(), false);
         harness->advance(0.5);
@@ -27,8 +26,7 @@ protected:
     ui::TableView& table() const { return *harness->find<ui::TableView>(); }
 };
 
-TEST_F(CustomerServiceStatesTest, AnAnswerOpenOverThePage)
-{
+TEST_F(CustomerServiceStatesTest, AnAnswerOpenOverThePage) {
     open();
     const ui::IndexPath longest{0, 3};
     table().scrollToRow(longest, ui::TableViewScrollPosition::None, false);
@@ -42,8 +40,7 @@ TEST_F(CustomerServiceStatesTest, AnAnswerOpenOverThePage)
     EXPECT_FALSE(harness->alert());
 }
 
-TEST_F(CustomerServiceStatesTest, TheOnlineServiceNotice)
-{
+TEST_F(CustomerServiceStatesTest, TheOnlineServiceNotice) {
     open();
     ASSERT_TRUE(harness->tap("立即咨询"));
     harness->advance(0.3);

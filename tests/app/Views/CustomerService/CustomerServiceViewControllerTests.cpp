@@ -17,16 +17,14 @@ using testsupport::ScreenHarness;
 
 class CustomerServiceViewControllerTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         show(std::make_shared<CustomerServiceViewController>());
         harness->layout();
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
     // Taps the row at `path`, scrolled into sight, past any toast.
-    void tapRow(ui::IndexPath path)
-    {
+    void tapRow(ui::IndexPath path) {
         Toast::hide();
         table()->scrollToRow(path, ui::TableViewScrollPosition::None, false);
         harness->layout();
@@ -37,8 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(CustomerServiceViewControllerTest, TwoSectionsOfFixedRowsAndANoRequestPage)
-{
+TEST_F(CustomerServiceViewControllerTest, TwoSectionsOfFixedRowsAndANoRequestPage) {
     EXPECT_EQ(navigation->topViewController()->title(), "客服帮助");
     ASSERT_EQ(table()->numberOfSections(), 2);
     EXPECT_EQ(table()->numberOfRows(0), 5);
@@ -53,8 +50,7 @@ TEST_F(CustomerServiceViewControllerTest, TwoSectionsOfFixedRowsAndANoRequestPag
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(CustomerServiceViewControllerTest, AQuestionOpensItsAnswer)
-{
+TEST_F(CustomerServiceViewControllerTest, AQuestionOpensItsAnswer) {
     tapRow({0, 4});
     ui::AlertController* alert = harness->alert();
     ASSERT_TRUE(alert);
@@ -66,8 +62,7 @@ TEST_F(CustomerServiceViewControllerTest, AQuestionOpensItsAnswer)
     EXPECT_FALSE(harness->alert());
 }
 
-TEST_F(CustomerServiceViewControllerTest, ContactRowsToastOrHandTheirLinkToTheSystem)
-{
+TEST_F(CustomerServiceViewControllerTest, ContactRowsToastOrHandTheirLinkToTheSystem) {
     // The online service, from its row and from the header button: a toast, nothing opened.
     tapRow({1, 0});
     EXPECT_TRUE(toastShows("正在连接在线客服..."));
@@ -85,8 +80,8 @@ TEST_F(CustomerServiceViewControllerTest, ContactRowsToastOrHandTheirLinkToTheSy
     harness->drain();
     std::string digits;
     for (char c : phone)
-        if (c >= '0' && c <= '9')
-            digits += c;
+        if (c >= '0' && c <= '9') digits += c;
     EXPECT_EQ(harness->openedURLs(),
-              (std::vector<std::string>{"tel://" + digits, std::string("mailto:") + CustomerServiceViewController::supportEmail}));
+              (std::vector<std::string>{"tel://" + digits,
+                                        std::string("mailto:") + CustomerServiceViewController::supportEmail}));
 }

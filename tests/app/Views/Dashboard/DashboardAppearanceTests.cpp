@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class DashboardAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(DashboardAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(DashboardAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeDataDashboard());
     snapshot("dashboard/light-data.png");

@@ -22,17 +22,19 @@ namespace {
 using nlohmann::json;
 using testsupport::MockReply;
 
-const json overviewReply = {{"total_users", 1}, {"active_users", 23800}, {"new_users", 1260}, {"total_posts", 9999},
-                            {"total_comments", 10000}, {"total_likes", 123456}, {"total_views", 5230000},
-                            {"revenue", 1234.5}, {"growth_rate", -0.04}};
+const json overviewReply = {{"total_users", 1},       {"active_users", 23800},   {"new_users", 1260},
+                            {"total_posts", 9999},    {"total_comments", 10000}, {"total_likes", 123456},
+                            {"total_views", 5230000}, {"revenue", 1234.5},       {"growth_rate", -0.04}};
 const json activityReply = {{"active_users", 40}, {"new_users", 3}, {"sessions", 77}, {"avg_duration", 3725}};
 const json contentReply = {{"posts", 1320}, {"comments", 8800}, {"likes", 25600}, {"shares", 940}};
 const json interactionReply = {{"impressions", 980000}, {"clicks", 41200}, {"ctr", 0.12}, {"engagement", 7.9}};
 const json revenueReply = {{"revenue", 4320.5}, {"orders", 188}, {"avg_order_value", 22.98}, {"refund_rate", 1.6}};
 
-json suggestion(int64_t id, int priority, const char* title)
-{
-    return {{"id", id}, {"type", "content"}, {"title", title}, {"description", std::string(title) + "的说明"},
+json suggestion(int64_t id, int priority, const char* title) {
+    return {{"id", id},
+            {"type", "content"},
+            {"title", title},
+            {"description", std::string(title) + "的说明"},
             {"priority", priority}};
 }
 
@@ -45,58 +47,49 @@ struct Replies {
     MockReply suggestions = MockReply::envelope(json::array({suggestion(1, 1, "多发攻略")}));
 };
 
-constexpr const char* paths[] = {"/dashboard/overview", "/dashboard/activity", "/dashboard/content",
-                                 "/dashboard/interaction", "/dashboard/revenue", "/dashboard/suggestions"};
+constexpr const char* paths[] = {"/dashboard/overview",    "/dashboard/activity", "/dashboard/content",
+                                 "/dashboard/interaction", "/dashboard/revenue",  "/dashboard/suggestions"};
 
 class DataDashboardTest : public posttest::PostScreenTest {
 protected:
-    void answer(const Replies& replies)
-    {
+    void answer(const Replies& replies) {
         const MockReply* ordered[] = {&replies.overview,    &replies.activity, &replies.content,
                                       &replies.interaction, &replies.revenue,  &replies.suggestions};
         for (std::size_t index = 0; index < std::size(paths); ++index)
             backend().on("GET", paths[index], *ordered[index]);
     }
-    void open(const Replies& replies)
-    {
+    void open(const Replies& replies) {
         answer(replies);
         push();
         waitForLoad(6);
     }
-    void push()
-    {
+    void push() {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(Screens::makeDataDashboard(), false);
         harness->advance(0.1);
     }
-    void waitForLoad(std::size_t requests)
-    {
+    void waitForLoad(std::size_t requests) {
         waitFor([&] { return backend().requestCount() >= requests && !harness->find<LoadingView>(); }, "the six loads");
         settle();
     }
     // The figure shown above `caption` in the card titled `card`.
-    std::string tile(const char* card, const char* caption) const
-    {
+    std::string tile(const char* card, const char* caption) const {
         ui::View* cardView = cardNamed(card);
-        if (!cardView)
-            return "no card";
+        if (!cardView) return "no card";
         for (ui::View* label : harness->findAllByText(caption)) {
-            if (!label->isDescendant(cardView))
-                continue;
+            if (!label->isDescendant(cardView)) continue;
             for (const auto& sibling : label->superview()->subviews())
                 if (auto* number = dynamic_cast<ui::Label*>(sibling.get()); number && number != label)
                     return number->text();
         }
         return "no tile";
     }
-    ui::View* cardNamed(const char* title) const
-    {
+    ui::View* cardNamed(const char* title) const {
         ui::View* titleLabel = harness->findByText(title);
         return titleLabel ? titleLabel->superview() : nullptr;
     }
     // The rows of a card's grid and the tiles in each.
-    std::vector<std::size_t> gridShape(const char* card) const
-    {
+    std::vector<std::size_t> gridShape(const char* card) const {
         std::vector<std::size_t> shape;
         for (ui::StackView* row : harness->findAll<ui::StackView>([&](const ui::StackView& s) {
                  return s.axis() == ui::LayoutAxis::Horizontal && s.isDescendant(cardNamed(card));
@@ -107,12 +100,11 @@ protected:
     ui::ScrollView& page() const { return *harness->find<ui::ScrollView>(); }
 };
 
-TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
-{
+TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce) {
     Replies replies;
-    replies.suggestions = MockReply::envelope(json::array({suggestion(1, 1, "多发攻略"), suggestion(2, 2, "优化封面"),
-                                                            suggestion(3, 3, "固定时间直播"), suggestion(4, 0, "关注热门话题"),
-                                                            suggestion(5, 4, "回复评论")}));
+    replies.suggestions = MockReply::envelope(
+        json::array({suggestion(1, 1, "多发攻略"), suggestion(2, 2, "优化封面"), suggestion(3, 3, "固定时间直播"),
+                     suggestion(4, 0, "关注热门话题"), suggestion(5, 4, "回复评论")}));
     auto suggested = std::make_shared<testsupport::MockGate>();
     replies.suggestions.heldUntil(suggested);
     answer(replies);
@@ -125,8 +117,7 @@ TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
     suggested->open();
     waitForLoad(6);
     EXPECT_EQ(navigation->topViewController()->title(), "数据看板");
-    for (const char* path : paths)
-        EXPECT_EQ(backend().requests("GET", path).size(), 1u) << path;
+    for (const char* path : paths) EXPECT_EQ(backend().requests("GET", path).size(), 1u) << path;
 
     struct Tile {
         const char* card;
@@ -134,15 +125,14 @@ TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
         const char* figure;
     };
     const Tile tiles[] = {
-        {"概览", "帖子总数", "9999"},       {"概览", "评论总数", "1.0万"},      {"概览", "点赞总数", "12.3万"},
-        {"概览", "浏览总数", "523.0万"},    {"概览", "活跃用户", "2.4万"},      {"概览", "新增用户", "1260"},
-        {"概览", "收益总额", "¥1234.50"},   {"概览", "增长率", "0.0%"},        {"活跃度数据", "会话数", "77"},
-        {"活跃度数据", "平均时长", "62分5秒"}, {"内容数据", "点赞", "2.6万"},     {"互动数据", "点击率", "0.1%"},
-        {"互动数据", "互动率", "7.9%"},     {"收益数据", "客单价", "¥22.98"},   {"收益数据", "退款率", "1.6%"},
+        {"概览", "帖子总数", "9999"},          {"概览", "评论总数", "1.0万"},    {"概览", "点赞总数", "12.3万"},
+        {"概览", "浏览总数", "523.0万"},       {"概览", "活跃用户", "2.4万"},    {"概览", "新增用户", "1260"},
+        {"概览", "收益总额", "¥1234.50"},      {"概览", "增长率", "0.0%"},       {"活跃度数据", "会话数", "77"},
+        {"活跃度数据", "平均时长", "62分5秒"}, {"内容数据", "点赞", "2.6万"},    {"互动数据", "点击率", "0.1%"},
+        {"互动数据", "互动率", "7.9%"},        {"收益数据", "客单价", "¥22.98"}, {"收益数据", "退款率", "1.6%"},
         {"收益数据", "订单数", "188"},
     };
-    for (const Tile& t : tiles)
-        EXPECT_EQ(tile(t.card, t.caption), t.figure) << t.card << " " << t.caption;
+    for (const Tile& t : tiles) EXPECT_EQ(tile(t.card, t.caption), t.figure) << t.card << " " << t.caption;
     EXPECT_EQ(gridShape("概览"), (std::vector<std::size_t>{2, 2, 2, 2}));
     for (const char* card : {"活跃度数据", "内容数据", "互动数据", "收益数据"})
         EXPECT_EQ(gridShape(card), (std::vector<std::size_t>{2, 2})) << card;
@@ -178,8 +168,7 @@ TEST_F(DataDashboardTest, SixRequestsJoinedAndDrawnOnce)
     EXPECT_TRUE(harness->snapshot("dashboard/data-centre-suggestions.png"));
 }
 
-TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
-{
+TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures) {
     // The overview's failure comes first; the other five are held until it has been handled.
     auto later = std::make_shared<testsupport::MockGate>();
     Replies allFail;
@@ -233,8 +222,7 @@ TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
     EXPECT_TRUE(harness->findByText("多发攻略")) << "the last suggestions stay";
 }
 
-TEST_F(DataDashboardTest, LeavingWhileLoadingShowsNothing)
-{
+TEST_F(DataDashboardTest, LeavingWhileLoadingShowsNothing) {
     auto afterLeaving = std::make_shared<testsupport::MockGate>();
     Replies slow;
     slow.overview = MockReply(MockReply::envelope(nullptr, 1001, "总览服务繁忙")).heldUntil(afterLeaving);

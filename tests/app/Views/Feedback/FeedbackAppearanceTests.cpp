@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class FeedbackAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(FeedbackAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(FeedbackAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeFeedback());
     snapshot("feedback/light-feedback.png");

@@ -39,8 +39,7 @@ constexpr const char* stateContact = "13800138000";
 // and a submit that did not go through.
 class FeedbackStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open(MockReply types = MockReply::envelope(json::array()))
-    {
+    void open(MockReply types = MockReply::envelope(json::array())) {
         backend().clearRequests();
         backend().on("GET", stateTypesPath, std::move(types));
         showInTab(std::make_shared<ui::ViewController>(), 4);
@@ -51,23 +50,20 @@ protected:
     }
     ui::TextView* description() const { return harness->find<ui::TextView>(); }
     ui::TextField* contact() const { return harness->find<ui::TextField>(); }
-    ui::Button* submit() const
-    {
+    ui::Button* submit() const {
         return harness->find<ui::Button>([](const ui::Button& b) {
             const auto title = b.title(ui::ControlState::Normal);
             return title == "提交" || title == "提交中...";
         });
     }
-    void fill()
-    {
+    void fill() {
         ASSERT_TRUE(harness->scrollTo(description()));
         ASSERT_TRUE(harness->typeText(description(), stateDescription));
         ASSERT_TRUE(harness->scrollTo(contact()));
         ASSERT_TRUE(harness->typeText(contact(), stateContact));
     }
     // How much of `view` shows between the navigation bar and the keyboard, in points of height.
-    double heightAboveKeyboard(const ui::View& view) const
-    {
+    double heightAboveKeyboard(const ui::View& view) const {
         const core::Rect frame = ScreenHarness::frameInWindow(view);
         const double top = ScreenHarness::frameInWindow(navigation->navigationBar()).maxY();
         const double bottom = ui::Keyboard::shared().frame().minY();
@@ -75,8 +71,7 @@ protected:
     }
 };
 
-TEST_F(FeedbackStatesTest, WithTheKeyboardUpWhatIsTypedShows)
-{
+TEST_F(FeedbackStatesTest, WithTheKeyboardUpWhatIsTypedShows) {
     open();
     ASSERT_TRUE(harness->scrollTo(description()));
     ASSERT_TRUE(harness->typeText(description(), stateDescription));
@@ -93,8 +88,7 @@ TEST_F(FeedbackStatesTest, WithTheKeyboardUpWhatIsTypedShows)
     EXPECT_TRUE(snapshotState(*harness, "feedback/keyboard-contact", true));
 }
 
-TEST_F(FeedbackStatesTest, ASubmitThatFailedKeepsWhatWasTyped)
-{
+TEST_F(FeedbackStatesTest, ASubmitThatFailedKeepsWhatWasTyped) {
     enum class Failure { offline, refused, expired };
     struct Case {
         const char* name;
@@ -140,8 +134,7 @@ TEST_F(FeedbackStatesTest, ASubmitThatFailedKeepsWhatWasTyped)
     }
 }
 
-TEST_F(FeedbackStatesTest, LongTypeNamesFromTheServer)
-{
+TEST_F(FeedbackStatesTest, LongTypeNamesFromTheServer) {
     open(MockReply::envelope(json::array({{{"id", 1}, {"name", longName}, {"sort_order", 1}},
                                           {{"id", 2}, {"name", "充值与提现问题"}, {"sort_order", 2}}})));
     ASSERT_TRUE(harness->findByText(longName));

@@ -23,20 +23,17 @@ using testsupport::ScreenHarness;
 constexpr const char* typesPath = "/feedback/types";
 constexpr const char* submitPath = "/feedback";
 
-json types(std::vector<std::string> names)
-{
+json types(std::vector<std::string> names) {
     json list = json::array();
     int64_t id = 1;
-    for (const std::string& name : names)
-        list.push_back({{"id", id++}, {"name", name}, {"sort_order", 10 - id}});
+    for (const std::string& name : names) list.push_back({{"id", id++}, {"name", name}, {"sort_order", 10 - id}});
     return list;
 }
 
 // The form pushed above a plain first screen, as the settings list pushes it.
 class FeedbackTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply typesReply)
-    {
+    void open(MockReply typesReply) {
         backend().on("GET", typesPath, std::move(typesReply));
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(Screens::makeFeedback(), false);
@@ -45,52 +42,44 @@ protected:
         harness->advance(0.1);
     }
     // The chips' titles, in order, and the one in the chosen look.
-    std::vector<std::string> chips() const
-    {
+    std::vector<std::string> chips() const {
         std::vector<std::string> titles;
-        for (ui::Button* chip : chipButtons())
-            titles.push_back(chip->title(ui::ControlState::Normal).value_or(""));
+        for (ui::Button* chip : chipButtons()) titles.push_back(chip->title(ui::ControlState::Normal).value_or(""));
         return titles;
     }
-    std::string chosenChip() const
-    {
+    std::string chosenChip() const {
         std::string chosen;
         for (ui::Button* chip : chipButtons())
             if (chip->layer().borderColor() == AppColors::primary())
                 chosen += chip->title(ui::ControlState::Normal).value_or("");
         return chosen;
     }
-    std::vector<ui::Button*> chipButtons() const
-    {
+    std::vector<ui::Button*> chipButtons() const {
         return harness->findAll<ui::Button>([](const ui::Button& b) { return b.layer().cornerRadius() == 18; });
     }
     ui::TextView* description() const { return harness->find<ui::TextView>(); }
     ui::TextField* contact() const { return harness->find<ui::TextField>(); }
-    ui::Button* submit() const
-    {
+    ui::Button* submit() const {
         return harness->find<ui::Button>([](const ui::Button& b) {
             auto title = b.title(ui::ControlState::Normal);
             return title == "提交" || title == "提交中...";
         });
     }
-    void fill(const std::string& text, const std::string& contactText = {})
-    {
+    void fill(const std::string& text, const std::string& contactText = {}) {
         harness->scrollTo(description());
         ASSERT_TRUE(harness->typeText(description(), text));
         if (!contactText.empty()) {
             ASSERT_TRUE(harness->typeText(contact(), contactText));
         }
     }
-    void tapSubmit()
-    {
+    void tapSubmit() {
         ASSERT_TRUE(harness->scrollTo(submit()));
         ASSERT_TRUE(harness->tap(submit()));
         harness->advance(0.05);
     }
 };
 
-TEST_F(FeedbackTest, OwnChipsThenTheServersList)
-{
+TEST_F(FeedbackTest, OwnChipsThenTheServersList) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -99,15 +88,26 @@ TEST_F(FeedbackTest, OwnChipsThenTheServersList)
         const char* chosen;
     };
     const Case cases[] = {
-        {"no list: the own four", MockReply::envelope(json::array()), nullptr,
-         {"bug报告", "功能建议", "内容举报", "其他"}, "bug报告"},
-        {"a failure: the own four", MockReply::envelope(nullptr, 1001, "类型服务繁忙"), nullptr,
-         {"bug报告", "功能建议", "内容举报", "其他"}, "bug报告"},
+        {"no list: the own four",
+         MockReply::envelope(json::array()),
+         nullptr,
+         {"bug报告", "功能建议", "内容举报", "其他"},
+         "bug报告"},
+        {"a failure: the own four",
+         MockReply::envelope(nullptr, 1001, "类型服务繁忙"),
+         nullptr,
+         {"bug报告", "功能建议", "内容举报", "其他"},
+         "bug报告"},
         {"a list holding the choice keeps it, in the order received",
-         MockReply::envelope(types({"账号问题", "其他", "功能建议"})), "功能建议", {"账号问题", "其他", "功能建议"},
+         MockReply::envelope(types({"账号问题", "其他", "功能建议"})),
+         "功能建议",
+         {"账号问题", "其他", "功能建议"},
          "功能建议"},
-        {"a list without it chooses its first", MockReply::envelope(types({"账号问题", "充值问题"})), "内容举报",
-         {"账号问题", "充值问题"}, "账号问题"},
+        {"a list without it chooses its first",
+         MockReply::envelope(types({"账号问题", "充值问题"})),
+         "内容举报",
+         {"账号问题", "充值问题"},
+         "账号问题"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,11 +115,11 @@ TEST_F(FeedbackTest, OwnChipsThenTheServersList)
         // A list the user chooses before is held until the choice is made.
         auto listed = std::make_shared<testsupport::MockGate>();
         MockReply reply = c.reply;
-        if (c.tapFirst)
-            reply.heldUntil(listed);
+        if (c.tapFirst) reply.heldUntil(listed);
         open(reply);
         if (c.tapFirst) {
-            EXPECT_EQ(chips(), (std::vector<std::string>{"bug报告", "功能建议", "内容举报", "其他"})) << "before the reply";
+            EXPECT_EQ(chips(), (std::vector<std::string>{"bug报告", "功能建议", "内容举报", "其他"}))
+                << "before the reply";
             EXPECT_EQ(chosenChip(), "bug报告");
             ASSERT_TRUE(harness->tap(c.tapFirst));
             harness->advance(0.1);
@@ -137,8 +137,7 @@ TEST_F(FeedbackTest, OwnChipsThenTheServersList)
     }
 }
 
-TEST_F(FeedbackTest, ChecksAsATableSendNothing)
-{
+TEST_F(FeedbackTest, ChecksAsATableSendNothing) {
     open(MockReply::envelope(json::array()));
     EXPECT_TRUE(harness->snapshot("feedback/feedback.png"));
     struct Case {
@@ -148,7 +147,9 @@ TEST_F(FeedbackTest, ChecksAsATableSendNothing)
     const Case cases[] = {
         {"   \n  ", "请输入问题描述"},
         {"  abcd  ", "问题描述不少于5个字"},
-        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "ab", "问题描述不少于5个字"},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80"
+         "ab",
+         "问题描述不少于5个字"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -171,8 +172,7 @@ TEST_F(FeedbackTest, ChecksAsATableSendNothing)
     EXPECT_TRUE(ScreenHarness::isVisible(*TextViewPlaceholder::of(*description())));
 }
 
-TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContactAndOnlyOnce)
-{
+TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContactAndOnlyOnce) {
     open(MockReply::envelope(json::array()));
     auto answered = std::make_shared<testsupport::MockGate>();
     backend().on("POST", submitPath, MockReply(MockReply::envelope(nullptr)).heldUntil(answered));
@@ -189,12 +189,13 @@ TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContactAndO
     waitFor([&] { return !harness->find<LoadingView>(); }, "the reply");
     settle();
     EXPECT_EQ(backend().requests("POST", submitPath).size(), 1u) << "a tap while it runs sends nothing";
-    EXPECT_EQ(backend().requests("POST", submitPath)[0].json(), (json{{"type", "功能建议"}, {"content", "希望加夜间"}}));
+    EXPECT_EQ(backend().requests("POST", submitPath)[0].json(),
+              (json{{"type", "功能建议"}, {"content", "希望加夜间"}}));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"提交成功，感谢您的反馈"}));
 
     // Sent: the form only waits to close, and no tap sends the same feedback again.
-    ui::Button* sentButton = harness->find<ui::Button>(
-        [](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "已提交"; });
+    ui::Button* sentButton =
+        harness->find<ui::Button>([](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "已提交"; });
     ASSERT_TRUE(sentButton);
     EXPECT_FALSE(ScreenHarness::isEnabled(*sentButton));
     harness->tap(sentButton);
@@ -208,8 +209,7 @@ TEST_F(FeedbackTest, FiveChineseCharactersAreSentTrimmedWithoutABlankContactAndO
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "closed 1.0 s after the toast";
 }
 
-TEST_F(FeedbackTest, AFailureKeepsEveryInput)
-{
+TEST_F(FeedbackTest, AFailureKeepsEveryInput) {
     open(MockReply::envelope(json::array()));
     backend().on("POST", submitPath, MockReply::envelope(nullptr, 1001, "反馈太频繁"));
     ASSERT_TRUE(harness->tap("其他"));
@@ -232,8 +232,7 @@ TEST_F(FeedbackTest, AFailureKeepsEveryInput)
 }
 
 // A connection that breaks off reads in the app's language, without the transport's own words.
-TEST_F(FeedbackTest, ABrokenConnectionReadsInChinese)
-{
+TEST_F(FeedbackTest, ABrokenConnectionReadsInChinese) {
     open(MockReply::envelope(json::array()));
     backend().on("POST", submitPath, MockReply::drop());
     fill("闪退了好几次");
@@ -241,7 +240,8 @@ TEST_F(FeedbackTest, ABrokenConnectionReadsInChinese)
     waitFor([&] { return !harness->toastTexts().empty() && !harness->find<LoadingView>(); }, "the failure");
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"网络错误: 与服务器的连接已中断"}));
     EXPECT_EQ(description()->text(), "闪退了好几次");
-    EXPECT_EQ(backend().requests("POST", submitPath).size(), 1u) << "a feedback that may have arrived is not sent again";
+    EXPECT_EQ(backend().requests("POST", submitPath).size(), 1u)
+        << "a feedback that may have arrived is not sent again";
 }
 
 } // namespace

@@ -19,8 +19,7 @@ using testsupport::ScreenHarness;
 
 constexpr const char* gamesPath = "/user/games";
 
-json gamesWith(std::vector<json> fields)
-{
+json gamesWith(std::vector<json> fields) {
     json games = json::array();
     int64_t id = 1;
     for (json& game : fields) {
@@ -30,11 +29,13 @@ json gamesWith(std::vector<json> fields)
     return games;
 }
 
-json sampleGames(int count)
-{
+json sampleGames(int count) {
     std::vector<json> games;
     for (int i = 0; i < count; ++i)
-        games.push_back({{"name", "原神"}, {"category", "开放世界"}, {"developer", "米哈游"}, {"rating", 4.5},
+        games.push_back({{"name", "原神"},
+                         {"category", "开放世界"},
+                         {"developer", "米哈游"},
+                         {"rating", 4.5},
                          {"download_count", 100}});
     return gamesWith(games);
 }
@@ -42,28 +43,23 @@ json sampleGames(int count)
 // The game record pushed onto a tab's stack, as whoever makes it would.
 class GameRecordTest : public testsupport::FeedScreenTest {
 protected:
-    void open(MockReply reply, int64_t gameId = 7)
-    {
+    void open(MockReply reply, int64_t gameId = 7) {
         backend().on("GET", gamesPath, std::move(reply));
         showInTab(std::make_shared<GameRecordDetailViewController>(gameId));
         waitForAnswer(1);
     }
-    void waitForAnswer(std::size_t requests)
-    {
+    void waitForAnswer(std::size_t requests) {
         waitForRequests("GET", gamesPath, requests);
         harness->waitUntil([&] { return !overlayShows(); });
         harness->layout();
     }
     ui::TableView* list() const { return harness->find<ui::TableView>(); }
-    ui::ScrollView& page() const
-    {
-        return *harness->find<ui::ScrollView>([](const ui::ScrollView& v) {
-            return dynamic_cast<const ui::TableView*>(&v) == nullptr;
-        });
+    ui::ScrollView& page() const {
+        return *harness->find<ui::ScrollView>(
+            [](const ui::ScrollView& v) { return dynamic_cast<const ui::TableView*>(&v) == nullptr; });
     }
     // The three figures under their captions.
-    std::vector<std::string> figures() const
-    {
+    std::vector<std::string> figures() const {
         std::vector<std::string> shown;
         for (const char* caption : {"总场次", "平均评分", "总下载"}) {
             ui::View* label = harness->findByText(caption);
@@ -73,11 +69,12 @@ protected:
         return shown;
     }
     bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
-    bool emptyStateShows() const { return harness->findByText("暂无战绩") && harness->findByText("开始游戏后这里会显示您的战绩"); }
+    bool emptyStateShows() const {
+        return harness->findByText("暂无战绩") && harness->findByText("开始游戏后这里会显示您的战绩");
+    }
 };
 
-TEST_F(GameRecordTest, TheFiguresSumUpTheGames)
-{
+TEST_F(GameRecordTest, TheFiguresSumUpTheGames) {
     struct Case {
         const char* name;
         json games;
@@ -89,7 +86,9 @@ TEST_F(GameRecordTest, TheFiguresSumUpTheGames)
          gamesWith({{{"download_count", 10}}, json::object(), {{"download_count", 5}}}),
          {"3", "0.0分", "15"}},
         {"a whole rating", gamesWith({{{"rating", 4}}}), {"1", "4.0分", "0"}},
-        {"a mean to two decimals", gamesWith({{{"rating", 4.5}}, {{"rating", 4}}, json::object()}), {"3", "2.83分", "0"}},
+        {"a mean to two decimals",
+         gamesWith({{{"rating", 4.5}}, {{"rating", 4}}, json::object()}),
+         {"3", "2.83分", "0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,10 +97,12 @@ TEST_F(GameRecordTest, TheFiguresSumUpTheGames)
     }
 }
 
-TEST_F(GameRecordTest, RowsShowTheirGameAndTheListHoldsThemAll)
-{
-    open(MockReply::envelope(gamesWith({{{"name", "王者荣耀"}, {"category", "MOBA"}, {"developer", "天美工作室"},
-                                         {"rating", 4.5}, {"download_count", 10}},
+TEST_F(GameRecordTest, RowsShowTheirGameAndTheListHoldsThemAll) {
+    open(MockReply::envelope(gamesWith({{{"name", "王者荣耀"},
+                                         {"category", "MOBA"},
+                                         {"developer", "天美工作室"},
+                                         {"rating", 4.5},
+                                         {"download_count", 10}},
                                         json::object(),
                                         {{"name", "和平精英"}, {"category", "射击"}, {"rating", 4}},
                                         {{"name", "第五人格"}, {"category", "非对称竞技"}, {"rating", 3.5}}})));
@@ -123,8 +124,7 @@ TEST_F(GameRecordTest, RowsShowTheirGameAndTheListHoldsThemAll)
     EXPECT_TRUE(harness->snapshot("gamerecord/games.png"));
 }
 
-TEST_F(GameRecordTest, TheListIsAsTallAsItsRowsButNoLessThan200)
-{
+TEST_F(GameRecordTest, TheListIsAsTallAsItsRowsButNoLessThan200) {
     struct Case {
         int games;
         double height;
@@ -139,8 +139,7 @@ TEST_F(GameRecordTest, TheListIsAsTallAsItsRowsButNoLessThan200)
     }
 }
 
-TEST_F(GameRecordTest, NoGamesShowThePlaceholderInsteadOfTheList)
-{
+TEST_F(GameRecordTest, NoGamesShowThePlaceholderInsteadOfTheList) {
     open(MockReply::json(json::array()));
     EXPECT_TRUE(emptyStateShows());
     EXPECT_FALSE(list()) << "the list is hidden";
@@ -149,8 +148,7 @@ TEST_F(GameRecordTest, NoGamesShowThePlaceholderInsteadOfTheList)
     EXPECT_TRUE(harness->snapshot("gamerecord/empty.png"));
 }
 
-TEST_F(GameRecordTest, APullOnThePageLoadsAgainAndAFailureKeepsWhatWasShown)
-{
+TEST_F(GameRecordTest, APullOnThePageLoadsAgainAndAFailureKeepsWhatWasShown) {
     open(MockReply::json(sampleGames(3)));
     EXPECT_FALSE(list()->refreshControl()) << "the list itself cannot be pulled";
     ASSERT_TRUE(page().refreshControl());
@@ -172,8 +170,7 @@ TEST_F(GameRecordTest, APullOnThePageLoadsAgainAndAFailureKeepsWhatWasShown)
     EXPECT_EQ(figures(), (std::vector<std::string>{"1", "4.5分", "100"}));
 }
 
-TEST_F(GameRecordTest, EveryIdShowsTheSameGames)
-{
+TEST_F(GameRecordTest, EveryIdShowsTheSameGames) {
     for (int64_t id : {1, 99}) {
         open(MockReply::json(sampleGames(2)), id);
         EXPECT_EQ(list()->numberOfRows(0), 2);

@@ -24,14 +24,12 @@ constexpr const char* stateGamesPath = "/user/games";
 // The game record, pushed on the Me tab, in the states users meet.
 class GameRecordStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 4);
         navigation->pushViewController(std::make_shared<GameRecordDetailViewController>(7), false);
         harness->advance(0.1);
     }
-    void openAnswered(json games)
-    {
+    void openAnswered(json games) {
         backend().on("GET", stateGamesPath, MockReply::json(std::move(games)));
         open();
         waitForRequests("GET", stateGamesPath, 1);
@@ -39,8 +37,7 @@ protected:
         harness->advance(0.5);
     }
     // The three figures under their captions.
-    std::vector<std::string> figures() const
-    {
+    std::vector<std::string> figures() const {
         std::vector<std::string> shown;
         for (const char* caption : {"总场次", "平均评分", "总下载"}) {
             ui::View* label = harness->findByText(caption);
@@ -50,18 +47,15 @@ protected:
         return shown;
     }
     bool shownAndVisible(const ui::View* view) const { return view && ScreenHarness::isVisible(*view); }
-    bool placeholderShows() const
-    {
+    bool placeholderShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool errorShows() const
-    {
+    bool errorShows() const {
         return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
 };
 
-TEST_F(GameRecordStatesTest, NoGamesYet)
-{
+TEST_F(GameRecordStatesTest, NoGamesYet) {
     openAnswered(json::array());
     EXPECT_TRUE(placeholderShows());
     EXPECT_FALSE(errorShows());
@@ -69,8 +63,7 @@ TEST_F(GameRecordStatesTest, NoGamesYet)
     EXPECT_TRUE(snapshotState(*harness, "gamerecord/empty", true));
 }
 
-TEST_F(GameRecordStatesTest, OfflineTheFiguresAreNotClaimedAndThePageSaysWhy)
-{
+TEST_F(GameRecordStatesTest, OfflineTheFiguresAreNotClaimedAndThePageSaysWhy) {
     goOffline();
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
@@ -81,12 +74,19 @@ TEST_F(GameRecordStatesTest, OfflineTheFiguresAreNotClaimedAndThePageSaysWhy)
     EXPECT_TRUE(snapshotState(*harness, "gamerecord/offline", true));
 }
 
-TEST_F(GameRecordStatesTest, ALongNameAndTenDigitFigures)
-{
+TEST_F(GameRecordStatesTest, ALongNameAndTenDigitFigures) {
     json games = json::array();
-    games.push_back({{"id", 1}, {"name", longName}, {"category", longName}, {"developer", longName}, {"rating", 4.87},
+    games.push_back({{"id", 1},
+                     {"name", longName},
+                     {"category", longName},
+                     {"developer", longName},
+                     {"rating", 4.87},
                      {"download_count", longFigure}});
-    games.push_back({{"id", 2}, {"name", "原神"}, {"category", "开放世界"}, {"developer", "米哈游"}, {"rating", 4.5},
+    games.push_back({{"id", 2},
+                     {"name", "原神"},
+                     {"category", "开放世界"},
+                     {"developer", "米哈游"},
+                     {"rating", 4.5},
                      {"download_count", longFigure}});
     openAnswered(games);
     EXPECT_EQ(figures(), (std::vector<std::string>{"2", "4.69分", "2469135780"}));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"
 
@@ -9,8 +8,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class HomeAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(HomeAppearanceTest, TheHomeTabInTheLightAppearance)
-{
+TEST_F(HomeAppearanceTest, TheHomeTabInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 0);
     snapshot("home/light-home.png");
 }

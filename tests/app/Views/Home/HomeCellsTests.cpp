@@ -18,15 +18,13 @@ using testsupport::ScreenHarness;
 
 class HomeCellsTest : public testsupport::FeedScreenTest {
 protected:
-    std::string shownSymbol() const
-    {
+    std::string shownSymbol() const {
         auto* image = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.image() != nullptr; });
         return image ? ScreenHarness::symbolName(*image) : std::string();
     }
 };
 
-TEST_F(HomeCellsTest, BannersShowASymbolWhateverTheirAddress)
-{
+TEST_F(HomeCellsTest, BannersShowASymbolWhateverTheirAddress) {
     auto cell = std::make_shared<BannerCell>(ui::Rect{{0, 0}, {358, 160}});
     harness->show(cell);
     struct Case {
@@ -49,8 +47,7 @@ TEST_F(HomeCellsTest, BannersShowASymbolWhateverTheirAddress)
     EXPECT_EQ(shownSymbol(), "gamecontroller.fill");
 }
 
-TEST_F(HomeCellsTest, AnEntryWithAnUnknownSymbolKeepsItsTile)
-{
+TEST_F(HomeCellsTest, AnEntryWithAnUnknownSymbolKeepsItsTile) {
     auto cell = std::make_shared<QuickEntryCell>(ui::Rect{{0, 0}, {64, 80}});
     harness->show(cell);
     cell->configure("签到", "calendar.badge.checkmark", AppColors::accentGreen());

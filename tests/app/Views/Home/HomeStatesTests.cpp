@@ -21,23 +21,20 @@ namespace feed = testsupport::feed;
 // The Home tab in the states users meet.
 class HomeStatesTest : public testsupport::StateScreenTest {
 protected:
-    void answer(const json& posts)
-    {
+    void answer(const json& posts) {
         backend().on("GET", "/content/banners", MockReply::envelope(feed::banners(2)));
         backend().on("GET", "/game/list", MockReply::envelope(json::array({{{"id", 1}}})));
         backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
         backend().on("GET", "/content/posts", MockReply::envelope({{"list", posts}, {"total", posts.size()}}));
     }
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<HomeViewController>(), 0);
         harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
         settle();
     }
 };
 
-TEST_F(HomeStatesTest, TheTabOffline)
-{
+TEST_F(HomeStatesTest, TheTabOffline) {
     goOffline();
     open();
     letRepeatsRunOut();
@@ -55,8 +52,7 @@ TEST_F(HomeStatesTest, TheTabOffline)
     EXPECT_EQ(backend().requests("GET", "/content/posts").size(), 1u);
 }
 
-TEST_F(HomeStatesTest, ALongNameTitleAndFigures)
-{
+TEST_F(HomeStatesTest, ALongNameTitleAndFigures) {
     json post = feed::posts(1, 1)[0];
     post["title"] = std::string(testsupport::StateScreenTest::longName) + "：周末开黑缺一个辅助";
     post["content"] = std::string(longName) + "，晚上八点之后在线，语音沟通，欢迎私信，长期固定车队招人中。";
@@ -69,8 +65,7 @@ TEST_F(HomeStatesTest, ALongNameTitleAndFigures)
     EXPECT_TRUE(harness->snapshot("home/state-long-texts.png"));
 }
 
-TEST_F(HomeStatesTest, TheSessionExpired)
-{
+TEST_F(HomeStatesTest, TheSessionExpired) {
     signIn(Account::signedIn);
     expireSession();
     for (const char* path : {"/content/banners", "/game/list", "/live/streams", "/content/posts"})

@@ -42,8 +42,7 @@ protected:
     // `pageSizes[n - 1]` posts numbered on from the pages before; page `slowPage` waits until
     // `slowGate` opens.
     void answer(int bannerCount, std::vector<int> pageSizes, int slowPage = 0,
-                std::shared_ptr<testsupport::MockGate> slowGate = nullptr)
-    {
+                std::shared_ptr<testsupport::MockGate> slowGate = nullptr) {
         backend().on("GET", "/content/banners", MockReply::envelope(feed::banners(bannerCount)));
         backend().on("GET", "/game/list", MockReply::envelope(json::array({{{"id", 1}}})));
         backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
@@ -54,44 +53,40 @@ protected:
                 firstId += pageSizes[before - 1];
             const int size = page <= static_cast<int>(pageSizes.size()) ? pageSizes[page - 1] : 0;
             MockReply reply = feed::postsPage(firstId, size);
-            if (page == slowPage)
-                reply.heldUntil(slowGate);
+            if (page == slowPage) reply.heldUntil(slowGate);
             return reply;
         });
     }
-    void open()
-    {
+    void open() {
         screen = std::make_shared<HomeViewController>();
         showInTab(screen);
         waitUntilLoaded();
     }
-    void waitUntilLoaded()
-    {
+    void waitUntilLoaded() {
         waitFor([&] { return backend().requests("GET", "/live/streams").size() >= 1 && !harness->find<LoadingView>(); },
                 "the batch");
         settle();
     }
 
     ui::ScrollView* page() const { return dynamic_cast<ui::ScrollView*>(harness->findById("home.page")); }
-    ui::CollectionView* carousel() const { return dynamic_cast<ui::CollectionView*>(harness->findById("home.banners")); }
+    ui::CollectionView* carousel() const {
+        return dynamic_cast<ui::CollectionView*>(harness->findById("home.banners"));
+    }
     ui::TableView* postsTable() const { return dynamic_cast<ui::TableView*>(harness->findById("home.posts")); }
     ui::PageControl* indicator() const { return harness->find<ui::PageControl>(); }
-    std::vector<std::string> pagesAskedFor() const
-    {
+    std::vector<std::string> pagesAskedFor() const {
         std::vector<std::string> pages;
         for (const auto& request : harness->backend().requests("GET", "/content/posts"))
             pages.push_back(request.queryValue("page").value_or("?"));
         return pages;
     }
     // Taps the text and answers the controller on top of the stack afterwards.
-    ui::ViewController* openFrom(std::string_view text)
-    {
+    ui::ViewController* openFrom(std::string_view text) {
         EXPECT_TRUE(harness->tap(text)) << text;
         harness->advance(1);
         return harness->navigationStack().back();
     }
-    void goBack()
-    {
+    void goBack() {
         navigation->popViewController(false);
         harness->advance(1);
     }
@@ -99,8 +94,7 @@ protected:
     std::shared_ptr<HomeViewController> screen;
 };
 
-TEST_F(HomeScreenTest, TheFirstScreenfulWithPosts)
-{
+TEST_F(HomeScreenTest, TheFirstScreenfulWithPosts) {
     answer(3, {20});
     auto banners = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/content/banners", MockReply(MockReply::envelope(feed::banners(3))).heldUntil(banners));
@@ -112,10 +106,10 @@ TEST_F(HomeScreenTest, TheFirstScreenfulWithPosts)
     banners->open();
     waitUntilLoaded();
 
-    for (const std::string& text : {std::string("快速入口"), std::string("推荐内容"), feed::bannerTitle(1),
-                                    std::string("基础入口"), std::string("会员商城"), std::string("商城"),
-                                    std::string("直播"), std::string("AI工具"), feed::postTitle(1), feed::playerName(1),
-                                    std::string(" 1"), std::string(" 2"), std::string(" 分享")})
+    for (const std::string& text :
+         {std::string("快速入口"), std::string("推荐内容"), feed::bannerTitle(1), std::string("基础入口"),
+          std::string("会员商城"), std::string("商城"), std::string("直播"), std::string("AI工具"), feed::postTitle(1),
+          feed::playerName(1), std::string(" 1"), std::string(" 2"), std::string(" 分享")})
         EXPECT_TRUE(harness->findByText(text)) << text;
     auto* entries = dynamic_cast<ui::CollectionView*>(harness->findById("home.quickEntries"));
     ASSERT_TRUE(entries);
@@ -135,8 +129,7 @@ TEST_F(HomeScreenTest, TheFirstScreenfulWithPosts)
     EXPECT_TRUE(harness->snapshot("home/with-posts.png"));
 }
 
-TEST_F(HomeScreenTest, FailedRequestsLeaveTheirPartsEmpty)
-{
+TEST_F(HomeScreenTest, FailedRequestsLeaveTheirPartsEmpty) {
     struct Case {
         const char* name;
         bool postsAnswer;
@@ -167,8 +160,7 @@ TEST_F(HomeScreenTest, FailedRequestsLeaveTheirPartsEmpty)
     }
 }
 
-TEST_F(HomeScreenTest, WithoutPostsThePlaceholderTakesTheListsPlace)
-{
+TEST_F(HomeScreenTest, WithoutPostsThePlaceholderTakesTheListsPlace) {
     answer(0, {0});
     open();
     EXPECT_FALSE(postsTable()) << "the list is hidden";
@@ -189,8 +181,7 @@ TEST_F(HomeScreenTest, WithoutPostsThePlaceholderTakesTheListsPlace)
     EXPECT_FALSE(harness->find<ui::RefreshControl>([](const ui::RefreshControl& c) { return c.isRefreshing(); }));
 }
 
-TEST_F(HomeScreenTest, NearTheEndThePageAsksForOneNextPageAtATime)
-{
+TEST_F(HomeScreenTest, NearTheEndThePageAsksForOneNextPageAtATime) {
     struct Case {
         int firstPage;
         std::vector<std::string> pagesAfterScrolling;
@@ -225,8 +216,7 @@ TEST_F(HomeScreenTest, NearTheEndThePageAsksForOneNextPageAtATime)
     EXPECT_EQ(pagesAskedFor().size(), 2u) << "a short page was the last";
 }
 
-TEST_F(HomeScreenTest, AFailedNextPageSaysWhyAndIsAskedForAgain)
-{
+TEST_F(HomeScreenTest, AFailedNextPageSaysWhyAndIsAskedForAgain) {
     answer(1, {20});
     open();
     backend().on("GET", "/content/posts", feed::failure("网络不稳定"));
@@ -240,8 +230,7 @@ TEST_F(HomeScreenTest, AFailedNextPageSaysWhyAndIsAskedForAgain)
     EXPECT_EQ(pagesAskedFor(), (std::vector<std::string>{"1", "2", "2"}));
 }
 
-TEST_F(HomeScreenTest, TheCarouselMovesEveryFourSecondsAndWraps)
-{
+TEST_F(HomeScreenTest, TheCarouselMovesEveryFourSecondsAndWraps) {
     answer(3, {20});
     open();
     ui::PageControl* dots = indicator();
@@ -272,8 +261,7 @@ TEST_F(HomeScreenTest, TheCarouselMovesEveryFourSecondsAndWraps)
     EXPECT_EQ(banners->contentOffset().x, offset);
 }
 
-TEST_F(HomeScreenTest, OneBannerStandsStillAndADragRestartsTheTimer)
-{
+TEST_F(HomeScreenTest, OneBannerStandsStillAndADragRestartsTheTimer) {
     answer(1, {20});
     open();
     harness->advance(12);
@@ -302,8 +290,7 @@ TEST_F(HomeScreenTest, OneBannerStandsStillAndADragRestartsTheTimer)
     EXPECT_EQ(indicator()->currentPage(), 2);
 }
 
-TEST_F(HomeScreenTest, CoveredTheCarouselStandsStillUntilDragged)
-{
+TEST_F(HomeScreenTest, CoveredTheCarouselStandsStillUntilDragged) {
     answer(3, {20});
     open();
     ASSERT_TRUE(harness->tap(harness->findById("home.scan")));
@@ -316,8 +303,7 @@ TEST_F(HomeScreenTest, CoveredTheCarouselStandsStillUntilDragged)
     EXPECT_EQ(indicator()->currentPage(), 0);
 }
 
-TEST_F(HomeScreenTest, SearchOpensWithTheTypedTextAsItIs)
-{
+TEST_F(HomeScreenTest, SearchOpensWithTheTypedTextAsItIs) {
     answer(1, {20});
     open();
     auto* field = harness->find<ui::TextField>();
@@ -339,8 +325,7 @@ TEST_F(HomeScreenTest, SearchOpensWithTheTypedTextAsItIs)
     EXPECT_FALSE(field->isFirstResponder());
 }
 
-TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
-{
+TEST_F(HomeScreenTest, EntriesOpenTheirScreens) {
     answer(1, {20});
     open();
     struct Case {
@@ -355,7 +340,8 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
         {"直播", [](auto* c) { return dynamic_cast<LiveHomeViewController*>(c) != nullptr; }, true},
         {"AI工具", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
         {"签到", [](auto* c) { return dynamic_cast<CheckInViewController*>(c) != nullptr; }, true},
-        {"S35赛季打野上分思路总结", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; }, false},
+        {"S35赛季打野上分思路总结", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; },
+         false},
     };
     auto* entries = dynamic_cast<ui::CollectionView*>(harness->findById("home.quickEntries"));
     ASSERT_TRUE(entries);
@@ -385,14 +371,16 @@ TEST_F(HomeScreenTest, EntriesOpenTheirScreens)
     EXPECT_TRUE(dynamic_cast<PostEditorViewController*>(composer->viewControllers().front().get()));
 }
 
-TEST_F(HomeScreenTest, ABannerLinkGoesToTheSystem)
-{
+TEST_F(HomeScreenTest, ABannerLinkGoesToTheSystem) {
     backend().on("GET", "/content/banners",
-                 MockReply::envelope(json::array({{{"id", 1}, {"title", "无链接"}, {"image_url", ""},
-                                                   {"position", "home"}, {"sort_order", 1}},
-                                                  {{"id", 2}, {"title", "有链接"}, {"image_url", ""},
-                                                   {"link_url", "https://example.com/spring"},
-                                                   {"position", "home"}, {"sort_order", 2}}})));
+                 MockReply::envelope(json::array(
+                     {{{"id", 1}, {"title", "无链接"}, {"image_url", ""}, {"position", "home"}, {"sort_order", 1}},
+                      {{"id", 2},
+                       {"title", "有链接"},
+                       {"image_url", ""},
+                       {"link_url", "https://example.com/spring"},
+                       {"position", "home"},
+                       {"sort_order", 2}}})));
     backend().on("GET", "/game/list", MockReply::envelope(json::array()));
     backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
     backend().on("GET", "/content/posts", feed::postsPage(1, 1));
@@ -408,14 +396,20 @@ TEST_F(HomeScreenTest, ABannerLinkGoesToTheSystem)
 
 // A banner's link comes from the back end: only a web page leaves the app, never a mail (which
 // could attach a local file), a call or any other handler's link.
-TEST_F(HomeScreenTest, ABannerLinkThatIsNoWebPageIsNotOpened)
-{
+TEST_F(HomeScreenTest, ABannerLinkThatIsNoWebPageIsNotOpened) {
     backend().on("GET", "/content/banners",
-                 MockReply::envelope(json::array({{{"id", 1}, {"title", "邮件链接"}, {"image_url", ""},
+                 MockReply::envelope(json::array({{{"id", 1},
+                                                   {"title", "邮件链接"},
+                                                   {"image_url", ""},
                                                    {"link_url", "mailto:x@evil.example?attach=/etc/passwd"},
-                                                   {"position", "home"}, {"sort_order", 1}},
-                                                  {{"id", 2}, {"title", "电话链接"}, {"image_url", ""},
-                                                   {"link_url", "tel:10086"}, {"position", "home"}, {"sort_order", 2}}})));
+                                                   {"position", "home"},
+                                                   {"sort_order", 1}},
+                                                  {{"id", 2},
+                                                   {"title", "电话链接"},
+                                                   {"image_url", ""},
+                                                   {"link_url", "tel:10086"},
+                                                   {"position", "home"},
+                                                   {"sort_order", 2}}})));
     backend().on("GET", "/game/list", MockReply::envelope(json::array()));
     backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
     backend().on("GET", "/content/posts", feed::postsPage(1, 1));

@@ -21,8 +21,7 @@ using testsupport::ScreenHarness;
 
 class FollowedAnchorsTest : public LiveDiscoveryScreenTest {
 protected:
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", "/live/followed-anchors", std::move(reply));
         screen = std::make_shared<FollowedAnchorsViewController>();
         show(screen);
@@ -33,10 +32,13 @@ protected:
     ui::TableView* table = nullptr;
 };
 
-TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile)
-{
+TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile) {
     open(MockReply::envelope(json::array({
-        {{"user_id", 7}, {"username", "在播甲"}, {"is_live", true}, {"live_title", "今晚上分"}, {"viewer_count", 12345},
+        {{"user_id", 7},
+         {"username", "在播甲"},
+         {"is_live", true},
+         {"live_title", "今晚上分"},
+         {"viewer_count", 12345},
          {"room_id", 42}},
         {{"user_id", 8}, {"username", "休息乙"}, {"is_live", false}, {"viewer_count", 0}},
         {{"user_id", 9}, {"username", "在播无题"}, {"is_live", true}, {"viewer_count", 3}},
@@ -64,20 +66,21 @@ TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile)
         ASSERT_EQ(harness->navigationStack().size(), 2u);
         EXPECT_EQ(typeid(*harness->navigationStack().back()), c.opened);
         // The screen opened asks for what it was opened with.
-        waitFor([&] {
-            for (const auto& request : backend().requests())
-                if (request.path == c.request || request.path.ends_with("/" + c.request) ||
-                    request.queryValue("user_id") == std::optional<std::string>(c.request))
-                    return true;
-            return false;
-        }, "the opened screen's request");
+        waitFor(
+            [&] {
+                for (const auto& request : backend().requests())
+                    if (request.path == c.request || request.path.ends_with("/" + c.request) ||
+                        request.queryValue("user_id") == std::optional<std::string>(c.request))
+                        return true;
+                return false;
+            },
+            "the opened screen's request");
         navigation->popViewController(false);
         harness->advance(0.5);
     }
 }
 
-TEST_F(FollowedAnchorsTest, ANumberForTheLiveFlagFailsTheListSilently)
-{
+TEST_F(FollowedAnchorsTest, ANumberForTheLiveFlagFailsTheListSilently) {
     open(MockReply::envelope(json::array({{{"user_id", 7}, {"username", "甲"}, {"is_live", 1}, {"viewer_count", 1}}})));
     settle();
     EXPECT_EQ(table->numberOfRows(0), 0);

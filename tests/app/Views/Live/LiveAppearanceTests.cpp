@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class LiveAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(LiveAppearanceTest, TheLiveHomeAndARoomInTheLightAppearance)
-{
+TEST_F(LiveAppearanceTest, TheLiveHomeAndARoomInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 0);
     push(Screens::makeLiveHome());
     snapshot("live/light-live-home.png");

@@ -24,21 +24,21 @@ using nlohmann::json;
 using posttest::MockReply;
 using testsupport::ScreenHarness;
 
-json categories()
-{
-    return json::array({{{"id", 4}, {"name", "MOBA"}, {"live_count", 0}},
-                        {{"id", 9}, {"name", "射击"}, {"icon_url", nullptr}, {"icon", nullptr}, {"live_count", 23456}}});
+json categories() {
+    return json::array(
+        {{{"id", 4}, {"name", "MOBA"}, {"live_count", 0}},
+         {{"id", 9}, {"name", "射击"}, {"icon_url", nullptr}, {"icon", nullptr}, {"live_count", 23456}}});
 }
 
-json streams(int count)
-{
+json streams(int count) {
     static const char* const streamers[] = {"夜行者", "星辰大海", "枪神小白", "喵喵拳", "风之旅人", "雷霆战神"};
     json list = json::array();
     for (int id = 1; id <= count; ++id) {
-        json stream = {{"id", 300 + id}, {"title", "一个很长很长的直播标题，足足超过了两行的宽度，还要再长一些才能看出来截断"},
-                       {"streamer", streamers[(id - 1) % 6]}, {"viewer_count", id == 1 ? 0 : 12000}};
-        if (id == 1)
-            stream["game_name"] = "峡谷对决";
+        json stream = {{"id", 300 + id},
+                       {"title", "一个很长很长的直播标题，足足超过了两行的宽度，还要再长一些才能看出来截断"},
+                       {"streamer", streamers[(id - 1) % 6]},
+                       {"viewer_count", id == 1 ? 0 : 12000}};
+        if (id == 1) stream["game_name"] = "峡谷对决";
         list.push_back(stream);
     }
     return list;
@@ -46,8 +46,7 @@ json streams(int count)
 
 class LiveCategoriesTest : public LiveDiscoveryScreenTest {};
 
-TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms)
-{
+TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms) {
     backend().on("GET", "/live/categories", MockReply::envelope(categories()));
     backend().on("GET", "/live/streams", MockReply::envelope(streams(2)));
     auto grid = std::make_shared<LiveCategoriesViewController>();
@@ -82,8 +81,7 @@ TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms)
     EXPECT_FALSE(list->indexPathForSelectedRow());
 }
 
-TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams)
-{
+TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams) {
     backend().on("GET", "/live/categories", MockReply::envelope(nullptr, 500, "分类坏了"));
     backend().on("GET", "/live/streams", MockReply::envelope(streams(1)));
     std::vector<int64_t> tapped;
@@ -97,8 +95,7 @@ TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams
     EXPECT_EQ(tapped, (std::vector<int64_t>{301}));
 }
 
-TEST_F(LiveCategoriesTest, AnUnreadableCategoryListLeavesTheGridEmptyWithoutAWord)
-{
+TEST_F(LiveCategoriesTest, AnUnreadableCategoryListLeavesTheGridEmptyWithoutAWord) {
     backend().on("GET", "/live/categories", MockReply::envelope(json::array({{{"id", 1}, {"name", "MOBA"}}})));
     auto grid = std::make_shared<LiveCategoriesViewController>();
     show(grid);
@@ -107,8 +104,7 @@ TEST_F(LiveCategoriesTest, AnUnreadableCategoryListLeavesTheGridEmptyWithoutAWor
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(LiveCategoriesTest, PickerMarksAllReportsTheTappedIdAndCloses)
-{
+TEST_F(LiveCategoriesTest, PickerMarksAllReportsTheTappedIdAndCloses) {
     struct Case {
         int item;
         std::optional<int64_t> reported;

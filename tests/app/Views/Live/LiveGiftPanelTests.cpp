@@ -19,11 +19,9 @@ namespace {
 
 using testsupport::ScreenHarness;
 
-
 class LiveGiftPanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host = std::make_shared<ui::View>();
         harness.show(host);
         panel = LiveGiftPanel::make({0, 500, 390, 320});
@@ -31,36 +29,27 @@ protected:
         harness.layout();
     }
 
-    ui::Button* symbolButton(const std::string& symbol) const
-    {
+    ui::Button* symbolButton(const std::string& symbol) const {
         return harness.find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
     }
     // Scrolls the row to the gift's tile, as a finger would, and taps it.
-    void choose(const std::string& giftName)
-    {
-        livetest::chooseGift(harness, giftName);
-    }
-    void plus(int times)
-    {
-        for (int i = 0; i < times; ++i)
-            symbolButton("plus.circle.fill")->sendActions(ui::ControlEvent::TouchUpInside);
+    void choose(const std::string& giftName) { livetest::chooseGift(harness, giftName); }
+    void plus(int times) {
+        for (int i = 0; i < times; ++i) symbolButton("plus.circle.fill")->sendActions(ui::ControlEvent::TouchUpInside);
         harness.layout();
     }
-    std::string countShown() const
-    {
+    std::string countShown() const {
         auto* label = harness.find<ui::Label>([](const ui::Label& l) {
             return l.font().pointSize() == 16 && l.text().find_first_not_of("0123456789") == std::string::npos;
         });
         return label ? label->text() : "";
     }
-    std::string totalShown() const
-    {
+    std::string totalShown() const {
         ui::View* total = harness.findContainingText("合计: ");
         return total ? ScreenHarness::text(*total).value_or("") : "";
     }
     // The gift names of the tiles whose square carries a visible border.
-    std::vector<std::string> borderedTiles() const
-    {
+    std::vector<std::string> borderedTiles() const {
         std::vector<std::string> names;
         for (auto* cell : harness.findAll<LiveGift::GiftCell>()) {
             const auto& parts = cell->contentView().subviews();
@@ -76,8 +65,7 @@ protected:
     std::shared_ptr<LiveGiftPanel> panel;
 };
 
-TEST_F(LiveGiftPanelTest, ANewPanelShowsTheFirstGiftOnceWithItsPrice)
-{
+TEST_F(LiveGiftPanelTest, ANewPanelShowsTheFirstGiftOnceWithItsPrice) {
     EXPECT_TRUE(harness.findByText("送礼物"));
     EXPECT_EQ(countShown(), "1");
     EXPECT_EQ(totalShown(), "合计: 1 金币");
@@ -88,8 +76,7 @@ TEST_F(LiveGiftPanelTest, ANewPanelShowsTheFirstGiftOnceWithItsPrice)
     EXPECT_EQ(panel->gifts()[0].color, AppColors::neonPurple());
 }
 
-TEST_F(LiveGiftPanelTest, CountAndTotalFollowTheButtonsAndTheChoice)
-{
+TEST_F(LiveGiftPanelTest, CountAndTotalFollowTheButtonsAndTheChoice) {
     struct Case {
         const char* what;
         std::optional<std::string> gift;
@@ -112,16 +99,14 @@ TEST_F(LiveGiftPanelTest, CountAndTotalFollowTheButtonsAndTheChoice)
         choose(c.gift.value_or("小心心"));
         EXPECT_EQ(countShown(), "1");
         plus(c.plusTaps);
-        for (int i = 0; i < c.minusTaps; ++i)
-            ASSERT_TRUE(harness.tap(symbolButton("minus.circle.fill")));
+        for (int i = 0; i < c.minusTaps; ++i) ASSERT_TRUE(harness.tap(symbolButton("minus.circle.fill")));
         EXPECT_EQ(countShown(), c.count);
         EXPECT_EQ(totalShown(), c.total);
         EXPECT_EQ(borderedTiles(), std::vector<std::string>{c.gift.value_or("小心心")});
     }
 }
 
-TEST_F(LiveGiftPanelTest, SendHandsOverTheGiftThenLeavesAndCloseOnlyLeaves)
-{
+TEST_F(LiveGiftPanelTest, SendHandsOverTheGiftThenLeavesAndCloseOnlyLeaves) {
     std::vector<std::pair<std::string, int>> sent;
     panel->onSendGift = [&](const std::string& name, int count) {
         EXPECT_TRUE(panel->superview()); // still placed while the host hears of it
@@ -150,8 +135,7 @@ TEST_F(LiveGiftPanelTest, SendHandsOverTheGiftThenLeavesAndCloseOnlyLeaves)
     EXPECT_FALSE(panel->superview());
 }
 
-TEST_F(LiveGiftPanelTest, Snapshot)
-{
+TEST_F(LiveGiftPanelTest, Snapshot) {
     choose("火箭");
     plus(1);
     auto picture = harness.snapshot("live/gift-panel.png");

@@ -33,15 +33,13 @@ namespace live = testsupport::live;
 
 class LiveHomeTest : public livetest::LiveScreenTest {
 protected:
-    void answer(MockReply categories, MockReply rooms, MockReply following)
-    {
+    void answer(MockReply categories, MockReply rooms, MockReply following) {
         backend().on("GET", "/live/categories", std::move(categories));
         backend().on("GET", "/live/rooms", std::move(rooms));
         backend().on("GET", "/live/following", std::move(following));
     }
     // Pushes the live home over a root screen, as the Home tab does, and waits for its three loads.
-    void open()
-    {
+    void open() {
         root = std::make_shared<ui::ViewController>();
         show(root);
         screen = std::make_shared<LiveHomeViewController>();
@@ -53,35 +51,28 @@ protected:
         waitForRequests("GET", "/live/categories", 1);
         // The grid may be hidden behind the empty state, so it is looked for among all subviews.
         for (const auto& subview : screen->view()->subviews())
-            if (auto* found = dynamic_cast<ui::CollectionView*>(subview.get()))
-                gridView = found;
+            if (auto* found = dynamic_cast<ui::CollectionView*>(subview.get())) gridView = found;
         ASSERT_TRUE(gridView);
     }
     ui::CollectionView& grid() const { return *gridView; }
-    std::vector<ui::Button*> chips() const
-    {
+    std::vector<ui::Button*> chips() const {
         std::vector<ui::Button*> found;
         for (const auto& view : harness->find<ui::StackView>()->arrangedSubviews())
             found.push_back(static_cast<ui::Button*>(view.get()));
         return found;
     }
-    std::vector<std::string> chipTitles() const
-    {
+    std::vector<std::string> chipTitles() const {
         std::vector<std::string> titles;
-        for (ui::Button* chip : chips())
-            titles.push_back(chip->currentTitle().value_or(""));
+        for (ui::Button* chip : chips()) titles.push_back(chip->currentTitle().value_or(""));
         return titles;
     }
-    std::string selectedChip() const
-    {
+    std::string selectedChip() const {
         std::string selected;
         for (ui::Button* chip : chips())
-            if (chip->layer().borderWidth() > 0)
-                selected += chip->currentTitle().value_or("");
+            if (chip->layer().borderWidth() > 0) selected += chip->currentTitle().value_or("");
         return selected;
     }
-    bool emptyStateShows() const
-    {
+    bool emptyStateShows() const {
         auto* empty = harness->find<EmptyStateView>();
         return empty && ScreenHarness::isVisible(*empty);
     }
@@ -91,8 +82,7 @@ protected:
     ui::CollectionView* gridView = nullptr;
 };
 
-TEST_F(LiveHomeTest, FirstLoadShowsChipsAndTwoSections)
-{
+TEST_F(LiveHomeTest, FirstLoadShowsChipsAndTwoSections) {
     answer(MockReply::envelope(live::categories({3, 4})), live::roomsReply(1, 4), live::roomsReply(50, 0));
     open();
     EXPECT_TRUE(navigation->isNavigationBarHidden());
@@ -110,8 +100,7 @@ TEST_F(LiveHomeTest, FirstLoadShowsChipsAndTwoSections)
     EXPECT_TRUE(harness->snapshot("live/home.png"));
 }
 
-TEST_F(LiveHomeTest, FollowedAnchorsOnAirHeadTheGrid)
-{
+TEST_F(LiveHomeTest, FollowedAnchorsOnAirHeadTheGrid) {
     answer(MockReply::envelope(live::categories({3})), live::roomsReply(1, 2), live::roomsReply(50, 2));
     open();
     EXPECT_EQ(grid().numberOfItems(0), 2);
@@ -120,8 +109,7 @@ TEST_F(LiveHomeTest, FollowedAnchorsOnAirHeadTheGrid)
     EXPECT_TRUE(harness->snapshot("live/home-following.png"));
 }
 
-TEST_F(LiveHomeTest, ChipTapsReloadThePageOneOfTheirCategory)
-{
+TEST_F(LiveHomeTest, ChipTapsReloadThePageOneOfTheirCategory) {
     // A category id past 32 bits is asked for whole (not cut to 1), and -1 is a category like any other.
     answer(MockReply::envelope(live::categories({3, 4294967297, -1})), live::roomsReply(1, 4), live::roomsReply(50, 0));
     open();
@@ -142,15 +130,14 @@ TEST_F(LiveHomeTest, ChipTapsReloadThePageOneOfTheirCategory)
         waitForRequests("GET", "/live/rooms", ++requests);
         const auto request = backend().requests("GET", "/live/rooms").back();
         EXPECT_EQ(request.queryValue("page"), "1");
-        EXPECT_EQ(request.queryValue("category_id"), step.categorySent ? std::optional<std::string>(step.categorySent)
-                                                                        : std::nullopt);
+        EXPECT_EQ(request.queryValue("category_id"),
+                  step.categorySent ? std::optional<std::string>(step.categorySent) : std::nullopt);
     }
     EXPECT_EQ(backend().requests("GET", "/live/categories").size(), 1u);
     EXPECT_EQ(backend().requests("GET", "/live/following").size(), 1u);
 }
 
-TEST_F(LiveHomeTest, PullToRefreshReloadsRoomsAndFollowedOnly)
-{
+TEST_F(LiveHomeTest, PullToRefreshReloadsRoomsAndFollowedOnly) {
     answer(MockReply::envelope(live::categories({3})), live::roomsReply(1, 4), live::roomsReply(50, 0));
     open();
     ASSERT_TRUE(harness->tap("分类3"));
@@ -166,8 +153,7 @@ TEST_F(LiveHomeTest, PullToRefreshReloadsRoomsAndFollowedOnly)
     EXPECT_TRUE(harness->findByText("直播7"));
 }
 
-TEST_F(LiveHomeTest, NothingOnAirShowsTheEmptyState)
-{
+TEST_F(LiveHomeTest, NothingOnAirShowsTheEmptyState) {
     answer(MockReply::envelope(live::categories({3})), live::roomsReply(1, 0), live::roomsReply(50, 0));
     open();
     EXPECT_TRUE(emptyStateShows());
@@ -178,8 +164,7 @@ TEST_F(LiveHomeTest, NothingOnAirShowsTheEmptyState)
     EXPECT_TRUE(harness->snapshot("live/home-empty.png"));
 }
 
-TEST_F(LiveHomeTest, FailedLoadsToastAndRedrawNothing)
-{
+TEST_F(LiveHomeTest, FailedLoadsToastAndRedrawNothing) {
     answer(live::failure("分类失败"), live::failure("房间失败"), live::failure("关注失败"));
     open();
     settle();
@@ -198,8 +183,7 @@ TEST_F(LiveHomeTest, FailedLoadsToastAndRedrawNothing)
     EXPECT_EQ(grid().numberOfItems(1), 3);
 }
 
-TEST_F(LiveHomeTest, TapsOpenRoomsGoingLiveAndTheWayBack)
-{
+TEST_F(LiveHomeTest, TapsOpenRoomsGoingLiveAndTheWayBack) {
     answer(MockReply::envelope(live::categories({3})), live::roomsReply(1, 4), live::roomsReply(50, 1));
     open();
     struct Case {
@@ -216,9 +200,8 @@ TEST_F(LiveHomeTest, TapsOpenRoomsGoingLiveAndTheWayBack)
         harness->advance(0.5);
     }
 
-    ASSERT_TRUE(harness->tap(harness->find<ui::Button>([](const ui::Button& b) {
-        return ScreenHarness::symbolName(b) == "video.badge.plus";
-    })));
+    ASSERT_TRUE(harness->tap(harness->find<ui::Button>(
+        [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "video.badge.plus"; })));
     harness->advance(0.5);
     ASSERT_EQ(harness->presentedControllers().size(), 1u);
     auto* presented = dynamic_cast<ui::NavigationController*>(harness->presentedControllers().back());
@@ -234,8 +217,7 @@ TEST_F(LiveHomeTest, TapsOpenRoomsGoingLiveAndTheWayBack)
     EXPECT_EQ(harness->navigationStack().size(), 1u);
 }
 
-TEST_F(LiveHomeTest, ARefreshEmptyingTheRoomsUnderAScrolledGridReadsNothingPastThem)
-{
+TEST_F(LiveHomeTest, ARefreshEmptyingTheRoomsUnderAScrolledGridReadsNothingPastThem) {
     answer(MockReply::envelope(live::categories({3})), live::roomsReply(1, 20), live::roomsReply(50, 0));
     open();
     grid().scrollToItem({1, 19}, ui::CollectionView::ScrollPosition::Bottom, false);
@@ -256,8 +238,7 @@ TEST_F(LiveHomeTest, ARefreshEmptyingTheRoomsUnderAScrolledGridReadsNothingPastT
     EXPECT_EQ(grid().numberOfItems(1), 2);
 }
 
-TEST(LiveHomeCellsTest, RoomCardTextsAndReuse)
-{
+TEST(LiveHomeCellsTest, RoomCardTextsAndReuse) {
     struct Case {
         int64_t viewers;
         const char* viewerText;
@@ -272,10 +253,8 @@ TEST(LiveHomeCellsTest, RoomCardTextsAndReuse)
         cell.configure(&room);
         std::vector<std::string> texts;
         std::function<void(const ui::View&)> collect = [&](const ui::View& v) {
-            if (auto text = ScreenHarness::text(v))
-                texts.push_back(*text);
-            for (const auto& sub : v.subviews())
-                collect(*sub);
+            if (auto text = ScreenHarness::text(v)) texts.push_back(*text);
+            for (const auto& sub : v.subviews()) collect(*sub);
         };
         collect(cell);
         EXPECT_EQ(texts, (std::vector<std::string>{"直播中", c.viewerText, "标题", "主播"}));
@@ -283,10 +262,8 @@ TEST(LiveHomeCellsTest, RoomCardTextsAndReuse)
     cell.configure(nullptr);
     std::vector<std::string> texts;
     std::function<void(const ui::View&)> collect = [&](const ui::View& v) {
-        if (auto text = ScreenHarness::text(v); text && !text->empty())
-            texts.push_back(*text);
-        for (const auto& sub : v.subviews())
-            collect(*sub);
+        if (auto text = ScreenHarness::text(v); text && !text->empty()) texts.push_back(*text);
+        for (const auto& sub : v.subviews()) collect(*sub);
     };
     collect(cell);
     EXPECT_EQ(texts, (std::vector<std::string>{"直播中", " 👁 0 "}));

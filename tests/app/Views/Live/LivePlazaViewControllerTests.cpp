@@ -24,22 +24,22 @@ using testsupport::ScreenHarness;
 
 constexpr const char* plazaPath = "/live/plaza";
 
-json plazaRooms(int64_t firstId, int count)
-{
+json plazaRooms(int64_t firstId, int count) {
     static const char* const titles[] = {"巅峰排位冲国服", "海岛四排，来就带飞", "原神深渊满星教学", "总决赛复盘"};
     static const char* const streamers[] = {"星辰大海", "枪神小白", "风之旅人", "雷霆战神"};
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id)
-        list.push_back({{"id", id}, {"title", titles[(id - 1) % 4] + std::string(" #") + std::to_string(id)},
-                        {"streamer_name", streamers[(id - 1) % 4]}, {"viewer_count", id == 1 ? 0 : 123456},
+        list.push_back({{"id", id},
+                        {"title", titles[(id - 1) % 4] + std::string(" #") + std::to_string(id)},
+                        {"streamer_name", streamers[(id - 1) % 4]},
+                        {"viewer_count", id == 1 ? 0 : 123456},
                         {"category_name", "MOBA"}});
     return list;
 }
 
 class LivePlazaTest : public LiveDiscoveryScreenTest {
 protected:
-    void open(MockReply firstPage)
-    {
+    void open(MockReply firstPage) {
         backend().on("GET", plazaPath, std::move(firstPage));
         screen = std::make_shared<LivePlazaViewController>();
         show(screen);
@@ -47,8 +47,7 @@ protected:
         grid = findIn<ui::CollectionView>(*screen->view());
         bar = findIn<ui::SearchBar>(*screen->view());
     }
-    void search(const std::string& text)
-    {
+    void search(const std::string& text) {
         bar->searchTextField().setText(text);
         screen->searchButtonClicked(*bar);
     }
@@ -58,8 +57,7 @@ protected:
     ui::SearchBar* bar = nullptr;
 };
 
-TEST(LivePlazaPathTest, FiltersTravelAsQueryValues)
-{
+TEST(LivePlazaPathTest, FiltersTravelAsQueryValues) {
     struct Case {
         int page;
         std::optional<int64_t> category;
@@ -73,12 +71,10 @@ TEST(LivePlazaPathTest, FiltersTravelAsQueryValues)
         {1, std::nullopt, "a&b=c", "/live/plaza?page=1&keyword=a%26b%3Dc"},
         {1, std::nullopt, "c++#1", "/live/plaza?page=1&keyword=c%2B%2B%231"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LivePlaza::plazaPath(c.page, c.category, c.keyword), c.path) << c.keyword;
+    for (const Case& c : cases) EXPECT_EQ(LivePlaza::plazaPath(c.page, c.category, c.keyword), c.path) << c.keyword;
 }
 
-TEST_F(LivePlazaTest, PagesUntilAShortPageAndShowsTheRooms)
-{
+TEST_F(LivePlazaTest, PagesUntilAShortPageAndShowsTheRooms) {
     open(MockReply::envelope(plazaRooms(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     EXPECT_EQ(targets(plazaPath), (std::vector<std::string>{"/live/plaza?page=1"}));
@@ -102,12 +98,11 @@ TEST_F(LivePlazaTest, PagesUntilAShortPageAndShowsTheRooms)
     EXPECT_EQ(grid->numberOfItems(0), 20);
 }
 
-TEST_F(LivePlazaTest, AFailedPageIsAskedForAgainOnTheNextScroll)
-{
+TEST_F(LivePlazaTest, AFailedPageIsAskedForAgainOnTheNextScroll) {
     open(MockReply::envelope(plazaRooms(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
-    backend().on("GET", plazaPath, std::vector{MockReply::envelope(nullptr, 500, "坏了"),
-                                               MockReply::envelope(plazaRooms(21, 3))});
+    backend().on("GET", plazaPath,
+                 std::vector{MockReply::envelope(nullptr, 500, "坏了"), MockReply::envelope(plazaRooms(21, 3))});
     scrollToEnd(*grid);
     waitForRequests("GET", plazaPath, 2);
     EXPECT_TRUE(harness->toastTexts().empty()) << "failures are silent";
@@ -119,14 +114,14 @@ TEST_F(LivePlazaTest, AFailedPageIsAskedForAgainOnTheNextScroll)
     waitFor([&] { return grid->numberOfItems(0) == 23; }, "the retried page");
 }
 
-TEST_F(LivePlazaTest, SearchAndCategoryResetToPageOneEvenWithAPageOut)
-{
+TEST_F(LivePlazaTest, SearchAndCategoryResetToPageOneEvenWithAPageOut) {
     open(MockReply::envelope(plazaRooms(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     // Page 2 is still out when the search comes: its rooms must not land in the new list.
     auto secondPage = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", plazaPath, std::vector{MockReply::envelope(plazaRooms(100, 20)).heldUntil(secondPage),
-                                               MockReply::envelope(plazaRooms(50, 2))});
+    backend().on("GET", plazaPath,
+                 std::vector{MockReply::envelope(plazaRooms(100, 20)).heldUntil(secondPage),
+                             MockReply::envelope(plazaRooms(50, 2))});
     scrollToEnd(*grid);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     search("王者 a&b");
@@ -140,12 +135,11 @@ TEST_F(LivePlazaTest, SearchAndCategoryResetToPageOneEvenWithAPageOut)
     EXPECT_EQ(grid->numberOfItems(0), 2) << "the superseded page is dropped";
 
     // The picker's choice keeps the keyword; "全部" drops the category again.
-    backend().on("GET", "/live/categories", MockReply::envelope(json::array(
-        {{{"id", 5}, {"name", "射击"}, {"live_count", 2}}})));
+    backend().on("GET", "/live/categories",
+                 MockReply::envelope(json::array({{{"id", 5}, {"name", "射击"}, {"live_count", 2}}})));
     backend().on("GET", plazaPath, MockReply::envelope(plazaRooms(60, 1)));
-    ASSERT_TRUE(harness->tap(harness->find<ui::Button>([](const ui::Button& b) {
-        return ScreenHarness::symbolName(b) == "line.3.horizontal.decrease.circle";
-    })));
+    ASSERT_TRUE(harness->tap(harness->find<ui::Button>(
+        [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "line.3.horizontal.decrease.circle"; })));
     harness->advance(0.5);
     waitForRequests("GET", "/live/categories", 1);
     ASSERT_TRUE(harness->tap("射击"));
@@ -161,8 +155,7 @@ TEST_F(LivePlazaTest, SearchAndCategoryResetToPageOneEvenWithAPageOut)
     EXPECT_EQ(targets(plazaPath)[4], "/live/plaza?page=1&category_id=5");
 }
 
-TEST_F(LivePlazaTest, ARoomOpensItsStreamRoom)
-{
+TEST_F(LivePlazaTest, ARoomOpensItsStreamRoom) {
     open(MockReply::envelope(plazaRooms(7, 3)));
     waitFor([&] { return grid->numberOfItems(0) == 3; }, "the first page");
     ASSERT_TRUE(grid->tapItem({0, 1}));

@@ -16,23 +16,20 @@ namespace {
 using nlohmann::json;
 using posttest::MockReply;
 
-json rankRow(int64_t rank, const std::string& name, double score, int64_t lives)
-{
+json rankRow(int64_t rank, const std::string& name, double score, int64_t lives) {
     return {{"rank", rank}, {"user_id", 100 + rank}, {"username", name}, {"score", score}, {"live_count", lives}};
 }
 
 class LiveRankTest : public LiveDiscoveryScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         screen = std::make_shared<LiveRankViewController>();
         show(screen);
         waitForRequests("GET", "/live/rank", 1);
         table = findIn<ui::TableView>(*screen->view());
         segments = findIn<ui::SegmentedControl>(*screen->view());
     }
-    void choose(int segment)
-    {
+    void choose(int segment) {
         segments->setSelectedSegmentIndex(segment);
         segments->sendActions(ui::ControlEvent::ValueChanged);
     }
@@ -42,13 +39,13 @@ protected:
     ui::SegmentedControl* segments = nullptr;
 };
 
-TEST(LiveRankFiguresTest, ScoresLoseTheirFraction)
-{
+TEST(LiveRankFiguresTest, ScoresLoseTheirFraction) {
     struct Case {
         double score;
         int64_t lives;
         const char* line;
-    } cases[] = {{1234.9, 12, "分数: 1234 · 直播: 12场"}, {-2.5, 0, "分数: -2 · 直播: 0场"}, {80, 3, "分数: 80 · 直播: 3场"}};
+    } cases[] = {
+        {1234.9, 12, "分数: 1234 · 直播: 12场"}, {-2.5, 0, "分数: -2 · 直播: 0场"}, {80, 3, "分数: 80 · 直播: 3场"}};
     for (const Case& c : cases) {
         LiveRank::RankItem item;
         item.score = c.score;
@@ -58,17 +55,16 @@ TEST(LiveRankFiguresTest, ScoresLoseTheirFraction)
 }
 
 // The anchors leading each ranking, so that a row tells which ranking it came from.
-std::string leaderOf(const std::string& type, int place)
-{
+std::string leaderOf(const std::string& type, int place) {
     const std::string leader = type == "popularity" ? "人气王小鱼" : type == "revenue" ? "夜行者" : "星辰大海";
     return leader + (place == 1 ? "" : "的徒弟");
 }
 
-TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder)
-{
+TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder) {
     backend().on("GET", "/live/rank", [](const testsupport::RecordedRequest& request) {
         const std::string type = request.queryValue("type").value_or("");
-        return MockReply::envelope(json::array({rankRow(5, leaderOf(type, 5), 1234.9, 12), rankRow(1, leaderOf(type, 1), 80, 3)}));
+        return MockReply::envelope(
+            json::array({rankRow(5, leaderOf(type, 5), 1234.9, 12), rankRow(1, leaderOf(type, 1), 80, 3)}));
     });
     open();
     waitFor([&] { return table->numberOfRows(0) == 2; }, "the popularity ranking");
@@ -90,11 +86,10 @@ TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder)
     }
 }
 
-TEST_F(LiveRankTest, AnAnchorWithoutAPlaceShowsNoRank)
-{
-    backend().on("GET", "/live/rank", MockReply::envelope(json::array({rankRow(1, "人气王小鱼", 900, 30),
-                                                                     rankRow(0, "新人主播", 5, 1),
-                                                                     rankRow(-1, "夜行者", 3, 1)})));
+TEST_F(LiveRankTest, AnAnchorWithoutAPlaceShowsNoRank) {
+    backend().on("GET", "/live/rank",
+                 MockReply::envelope(json::array(
+                     {rankRow(1, "人气王小鱼", 900, 30), rankRow(0, "新人主播", 5, 1), rankRow(-1, "夜行者", 3, 1)})));
     open();
     waitFor([&] { return table->numberOfRows(0) == 3; }, "the ranking");
     EXPECT_TRUE(harness->findByText("1. 人气王小鱼"));
@@ -104,8 +99,7 @@ TEST_F(LiveRankTest, AnAnchorWithoutAPlaceShowsNoRank)
     EXPECT_FALSE(harness->findContainingText("0."));
 }
 
-TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped)
-{
+TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped) {
     auto revenue = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/live/rank", [revenue](const testsupport::RecordedRequest& request) {
         const std::string type = request.queryValue("type").value_or("");
@@ -127,16 +121,14 @@ TEST_F(LiveRankTest, ALateReplyOfThePreviousSegmentIsDropped)
     EXPECT_FALSE(harness->findByText("1. revenue"));
 }
 
-TEST_F(LiveRankTest, ALateReplyOfARankingChosenAgainIsDropped)
-{
+TEST_F(LiveRankTest, ALateReplyOfARankingChosenAgainIsDropped) {
     // Revenue, gift, then revenue again: the first revenue reply lands last and must not replace
     // the second one's rows.
     auto firstRevenue = std::make_shared<testsupport::MockGate>();
     auto revenueAsked = std::make_shared<int>(0);
     backend().on("GET", "/live/rank", [firstRevenue, revenueAsked](const testsupport::RecordedRequest& request) {
         const std::string type = request.queryValue("type").value_or("");
-        if (type != "revenue")
-            return MockReply::envelope(json::array({rankRow(1, type, 1, 1)}));
+        if (type != "revenue") return MockReply::envelope(json::array({rankRow(1, type, 1, 1)}));
         const bool first = ++*revenueAsked == 1;
         MockReply reply = MockReply::envelope(json::array({rankRow(1, first ? "旧榜" : "新榜", 1, 1)}));
         return first ? reply.heldUntil(firstRevenue) : reply;
@@ -157,11 +149,11 @@ TEST_F(LiveRankTest, ALateReplyOfARankingChosenAgainIsDropped)
     EXPECT_FALSE(harness->findByText("1. 旧榜"));
 }
 
-TEST_F(LiveRankTest, AnUnreadableRankingChangesNothing)
-{
-    backend().on("GET", "/live/rank", std::vector{MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)})),
-                                                  MockReply::envelope(json::array({{{"rank", 1}, {"user_id", 1},
-                                                                                    {"username", "乙"}, {"score", 2}}}))});
+TEST_F(LiveRankTest, AnUnreadableRankingChangesNothing) {
+    backend().on("GET", "/live/rank",
+                 std::vector{MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)})),
+                             MockReply::envelope(
+                                 json::array({{{"rank", 1}, {"user_id", 1}, {"username", "乙"}, {"score", 2}}}))});
     open();
     waitFor([&] { return table->numberOfRows(0) == 1; }, "the first ranking");
     choose(1);

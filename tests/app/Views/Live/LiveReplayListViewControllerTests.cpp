@@ -16,19 +16,21 @@ namespace {
 using nlohmann::json;
 using posttest::MockReply;
 
-json replays(int64_t firstId, int count)
-{
+json replays(int64_t firstId, int count) {
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id)
-        list.push_back({{"id", id}, {"title", "回放" + std::to_string(id)}, {"anchor_name", "主播"},
-                        {"duration", 3725}, {"view_count", 15230}, {"created_at", "2024-05-01 20:00"}});
+        list.push_back({{"id", id},
+                        {"title", "回放" + std::to_string(id)},
+                        {"anchor_name", "主播"},
+                        {"duration", 3725},
+                        {"view_count", 15230},
+                        {"created_at", "2024-05-01 20:00"}});
     return list;
 }
 
 class LiveReplayListTest : public LiveDiscoveryScreenTest {};
 
-TEST(LiveReplayFiguresTest, WholeMinutesViewsAndTheDateAsSent)
-{
+TEST(LiveReplayFiguresTest, WholeMinutesViewsAndTheDateAsSent) {
     struct Case {
         int64_t duration;
         int64_t views;
@@ -46,11 +48,11 @@ TEST(LiveReplayFiguresTest, WholeMinutesViewsAndTheDateAsSent)
     }
 }
 
-TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage)
-{
+TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage) {
     auto secondPage = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", "/live/replays", std::vector{MockReply::envelope(replays(1, 20)),
-                                                     MockReply::envelope(replays(21, 7)).heldUntil(secondPage)});
+    backend().on(
+        "GET", "/live/replays",
+        std::vector{MockReply::envelope(replays(1, 20)), MockReply::envelope(replays(21, 7)).heldUntil(secondPage)});
     auto screen = std::make_shared<LiveReplayListViewController>();
     show(screen);
     auto* table = findIn<ui::TableView>(*screen->view());
@@ -79,8 +81,7 @@ TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage)
               "/live/replays/" + std::to_string(player->replayId));
 }
 
-TEST_F(LiveReplayListTest, AnUnreadablePageIsAskedForAgain)
-{
+TEST_F(LiveReplayListTest, AnUnreadablePageIsAskedForAgain) {
     json broken = replays(1, 20);
     broken[0].erase("anchor_name");
     backend().on("GET", "/live/replays", std::vector{MockReply::envelope(broken), MockReply::envelope(replays(1, 2))});

@@ -20,16 +20,19 @@ using nlohmann::json;
 using posttest::MockReply;
 using testsupport::ScreenHarness;
 
-json replay(const std::string& videoUrl)
-{
-    return {{"id", 4}, {"title", "昨夜巅峰赛"}, {"streamer_name", "星辰"}, {"view_count", 8},
-            {"video_url", videoUrl}, {"duration", 3725}, {"created_at", "2026-12-12 23:00:00"}};
+json replay(const std::string& videoUrl) {
+    return {{"id", 4},
+            {"title", "昨夜巅峰赛"},
+            {"streamer_name", "星辰"},
+            {"view_count", 8},
+            {"video_url", videoUrl},
+            {"duration", 3725},
+            {"created_at", "2026-12-12 23:00:00"}};
 }
 
 class LiveReplayTest : public LiveDiscoveryScreenTest {
 protected:
-    void open(MockReply reply, int64_t id = 4)
-    {
+    void open(MockReply reply, int64_t id = 4) {
         backend().on("GET", "/live/replays/{id}", std::move(reply));
         screen = std::make_shared<LiveReplayViewController>();
         screen->replayId = id;
@@ -37,15 +40,12 @@ protected:
         waitForRequests("GET", "/live/replays/{id}", 1);
     }
     media::PlayerViewController* player() const { return findInChildren(); }
-    media::PlayerViewController* findInChildren() const
-    {
+    media::PlayerViewController* findInChildren() const {
         for (const auto& child : screen->children())
-            if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get()))
-                return found;
+            if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get())) return found;
         return nullptr;
     }
-    void tapShare()
-    {
+    void tapShare() {
         harness->tap(harness->find<ui::Button>(
             [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "square.and.arrow.up"; }));
         harness->advance(0.5);
@@ -54,8 +54,7 @@ protected:
     std::shared_ptr<LiveReplayViewController> screen;
 };
 
-TEST_F(LiveReplayTest, LabelsPlaybackAndTheSharedLine)
-{
+TEST_F(LiveReplayTest, LabelsPlaybackAndTheSharedLine) {
     const std::string video = backend().origin() + "/hls/replay.m3u8";
     open(MockReply::envelope(replay(video)));
     EXPECT_EQ(backend().requests("GET", "/live/replays/{id}").at(0).path, "/live/replays/4");
@@ -74,8 +73,7 @@ TEST_F(LiveReplayTest, LabelsPlaybackAndTheSharedLine)
     EXPECT_EQ(std::get<std::string>(sheet->activityItems()[0]), "来看看 星辰 的直播回放 - 昨夜巅峰赛");
 }
 
-TEST_F(LiveReplayTest, OnlyWebAddressesArePlayed)
-{
+TEST_F(LiveReplayTest, OnlyWebAddressesArePlayed) {
     struct Case {
         const char* url;
     } cases[] = {{""}, {"file:///etc/passwd"}, {"ftp://127.0.0.1/a.mp4"}, {"not a url"}};
@@ -88,8 +86,7 @@ TEST_F(LiveReplayTest, OnlyWebAddressesArePlayed)
     }
 }
 
-TEST_F(LiveReplayTest, AFailedLoadShowsNothingAndShareDoesNothing)
-{
+TEST_F(LiveReplayTest, AFailedLoadShowsNothingAndShareDoesNothing) {
     json missing = replay("https://127.0.0.1/x.m3u8");
     missing.erase("video_url");
     open(MockReply::envelope(missing), 0);

@@ -28,25 +28,21 @@ constexpr const char* detailPath = "/live/rooms/{id}";
 constexpr const char* enterPath = "/live/streams/{id}/enter";
 constexpr const char* danmakuPath = "/live/rooms/{id}/danmakus";
 
-json roomJson(const json& hlsUrl)
-{
-    json room = {{"id", 8},           {"title", "周末开黑"}, {"user_id", 10005}, {"username", "夜行者"},
-                 {"status", 1},       {"viewer_count", 321}, {"like_count", 9}};
-    if (!hlsUrl.is_null())
-        room["hls_url"] = hlsUrl;
+json roomJson(const json& hlsUrl) {
+    json room = {{"id", 8},     {"title", "周末开黑"}, {"user_id", 10005}, {"username", "夜行者"},
+                 {"status", 1}, {"viewer_count", 321}, {"like_count", 9}};
+    if (!hlsUrl.is_null()) room["hls_url"] = hlsUrl;
     return room;
 }
 
-json danmakuJson(int id, const std::string& username, const std::string& content)
-{
-    return {{"id", id},           {"user_id", 1}, {"username", username}, {"content", content},
-            {"type", "text"}, {"created_at", "2026-12-13T20:00:00Z"}};
+json danmakuJson(int id, const std::string& username, const std::string& content) {
+    return {{"id", id},           {"user_id", 1},   {"username", username},
+            {"content", content}, {"type", "text"}, {"created_at", "2026-12-13T20:00:00Z"}};
 }
 
 class LiveRoomDetailTest : public livetest::LiveScreenTest {
 protected:
-    void open(MockReply detail, json danmakus = json::array())
-    {
+    void open(MockReply detail, json danmakus = json::array()) {
         backend().on("GET", detailPath, std::move(detail));
         backend().on("POST", enterPath, MockReply::envelope(nullptr));
         backend().on("GET", danmakuPath, MockReply::envelope(std::move(danmakus)));
@@ -54,13 +50,11 @@ protected:
         show(screen);
         waitForRequests("GET", danmakuPath, 1);
     }
-    ui::Button* symbolButton(const std::string& symbol) const
-    {
+    ui::Button* symbolButton(const std::string& symbol) const {
         return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
     }
     bool placeholderShows() const { return symbolButton("play.fill") != nullptr; }
-    std::vector<std::string> requestLine() const
-    {
+    std::vector<std::string> requestLine() const {
         std::vector<std::string> lines;
         for (const auto& request : harness->backend().requests())
             lines.push_back(request.method + " " + request.target);
@@ -70,8 +64,7 @@ protected:
     std::shared_ptr<LiveRoomDetailViewController> screen;
 };
 
-TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku)
-{
+TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku) {
     testsupport::writeTestMovie(home.path(), "live.m3u8", media::AssetWriter::FileType::HLS);
     const std::string media = testsupport::serveFolder(backend(), home.path());
     open(MockReply::envelope(roomJson(media + "live.m3u8")),
@@ -81,8 +74,7 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku)
     waitForRequests("POST", enterPath, 1);
     std::vector<std::string> api;
     for (const std::string& line : requestLine()) {
-        if (line.find("/media/") == std::string::npos)
-            api.push_back(line);
+        if (line.find("/media/") == std::string::npos) api.push_back(line);
     }
     ASSERT_EQ(api.size(), 3u);
     EXPECT_EQ(api[0], "GET /api/v1/live/rooms/8");
@@ -120,8 +112,7 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku)
     EXPECT_TRUE(player.expired());
 }
 
-TEST_F(LiveRoomDetailTest, AFailedDetailShowsTheStandInRoomAndStillListsDanmaku)
-{
+TEST_F(LiveRoomDetailTest, AFailedDetailShowsTheStandInRoomAndStillListsDanmaku) {
     open(MockReply::envelope(nullptr, 500, "服务器开小差"), json::array({danmakuJson(1, "甲", "在吗")}));
     EXPECT_TRUE(harness->findByText("直播间"));
     EXPECT_TRUE(harness->findByText("👁 0 在看"));
@@ -132,10 +123,9 @@ TEST_F(LiveRoomDetailTest, AFailedDetailShowsTheStandInRoomAndStillListsDanmaku)
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(LiveRoomDetailTest, OnlyAnHttpStreamAddressPlays)
-{
-    const json addresses[] = {nullptr, "", "ftp://127.0.0.1/live.m3u8", "javascript:alert(1)", "not a url",
-                              "file:///etc/passwd"};
+TEST_F(LiveRoomDetailTest, OnlyAnHttpStreamAddressPlays) {
+    const json addresses[] = {
+        nullptr, "", "ftp://127.0.0.1/live.m3u8", "javascript:alert(1)", "not a url", "file:///etc/passwd"};
     for (const json& address : addresses) {
         SCOPED_TRACE(address.dump());
         open(MockReply::envelope(roomJson(address)));
@@ -148,16 +138,14 @@ TEST_F(LiveRoomDetailTest, OnlyAnHttpStreamAddressPlays)
     }
 }
 
-TEST_F(LiveRoomDetailTest, GiftsAreThankedHereAndTheButtonOpensThePanelAgain)
-{
+TEST_F(LiveRoomDetailTest, GiftsAreThankedHereAndTheButtonOpensThePanelAgain) {
     open(MockReply::envelope(roomJson(nullptr)));
     backend().clearRequests();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(harness->tap(symbolButton("gift")));
         ASSERT_TRUE(harness->find<LiveGiftPanel>());
-        for (int i = 0; i < 9; ++i)
-            ASSERT_TRUE(harness->tap(symbolButton("plus.circle.fill")));
+        for (int i = 0; i < 9; ++i) ASSERT_TRUE(harness->tap(symbolButton("plus.circle.fill")));
         ASSERT_TRUE(harness->tap("赠送"));
         EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"送出 小心心 ×" + std::to_string(10 + round * 9)});
         EXPECT_FALSE(harness->find<LiveGiftPanel>());

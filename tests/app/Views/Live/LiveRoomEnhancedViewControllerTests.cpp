@@ -24,8 +24,7 @@ using testsupport::MockFrame;
 using testsupport::MockSocketEndpoint;
 using testsupport::ScreenHarness;
 
-LiveRoomItem sampleRoom(bool followed = false)
-{
+LiveRoomItem sampleRoom(bool followed = false) {
     LiveRoomItem room;
     room.id = 7;
     room.title = "今晚上分";
@@ -38,8 +37,7 @@ LiveRoomItem sampleRoom(bool followed = false)
 
 class LiveRoomEnhancedTest : public livetest::LiveScreenTest {
 protected:
-    void open(LiveRoomItem room = sampleRoom(), std::vector<MockFrame> frames = {})
-    {
+    void open(LiveRoomItem room = sampleRoom(), std::vector<MockFrame> frames = {}) {
         backend().onWebSocket("/ws/live/{id}", MockSocketEndpoint::accept(std::move(frames)));
         presenter = std::make_shared<ui::ViewController>();
         harness->setRoot(presenter);
@@ -51,33 +49,27 @@ protected:
     }
 
     // The flying labels, in the order they were added.
-    std::vector<ui::Label*> flying() const
-    {
+    std::vector<ui::Label*> flying() const {
         return harness->findAll<ui::Label>([](const ui::Label& label) {
-            return label.superview() && label.superview()->clipsToBounds() && label.text().find(": ") != std::string::npos;
+            return label.superview() && label.superview()->clipsToBounds() &&
+                   label.text().find(": ") != std::string::npos;
         });
     }
-    std::vector<std::string> flyingTexts() const
-    {
+    std::vector<std::string> flyingTexts() const {
         std::vector<std::string> texts;
-        for (auto* label : flying())
-            texts.push_back(label->text());
+        for (auto* label : flying()) texts.push_back(label->text());
         return texts;
     }
     // The contents of the danmaku frames the room sent, in order.
-    std::vector<json> sentFrames()
-    {
+    std::vector<json> sentFrames() {
         std::vector<json> frames;
-        for (const MockFrame& frame : backend().receivedFrames())
-            frames.push_back(json::parse(frame.payload));
+        for (const MockFrame& frame : backend().receivedFrames()) frames.push_back(json::parse(frame.payload));
         return frames;
     }
-    static json danmakuFrame(const std::string& content)
-    {
+    static json danmakuFrame(const std::string& content) {
         return {{"type", "danmaku"}, {"room_id", 7}, {"content", content}};
     }
-    ui::Button* symbolButton(const std::string& symbol) const
-    {
+    ui::Button* symbolButton(const std::string& symbol) const {
         return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
     }
     LiveGiftPanel* panel() const { return harness->find<LiveGiftPanel>(); }
@@ -87,8 +79,7 @@ protected:
     std::shared_ptr<LiveRoomEnhancedViewController> screen;
 };
 
-TEST(LiveRoomEnhancedLanesTest, LanesFitTheContainerAndAreTakenInTurn)
-{
+TEST(LiveRoomEnhancedLanesTest, LanesFitTheContainerAndAreTakenInTurn) {
     struct Case {
         double height;
         std::vector<double> ys; // for danmaku 0, 1, 2, ...
@@ -106,22 +97,23 @@ TEST(LiveRoomEnhancedLanesTest, LanesFitTheContainerAndAreTakenInTurn)
     }
 }
 
-TEST_F(LiveRoomEnhancedTest, RoomDanmakuFlyAcrossInLanesAndLeaveAfterEightSeconds)
-{
-    open(sampleRoom(), {
-                           MockFrame::text(R"({"type":"danmaku","username":"甲","content":"你好"})"),
-                           MockFrame::text(R"({"type":"gift","username":"乙","gift_name":"火箭","count":2})"),
-                           MockFrame::text(R"({"type":"like"})"),
-                           MockFrame::text(R"({"type":"system","content":"欢迎"})"),
-                           MockFrame::text(R"({"type":"welcome","content":"?"})"),
-                           MockFrame::text(R"({"type":"danmaku","content":""})"),
-                           // Other viewers' notices come back as danmaku and do not fly.
-                           MockFrame::text(R"({"type":"danmaku","username":"丙","content":"__LIKE__"})"),
-                           MockFrame::text(R"({"type":"danmaku","username":"丙","content":"__FOLLOW__"})"),
-                           MockFrame::text(
-                               R"({"type":"danmaku","username":"丙","content":"{\"type\":\"gift\",\"room_id\":7,\"gift_name\":\"火箭\",\"count\":1}"})"),
-                           MockFrame::text(R"({"type":"danmaku","username":"丁","content":"__LIKE__ 哈"})"),
-                       });
+TEST_F(LiveRoomEnhancedTest, RoomDanmakuFlyAcrossInLanesAndLeaveAfterEightSeconds) {
+    open(
+        sampleRoom(),
+        {
+            MockFrame::text(R"({"type":"danmaku","username":"甲","content":"你好"})"),
+            MockFrame::text(R"({"type":"gift","username":"乙","gift_name":"火箭","count":2})"),
+            MockFrame::text(R"({"type":"like"})"),
+            MockFrame::text(R"({"type":"system","content":"欢迎"})"),
+            MockFrame::text(R"({"type":"welcome","content":"?"})"),
+            MockFrame::text(R"({"type":"danmaku","content":""})"),
+            // Other viewers' notices come back as danmaku and do not fly.
+            MockFrame::text(R"({"type":"danmaku","username":"丙","content":"__LIKE__"})"),
+            MockFrame::text(R"({"type":"danmaku","username":"丙","content":"__FOLLOW__"})"),
+            MockFrame::text(
+                R"({"type":"danmaku","username":"丙","content":"{\"type\":\"gift\",\"room_id\":7,\"gift_name\":\"火箭\",\"count\":1}"})"),
+            MockFrame::text(R"({"type":"danmaku","username":"丁","content":"__LIKE__ 哈"})"),
+        });
     // The last frame flies: once it does, every frame before it has been read.
     ASSERT_TRUE(harness->waitUntil([&] { return flying().size() >= 3; }));
     EXPECT_EQ(flyingTexts(), (std::vector<std::string>{"甲: 你好", "匿名: ", "丁: __LIKE__ 哈"}));
@@ -143,8 +135,7 @@ TEST_F(LiveRoomEnhancedTest, RoomDanmakuFlyAcrossInLanesAndLeaveAfterEightSecond
     EXPECT_TRUE(flying().empty());
 }
 
-TEST_F(LiveRoomEnhancedTest, FollowUnfollowAndLikeGoOutAsNotices)
-{
+TEST_F(LiveRoomEnhancedTest, FollowUnfollowAndLikeGoOutAsNotices) {
     struct Case {
         bool followed;
         std::vector<std::string> sent;
@@ -169,8 +160,7 @@ TEST_F(LiveRoomEnhancedTest, FollowUnfollowAndLikeGoOutAsNotices)
         EXPECT_EQ(ScreenHarness::text(*follow), c.finalTitle);
         ASSERT_TRUE(backend().waitForFrames(framesBefore + 2));
         std::vector<json> expected;
-        for (const std::string& content : c.sent)
-            expected.push_back(danmakuFrame(content));
+        for (const std::string& content : c.sent) expected.push_back(danmakuFrame(content));
         std::vector<json> sent = sentFrames();
         EXPECT_EQ(std::vector<json>(sent.begin() + static_cast<long>(framesBefore), sent.end()), expected);
         LiveWebSocketService::disconnect();
@@ -181,19 +171,16 @@ TEST_F(LiveRoomEnhancedTest, FollowUnfollowAndLikeGoOutAsNotices)
     }
 }
 
-TEST_F(LiveRoomEnhancedTest, LikesCountOnThisScreenAndEachOneIsSent)
-{
+TEST_F(LiveRoomEnhancedTest, LikesCountOnThisScreenAndEachOneIsSent) {
     open();
     EXPECT_TRUE(harness->findByText("5"));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(harness->tap(symbolButton("heart.fill")));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(harness->tap(symbolButton("heart.fill")));
     EXPECT_TRUE(harness->findByText("8"));
     ASSERT_TRUE(backend().waitForFrames(3));
     EXPECT_EQ(sentFrames(), std::vector<json>(3, danmakuFrame("__LIKE__")));
 }
 
-TEST_F(LiveRoomEnhancedTest, ALikeCountAtItsLargestStaysThere)
-{
+TEST_F(LiveRoomEnhancedTest, ALikeCountAtItsLargestStaysThere) {
     LiveRoomItem room = sampleRoom();
     room.likeCount = std::numeric_limits<int64_t>::max();
     open(room);
@@ -201,8 +188,7 @@ TEST_F(LiveRoomEnhancedTest, ALikeCountAtItsLargestStaysThere)
     EXPECT_TRUE(harness->findByText(std::to_string(std::numeric_limits<int64_t>::max())));
 }
 
-TEST_F(LiveRoomEnhancedTest, GiftPanelSlidesInSendsItsNoticeAndOpensAgain)
-{
+TEST_F(LiveRoomEnhancedTest, GiftPanelSlidesInSendsItsNoticeAndOpensAgain) {
     open();
     ASSERT_TRUE(harness->tap(symbolButton("gift.fill")));
     LiveGiftPanel* shown = panel();
@@ -213,9 +199,8 @@ TEST_F(LiveRoomEnhancedTest, GiftPanelSlidesInSendsItsNoticeAndOpensAgain)
     EXPECT_EQ(shown->frame().height(), 320);
 
     livetest::chooseGift(*harness, "火箭");
-    ASSERT_TRUE(harness->tap(harness->find<ui::Button>([](const ui::Button& b) {
-        return ScreenHarness::symbolName(b) == "plus.circle.fill";
-    })));
+    ASSERT_TRUE(harness->tap(harness->find<ui::Button>(
+        [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "plus.circle.fill"; })));
     ASSERT_TRUE(harness->tap("赠送"));
     EXPECT_EQ(lastToast(), "送出 火箭 x2");
     EXPECT_FALSE(panel());
@@ -242,8 +227,7 @@ TEST_F(LiveRoomEnhancedTest, GiftPanelSlidesInSendsItsNoticeAndOpensAgain)
     EXPECT_FALSE(reopened->superview());
 }
 
-TEST_F(LiveRoomEnhancedTest, ATouchOutsideThePanelHidesItAndOneInsideKeepsIt)
-{
+TEST_F(LiveRoomEnhancedTest, ATouchOutsideThePanelHidesItAndOneInsideKeepsIt) {
     open();
     ASSERT_TRUE(harness->tap(symbolButton("gift.fill")));
     harness->advance(0.3);
@@ -255,8 +239,7 @@ TEST_F(LiveRoomEnhancedTest, ATouchOutsideThePanelHidesItAndOneInsideKeepsIt)
     EXPECT_FALSE(panel());
 }
 
-TEST_F(LiveRoomEnhancedTest, TypedDanmakuGoToTheRoomAndFlyWhenTheRoomHandsThemBack)
-{
+TEST_F(LiveRoomEnhancedTest, TypedDanmakuGoToTheRoomAndFlyWhenTheRoomHandsThemBack) {
     open();
     auto* field = harness->find<ui::TextField>();
     ASSERT_TRUE(field);
@@ -279,13 +262,11 @@ TEST_F(LiveRoomEnhancedTest, TypedDanmakuGoToTheRoomAndFlyWhenTheRoomHandsThemBa
 }
 
 // The server's refusal of a frame this room sent, as the sample back end words it.
-MockFrame refusal(const std::string& reason, const std::string& refused)
-{
+MockFrame refusal(const std::string& reason, const std::string& refused) {
     return MockFrame::text(json{{"type", "system"}, {"room_id", 7}, {"content", reason}, {"refused", refused}}.dump());
 }
 
-TEST_F(LiveRoomEnhancedTest, ARefusedDanmakuIsShownAndComesBackIntoTheField)
-{
+TEST_F(LiveRoomEnhancedTest, ARefusedDanmakuIsShownAndComesBackIntoTheField) {
     open();
     auto* field = harness->find<ui::TextField>();
     ASSERT_TRUE(field);
@@ -294,8 +275,7 @@ TEST_F(LiveRoomEnhancedTest, ARefusedDanmakuIsShownAndComesBackIntoTheField)
         std::string reason;
     };
     std::string tooLong;
-    for (int i = 0; i < 101; ++i)
-        tooLong += "长";
+    for (int i = 0; i < 101; ++i) tooLong += "长";
     const Case cases[] = {
         {"主播加油", "你已被主播禁言"},
         {tooLong, "弹幕最多100个字"},
@@ -320,13 +300,11 @@ TEST_F(LiveRoomEnhancedTest, ARefusedDanmakuIsShownAndComesBackIntoTheField)
     ASSERT_TRUE(harness->waitUntil([&] { return lastToast() == "你已被主播禁言"; }));
     harness->drain();
     EXPECT_EQ(field->text(), "");
-    for (const std::string& shown : toasts())
-        EXPECT_NE(shown, "欢迎来到直播间");
+    for (const std::string& shown : toasts()) EXPECT_NE(shown, "欢迎来到直播间");
     EXPECT_TRUE(flying().empty());
 }
 
-TEST_F(LiveRoomEnhancedTest, ARefusedFollowIsUndoneAndSaysWhy)
-{
+TEST_F(LiveRoomEnhancedTest, ARefusedFollowIsUndoneAndSaysWhy) {
     open();
     ASSERT_TRUE(harness->tap(harness->findByText("关注")));
     EXPECT_EQ(lastToast(), "已关注主播");
@@ -338,8 +316,7 @@ TEST_F(LiveRoomEnhancedTest, ARefusedFollowIsUndoneAndSaysWhy)
     EXPECT_EQ(follow->backgroundColor(), AppColors::neonPurpleLight());
 }
 
-TEST_F(LiveRoomEnhancedTest, TheServerEndingTheRoomIsShownAndADanmakuTypedThenIsKept)
-{
+TEST_F(LiveRoomEnhancedTest, TheServerEndingTheRoomIsShownAndADanmakuTypedThenIsKept) {
     struct Case {
         const char* name;
         MockSocketEndpoint endpoint;
@@ -376,8 +353,7 @@ TEST_F(LiveRoomEnhancedTest, TheServerEndingTheRoomIsShownAndADanmakuTypedThenIs
     }
 }
 
-TEST_F(LiveRoomEnhancedTest, ADroppedSocketOpensAgainWhileTheRoomIsOpenAndNoMoreOnceItCloses)
-{
+TEST_F(LiveRoomEnhancedTest, ADroppedSocketOpensAgainWhileTheRoomIsOpenAndNoMoreOnceItCloses) {
     open();
     backend().dropWebSockets();
     ASSERT_TRUE(harness->waitUntil([] { return LiveWebSocketService::plannedReconnectDelay() == 1.0; }));
@@ -400,12 +376,10 @@ TEST_F(LiveRoomEnhancedTest, ADroppedSocketOpensAgainWhileTheRoomIsOpenAndNoMore
     EXPECT_EQ(backend().acceptedWebSocketCount(), 2u);
 }
 
-TEST_F(LiveRoomEnhancedTest, ABurstFillsTheLanesAndTheRestIsDroppedWhileTheViewersOwnStillFly)
-{
+TEST_F(LiveRoomEnhancedTest, ABurstFillsTheLanesAndTheRestIsDroppedWhileTheViewersOwnStillFly) {
     open();
     const size_t cap = 10 * LiveRoomEnhancedViewController::maxDanmakuPerLane; // ten lanes of 30 in 300
-    for (int i = 0; i < 50; ++i)
-        screen->addDanmaku("观众", std::to_string(i));
+    for (int i = 0; i < 50; ++i) screen->addDanmaku("观众", std::to_string(i));
     harness->drain();
     std::vector<std::string> shown = flyingTexts();
     ASSERT_EQ(shown.size(), cap);
@@ -429,8 +403,7 @@ TEST_F(LiveRoomEnhancedTest, ABurstFillsTheLanesAndTheRestIsDroppedWhileTheViewe
     EXPECT_EQ(flyingTexts(), std::vector<std::string>{"观众: 又来了"});
 }
 
-TEST_F(LiveRoomEnhancedTest, SharesTheRoomTextAndItsLink)
-{
+TEST_F(LiveRoomEnhancedTest, SharesTheRoomTextAndItsLink) {
     open();
     ASSERT_TRUE(harness->tap(symbolButton("square.and.arrow.up")));
     auto* sheet = harness->presented<ui::ActivityViewController>();
@@ -440,8 +413,7 @@ TEST_F(LiveRoomEnhancedTest, SharesTheRoomTextAndItsLink)
     EXPECT_EQ(std::get<core::URL>(sheet->activityItems()[1]).absoluteString(), backend().origin() + "/cs/live/7");
 }
 
-TEST_F(LiveRoomEnhancedTest, ClosingTheRoomClosesItsSocket)
-{
+TEST_F(LiveRoomEnhancedTest, ClosingTheRoomClosesItsSocket) {
     // The back end's first message shown proves the room's socket open on our side too: a room
     // closed while its handshake is still under way has no open socket to send a close on.
     open(sampleRoom(), {MockFrame::text(R"({"type":"danmaku","username":"甲","content":"前排支持"})")});
@@ -454,8 +426,7 @@ TEST_F(LiveRoomEnhancedTest, ClosingTheRoomClosesItsSocket)
     EXPECT_EQ(backend().lastClientCloseCode(), 1001);
 }
 
-TEST_F(LiveRoomEnhancedTest, Snapshot)
-{
+TEST_F(LiveRoomEnhancedTest, Snapshot) {
     open(sampleRoom(), {MockFrame::text(R"({"type":"danmaku","username":"甲","content":"前排支持"})")});
     ASSERT_TRUE(harness->waitUntil([&] { return !flying().empty(); }));
     harness->advance(2);

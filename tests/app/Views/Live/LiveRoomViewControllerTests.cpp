@@ -27,34 +27,31 @@ constexpr const char* streamEnterPath = "/live/streams/{id}/enter";
 constexpr const char* likePath = "/live/streams/{id}/like";
 constexpr const char* followPath = "/live/streamers/{id}/follow";
 
-const json kStream = {{"id", 3}, {"title", "深夜上分"}, {"streamer", "夜行者"}, {"streamer_id", 10005}, {"viewer_count", 0}};
+const json kStream = {
+    {"id", 3}, {"title", "深夜上分"}, {"streamer", "夜行者"}, {"streamer_id", 10005}, {"viewer_count", 0}};
 
 class LiveRoomTest : public livetest::LiveScreenTest {
 protected:
-    void open(MockReply detail = MockReply::envelope(kStream))
-    {
+    void open(MockReply detail = MockReply::envelope(kStream)) {
         backend().on("GET", streamPath, std::move(detail));
         backend().on("POST", streamEnterPath, MockReply::envelope(nullptr));
         screen = std::make_shared<LiveRoomViewController>(3);
         show(screen);
     }
-    void loaded() { waitFor([&] { return !harness->find<LoadingView>(); }, "the detail"); }
-    ui::Button* symbolButton(const std::string& symbol) const
-    {
+    void loaded() {
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the detail");
+    }
+    ui::Button* symbolButton(const std::string& symbol) const {
         return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
     }
-    ui::Button* likeButton() const
-    {
-        if (auto* button = symbolButton("heart"))
-            return button;
+    ui::Button* likeButton() const {
+        if (auto* button = symbolButton("heart")) return button;
         return symbolButton("heart.fill");
     }
-    std::vector<ui::ActivityViewController::Item> share()
-    {
+    std::vector<ui::ActivityViewController::Item> share() {
         EXPECT_TRUE(harness->tap(symbolButton("square.and.arrow.up")));
         auto* sheet = harness->presented<ui::ActivityViewController>();
-        if (!sheet)
-            return {};
+        if (!sheet) return {};
         auto items = sheet->activityItems();
         sheet->dismiss(false);
         harness->advance(1);
@@ -64,8 +61,7 @@ protected:
     std::shared_ptr<LiveRoomViewController> screen;
 };
 
-TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream)
-{
+TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream) {
     open();
     loaded();
     waitForRequests("POST", streamEnterPath, 1);
@@ -84,8 +80,7 @@ TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream)
     EXPECT_TRUE(symbolButton("heart"));
 }
 
-TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen)
-{
+TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen) {
     const struct {
         int viewers;
         int faces;
@@ -104,8 +99,7 @@ TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen)
     }
 }
 
-TEST_F(LiveRoomTest, AFailedDetailToastsAndFollowStaysIdle)
-{
+TEST_F(LiveRoomTest, AFailedDetailToastsAndFollowStaysIdle) {
     open(MockReply::envelope(nullptr, 500, "服务器开小差"));
     loaded();
     EXPECT_FALSE(harness->toastTexts().empty());
@@ -114,8 +108,7 @@ TEST_F(LiveRoomTest, AFailedDetailToastsAndFollowStaysIdle)
     EXPECT_TRUE(backend().requests("POST", followPath).empty());
 }
 
-TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies)
-{
+TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies) {
     struct Case {
         const char* what;
         bool follow;
@@ -158,8 +151,7 @@ TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies)
     }
 }
 
-TEST_F(LiveRoomTest, AFollowIsSentOnceWhileItRuns)
-{
+TEST_F(LiveRoomTest, AFollowIsSentOnceWhileItRuns) {
     open();
     loaded();
     auto followed = std::make_shared<testsupport::MockGate>();
@@ -176,8 +168,7 @@ TEST_F(LiveRoomTest, AFollowIsSentOnceWhileItRuns)
     EXPECT_TRUE(harness->findByText("已关注"));
 }
 
-TEST_F(LiveRoomTest, AFollowHeldByTheServerIsNotUndoneByASecondTap)
-{
+TEST_F(LiveRoomTest, AFollowHeldByTheServerIsNotUndoneByASecondTap) {
     open();
     loaded();
     backend().on("POST", followPath, MockReply::envelope(nullptr));
@@ -192,8 +183,7 @@ TEST_F(LiveRoomTest, AFollowHeldByTheServerIsNotUndoneByASecondTap)
     EXPECT_TRUE(harness->findByText("已关注"));
 }
 
-TEST_F(LiveRoomTest, ALikeIsSentOnceWhileItRuns)
-{
+TEST_F(LiveRoomTest, ALikeIsSentOnceWhileItRuns) {
     open();
     loaded();
     auto liked = std::make_shared<testsupport::MockGate>();
@@ -209,8 +199,7 @@ TEST_F(LiveRoomTest, ALikeIsSentOnceWhileItRuns)
     EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
 }
 
-TEST_F(LiveRoomTest, ADanmakuIsSentAndARefusalKeepsTheText)
-{
+TEST_F(LiveRoomTest, ADanmakuIsSentAndARefusalKeepsTheText) {
     constexpr const char* danmakuPath = "/live/rooms/{id}/danmaku";
     struct Case {
         const char* what;
@@ -219,7 +208,8 @@ TEST_F(LiveRoomTest, ADanmakuIsSentAndARefusalKeepsTheText)
         std::string left;
     };
     const Case cases[] = {
-        {"refused", MockReply::envelope(nullptr, 403, "你已被主播禁言", 403), "弹幕发送失败: 你已被主播禁言", "主播好强"},
+        {"refused", MockReply::envelope(nullptr, 403, "你已被主播禁言", 403), "弹幕发送失败: 你已被主播禁言",
+         "主播好强"},
         {"taken", MockReply::envelope(nullptr), "弹幕已发送", ""},
     };
     open();
@@ -245,8 +235,7 @@ TEST_F(LiveRoomTest, ADanmakuIsSentAndARefusalKeepsTheText)
     }
 }
 
-TEST_F(LiveRoomTest, ShareTextFollowsTheTitle)
-{
+TEST_F(LiveRoomTest, ShareTextFollowsTheTitle) {
     struct Case {
         MockReply detail;
         std::string text;
@@ -267,8 +256,7 @@ TEST_F(LiveRoomTest, ShareTextFollowsTheTitle)
     }
 }
 
-TEST_F(LiveRoomTest, CloseLeavesAndShowsTheBarAgain)
-{
+TEST_F(LiveRoomTest, CloseLeavesAndShowsTheBarAgain) {
     auto first = std::make_shared<ui::ViewController>();
     show(first);
     backend().on("GET", streamPath, MockReply::envelope(kStream));
@@ -283,8 +271,7 @@ TEST_F(LiveRoomTest, CloseLeavesAndShowsTheBarAgain)
     EXPECT_FALSE(navigation->isNavigationBarHidden());
 }
 
-TEST_F(LiveRoomTest, Snapshot)
-{
+TEST_F(LiveRoomTest, Snapshot) {
     open();
     loaded();
     auto picture = harness->snapshot("live/stream-room.png");

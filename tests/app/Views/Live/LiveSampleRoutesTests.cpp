@@ -23,8 +23,7 @@ namespace {
 class LiveSampleRoutesTest : public testsupport::SampleBackendTest {
 protected:
     template <class T>
-    void expectList(const std::string& path, RecordReader<T> read, bool nonEmpty = true)
-    {
+    void expectList(const std::string& path, RecordReader<T> read, bool nonEmpty = true) {
         SCOPED_TRACE(path);
         auto list = value<std::vector<T>>([&](Completion<std::vector<T>> done) {
             NetworkService::request<std::vector<T>>(path, "GET", std::nullopt, listOf(read), done);
@@ -35,8 +34,7 @@ protected:
     }
 };
 
-TEST_F(LiveSampleRoutesTest, EveryReaderTakesItsRoute)
-{
+TEST_F(LiveSampleRoutesTest, EveryReaderTakesItsRoute) {
     signInAsSample();
     expectList("/live/categories", LiveCategories::readLiveCategory);
     expectList("/live/categories", LiveCategoryFilter::readLiveCategory);

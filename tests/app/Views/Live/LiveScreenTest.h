@@ -15,8 +15,7 @@ namespace livetest {
 using testsupport::MockReply;
 
 // Scrolls the gift panel's row to the gift's tile, as a finger would, and taps it.
-inline void chooseGift(testsupport::ScreenHarness& harness, const std::string& giftName)
-{
+inline void chooseGift(testsupport::ScreenHarness& harness, const std::string& giftName) {
     auto* row = harness.find<ui::CollectionView>();
     ASSERT_TRUE(row);
     harness.scrollTo(*row, {0, 0});
@@ -29,15 +28,13 @@ inline void chooseGift(testsupport::ScreenHarness& harness, const std::string& g
 // after each test so that no test sees another's connection.
 class LiveScreenTest : public posttest::PostScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         LiveWebSocketService::disconnect();
         PostScreenTest::TearDown();
     }
 
     std::vector<std::string> toasts() const { return harness->toastTexts(); }
-    std::string lastToast() const
-    {
+    std::string lastToast() const {
         auto shown = harness->toastTexts();
         return shown.empty() ? std::string() : shown.back();
     }

@@ -19,8 +19,7 @@ protected:
     std::vector<ui::Switch*> switches() const { return harness->findAll<ui::Switch>(); }
 };
 
-TEST_F(LiveSettingsTest, StoredValuesShowAndAreWrittenBackOnLeaving)
-{
+TEST_F(LiveSettingsTest, StoredValuesShowAndAreWrittenBackOnLeaving) {
     struct Case {
         std::optional<std::string> quality;
         int index;
@@ -28,10 +27,8 @@ TEST_F(LiveSettingsTest, StoredValuesShowAndAreWrittenBackOnLeaving)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quality.value_or("none"));
         auto& defaults = core::UserDefaults::standard();
-        if (c.quality)
-            defaults.setString(LiveSettingsViewController::qualityKey, *c.quality);
-        else
-            defaults.removeObject(LiveSettingsViewController::qualityKey);
+        if (c.quality) defaults.setString(LiveSettingsViewController::qualityKey, *c.quality);
+        else defaults.removeObject(LiveSettingsViewController::qualityKey);
         defaults.removeObject(LiveSettingsViewController::danmakuKey);
         defaults.setBool(LiveSettingsViewController::autoplayKey, false);
         defaults.setString(LiveSettingsViewController::notificationKey, "yes");

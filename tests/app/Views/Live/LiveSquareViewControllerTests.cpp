@@ -18,19 +18,21 @@ namespace {
 using nlohmann::json;
 using posttest::MockReply;
 
-json squareItems(int64_t firstId, int count, bool live = true)
-{
+json squareItems(int64_t firstId, int count, bool live = true) {
     json list = json::array();
     for (int64_t id = firstId; id < firstId + count; ++id)
-        list.push_back({{"id", id}, {"title", "广场" + std::to_string(id)}, {"streamer_name", "主播" + std::to_string(id)},
-                        {"viewer_count", 980}, {"category_id", 77}, {"is_live", live}});
+        list.push_back({{"id", id},
+                        {"title", "广场" + std::to_string(id)},
+                        {"streamer_name", "主播" + std::to_string(id)},
+                        {"viewer_count", 980},
+                        {"category_id", 77},
+                        {"is_live", live}});
     return list;
 }
 
 class LiveSquareTest : public LiveDiscoveryScreenTest {
 protected:
-    void open(MockReply firstPage)
-    {
+    void open(MockReply firstPage) {
         backend().on("GET", "/live/square", std::move(firstPage));
         screen = std::make_shared<LiveSquareViewController>();
         show(screen);
@@ -38,16 +40,13 @@ protected:
         grid = findIn<ui::CollectionView>(*screen->view());
         bar = findIn<ui::SearchBar>(*screen->view());
     }
-    void search(const std::string& text)
-    {
+    void search(const std::string& text) {
         bar->searchTextField().setText(text);
         screen->searchButtonClicked(*bar);
     }
-    std::vector<std::string> allTargets()
-    {
+    std::vector<std::string> allTargets() {
         auto found = targets("/live/square");
-        for (auto& searched : targets("/live/search"))
-            found.push_back(searched);
+        for (auto& searched : targets("/live/search")) found.push_back(searched);
         return found;
     }
 
@@ -56,8 +55,7 @@ protected:
     ui::SearchBar* bar = nullptr;
 };
 
-TEST(LiveSquarePathTest, ListAndSearchPaths)
-{
+TEST(LiveSquarePathTest, ListAndSearchPaths) {
     struct Case {
         int page;
         std::string text;
@@ -69,12 +67,10 @@ TEST(LiveSquarePathTest, ListAndSearchPaths)
         {2, "a&page=9", "/live/search?q=a%26page%3D9&page=2"},
         {1, "#1+", "/live/search?q=%231%2B&page=1"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LiveSquare::squarePath(c.page, c.text), c.path) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(LiveSquare::squarePath(c.page, c.text), c.path) << c.text;
 }
 
-TEST_F(LiveSquareTest, PagesSearchesAndComesBack)
-{
+TEST_F(LiveSquareTest, PagesSearchesAndComesBack) {
     open(MockReply::envelope(squareItems(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     EXPECT_TRUE(harness->findByText("980 观看"));
@@ -93,13 +89,12 @@ TEST_F(LiveSquareTest, PagesSearchesAndComesBack)
     backend().on("GET", "/live/square", MockReply::envelope(squareItems(1, 2)));
     search("");
     waitFor([&] { return grid->numberOfItems(0) == 2; }, "the list again");
-    EXPECT_EQ(allTargets(), (std::vector<std::string>{"/live/square?page=1", "/live/square?page=2",
-                                                      "/live/square?page=1",
-                                                      "/live/search?q=%E7%8E%8B%E8%80%85%20a%3Db&page=1"}));
+    EXPECT_EQ(allTargets(),
+              (std::vector<std::string>{"/live/square?page=1", "/live/square?page=2", "/live/square?page=1",
+                                        "/live/search?q=%E7%8E%8B%E8%80%85%20a%3Db&page=1"}));
 }
 
-TEST_F(LiveSquareTest, ASearchDuringAnOutstandingPageAsksForItsFirstPageAndDropsTheOldReply)
-{
+TEST_F(LiveSquareTest, ASearchDuringAnOutstandingPageAsksForItsFirstPageAndDropsTheOldReply) {
     open(MockReply::envelope(squareItems(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     auto oldPage = std::make_shared<testsupport::MockGate>();
@@ -116,8 +111,7 @@ TEST_F(LiveSquareTest, ASearchDuringAnOutstandingPageAsksForItsFirstPageAndDrops
     EXPECT_EQ(grid->numberOfItems(0), 3);
 }
 
-TEST_F(LiveSquareTest, OnlyARoomOnAirOpensItsDetail)
-{
+TEST_F(LiveSquareTest, OnlyARoomOnAirOpensItsDetail) {
     json items = squareItems(5, 1, true);
     items.push_back(squareItems(6, 1, false)[0]);
     open(MockReply::envelope(items));
@@ -131,8 +125,7 @@ TEST_F(LiveSquareTest, OnlyARoomOnAirOpensItsDetail)
     EXPECT_TRUE(dynamic_cast<LiveRoomDetailViewController*>(harness->navigationStack().back()));
 }
 
-TEST_F(LiveSquareTest, AnUndecodablePageAddsNothingAndIsAskedAgain)
-{
+TEST_F(LiveSquareTest, AnUndecodablePageAddsNothingAndIsAskedAgain) {
     json broken = squareItems(1, 20);
     broken[3].erase("is_live");
     open(MockReply::envelope(broken));

@@ -33,9 +33,9 @@ extern "C" {
 
 namespace {
 
-using nlohmann::json;
 using media::CaptureDevice;
 using media::MediaType;
+using nlohmann::json;
 using State = LiveStartViewController::BroadcastState;
 using testsupport::MockReply;
 
@@ -43,21 +43,17 @@ constexpr const char* createPath = "/live/rooms";
 constexpr const char* startPath = "/live/rooms/{id}/start";
 constexpr const char* stopPath = "/live/rooms/{id}/stop";
 
-json roomJson(int64_t id, std::optional<std::string> rtmpUrl = std::nullopt)
-{
-    json room = {{"id", id}, {"title", "t"}, {"user_id", 10001}, {"username", "我"},
+json roomJson(int64_t id, std::optional<std::string> rtmpUrl = std::nullopt) {
+    json room = {{"id", id},    {"title", "t"},      {"user_id", 10001}, {"username", "我"},
                  {"status", 1}, {"viewer_count", 0}, {"like_count", 0}};
-    if (rtmpUrl)
-        room["rtmp_url"] = *rtmpUrl;
+    if (rtmpUrl) room["rtmp_url"] = *rtmpUrl;
     return room;
 }
 
 // How many video and audio streams a recording holds; none when it cannot be read.
-std::optional<std::pair<int, int>> streamsIn(const std::filesystem::path& file)
-{
+std::optional<std::pair<int, int>> streamsIn(const std::filesystem::path& file) {
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0)
-        return std::nullopt;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
     std::pair<int, int> counts{0, 0};
     if (avformat_find_stream_info(format, nullptr) >= 0) {
         for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -72,29 +68,25 @@ std::optional<std::pair<int, int>> streamsIn(const std::filesystem::path& file)
 
 class LiveStartTest : public livetest::LiveScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LiveScreenTest::SetUp();
         core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
         allow(MediaType::Video, true);
         allow(MediaType::Audio, true);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CaptureDevice::installTestVideoSource(nullptr);
         CaptureDevice::setAccessPrompt(nullptr);
         CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
         CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
         LiveScreenTest::TearDown();
     }
-    static void allow(MediaType type, bool allowed)
-    {
+    static void allow(MediaType type, bool allowed) {
         CaptureDevice::setAuthorizationOverride(type, allowed ? media::AuthorizationStatus::Authorized
                                                               : media::AuthorizationStatus::Denied);
     }
 
-    void open(std::optional<std::string> rtmpUrl)
-    {
+    void open(std::optional<std::string> rtmpUrl) {
         backend().on("POST", createPath, MockReply::envelope(roomJson(11)));
         backend().on("POST", startPath, MockReply::envelope(roomJson(12, rtmpUrl)));
         backend().on("POST", stopPath, MockReply::envelope(nullptr));
@@ -106,19 +98,16 @@ protected:
         presenter->present(stack, false);
         harness->advance(0.5);
     }
-    void typeTitle(const std::string& title)
-    {
+    void typeTitle(const std::string& title) {
         ASSERT_TRUE(harness->typeText(harness->find<ui::TextField>(), title));
         harness->pressReturn();
     }
-    ui::Button* startButton() const
-    {
+    ui::Button* startButton() const {
         return harness->find<ui::Button>([](const ui::Button& b) {
             return b.title(ui::ControlState::Normal) == std::optional<std::string>("开始直播");
         });
     }
-    bool waitForState(State state, double seconds = 20)
-    {
+    bool waitForState(State state, double seconds = 20) {
         return harness->waitUntil([&] { return screen->broadcastState() == state; }, seconds);
     }
 
@@ -126,8 +115,7 @@ protected:
     std::shared_ptr<LiveStartViewController> screen;
 };
 
-TEST(LiveStartAddressTest, SplitsTheAddressIntoServerAndStreamKey)
-{
+TEST(LiveStartAddressTest, SplitsTheAddressIntoServerAndStreamKey) {
     struct Case {
         const char* address;
         std::optional<LiveStart::RtmpTarget> target;
@@ -152,8 +140,7 @@ TEST(LiveStartAddressTest, SplitsTheAddressIntoServerAndStreamKey)
     }
 }
 
-TEST_F(LiveStartTest, CreatesWithTheTitleAndCategoryOnlyAndAsksForATitle)
-{
+TEST_F(LiveStartTest, CreatesWithTheTitleAndCategoryOnlyAndAsksForATitle) {
     open(std::nullopt);
     ASSERT_TRUE(harness->tap(startButton()));
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"请输入直播标题"});
@@ -167,8 +154,7 @@ TEST_F(LiveStartTest, CreatesWithTheTitleAndCategoryOnlyAndAsksForATitle)
     EXPECT_EQ(backend().requests("POST", createPath)[0].json(), (json{{"title", " "}, {"category_id", 6}}));
 }
 
-TEST_F(LiveStartTest, APickedCoverStaysOnTheButtonAndIsNeverSent)
-{
+TEST_F(LiveStartTest, APickedCoverStaysOnTheButtonAndIsNeverSent) {
     open(std::nullopt);
     auto* cover = harness->find<ui::Button>([](const ui::Button& b) {
         return b.title(ui::ControlState::Normal) == std::optional<std::string>("选择封面图片");
@@ -190,10 +176,8 @@ TEST_F(LiveStartTest, APickedCoverStaysOnTheButtonAndIsNeverSent)
         auto* picker = harness->presented<ui::ImagePickerController>();
         ASSERT_TRUE(picker);
         EXPECT_TRUE(picker->allowsEditing());
-        if (c.picked)
-            ASSERT_TRUE(harness->pickImage(c.picked));
-        else
-            picker->delegate()->imagePickerControllerDidCancel(*picker);
+        if (c.picked) ASSERT_TRUE(harness->pickImage(c.picked));
+        else picker->delegate()->imagePickerControllerDidCancel(*picker);
         harness->advance(1);
         EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
         EXPECT_EQ(cover->image(ui::ControlState::Normal) != shown, c.replaces);
@@ -209,8 +193,7 @@ TEST_F(LiveStartTest, APickedCoverStaysOnTheButtonAndIsNeverSent)
     EXPECT_EQ(backend().requests().size(), 3u); // create, start, stop: no upload
 }
 
-TEST_F(LiveStartTest, FailuresAfterTheStartStopTheRoom)
-{
+TEST_F(LiveStartTest, FailuresAfterTheStartStopTheRoom) {
     struct Case {
         const char* what;
         std::optional<std::string> rtmpUrl;
@@ -249,10 +232,8 @@ TEST_F(LiveStartTest, FailuresAfterTheStartStopTheRoom)
     }
 }
 
-TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped)
-{
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
-        GTEST_SKIP() << *reason;
+TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
     struct Case {
         bool microphone;
         int audioStreams;
@@ -280,8 +261,7 @@ TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped)
         settle();
         EXPECT_EQ(backend().requests("POST", createPath).size(), 1u);
 
-        for (int step = 0; step < 20; ++step)
-            harness->advance(0.1);
+        for (int step = 0; step < 20; ++step) harness->advance(0.1);
         ASSERT_TRUE(harness->waitUntil([&] { return std::filesystem::exists(server.recordingPath(key)); }, 10));
         auto snapshot = harness->snapshot("live/going-live-" + std::to_string(round) + ".png");
         ASSERT_TRUE(snapshot) << snapshot.error();
@@ -294,7 +274,8 @@ TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped)
         EXPECT_FALSE(presenter->presentedViewController());
 
         std::optional<std::pair<int, int>> streams;
-        ASSERT_TRUE(harness->waitUntil([&] { return (streams = streamsIn(server.recordingPath(key))).has_value(); }, 10));
+        ASSERT_TRUE(
+            harness->waitUntil([&] { return (streams = streamsIn(server.recordingPath(key))).has_value(); }, 10));
         EXPECT_EQ(streams->first, 1);
         EXPECT_EQ(streams->second, c.audioStreams);
         screen.reset();
@@ -302,10 +283,8 @@ TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped)
     }
 }
 
-TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst)
-{
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
-        GTEST_SKIP() << *reason;
+TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
     testsupport::NginxRtmpServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     open(server.rtmpURL() + "/k3y");
@@ -320,25 +299,23 @@ TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst)
     EXPECT_FALSE(presenter->presentedViewController());
 }
 
-TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom)
-{
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
-        GTEST_SKIP() << *reason;
+TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
     testsupport::NginxRtmpServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     open(server.rtmpURL() + "/k3y-lost");
     typeTitle("周末开黑");
     ASSERT_TRUE(harness->tap(startButton()));
     ASSERT_TRUE(waitForState(State::live)) << server.logs();
-    for (int step = 0; step < 10; ++step)
-        harness->advance(0.1);
+    for (int step = 0; step < 10; ++step) harness->advance(0.1);
 
     server.stop();
     ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
     ASSERT_TRUE(waitForState(State::form));
     EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);
     EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop");
-    const std::string lost = "推流失败: " + media::StreamingError::make(media::StreamingError::Code::ConnectionLost).description;
+    const std::string lost =
+        "推流失败: " + media::StreamingError::make(media::StreamingError::Code::ConnectionLost).description;
     bool shown = false;
     for (const std::string& toast : harness->toastTexts()) {
         shown = shown || toast == lost;
@@ -359,10 +336,8 @@ TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom)
     EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);
 }
 
-TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn)
-{
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason())
-        GTEST_SKIP() << *reason;
+TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
     testsupport::NginxRtmpServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     auto camera = media::TestFrameSource::make();
@@ -384,13 +359,15 @@ TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn)
         }
     };
     capture(1, 0);
-    for (int n = 0; n < 5 * 15; ++n)
-        harness->advance(1.0 / 15);
+    for (int n = 0; n < 5 * 15; ++n) harness->advance(1.0 / 15);
     capture(4, 4.5);
-    ASSERT_TRUE(harness->waitUntil([&] {
-        const auto shown = harness->toastTexts();
-        return std::find(shown.begin(), shown.end(), LiveStartViewController::fallingBehindMessage) != shown.end();
-    }, 20)) << testing::PrintToString(harness->toastTexts());
+    ASSERT_TRUE(harness->waitUntil(
+        [&] {
+            const auto shown = harness->toastTexts();
+            return std::find(shown.begin(), shown.end(), LiveStartViewController::fallingBehindMessage) != shown.end();
+        },
+        20))
+        << testing::PrintToString(harness->toastTexts());
     EXPECT_EQ(screen->broadcastState(), State::live);
     EXPECT_TRUE(harness->findByText("结束直播"));
     auto snapshot = harness->snapshot("live/going-live-falling-behind.png");
@@ -402,11 +379,18 @@ TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn)
     harness->advance(1);
 }
 
-TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
-{
+TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop) {
     const bool nginx = !testsupport::NginxRtmpServer::unavailableReason();
-    enum class Exit { cancelWhileStarting, releasedWhileStarting, accessRefused, publishFailed,
-                      dismissedWhilePreparing, releasedWhilePreparing, dismissedWhileLive, releasedWhileLive };
+    enum class Exit {
+        cancelWhileStarting,
+        releasedWhileStarting,
+        accessRefused,
+        publishFailed,
+        dismissedWhilePreparing,
+        releasedWhilePreparing,
+        dismissedWhileLive,
+        releasedWhileLive
+    };
     struct Case {
         const char* what;
         Exit exit;
@@ -424,8 +408,7 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsNginx && !nginx)
-            continue;
+        if (c.needsNginx && !nginx) continue;
         std::optional<testsupport::NginxRtmpServer> server;
         std::string address = "rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live/k";
         if (c.needsNginx) {
@@ -439,16 +422,15 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
         CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
         core::UserDefaults::standard().removeObject("CaptureAccess.video"); // the last case's answer
         if (holdsPrompt)
-            CaptureDevice::setAccessPrompt([&](MediaType, std::function<void(bool)> answer) { pendingAnswer = std::move(answer); });
-        else
-            allow(MediaType::Video, c.exit != Exit::accessRefused);
+            CaptureDevice::setAccessPrompt(
+                [&](MediaType, std::function<void(bool)> answer) { pendingAnswer = std::move(answer); });
+        else allow(MediaType::Video, c.exit != Exit::accessRefused);
         backend().clearRequests();
         open(address);
         // The start reply is held back until the screen has been left.
         const bool slowStart = c.exit == Exit::cancelWhileStarting || c.exit == Exit::releasedWhileStarting;
         auto startGate = std::make_shared<testsupport::MockGate>();
-        if (slowStart)
-            backend().on("POST", startPath, MockReply::envelope(roomJson(12, address)).heldUntil(startGate));
+        if (slowStart) backend().on("POST", startPath, MockReply::envelope(roomJson(12, address)).heldUntil(startGate));
         typeTitle("周末开黑");
         ASSERT_TRUE(harness->tap(startButton()));
 
@@ -505,10 +487,12 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
         ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
         // Whatever else is still under way has answered, the camera is let go and the retries' time
         // has passed: no second stop follows.
-        ASSERT_TRUE(harness->waitUntil([] {
-            auto camera = CaptureDevice::defaultDevice(MediaType::Video);
-            return !camera || !camera->isRunning();
-        }, 20));
+        ASSERT_TRUE(harness->waitUntil(
+            [] {
+                auto camera = CaptureDevice::defaultDevice(MediaType::Video);
+                return !camera || !camera->isRunning();
+            },
+            20));
         for (int step = 0; step < 20; ++step) {
             harness->advance(0.2);
             ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
@@ -517,15 +501,13 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop)
         EXPECT_EQ(backend().requests("POST", stopPath)[0].path, "/live/rooms/12/stop") << "the started room's id";
         CaptureDevice::setAccessPrompt(nullptr);
         Toast::hide();
-        if (presenter)
-            presenter->dismiss(false);
+        if (presenter) presenter->dismiss(false);
         screen.reset();
         harness->advance(1);
     }
 }
 
-TEST_F(LiveStartTest, AFailedStopIsSentAgainUntilTheBackEndTakesIt)
-{
+TEST_F(LiveStartTest, AFailedStopIsSentAgainUntilTheBackEndTakesIt) {
     open("rtmp://127.0.0.1/live/k");
     allow(MediaType::Video, false);
     backend().on("POST", stopPath,

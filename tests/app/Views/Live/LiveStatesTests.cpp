@@ -26,14 +26,12 @@ namespace live = testsupport::live;
 // The live screens, pushed from the Home tab as the live home is, in the states users meet.
 class LiveStatesTest : public testsupport::StateScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         LiveWebSocketService::disconnect();
         StateScreenTest::TearDown();
     }
     // `screen` pushed over a plain Home tab, its first loads answered or run out of repeats.
-    void push(std::shared_ptr<ui::ViewController> screen)
-    {
+    void push(std::shared_ptr<ui::ViewController> screen) {
         showInTab(std::make_shared<ui::ViewController>(), 0);
         screen->setHidesBottomBarWhenPushed(true);
         navigation->pushViewController(screen, false);
@@ -41,8 +39,7 @@ protected:
         EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); }));
         settle();
     }
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 0);
         auto home = std::make_shared<LiveHomeViewController>();
         home->setHidesBottomBarWhenPushed(true);
@@ -53,16 +50,14 @@ protected:
     }
 };
 
-TEST_F(LiveStatesTest, TheLiveHomeOffline)
-{
+TEST_F(LiveStatesTest, TheLiveHomeOffline) {
     goOffline();
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("live/state-offline.png"));
 }
 
-TEST_F(LiveStatesTest, ALongTitleNameAndViewerCount)
-{
+TEST_F(LiveStatesTest, ALongTitleNameAndViewerCount) {
     json rooms = live::rooms(1, 2);
     rooms[0]["title"] = std::string(longName) + "的巅峰排位冲国服";
     rooms[0]["username"] = longName;
@@ -76,8 +71,7 @@ TEST_F(LiveStatesTest, ALongTitleNameAndViewerCount)
     EXPECT_TRUE(harness->snapshot("live/state-long-texts.png"));
 }
 
-TEST_F(LiveStatesTest, TheStreamListAndThePlazaEmpty)
-{
+TEST_F(LiveStatesTest, TheStreamListAndThePlazaEmpty) {
     backend().on("GET", "/live/categories", MockReply::envelope(json::array()));
     backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
     backend().on("GET", "/live/plaza", MockReply::envelope(json::array()));
@@ -90,8 +84,7 @@ TEST_F(LiveStatesTest, TheStreamListAndThePlazaEmpty)
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/plaza-empty", true));
 }
 
-TEST_F(LiveStatesTest, TheStreamListOffline)
-{
+TEST_F(LiveStatesTest, TheStreamListOffline) {
     goOffline();
     push(std::make_shared<LiveListViewController>([](int64_t) {}));
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
@@ -100,19 +93,20 @@ TEST_F(LiveStatesTest, TheStreamListOffline)
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-list-offline", true));
 }
 
-TEST_F(LiveStatesTest, ThePlazaOffline)
-{
+TEST_F(LiveStatesTest, ThePlazaOffline) {
     goOffline();
     push(std::make_shared<LivePlazaViewController>());
     letRepeatsRunOut();
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/plaza-offline", true));
 }
 
-TEST_F(LiveStatesTest, ARoomWithALongTitleAndNameAndATenDigitAudience)
-{
+TEST_F(LiveStatesTest, ARoomWithALongTitleAndNameAndATenDigitAudience) {
     backend().on("GET", "/live/streams/{id}",
-                 MockReply::envelope({{"id", 3}, {"title", std::string(longName) + "的巅峰排位冲国服"},
-                                      {"streamer", longName}, {"streamer_id", 10005}, {"viewer_count", longFigure}}));
+                 MockReply::envelope({{"id", 3},
+                                      {"title", std::string(longName) + "的巅峰排位冲国服"},
+                                      {"streamer", longName},
+                                      {"streamer_id", 10005},
+                                      {"viewer_count", longFigure}}));
     backend().on("POST", "/live/streams/{id}/enter", MockReply::envelope(nullptr));
     push(std::make_shared<LiveRoomViewController>(3));
     EXPECT_FALSE(harness->findAllByText(longName).empty()) << "the streamer's name shows, cut at its end";

@@ -11,8 +11,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class MatchAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(MatchAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(MatchAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(std::make_shared<MyMatchesViewController>());
     snapshot("match/light-my-matches.png");

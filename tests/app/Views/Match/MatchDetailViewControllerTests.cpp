@@ -16,20 +16,23 @@ namespace {
 using nlohmann::json;
 using testsupport::MockReply;
 
-json event(int64_t minute, const std::string& type, const std::string& team, const std::string& description)
-{
+json event(int64_t minute, const std::string& type, const std::string& team, const std::string& description) {
     return {{"minute", minute}, {"type", type}, {"team", team}, {"description", description}};
 }
 
-json detail(json events, int64_t scoreA = 2, const std::string& status = "finished")
-{
-    return {{"id", 102},         {"team_a_name", "狼队"},     {"team_b_name", "虎队"},
-            {"team_a_score", scoreA}, {"team_b_score", 1},    {"status", status},
-            {"start_time", "2026-12-12 19:00"}, {"tournament_name", "周末挑战赛"}, {"events", std::move(events)}};
+json detail(json events, int64_t scoreA = 2, const std::string& status = "finished") {
+    return {{"id", 102},
+            {"team_a_name", "狼队"},
+            {"team_b_name", "虎队"},
+            {"team_a_score", scoreA},
+            {"team_b_score", 1},
+            {"status", status},
+            {"start_time", "2026-12-12 19:00"},
+            {"tournament_name", "周末挑战赛"},
+            {"events", std::move(events)}};
 }
 
-TEST(MatchDetailRecordTest, EveryKeyIsRequiredAndEventsReadAsTheirTitle)
-{
+TEST(MatchDetailRecordTest, EveryKeyIsRequiredAndEventsReadAsTheirTitle) {
     json withoutTeam = detail(json::array({event(1, "a", "b", "c")}));
     withoutTeam["events"][0].erase("team");
     json withoutTournament = detail(json::array());
@@ -61,14 +64,12 @@ TEST(MatchDetailRecordTest, EveryKeyIsRequiredAndEventsReadAsTheirTitle)
         {{-3, "暂停", "虎队", ""}, "[暂停] 虎队"},
         {{120, "胜利", "", ""}, "120' [胜利] "},
     };
-    for (const Line& line : lines)
-        EXPECT_EQ(line.event.titleText(), line.title);
+    for (const Line& line : lines) EXPECT_EQ(line.event.titleText(), line.title);
 }
 
 class MatchDetailTest : public MatchCentreScreenTest {
 protected:
-    std::shared_ptr<MatchDetailViewController> openDetail(MockReply reply, int64_t matchId = 0)
-    {
+    std::shared_ptr<MatchDetailViewController> openDetail(MockReply reply, int64_t matchId = 0) {
         backend().on("GET", "/match/{id}", std::move(reply));
         auto screen = std::make_shared<MatchDetailViewController>();
         screen->matchId = matchId;
@@ -77,11 +78,9 @@ protected:
     }
 };
 
-TEST_F(MatchDetailTest, TheHeaderAndTheTimelineShowTheMatchInWords)
-{
+TEST_F(MatchDetailTest, TheHeaderAndTheTimelineShowTheMatchInWords) {
     openDetail(MockReply::envelope(detail(json::array({event(5, "击杀", "狼队", "上路单杀"),
-                                                        event(9, "", "", "下路一塔"),
-                                                        event(16, "小龙", "狼队", "")}),
+                                                       event(9, "", "", "下路一塔"), event(16, "小龙", "狼队", "")}),
                                           -1, "finished")));
     EXPECT_EQ(lastPath("/match/{id}"), "/match/0") << "an unset match is 0";
     EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
@@ -93,11 +92,11 @@ TEST_F(MatchDetailTest, TheHeaderAndTheTimelineShowTheMatchInWords)
                                  {"5' [击杀] 狼队", "上路单杀"}, {"9' [] ", "下路一塔"}, {"16' [小龙] 狼队", ""}}));
 }
 
-TEST_F(MatchDetailTest, AFailureSaysWhyInThePagesPlaceAndARetryReadsTheMatchAgain)
-{
+TEST_F(MatchDetailTest, AFailureSaysWhyInThePagesPlaceAndARetryReadsTheMatchAgain) {
     json unreadable = detail(json::array({event(1, "a", "b", "c")}));
     unreadable["events"][0].erase("minute");
-    backend().on("GET", "/match/{id}", std::vector<MockReply>{MockReply::envelope(unreadable), MockReply::envelope(detail(json::array()))});
+    backend().on("GET", "/match/{id}",
+                 std::vector<MockReply>{MockReply::envelope(unreadable), MockReply::envelope(detail(json::array()))});
     auto screen = std::make_shared<MatchDetailViewController>();
     screen->matchId = 102;
     open(screen, "/match/{id}");
@@ -114,11 +113,11 @@ TEST_F(MatchDetailTest, AFailureSaysWhyInThePagesPlaceAndARetryReadsTheMatchAgai
 }
 
 // Ten events do not fit in the timeline's 300 points: it scrolls to the last of them.
-TEST_F(MatchDetailTest, TheTimelineScrollsToItsLastEvent)
-{
+TEST_F(MatchDetailTest, TheTimelineScrollsToItsLastEvent) {
     json events = json::array();
     for (int minute = 1; minute <= 10; ++minute)
-        events.push_back(event(minute * 3, "团战", minute % 2 ? "狼队" : "虎队", "第" + std::to_string(minute) + "波团战"));
+        events.push_back(
+            event(minute * 3, "团战", minute % 2 ? "狼队" : "虎队", "第" + std::to_string(minute) + "波团战"));
     openDetail(MockReply::envelope(detail(events)), 102);
     ASSERT_EQ(table().numberOfRows(0), 10);
     harness->expectLegibleLayout("match-detail");

@@ -16,15 +16,14 @@ namespace {
 using nlohmann::json;
 using testsupport::MockReply;
 
-json teamRank(int64_t rank, const std::string& name, int64_t wins, int64_t losses, int64_t points)
-{
-    return {{"rank", rank}, {"team_id", 7}, {"team_name", name}, {"wins", wins}, {"losses", losses}, {"points", points}};
+json teamRank(int64_t rank, const std::string& name, int64_t wins, int64_t losses, int64_t points) {
+    return {{"rank", rank}, {"team_id", 7},     {"team_name", name},
+            {"wins", wins}, {"losses", losses}, {"points", points}};
 }
 
 class MatchRankTest : public MatchCentreScreenTest {
 protected:
-    void openRank(MockReply reply, int64_t matchId = 0)
-    {
+    void openRank(MockReply reply, int64_t matchId = 0) {
         backend().on("GET", "/match/{id}/rank", std::move(reply));
         auto screen = std::make_shared<MatchRankViewController>();
         screen->matchId = matchId;
@@ -32,8 +31,7 @@ protected:
     }
 };
 
-TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash)
-{
+TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash) {
     openRank(MockReply::envelope(json::array({
         teamRank(2, "雷霆战队", 3, 2, 9),
         teamRank(1, "星辰电竞", 5, 0, 15),
@@ -58,8 +56,7 @@ TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash)
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a tap opens nothing";
 }
 
-TEST_F(MatchRankTest, AFailureSaysWhyInTheListsPlace)
-{
+TEST_F(MatchRankTest, AFailureSaysWhyInTheListsPlace) {
     json withoutPoints = teamRank(1, "a", 1, 1, 1);
     withoutPoints.erase("points");
     openRank(MockReply::envelope(json::array({teamRank(1, "b", 1, 1, 1), withoutPoints})), 101);

@@ -25,19 +25,16 @@ namespace {
 class MatchSampleRoutesTest : public testsupport::SampleBackendTest {
 protected:
     template <class T>
-    std::optional<T> get(const std::string& path, ValueReader<T> read)
-    {
+    std::optional<T> get(const std::string& path, ValueReader<T> read) {
         return value<T>([&](auto done) { NetworkService::request<T>(path, "GET", std::nullopt, read, done); });
     }
     // Whether the stream address is one the screens play, served by this back end.
-    bool playable(const std::string& address)
-    {
+    bool playable(const std::string& address) {
         return webURL(address) && address.starts_with(backend().origin()) && address.ends_with(".m3u8");
     }
 };
 
-TEST_F(MatchSampleRoutesTest, TheScheduleHasEveryRoundAndItsLiveMatchPlays)
-{
+TEST_F(MatchSampleRoutesTest, TheScheduleHasEveryRoundAndItsLiveMatchPlays) {
     struct Case {
         const char* round;
         std::size_t atLeast;
@@ -51,8 +48,7 @@ TEST_F(MatchSampleRoutesTest, TheScheduleHasEveryRoundAndItsLiveMatchPlays)
         EXPECT_GE(matches->size(), c.atLeast) << c.round;
         for (const auto& match : *matches) {
             EXPECT_EQ(match.round, c.round);
-            if (match.isLive())
-                live = match.id;
+            if (match.isLive()) live = match.id;
         }
     }
     auto empty = get<std::vector<TournamentSchedule::Match>>("/tournaments/1/matches?round=group",
@@ -61,8 +57,8 @@ TEST_F(MatchSampleRoutesTest, TheScheduleHasEveryRoundAndItsLiveMatchPlays)
     EXPECT_TRUE(empty->empty()) << "a tournament still signing up has no schedule";
 
     ASSERT_TRUE(live);
-    auto watched = get<WatchMatch::MatchDetail>("/tournaments/matches/" + std::to_string(*live),
-                                                WatchMatch::readMatchDetail);
+    auto watched =
+        get<WatchMatch::MatchDetail>("/tournaments/matches/" + std::to_string(*live), WatchMatch::readMatchDetail);
     ASSERT_TRUE(watched);
     EXPECT_TRUE(playable(watched->streamUrl)) << watched->streamUrl;
     auto finished = get<WatchMatch::MatchDetail>("/tournaments/matches/1", WatchMatch::readMatchDetail);
@@ -70,8 +66,7 @@ TEST_F(MatchSampleRoutesTest, TheScheduleHasEveryRoundAndItsLiveMatchPlays)
     EXPECT_TRUE(finished->streamUrl.empty()) << "only a live match streams";
 }
 
-TEST_F(MatchSampleRoutesTest, TheMatchCentrePathsReadAsTheirScreensRecords)
-{
+TEST_F(MatchSampleRoutesTest, TheMatchCentrePathsReadAsTheirScreensRecords) {
     signInAsSample();
     std::optional<int64_t> live;
     std::optional<int64_t> other;
@@ -84,10 +79,8 @@ TEST_F(MatchSampleRoutesTest, TheMatchCentrePathsReadAsTheirScreensRecords)
             if (std::string(filter) != "all") {
                 EXPECT_EQ(match.status, filter);
             }
-            if (match.isLive())
-                live = match.id;
-            else if (match.status == "finished")
-                other = match.id;
+            if (match.isLive()) live = match.id;
+            else if (match.status == "finished") other = match.id;
         }
     }
     ASSERT_TRUE(live && other);
@@ -105,21 +98,20 @@ TEST_F(MatchSampleRoutesTest, TheMatchCentrePathsReadAsTheirScreensRecords)
     EXPECT_TRUE(playable(spectate->streamUrl)) << spectate->streamUrl;
     EXPECT_FALSE(spectate->events.empty());
     auto board = get<std::vector<MatchWatch::LiveMatch>>("/match/" + std::to_string(*live) + "/live",
-                                                          listOf(MatchWatch::readLiveMatch));
+                                                         listOf(MatchWatch::readLiveMatch));
     ASSERT_TRUE(board);
     ASSERT_EQ(board->size(), 1u);
     EXPECT_GT(board->front().viewerCount, 0);
     auto quiet = get<std::vector<MatchWatch::LiveMatch>>("/match/" + std::to_string(*other) + "/live",
-                                                          listOf(MatchWatch::readLiveMatch));
+                                                         listOf(MatchWatch::readLiveMatch));
     ASSERT_TRUE(quiet);
     EXPECT_TRUE(quiet->empty()) << "a match not on air has no live entry";
 }
 
 // Every standing opens a team page that exists.
-TEST_F(MatchSampleRoutesTest, StandingsNameTeamsWhosePagesOpen)
-{
-    auto standings = get<std::vector<TournamentRank::TeamRankItem>>("/tournament/2/rank",
-                                                                    listOf(TournamentRank::readTeamRankItem));
+TEST_F(MatchSampleRoutesTest, StandingsNameTeamsWhosePagesOpen) {
+    auto standings =
+        get<std::vector<TournamentRank::TeamRankItem>>("/tournament/2/rank", listOf(TournamentRank::readTeamRankItem));
     ASSERT_TRUE(standings);
     ASSERT_GE(standings->size(), 4u);
     EXPECT_EQ(standings->front().rank, 1);

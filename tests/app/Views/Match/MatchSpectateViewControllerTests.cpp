@@ -20,31 +20,24 @@ namespace {
 using nlohmann::json;
 using testsupport::MockReply;
 
-json spectate(const std::string& streamUrl, json events, const std::string& status = "第三局进行中")
-{
-    return {{"id", 101}, {"team_a_score", 1}, {"team_b_score", -1}, {"status", status},
-            {"stream_url", streamUrl}, {"events", std::move(events)}};
+json spectate(const std::string& streamUrl, json events, const std::string& status = "第三局进行中") {
+    return {{"id", 101},        {"team_a_score", 1},       {"team_b_score", -1},
+            {"status", status}, {"stream_url", streamUrl}, {"events", std::move(events)}};
 }
 
-json line(int64_t minute, const std::string& text)
-{
-    return {{"minute", minute}, {"text", text}};
-}
+json line(int64_t minute, const std::string& text) { return {{"minute", minute}, {"text", text}}; }
 
 class MatchSpectateTest : public MatchCentreScreenTest {
 protected:
-    void openSpectate(MockReply reply, int64_t matchId = 0)
-    {
+    void openSpectate(MockReply reply, int64_t matchId = 0) {
         backend().on("GET", "/match/{id}/spectate", std::move(reply));
         screen = std::make_shared<MatchSpectateViewController>();
         screen->matchId = matchId;
         open(screen, "/match/{id}/spectate");
     }
-    std::shared_ptr<media::Player> player() const
-    {
+    std::shared_ptr<media::Player> player() const {
         for (const auto& child : screen->children())
-            if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get()))
-                return found->player();
+            if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get())) return found->player();
         return nullptr;
     }
     std::string stream() { return backend().origin() + "/hls/smptebars/live.m3u8"; }
@@ -52,12 +45,12 @@ protected:
     std::shared_ptr<MatchSpectateViewController> screen;
 };
 
-TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilLeft)
-{
+TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilLeft) {
     testsupport::writeTestMovie(home.path(), "match.m3u8", media::AssetWriter::FileType::HLS);
     const std::string movie = testsupport::serveFolder(backend(), home.path()) + "match.m3u8";
-    openSpectate(MockReply::envelope(spectate(
-        movie, json::array({line(24, "星辰战队 偷下主宰"), line(3, "夜行者战队 拿下一血"), line(3, ""), line(-1, "开赛前")}))));
+    openSpectate(
+        MockReply::envelope(spectate(movie, json::array({line(24, "星辰战队 偷下主宰"), line(3, "夜行者战队 拿下一血"),
+                                                         line(3, ""), line(-1, "开赛前")}))));
     EXPECT_EQ(lastPath("/match/{id}/spectate"), "/match/0/spectate") << "an unset match is 0";
     EXPECT_EQ(screen->title(), "观战");
     EXPECT_TRUE(labelShowing("1 : -")) << "a score not known yet";
@@ -77,8 +70,7 @@ TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilL
     EXPECT_EQ(player()->rate(), 0) << "no sound goes on behind another screen";
 }
 
-TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureSaysWhy)
-{
+TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureSaysWhy) {
     struct Case {
         const char* url;
     };
@@ -101,7 +93,8 @@ TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureSays
     EXPECT_EQ(lastPath("/match/{id}/spectate"), "/match/101/spectate");
     EXPECT_FALSE(harness->findByText("1 : -"));
     EXPECT_EQ(table().numberOfRows(0), 0);
-    EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); })) << "where the events go";
+    EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }))
+        << "where the events go";
     EXPECT_FALSE(player());
     EXPECT_TRUE(harness->toastTexts().empty());
 }

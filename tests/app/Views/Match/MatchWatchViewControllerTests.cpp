@@ -21,19 +21,15 @@ using testsupport::MockReply;
 const json absent = json::value_t::discarded;
 
 json liveEntry(const json& scoreA, const json& scoreB, const std::string& status = "第三局进行中",
-               int64_t viewers = 12860)
-{
-    json entry = {{"id", 101},       {"team_a", "夜行者战队"},   {"team_b", "星辰战队"},
+               int64_t viewers = 12860) {
+    json entry = {{"id", 101},        {"team_a", "夜行者战队"},  {"team_b", "星辰战队"},
                   {"status", status}, {"viewer_count", viewers}, {"stream_url", "http://127.0.0.1:1/x.m3u8"}};
-    if (!scoreA.is_discarded())
-        entry["score_a"] = scoreA;
-    if (!scoreB.is_discarded())
-        entry["score_b"] = scoreB;
+    if (!scoreA.is_discarded()) entry["score_a"] = scoreA;
+    if (!scoreB.is_discarded()) entry["score_b"] = scoreB;
     return entry;
 }
 
-TEST(LiveMatchTest, TheScoreShowsWhenEitherIsKnownAndRequiredKeysFailTheEntry)
-{
+TEST(LiveMatchTest, TheScoreShowsWhenEitherIsKnownAndRequiredKeysFailTheEntry) {
     struct Case {
         const char* name;
         json entry;
@@ -68,29 +64,26 @@ TEST(LiveMatchTest, TheScoreShowsWhenEitherIsKnownAndRequiredKeysFailTheEntry)
 
 class MatchWatchTest : public MatchCentreScreenTest {
 protected:
-    void openBoard(std::vector<MockReply> replies, int64_t matchId = 0)
-    {
+    void openBoard(std::vector<MockReply> replies, int64_t matchId = 0) {
         backend().on("GET", "/match/{id}/live", std::move(replies));
         screen = std::make_shared<MatchWatchViewController>();
         screen->matchId = matchId;
         open(screen, "/match/{id}/live");
     }
-    void tapButton(const std::string& title)
-    {
-        ASSERT_TRUE(harness->tap(harness->find<ui::Button>([&](const ui::Button& b) { return b.currentTitle() == title; })));
+    void tapButton(const std::string& title) {
+        ASSERT_TRUE(
+            harness->tap(harness->find<ui::Button>([&](const ui::Button& b) { return b.currentTitle() == title; })));
         harness->advance(0.1);
     }
     // The panel's texts: the badge, the viewer count and the match text.
-    bool panelShows(const std::string& viewers, const std::string& info) const
-    {
+    bool panelShows(const std::string& viewers, const std::string& info) const {
         return labelShowing("● LIVE") && labelShowing(viewers) && labelShowing(info);
     }
 
     std::shared_ptr<MatchWatchViewController> screen;
 };
 
-TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
-{
+TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt) {
     json withoutViewers = liveEntry(1, 1);
     withoutViewers.erase("viewer_count");
     openBoard({MockReply::envelope(json::array()),
@@ -126,8 +119,7 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
     }
 }
 
-TEST_F(MatchWatchTest, AnOlderReplyArrivingLastIsDroppedAndTheToastEndsWithTheData)
-{
+TEST_F(MatchWatchTest, AnOlderReplyArrivingLastIsDroppedAndTheToastEndsWithTheData) {
     auto older = std::make_shared<testsupport::MockGate>();
     openBoard({MockReply::envelope(json::array({liveEntry(1, 0)})),
                MockReply::envelope(json::array({liveEntry(2, 0, "旧比分")})).heldUntil(older),
@@ -150,8 +142,7 @@ TEST_F(MatchWatchTest, AnOlderReplyArrivingLastIsDroppedAndTheToastEndsWithTheDa
     EXPECT_EQ(backend().requests("GET", "/match/{id}/live").size(), 3u);
 }
 
-TEST_F(MatchWatchTest, LikeAnswersLocallyAndShareOffersTheFixedSentence)
-{
+TEST_F(MatchWatchTest, LikeAnswersLocallyAndShareOffersTheFixedSentence) {
     openBoard({MockReply::envelope(json::array({liveEntry(1, 0)}))}, 101);
     EXPECT_EQ(lastPath("/match/{id}/live"), "/match/101/live");
     tapButton("点赞");

@@ -20,14 +20,17 @@ using nlohmann::json;
 using testsupport::MockReply;
 
 json myMatch(int64_t id, const std::string& teamA, const std::string& status,
-             const std::string& startTime = "2026-12-14 19:00")
-{
-    return {{"id", id},         {"tournament_name", "周末挑战赛"}, {"team_a_name", teamA}, {"team_b_name", "虎队"},
-            {"score", "1:0"},   {"status", status},               {"start_time", startTime}};
+             const std::string& startTime = "2026-12-14 19:00") {
+    return {{"id", id},
+            {"tournament_name", "周末挑战赛"},
+            {"team_a_name", teamA},
+            {"team_b_name", "虎队"},
+            {"score", "1:0"},
+            {"status", status},
+            {"start_time", startTime}};
 }
 
-TEST(MyMatchTest, ReadsCamelOrSnakeKeysAndWritesItsRow)
-{
+TEST(MyMatchTest, ReadsCamelOrSnakeKeysAndWritesItsRow) {
     json camel = {{"id", 5},          {"tournamentName", "T"}, {"teamAName", "A"},
                   {"teamBName", "B"}, {"status", ""},          {"startTime", ""}};
     json nullScore = myMatch(1, "狼队", "live");
@@ -48,8 +51,7 @@ TEST(MyMatchTest, ReadsCamelOrSnakeKeysAndWritesItsRow)
         {"no start time", withoutTime, false},
         {"the id as text", idAsText, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(readReply(c.reply, MyMatches::readMyMatch).has_value(), c.reads) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(readReply(c.reply, MyMatches::readMyMatch).has_value(), c.reads) << c.name;
 
     auto read = readReply(camel, MyMatches::readMyMatch);
     ASSERT_TRUE(read);
@@ -60,22 +62,18 @@ TEST(MyMatchTest, ReadsCamelOrSnakeKeysAndWritesItsRow)
 class MyMatchesTest : public MatchCentreScreenTest {
 protected:
     void openScreen() { open(std::make_shared<MyMatchesViewController>(), "/match/my"); }
-    std::string lastTarget()
-    {
+    std::string lastTarget() {
         const auto sent = backend().requests("GET", "/match/my");
         return sent.empty() ? "" : sent.back().target;
     }
-    std::vector<std::string> titles()
-    {
+    std::vector<std::string> titles() {
         std::vector<std::string> shown;
-        for (const auto& row : rows(table()))
-            shown.push_back(row.at(0));
+        for (const auto& row : rows(table())) shown.push_back(row.at(0));
         return shown;
     }
 };
 
-TEST_F(MyMatchesTest, AllFirstThenEachStateAsksForItsWord)
-{
+TEST_F(MyMatchesTest, AllFirstThenEachStateAsksForItsWord) {
     backend().on("GET", "/match/my", [](const testsupport::RecordedRequest& request) {
         return MockReply::envelope(json::array({myMatch(1, request.queryValue("filter").value_or("?"), "finished")}));
     });
@@ -99,8 +97,7 @@ TEST_F(MyMatchesTest, AllFirstThenEachStateAsksForItsWord)
     }
 }
 
-TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating)
-{
+TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating) {
     backend().on("GET", "/match/my",
                  MockReply::envelope(json::array({myMatch(11, "夜行者", "live"), myMatch(12, "狼队", "finished"),
                                                   myMatch(13, "雷霆", "Live", ""), myMatch(14, "星辰", "", "")})));
@@ -126,8 +123,7 @@ TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating
         EXPECT_EQ(rowTexts(table(), row), c.texts);
         auto cell = table().cellForRowAt({0, row});
         ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->detailTextLabel()->textColor(),
-                  c.red ? MatchCentre::redText() : ui::Color::secondaryLabel());
+        EXPECT_EQ(cell->detailTextLabel()->textColor(), c.red ? MatchCentre::redText() : ui::Color::secondaryLabel());
 
         ASSERT_TRUE(harness->tap(c.texts[0]));
         harness->advance(0.6);
@@ -143,8 +139,7 @@ TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating
         }
         harness->waitUntil([&] {
             for (const auto& request : backend().requests())
-                if (request.path == c.path)
-                    return true;
+                if (request.path == c.path) return true;
             return false;
         });
         navigation->popViewController(false);
@@ -152,16 +147,13 @@ TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating
     }
 }
 
-TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped)
-{
+TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped) {
     auto left = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/match/my", [left](const testsupport::RecordedRequest& request) {
         const std::string filter = request.queryValue("filter").value_or("?");
-        if (filter == "finished")
-            return MockReply::envelope(json::array({myMatch(1, "x", "finished"), {{"id", 2}}}));
+        if (filter == "finished") return MockReply::envelope(json::array({myMatch(1, "x", "finished"), {{"id", 2}}}));
         MockReply reply = MockReply::envelope(json::array({myMatch(1, filter, "live")}));
-        if (filter == "live")
-            reply.heldUntil(left);
+        if (filter == "live") reply.heldUntil(left);
         return reply;
     });
     openScreen();

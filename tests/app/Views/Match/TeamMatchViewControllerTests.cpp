@@ -21,21 +21,23 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json recruiting(int64_t id, const std::string& name, const std::string& game, double winRate)
-{
-    return {{"id", id}, {"name", name}, {"gameName", game}, {"memberCount", 5}, {"winRate", winRate},
-            {"status", "recruiting"}, {"needPosition", "打野"}};
+json recruiting(int64_t id, const std::string& name, const std::string& game, double winRate) {
+    return {{"id", id},           {"name", name},           {"gameName", game},      {"memberCount", 5},
+            {"winRate", winRate}, {"status", "recruiting"}, {"needPosition", "打野"}};
 }
 
-Decoded<TeamMatch::MatchTeam> read(const json& value)
-{
+Decoded<TeamMatch::MatchTeam> read(const json& value) {
     return decodeJson<TeamMatch::MatchTeam>(value.dump(), TeamMatch::readMatchTeam, DecodeOptions::api());
 }
 
-TEST(MatchTeamTest, ReadsCamelOrSnakeKeysAndWritesItsLine)
-{
-    auto snake = read({{"id", 3}, {"name", "风之旅团"}, {"game_name", "DOTA2"}, {"member_count", 4}, {"win_rate", 0.657},
-                       {"status", "full"}, {"need_position", nullptr}});
+TEST(MatchTeamTest, ReadsCamelOrSnakeKeysAndWritesItsLine) {
+    auto snake = read({{"id", 3},
+                       {"name", "风之旅团"},
+                       {"game_name", "DOTA2"},
+                       {"member_count", 4},
+                       {"win_rate", 0.657},
+                       {"status", "full"},
+                       {"need_position", nullptr}});
     ASSERT_TRUE(snake);
     EXPECT_EQ(snake->gameName, "DOTA2");
     EXPECT_EQ(snake->memberCount, 4);
@@ -68,18 +70,15 @@ TEST(MatchTeamTest, ReadsCamelOrSnakeKeysAndWritesItsLine)
         team.memberCount = 5;
         team.winRate = c.winRate;
         team.needPosition = c.position;
-        if (c.line)
-            EXPECT_EQ(team.detailText(), c.line) << c.winRate;
-        else
-            EXPECT_FALSE(team.detailText().empty()) << "a huge rate is written, not a failure";
+        if (c.line) EXPECT_EQ(team.detailText(), c.line) << c.winRate;
+        else EXPECT_FALSE(team.detailText().empty()) << "a huge rate is written, not a failure";
     }
 }
 
 // The screen pushed on a tab's stack, as whoever constructs it would.
 class TeamMatchTest : public testsupport::FeedScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<TeamMatchViewController>(), false);
         harness->advance(0.1);
@@ -87,8 +86,7 @@ protected:
     }
     ui::TableView& table() const { return *harness->find<ui::TableView>(); }
     // Taps segment `index` of the segmented control, where its title is drawn.
-    void tapSegment(int index)
-    {
+    void tapSegment(int index) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         const core::Rect segment = control->segmentRect(index);
@@ -97,22 +95,18 @@ protected:
         harness->advance(0.1);
     }
 
-    std::vector<std::string> names()
-    {
+    std::vector<std::string> names() {
         std::vector<std::string> shown;
-        for (int row = 0; row < table().numberOfRows(0); ++row)
-            shown.push_back(rowTexts(table(), row).at(0));
+        for (int row = 0; row < table().numberOfRows(0); ++row) shown.push_back(rowTexts(table(), row).at(0));
         return shown;
     }
-    std::string lastGame()
-    {
+    std::string lastGame() {
         const auto sent = backend().requests("GET", "/team/match");
         return sent.empty() ? "" : sent.back().queryValue("game").value_or("");
     }
 };
 
-TEST_F(TeamMatchTest, EachGameSendsItsWordAndReplacesTheList)
-{
+TEST_F(TeamMatchTest, EachGameSendsItsWordAndReplacesTheList) {
     backend().on("GET", "/team/match", [](const testsupport::RecordedRequest& request) {
         const std::string game = request.queryValue("game").value_or("?");
         return MockReply::envelope(json::array({recruiting(1, game + "战队", "英雄联盟", 0.65)}));
@@ -125,7 +119,8 @@ TEST_F(TeamMatchTest, EachGameSendsItsWordAndReplacesTheList)
         const char* title;
         const char* game;
     };
-    const Case cases[] = {{"王者荣耀", "honor"}, {"英雄联盟", "lol"}, {"DOTA2", "dota2"}, {"绝地求生", "pubg"}, {"全部", "all"}};
+    const Case cases[] = {
+        {"王者荣耀", "honor"}, {"英雄联盟", "lol"}, {"DOTA2", "dota2"}, {"绝地求生", "pubg"}, {"全部", "all"}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].title);
         tapSegment(static_cast<int>((i + 1) % std::size(cases)));
@@ -140,13 +135,13 @@ TEST_F(TeamMatchTest, EachGameSendsItsWordAndReplacesTheList)
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a tap opens nothing";
 }
 
-TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain)
-{
-    backend().on("GET", "/team/match", std::vector<MockReply>{
-        MockReply::json(json::array({recruiting(1, "雷霆战队", "王者荣耀", 0.7), recruiting(2, "星辰电竞", "英雄联盟", 0.55)})),
-        MockReply::json(json::array({recruiting(3, "x", "y", 0.1), {{"id", 4}, {"name", "缺游戏"}}})),
-        MockReply::envelope(nullptr, 500, "服务异常"),
-        MockReply::json(json::array())});
+TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain) {
+    backend().on("GET", "/team/match",
+                 std::vector<MockReply>{
+                     MockReply::json(json::array(
+                         {recruiting(1, "雷霆战队", "王者荣耀", 0.7), recruiting(2, "星辰电竞", "英雄联盟", 0.55)})),
+                     MockReply::json(json::array({recruiting(3, "x", "y", 0.1), {{"id", 4}, {"name", "缺游戏"}}})),
+                     MockReply::envelope(nullptr, 500, "服务异常"), MockReply::json(json::array())});
     open();
     EXPECT_EQ(names(), (std::vector<std::string>{"雷霆战队", "星辰电竞"}));
     harness->expectLegibleLayout("team-match");
@@ -167,14 +162,12 @@ TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain)
     EXPECT_FALSE(harness->findByText("雷霆战队"));
 }
 
-TEST_F(TeamMatchTest, OnlyTheLastChosenGameCounts)
-{
+TEST_F(TeamMatchTest, OnlyTheLastChosenGameCounts) {
     auto earlier = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/team/match", [earlier](const testsupport::RecordedRequest& request) {
         const std::string game = request.queryValue("game").value_or("?");
         MockReply reply = MockReply::json(json::array({recruiting(1, game + "战队", "g", 0.5)}));
-        if (game == "honor")
-            reply.heldUntil(earlier);
+        if (game == "honor") reply.heldUntil(earlier);
         return reply;
     });
     open();

@@ -17,20 +17,18 @@ using nlohmann::json;
 using testsupport::MockReply;
 
 json standing(int64_t rank, int64_t teamId, const std::string& name, int64_t played = 5, int64_t won = 3,
-              int64_t lost = 2, int64_t points = 9)
-{
+              int64_t lost = 2, int64_t points = 9) {
     return {{"rank", rank}, {"team_id", teamId}, {"team_name", name}, {"played", played},
             {"won", won},   {"lost", lost},      {"points", points}};
 }
 
-TEST(TeamRankItemTest, TheMarkFollowsTheRankSentAndEveryKeyIsRequired)
-{
+TEST(TeamRankItemTest, TheMarkFollowsTheRankSentAndEveryKeyIsRequired) {
     struct Case {
         int64_t rank;
         const char* title;
     };
     const Case cases[] = {{1, "🥇  狼队"}, {2, "🥈  狼队"}, {3, "🥉  狼队"}, {4, "4  狼队"},
-                          {10, "10  狼队"}, {0, "-  狼队"},  {-1, "-  狼队"}};
+                          {10, "10  狼队"},    {0, "-  狼队"},      {-1, "-  狼队"}};
     for (const Case& c : cases) {
         auto item = readReply(standing(c.rank, 4, "狼队"), TournamentRank::readTeamRankItem);
         ASSERT_TRUE(item);
@@ -44,15 +42,13 @@ TEST(TeamRankItemTest, TheMarkFollowsTheRankSentAndEveryKeyIsRequired)
 
 class TournamentRankTest : public MatchCentreScreenTest {
 protected:
-    void openStandings(MockReply reply, int64_t tournamentId)
-    {
+    void openStandings(MockReply reply, int64_t tournamentId) {
         backend().on("GET", "/tournament/{id}/rank", std::move(reply));
         open(std::make_shared<TournamentRankViewController>(tournamentId), "/tournament/{id}/rank");
     }
 };
 
-TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam)
-{
+TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam) {
     backend().on("GET", "/teams/{id}", MockReply::envelope(nullptr, 404, "战队不存在", 404));
     openStandings(MockReply::envelope(json::array({
                       standing(2, 1, "雷霆战队", 6, 4, 2, 12),
@@ -82,8 +78,7 @@ TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam)
     EXPECT_EQ(lastPath("/teams/{id}"), "/teams/3");
 }
 
-TEST_F(TournamentRankTest, AFailureSaysWhyInTheListsPlace)
-{
+TEST_F(TournamentRankTest, AFailureSaysWhyInTheListsPlace) {
     json withoutPoints = standing(1, 1, "雷霆战队");
     withoutPoints.erase("points");
     openStandings(MockReply::envelope(json::array({standing(2, 2, "星辰电竞"), withoutPoints})), 0);

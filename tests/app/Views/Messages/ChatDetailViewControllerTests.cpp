@@ -26,20 +26,16 @@ constexpr const char* sendPath = "/message/send";
 constexpr int64_t partner = 200;
 
 json message(int64_t id, std::optional<int64_t> sender, const std::string& content,
-             std::optional<std::string> createdAt = "2026-12-13 21:07:00")
-{
+             std::optional<std::string> createdAt = "2026-12-13 21:07:00") {
     json m = {{"id", id}, {"content", content}};
-    if (sender)
-        m["sender_id"] = *sender;
-    if (createdAt)
-        m["created_at"] = *createdAt;
+    if (sender) m["sender_id"] = *sender;
+    if (createdAt) m["created_at"] = *createdAt;
     return m;
 }
 
 class ChatDetailViewControllerTest : public MessagesScreenTest {
 protected:
-    void open(MockReply conversation, MockReply page = MockReply::envelope(json::array()))
-    {
+    void open(MockReply conversation, MockReply page = MockReply::envelope(json::array())) {
         backend().on("POST", conversationPath, std::move(conversation));
         backend().on("GET", messagesPath, std::move(page));
         show(std::make_shared<ChatDetailViewController>(partner, "阿强"));
@@ -47,16 +43,14 @@ protected:
         settle();
     }
     ui::TextField* field() const { return harness->find<ui::TextField>(); }
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         Toast::hide();
         harness->typeText(field(), text);
         harness->advance(0.5);
         harness->tap(harness->findById("chatDetail.send"));
         harness->drain();
     }
-    std::vector<std::string> shownTexts()
-    {
+    std::vector<std::string> shownTexts() {
         std::vector<std::string> texts;
         for (int row = 0; row < table()->numberOfRows(0); ++row) {
             auto found = cellTexts(*cellAt(row));
@@ -64,8 +58,7 @@ protected:
         }
         return texts;
     }
-    ui::View* bubble(int row)
-    {
+    ui::View* bubble(int row) {
         auto cell = cellAt(row);
         return harness->find([&](const ui::View& v) {
             return v.isDescendant(cell.get()) && v.accessibilityIdentifier() == "chatDetail.bubble";
@@ -75,13 +68,15 @@ protected:
 
 } // namespace
 
-TEST_F(ChatDetailViewControllerTest, TheConversationComesFirstThenItsMessagesNewestAtTheBottom)
-{
+TEST_F(ChatDetailViewControllerTest, TheConversationComesFirstThenItsMessagesNewestAtTheBottom) {
     open(MockReply::envelope({{"id", 31}}),
          MockReply::envelope(json::array({message(1, partner, "早", "2026-12-13 08:00:00"),
                                           message(2, me, "晚上打吗", "2026-12-13 21:00:00"),
                                           message(3, partner, "没有时间的", std::nullopt),
-                                          {{"id", 4}, {"sender_id", partner}, {"content", "贴图"}, {"msg_type", "sticker"},
+                                          {{"id", 4},
+                                           {"sender_id", partner},
+                                           {"content", "贴图"},
+                                           {"msg_type", "sticker"},
                                            {"created_at", "2026-12-13 12:00:00"}}})));
     EXPECT_EQ(navigation->topViewController()->title(), "阿强");
     EXPECT_EQ(backend().requests("POST", conversationPath).at(0).json(), (json{{"partner_id", partner}}));
@@ -100,19 +95,17 @@ TEST_F(ChatDetailViewControllerTest, TheConversationComesFirstThenItsMessagesNew
         SCOPED_TRACE(c.row);
         ui::View* shown = bubble(c.row);
         ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->backgroundColor(), std::optional<ui::Color>(c.own ? AppColors::primaryDark() : AppColors::surface()));
+        EXPECT_EQ(shown->backgroundColor(),
+                  std::optional<ui::Color>(c.own ? AppColors::primaryDark() : AppColors::surface()));
         const core::Rect frame = ScreenHarness::frameInWindow(*shown);
         const double width = harness->window().bounds().width();
-        if (c.own)
-            EXPECT_NEAR(frame.maxX(), width - 16, 0.5);
-        else
-            EXPECT_NEAR(frame.minX(), 16, 0.5);
+        if (c.own) EXPECT_NEAR(frame.maxX(), width - 16, 0.5);
+        else EXPECT_NEAR(frame.minX(), 16, 0.5);
     }
     EXPECT_TRUE(harness->snapshot("messages/chat-detail.png"));
 }
 
-TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack)
-{
+TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack) {
     open(MockReply::envelope({{"id", 31}}), MockReply::envelope(json::array({message(1, partner, "在吗")})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the messages");
 
@@ -132,7 +125,8 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack)
     ASSERT_TRUE(backend().waitForHeldReplies(2));
     stored->open();
     ASSERT_TRUE(harness->waitUntilQuiet());
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第二条", "第一条", "在吗"})) << "the stored send stays in its place";
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第二条", "第一条", "在吗"}))
+        << "the stored send stays in its place";
     refused->open();
     waitFor([&] { return toastShows("发送失败: 对方已拒收"); }, "the refused send");
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第一条", "在吗"}));
@@ -154,8 +148,7 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack)
     EXPECT_TRUE(backend().requests("POST", sendPath).empty());
 }
 
-TEST_F(ChatDetailViewControllerTest, WithoutAConversationNothingIsSentAndTheNextSendAsksAgain)
-{
+TEST_F(ChatDetailViewControllerTest, WithoutAConversationNothingIsSentAndTheNextSendAsksAgain) {
     open(MockReply::envelope(nullptr, 1001, "服务器开小差了"));
     EXPECT_TRUE(backend().requests("GET", messagesPath).empty()) << "no conversation, no messages to ask for";
     EXPECT_EQ(table()->numberOfRows(0), 0);
@@ -176,21 +169,22 @@ TEST_F(ChatDetailViewControllerTest, WithoutAConversationNothingIsSentAndTheNext
         EXPECT_EQ(request.json().value("conversation_id", int64_t{0}), 32);
 }
 
-TEST_F(ChatDetailViewControllerTest, TheEllipsisOpensThePartnersPageOrTheReportForm)
-{
+TEST_F(ChatDetailViewControllerTest, TheEllipsisOpensThePartnersPageOrTheReportForm) {
     open(MockReply::envelope({{"id", 31}}));
     struct Case {
         const char* entry;
         std::function<bool(ui::ViewController*)> opened;
     };
     const Case cases[] = {
-        {"查看个人资料", [](ui::ViewController* top) { return dynamic_cast<OtherUserProfileViewController*>(top) != nullptr; }},
+        {"查看个人资料",
+         [](ui::ViewController* top) { return dynamic_cast<OtherUserProfileViewController*>(top) != nullptr; }},
         {"举报", [](ui::ViewController* top) { return top && top->title() == "举报用户"; }},
         {"取消", [](ui::ViewController* top) { return dynamic_cast<ChatDetailViewController*>(top) != nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        ASSERT_TRUE(harness->tap(harness->find([](const ui::View& v) { return ScreenHarness::symbolName(v) == "ellipsis"; })));
+        ASSERT_TRUE(
+            harness->tap(harness->find([](const ui::View& v) { return ScreenHarness::symbolName(v) == "ellipsis"; })));
         harness->advance(0.5);
         ui::AlertController* sheet = harness->alert();
         ASSERT_TRUE(sheet);
@@ -200,15 +194,15 @@ TEST_F(ChatDetailViewControllerTest, TheEllipsisOpensThePartnersPageOrTheReportF
         ASSERT_TRUE(harness->chooseAlertAction(c.entry));
         harness->advance(0.5);
         EXPECT_TRUE(c.opened(navigation->topViewController()));
-        if (navigation->viewControllers().size() > 1 && !dynamic_cast<ChatDetailViewController*>(navigation->topViewController())) {
+        if (navigation->viewControllers().size() > 1 &&
+            !dynamic_cast<ChatDetailViewController*>(navigation->topViewController())) {
             navigation->popViewController(false);
             harness->advance(0.5);
         }
     }
 }
 
-TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessageStaysAboveIt)
-{
+TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessageStaysAboveIt) {
     json page = json::array();
     for (int i = 0; i < 30; ++i)
         page.push_back(message(i + 1, i % 2 ? me : partner, "第" + std::to_string(i + 1) + "条",
@@ -244,8 +238,7 @@ TEST_F(ChatDetailViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessa
     EXPECT_NEAR(ScreenHarness::frameInWindow(*bubble(0)).maxY(), resting.minY() - 4, 0.5);
 }
 
-TEST(ChatDetailMessages, TemporaryIdsNeverMeetServerIdsAndKindsReadAsText)
-{
+TEST(ChatDetailMessages, TemporaryIdsNeverMeetServerIdsAndKindsReadAsText) {
     const int64_t first = ChatDetail::nextTemporaryId();
     const int64_t second = ChatDetail::nextTemporaryId();
     EXPECT_LT(first, 0);
@@ -255,9 +248,10 @@ TEST(ChatDetailMessages, TemporaryIdsNeverMeetServerIdsAndKindsReadAsText)
         std::optional<std::string> msgType;
         ChatDetail::ChatMessageType type;
     };
-    for (const Case& c : {Case{std::nullopt, ChatDetail::ChatMessageType::text}, Case{"image", ChatDetail::ChatMessageType::image},
-                          Case{"voice", ChatDetail::ChatMessageType::voice}, Case{"Voice", ChatDetail::ChatMessageType::text},
-                          Case{"sticker", ChatDetail::ChatMessageType::text}}) {
+    for (const Case& c :
+         {Case{std::nullopt, ChatDetail::ChatMessageType::text}, Case{"image", ChatDetail::ChatMessageType::image},
+          Case{"voice", ChatDetail::ChatMessageType::voice}, Case{"Voice", ChatDetail::ChatMessageType::text},
+          Case{"sticker", ChatDetail::ChatMessageType::text}}) {
         MessageItem item;
         item.id = 7;
         item.msgType = c.msgType;

@@ -19,18 +19,15 @@ using namespace messagestest;
 constexpr const char* chatMessagesPath = "/message/messages";
 constexpr const char* chatSendPath = "/message/send";
 
-json chatMessage(int64_t id, std::optional<int64_t> sender, const std::string& content)
-{
+json chatMessage(int64_t id, std::optional<int64_t> sender, const std::string& content) {
     json m = {{"id", id}, {"content", content}, {"created_at", "2026-12-13 21:07:00"}};
-    if (sender)
-        m["sender_id"] = *sender;
+    if (sender) m["sender_id"] = *sender;
     return m;
 }
 
 class ChatViewControllerTest : public MessagesScreenTest {
 protected:
-    void open(MockReply page, int64_t conversationId = 5)
-    {
+    void open(MockReply page, int64_t conversationId = 5) {
         backend().on("GET", chatMessagesPath, std::move(page));
         show(std::make_shared<ChatViewController>(conversationId, "阿强"));
         waitForRequests("GET", chatMessagesPath, 1);
@@ -39,18 +36,15 @@ protected:
     ui::TextField* field() const { return harness->find<ui::TextField>(); }
     ui::View* inputBar() const { return field()->superview()->superview(); }
     // The bubble of `row`: the first subview of its cell's content.
-    ui::View* bubble(int row)
-    {
+    ui::View* bubble(int row) {
         auto cell = cellAt(row);
         return cell ? cell->contentView().subviews().front().get() : nullptr;
     }
-    std::string bubbleText(int row)
-    {
+    std::string bubbleText(int row) {
         auto texts = cellTexts(*cellAt(row));
         return texts.empty() ? "<none>" : texts.front();
     }
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         harness->typeText(field(), text);
         harness->advance(0.5);
         harness->tap(harness->findById("chat.send"));
@@ -59,12 +53,11 @@ protected:
 
 } // namespace
 
-TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesOnTheRight)
-{
+TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesOnTheRight) {
     json noTime = chatMessage(4, 200, "没有时间");
     noTime.erase("created_at");
-    open(MockReply::envelope(json::array({chatMessage(1, 200, "最早"), chatMessage(2, me, "我的"), chatMessage(3, std::nullopt, "无人"),
-                                          noTime})));
+    open(MockReply::envelope(json::array(
+        {chatMessage(1, 200, "最早"), chatMessage(2, me, "我的"), chatMessage(3, std::nullopt, "无人"), noTime})));
     EXPECT_EQ(navigation->topViewController()->title(), "阿强");
     EXPECT_EQ(backend().requests("GET", chatMessagesPath).at(0).queryValue("page_size"), "50");
     ASSERT_EQ(table()->numberOfRows(0), 4);
@@ -111,10 +104,10 @@ TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesO
     EXPECT_TRUE(harness->snapshot("messages/chat.png"));
 }
 
-TEST_F(ChatViewControllerTest, WithoutASignedInUserOnlySenderZeroIsOwn)
-{
+TEST_F(ChatViewControllerTest, WithoutASignedInUserOnlySenderZeroIsOwn) {
     CacheService::shared().clearUser();
-    open(MockReply::envelope(json::array({chatMessage(1, 0, "零"), chatMessage(2, me, "一百"), chatMessage(3, std::nullopt, "无")})),
+    open(MockReply::envelope(
+             json::array({chatMessage(1, 0, "零"), chatMessage(2, me, "一百"), chatMessage(3, std::nullopt, "无")})),
          0);
     EXPECT_EQ(backend().requests("GET", chatMessagesPath).at(0).queryValue("conversation_id"), "0");
     const bool own[] = {false, false, true}; // rows newest first
@@ -125,8 +118,7 @@ TEST_F(ChatViewControllerTest, WithoutASignedInUserOnlySenderZeroIsOwn)
     }
 }
 
-TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage)
-{
+TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage) {
     json page = json::array();
     for (int i = 0; i < 40; ++i)
         page.push_back(chatMessage(i + 1, i % 3 == 0 ? me : 200, "消息" + std::to_string(i + 1)));
@@ -136,7 +128,9 @@ TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage)
         ui::View* drawn = bubble(row);
         if (!drawn) {
             auto v = table()->indexPathsForVisibleRows();
-            ADD_FAILURE() << "offset " << table()->contentOffset().y << " size " << table()->contentSize().height << " rect " << table()->rectForRow({0, row}).minY() << " visible " << (v.empty() ? -1 : v.front().row) << ".." << (v.empty() ? -1 : v.back().row);
+            ADD_FAILURE() << "offset " << table()->contentOffset().y << " size " << table()->contentSize().height
+                          << " rect " << table()->rectForRow({0, row}).minY() << " visible "
+                          << (v.empty() ? -1 : v.front().row) << ".." << (v.empty() ? -1 : v.back().row);
             continue;
         }
         const bool own = (40 - 1 - row) % 3 == 0;
@@ -146,8 +140,7 @@ TEST_F(ChatViewControllerTest, AReusedCellKeepsOnlyTheSideOfItsNewMessage)
     }
 }
 
-TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheTextBack)
-{
+TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheTextBack) {
     open(MockReply::envelope(json::array({chatMessage(1, 200, "你好")})));
     auto sent = std::make_shared<testsupport::MockGate>();
     backend().on("POST", chatSendPath, MockReply::envelope(chatMessage(9, me, "  ")).heldUntil(sent));
@@ -178,8 +171,7 @@ TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheT
         auto refused = std::make_shared<testsupport::MockGate>();
         backend().on("POST", chatSendPath, MockReply::envelope(nullptr, 1001, "对方已拒收").heldUntil(refused));
         send("晚上打吗");
-        if (!c.typedMeanwhile.empty())
-            field()->setText(c.typedMeanwhile);
+        if (!c.typedMeanwhile.empty()) field()->setText(c.typedMeanwhile);
         refused->open();
         waitFor([&] { return toastShows("对方已拒收"); }, "the failure");
         EXPECT_EQ(field()->text(), c.fieldAfter);
@@ -194,19 +186,16 @@ TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheT
     EXPECT_TRUE(backend().requests().empty()) << "an empty field sends nothing";
 }
 
-TEST_F(ChatViewControllerTest, AFailedLoadSaysSoAndLeavesAnEmptyList)
-{
+TEST_F(ChatViewControllerTest, AFailedLoadSaysSoAndLeavesAnEmptyList) {
     open(MockReply::envelope(nullptr, 1001, "会话不存在"));
     EXPECT_TRUE(toastShows("会话不存在"));
     EXPECT_EQ(table()->numberOfRows(0), 0);
 }
 
-TEST_F(ChatViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessagesStayAboveIt)
-{
+TEST_F(ChatViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessagesStayAboveIt) {
     // More messages than the screen holds: the list is scrolled to its newest end.
     json page = json::array();
-    for (int i = 0; i < 30; ++i)
-        page.push_back(chatMessage(i + 1, 200, "消息" + std::to_string(i + 1)));
+    for (int i = 0; i < 30; ++i) page.push_back(chatMessage(i + 1, 200, "消息" + std::to_string(i + 1)));
     open(MockReply::envelope(page));
     ASSERT_EQ(bubbleText(0), "消息30");
     const core::Rect restingBar = ScreenHarness::frameInWindow(*inputBar());
@@ -235,8 +224,7 @@ TEST_F(ChatViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessagesSta
     EXPECT_EQ(table()->contentInset(), core::EdgeInsets{});
 }
 
-TEST_F(ChatViewControllerTest, DraggingDownBringsOlderMessagesIntoView)
-{
+TEST_F(ChatViewControllerTest, DraggingDownBringsOlderMessagesIntoView) {
     json page = json::array();
     for (int i = 0; i < 60; ++i)
         page.push_back(chatMessage(i + 1, i % 2 ? me : 200, "第" + std::to_string(i + 1) + "条"));

@@ -27,8 +27,7 @@ class MessagesScreenTest : public posttest::PostScreenTest {
 protected:
     static constexpr int64_t me = 100;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         UserItem user;
         user.id = me;
@@ -40,27 +39,22 @@ protected:
     bool overlayShows() const { return harness->find<LoadingView>() != nullptr; }
 
     // Every text shown inside `cell`, in tree order.
-    std::vector<std::string> cellTexts(const ui::View& cell) const
-    {
+    std::vector<std::string> cellTexts(const ui::View& cell) const {
         std::vector<std::string> texts;
         for (ui::View* view : harness->findAll([&](const ui::View& v) { return v.isDescendant(&cell); }))
-            if (auto text = ScreenHarness::text(*view))
-                texts.push_back(*text);
+            if (auto text = ScreenHarness::text(*view)) texts.push_back(*text);
         return texts;
     }
     // The cell of `row`, scrolled into sight.
-    std::shared_ptr<ui::TableViewCell> cellAt(int row)
-    {
+    std::shared_ptr<ui::TableViewCell> cellAt(int row) {
         ui::TableView* list = table();
-        if (!list)
-            return nullptr;
+        if (!list) return nullptr;
         list->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         return list->cellForRowAt({0, row});
     }
     // Taps segment `index` of the first segmented control where a finger would.
-    void tapSegment(int index)
-    {
+    void tapSegment(int index) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         const core::Rect rect = control->segmentRect(index);

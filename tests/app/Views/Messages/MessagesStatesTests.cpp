@@ -20,20 +20,17 @@ constexpr const char* stateConversationsPath = "/message/conversations";
 // The Messages tab and a chat in the states users meet.
 class MessagesStatesTest : public testsupport::StateScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StateScreenTest::SetUp();
         signIn(Account::signedIn);
     }
-    void openTab()
-    {
+    void openTab() {
         showInTab(std::make_shared<MessagesViewController>(), 3);
         settle();
     }
 };
 
-TEST_F(MessagesStatesTest, NoConversationsYet)
-{
+TEST_F(MessagesStatesTest, NoConversationsYet) {
     backend().on("GET", stateConversationsPath, MockReply::envelope(json::array()));
     openTab();
     EXPECT_TRUE(harness->toastTexts().empty());
@@ -41,18 +38,17 @@ TEST_F(MessagesStatesTest, NoConversationsYet)
     EXPECT_TRUE(harness->snapshot("messages/state-empty.png"));
 }
 
-TEST_F(MessagesStatesTest, TheTabOffline)
-{
+TEST_F(MessagesStatesTest, TheTabOffline) {
     goOffline();
     openTab();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
-    EXPECT_TRUE(harness->waitUntil([&] { return harness->shows("重试"); })) << "and the list's place says so, with a retry";
+    EXPECT_TRUE(harness->waitUntil([&] { return harness->shows("重试"); }))
+        << "and the list's place says so, with a retry";
     EXPECT_FALSE(harness->shows("暂无消息"));
     EXPECT_TRUE(harness->snapshot("messages/state-offline.png"));
 }
 
-TEST_F(MessagesStatesTest, TheSessionExpired)
-{
+TEST_F(MessagesStatesTest, TheSessionExpired) {
     expireSession();
     backend().on("GET", stateConversationsPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openTab();
@@ -65,27 +61,27 @@ TEST_F(MessagesStatesTest, TheSessionExpired)
     EXPECT_TRUE(harness->snapshot("messages/state-session-expired.png"));
 }
 
-TEST_F(MessagesStatesTest, ALongNameAndALargeUnreadCount)
-{
-    backend().on("GET", stateConversationsPath,
-                 MockReply::envelope(json::array({{{"id", 1},
-                                                   {"partner_name", longName},
-                                                   {"unread_count", longFigure},
-                                                   {"last_message",
-                                                    {{"id", 10},
-                                                     {"content", std::string(longName) + "：今晚八点老地方见，不见不散"},
-                                                     {"created_at", "2026-12-13 21:07:00"}}}}})));
+TEST_F(MessagesStatesTest, ALongNameAndALargeUnreadCount) {
+    backend().on(
+        "GET", stateConversationsPath,
+        MockReply::envelope(json::array({{{"id", 1},
+                                          {"partner_name", longName},
+                                          {"unread_count", longFigure},
+                                          {"last_message",
+                                           {{"id", 10},
+                                            {"content", std::string(longName) + "：今晚八点老地方见，不见不散"},
+                                            {"created_at", "2026-12-13 21:07:00"}}}}})));
     openTab();
     EXPECT_TRUE(harness->findByText("99+")) << "a count past 99";
     EXPECT_TRUE(harness->findByText("21:07")) << "the time keeps its room beside a long name";
     EXPECT_TRUE(harness->snapshot("messages/state-long-texts.png"));
 }
 
-TEST_F(MessagesStatesTest, AChatMessageThatFailedToSend)
-{
-    backend().on("GET", "/message/messages",
-                 MockReply::envelope(json::array({{{"id", 1}, {"sender_id", 200}, {"content", "今晚开黑吗？"},
-                                                   {"created_at", "2026-12-13 21:07:00"}}})));
+TEST_F(MessagesStatesTest, AChatMessageThatFailedToSend) {
+    backend().on(
+        "GET", "/message/messages",
+        MockReply::envelope(json::array(
+            {{{"id", 1}, {"sender_id", 200}, {"content", "今晚开黑吗？"}, {"created_at", "2026-12-13 21:07:00"}}})));
     backend().on("POST", "/message/send", MockReply::envelope(nullptr, 1001, "对方已拒收"));
     showInTab(std::make_shared<ChatViewController>(5, "星辰大海"), 3);
     settle();

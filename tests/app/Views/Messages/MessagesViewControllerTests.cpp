@@ -21,30 +21,31 @@ using namespace messagestest;
 constexpr const char* conversationsPath = "/message/conversations";
 constexpr const char* notificationsPath = "/notification/list";
 
-json conversation(int64_t id, const std::string& name)
-{
-    return {{"id", id}, {"partner_name", name}, {"unread_count", 0},
+json conversation(int64_t id, const std::string& name) {
+    return {{"id", id},
+            {"partner_name", name},
+            {"unread_count", 0},
             {"last_message", {{"id", id * 10}, {"content", name + "的消息"}, {"created_at", "2026-12-13 21:07:00"}}}};
 }
 
-json notification(int64_t id, bool read)
-{
-    return {{"id", id}, {"type", "like"}, {"title", "通知" + std::to_string(id)}, {"content", "内容" + std::to_string(id)},
+json notification(int64_t id, bool read) {
+    return {{"id", id},
+            {"type", "like"},
+            {"title", "通知" + std::to_string(id)},
+            {"content", "内容" + std::to_string(id)},
             {"is_read", read ? 1 : 0}};
 }
 
 class MessagesViewControllerTest : public MessagesScreenTest {
 protected:
-    void open(MockReply conversations)
-    {
+    void open(MockReply conversations) {
         backend().on("GET", conversationsPath, std::move(conversations));
         show(std::make_shared<MessagesViewController>());
         waitForRequests("GET", conversationsPath, 1);
         waitFor([&] { return !overlayShows(); }, "the first load");
     }
     // The first text of every row: the name or the title.
-    std::vector<std::string> rowTitles()
-    {
+    std::vector<std::string> rowTitles() {
         std::vector<std::string> titles;
         for (int row = 0; table() && row < table()->numberOfRows(0); ++row) {
             auto texts = cellTexts(*cellAt(row));
@@ -56,8 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadBadge)
-{
+TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadBadge) {
     struct Case {
         const char* name;
         json fields;
@@ -76,17 +76,17 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
         {"past 99 shown as 99+", {{"unread_count", 250}}, {"阿强", "阿强的消息", time, "99+"}, true},
         {"below zero", {{"unread_count", -3}}, {"阿强", "阿强的消息", time}, false},
         {"no partner name", {{"partner_name", nullptr}}, {"用户", "阿强的消息", time}, false},
-        {"no message text", {{"last_message", {{"id", 1}, {"created_at", "2026-12-13 21:07:00"}}}}, {"阿强", "", time},
+        {"no message text",
+         {{"last_message", {{"id", 1}, {"created_at", "2026-12-13 21:07:00"}}}},
+         {"阿强", "", time},
          false},
     };
     json list = json::array();
     for (const Case& c : cases) {
         json row = conversation(static_cast<int64_t>(list.size() + 1), "阿强");
         for (const auto& [key, value] : c.fields.items())
-            if (value.is_null())
-                row.erase(key);
-            else
-                row[key] = value;
+            if (value.is_null()) row.erase(key);
+            else row[key] = value;
         list.push_back(row);
     }
     open(MockReply::envelope(list));
@@ -100,15 +100,15 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
         // An empty preview label is still there; compare what a user reads.
         EXPECT_EQ(texts, cases[row].texts);
         auto* badge = harness->find([&](const ui::View& v) {
-            return v.isDescendant(cell.get()) && v.backgroundColor() == std::optional<ui::Color>(AppColors::dangerDark());
+            return v.isDescendant(cell.get()) &&
+                   v.backgroundColor() == std::optional<ui::Color>(AppColors::dangerDark());
         });
         EXPECT_EQ(badge != nullptr, cases[row].badgeShows);
     }
     EXPECT_TRUE(harness->snapshot("messages/conversations.png"));
 }
 
-TEST_F(MessagesViewControllerTest, AConversationWithoutMessageShowsTheCurrentTime)
-{
+TEST_F(MessagesViewControllerTest, AConversationWithoutMessageShowsTheCurrentTime) {
     open(MockReply::envelope(json::array({{{"id", 4}}})));
     core::DateFormatter formatter;
     formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
@@ -121,12 +121,12 @@ TEST_F(MessagesViewControllerTest, AConversationWithoutMessageShowsTheCurrentTim
     EXPECT_TRUE(texts[2] == before || texts[2] == after) << texts[2];
 }
 
-TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
-{
+TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther) {
     open(MockReply::envelope(json::array({conversation(1, "阿强"), conversation(2, "小白")})));
     auto notificationsGate = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", notificationsPath,
-                 MockReply::envelope(json::array({notification(1, false), notification(2, true)})).heldUntil(notificationsGate));
+    backend().on(
+        "GET", notificationsPath,
+        MockReply::envelope(json::array({notification(1, false), notification(2, true)})).heldUntil(notificationsGate));
 
     tapSegment(1);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
@@ -140,8 +140,8 @@ TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
     auto dotShows = [&](int row) {
         auto cell = cellAt(row);
         return harness->find([&](const ui::View& v) {
-                   return v.isDescendant(cell.get()) && v.accessibilityIdentifier() == "messages.unreadDot";
-               }) != nullptr;
+            return v.isDescendant(cell.get()) && v.accessibilityIdentifier() == "messages.unreadDot";
+        }) != nullptr;
     };
     EXPECT_TRUE(dotShows(0));
     EXPECT_FALSE(dotShows(1));
@@ -169,7 +169,8 @@ TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
 
     // The conversation reply brought no notifications: the read mark still shows nowhere.
     auto readGate = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", notificationsPath, MockReply::envelope(json::array({notification(1, true)})).heldUntil(readGate));
+    backend().on("GET", notificationsPath,
+                 MockReply::envelope(json::array({notification(1, true)})).heldUntil(readGate));
     tapSegment(1);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_TRUE(dotShows(0));
@@ -177,8 +178,7 @@ TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther)
     waitFor([&] { return !dotShows(0); }, "the server's read flag");
 }
 
-TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
-{
+TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay) {
     struct Case {
         const char* name;
         MockReply conversations;
@@ -235,11 +235,11 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay)
     }
 }
 
-TEST_F(MessagesViewControllerTest, PullingRefreshesAndTheConversationSpinnerStopsAtOnce)
-{
+TEST_F(MessagesViewControllerTest, PullingRefreshesAndTheConversationSpinnerStopsAtOnce) {
     open(MockReply::envelope(json::array({conversation(1, "阿强")})));
     auto refreshed = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", conversationsPath, MockReply::envelope(json::array({conversation(2, "小白")})).heldUntil(refreshed));
+    backend().on("GET", conversationsPath,
+                 MockReply::envelope(json::array({conversation(2, "小白")})).heldUntil(refreshed));
     harness->pullToRefresh(*table());
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_FALSE(table()->refreshControl()->isRefreshing());
@@ -264,8 +264,7 @@ TEST_F(MessagesViewControllerTest, PullingRefreshesAndTheConversationSpinnerStop
     EXPECT_FALSE(overlayShows());
 }
 
-TEST_F(MessagesViewControllerTest, TapsOpenTheChatAndTheFriendRequests)
-{
+TEST_F(MessagesViewControllerTest, TapsOpenTheChatAndTheFriendRequests) {
     json unnamed = conversation(8, "x");
     unnamed.erase("partner_name");
     open(MockReply::envelope(json::array({conversation(5, "阿强"), unnamed})));
@@ -294,9 +293,8 @@ TEST_F(MessagesViewControllerTest, TapsOpenTheChatAndTheFriendRequests)
     auto item = navigation->topViewController()->navigationItem().rightBarButtonItem();
     ASSERT_TRUE(item);
     EXPECT_EQ(item->image()->symbolName(), "person.crop.circle.badge.plus");
-    ASSERT_TRUE(harness->tap(harness->find([](const ui::View& v) {
-        return ScreenHarness::symbolName(v) == "person.crop.circle.badge.plus";
-    })));
+    ASSERT_TRUE(harness->tap(harness->find(
+        [](const ui::View& v) { return ScreenHarness::symbolName(v) == "person.crop.circle.badge.plus"; })));
     harness->advance(0.5);
     EXPECT_TRUE(dynamic_cast<FriendRequestsViewController*>(navigation->topViewController()));
 }

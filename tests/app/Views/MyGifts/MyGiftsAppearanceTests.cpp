@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class MyGiftsAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(MyGiftsAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(MyGiftsAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeMyGifts());
     snapshot("mygifts/light-my-gifts.png");

@@ -27,20 +27,17 @@ constexpr const char* stateLongName = "王者荣耀周年庆限定至尊礼包�
 // The claimed gift codes in the states users meet.
 class MyGiftsStatesTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
 };
 
-TEST_F(MyGiftsStatesTest, NoCodesYet)
-{
+TEST_F(MyGiftsStatesTest, NoCodesYet) {
     backend().on("GET", "/gift/my", MockReply::envelope(json::array()));
     show(std::make_shared<MyGiftsViewController>());
     waitForRequests("GET", "/gift/my", 1);
@@ -48,8 +45,7 @@ TEST_F(MyGiftsStatesTest, NoCodesYet)
     EXPECT_TRUE(snapshotState(*harness, "my-gifts/empty", true));
 }
 
-TEST_F(MyGiftsStatesTest, Offline)
-{
+TEST_F(MyGiftsStatesTest, Offline) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     show(std::make_shared<MyGiftsViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] {
@@ -62,8 +58,7 @@ TEST_F(MyGiftsStatesTest, Offline)
     EXPECT_TRUE(snapshotState(*harness, "my-gifts/offline", true));
 }
 
-TEST_F(MyGiftsStatesTest, ALongNameAndCode)
-{
+TEST_F(MyGiftsStatesTest, ALongNameAndCode) {
     json gift = {{"id", 1},
                  {"gift_name", stateLongName},
                  {"code", "QV8K2M77XPQV8K2M77XPQV8K2M77XP"},

@@ -23,55 +23,51 @@ using testsupport::ScreenHarness;
 
 constexpr const char* myGiftsPath = "/gift/my";
 
-json giftCode(int64_t id, const char* name, const char* code, int status)
-{
-    return {{"id", id},          {"gift_name", name},     {"code", code},
-            {"status", status},  {"game_name", "王者荣耀"}, {"description", "新手专享"},
+json giftCode(int64_t id, const char* name, const char* code, int status) {
+    return {{"id", id},
+            {"gift_name", name},
+            {"code", code},
+            {"status", status},
+            {"game_name", "王者荣耀"},
+            {"description", "新手专享"},
             {"received_at", "2026-01-02 10:00:00"}};
 }
 
 class MyGiftsTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", myGiftsPath, std::move(reply));
         show(std::make_shared<MyGiftsViewController>());
         waitForRequests("GET", myGiftsPath, 1);
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
-    int rows() const
-    {
+    int rows() const {
         auto* list = dynamic_cast<ui::TableView*>(
             harness->find([](const ui::View& v) { return dynamic_cast<const ui::TableView*>(&v) != nullptr; }));
         return list ? list->numberOfRows(0) : 0;
     }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    bool showsEmptyState() const
-    {
+    bool showsEmptyState() const {
         auto* empty = harness->find<EmptyStateView>();
         return empty && ScreenHarness::isVisible(*empty) && harness->findByText("暂无礼包") &&
                harness->findByText("快去领取礼包吧") && !harness->find<ui::TableView>();
     }
 };
 
-TEST_F(MyGiftsTest, SegmentsFilterByStateWithTheirBadgesAndCodes)
-{
+TEST_F(MyGiftsTest, SegmentsFilterByStateWithTheirBadgesAndCodes) {
     json withExpiry = giftCode(1, "新手礼包", "QV8K2M77XP", 0);
     withExpiry["expire_at"] = "2026-03-05 12:00:00";
     json usedWithExpiry = giftCode(2, "周末礼包", "USED0001", 1);
@@ -94,8 +90,7 @@ TEST_F(MyGiftsTest, SegmentsFilterByStateWithTheirBadgesAndCodes)
         SCOPED_TRACE(c.segment);
         switchTo(c.segment);
         ASSERT_EQ(rows(), static_cast<int>(c.names.size()));
-        for (const char* name : c.names)
-            EXPECT_TRUE(harness->findByText(name)) << name;
+        for (const char* name : c.names) EXPECT_TRUE(harness->findByText(name)) << name;
         EXPECT_EQ(harness->findAllByText(c.badge).size(), c.names.size());
         EXPECT_EQ(harness->findAllByText("复制").size(), c.codeShown ? c.names.size() : 0u);
         EXPECT_EQ(harness->findAllContainingText("码: ").size(), c.codeShown ? c.names.size() : 0u);
@@ -113,8 +108,7 @@ TEST_F(MyGiftsTest, SegmentsFilterByStateWithTheirBadgesAndCodes)
     EXPECT_EQ(backend().requests("GET", myGiftsPath).size(), 1u) << "segments send nothing";
 }
 
-TEST_F(MyGiftsTest, CopyPutsTheCodeAloneOnThePasteboard)
-{
+TEST_F(MyGiftsTest, CopyPutsTheCodeAloneOnThePasteboard) {
     open(MockReply::envelope(json::array({giftCode(1, "新手礼包", "QV8K2M77XP", 0)})));
     ui::Pasteboard::general().setString("something else");
     ASSERT_TRUE(harness->tap("复制"));
@@ -123,8 +117,7 @@ TEST_F(MyGiftsTest, CopyPutsTheCodeAloneOnThePasteboard)
     ui::Pasteboard::general().clear();
 }
 
-TEST_F(MyGiftsTest, NoCodesShowTheEmptyStateEverywhereAndAFailedReloadTheError)
-{
+TEST_F(MyGiftsTest, NoCodesShowTheEmptyStateEverywhereAndAFailedReloadTheError) {
     open(MockReply::envelope(json::array()));
     for (int segment : {0, 1, 2}) {
         switchTo(segment);

@@ -33,8 +33,7 @@ constexpr const char* collectPath = "/content/posts/{id}/collect";
 
 class GameNewsDetailTest : public PostScreenTest {
 protected:
-    std::shared_ptr<GameNewsDetailViewController> open(MockReply detail, bool inNavigation = true)
-    {
+    std::shared_ptr<GameNewsDetailViewController> open(MockReply detail, bool inNavigation = true) {
         backend().clearRequests();
         backend().on("GET", detailPath, std::move(detail));
         auto screen = std::make_shared<GameNewsDetailViewController>(31);
@@ -47,39 +46,32 @@ protected:
         waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
         return screen;
     }
-    ui::Button* barButton(const std::string& symbol) const
-    {
-        auto all = harness->findAll<ui::Button>(
-            [&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
+    ui::Button* barButton(const std::string& symbol) const {
+        auto all =
+            harness->findAll<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
         // The bottom bar's buttons lie below the navigation bar's.
         return all.empty() ? nullptr : all.back();
     }
-    ui::Button* likeButton() const
-    {
-        if (auto* button = barButton("heart"))
-            return button;
+    ui::Button* likeButton() const {
+        if (auto* button = barButton("heart")) return button;
         return barButton("heart.fill");
     }
-    std::vector<std::string> shared()
-    {
+    std::vector<std::string> shared() {
         std::vector<std::string> items;
         if (auto* sheet = harness->presented<ui::ActivityViewController>()) {
-            for (const auto& item : sheet->activityItems())
-                items.push_back(std::get<std::string>(item));
+            for (const auto& item : sheet->activityItems()) items.push_back(std::get<std::string>(item));
             sheet->dismiss(false);
             harness->advance(1);
         }
         return items;
     }
-    void tapAndWait(ui::View* button, const char* path, std::size_t count)
-    {
+    void tapAndWait(ui::View* button, const char* path, std::size_t count) {
         ASSERT_TRUE(harness->tap(button));
         waitForRequests("POST", path, count);
     }
 };
 
-TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing)
-{
+TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing) {
     struct Case {
         const char* name;
         json post;
@@ -88,25 +80,30 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing)
     };
     const Case cases[] = {
         {"complete",
-         {{"id", 31}, {"title", "新赛季前瞻"}, {"content", "版本改动一览"}, {"author_name", "编辑部小王"},
-          {"game_name", "王者荣耀"}, {"like_count", 5}, {"comment_count", 2}, {"share_count", 7},
+         {{"id", 31},
+          {"title", "新赛季前瞻"},
+          {"content", "版本改动一览"},
+          {"author_name", "编辑部小王"},
+          {"game_name", "王者荣耀"},
+          {"like_count", 5},
+          {"comment_count", 2},
+          {"share_count", 7},
           {"created_at", "2026-03-01 08:05:00"}},
          {"新赛季前瞻", "版本改动一览", "编辑部小王", "2026-03-01 08:05", "5 点赞", "2 评论", "7 分享"},
          true},
-        {"nothing but the id", {{"id", 31}},
-         {"游戏资讯", "暂无内容", "编辑", "0 点赞", "0 评论", "0 分享"}, false},
-        {"empty texts", {{"id", 31}, {"title", ""}, {"content", ""}, {"author_name", ""}, {"game_name", ""}},
-         {"游戏资讯", "暂无内容", "编辑"}, false},
+        {"nothing but the id", {{"id", 31}}, {"游戏资讯", "暂无内容", "编辑", "0 点赞", "0 评论", "0 分享"}, false},
+        {"empty texts",
+         {{"id", 31}, {"title", ""}, {"content", ""}, {"author_name", ""}, {"game_name", ""}},
+         {"游戏资讯", "暂无内容", "编辑"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(MockReply::envelope(c.post));
-        for (const std::string& text : c.shown)
-            EXPECT_TRUE(harness->findByText(text)) << text;
+        for (const std::string& text : c.shown) EXPECT_TRUE(harness->findByText(text)) << text;
         EXPECT_EQ(harness->findByText("  王者荣耀  ") != nullptr, c.tagShown);
         auto* headline = harness->findByText(c.shown.front());
-        auto* header = harness->find<ui::ImageView>(
-            [](const ui::ImageView& v) { return v.frame().height() == 220; });
+        auto* header = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().height() == 220; });
         ASSERT_TRUE(headline && header);
         EXPECT_EQ(ScreenHarness::frameInWindow(*headline).minY() - ScreenHarness::frameInWindow(*header).maxY(), 46)
             << "the tag's row stays, shown or not";
@@ -119,21 +116,17 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing)
     EXPECT_TRUE(harness->snapshot("news/article-without-texts.png"));
 }
 
-TEST_F(GameNewsDetailTest, ALoadThatFailsKeepsTheEmptyArticle)
-{
+TEST_F(GameNewsDetailTest, ALoadThatFailsKeepsTheEmptyArticle) {
     open(MockReply::envelope(nullptr, 404, "帖子不存在"));
     EXPECT_TRUE(toastShows("帖子不存在"));
-    for (const char* text : {"0 点赞", "0 评论", "0 分享"})
-        EXPECT_TRUE(harness->findByText(text)) << text;
+    for (const char* text : {"0 点赞", "0 评论", "0 分享"}) EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_FALSE(harness->findByText("编辑"));
     EXPECT_FALSE(harness->findByText("暂无内容"));
-    EXPECT_TRUE(harness->find<ui::ImageView>([](const ui::ImageView& v) {
-        return ScreenHarness::symbolName(v) == "doc.richtext";
-    }));
+    EXPECT_TRUE(harness->find<ui::ImageView>(
+        [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "doc.richtext"; }));
 }
 
-TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero)
-{
+TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero) {
     struct Step {
         json reply;
         const char* symbol;
@@ -152,8 +145,7 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero)
         SCOPED_TRACE(c.name);
         open(MockReply::envelope({{"id", 31}, {"like_count", c.startCount}}));
         std::vector<MockReply> replies;
-        for (const Step& s : c.steps)
-            replies.push_back(MockReply::envelope(s.reply));
+        for (const Step& s : c.steps) replies.push_back(MockReply::envelope(s.reply));
         backend().on("POST", likePath, replies);
         std::size_t sent = 0;
         for (const Step& s : c.steps) {
@@ -184,12 +176,12 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero)
     EXPECT_TRUE(harness->findByText("2 点赞")) << "a failure changes nothing";
 }
 
-TEST_F(GameNewsDetailTest, TheBookmarkTogglesWithItsReplies)
-{
+TEST_F(GameNewsDetailTest, TheBookmarkTogglesWithItsReplies) {
     open(MockReply::envelope({{"id", 31}, {"title", "标题"}}));
-    backend().on("POST", collectPath, std::vector<MockReply>{MockReply::envelope(json::object()),
-                                                             MockReply::envelope({{"collected", false}}),
-                                                             MockReply::envelope(nullptr, 500, "x")});
+    backend().on("POST", collectPath,
+                 std::vector<MockReply>{MockReply::envelope(json::object()),
+                                        MockReply::envelope({{"collected", false}}),
+                                        MockReply::envelope(nullptr, 500, "x")});
     auto* screen = navigation->topViewController();
     auto bookmarkItem = [&] { return screen->navigationItem().rightBarButtonItems().at(1); };
     EXPECT_EQ(screen->navigationItem().rightBarButtonItems().at(0)->image()->symbolName(), "square.and.arrow.up")
@@ -218,8 +210,7 @@ TEST_F(GameNewsDetailTest, TheBookmarkTogglesWithItsReplies)
     EXPECT_EQ(backend().requests("POST", collectPath).at(0).path, "/content/posts/31/collect");
 }
 
-TEST_F(GameNewsDetailTest, SharingSharesTheHeadline)
-{
+TEST_F(GameNewsDetailTest, SharingSharesTheHeadline) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -238,12 +229,10 @@ TEST_F(GameNewsDetailTest, SharingSharesTheHeadline)
         backend().on("GET", detailPath, c.reply);
         show(std::make_shared<GameNewsDetailViewController>(31));
         const bool loaded = std::string(c.name) != "before the post has come";
-        if (loaded)
-            waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
+        if (loaded) waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
         // Both share controls give the same sheet.
-        for (ui::Button* share : harness->findAll<ui::Button>([](const ui::Button& b) {
-                 return ScreenHarness::symbolName(b) == "square.and.arrow.up";
-             })) {
+        for (ui::Button* share : harness->findAll<ui::Button>(
+                 [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "square.and.arrow.up"; })) {
             share->sendActions(ui::ControlEvent::TouchUpInside);
             harness->advance(1);
             EXPECT_EQ(shared(), (std::vector<std::string>{c.shared}));
@@ -254,8 +243,7 @@ TEST_F(GameNewsDetailTest, SharingSharesTheHeadline)
     ASSERT_TRUE(harness->waitUntilQuiet());
 }
 
-TEST_F(GameNewsDetailTest, TheCommentButtonOpensTheCommentList)
-{
+TEST_F(GameNewsDetailTest, TheCommentButtonOpensTheCommentList) {
     backend().on("GET", "/content/comments/{id}/comments", MockReply::envelope(json::array()));
     open(MockReply::envelope({{"id", 31}}));
     ASSERT_TRUE(harness->tap(barButton("bubble.left")));
@@ -273,8 +261,7 @@ TEST_F(GameNewsDetailTest, TheCommentButtonOpensTheCommentList)
     EXPECT_TRUE(dynamic_cast<GameNewsDetailViewController*>(harness->topViewController()));
 }
 
-TEST_F(GameNewsDetailTest, PicturesComeFromWebAddressesOnly)
-{
+TEST_F(GameNewsDetailTest, PicturesComeFromWebAddressesOnly) {
     const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
     backend().onRoot("GET", "/pictures/cover.png",
                      MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
@@ -300,12 +287,10 @@ TEST_F(GameNewsDetailTest, PicturesComeFromWebAddressesOnly)
         open(MockReply::envelope({{"id", 31}, {"cover_image", link}, {"author_avatar", link}}));
         settle();
         EXPECT_EQ(backend().requests().size(), 1u) << "only the post itself";
-        EXPECT_TRUE(harness->find<ui::ImageView>([](const ui::ImageView& v) {
-            return ScreenHarness::symbolName(v) == "doc.richtext";
-        }));
-        EXPECT_TRUE(harness->find<ui::ImageView>([](const ui::ImageView& v) {
-            return ScreenHarness::symbolName(v) == "person.fill";
-        }));
+        EXPECT_TRUE(harness->find<ui::ImageView>(
+            [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "doc.richtext"; }));
+        EXPECT_TRUE(harness->find<ui::ImageView>(
+            [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "person.fill"; }));
     }
 }
 

@@ -11,8 +11,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class NewsAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(NewsAppearanceTest, AnArticleInTheLightAppearance)
-{
+TEST_F(NewsAppearanceTest, AnArticleInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 0);
     push(std::make_shared<GameNewsDetailViewController>(2001));
     snapshot("news/light-article.png");

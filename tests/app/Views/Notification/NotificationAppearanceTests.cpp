@@ -12,8 +12,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class NotificationAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(NotificationAppearanceTest, NotificationsAndTheirSettingsInTheLightAppearance)
-{
+TEST_F(NotificationAppearanceTest, NotificationsAndTheirSettingsInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 3);
     push(std::make_shared<NotificationsViewController>());
     snapshot("notification/light-notifications.png");

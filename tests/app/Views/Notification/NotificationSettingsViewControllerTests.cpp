@@ -28,25 +28,22 @@ const ui::IndexPath rowPaths[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}
 
 class NotificationSettingsViewControllerTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply settings)
-    {
+    void open(MockReply settings) {
         backend().on("GET", settingsPath, std::move(settings));
         show(std::make_shared<NotificationSettingsViewController>());
         waitForRequests("GET", settingsPath, 1);
         waitFor([&] { return !harness->find<LoadingView>(); }, "the settings");
     }
-    ui::Switch* switchOf(int index)
-    {
+    ui::Switch* switchOf(int index) {
         ui::TableView* table = harness->find<ui::TableView>();
         table->scrollToRow(rowPaths[index], ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = table->cellForRowAt(rowPaths[index]);
-        return dynamic_cast<ui::Switch*>(
-            harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && dynamic_cast<const ui::Switch*>(&v); }));
+        return dynamic_cast<ui::Switch*>(harness->find(
+            [&](const ui::View& v) { return v.isDescendant(cell.get()) && dynamic_cast<const ui::Switch*>(&v); }));
     }
     // "1" for a row that is on, "0" for one that is off, in row order.
-    std::string states()
-    {
+    std::string states() {
         std::string shown;
         for (int index = 0; index < static_cast<int>(rowTitles.size()); ++index) {
             ui::Switch* toggle = switchOf(index);
@@ -55,8 +52,7 @@ protected:
         return shown;
     }
     // Flips the switch of row `index` with a tap; an earlier toast is gone first.
-    void flip(int index)
-    {
+    void flip(int index) {
         Toast::hide();
         ui::Switch* toggle = switchOf(index);
         ASSERT_TRUE(toggle);
@@ -67,8 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMissingKeysAsTheyWere)
-{
+TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMissingKeysAsTheyWere) {
     open(MockReply::envelope({{"system_notification", 0},
                               {"auth_notification", 2},
                               {"reward_notification", 0},
@@ -76,11 +71,10 @@ TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMiss
                               {"like_notification", -1},
                               {"unknown_notification", 0}}));
     EXPECT_EQ(navigation->topViewController()->title(), "消息通知");
-    for (const char* header : {"系统通知", "活动通知", "社交通知"})
-        EXPECT_TRUE(harness->findByText(header)) << header;
+    for (const char* header : {"系统通知", "活动通知", "社交通知"}) EXPECT_TRUE(harness->findByText(header)) << header;
     // 系统公告 0, 账户安全 2, the three reward rows 0, 赛事直播 1, 点赞评论 -1; the rest keep on.
     EXPECT_EQ(states(), "0000101011");
-    const std::vector<std::string> icons = {"megaphone.fill", "shield.fill", "shippingbox.fill", "gift.fill",
+    const std::vector<std::string> icons = {"megaphone.fill", "shield.fill", "shippingbox.fill",  "gift.fill",
                                             "video.fill",     "bag.fill",    "person.badge.plus", "heart.fill",
                                             "envelope.fill",  "at"};
     for (int index = 0; index < static_cast<int>(icons.size()); ++index) {
@@ -91,15 +85,15 @@ TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMiss
         ASSERT_TRUE(cell);
         EXPECT_TRUE(harness->find([&](const ui::View& v) {
             return v.isDescendant(cell.get()) && ScreenHarness::symbolName(v) == icons[index];
-        })) << rowTitles[index] << " shows its icon";
+        })) << rowTitles[index]
+            << " shows its icon";
     }
     EXPECT_FALSE(core::UserDefaults::standard().boolValue(NotificationSettingsViewController::localKey(0, 0)))
         << "a load writes no device copy";
     EXPECT_TRUE(harness->snapshot("notification/settings.png"));
 }
 
-TEST_F(NotificationSettingsViewControllerTest, AFailedLoadTakesTheDeviceCopyWhereThereIsOne)
-{
+TEST_F(NotificationSettingsViewControllerTest, AFailedLoadTakesTheDeviceCopyWhereThereIsOne) {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     defaults.setBool(NotificationSettingsViewController::localKey(0, 2), false);
     defaults.setBool(NotificationSettingsViewController::localKey(2, 3), false);
@@ -109,15 +103,15 @@ TEST_F(NotificationSettingsViewControllerTest, AFailedLoadTakesTheDeviceCopyWher
     EXPECT_FALSE(toastShows("服务器开小差了")) << "a failed load says nothing";
 }
 
-TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndSharedKeysMoveTogether)
-{
+TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndSharedKeysMoveTogether) {
     open(MockReply::envelope({{"like_notification", 1}}));
     backend().on("PUT", settingsPath, MockReply::envelope(nullptr));
 
     flip(7);
     waitFor([&] { return toastShows("设置已保存"); }, "the save");
-    const json keys = {"system_notification", "auth_notification", "reward_notification", "live_notification",
-                       "follow_notification", "like_notification", "private_message_notification", "mention_notification"};
+    const json keys = {
+        "system_notification", "auth_notification", "reward_notification",          "live_notification",
+        "follow_notification", "like_notification", "private_message_notification", "mention_notification"};
     json saved = lastSaved();
     EXPECT_EQ(saved.size(), keys.size());
     for (const auto& key : keys)
@@ -136,8 +130,7 @@ TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndS
         << "a good save leaves the device copy alone";
 }
 
-TEST_F(NotificationSettingsViewControllerTest, AFailedSaveIsShownAndTheSwitchesShowWhatTheBackEndHolds)
-{
+TEST_F(NotificationSettingsViewControllerTest, AFailedSaveIsShownAndTheSwitchesShowWhatTheBackEndHolds) {
     open(MockReply::envelope({{"follow_notification", 0}}));
     const auto stored = [] {
         const core::UserDefaults& defaults = core::UserDefaults::standard();
@@ -148,9 +141,10 @@ TEST_F(NotificationSettingsViewControllerTest, AFailedSaveIsShownAndTheSwitchesS
         }
         return values;
     };
-    backend().on("PUT", settingsPath, std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "服务器开小差了"),
-                                                             MockReply::envelope(nullptr),
-                                                             MockReply::envelope(nullptr, 1001, "服务器开小差了")});
+    backend().on("PUT", settingsPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "服务器开小差了"),
+                                        MockReply::envelope(nullptr),
+                                        MockReply::envelope(nullptr, 1001, "服务器开小差了")});
     struct Step {
         int row;
         const char* toast;
@@ -173,12 +167,12 @@ TEST_F(NotificationSettingsViewControllerTest, AFailedSaveIsShownAndTheSwitchesS
     EXPECT_EQ(stored(), "1011110111") << "the device copy is what the back end holds";
 }
 
-TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStateGoesAfterIt)
-{
+TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStateGoesAfterIt) {
     open(MockReply::envelope(json::object()));
     auto firstSave = std::make_shared<testsupport::MockGate>();
-    backend().on("PUT", settingsPath,
-                 std::vector<MockReply>{MockReply::envelope(nullptr).heldUntil(firstSave), MockReply::envelope(nullptr)});
+    backend().on(
+        "PUT", settingsPath,
+        std::vector<MockReply>{MockReply::envelope(nullptr).heldUntil(firstSave), MockReply::envelope(nullptr)});
     flip(0);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     flip(1);
@@ -201,8 +195,7 @@ TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStat
     EXPECT_EQ(states(), "0111110111");
 }
 
-TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt)
-{
+TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt) {
     open(MockReply::envelope({{"system_notification", 0}, {"reward_notification", 0}, {"mention_notification", 0}}));
     // The reply waits until the first toast has been seen.
     auto save = std::make_shared<testsupport::MockGate>();
@@ -214,8 +207,7 @@ TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt)
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     json saved = lastSaved();
     EXPECT_EQ(saved.size(), 8u);
-    for (const auto& [key, value] : saved.items())
-        EXPECT_EQ(value, 1) << key;
+    for (const auto& [key, value] : saved.items()) EXPECT_EQ(value, 1) << key;
     save->open();
     waitFor([&] { return toastShows("设置已保存"); }, "the save");
 }

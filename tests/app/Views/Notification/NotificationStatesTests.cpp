@@ -23,9 +23,8 @@ using testsupport::snapshotState;
 constexpr const char* stateListPath = "/notification/list";
 constexpr const char* stateSettingsPath = "/notification/settings";
 
-json stateNotification(int64_t id, const std::string& title, const std::string& content, bool read)
-{
-    return {{"id", id},         {"type", "system"},   {"title", title},
+json stateNotification(int64_t id, const std::string& title, const std::string& content, bool read) {
+    return {{"id", id},           {"type", "system"},        {"title", title},
             {"content", content}, {"is_read", read ? 1 : 0}, {"created_at", "2026-12-13 21:07:00"}};
 }
 
@@ -33,18 +32,15 @@ json stateNotification(int64_t id, const std::string& title, const std::string& 
 // users meet.
 class NotificationStatesTest : public testsupport::StateScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StateScreenTest::SetUp();
         signIn(Account::signedIn);
     }
-    void openList()
-    {
+    void openList() {
         showInTab(std::make_shared<NotificationsViewController>(), 3);
         settle();
     }
-    int rows() const
-    {
+    int rows() const {
         auto* table = harness->find<ui::TableView>();
         return table ? table->numberOfRows(0) : -1;
     }
@@ -52,8 +48,7 @@ protected:
     void toastSettles() { harness->advance(0.3); }
 };
 
-TEST_F(NotificationStatesTest, NoNotificationsYet)
-{
+TEST_F(NotificationStatesTest, NoNotificationsYet) {
     backend().on("GET", stateListPath, MockReply::envelope(json::array()));
     openList();
     EXPECT_TRUE(harness->toastTexts().empty());
@@ -62,8 +57,7 @@ TEST_F(NotificationStatesTest, NoNotificationsYet)
     EXPECT_TRUE(snapshotState(*harness, "notification/list-empty", true));
 }
 
-TEST_F(NotificationStatesTest, TheListOfflineSaysWhyAndComesBackOnRetry)
-{
+TEST_F(NotificationStatesTest, TheListOfflineSaysWhyAndComesBackOnRetry) {
     goOffline();
     openList();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
@@ -75,15 +69,15 @@ TEST_F(NotificationStatesTest, TheListOfflineSaysWhyAndComesBackOnRetry)
 
     // Back online, the retry brings the list in the placeholder's place.
     NetworkService::setBaseURLOverride(backend().baseURL());
-    backend().on("GET", stateListPath, MockReply::envelope(json::array({stateNotification(1, "系统维护通知", "今晚零点维护", false)})));
+    backend().on("GET", stateListPath,
+                 MockReply::envelope(json::array({stateNotification(1, "系统维护通知", "今晚零点维护", false)})));
     ASSERT_TRUE(harness->tap("重试"));
     waitFor([&] { return rows() == 1; }, "the list");
     EXPECT_TRUE(harness->shows("系统维护通知"));
     EXPECT_FALSE(harness->shows("重试"));
 }
 
-TEST_F(NotificationStatesTest, TheSessionExpired)
-{
+TEST_F(NotificationStatesTest, TheSessionExpired) {
     expireSession();
     backend().on("GET", stateListPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openList();
@@ -96,10 +90,9 @@ TEST_F(NotificationStatesTest, TheSessionExpired)
     EXPECT_TRUE(snapshotState(*harness, "notification/list-session-expired"));
 }
 
-TEST_F(NotificationStatesTest, ALongTitleAndContent)
-{
-    const std::string content = std::string("您在") + longName + "的订单已发货，运单号" +
-                                std::to_string(longFigure) + "，请留意查收，如有疑问请联系客服。";
+TEST_F(NotificationStatesTest, ALongTitleAndContent) {
+    const std::string content = std::string("您在") + longName + "的订单已发货，运单号" + std::to_string(longFigure) +
+                                "，请留意查收，如有疑问请联系客服。";
     backend().on("GET", stateListPath,
                  MockReply::envelope(json::array({stateNotification(1, longName, content, false),
                                                   stateNotification(2, "系统维护通知", "今晚零点维护", true)})));
@@ -110,8 +103,7 @@ TEST_F(NotificationStatesTest, ALongTitleAndContent)
     EXPECT_TRUE(snapshotState(*harness, "notification/list-long-texts", true));
 }
 
-TEST_F(NotificationStatesTest, SettingsOfflineASwitchThatCouldNotBeSavedGoesBack)
-{
+TEST_F(NotificationStatesTest, SettingsOfflineASwitchThatCouldNotBeSavedGoesBack) {
     goOffline();
     showInTab(Screens::makeNotificationSettings(), 4);
     ASSERT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); }))

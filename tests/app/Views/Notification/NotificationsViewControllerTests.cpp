@@ -18,49 +18,41 @@ using testsupport::ScreenHarness;
 
 constexpr const char* listPath = "/notification/list";
 
-json notification(int64_t id, bool read, const json& type = "like")
-{
+json notification(int64_t id, bool read, const json& type = "like") {
     json item = {{"id", id},
                  {"title", "通知" + std::to_string(id)},
                  {"content", "内容" + std::to_string(id)},
                  {"is_read", read ? 1 : 0},
                  {"created_at", "2026-12-13 21:07:00"}};
-    if (!type.is_null())
-        item["type"] = type;
+    if (!type.is_null()) item["type"] = type;
     return item;
 }
 
 class NotificationsViewControllerTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply list)
-    {
+    void open(MockReply list) {
         backend().on("GET", listPath, std::move(list));
         show(std::make_shared<NotificationsViewController>());
         waitForRequests("GET", listPath, 1);
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
-    std::shared_ptr<ui::TableViewCell> cellAt(int row)
-    {
+    std::shared_ptr<ui::TableViewCell> cellAt(int row) {
         table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         return table()->cellForRowAt({0, row});
     }
-    ui::View* inCell(int row, const std::function<bool(const ui::View&)>& match)
-    {
+    ui::View* inCell(int row, const std::function<bool(const ui::View&)>& match) {
         auto cell = cellAt(row);
         return harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && match(v); });
     }
-    bool dotShows(int row)
-    {
+    bool dotShows(int row) {
         return inCell(row, [](const ui::View& v) { return v.accessibilityIdentifier() == "notifications.unreadDot"; });
     }
-    std::string iconOf(int row)
-    {
+    std::string iconOf(int row) {
         ui::View* icon = inCell(row, [](const ui::View& v) { return !ScreenHarness::symbolName(v).empty(); });
         return icon ? ScreenHarness::symbolName(*icon) : "";
     }
-    std::vector<std::string> titles()
-    {
+    std::vector<std::string> titles() {
         std::vector<std::string> shown;
         for (int row = 0; row < table()->numberOfRows(0); ++row) {
             ui::View* title = inCell(row, [](const ui::View& v) {
@@ -75,8 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(NotificationsViewControllerTest, CardsShowTheirTypesIconTitleContentAndTime)
-{
+TEST_F(NotificationsViewControllerTest, CardsShowTheirTypesIconTitleContentAndTime) {
     struct Case {
         json type;
         const char* icon;
@@ -103,14 +94,14 @@ TEST_F(NotificationsViewControllerTest, CardsShowTheirTypesIconTitleContentAndTi
         SCOPED_TRACE(row);
         EXPECT_EQ(iconOf(row), cases[row].icon);
         EXPECT_EQ(dotShows(row), row % 2 == 0);
-        EXPECT_TRUE(inCell(row, [&](const ui::View& v) { return ScreenHarness::text(v) == "内容" + std::to_string(row + 1); }));
+        EXPECT_TRUE(
+            inCell(row, [&](const ui::View& v) { return ScreenHarness::text(v) == "内容" + std::to_string(row + 1); }));
         EXPECT_TRUE(inCell(row, [](const ui::View& v) { return ScreenHarness::text(v) == "12-13 21:07"; }));
     }
     EXPECT_TRUE(harness->snapshot("notification/notifications.png"));
 }
 
-TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRemovesIt)
-{
+TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRemovesIt) {
     open(MockReply::envelope(json::array({notification(1, false), notification(2, true), notification(3, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 3; }, "the notifications");
 
@@ -143,8 +134,7 @@ TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRem
     EXPECT_TRUE(dotShows(0));
 }
 
-TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo)
-{
+TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo) {
     open(MockReply::envelope(json::array({notification(1, false), notification(2, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
 
@@ -162,8 +152,7 @@ TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo)
     EXPECT_EQ(backend().requests("POST", "/notification/read-all").size(), 2u);
 }
 
-TEST_F(NotificationsViewControllerTest, PullingReloadsThePageAndTheSpinnerEndsOnFailureToo)
-{
+TEST_F(NotificationsViewControllerTest, PullingReloadsThePageAndTheSpinnerEndsOnFailureToo) {
     open(MockReply::envelope(json::array({notification(1, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notifications");
 

@@ -23,18 +23,13 @@ using testsupport::ScreenHarness;
 
 class OtherUserPageTest : public posttest::PostScreenTest {
 protected:
-    void open()
-    {
-        show(std::make_shared<OtherUserProfileViewController>(77));
-    }
-    ui::Button* button(const char* title)
-    {
+    void open() { show(std::make_shared<OtherUserProfileViewController>(77)); }
+    ui::Button* button(const char* title) {
         return harness->find<ui::Button>([&](const ui::Button& b) { return b.currentTitle() == title; });
     }
 };
 
-TEST_F(OtherUserPageTest, SampleDataArrivesAfterASecond)
-{
+TEST_F(OtherUserPageTest, SampleDataArrivesAfterASecond) {
     open();
     EXPECT_TRUE(harness->find<LoadingView>());
     for (const char* text : {"128", "发帖", "10.2w", "粉丝", "256", "关注"})
@@ -55,8 +50,7 @@ TEST_F(OtherUserPageTest, SampleDataArrivesAfterASecond)
     EXPECT_TRUE(harness->snapshot("otheruser/page.png"));
 }
 
-TEST_F(OtherUserPageTest, FollowTogglesAndBlockOnlyTells)
-{
+TEST_F(OtherUserPageTest, FollowTogglesAndBlockOnlyTells) {
     open();
     harness->advance(1.1);
     harness->tap(button("关注"));
@@ -67,7 +61,8 @@ TEST_F(OtherUserPageTest, FollowTogglesAndBlockOnlyTells)
     EXPECT_TRUE(toastShows("已取消关注"));
     EXPECT_TRUE(button("关注"));
 
-    auto* more = harness->find<ui::Button>([](const ui::Button& b) { return ScreenHarness::symbolName(b) == "ellipsis"; });
+    auto* more =
+        harness->find<ui::Button>([](const ui::Button& b) { return ScreenHarness::symbolName(b) == "ellipsis"; });
     ASSERT_TRUE(more);
     harness->tap(more);
     harness->advance(0.5);
@@ -84,14 +79,14 @@ TEST_F(OtherUserPageTest, FollowTogglesAndBlockOnlyTells)
     EXPECT_EQ(navigation->topViewController()->title(), "举报用户");
 }
 
-TEST_F(OtherUserPageTest, AMessageAsksForTheConversationFirst)
-{
+TEST_F(OtherUserPageTest, AMessageAsksForTheConversationFirst) {
     open();
     harness->advance(1.1);
     auto created = std::make_shared<testsupport::MockGate>();
-    backend().on("POST", "/message/conversation",
-                 std::vector<MockReply>{MockReply::envelope(nullptr, 500, "会话创建失败"),
-                                        MockReply::envelope({{"id", 31}, {"partner_name", "职业电竞选手"}}).heldUntil(created)});
+    backend().on(
+        "POST", "/message/conversation",
+        std::vector<MockReply>{MockReply::envelope(nullptr, 500, "会话创建失败"),
+                               MockReply::envelope({{"id", 31}, {"partner_name", "职业电竞选手"}}).heldUntil(created)});
     harness->tap(button("私信"));
     waitFor([&] { return toastShows("会话创建失败"); }, "the failure");
     EXPECT_EQ(navigation->viewControllers().size(), 1u);

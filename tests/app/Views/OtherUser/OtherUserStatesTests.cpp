@@ -27,20 +27,17 @@ constexpr const char* stateConversationPath = "/message/conversation";
 // answers on the device; what reaches the network is the message button.
 class OtherUserStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 1);
         navigation->pushViewController(std::make_shared<OtherUserProfileViewController>(77), false);
         harness->advance(OtherUserProfileViewController::sampleDelay + 0.2);
     }
-    bool overlayShows() const
-    {
+    bool overlayShows() const {
         return harness->find<LoadingView>([](const LoadingView& v) { return ScreenHarness::isVisible(v); });
     }
 };
 
-TEST_F(OtherUserStatesTest, AMessageThatCannotOpenItsChatSaysWhyAndStaysOnThePage)
-{
+TEST_F(OtherUserStatesTest, AMessageThatCannotOpenItsChatSaysWhyAndStaysOnThePage) {
     struct Case {
         const char* name;
         bool offline;
@@ -73,8 +70,7 @@ TEST_F(OtherUserStatesTest, AMessageThatCannotOpenItsChatSaysWhyAndStaysOnThePag
     }
 }
 
-TEST_F(OtherUserStatesTest, ALongNameAndBioStayInTheHeader)
-{
+TEST_F(OtherUserStatesTest, ALongNameAndBioStayInTheHeader) {
     auto header = std::make_shared<OtherUserProfile::UserProfileHeaderView>();
     UserItem user;
     user.id = 77;

@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class PointsAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(PointsAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(PointsAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makePoints());
     snapshot("points/light-points.png");

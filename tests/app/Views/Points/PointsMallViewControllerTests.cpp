@@ -20,15 +20,13 @@ constexpr const char* mallBalancePath = "/points/balance";
 constexpr const char* mallProductsPath = "/points/products";
 constexpr const char* redeemPath = "/points/redeem";
 
-json mallProduct(int64_t id, const char* name, int points)
-{
+json mallProduct(int64_t id, const char* name, int points) {
     return {{"id", id}, {"name", name}, {"description", "说明"}, {"points", points}, {"type", "virtual"}};
 }
 
 class PointsMallTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply balance, MockReply products)
-    {
+    void open(MockReply balance, MockReply products) {
         backend().on("GET", mallBalancePath, std::move(balance));
         backend().on("GET", mallProductsPath, std::move(products));
         show(std::make_shared<PointsMallViewController>());
@@ -40,8 +38,7 @@ protected:
     std::size_t sent(const char* method, const char* path) { return backend().requests(method, path).size(); }
 };
 
-TEST_F(PointsMallTest, ShowsThePointsAndTheProducts)
-{
+TEST_F(PointsMallTest, ShowsThePointsAndTheProducts) {
     json withPicture = mallProduct(2, "战队徽章 · 金属材质限量版，附赠收藏证书与专属编号", 1200);
     withPicture["image_url"] = "http://127.0.0.1:9/none.png";
     open(MockReply::envelope(1200), MockReply::envelope(json::array({mallProduct(1, "改名卡", 500), withPicture})));
@@ -54,8 +51,7 @@ TEST_F(PointsMallTest, ShowsThePointsAndTheProducts)
     EXPECT_TRUE(harness->snapshot("points/mall.png"));
 }
 
-TEST_F(PointsMallTest, RedeemingAsksFirstAndOnlyATrueAnswerIsDone)
-{
+TEST_F(PointsMallTest, RedeemingAsksFirstAndOnlyATrueAnswerIsDone) {
     open(MockReply::json(300), MockReply::json(json::array({mallProduct(7, "改名卡", 500)})));
     ASSERT_TRUE(harness->tap("改名卡"));
     harness->advance(0.5);
@@ -100,8 +96,7 @@ TEST_F(PointsMallTest, RedeemingAsksFirstAndOnlyATrueAnswerIsDone)
     }
 }
 
-TEST_F(PointsMallTest, AListWithABadProductIsNoListAndARedemptionKeepsWhatShows)
-{
+TEST_F(PointsMallTest, AListWithABadProductIsNoListAndARedemptionKeepsWhatShows) {
     json noType = mallProduct(2, "战队徽章", 1200);
     noType.erase("type");
     open(MockReply::envelope(nullptr, 500, "维护中"),

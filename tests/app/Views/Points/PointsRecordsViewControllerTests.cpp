@@ -25,35 +25,33 @@ using testsupport::ScreenHarness;
 
 constexpr const char* ledgerPath = "/points/records";
 
-json ledgerEntry(int64_t id, const char* reason, int64_t amount, const char* createdAt = "2026-03-05 14:07:00")
-{
-    return {{"id", id},         {"change_type", amount > 0 ? "earn" : "spend"},
-            {"change_amount", amount}, {"balance_after", 1000},
-            {"reason", reason}, {"created_at", createdAt}};
+json ledgerEntry(int64_t id, const char* reason, int64_t amount, const char* createdAt = "2026-03-05 14:07:00") {
+    return {{"id", id},
+            {"change_type", amount > 0 ? "earn" : "spend"},
+            {"change_amount", amount},
+            {"balance_after", 1000},
+            {"reason", reason},
+            {"created_at", createdAt}};
 }
 
 class PointsHistoryTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", ledgerPath, std::move(reply));
         show(std::make_shared<PointsRecordsViewController>());
         waitForRequests("GET", ledgerPath, 1);
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
     int rows() const { return table() ? table()->numberOfRows(0) : -1; }
-    std::vector<std::string> typesSent() const
-    {
+    std::vector<std::string> typesSent() const {
         std::vector<std::string> types;
         for (const auto& request : harness->backend().requests("GET", ledgerPath))
             types.push_back(request.queryValue("type").value_or("none"));
@@ -61,8 +59,7 @@ protected:
     }
     ui::Button* filter(const char* title) const { return dynamic_cast<ui::Button*>(harness->findByText(title)); }
     // The filter drawn as chosen: semibold in cyan, the others regular in the secondary colour.
-    std::string highlighted() const
-    {
+    std::string highlighted() const {
         std::string chosen;
         for (const char* title : {"全部", "赚取", "消费"}) {
             ui::Button* button = filter(title);
@@ -70,27 +67,22 @@ protected:
                             button->tintColor() == AppColors::cyberCyan();
             const bool off = button->titleLabel().font().weight() == ui::FontWeight::Regular &&
                              button->tintColor() == AppColors::textSecondary();
-            if (on)
-                chosen += title;
-            else if (!off)
-                chosen += std::string("?") + title;
+            if (on) chosen += title;
+            else if (!off) chosen += std::string("?") + title;
         }
         return chosen;
     }
-    std::vector<std::string> reasonsShown() const
-    {
+    std::vector<std::string> reasonsShown() const {
         std::vector<std::string> reasons;
         for (const char* reason : {"每日签到", "兑换改名卡", "活动奖励"})
-            if (harness->findByText(reason))
-                reasons.push_back(reason);
+            if (harness->findByText(reason)) reasons.push_back(reason);
         return reasons;
     }
 };
 
-TEST_F(PointsHistoryTest, AllIsAskedFirstAndEachRowShowsItsDirection)
-{
-    open(MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30), ledgerEntry(2, "兑换改名卡", -20),
-                                          ledgerEntry(3, "活动奖励", 0)})));
+TEST_F(PointsHistoryTest, AllIsAskedFirstAndEachRowShowsItsDirection) {
+    open(MockReply::envelope(json::array(
+        {ledgerEntry(1, "每日签到", 30), ledgerEntry(2, "兑换改名卡", -20), ledgerEntry(3, "活动奖励", 0)})));
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "积分记录");
     const auto request = backend().requests("GET", ledgerPath).front();
     EXPECT_EQ(request.queryValue("type"), "all");
@@ -123,8 +115,7 @@ TEST_F(PointsHistoryTest, AllIsAskedFirstAndEachRowShowsItsDirection)
         for (ui::View* view : harness->findAll([cell](const ui::View& v) { return v.isDescendant(cell); })) {
             if (auto* label = dynamic_cast<ui::Label*>(view); label && !label->text().empty()) {
                 texts.push_back(label->text());
-                if (label->text() == c.points)
-                    points = label;
+                if (label->text() == c.points) points = label;
             }
             if (auto* image = dynamic_cast<ui::ImageView*>(view); image && !ScreenHarness::symbolName(*image).empty())
                 icon = image;
@@ -139,13 +130,12 @@ TEST_F(PointsHistoryTest, AllIsAskedFirstAndEachRowShowsItsDirection)
     EXPECT_TRUE(harness->snapshot("points/history.png"));
 }
 
-TEST_F(PointsHistoryTest, FiltersSendTheirTypeAndOnlyTheLastTappedFillsTheList)
-{
+TEST_F(PointsHistoryTest, FiltersSendTheirTypeAndOnlyTheLastTappedFillsTheList) {
     open(MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30), ledgerEntry(2, "兑换改名卡", -20)})));
     // Each filter's reply waits until the list has been looked at right after the tap.
-    const std::vector<std::shared_ptr<testsupport::MockGate>> gates{
-        std::make_shared<testsupport::MockGate>(), std::make_shared<testsupport::MockGate>(),
-        std::make_shared<testsupport::MockGate>()};
+    const std::vector<std::shared_ptr<testsupport::MockGate>> gates{std::make_shared<testsupport::MockGate>(),
+                                                                    std::make_shared<testsupport::MockGate>(),
+                                                                    std::make_shared<testsupport::MockGate>()};
     std::atomic<std::size_t> current = 0;
     backend().on("GET", ledgerPath, [&](const testsupport::RecordedRequest& request) {
         if (request.queryValue("type") == "earn")
@@ -194,8 +184,7 @@ TEST_F(PointsHistoryTest, FiltersSendTheirTypeAndOnlyTheLastTappedFillsTheList)
     EXPECT_EQ(rows(), 1);
 }
 
-TEST_F(PointsHistoryTest, AFailureIsToldAndNoRowIsLeftFromTheFilterBefore)
-{
+TEST_F(PointsHistoryTest, AFailureIsToldAndNoRowIsLeftFromTheFilterBefore) {
     open(MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 30)})));
     backend().on("GET", ledgerPath, MockReply::envelope(nullptr, 500, "服务器维护中"));
     ASSERT_TRUE(harness->tap(filter("消费")));

@@ -14,12 +14,11 @@ namespace {
 // What the points screens ask the sample back end for answers in the records they read.
 class PointsSampleRoutesTest : public testsupport::SampleBackendTest {};
 
-TEST_F(PointsSampleRoutesTest, TheMallsOwnPathsAnswerAndRedeemingSpendsPoints)
-{
+TEST_F(PointsSampleRoutesTest, TheMallsOwnPathsAnswerAndRedeemingSpendsPoints) {
     signInAsSample();
     auto products = value<std::vector<PointsMall::PointsProduct>>([](auto done) {
-        NetworkService::request<std::vector<PointsMall::PointsProduct>>(
-            "/points/products", "GET", std::nullopt, listOf(PointsMall::readPointsProduct), done);
+        NetworkService::request<std::vector<PointsMall::PointsProduct>>("/points/products", "GET", std::nullopt,
+                                                                        listOf(PointsMall::readPointsProduct), done);
     });
     ASSERT_TRUE(products);
     ASSERT_FALSE(products->empty());
@@ -30,9 +29,8 @@ TEST_F(PointsSampleRoutesTest, TheMallsOwnPathsAnswerAndRedeemingSpendsPoints)
     EXPECT_EQ(centreProducts->size(), products->size());
 
     const auto balance = [this] {
-        return value<int64_t>([](auto done) {
-            NetworkService::request<int64_t>("/points/balance", "GET", std::nullopt, done);
-        });
+        return value<int64_t>(
+            [](auto done) { NetworkService::request<int64_t>("/points/balance", "GET", std::nullopt, done); });
     };
     const std::optional<int64_t> before = balance();
     ASSERT_TRUE(before);
@@ -49,8 +47,7 @@ TEST_F(PointsSampleRoutesTest, TheMallsOwnPathsAnswerAndRedeemingSpendsPoints)
     EXPECT_FALSE(*unknown) << "an unknown product is refused";
 }
 
-TEST_F(PointsSampleRoutesTest, TheHistoryAnswersEachOfItsFilters)
-{
+TEST_F(PointsSampleRoutesTest, TheHistoryAnswersEachOfItsFilters) {
     signInAsSample();
     for (const char* type : {"all", "earn", "spend"}) {
         SCOPED_TRACE(type);

@@ -26,20 +26,17 @@ constexpr const char* centreProductsPath = "/points/products";
 constexpr const char* exchangePath = "/points/exchange";
 constexpr const char* historyPath = "/points/records";
 
-json centreProduct(int64_t id, const char* name, int price, int stock)
-{
+json centreProduct(int64_t id, const char* name, int price, int stock) {
     return {{"id", id}, {"name", name}, {"points_price", price}, {"stock", stock}, {"exchange_count", 3}};
 }
 
-json centreBalance(int64_t points)
-{
+json centreBalance(int64_t points) {
     return {{"balance", 88.0}, {"points", points}, {"total_recharge", 100.0}, {"total_spent", 12.0}};
 }
 
 class PointsCentreTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply balance, MockReply products)
-    {
+    void open(MockReply balance, MockReply products) {
         backend().on("GET", centreBalancePath, std::move(balance));
         backend().on("GET", centreProductsPath, std::move(products));
         backend().on("GET", historyPath, MockReply::envelope(json::array()));
@@ -50,16 +47,14 @@ protected:
     ui::CollectionView* grid() const { return harness->find<ui::CollectionView>(); }
     int items() const { return grid() ? grid()->numberOfItems(0) : -1; }
     std::size_t sent(const char* method, const char* path) { return backend().requests(method, path).size(); }
-    bool showsEmptyState() const
-    {
+    bool showsEmptyState() const {
         auto* empty = harness->find<EmptyStateView>();
         return empty && ScreenHarness::isVisible(*empty) && harness->findByText("暂无商品") &&
                harness->findByText("敬请期待更多好物") && !grid();
     }
 };
 
-TEST_F(PointsCentreTest, TheFirstDisplayLoadsTwiceAndShowsTheCardAndTheGridOnce)
-{
+TEST_F(PointsCentreTest, TheFirstDisplayLoadsTwiceAndShowsTheCardAndTheGridOnce) {
     open(MockReply::envelope(centreBalance(680)),
          MockReply::envelope(json::array({centreProduct(1, "限定头像框", 500, 99),
                                           centreProduct(2, "战队徽章 · 金属材质限量版，附赠收藏证书", 1200, 0)})));
@@ -72,17 +67,17 @@ TEST_F(PointsCentreTest, TheFirstDisplayLoadsTwiceAndShowsTheCardAndTheGridOnce)
         EXPECT_EQ(request.queryValue("category"), std::nullopt);
     }
     ASSERT_EQ(items(), 2) << "the first page once";
-    for (const char* text : {"我的积分", "680", "积分可兑换精美商品", "积分记录 >", "积分商城", "限定头像框", "500 积分",
-                             "库存: 99", "1200 积分", "库存: 0"})
+    for (const char* text : {"我的积分", "680", "积分可兑换精美商品", "积分记录 >", "积分商城", "限定头像框",
+                             "500 积分", "库存: 99", "1200 积分", "库存: 0"})
         EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_EQ(harness->findAllByText("立即兑换").size(), 2u);
     EXPECT_FALSE(harness->findByText("暂无商品"));
     EXPECT_TRUE(harness->snapshot("points/centre.png"));
 }
 
-TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads)
-{
-    open(MockReply::envelope(centreBalance(680)), MockReply::envelope(json::array({centreProduct(7, "改名卡", 500, 0)})));
+TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads) {
+    open(MockReply::envelope(centreBalance(680)),
+         MockReply::envelope(json::array({centreProduct(7, "改名卡", 500, 0)})));
     ASSERT_TRUE(harness->tap("改名卡"));
     harness->advance(0.5);
     ui::AlertController* alert = harness->alert();
@@ -142,8 +137,7 @@ TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads)
     EXPECT_EQ(sent("POST", exchangePath), exchanges + 1);
 }
 
-TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshNeverLeavesCellsBehind)
-{
+TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshNeverLeavesCellsBehind) {
     open(MockReply::envelope(centreBalance(0)), MockReply::envelope(json::array()));
     EXPECT_TRUE(showsEmptyState());
     EXPECT_TRUE(harness->findByText("0"));
@@ -153,7 +147,8 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshN
     // failure is told the emptied grid says that it failed, not that the shop is empty.
     navigation.reset();
     open(MockReply::envelope(centreBalance(680)),
-         MockReply::envelope(json::array({centreProduct(1, "限定头像框", 500, 99), centreProduct(2, "改名卡", 300, 9)})));
+         MockReply::envelope(
+             json::array({centreProduct(1, "限定头像框", 500, 99), centreProduct(2, "改名卡", 300, 9)})));
     ASSERT_EQ(items(), 2);
     ui::CollectionView* productGrid = grid();
     ASSERT_TRUE(harness->tap("积分记录 >"));
@@ -162,7 +157,8 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshN
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "积分记录");
 
     auto failure = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", centreProductsPath, MockReply(MockReply::envelope(nullptr, 500, "服务器维护中")).heldUntil(failure));
+    backend().on("GET", centreProductsPath,
+                 MockReply(MockReply::envelope(nullptr, 500, "服务器维护中")).heldUntil(failure));
     const std::size_t products = sent("GET", centreProductsPath);
     harness->navigationController()->popViewController(false);
     EXPECT_EQ(productGrid->numberOfItems(0), 0) << "the grid asks for nothing the emptied list lacks";

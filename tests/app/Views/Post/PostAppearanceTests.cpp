@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class PostAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(PostAppearanceTest, APostAndTheComposerInTheLightAppearance)
-{
+TEST_F(PostAppearanceTest, APostAndTheComposerInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 0);
     push(Screens::makePostDetail(2001));
     snapshot("post/light-post.png");

@@ -32,14 +32,15 @@ constexpr const char* likePath = "/content/posts/{id}/like";
 constexpr const char* collectPath = "/content/posts/{id}/collect";
 constexpr const char* reportPath = "/report/post/{id}";
 
-json commentJson(int64_t id, const std::string& content)
-{
-    return {{"id", id}, {"post_id", 7}, {"user_id", 100 + id}, {"username", "玩家" + std::to_string(id)},
+json commentJson(int64_t id, const std::string& content) {
+    return {{"id", id},
+            {"post_id", 7},
+            {"user_id", 100 + id},
+            {"username", "玩家" + std::to_string(id)},
             {"content", content}};
 }
 
-Post samplePost()
-{
+Post samplePost() {
     Post post;
     post.id = 7;
     post.title = "上分攻略";
@@ -57,8 +58,7 @@ Post samplePost()
 class PostDetailTest : public PostScreenTest {
 protected:
     std::shared_ptr<PostDetailViewController> open(std::shared_ptr<PostDetailViewController> screen,
-                                                   json comments = json::array())
-    {
+                                                   json comments = json::array()) {
         backend().clearRequests();
         backend().on("GET", commentsPath, MockReply::envelope(std::move(comments)));
         show(screen);
@@ -66,30 +66,24 @@ protected:
         return screen;
     }
 
-    ui::Button* buttonWithSymbol(const std::string& symbol) const
-    {
-        return harness->find<ui::Button>(
-            [&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
+    ui::Button* buttonWithSymbol(const std::string& symbol) const {
+        return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
     }
-    ui::Button* likeButton() const
-    {
-        if (auto* button = buttonWithSymbol("heart"))
-            return button;
+    ui::Button* likeButton() const {
+        if (auto* button = buttonWithSymbol("heart")) return button;
         return buttonWithSymbol("heart.fill");
     }
     ui::TextField* commentField() const { return harness->find<ui::TextField>(); }
     ui::View* inputBar() const { return commentField()->superview(); }
 
     // Taps `button` and waits for the toast its reply brings.
-    void tapAndWaitForToast(ui::View* button)
-    {
+    void tapAndWaitForToast(ui::View* button) {
         Toast::hide();
         harness->advance(1);
         ASSERT_TRUE(harness->tap(button));
         waitFor([&] { return !harness->toastTexts().empty(); }, "a toast");
     }
-    void chooseFromMenu(const std::string& action)
-    {
+    void chooseFromMenu(const std::string& action) {
         ASSERT_TRUE(harness->tap(buttonWithSymbol("ellipsis")));
         harness->advance(1);
         ASSERT_TRUE(harness->alert());
@@ -97,8 +91,7 @@ protected:
     }
 };
 
-TEST_F(PostDetailTest, APostInHandIsShownAtOnceAndNeverFetched)
-{
+TEST_F(PostDetailTest, APostInHandIsShownAtOnceAndNeverFetched) {
     open(std::make_shared<PostDetailViewController>(samplePost()));
     for (const char* text : {"帖子详情", "小明", "官方", "上分攻略", "三条经验，帮你稳定上分。", " 12", " 3", " 分享",
                              "评论 (0)", "暂无评论，快来抢沙发吧"})
@@ -110,14 +103,12 @@ TEST_F(PostDetailTest, APostInHandIsShownAtOnceAndNeverFetched)
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->numberOfItems(0), 3);
     EXPECT_EQ(strip->frame().height(), 150);
-    for (const auto& cell : strip->visibleCells())
-        EXPECT_EQ(cell->frame().size, (core::Size{200, 150}));
+    for (const auto& cell : strip->visibleCells()) EXPECT_EQ(cell->frame().size, (core::Size{200, 150}));
     EXPECT_EQ(strip->visibleCells().size(), 2u) << "200-point pictures side by side in the strip";
     EXPECT_TRUE(harness->snapshot("post/detail.png"));
 }
 
-TEST_F(PostDetailTest, NamesTimesAndPicturesFallBack)
-{
+TEST_F(PostDetailTest, NamesTimesAndPicturesFallBack) {
     struct Case {
         const char* name;
         std::function<void(Post&)> change;
@@ -145,8 +136,7 @@ TEST_F(PostDetailTest, NamesTimesAndPicturesFallBack)
         auto* name = harness->findByText(c.shownName);
         ASSERT_TRUE(name);
         const double height = name->superview()->frame().height();
-        if (cardHeight < 0)
-            cardHeight = height;
+        if (cardHeight < 0) cardHeight = height;
         const double folded = PostDetailViewController::imagesStripHeight + PostDetailViewController::imagesGap;
         EXPECT_EQ(height, c.stripShown ? cardHeight : cardHeight - folded);
     }
@@ -158,10 +148,9 @@ TEST_F(PostDetailTest, NamesTimesAndPicturesFallBack)
     EXPECT_TRUE(harness->findByText(relativeString(*dated.createdAt)));
 }
 
-TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance)
-{
-    json detail = {{"id", 42}, {"title", "新版本解析"}, {"content", "改动一览"}, {"like_count", 5}, {"comment_count", 9},
-                   {"user", {{"id", 3}, {"nickname", "阿强"}}}};
+TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance) {
+    json detail = {{"id", 42},        {"title", "新版本解析"}, {"content", "改动一览"},
+                   {"like_count", 5}, {"comment_count", 9},    {"user", {{"id", 3}, {"nickname", "阿强"}}}};
     backend().on("GET", detailPath, MockReply::envelope(detail));
     backend().on("GET", commentsPath, MockReply::envelope(json::array()));
     auto screen = std::make_shared<PostDetailViewController>(int64_t{42});
@@ -171,8 +160,7 @@ TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance)
     show(screen);
     waitFor([&] { return harness->findByText("新版本解析") != nullptr; }, "the detail");
     EXPECT_EQ(backend().requests("GET", detailPath).at(0).path, "/content/posts/42");
-    for (const char* text : {"阿强", "改动一览", " 5", " 9"})
-        EXPECT_TRUE(harness->findByText(text)) << text;
+    for (const char* text : {"阿强", "改动一览", " 5", " 9"}) EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_FALSE(harness->find<ui::CollectionView>()) << "no pictures in the reply";
 
     // Covered by another screen and shown again: no second fetch.
@@ -184,8 +172,7 @@ TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance)
     EXPECT_EQ(backend().requests("GET", detailPath).size(), 1u);
 }
 
-TEST_F(PostDetailTest, AFailedFetchSaysSoWithoutMakingUpItsAuthorOrCounts)
-{
+TEST_F(PostDetailTest, AFailedFetchSaysSoWithoutMakingUpItsAuthorOrCounts) {
     backend().on("GET", detailPath, MockReply::envelope(nullptr, 500, "服务器开小差"));
     open(std::make_shared<PostDetailViewController>(int64_t{42}));
     waitFor([&] { return !harness->toastTexts().empty(); }, "the error toast");
@@ -199,8 +186,7 @@ TEST_F(PostDetailTest, AFailedFetchSaysSoWithoutMakingUpItsAuthorOrCounts)
     EXPECT_FALSE(harness->find<ui::CollectionView>());
 }
 
-TEST_F(PostDetailTest, AFailedCommentLoadSaysSoAndRetries)
-{
+TEST_F(PostDetailTest, AFailedCommentLoadSaysSoAndRetries) {
     backend().clearRequests();
     backend().on("GET", commentsPath,
                  std::vector<MockReply>{MockReply::envelope(nullptr, 500, "评论服务不可用"),
@@ -221,8 +207,7 @@ TEST_F(PostDetailTest, AFailedCommentLoadSaysSoAndRetries)
     EXPECT_EQ(backend().requests("GET", commentsPath).size(), 2u);
 }
 
-TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
-{
+TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip) {
     struct Step {
         json reply;
         bool expected;
@@ -238,8 +223,7 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
         {{{"liked", true}, {"collected", true}}, true, "点赞成功", "收藏成功"},
     };
     std::vector<MockReply> replies;
-    for (const Step& s : steps)
-        replies.push_back(MockReply::envelope(s.reply));
+    for (const Step& s : steps) replies.push_back(MockReply::envelope(s.reply));
     backend().on("POST", likePath, replies);
     backend().on("POST", collectPath, replies);
     open(std::make_shared<PostDetailViewController>(samplePost()));
@@ -273,8 +257,7 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip)
     EXPECT_EQ(ScreenHarness::symbolName(*likeButton()), "heart.fill") << "a failure keeps the state";
 }
 
-TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns)
-{
+TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns) {
     auto writes = std::make_shared<testsupport::MockGate>();
     backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).heldUntil(writes));
     backend().on("POST", collectPath, MockReply::envelope({{"collected", true}}).heldUntil(writes));
@@ -306,8 +289,7 @@ TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns)
     EXPECT_EQ(backend().requests("POST", likePath).size(), 2u) << "free again once the reply is in";
 }
 
-TEST_F(PostDetailTest, AReportOffersFiveReasonsAndIsConfirmedWhateverItsFlag)
-{
+TEST_F(PostDetailTest, AReportOffersFiveReasonsAndIsConfirmedWhateverItsFlag) {
     open(std::make_shared<PostDetailViewController>(samplePost()));
     struct Case {
         const char* reason;
@@ -331,8 +313,7 @@ TEST_F(PostDetailTest, AReportOffersFiveReasonsAndIsConfirmedWhateverItsFlag)
         EXPECT_EQ(alert->title(), "举报帖子");
         EXPECT_EQ(alert->message(), "请选择举报原因");
         std::vector<std::string> titles;
-        for (const auto& action : alert->actions())
-            titles.push_back(action->title());
+        for (const auto& action : alert->actions()) titles.push_back(action->title());
         EXPECT_EQ(titles, (std::vector<std::string>{"垃圾广告", "色情低俗", "违法违规", "侵权抄袭", "其他", "取消"}));
         harness->chooseAlertAction(c.reason);
         waitFor([&] { return toastShows(c.toast); }, c.toast);
@@ -343,8 +324,7 @@ TEST_F(PostDetailTest, AReportOffersFiveReasonsAndIsConfirmedWhateverItsFlag)
     }
 }
 
-TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText)
-{
+TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText) {
     open(std::make_shared<PostDetailViewController>(samplePost()), json::array({commentJson(1, "第一条")}));
     waitFor([&] { return harness->findByText("评论 (1)") != nullptr; }, "the comments");
 
@@ -365,8 +345,8 @@ TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText)
     EXPECT_TRUE(toastShows("评论发送成功"));
     EXPECT_EQ(commentField()->text(), "");
     EXPECT_EQ(harness->findByText(" 3"), harness->find<ui::Button>([](const ui::Button& b) {
-                  return ScreenHarness::symbolName(b) == "bubble.left";
-              })) << "the comment button keeps the post's count";
+        return ScreenHarness::symbolName(b) == "bubble.left";
+    })) << "the comment button keeps the post's count";
     auto* table = harness->find<ui::TableView>();
     ASSERT_TRUE(table);
     auto* first = harness->findByText("第一条");
@@ -380,11 +360,9 @@ TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText)
     EXPECT_TRUE(backend().requests("POST", commentsPath).empty()) << "an empty field sends nothing";
 }
 
-TEST_F(PostDetailTest, EveryCommentCanBeReachedByScrollingThePage)
-{
+TEST_F(PostDetailTest, EveryCommentCanBeReachedByScrollingThePage) {
     json comments = json::array();
-    for (int i = 1; i <= 15; ++i)
-        comments.push_back(commentJson(i, "评论内容" + std::to_string(i)));
+    for (int i = 1; i <= 15; ++i) comments.push_back(commentJson(i, "评论内容" + std::to_string(i)));
     open(std::make_shared<PostDetailViewController>(samplePost()), comments);
     waitFor([&] { return harness->findByText("评论 (15)") != nullptr; }, "the comments");
     auto* table = harness->find<ui::TableView>();
@@ -399,8 +377,7 @@ TEST_F(PostDetailTest, EveryCommentCanBeReachedByScrollingThePage)
     EXPECT_LE(ScreenHarness::frameInWindow(*last).maxY(), barTop) << "scrolled into sight above the input bar";
 }
 
-TEST_F(PostDetailTest, TheInputBarRestsOnTheKeyboard)
-{
+TEST_F(PostDetailTest, TheInputBarRestsOnTheKeyboard) {
     open(std::make_shared<PostDetailViewController>(samplePost()));
     const double windowHeight = harness->window().bounds().height();
     EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
@@ -420,8 +397,7 @@ TEST_F(PostDetailTest, TheInputBarRestsOnTheKeyboard)
     EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
 }
 
-TEST_F(PostDetailTest, SharingHandsTheTitleAndTextToTheShareSheet)
-{
+TEST_F(PostDetailTest, SharingHandsTheTitleAndTextToTheShareSheet) {
     struct Case {
         std::optional<std::string> title;
         std::optional<std::string> content;
@@ -441,8 +417,7 @@ TEST_F(PostDetailTest, SharingHandsTheTitleAndTextToTheShareSheet)
         auto* sheet = harness->presented<ui::ActivityViewController>();
         ASSERT_TRUE(sheet);
         std::vector<std::string> items;
-        for (const auto& item : sheet->activityItems())
-            items.push_back(std::get<std::string>(item));
+        for (const auto& item : sheet->activityItems()) items.push_back(std::get<std::string>(item));
         EXPECT_EQ(items, c.items);
         sheet->dismiss(false);
         harness->advance(1);

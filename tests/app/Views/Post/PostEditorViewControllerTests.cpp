@@ -29,11 +29,9 @@ namespace {
 using posttest::PostScreenTest;
 using testsupport::ScreenHarness;
 
-std::string repeated(const std::string& piece, int times)
-{
+std::string repeated(const std::string& piece, int times) {
     std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
+    for (int i = 0; i < times; ++i) text += piece;
     return text;
 }
 
@@ -41,8 +39,7 @@ std::string repeated(const std::string& piece, int times)
 // tab opens it. The test keeps it only weakly, so that closing it ends it.
 class PostEditorTest : public PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         presenter = std::make_shared<ui::ViewController>();
         harness->setRoot(presenter);
@@ -53,8 +50,7 @@ protected:
         presenter->present(stack, true);
         harness->advance(1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         presenter->dismiss(false);
         harness->advance(1);
         presenter.reset();
@@ -63,33 +59,26 @@ protected:
 
     bool isOpen() const { return presenter->presentedViewController() != nullptr; }
     // Scrolls the page to `view` and taps it.
-    bool tapOnPage(ui::View* view)
-    {
-        return harness->scrollTo(view) && harness->tap(view);
-    }
+    bool tapOnPage(ui::View* view) { return harness->scrollTo(view) && harness->tap(view); }
     ui::TextField* titleField() const { return harness->find<ui::TextField>(); }
     ui::TextView* bodyView() const { return harness->find<ui::TextView>(); }
-    NeonButton* publishButton() const
-    {
+    NeonButton* publishButton() const {
         return harness->find<NeonButton>([](const NeonButton& b) { return b.style() == NeonButton::Style::primary; });
     }
     ui::CollectionView* strip() const { return harness->find<ui::CollectionView>(); }
     // The chevron of the game card (0) or the topic card (1).
-    ui::Button* chevron(std::size_t card) const
-    {
+    ui::Button* chevron(std::size_t card) const {
         auto all = harness->findAll<ui::Button>(
             [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "chevron.right"; });
         return card < all.size() ? all[card] : nullptr;
     }
 
-    void tapItem(int index)
-    {
+    void tapItem(int index) {
         ASSERT_TRUE(strip()->tapItem(ui::IndexPath::forItem(index, 0)));
         harness->advance(1);
     }
     // Adds a picture through the add tile and the photo library.
-    void addPicture(const std::shared_ptr<ui::Image>& picture)
-    {
+    void addPicture(const std::shared_ptr<ui::Image>& picture) {
         tapItem(strip()->numberOfItems(0) - 1);
         ASSERT_TRUE(harness->chooseAlertAction("从相册选择"));
         harness->advance(1);
@@ -101,23 +90,21 @@ protected:
         harness->advance(1);
     }
     // The pictures the strip shows, in order, and whether the add tile follows them.
-    std::vector<const ui::Image*> shownPictures(bool* addTile = nullptr) const
-    {
+    std::vector<const ui::Image*> shownPictures(bool* addTile = nullptr) const {
         std::vector<const ui::Image*> pictures;
         ui::CollectionView* list = strip();
         const int count = list->numberOfItems(0);
         for (int i = 0; i < count; ++i) {
-            list->scrollToItem(ui::IndexPath::forItem(i, 0), ui::CollectionViewScrollPosition::CenteredHorizontally, false);
+            list->scrollToItem(ui::IndexPath::forItem(i, 0), ui::CollectionViewScrollPosition::CenteredHorizontally,
+                               false);
             harness->layout();
             auto cell = list->cellForItemAt(ui::IndexPath::forItem(i, 0));
             if (!dynamic_cast<PostEditor::PostImageSelectorCell*>(cell.get())) {
-                if (addTile)
-                    *addTile = i == count - 1;
+                if (addTile) *addTile = i == count - 1;
                 continue;
             }
             for (const auto& sub : cell->contentView().subviews())
-                if (auto* image = dynamic_cast<ui::ImageView*>(sub.get()))
-                    pictures.push_back(image->image().get());
+                if (auto* image = dynamic_cast<ui::ImageView*>(sub.get())) pictures.push_back(image->image().get());
         }
         return pictures;
     }
@@ -126,8 +113,7 @@ protected:
     std::weak_ptr<PostEditorViewController> composer;
 };
 
-TEST_F(PostEditorTest, TitleAndBodyLengthsCountWhatTheUserSees)
-{
+TEST_F(PostEditorTest, TitleAndBodyLengthsCountWhatTheUserSees) {
     struct Case {
         const char* name;
         std::string title;
@@ -166,8 +152,7 @@ TEST_F(PostEditorTest, TitleAndBodyLengthsCountWhatTheUserSees)
     }
 }
 
-TEST_F(PostEditorTest, PublishingIsBusyThenConfirmsAndCloses)
-{
+TEST_F(PostEditorTest, PublishingIsBusyThenConfirmsAndCloses) {
     titleField()->setText("今晚一起开黑");
     bodyView()->setText("五排来人，会玩辅助的优先");
     NeonButton* publish = publishButton();
@@ -188,8 +173,7 @@ TEST_F(PostEditorTest, PublishingIsBusyThenConfirmsAndCloses)
     EXPECT_TRUE(backend().requests().empty()) << "publishing sends nothing";
 }
 
-TEST_F(PostEditorTest, LeavingWhilePublishingEndsTheSequenceQuietly)
-{
+TEST_F(PostEditorTest, LeavingWhilePublishingEndsTheSequenceQuietly) {
     titleField()->setText("今晚一起开黑");
     bodyView()->setText("五排来人，会玩辅助的优先");
     tapOnPage(publishButton());
@@ -199,12 +183,10 @@ TEST_F(PostEditorTest, LeavingWhilePublishingEndsTheSequenceQuietly)
     EXPECT_FALSE(isOpen());
     EXPECT_TRUE(composer.expired());
     harness->advance(3);
-    for (const std::string& text : harness->toastTexts())
-        EXPECT_NE(text, "发布成功");
+    for (const std::string& text : harness->toastTexts()) EXPECT_NE(text, "发布成功");
 }
 
-TEST_F(PostEditorTest, DraftAndCloseLeaveAndCloseAsksFirst)
-{
+TEST_F(PostEditorTest, DraftAndCloseLeaveAndCloseAsksFirst) {
     ASSERT_TRUE(tapOnPage(harness->findByText("存草稿")));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"已保存到草稿箱"}));
     harness->advance(1);
@@ -232,14 +214,11 @@ TEST_F(PostEditorTest, DraftAndCloseLeaveAndCloseAsksFirst)
     EXPECT_FALSE(isOpen());
 }
 
-TEST_F(PostEditorTest, TheStripHoldsNinePicturesAndDeletesShiftTheRest)
-{
+TEST_F(PostEditorTest, TheStripHoldsNinePicturesAndDeletesShiftTheRest) {
     ASSERT_EQ(strip()->numberOfItems(0), 1) << "only the add tile";
     std::vector<std::shared_ptr<ui::Image>> pictures;
-    for (int i = 0; i < 9; ++i)
-        pictures.push_back(ui::Image::fromColor(ui::Color(i / 9.0, 0.5, 0.5, 1), {40, 30}));
-    for (int i = 0; i < 8; ++i)
-        addPicture(pictures[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 9; ++i) pictures.push_back(ui::Image::fromColor(ui::Color(i / 9.0, 0.5, 0.5, 1), {40, 30}));
+    for (int i = 0; i < 8; ++i) addPicture(pictures[static_cast<std::size_t>(i)]);
     bool addTile = false;
     EXPECT_EQ(shownPictures(&addTile).size(), 8u);
     EXPECT_TRUE(addTile);
@@ -267,8 +246,7 @@ TEST_F(PostEditorTest, TheStripHoldsNinePicturesAndDeletesShiftTheRest)
     deleteAt(0);
     addTile = false;
     std::vector<const ui::Image*> expected;
-    for (std::size_t i = 1; i < 9; ++i)
-        expected.push_back(pictures[i].get());
+    for (std::size_t i = 1; i < 9; ++i) expected.push_back(pictures[i].get());
     EXPECT_EQ(shownPictures(&addTile), expected);
     EXPECT_TRUE(addTile) << "the add tile comes back";
     deleteAt(1);
@@ -289,8 +267,7 @@ TEST_F(PostEditorTest, TheStripHoldsNinePicturesAndDeletesShiftTheRest)
     EXPECT_EQ(shownPictures(), expected);
 }
 
-TEST_F(PostEditorTest, TheCameraEntryTakesAPictureFromTheCaptureLayersCamera)
-{
+TEST_F(PostEditorTest, TheCameraEntryTakesAPictureFromTheCaptureLayersCamera) {
     // The capture layer's picture-file camera stands for the machine's.
     const auto file = home.path() / "camera.png";
     const auto png = ui::Image::fromColor(ui::Color(0, 0.8, 0.2, 1), {64, 48})->pngData();
@@ -329,8 +306,7 @@ TEST_F(PostEditorTest, TheCameraEntryTakesAPictureFromTheCaptureLayersCamera)
     }
 }
 
-TEST_F(PostEditorTest, TopicsComeFromPresetsOrTypedText)
-{
+TEST_F(PostEditorTest, TopicsComeFromPresetsOrTypedText) {
     struct Case {
         const char* typed;
         const char* shown;
@@ -366,16 +342,15 @@ TEST_F(PostEditorTest, TopicsComeFromPresetsOrTypedText)
     }
 }
 
-TEST_F(PostEditorTest, TheLastGameChosenStays)
-{
+TEST_F(PostEditorTest, TheLastGameChosenStays) {
     tapOnPage(chevron(0));
     harness->advance(1);
     ASSERT_TRUE(harness->alert());
     EXPECT_EQ(harness->alert()->title(), "选择关联游戏");
     std::vector<std::string> titles;
-    for (const auto& action : harness->alert()->actions())
-        titles.push_back(action->title());
-    EXPECT_EQ(titles, (std::vector<std::string>{"CS2", "英雄联盟", "DOTA2", "王者荣耀", "和平精英", "原神", "永劫无间", "其他", "取消"}));
+    for (const auto& action : harness->alert()->actions()) titles.push_back(action->title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"CS2", "英雄联盟", "DOTA2", "王者荣耀", "和平精英", "原神", "永劫无间",
+                                                "其他", "取消"}));
     harness->chooseAlertAction("英雄联盟");
     tapOnPage(chevron(0));
     harness->advance(1);
@@ -386,8 +361,7 @@ TEST_F(PostEditorTest, TheLastGameChosenStays)
     EXPECT_FALSE(harness->findByText("英雄联盟"));
 }
 
-TEST_F(PostEditorTest, TypingMovesOnHidesTheHintAndMakesRoomForTheKeyboard)
-{
+TEST_F(PostEditorTest, TypingMovesOnHidesTheHintAndMakesRoomForTheKeyboard) {
     ASSERT_TRUE(harness->findByText("分享你的游戏心得、攻略、精彩瞬间..."));
     harness->typeText(titleField(), "标题");
     auto* scroll = harness->find<ui::ScrollView>([](const ui::ScrollView& s) {

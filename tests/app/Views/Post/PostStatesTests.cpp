@@ -19,15 +19,13 @@ constexpr const char* stateDetailPath = "/content/posts/{id}";
 // A post opened from the Home tab in the states users meet.
 class PostStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<PostDetailViewController>(7), 0);
         settle();
     }
 };
 
-TEST_F(PostStatesTest, APostOffline)
-{
+TEST_F(PostStatesTest, APostOffline) {
     goOffline();
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
@@ -41,8 +39,7 @@ TEST_F(PostStatesTest, APostOffline)
     EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
 }
 
-TEST_F(PostStatesTest, ALongNameTitleAndFigures)
-{
+TEST_F(PostStatesTest, ALongNameTitleAndFigures) {
     backend().on("GET", stateDetailPath,
                  MockReply::envelope({{"id", 7},
                                       {"title", std::string(longName) + "：周末开黑缺一个辅助"},
@@ -52,7 +49,10 @@ TEST_F(PostStatesTest, ALongNameTitleAndFigures)
                                       {"created_at", "2026-12-13 21:07:00"},
                                       {"user", {{"id", 5}, {"nickname", longName}}}}));
     backend().on("GET", stateCommentsPath,
-                 MockReply::envelope(json::array({{{"id", 1}, {"post_id", 7}, {"user_id", 9}, {"username", longName},
+                 MockReply::envelope(json::array({{{"id", 1},
+                                                   {"post_id", 7},
+                                                   {"user_id", 9},
+                                                   {"username", longName},
                                                    {"content", std::string(longName) + "说：学到了，今晚就去试试"}}})));
     open();
     // A post without pictures leaves no empty strip in its card: the card ends below the text.

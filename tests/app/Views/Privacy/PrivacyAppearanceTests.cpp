@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class PrivacyAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(PrivacyAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(PrivacyAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makePrivacySettings());
     snapshot("privacy/light-privacy.png");

@@ -31,8 +31,7 @@ constexpr int deviceManagement = 10;
 class PrivacySettingsTest : public posttest::PostScreenTest {
 protected:
     // The privacy screen opened from the Me tab's settings rows.
-    void openFromTheMeTab()
-    {
+    void openFromTheMeTab() {
         backend().on("GET", "/user/profile", MockReply::envelope({{"id", 7}, {"nickname", "夜行者"}}));
         for (const char* path : {"/user/stats", "/vip/status", "/user/balance"})
             backend().on("GET", path, MockReply::envelope(json::object()));
@@ -46,26 +45,20 @@ protected:
         harness->advance(0.6);
         ASSERT_TRUE(dynamic_cast<PrivacySettingsViewController*>(navigation->topViewController()));
     }
-    void openAlone()
-    {
-        show(std::make_shared<PrivacySettingsViewController>());
-    }
+    void openAlone() { show(std::make_shared<PrivacySettingsViewController>()); }
 
-    ui::TableViewCell* cell(int index)
-    {
+    ui::TableViewCell* cell(int index) {
         auto* table = harness->find<ui::TableView>();
         table->scrollToRow(rowPaths[index], ui::TableViewScrollPosition::None, false);
         harness->layout();
         return table->cellForRowAt(rowPaths[index]).get();
     }
-    ui::Switch* switchOf(int index)
-    {
+    ui::Switch* switchOf(int index) {
         ui::TableViewCell* row = cell(index);
         return row ? harness->find<ui::Switch>([&](const ui::Switch& s) { return s.isDescendant(row); }) : nullptr;
     }
     // "1" on, "0" off, "-" no switch shown, row by row.
-    std::string states()
-    {
+    std::string states() {
         std::string shown;
         for (int index = 0; index < static_cast<int>(std::size(rowPaths)); ++index) {
             ui::Switch* toggle = switchOf(index);
@@ -73,8 +66,7 @@ protected:
         }
         return shown;
     }
-    void flip(int index)
-    {
+    void flip(int index) {
         Toast::hide();
         harness->advance(0.5);
         ui::Switch* toggle = switchOf(index);
@@ -83,8 +75,7 @@ protected:
     }
 };
 
-TEST_F(PrivacySettingsTest, OpensFromTheMeTabWithTheDefaultsInThreeSections)
-{
+TEST_F(PrivacySettingsTest, OpensFromTheMeTabWithTheDefaultsInThreeSections) {
     openFromTheMeTab();
     EXPECT_EQ(navigation->topViewController()->title(), "隐私设置");
     for (const char* header : {"个人资料可见性", "互动设置", "安全与隐私"})
@@ -96,9 +87,10 @@ TEST_F(PrivacySettingsTest, OpensFromTheMeTabWithTheDefaultsInThreeSections)
     EXPECT_TRUE(harness->find([&](const ui::View& v) {
         return v.isDescendant(devices) && ScreenHarness::text(v) == std::optional<std::string>("查看 >");
     }));
-    const char* const icons[] = {"person.fill", "phone.fill", "envelope.fill", "location.fill", "message.fill",
-                                 "bubble.left.fill", "at", "person.badge.plus", "shield.fill",
-                                 "exclamationmark.shield.fill", "desktopcomputer"};
+    const char* const icons[] = {
+        "person.fill",      "phone.fill", "envelope.fill",     "location.fill", "message.fill",
+        "bubble.left.fill", "at",         "person.badge.plus", "shield.fill",   "exclamationmark.shield.fill",
+        "desktopcomputer"};
     for (int index = 0; index < static_cast<int>(std::size(icons)); ++index) {
         ui::TableViewCell* row = cell(index);
         EXPECT_TRUE(harness->find([&](const ui::View& v) {
@@ -109,8 +101,7 @@ TEST_F(PrivacySettingsTest, OpensFromTheMeTabWithTheDefaultsInThreeSections)
     EXPECT_TRUE(harness->snapshot("privacy/settings.png"));
 }
 
-TEST_F(PrivacySettingsTest, EveryToggleConfirmsAndIsKeptOnTheDeviceWithoutARequest)
-{
+TEST_F(PrivacySettingsTest, EveryToggleConfirmsAndIsKeptOnTheDeviceWithoutARequest) {
     openAlone();
     backend().clearRequests();
     flip(1);
@@ -132,8 +123,7 @@ TEST_F(PrivacySettingsTest, EveryToggleConfirmsAndIsKeptOnTheDeviceWithoutAReque
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(PrivacySettingsTest, TappingRowsChangesNothingButDeviceManagementSaysSo)
-{
+TEST_F(PrivacySettingsTest, TappingRowsChangesNothingButDeviceManagementSaysSo) {
     openAlone();
     for (int index : {0, 5}) {
         ui::TableViewCell* row = cell(index);
@@ -151,15 +141,13 @@ TEST_F(PrivacySettingsTest, TappingRowsChangesNothingButDeviceManagementSaysSo)
 // A window too short for every row, so that cells are reused while scrolling.
 class PrivacySettingsReuseTest : public PrivacySettingsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PrivacySettingsTest::SetUp();
         harness = std::make_unique<ScreenHarness>(core::Size{390, 420});
     }
 };
 
-TEST_F(PrivacySettingsReuseTest, AReusedCellChangesTheRowItShowsAndStatesSurviveScrolling)
-{
+TEST_F(PrivacySettingsReuseTest, AReusedCellChangesTheRowItShowsAndStatesSurviveScrolling) {
     openAlone();
     flip(0);
     flip(9);
@@ -171,8 +159,7 @@ TEST_F(PrivacySettingsReuseTest, AReusedCellChangesTheRowItShowsAndStatesSurvive
     EXPECT_EQ(states(), "0010111100-");
 }
 
-TEST_F(PrivacySettingsTest, TheSettingsListOpensItToo)
-{
+TEST_F(PrivacySettingsTest, TheSettingsListOpensItToo) {
     show(std::make_shared<SettingsViewController>());
     ASSERT_TRUE(harness->tap("隐私设置"));
     harness->advance(0.6);

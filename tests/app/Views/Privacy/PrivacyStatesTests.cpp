@@ -16,8 +16,7 @@ using testsupport::snapshotState;
 // never sent: the network being down changes nothing, which is what these states show.
 class PrivacyStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<PrivacySettingsViewController>(), 4);
         harness->layout();
     }
@@ -25,8 +24,7 @@ protected:
     void toastSettles() { harness->advance(0.3); }
 };
 
-TEST_F(PrivacyStatesTest, ASwitchTurnedOfflineIsKept)
-{
+TEST_F(PrivacyStatesTest, ASwitchTurnedOfflineIsKept) {
     goOffline();
     open();
     auto* aSwitch = harness->find<ui::Switch>();
@@ -46,8 +44,7 @@ TEST_F(PrivacyStatesTest, ASwitchTurnedOfflineIsKept)
     EXPECT_EQ(harness->find<ui::Switch>()->isOn(), !before);
 }
 
-TEST_F(PrivacyStatesTest, TheEndOfTheList)
-{
+TEST_F(PrivacyStatesTest, TheEndOfTheList) {
     open();
     auto* table = harness->find<ui::TableView>();
     ASSERT_TRUE(table);

@@ -23,19 +23,20 @@ using nlohmann::json;
 using posttest::MockReply;
 using testsupport::ScreenHarness;
 
-json application(const char* type, int status, const char* updatedAt, const char* note = nullptr)
-{
-    json item = {{"id", 1},         {"user_id", 9},         {"auth_type", type},
-                 {"status", status}, {"created_at", "2026-03-04 05:06:07"}, {"updated_at", updatedAt}};
-    if (note)
-        item["review_note"] = note;
+json application(const char* type, int status, const char* updatedAt, const char* note = nullptr) {
+    json item = {{"id", 1},
+                 {"user_id", 9},
+                 {"auth_type", type},
+                 {"status", status},
+                 {"created_at", "2026-03-04 05:06:07"},
+                 {"updated_at", updatedAt}};
+    if (note) item["review_note"] = note;
     return item;
 }
 
 class AuthCenterTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply levels, MockReply applications)
-    {
+    void open(MockReply levels, MockReply applications) {
         backend().on("GET", "/auth-center/levels", std::move(levels));
         backend().on("GET", "/auth-center/applications", std::move(applications));
         show(std::make_shared<AuthCenterViewController>());
@@ -47,8 +48,7 @@ protected:
     ui::TableView* history() { return harness->find<ui::TableView>(); }
 };
 
-TEST_F(AuthCenterTest, NoApplicationsOffersEveryLevel)
-{
+TEST_F(AuthCenterTest, NoApplicationsOffersEveryLevel) {
     open(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
     EXPECT_EQ(navigation->topViewController()->title(), "认证中心");
     EXPECT_TRUE(harness->findByText("未认证"));
@@ -63,15 +63,13 @@ TEST_F(AuthCenterTest, NoApplicationsOffersEveryLevel)
     EXPECT_TRUE(toastShows("操作成功"));
 }
 
-TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows)
-{
+TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows) {
     open(MockReply::envelope(nullptr, 500, "等级加载失败"),
-         MockReply::envelope(json::array({application("gold", 2, "2026-04-01 00:00:00"),
-                                          application("RED", 2, "2026-05-01 00:00:00"),
-                                          application("blue", 3, "2026-06-01 00:00:00", "材料不全"),
-                                          application("purple", 4, "2026-06-01 00:00:00"),
-                                          application("yellow", 9, "2026-06-01 00:00:00"),
-                                          application("gold", 2, "2026-01-01 00:00:00", "通过备注")})));
+         MockReply::envelope(json::array(
+             {application("gold", 2, "2026-04-01 00:00:00"), application("RED", 2, "2026-05-01 00:00:00"),
+              application("blue", 3, "2026-06-01 00:00:00", "材料不全"),
+              application("purple", 4, "2026-06-01 00:00:00"), application("yellow", 9, "2026-06-01 00:00:00"),
+              application("gold", 2, "2026-01-01 00:00:00", "通过备注")})));
     EXPECT_TRUE(toastShows("操作成功")) << "the applications arrived after the failed levels";
     ASSERT_EQ(history()->numberOfRows(0), 6);
     // Rows are 100 points; the rejected one is as tall as its reason line needs, and the table
@@ -113,17 +111,13 @@ TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows)
         bool reasonShown = false;
         for (ui::View* view : harness->findAll([&](const ui::View& v) {
                  for (const ui::View* up = &v; up; up = up->superview())
-                     if (up == cell.get())
-                         return true;
+                     if (up == cell.get()) return true;
                  return false;
              })) {
             auto* shown = dynamic_cast<ui::Label*>(view);
-            if (!shown)
-                continue;
-            if (shown->text() == rows[row].status)
-                status = shown;
-            if (shown->text().starts_with("驳回原因："))
-                reasonShown = true;
+            if (!shown) continue;
+            if (shown->text() == rows[row].status) status = shown;
+            if (shown->text().starts_with("驳回原因：")) reasonShown = true;
         }
         ASSERT_TRUE(status);
         EXPECT_EQ(status->textColor(), *rows[row].colour);
@@ -134,8 +128,7 @@ TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows)
     EXPECT_TRUE(harness->snapshot("profile/auth-center.png"));
 }
 
-TEST_F(AuthCenterTest, ALevelCardOpensItsApplicationWhichSubmitsOnceAndClosesOnSuccess)
-{
+TEST_F(AuthCenterTest, ALevelCardOpensItsApplicationWhichSubmitsOnceAndClosesOnSuccess) {
     open(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
     auto* levels = harness->find<ui::CollectionView>();
     ASSERT_TRUE(levels);

@@ -34,8 +34,7 @@ const std::string kIdNumber = "110101199003074518";
 const std::string kFilePart = "Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
                               "Content-Type: image/jpeg";
 
-std::shared_ptr<ui::Image> picture(std::uint8_t shade)
-{
+std::shared_ptr<ui::Image> picture(std::uint8_t shade) {
     ui::PixelBuffer pixels(8, 6);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
@@ -44,8 +43,7 @@ std::shared_ptr<ui::Image> picture(std::uint8_t shade)
 }
 
 // A JPEG file as a camera writes it, with a location and camera block ("Exif") after its start.
-std::shared_ptr<ui::Image> photoWithMetadata()
-{
+std::shared_ptr<ui::Image> photoWithMetadata() {
     const std::vector<std::uint8_t> plain = picture(90)->jpegData(0.9);
     const std::string exif = std::string("Exif\0\0", 6) + "GPS 31.2304N 121.4737E camera-serial-0042";
     std::vector<std::uint8_t> file(plain.begin(), plain.begin() + 2);
@@ -60,13 +58,11 @@ std::shared_ptr<ui::Image> photoWithMetadata()
 // status reply says "not certified" unless a test says otherwise.
 class CertificationViewControllerTest : public testsupport::AppScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppScreenTest::SetUp();
         backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         Toast::hide();
         advance(1);
         AppScreenTest::TearDown();
@@ -75,8 +71,7 @@ protected:
     testsupport::MockBackend& backend() { return harness->backend(); }
     bool waitFor(const std::function<bool()>& done) { return harness->waitUntil(done); }
 
-    std::shared_ptr<CertificationViewController> showScreen()
-    {
+    std::shared_ptr<CertificationViewController> showScreen() {
         auto screen = std::make_shared<CertificationViewController>();
         harness->setRoot(std::make_shared<ui::NavigationController>(screen));
         harness->layout();
@@ -84,41 +79,31 @@ protected:
         fields = harness->findAll<ui::TextField>();
         return screen;
     }
-    void fillIn(const std::string& name, const std::string& idNumber)
-    {
+    void fillIn(const std::string& name, const std::string& idNumber) {
         ASSERT_EQ(fields.size(), 2u);
-        if (!name.empty())
-            harness->typeText(fields[0], name);
-        if (!idNumber.empty())
-            harness->typeText(fields[1], idNumber);
+        if (!name.empty()) harness->typeText(fields[0], name);
+        if (!idNumber.empty()) harness->typeText(fields[1], idNumber);
     }
     // Picks `image` for the side whose button shows `title`; nullptr cancels the picker.
-    void pick(std::string_view title, std::shared_ptr<ui::Image> image)
-    {
+    void pick(std::string_view title, std::shared_ptr<ui::Image> image) {
         ASSERT_TRUE(harness->tap(title));
         advance(ui::ViewController::transitionDuration);
         auto* picker = harness->presented<ui::ImagePickerController>();
         ASSERT_TRUE(picker);
         EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
-        if (image)
-            harness->pickImage(image);
-        else
-            picker->cancel();
+        if (image) harness->pickImage(image);
+        else picker->cancel();
         advance(ui::ViewController::transitionDuration);
         EXPECT_FALSE(harness->presented<ui::ImagePickerController>());
         EXPECT_TRUE(waitFor([&] { return harness->findAll<LoadingView>().empty(); })) << "the photo's encoding";
     }
-    ui::Label* statusLine(std::string_view text) const
-    {
-        return dynamic_cast<ui::Label*>(harness->findByText(text));
-    }
+    ui::Label* statusLine(std::string_view text) const { return dynamic_cast<ui::Label*>(harness->findByText(text)); }
 
     ui::Button* submit = nullptr;
     std::vector<ui::TextField*> fields;
 };
 
-TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply)
-{
+TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -154,7 +139,8 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply)
         ui::Label* status = statusLine(c.text);
         ASSERT_TRUE(status);
         // The dark appearance's colour; the light one is a deeper shade that reads on white.
-        EXPECT_EQ(status->textColor().resolved(ui::UserInterfaceStyle::Dark), c.color.resolved(ui::UserInterfaceStyle::Dark));
+        EXPECT_EQ(status->textColor().resolved(ui::UserInterfaceStyle::Dark),
+                  c.color.resolved(ui::UserInterfaceStyle::Dark));
         ASSERT_TRUE(submit);
         EXPECT_EQ(submit->isHidden(), !c.submitOpen) << "the form shows only when an application is possible";
         EXPECT_EQ(harness->isEnabled(*submit), c.submitOpen);
@@ -165,15 +151,13 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply)
     }
 }
 
-TEST_F(CertificationViewControllerTest, AnEmptyFieldSendsNothingAndSaysNothing)
-{
+TEST_F(CertificationViewControllerTest, AnEmptyFieldSendsNothingAndSaysNothing) {
     showScreen();
     ASSERT_TRUE(backend().waitForRequests(1));
     const std::pair<std::string, std::string> forms[] = {{"", ""}, {"", kIdNumber}, {kName, ""}};
     for (const auto& [name, idNumber] : forms) {
         SCOPED_TRACE(name + "/" + idNumber);
-        for (ui::TextField* field : fields)
-            field->setText("");
+        for (ui::TextField* field : fields) field->setText("");
         fillIn(name, idNumber);
         harness->tap(submit);
         harness->drain();
@@ -183,8 +167,7 @@ TEST_F(CertificationViewControllerTest, AnEmptyFieldSendsNothingAndSaysNothing)
     EXPECT_EQ(backend().requestCount(), 1u) << "only the status request";
 }
 
-TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplication)
-{
+TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplication) {
     auto uploaded = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/upload/image",
                  std::vector<MockReply>{MockReply::envelope({{"url", "https://cdn/front.jpg"}}).heldUntil(uploaded),
@@ -246,8 +229,7 @@ TEST_F(CertificationViewControllerTest, PhotosGoUpFromTheirPixelsThenTheApplicat
     EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache)) << "no photo on disk";
 }
 
-TEST_F(CertificationViewControllerTest, APhotoIsEncodedOffTheMainQueueWhilePickingAndSubmittingWait)
-{
+TEST_F(CertificationViewControllerTest, APhotoIsEncodedOffTheMainQueueWhilePickingAndSubmittingWait) {
     auto screen = showScreen();
     fillIn(kName, kIdNumber);
     testsupport::HeldPictureQueue held;
@@ -277,8 +259,7 @@ TEST_F(CertificationViewControllerTest, APhotoIsEncodedOffTheMainQueueWhilePicki
     EXPECT_TRUE(screen->frontImageData->starts_with("\xFF\xD8"));
 }
 
-TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)
-{
+TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady) {
     backend().on("POST", "/upload/image", MockReply::envelope(nullptr, 41300, "图片过大", 413));
     backend().on("POST", "/certification/apply", MockReply::envelope(true));
     auto screen = showScreen();
@@ -298,8 +279,7 @@ TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady)
     EXPECT_TRUE(harness->snapshot("profile/certification.png"));
 }
 
-TEST_F(CertificationViewControllerTest, AStatusReplyOlderThanTheApplicationIsDropped)
-{
+TEST_F(CertificationViewControllerTest, AStatusReplyOlderThanTheApplicationIsDropped) {
     // The status asked for on opening answers only after the application went in: it tells of a
     // moment before the application and must not put the form back to "not certified".
     auto oldStatus = std::make_shared<testsupport::MockGate>();

@@ -29,22 +29,21 @@ using posttest::MockReply;
 using testsupport::ScreenHarness;
 
 // A picture of random pixels: JPEG cannot shrink it much.
-std::shared_ptr<ui::Image> noisePicture(int side)
-{
+std::shared_ptr<ui::Image> noisePicture(int side) {
     ui::PixelBuffer pixels(side, side);
     std::mt19937 random(7);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            pixels.setPixel(x, y, {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                                   static_cast<std::uint8_t>(random()), 255});
+            pixels.setPixel(x, y,
+                            {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()), 255});
     return ui::Image::fromPixels(pixels);
 }
 
 class EditProfileTest : public posttest::PostScreenTest {
 protected:
     // The editor pushed on a stack, as the Me tab pushes it, with the profile load answered.
-    void open(MockReply profile)
-    {
+    void open(MockReply profile) {
         backend().on("GET", "/user/profile", std::move(profile));
         auto root = std::make_shared<ui::ViewController>();
         show(root);
@@ -53,20 +52,17 @@ protected:
         harness->advance(0.1);
         waitFor([&] { return !harness->find<LoadingView>(); }, "the profile load");
     }
-    ui::TextField* field(const char* placeholder)
-    {
+    ui::TextField* field(const char* placeholder) {
         return harness->find<ui::TextField>([&](const ui::TextField& f) { return f.placeholder() == placeholder; });
     }
-    void tapSave()
-    {
+    void tapSave() {
         editor->view()->endEditing(true);
         harness->advance(0.5);
         ui::View* button = harness->findByText("保存");
         harness->scrollTo(button);
         harness->tap(button);
     }
-    json save()
-    {
+    json save() {
         backend().clearRequests();
         tapSave();
         waitForRequests("PUT", "/user/profile", 1);
@@ -76,8 +72,7 @@ protected:
     std::shared_ptr<EditProfileViewController> editor;
 };
 
-TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole)
-{
+TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole) {
     struct Case {
         const char* name;
         json profile;
@@ -87,16 +82,24 @@ TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole)
     };
     const Case cases[] = {
         {"full profile",
-         {{"id", 1}, {"nickname", "阿强"}, {"bio", "签名"}, {"region", "上海"}, {"gender", "female"}, {"birthday", "1998-06-18"}},
-         "阿强", 1,
+         {{"id", 1},
+          {"nickname", "阿强"},
+          {"bio", "签名"},
+          {"region", "上海"},
+          {"gender", "female"},
+          {"birthday", "1998-06-18"}},
+         "阿强",
+         1,
          {{"nickname", "阿强"}, {"bio", "签名"}, {"gender", "female"}, {"birthday", "1998-06-18"}, {"region", "上海"}}},
         {"user name, unknown gender, no birthday",
          {{"id", 1}, {"username", "qiang"}, {"gender", "other"}},
-         "qiang", 2,
+         "qiang",
+         2,
          {{"nickname", "qiang"}, {"bio", ""}, {"gender", "other"}, {"birthday", ""}, {"region", ""}}},
         {"no gender, a birthday that is no date",
          {{"id", 1}, {"nickname", "  "}, {"birthday", "soon"}},
-         "  ", 0,
+         "  ",
+         0,
          {{"nickname", "  "}, {"bio", ""}, {"gender", "male"}, {"birthday", "soon"}, {"region", ""}}},
     };
     for (const Case& c : cases) {
@@ -112,8 +115,7 @@ TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole)
     }
 }
 
-TEST_F(EditProfileTest, AFailedLoadLeavesNothingToSave)
-{
+TEST_F(EditProfileTest, AFailedLoadLeavesNothingToSave) {
     // Saving a form that was never filled would send empty texts over the stored bio, region and
     // birthday.
     backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}}));
@@ -130,8 +132,7 @@ TEST_F(EditProfileTest, AFailedLoadLeavesNothingToSave)
     EXPECT_EQ(navigation->topViewController(), editor.get());
 }
 
-TEST_F(EditProfileTest, GenderAndBirthdayFollowTheUser)
-{
+TEST_F(EditProfileTest, GenderAndBirthdayFollowTheUser) {
     backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}}));
     open(MockReply::envelope({{"id", 1}, {"nickname", "a"}, {"gender", "other"}, {"birthday", "2000-03-15"}}));
     auto* segment = harness->find<ui::SegmentedControl>();
@@ -145,8 +146,7 @@ TEST_F(EditProfileTest, GenderAndBirthdayFollowTheUser)
     EXPECT_EQ(sent["birthday"], "1999-03-15") << "the picker counts once the user turned it";
 }
 
-TEST_F(EditProfileTest, SavingChecksTheNicknameAndClosesASecondAfterSuccess)
-{
+TEST_F(EditProfileTest, SavingChecksTheNicknameAndClosesASecondAfterSuccess) {
     open(MockReply::envelope({{"id", 1}}));
     tapSave();
     harness->advance(0.2);
@@ -179,8 +179,7 @@ TEST_F(EditProfileTest, SavingChecksTheNicknameAndClosesASecondAfterSuccess)
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the editor popped itself";
 }
 
-TEST_F(EditProfileTest, TheCloseButtonLeavesAtOnceWithoutARequest)
-{
+TEST_F(EditProfileTest, TheCloseButtonLeavesAtOnceWithoutARequest) {
     open(MockReply::envelope({{"id", 1}, {"nickname", "a"}}));
     backend().clearRequests();
     ASSERT_TRUE(harness->tap(harness->find([](const ui::View& v) { return ScreenHarness::symbolName(v) == "xmark"; })));
@@ -189,8 +188,7 @@ TEST_F(EditProfileTest, TheCloseButtonLeavesAtOnceWithoutARequest)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded)
-{
+TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded) {
     open(MockReply::envelope({{"id", 1}, {"nickname", "a"}}));
     backend().on("POST", "/upload/avatar",
                  std::vector<MockReply>{MockReply::envelope(nullptr, 400, "文件是空的"),
@@ -224,8 +222,7 @@ TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(EditProfileTest, ALargeAvatarIsCompressedOffTheMainQueueUnderTheOverlay)
-{
+TEST_F(EditProfileTest, ALargeAvatarIsCompressedOffTheMainQueueUnderTheOverlay) {
     open(MockReply::envelope({{"id", 1}, {"nickname", "a"}}));
     backend().on("POST", "/upload/avatar", MockReply::envelope({{"url", "http://127.0.0.1/a.jpg"}}));
     testsupport::HeldPictureQueue held;
@@ -257,8 +254,7 @@ TEST_F(EditProfileTest, ALargeAvatarIsCompressedOffTheMainQueueUnderTheOverlay)
     EXPECT_NE(uploads[0].body.find("\xFF\xD8"), std::string::npos) << "a JPEG";
 }
 
-TEST(AvatarCompressionTest, PassesStopAtTheTargetOrAfterFive)
-{
+TEST(AvatarCompressionTest, PassesStopAtTheTargetOrAfterFive) {
     const auto small = compressForUpload(*ui::Image::fromColor(ui::Color(1, 0, 0, 1), {64, 64}));
     EXPECT_EQ(small.passes, 1);
     EXPECT_FALSE(small.data.empty());

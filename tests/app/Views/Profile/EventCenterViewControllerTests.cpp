@@ -23,15 +23,13 @@ namespace {
 
 using testsupport::ScreenHarness;
 
-core::Date utcTime(const char* text)
-{
+core::Date utcTime(const char* text) {
     core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
     formatter.setTimeZone(core::TimeZone::gmt());
     return *formatter.parse(text);
 }
 
-EventItem centreEvent(int64_t id, const char* title, int64_t status, std::optional<int64_t> type = std::nullopt)
-{
+EventItem centreEvent(int64_t id, const char* title, int64_t status, std::optional<int64_t> type = std::nullopt) {
     EventItem event;
     event.id = id;
     event.title = title;
@@ -43,19 +41,16 @@ EventItem centreEvent(int64_t id, const char* title, int64_t status, std::option
 
 class EventCentreTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
     // The event centre with `events` put into its view model, as its owner would.
-    void open(std::vector<EventItem> events)
-    {
+    void open(std::vector<EventItem> events) {
         screen = std::make_shared<EventCenterViewController>();
         show(screen);
         screen->model().events = std::move(events);
@@ -63,15 +58,13 @@ protected:
         harness->advance(0.1);
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    std::vector<std::string> shownTitles() const
-    {
+    std::vector<std::string> shownTitles() const {
         std::vector<std::string> titles;
         for (int row = 0; row < table()->numberOfRows(0); ++row) {
             table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
@@ -79,31 +72,27 @@ protected:
             auto cell = table()->cellForRowAt({0, row});
             for (ui::Label* label : harness->findAll<ui::Label>())
                 for (const ui::View* up = label; up; up = up->superview())
-                    if (up == cell.get() && label->font().pointSize() == 18)
-                        titles.push_back(label->text());
+                    if (up == cell.get() && label->font().pointSize() == 18) titles.push_back(label->text());
         }
         return titles;
     }
     template <class T>
-    T* inRow(int row, const std::function<bool(const T&)>& matches) const
-    {
+    T* inRow(int row, const std::function<bool(const T&)>& matches) const {
         table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = table()->cellForRowAt({0, row});
         for (T* found : harness->findAll<T>(matches))
             for (const ui::View* up = found; up; up = up->superview())
-                if (up == cell.get())
-                    return found;
+                if (up == cell.get()) return found;
         return nullptr;
     }
 
     std::shared_ptr<EventCenterViewController> screen;
 };
 
-TEST_F(EventCentreTest, SegmentsFilterByStateInTheViewModelsOrder)
-{
-    open({centreEvent(1, "进行中的赛事", 1, 1), centreEvent(2, "即将开始的促销", 0, 3), centreEvent(3, "已结束的活动", 2, 2),
-          centreEvent(4, "状态未知的活动", 7)});
+TEST_F(EventCentreTest, SegmentsFilterByStateInTheViewModelsOrder) {
+    open({centreEvent(1, "进行中的赛事", 1, 1), centreEvent(2, "即将开始的促销", 0, 3),
+          centreEvent(3, "已结束的活动", 2, 2), centreEvent(4, "状态未知的活动", 7)});
     struct Case {
         int segment;
         std::vector<std::string> titles;
@@ -126,8 +115,7 @@ TEST_F(EventCentreTest, SegmentsFilterByStateInTheViewModelsOrder)
     EXPECT_EQ(backend().requestCount(), 0u) << "the event centre sends nothing";
 }
 
-TEST_F(EventCentreTest, RowsShowStateTypeDatesAndJoinButton)
-{
+TEST_F(EventCentreTest, RowsShowStateTypeDatesAndJoinButton) {
     EventItem startOnly = centreEvent(1, "只有开始", 0);
     startOnly.startTime = utcTime("2026-03-05 14:30");
     EventItem both = centreEvent(2, "起止都有", 1, 1);
@@ -170,8 +158,7 @@ TEST_F(EventCentreTest, RowsShowStateTypeDatesAndJoinButton)
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
-TEST_F(EventCentreTest, ARowOpensItsOwnEventAndAPullEnds)
-{
+TEST_F(EventCentreTest, ARowOpensItsOwnEventAndAPullEnds) {
     open({centreEvent(1, "进行中", 1), centreEvent(2, "第一场结束", 2), centreEvent(3, "即将开始", 0),
           centreEvent(4, "第二场结束", 2)});
     switchTo(3);

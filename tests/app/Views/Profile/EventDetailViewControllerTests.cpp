@@ -16,8 +16,7 @@ namespace {
 
 using testsupport::ScreenHarness;
 
-EventItem detailEvent(int64_t status, std::optional<int64_t> type)
-{
+EventItem detailEvent(int64_t status, std::optional<int64_t> type) {
     EventItem event;
     event.id = 11;
     event.title = "春季联赛·城市挑战赛第一轮开放报名";
@@ -32,13 +31,11 @@ EventItem detailEvent(int64_t status, std::optional<int64_t> type)
 
 class EventDetailTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
@@ -46,8 +43,7 @@ protected:
     NeonButton* joinButton() const { return harness->find<NeonButton>(); }
 };
 
-TEST_F(EventDetailTest, TheStateDecidesTheLineAndTheButton)
-{
+TEST_F(EventDetailTest, TheStateDecidesTheLineAndTheButton) {
     struct Case {
         int64_t status;
         const char* line;
@@ -74,8 +70,7 @@ TEST_F(EventDetailTest, TheStateDecidesTheLineAndTheButton)
     }
 }
 
-TEST_F(EventDetailTest, ShowsTheEventLeavingOutSectionsWithNothingToShowAndSendsNothing)
-{
+TEST_F(EventDetailTest, ShowsTheEventLeavingOutSectionsWithNothingToShowAndSendsNothing) {
     open(detailEvent(0, std::nullopt));
     EXPECT_EQ(navigation->topViewController()->title(), "春季联赛·城市挑战赛第一轮开放报名");
     EXPECT_TRUE(harness->findByText("  普通活动  "));
@@ -100,13 +95,11 @@ TEST_F(EventDetailTest, ShowsTheEventLeavingOutSectionsWithNothingToShowAndSends
     EventItem bare = detailEvent(1, 1);
     bare.description.reset();
     open(bare);
-    for (const char* empty : {"活动介绍", "活动规则", "活动奖励"})
-        EXPECT_FALSE(harness->findByText(empty)) << empty;
+    for (const char* empty : {"活动介绍", "活动规则", "活动奖励"}) EXPECT_FALSE(harness->findByText(empty)) << empty;
     EXPECT_TRUE(harness->snapshot("events/detail-bare.png"));
 }
 
-TEST_F(EventDetailTest, TheTimeWindowSaysWhatIsKnown)
-{
+TEST_F(EventDetailTest, TheTimeWindowSaysWhatIsKnown) {
     core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
     formatter.setTimeZone(core::TimeZone::gmt());
     struct Case {

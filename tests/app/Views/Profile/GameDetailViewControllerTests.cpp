@@ -25,87 +25,75 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json game(double rating, int ratingCount, int downloads, json category = "角色扮演", json screenshots = nullptr)
-{
-    json reply = {{"id", 7},         {"name", "星际远征"},           {"description", "在群星之间建立你的舰队。"},
+json game(double rating, int ratingCount, int downloads, json category = "角色扮演", json screenshots = nullptr) {
+    json reply = {{"id", 7},          {"name", "星际远征"},          {"description", "在群星之间建立你的舰队。"},
                   {"rating", rating}, {"rating_count", ratingCount}, {"download_count", downloads}};
-    if (!category.is_null())
-        reply["category"] = std::move(category);
-    if (!screenshots.is_null())
-        reply["screenshots"] = std::move(screenshots);
+    if (!category.is_null()) reply["category"] = std::move(category);
+    if (!screenshots.is_null()) reply["screenshots"] = std::move(screenshots);
     return reply;
 }
 
 // The game page pushed above a plain first screen, as search and the collections push it.
 class GameDetailTest : public posttest::PostScreenTest {
 protected:
-    void push(int64_t gameId = 7)
-    {
+    void push(int64_t gameId = 7) {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(Screens::makeGameDetail(gameId), false);
         harness->advance(0.1);
     }
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", "/game/7", std::move(reply));
         push();
         waitForLoad();
     }
-    void waitForLoad()
-    {
+    void waitForLoad() {
         waitFor([&] { return backend().requestCount() >= 1 && !harness->find<LoadingView>(); }, "the game");
         settle();
         harness->advance(0.1);
     }
-    std::string labelText(const std::function<bool(const std::string&)>& wanted) const
-    {
+    std::string labelText(const std::function<bool(const std::string&)>& wanted) const {
         ui::Label* label = harness->find<ui::Label>([&](const ui::Label& l) { return wanted(l.text()); });
         return label ? label->text() : "none";
     }
     ui::CollectionView& strip() const { return *harness->find<ui::CollectionView>(); }
     ui::TableView& ratings() const { return *harness->find<ui::TableView>(); }
     // A picture the mock back end serves on loopback at /pictures/<name>.
-    std::string picture(const std::string& name, ui::Color colour = ui::Color(0.2, 0.5, 0.9, 1))
-    {
+    std::string picture(const std::string& name, ui::Color colour = ui::Color(0.2, 0.5, 0.9, 1)) {
         const std::vector<std::uint8_t> png = ui::Image::fromColor(colour, {32, 18})->pngData();
-        backend().onRoot("GET", "/pictures/" + name, MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+        backend().onRoot("GET", "/pictures/" + name,
+                         MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
         return backend().origin() + "/pictures/" + name;
     }
-    json rating(int64_t id, const std::string& user, int stars, const std::string& comment, const std::string& avatar)
-    {
-        return {{"id", id},          {"user_id", 100 + id}, {"user_name", user},      {"user_avatar", avatar},
-                {"game_id", 7},      {"rating", stars},     {"comment", comment},     {"created_at", "2026-12-01 20:00:00"}};
+    json rating(int64_t id, const std::string& user, int stars, const std::string& comment, const std::string& avatar) {
+        return {{"id", id},     {"user_id", 100 + id}, {"user_name", user},  {"user_avatar", avatar},
+                {"game_id", 7}, {"rating", stars},     {"comment", comment}, {"created_at", "2026-12-01 20:00:00"}};
     }
-    ui::ImageView* cover() const
-    {
+    ui::ImageView* cover() const {
         return harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() >= 390; });
     }
     // The name, the stars and the comment of every rating row.
-    std::vector<std::vector<std::string>> rowsOf(ui::TableView& table) const
-    {
+    std::vector<std::vector<std::string>> rowsOf(ui::TableView& table) const {
         std::vector<std::vector<std::string>> rows;
         for (int row = 0; row < table.numberOfRows(0); ++row) {
             auto cell = table.cellForRowAt({0, row});
             std::vector<std::string> texts;
             for (ui::Label* label :
                  harness->findAll<ui::Label>([&](const ui::Label& l) { return cell && l.isDescendant(cell.get()); }))
-                if (texts.size() < 3)
-                    texts.push_back(label->text());
+                if (texts.size() < 3) texts.push_back(label->text());
             rows.push_back(texts);
         }
         return rows;
     }
-    bool shows(const char* text) const
-    {
+    bool shows(const char* text) const {
         ui::View* found = harness->findByText(text);
         return found && ScreenHarness::isVisible(*found);
     }
 };
 
-TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
-{
+TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply) {
     auto answered = std::make_shared<testsupport::MockGate>();
-    const json screenshots = json::array({picture("1.png"), picture("2.png", ui::Color(0.9, 0.3, 0.2, 1)), picture("3.png")});
+    const json screenshots =
+        json::array({picture("1.png"), picture("2.png", ui::Color(0.9, 0.3, 0.2, 1)), picture("3.png")});
     backend().on("GET", "/game/7",
                  MockReply(MockReply::envelope(game(4.5, 128, 560, "角色扮演", screenshots))).heldUntil(answered));
     backend().on("GET", "/game/7/ratings",
@@ -115,8 +103,7 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
     ASSERT_TRUE(backend().waitForRequests(1));
     EXPECT_TRUE(harness->find<LoadingView>());
     EXPECT_EQ(navigation->topViewController()->title(), "游戏详情");
-    for (const char* text : {"游戏截图", "用户评价", "立即下载"})
-        EXPECT_TRUE(harness->findByText(text)) << text;
+    for (const char* text : {"游戏截图", "用户评价", "立即下载"}) EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_EQ(strip().numberOfItems(0), 0);
 
     answered->open();
@@ -128,8 +115,7 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
     ASSERT_GE(cells.size(), 1u);
     core::Rect first = ScreenHarness::frameInWindow(*cells[0]);
     for (GameDetail::GameScreenshotCell* cell : cells)
-        if (ScreenHarness::frameInWindow(*cell).minX() < first.minX())
-            first = ScreenHarness::frameInWindow(*cell);
+        if (ScreenHarness::frameInWindow(*cell).minX() < first.minX()) first = ScreenHarness::frameInWindow(*cell);
     EXPECT_DOUBLE_EQ(first.width(), 280);
     EXPECT_DOUBLE_EQ(first.height(), 160);
     EXPECT_DOUBLE_EQ(first.minX(), 16) << "16 before the first screenshot";
@@ -138,12 +124,13 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
     ASSERT_TRUE(harness->waitUntil([&] {
         harness->layout();
         for (GameDetail::GameScreenshotCell* cell : harness->findAll<GameDetail::GameScreenshotCell>())
-            if (!harness->find<ui::ImageView>([&](const ui::ImageView& v) { return v.isDescendant(cell) && v.image(); }))
+            if (!harness->find<ui::ImageView>(
+                    [&](const ui::ImageView& v) { return v.isDescendant(cell) && v.image(); }))
                 return false;
         return cover() && cover()->image() && ratings().numberOfRows(0) == 2;
     })) << "the cover, the screenshots and the ratings";
-    EXPECT_EQ(rowsOf(ratings()), (std::vector<std::vector<std::string>>{
-                                     {"星河", "★ 5", "百玩不厌，和朋友开黑很开心"}, {"夜行者", "★ 4", "匹配机制还可以再优化"}}));
+    EXPECT_EQ(rowsOf(ratings()), (std::vector<std::vector<std::string>>{{"星河", "★ 5", "百玩不厌，和朋友开黑很开心"},
+                                                                        {"夜行者", "★ 4", "匹配机制还可以再优化"}}));
     EXPECT_DOUBLE_EQ(ratings().frame().height(), ratings().rectForRow({0, 1}).maxY()) << "as tall as its rows";
     const auto asked = backend().requests("GET", "/game/7/ratings");
     ASSERT_EQ(asked.size(), 1u);
@@ -155,8 +142,7 @@ TEST_F(GameDetailTest, TheOverlayThenThePageFromTheReply)
     EXPECT_TRUE(harness->snapshot("profile/game-detail-ratings.png"));
 }
 
-TEST_F(GameDetailTest, APageWithoutPicturesOrRatingsFoldsThoseSections)
-{
+TEST_F(GameDetailTest, APageWithoutPicturesOrRatingsFoldsThoseSections) {
     struct Case {
         const char* name;
         json reply;
@@ -166,7 +152,13 @@ TEST_F(GameDetailTest, APageWithoutPicturesOrRatingsFoldsThoseSections)
     withIcon["icon"] = picture("icon.png");
     const Case cases[] = {
         {"nothing but words", game(4, 12, 30), false},
-        {"an empty strip and an icon", [&] { json g = withIcon; g["screenshots"] = json::array(); return g; }(), true},
+        {"an empty strip and an icon",
+         [&] {
+             json g = withIcon;
+             g["screenshots"] = json::array();
+             return g;
+         }(),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,18 +176,15 @@ TEST_F(GameDetailTest, APageWithoutPicturesOrRatingsFoldsThoseSections)
             EXPECT_FALSE(cover() && ScreenHarness::isVisible(*cover())) << "no empty cover";
             EXPECT_LE(ScreenHarness::frameInWindow(*card).minY(), 150) << "the card moves up in its place";
         }
-        if (c.cover)
-            EXPECT_TRUE(harness->snapshot("profile/game-detail-icon-only.png"));
-        else
-            EXPECT_TRUE(harness->snapshot("profile/game-detail-words-only.png"));
+        if (c.cover) EXPECT_TRUE(harness->snapshot("profile/game-detail-icon-only.png"));
+        else EXPECT_TRUE(harness->snapshot("profile/game-detail-words-only.png"));
         navigation->popViewController(false);
         harness->advance(0.5);
         backend().clearRequests();
     }
 }
 
-TEST_F(GameDetailTest, LabelsAsATable)
-{
+TEST_F(GameDetailTest, LabelsAsATable) {
     struct Case {
         const char* name;
         json reply;
@@ -221,8 +210,7 @@ TEST_F(GameDetailTest, LabelsAsATable)
     }
 }
 
-TEST_F(GameDetailTest, AFailureToastsOnceAndTheButtonStillAnswers)
-{
+TEST_F(GameDetailTest, AFailureToastsOnceAndTheButtonStillAnswers) {
     open(MockReply::envelope(nullptr, 404, "游戏不存在"));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"游戏不存在"}));
     EXPECT_FALSE(harness->find<LoadingView>());
@@ -239,8 +227,7 @@ TEST_F(GameDetailTest, AFailureToastsOnceAndTheButtonStillAnswers)
     EXPECT_EQ(backend().requestCount(), 1u) << "no second request, the button sends nothing";
 }
 
-TEST_F(GameDetailTest, ClosedBeforeTheReplyNothingHappens)
-{
+TEST_F(GameDetailTest, ClosedBeforeTheReplyNothingHappens) {
     auto afterLeaving = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/game/7", MockReply(MockReply::envelope(nullptr, 500, "服务繁忙")).heldUntil(afterLeaving));
     push();

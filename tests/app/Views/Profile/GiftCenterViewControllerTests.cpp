@@ -31,28 +31,26 @@ constexpr const char* offeredGiftsPath = "/tool/gifts";
 constexpr const char* claimedGiftsPath = "/gift/my";
 constexpr const char* claimGiftPath = "/tool/gifts/{id}/claim";
 
-json giftPack(int64_t id, std::optional<int> total, std::optional<int> used, const char* title = "新手礼包")
-{
+json giftPack(int64_t id, std::optional<int> total, std::optional<int> used, const char* title = "新手礼包") {
     json pack = {{"id", id}, {"name", "礼包名"}, {"description", "金币 ×1000，经验卡 ×2"}};
-    if (title)
-        pack["title"] = title;
-    if (total)
-        pack["codes_count"] = *total;
-    if (used)
-        pack["used_count"] = *used;
+    if (title) pack["title"] = title;
+    if (total) pack["codes_count"] = *total;
+    if (used) pack["used_count"] = *used;
     return pack;
 }
 
-json claimedPack(int64_t id, const char* name)
-{
-    return {{"id", id}, {"gift_name", name}, {"code", "QV0001"}, {"status", 0}, {"received_at", "2026-12-01 10:00:00"},
+json claimedPack(int64_t id, const char* name) {
+    return {{"id", id},
+            {"gift_name", name},
+            {"code", "QV0001"},
+            {"status", 0},
+            {"received_at", "2026-12-01 10:00:00"},
             {"description", "已放入背包"}};
 }
 
 class GiftCentreTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply offered, MockReply claimed)
-    {
+    void open(MockReply offered, MockReply claimed) {
         backend().on("GET", offeredGiftsPath, std::move(offered));
         backend().on("GET", claimedGiftsPath, std::move(claimed));
         show(std::make_shared<GiftCenterViewController>());
@@ -61,30 +59,27 @@ protected:
     }
     ui::CollectionView* grid() const { return harness->find<ui::CollectionView>(); }
     std::size_t loads(const char* path) { return backend().requests("GET", path).size(); }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
     // The button of the card at `item`.
-    NeonButton* cardButton(int item) const
-    {
+    NeonButton* cardButton(int item) const {
         auto cell = grid()->cellForItemAt({0, item});
         for (NeonButton* found : harness->findAll<NeonButton>())
             for (const ui::View* up = found; up; up = up->superview())
-                if (up == cell.get())
-                    return found;
+                if (up == cell.get()) return found;
         return nullptr;
     }
     bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
 };
 
-TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed)
-{
-    open(MockReply::envelope(json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包"),
-                                          giftPack(3, 3, 5, "超发礼包"), giftPack(4, std::nullopt, std::nullopt, nullptr)})),
+TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed) {
+    open(MockReply::envelope(
+             json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包"), giftPack(3, 3, 5, "超发礼包"),
+                          giftPack(4, std::nullopt, std::nullopt, nullptr)})),
          MockReply::envelope(json::array({claimedPack(9, "周年礼包")})));
     struct Case {
         const char* title;
@@ -130,8 +125,7 @@ TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed)
     EXPECT_EQ(backend().requests("POST", claimGiftPath).size(), 0u) << "a claimed card claims nothing";
 }
 
-TEST_F(GiftCentreTest, AClaimShowsTheBackEndsTextAndReloadsBothLists)
-{
+TEST_F(GiftCentreTest, AClaimShowsTheBackEndsTextAndReloadsBothLists) {
     open(MockReply::envelope(json::array({giftPack(601, 10, 3)})), MockReply::envelope(json::array()));
     auto claimGate = std::make_shared<testsupport::MockGate>();
     backend().on("POST", claimGiftPath,
@@ -167,8 +161,7 @@ TEST_F(GiftCentreTest, AClaimShowsTheBackEndsTextAndReloadsBothLists)
     }
 }
 
-TEST_F(GiftCentreTest, APullEndsWithTheOfferedPacksAndAFailedListKeepsItsCards)
-{
+TEST_F(GiftCentreTest, APullEndsWithTheOfferedPacksAndAFailedListKeepsItsCards) {
     open(MockReply::envelope(json::array({giftPack(1, 10, 3)})), MockReply::envelope(json::array()));
     backend().on("GET", offeredGiftsPath, MockReply::envelope(nullptr, 500, "维护中"));
     auto claimedGate = std::make_shared<testsupport::MockGate>();
@@ -187,8 +180,7 @@ TEST_F(GiftCentreTest, APullEndsWithTheOfferedPacksAndAFailedListKeepsItsCards)
     EXPECT_EQ(grid()->numberOfItems(0), 1);
 }
 
-TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts)
-{
+TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts) {
     constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
     constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
     struct Case {
@@ -217,8 +209,7 @@ TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts
     }
 }
 
-TEST_F(GiftCentreTest, ACardWithNoneLeftShowsAGreyButtonInBothAppearances)
-{
+TEST_F(GiftCentreTest, ACardWithNoneLeftShowsAGreyButtonInBothAppearances) {
     open(MockReply::envelope(json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包")})),
          MockReply::envelope(json::array()));
     NeonButton* none = cardButton(1);

@@ -33,30 +33,27 @@ constexpr const char* ordersPath = "/order/list";
 constexpr double createdAtSeconds = 1772361000;
 constexpr double nowSeconds = 1780000000;
 
-json order(int64_t id, json status, json statusText = nullptr)
-{
-    json entry = {{"id", id}, {"order_no", "QV2026" + std::to_string(id)}, {"product_name", "电竞机械键盘"},
-                  {"amount", 299.5},  {"created_at", "2026-03-01T10:30:00Z"}};
-    if (!status.is_null())
-        entry["status"] = std::move(status);
-    if (!statusText.is_null())
-        entry["status_text"] = std::move(statusText);
+json order(int64_t id, json status, json statusText = nullptr) {
+    json entry = {{"id", id},
+                  {"order_no", "QV2026" + std::to_string(id)},
+                  {"product_name", "电竞机械键盘"},
+                  {"amount", 299.5},
+                  {"created_at", "2026-03-01T10:30:00Z"}};
+    if (!status.is_null()) entry["status"] = std::move(status);
+    if (!statusText.is_null()) entry["status_text"] = std::move(statusText);
     return entry;
 }
 
-json orderRange(int64_t first, int count)
-{
+json orderRange(int64_t first, int count) {
     json page = json::array();
-    for (int64_t id = first; id < first + count; ++id)
-        page.push_back(order(id, 0));
+    for (int64_t id = first; id < first + count; ++id) page.push_back(order(id, 0));
     return page;
 }
 
 // "我的订单" pushed above a plain first screen, as whoever opens it pushes it.
 class MyOrdersTest : public posttest::PostScreenTest {
 protected:
-    void open(const json& firstPage)
-    {
+    void open(const json& firstPage) {
         backend().on("GET", ordersPath, MockReply::envelope(firstPage));
         show(std::make_shared<ui::ViewController>());
         screen = std::make_shared<MyOrdersViewController>();
@@ -69,15 +66,13 @@ protected:
     ui::TableView& table() const { return *harness->find<ui::TableView>(); }
     ui::RefreshControl& spinner() const { return *harness->find<ui::RefreshControl>(); }
 
-    MyOrders::ProfileOrderTableViewCell* row(int index) const
-    {
+    MyOrders::ProfileOrderTableViewCell* row(int index) const {
         table().scrollToRow({0, index}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         return dynamic_cast<MyOrders::ProfileOrderTableViewCell*>(table().cellForRowAt({0, index}).get());
     }
     template <class T>
-    std::vector<T*> inRow(int index) const
-    {
+    std::vector<T*> inRow(int index) const {
         std::vector<T*> found;
         const ui::View* cell = row(index);
         for (T* view : harness->findAll<T>())
@@ -88,24 +83,19 @@ protected:
                 }
         return found;
     }
-    std::vector<std::string> rowTexts(int index) const
-    {
+    std::vector<std::string> rowTexts(int index) const {
         std::vector<std::string> texts;
         for (ui::Label* label : inRow<ui::Label>(index))
-            if (!dynamic_cast<const ui::Button*>(label->superview()))
-                texts.push_back(label->text());
+            if (!dynamic_cast<const ui::Button*>(label->superview())) texts.push_back(label->text());
         return texts;
     }
-    ui::Button* cancelButton(int index) const
-    {
+    ui::Button* cancelButton(int index) const {
         for (ui::Button* button : inRow<ui::Button>(index))
-            if (button->title(ui::ControlState::Normal) == "取消订单")
-                return button;
+            if (button->title(ui::ControlState::Normal) == "取消订单") return button;
         return nullptr;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         core::Date::setWallClock(nullptr);
         posttest::PostScreenTest::TearDown();
     }
@@ -113,11 +103,9 @@ protected:
     std::shared_ptr<MyOrdersViewController> screen;
 };
 
-TEST_F(MyOrdersTest, StatusesAsOneTable)
-{
+TEST_F(MyOrdersTest, StatusesAsOneTable) {
     json orders = json::array();
-    for (int64_t status : {0, 1, 2, 3, 4, 5, 7})
-        orders.push_back(order(status + 1, status));
+    for (int64_t status : {0, 1, 2, 3, 4, 5, 7}) orders.push_back(order(status + 1, status));
     orders.push_back(order(20, nullptr, "待确认"));
     orders.push_back(order(21, nullptr));
     open(orders);
@@ -134,10 +122,10 @@ TEST_F(MyOrdersTest, StatusesAsOneTable)
         bool cancellable;
     };
     const Case cases[] = {
-        {"待付款", AppColors::neonOrange(), true},     {"已付款", AppColors::neonGreen(), false},
-        {"已发货", AppColors::neonGreen(), false},     {"已完成", AppColors::textTertiary(), false},
-        {"已取消", AppColors::textTertiary(), false},  {"已退款", AppColors::textTertiary(), false},
-        {"未知", AppColors::textTertiary(), false},    {"待确认", AppColors::textTertiary(), false},
+        {"待付款", AppColors::neonOrange(), true},    {"已付款", AppColors::neonGreen(), false},
+        {"已发货", AppColors::neonGreen(), false},    {"已完成", AppColors::textTertiary(), false},
+        {"已取消", AppColors::textTertiary(), false}, {"已退款", AppColors::textTertiary(), false},
+        {"未知", AppColors::textTertiary(), false},   {"待确认", AppColors::textTertiary(), false},
         {"未知", AppColors::textTertiary(), false}, // no state number: nothing to act on
     };
     for (int index = 0; index < 9; ++index) {
@@ -145,8 +133,7 @@ TEST_F(MyOrdersTest, StatusesAsOneTable)
         SCOPED_TRACE(index);
         ui::Label* status = nullptr;
         for (ui::Label* label : inRow<ui::Label>(index))
-            if (label->text() == c.status)
-                status = label;
+            if (label->text() == c.status) status = label;
         ASSERT_TRUE(status);
         EXPECT_EQ(status->textColor(), c.colour);
         ui::Button* cancel = cancelButton(index);
@@ -157,8 +144,7 @@ TEST_F(MyOrdersTest, StatusesAsOneTable)
     EXPECT_TRUE(harness->snapshot("profile/my-orders.png"));
 }
 
-TEST_F(MyOrdersTest, CardAndDetailTexts)
-{
+TEST_F(MyOrdersTest, CardAndDetailTexts) {
     json bare = {{"id", 5}};
     json full = order(6, 1, "已付款");
     full["total_amount"] = "¥599.00";
@@ -231,8 +217,7 @@ TEST_F(MyOrdersTest, CardAndDetailTexts)
     EXPECT_EQ(table().numberOfRows(0), 3);
 }
 
-TEST_F(MyOrdersTest, CancellingAsksFirstThenToastsAndTakesTheOrderOut)
-{
+TEST_F(MyOrdersTest, CancellingAsksFirstThenToastsAndTakesTheOrderOut) {
     open(json{order(1, 0), order(2, 0)});
     harness->tap(cancelButton(0));
     harness->advance(0.5);
@@ -271,8 +256,7 @@ TEST_F(MyOrdersTest, CancellingAsksFirstThenToastsAndTakesTheOrderOut)
     EXPECT_EQ(loads(), 1u) << "a cancel reloads nothing";
 }
 
-TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce)
-{
+TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce) {
     // The first load answers only once the pull's answer has landed.
     auto firstLoad = std::make_shared<testsupport::MockGate>();
     backend().on("GET", ordersPath, MockReply(MockReply::envelope(orderRange(1, 3))).heldUntil(firstLoad));
@@ -289,12 +273,10 @@ TEST_F(MyOrdersTest, ARefreshCrossingTheFirstLoadShowsEachOrderOnce)
     harness->advance(0.1);
     EXPECT_EQ(table().numberOfRows(0), 3) << "the first load's late answer is dropped";
     EXPECT_FALSE(spinner().isRefreshing());
-    for (const auto& request : backend().requests("GET", ordersPath))
-        EXPECT_EQ(request.queryValue("page"), "1");
+    for (const auto& request : backend().requests("GET", ordersPath)) EXPECT_EQ(request.queryValue("page"), "1");
 }
 
-TEST_F(MyOrdersTest, AFailedRefreshEndsTheSpinnerAndKeepsTheRows)
-{
+TEST_F(MyOrdersTest, AFailedRefreshEndsTheSpinnerAndKeepsTheRows) {
     open(orderRange(1, 2));
     backend().on("GET", ordersPath, MockReply::envelope(nullptr, 500, "服务繁忙", 400));
     harness->pullToRefresh(table());
@@ -305,8 +287,7 @@ TEST_F(MyOrdersTest, AFailedRefreshEndsTheSpinnerAndKeepsTheRows)
     EXPECT_EQ(table().numberOfRows(0), 2);
 }
 
-TEST_F(MyOrdersTest, AFullPageOrAShortOneAsksForNoFurtherPage)
-{
+TEST_F(MyOrdersTest, AFullPageOrAShortOneAsksForNoFurtherPage) {
     for (int count : {20, 19}) {
         SCOPED_TRACE(count);
         backend().clearRequests();
@@ -320,8 +301,7 @@ TEST_F(MyOrdersTest, AFullPageOrAShortOneAsksForNoFurtherPage)
     }
 }
 
-TEST_F(MyOrdersTest, RowsPastTheListAreNeverRead)
-{
+TEST_F(MyOrdersTest, RowsPastTheListAreNeverRead) {
     open(orderRange(1, 3));
     // The list shrinks in the view model a turn before the table redraws: the table still counts
     // three rows when it asks.

@@ -12,8 +12,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class ProfileAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(ProfileAppearanceTest, TheMeTabCertificationAndSearchResultsInTheLightAppearance)
-{
+TEST_F(ProfileAppearanceTest, TheMeTabCertificationAndSearchResultsInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     snapshot("profile/light-me.png");
     push(Screens::makeCertification());

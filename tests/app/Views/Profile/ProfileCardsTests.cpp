@@ -39,8 +39,7 @@ class ProfileCardsTest : public ::testing::Test {
 protected:
     // `card` placed at the top of a plain view, 358 wide as on the Me tab.
     template <class Card>
-    std::shared_ptr<Card> place(std::shared_ptr<Card> card)
-    {
+    std::shared_ptr<Card> place(std::shared_ptr<Card> card) {
         auto container = std::make_shared<ui::View>();
         container->setBackgroundColor(AppColors::background());
         card->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -54,8 +53,7 @@ protected:
         harness.layout();
         return card;
     }
-    ui::ImageView* symbolView(const char* symbol)
-    {
+    ui::ImageView* symbolView(const char* symbol) {
         return harness.find<ui::ImageView>(
             [&](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == symbol; });
     }
@@ -63,8 +61,8 @@ protected:
     ScreenHarness harness;
 };
 
-UserItem user(std::optional<std::string> nickname, std::optional<std::string> username, std::optional<std::string> bio)
-{
+UserItem user(std::optional<std::string> nickname, std::optional<std::string> username,
+              std::optional<std::string> bio) {
     UserItem item;
     item.id = 1;
     item.nickname = std::move(nickname);
@@ -73,8 +71,7 @@ UserItem user(std::optional<std::string> nickname, std::optional<std::string> us
     return item;
 }
 
-TEST_F(ProfileCardsTest, UserCardNamesSignaturesCrownsAndSeals)
-{
+TEST_F(ProfileCardsTest, UserCardNamesSignaturesCrownsAndSeals) {
     auto card = place(std::make_shared<ProfileUserCardView>());
     EXPECT_EQ(card->frame().height(), 112);
 
@@ -106,10 +103,14 @@ TEST_F(ProfileCardsTest, UserCardNamesSignaturesCrownsAndSeals)
         bool shown;
         const ui::Color* tint;
     };
-    const Crown crowns[] = {{std::nullopt, false, nullptr},      {0, false, nullptr},
-                            {-1, false, nullptr},                {1, true, &AppColors::vipSilver()},
-                            {2, true, &AppColors::vipGold()},    {3, true, &AppColors::vipDiamond()},
-                            {4, true, &AppColors::vipSupreme()}, {5, true, &clearColour}};
+    const Crown crowns[] = {{std::nullopt, false, nullptr},
+                            {0, false, nullptr},
+                            {-1, false, nullptr},
+                            {1, true, &AppColors::vipSilver()},
+                            {2, true, &AppColors::vipGold()},
+                            {3, true, &AppColors::vipDiamond()},
+                            {4, true, &AppColors::vipSupreme()},
+                            {5, true, &clearColour}};
     for (const Crown& c : crowns) {
         SCOPED_TRACE(c.level.value_or(-99));
         UserItem item = user("a", std::nullopt, std::nullopt);
@@ -139,8 +140,7 @@ TEST_F(ProfileCardsTest, UserCardNamesSignaturesCrownsAndSeals)
     for (const Seal& s : seals) {
         SCOPED_TRACE(s.authType.value_or("(none)"));
         UserItem item = user("a", std::nullopt, std::nullopt);
-        if (s.verified)
-            item.verifiedAt = core::Date::now();
+        if (s.verified) item.verifiedAt = core::Date::now();
         item.authType = s.authType;
         card->configure(item);
         harness.layout();
@@ -152,8 +152,7 @@ TEST_F(ProfileCardsTest, UserCardNamesSignaturesCrownsAndSeals)
     }
 }
 
-TEST_F(ProfileCardsTest, UserCardShowsOnlyTheLastAvatarAddressWithoutAToken)
-{
+TEST_F(ProfileCardsTest, UserCardShowsOnlyTheLastAvatarAddressWithoutAToken) {
     testsupport::MockBackend pictures;
     const auto red = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
     const auto blue = ui::Image::fromColor(ui::Color(0, 0, 1, 1), {4, 4})->pngData();
@@ -184,17 +183,16 @@ TEST_F(ProfileCardsTest, UserCardShowsOnlyTheLastAvatarAddressWithoutAToken)
     harness.layout();
     ASSERT_TRUE(avatar->image());
     EXPECT_EQ(avatar->image()->size().width, 4) << "the older download that ended later changed nothing";
-    for (const auto& request : pictures.requests())
-        EXPECT_FALSE(request.header("Authorization")) << request.path;
+    for (const auto& request : pictures.requests()) EXPECT_FALSE(request.header("Authorization")) << request.path;
 }
 
-TEST_F(ProfileCardsTest, AvatarIsDecodedForTheSizeItIsShownAt)
-{
+TEST_F(ProfileCardsTest, AvatarIsDecodedForTheSizeItIsShownAt) {
     // A large picture for an 80-point avatar: decoded for the avatar's device pixels, not at the
     // picture's own 1200 pixels square.
     testsupport::MockBackend pictures;
     const auto large = ui::Image::fromColor(ui::Color(0, 1, 0, 1), {1200, 1200})->pngData();
-    pictures.onRoot("GET", "/media/large.png", MockReply::text(std::string(large.begin(), large.end()), 200, "image/png"));
+    pictures.onRoot("GET", "/media/large.png",
+                    MockReply::text(std::string(large.begin(), large.end()), 200, "image/png"));
 
     auto card = place(std::make_shared<ProfileUserCardView>());
     UserItem item = user("a", std::nullopt, std::nullopt);
@@ -209,8 +207,7 @@ TEST_F(ProfileCardsTest, AvatarIsDecodedForTheSizeItIsShownAt)
     EXPECT_LT(decoded.width(), 2 * needed) << "decoded for the avatar, not at 1200 pixels";
 }
 
-TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
-{
+TEST_F(ProfileCardsTest, StatisticsAndMembershipCards) {
     auto stats = place(std::make_shared<ProfileStatsCardView>());
     EXPECT_EQ(stats->frame().height(), 92);
     EXPECT_EQ(harness.findAllByText("--").size(), 4u) << "not known yet, which is not 0";
@@ -218,8 +215,7 @@ TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
     harness.tap("获赞");
     EXPECT_TRUE(taps.empty()) << "nothing set: nothing happens";
     stats->onStatTapped = [&](ProfileStatType type) { taps.push_back(type); };
-    for (const char* caption : {"关注", "粉丝", "获赞", "积分"})
-        harness.tap(caption);
+    for (const char* caption : {"关注", "粉丝", "获赞", "积分"}) harness.tap(caption);
     EXPECT_EQ(taps, (std::vector<ProfileStatType>{ProfileStatType::following, ProfileStatType::followers,
                                                   ProfileStatType::likes, ProfileStatType::points}));
 
@@ -231,8 +227,7 @@ TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
     stats->configure(record);
     stats->updatePoints(77);
     harness.layout();
-    for (const char* text : {"123456", "0", "-3", "77"})
-        EXPECT_TRUE(harness.findByText(text)) << text;
+    for (const char* text : {"123456", "0", "-3", "77"}) EXPECT_TRUE(harness.findByText(text)) << text;
     stats->configure(record);
     harness.layout();
     EXPECT_TRUE(harness.findByText("10000")) << "a later configure writes the points again";
@@ -242,7 +237,7 @@ TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
     int vipTaps = 0;
     vip->onTap = [&] { ++vipTaps; };
     const std::pair<int, const char*> levels[] = {{0, "普通用户"}, {-1, "普通用户"}, {6, "普通用户"}, {1, "白银会员"},
-                                                  {2, "黄金会员"}, {3, "钻石会员"}, {4, "星耀会员"}, {5, "至尊会员"}};
+                                                  {2, "黄金会员"}, {3, "钻石会员"},  {4, "星耀会员"}, {5, "至尊会员"}};
     for (const auto& [level, title] : levels) {
         VipStatusItem status;
         status.level = level;
@@ -259,8 +254,7 @@ TEST_F(ProfileCardsTest, StatisticsAndMembershipCards)
     EXPECT_EQ(vipTaps, 2);
 }
 
-TEST_F(ProfileCardsTest, VerificationCardKeepsTheSealColourWhenNotVerified)
-{
+TEST_F(ProfileCardsTest, VerificationCardKeepsTheSealColourWhenNotVerified) {
     auto card = place(std::make_shared<ProfileAuthCardView>());
     ui::ImageView* seal = symbolView("checkmark.seal.fill");
     ASSERT_TRUE(seal);
@@ -296,19 +290,17 @@ TEST_F(ProfileCardsTest, VerificationCardKeepsTheSealColourWhenNotVerified)
     EXPECT_EQ(taps, 2);
 }
 
-TEST_F(ProfileCardsTest, GridAndListReportTheirEntries)
-{
+TEST_F(ProfileCardsTest, GridAndListReportTheirEntries) {
     auto grid = std::make_shared<ProfileFunctionGridView>();
     place(grid);
     std::vector<ProfileFunctionType> taps;
     harness.tap("收藏");
     grid->onItemTapped = [&](ProfileFunctionType type) { taps.push_back(type); };
-    const char* titles[] = {"收藏", "历史", "钱包", "订单", "客服", "帮助", "认证", "Steam", "积分商城", "创作者中心", "数据中心"};
-    for (const char* title : titles)
-        ASSERT_TRUE(harness.tap(title)) << title;
+    const char* titles[] = {"收藏", "历史",  "钱包",     "订单",       "客服",    "帮助",
+                            "认证", "Steam", "积分商城", "创作者中心", "数据中心"};
+    for (const char* title : titles) ASSERT_TRUE(harness.tap(title)) << title;
     ASSERT_EQ(taps.size(), 11u);
-    for (std::size_t i = 0; i < taps.size(); ++i)
-        EXPECT_EQ(static_cast<std::size_t>(taps[i]), i);
+    for (std::size_t i = 0; i < taps.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(taps[i]), i);
     // The last row's two entries each take half of the grid's width.
     const double gridWidth = grid->frame().width();
     ui::View* wide = harness.findByText("创作者中心");
@@ -326,10 +318,9 @@ TEST_F(ProfileCardsTest, GridAndListReportTheirEntries)
     place(list);
     std::vector<ProfileSettingsType> rows;
     list->onItemTapped = [&](ProfileSettingsType type) { rows.push_back(type); };
-    for (const char* title : {"账号安全", "通知设置", "隐私设置", "关于我们"})
-        ASSERT_TRUE(harness.tap(title));
+    for (const char* title : {"账号安全", "通知设置", "隐私设置", "关于我们"}) ASSERT_TRUE(harness.tap(title));
     EXPECT_EQ(rows, (std::vector<ProfileSettingsType>{ProfileSettingsType::account, ProfileSettingsType::notification,
-                                                     ProfileSettingsType::privacy, ProfileSettingsType::about}));
+                                                      ProfileSettingsType::privacy, ProfileSettingsType::about}));
     const auto separators = harness.findAll([](const ui::View& v) { return v.frame().height() == 0.5; });
     EXPECT_EQ(separators.size(), 3u);
     EXPECT_TRUE(harness.snapshot("profile/settings-list.png"));

@@ -21,7 +21,8 @@ using posttest::MockReply;
 using testsupport::ScreenHarness;
 
 const json hits = {{"games", json::array({{{"id", 1}, {"name", "游戏一"}}, {{"id", 2}, {"name", "游戏二"}}})},
-                   {"posts", json::array({{{"id", 10}, {"title", "帖子一"}}, {{"id", 11}, {"content", "正文二"}},
+                   {"posts", json::array({{{"id", 10}, {"title", "帖子一"}},
+                                          {{"id", 11}, {"content", "正文二"}},
                                           {{"id", 12}, {"title", "帖子三"}, {"user", {{"id", 3}}}}})},
                    {"users", json::array({{{"id", 55}, {"nickname", "阿强"}}})},
                    {"topics", json::array({{{"id", 9}, {"name", "话题"}}})},
@@ -29,15 +30,13 @@ const json hits = {{"games", json::array({{{"id", 1}, {"name", "游戏一"}}, {{
 
 class SearchResultsTest : public posttest::PostScreenTest {
 protected:
-    void open(std::optional<std::string> query)
-    {
+    void open(std::optional<std::string> query) {
         screen = std::make_shared<ProfileSearchResultsViewController>(std::move(query));
         show(screen);
     }
     ui::TableView* table() { return harness->find<ui::TableView>(); }
     std::shared_ptr<ProfileSearchResultsViewController> screen;
-    std::vector<std::string> titles()
-    {
+    std::vector<std::string> titles() {
         std::vector<std::string> shown;
         for (int row = 0; row < table()->numberOfRows(0); ++row) {
             table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
@@ -53,8 +52,7 @@ protected:
     }
 };
 
-TEST_F(SearchResultsTest, NoQueryNoRequest)
-{
+TEST_F(SearchResultsTest, NoQueryNoRequest) {
     for (std::optional<std::string> query : {std::optional<std::string>(), std::optional<std::string>("")}) {
         open(query);
         settle();
@@ -69,8 +67,7 @@ TEST_F(SearchResultsTest, NoQueryNoRequest)
     }
 }
 
-TEST_F(SearchResultsTest, HitsListGamesPostsUsersAndOpenTheirScreens)
-{
+TEST_F(SearchResultsTest, HitsListGamesPostsUsersAndOpenTheirScreens) {
     backend().on("GET", "/search", MockReply::envelope(hits));
     open("王");
     waitFor([&] { return table()->numberOfRows(0) == 6; }, "the hits");
@@ -98,8 +95,7 @@ TEST_F(SearchResultsTest, HitsListGamesPostsUsersAndOpenTheirScreens)
     }
 }
 
-TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins)
-{
+TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins) {
     auto older = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/search", [older](const testsupport::RecordedRequest& request) {
         if (request.queryValue("q") == "慢")

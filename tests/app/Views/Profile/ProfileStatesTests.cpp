@@ -38,40 +38,33 @@ constexpr const char* stateLongName = "王者荣耀周年庆限定至尊礼包�
 // The gift centre and the event centre in the states users meet.
 class ProfileStatesTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
-    void openGiftCentre(MockReply offered, MockReply claimed)
-    {
+    void openGiftCentre(MockReply offered, MockReply claimed) {
         backend().on("GET", "/tool/gifts", std::move(offered));
         backend().on("GET", "/gift/my", std::move(claimed));
         navigation.reset();
         show(std::make_shared<GiftCenterViewController>());
     }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    bool visible(bool error) const
-    {
-        if (error)
-            return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
+    bool visible(bool error) const {
+        if (error) return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
 };
 
-TEST_F(ProfileStatesTest, GiftCentreWithNothingInEitherSegment)
-{
+TEST_F(ProfileStatesTest, GiftCentreWithNothingInEitherSegment) {
     openGiftCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
     waitForRequests("GET", "/tool/gifts", 1);
     waitForRequests("GET", "/gift/my", 1);
@@ -82,8 +75,7 @@ TEST_F(ProfileStatesTest, GiftCentreWithNothingInEitherSegment)
     EXPECT_TRUE(snapshotState(*harness, "gift-centre/mine-empty"));
 }
 
-TEST_F(ProfileStatesTest, GiftCentreOffline)
-{
+TEST_F(ProfileStatesTest, GiftCentreOffline) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     openGiftCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()));
     // Both lists fail, each after its own repeats: the picture waits for the second as well, whose
@@ -93,8 +85,7 @@ TEST_F(ProfileStatesTest, GiftCentreOffline)
     EXPECT_TRUE(snapshotState(*harness, "gift-centre/offline", true));
 }
 
-TEST_F(ProfileStatesTest, GiftCentreWithALongNameAndTenDigitCounts)
-{
+TEST_F(ProfileStatesTest, GiftCentreWithALongNameAndTenDigitCounts) {
     openGiftCentre(MockReply::envelope(json::array({{{"id", 1},
                                                      {"name", stateLongName},
                                                      {"title", stateLongName},
@@ -120,8 +111,7 @@ TEST_F(ProfileStatesTest, GiftCentreWithALongNameAndTenDigitCounts)
     EXPECT_TRUE(snapshotState(*harness, "gift-centre/mine-long", true));
 }
 
-TEST_F(ProfileStatesTest, EventCentreEmptyAndLong)
-{
+TEST_F(ProfileStatesTest, EventCentreEmptyAndLong) {
     auto screen = std::make_shared<EventCenterViewController>();
     show(screen);
     harness->advance(0.1);
@@ -152,44 +142,40 @@ TEST_F(ProfileStatesTest, EventCentreEmptyAndLong)
 // The Me tab in the states users meet.
 class MeTabStatesTest : public testsupport::StateScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StateScreenTest::SetUp();
         signIn(Account::signedIn);
     }
-    void openTab()
-    {
+    void openTab() {
         showInTab(std::make_shared<ProfileViewController>(), 4);
         settle();
     }
     // The four loads answered as the sample account's, with `figure` for every count.
-    void answer(const std::string& nickname, int64_t figure)
-    {
-        backend().on("GET", "/user/profile",
-                     MockReply::envelope({{"id", 7}, {"nickname", nickname}, {"bio", "白金段位，主玩打野"}, {"vip_level", 2}}));
-        backend().on("GET", "/user/stats", MockReply::envelope({{"post_count", figure},
-                                                                {"follower_count", figure},
-                                                                {"following_count", figure},
-                                                                {"total_points", figure},
-                                                                {"check_in_days", 0}}));
+    void answer(const std::string& nickname, int64_t figure) {
+        backend().on(
+            "GET", "/user/profile",
+            MockReply::envelope({{"id", 7}, {"nickname", nickname}, {"bio", "白金段位，主玩打野"}, {"vip_level", 2}}));
+        backend().on("GET", "/user/stats",
+                     MockReply::envelope({{"post_count", figure},
+                                          {"follower_count", figure},
+                                          {"following_count", figure},
+                                          {"total_points", figure},
+                                          {"check_in_days", 0}}));
         backend().on("GET", "/vip/status",
                      MockReply::envelope({{"is_vip", 1}, {"level", 2}, {"total_days", 30}, {"remaining_days", 12}}));
-        backend().on("GET", "/user/balance", MockReply::envelope({{"balance", 9.5},
-                                                                  {"points", figure},
-                                                                  {"total_recharge", 0},
-                                                                  {"total_spent", 0}}));
+        backend().on(
+            "GET", "/user/balance",
+            MockReply::envelope({{"balance", 9.5}, {"points", figure}, {"total_recharge", 0}, {"total_spent", 0}}));
     }
     // The counts of the statistics card, from the leading tile.
-    std::vector<std::string> counts()
-    {
+    std::vector<std::string> counts() {
         std::vector<std::string> values;
         for (const char* caption : {"关注", "粉丝", "获赞", "积分"}) {
             ui::View* title = harness->findByText(caption);
             std::string value = "?";
             for (const auto& sub : title && title->superview() ? title->superview()->subviews()
-                                                                : std::vector<std::shared_ptr<ui::View>>{})
-                if (auto text = ScreenHarness::text(*sub); text && sub.get() != title)
-                    value = *text;
+                                                               : std::vector<std::shared_ptr<ui::View>>{})
+                if (auto text = ScreenHarness::text(*sub); text && sub.get() != title) value = *text;
             values.push_back(value);
         }
         return values;
@@ -198,8 +184,7 @@ protected:
     const std::vector<std::string> unknown{"--", "--", "--", "--"};
 };
 
-TEST_F(MeTabStatesTest, BeforeTheLoadsAnswerNothingReadsAsNone)
-{
+TEST_F(MeTabStatesTest, BeforeTheLoadsAnswerNothingReadsAsNone) {
     auto gate = std::make_shared<testsupport::MockGate>();
     for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
         backend().on("GET", path, MockReply::envelope(nullptr, 500, "稍后再试").heldUntil(gate));
@@ -215,8 +200,7 @@ TEST_F(MeTabStatesTest, BeforeTheLoadsAnswerNothingReadsAsNone)
     EXPECT_TRUE(harness->shows("会员信息加载失败"));
 }
 
-TEST_F(MeTabStatesTest, TheTabOffline)
-{
+TEST_F(MeTabStatesTest, TheTabOffline) {
     goOffline();
     openTab();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
@@ -252,8 +236,7 @@ TEST_F(MeTabStatesTest, TheTabOffline)
     EXPECT_TRUE(snapshotState(*harness, "profile/me-back-online"));
 }
 
-TEST_F(MeTabStatesTest, ALongNameAndTenDigitCounts)
-{
+TEST_F(MeTabStatesTest, ALongNameAndTenDigitCounts) {
     answer(longName, longFigure);
     openTab();
     ASSERT_TRUE(harness->waitUntilQuiet());
@@ -263,8 +246,7 @@ TEST_F(MeTabStatesTest, ALongNameAndTenDigitCounts)
     EXPECT_TRUE(snapshotState(*harness, "profile/me-long", true));
 }
 
-TEST_F(MeTabStatesTest, TheSessionExpired)
-{
+TEST_F(MeTabStatesTest, TheSessionExpired) {
     expireSession();
     for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
         backend().on("GET", path, MockReply::envelope(nullptr, 401, "unauthorized", 401));

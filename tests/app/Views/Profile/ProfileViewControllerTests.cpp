@@ -23,66 +23,55 @@ using nlohmann::json;
 using posttest::MockReply;
 using testsupport::ScreenHarness;
 
-const json sampleUser = {{"id", 7},         {"nickname", "夜行者"}, {"bio", "白金段位"},
-                         {"vip_level", 2},  {"verified_at", "2026-01-15 10:00:00"},
+const json sampleUser = {{"id", 7},
+                         {"nickname", "夜行者"},
+                         {"bio", "白金段位"},
+                         {"vip_level", 2},
+                         {"verified_at", "2026-01-15 10:00:00"},
                          {"auth_type", "gold"}};
-const json sampleStats = {{"post_count", 12}, {"follower_count", 34}, {"following_count", 5}, {"total_points", 800},
-                          {"check_in_days", 0}};
+const json sampleStats = {
+    {"post_count", 12}, {"follower_count", 34}, {"following_count", 5}, {"total_points", 800}, {"check_in_days", 0}};
 
-json status(int level)
-{
-    return {{"is_vip", 1}, {"level", level}, {"total_days", 30}, {"remaining_days", 12}};
-}
+json status(int level) { return {{"is_vip", 1}, {"level", level}, {"total_days", 30}, {"remaining_days", 12}}; }
 
-json balance(int points)
-{
-    return {{"balance", 9.5}, {"points", points}, {"total_recharge", 0}, {"total_spent", 0}};
-}
+json balance(int points) { return {{"balance", 9.5}, {"points", points}, {"total_recharge", 0}, {"total_spent", 0}}; }
 
 class ProfileTabTest : public posttest::PostScreenTest {
 protected:
     // The Me tab with the four loads answered as given.
-    void open(MockReply profile, MockReply stats, MockReply status, MockReply balance)
-    {
+    void open(MockReply profile, MockReply stats, MockReply status, MockReply balance) {
         backend().on("GET", "/user/profile", std::move(profile));
         backend().on("GET", "/user/stats", std::move(stats));
         backend().on("GET", "/vip/status", std::move(status));
         backend().on("GET", "/user/balance", std::move(balance));
         show(std::make_shared<ProfileViewController>());
     }
-    void openAnswered()
-    {
-        open(MockReply::envelope(sampleUser), MockReply::envelope(sampleStats),
-             MockReply::envelope(status(3)), MockReply::envelope(balance(120)));
+    void openAnswered() {
+        open(MockReply::envelope(sampleUser), MockReply::envelope(sampleStats), MockReply::envelope(status(3)),
+             MockReply::envelope(balance(120)));
         waitForAllLoads();
     }
-    void waitForAllLoads()
-    {
+    void waitForAllLoads() {
         waitFor([&] { return backend().requestCount() >= 4; }, "the four loads");
         EXPECT_TRUE(harness->waitUntilQuiet());
     }
     // The count shown above a tile's caption.
-    std::string tileValue(const char* caption)
-    {
+    std::string tileValue(const char* caption) {
         ui::View* title = harness->findByText(caption);
-        if (!title || !title->superview())
-            return "?";
+        if (!title || !title->superview()) return "?";
         for (const auto& sub : title->superview()->subviews())
             if (sub.get() != title)
-                if (auto text = ScreenHarness::text(*sub))
-                    return *text;
+                if (auto text = ScreenHarness::text(*sub)) return *text;
         return "?";
     }
     std::string topTitle() { return navigation->topViewController()->title(); }
-    void goBack()
-    {
+    void goBack() {
         navigation->popViewController(false);
         harness->advance(0.5);
     }
 };
 
-TEST_F(ProfileTabTest, TheFourLoadsFillTheCards)
-{
+TEST_F(ProfileTabTest, TheFourLoadsFillTheCards) {
     openAnswered();
     for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
         EXPECT_EQ(backend().requests("GET", path).size(), 1u) << path;
@@ -95,8 +84,7 @@ TEST_F(ProfileTabTest, TheFourLoadsFillTheCards)
     EXPECT_TRUE(harness->snapshot("profile/me-tab.png"));
 }
 
-TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins)
-{
+TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins) {
     // The membership status and the balance answer together.
     enum Load { profile, statistics, balances };
     struct Case {
@@ -112,9 +100,9 @@ TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
-        const std::vector<std::shared_ptr<testsupport::MockGate>> gates = {
-            std::make_shared<testsupport::MockGate>(), std::make_shared<testsupport::MockGate>(),
-            std::make_shared<testsupport::MockGate>()};
+        const std::vector<std::shared_ptr<testsupport::MockGate>> gates = {std::make_shared<testsupport::MockGate>(),
+                                                                           std::make_shared<testsupport::MockGate>(),
+                                                                           std::make_shared<testsupport::MockGate>()};
         open(MockReply::envelope(sampleUser).heldUntil(gates[profile]),
              MockReply::envelope(sampleStats).heldUntil(gates[statistics]),
              MockReply::envelope(status(1)).heldUntil(gates[balances]),
@@ -130,8 +118,7 @@ TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins)
     }
 }
 
-TEST_F(ProfileTabTest, FailuresToastForTheProfileOnlyAndKeepTheCards)
-{
+TEST_F(ProfileTabTest, FailuresToastForTheProfileOnlyAndKeepTheCards) {
     open(MockReply::envelope(nullptr, 500, "资料加载失败"), MockReply::envelope(sampleStats),
          MockReply::envelope(nullptr, 500, "会员失败"), MockReply::envelope(nullptr, 500, "余额失败"));
     waitForAllLoads();
@@ -144,8 +131,7 @@ TEST_F(ProfileTabTest, FailuresToastForTheProfileOnlyAndKeepTheCards)
     EXPECT_FALSE(harness->findByText("已认证"));
 }
 
-TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome)
-{
+TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome) {
     auto first = std::make_shared<testsupport::MockGate>();
     open(MockReply::envelope(sampleUser).heldUntil(first), MockReply::envelope(sampleStats).heldUntil(first),
          MockReply::envelope(status(1)).heldUntil(first), MockReply::envelope(balance(120)).heldUntil(first));
@@ -175,19 +161,18 @@ TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome)
     EXPECT_EQ(tileValue("粉丝"), "34");
 }
 
-TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown)
-{
+TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown) {
     openAnswered();
     struct Case {
         const char* tap;
         const char* title;
     };
     const Case cases[] = {
-        {"关注", "关注列表"},       {"粉丝", "粉丝列表"},     {"积分", "积分记录"},       {"钻石会员", "会员中心"},
-        {"认证状态", "认证中心"},   {"数据看板", "数据看板"}, {"收藏", "我的收藏"},       {"历史", "浏览历史"},
-        {"钱包", "我的钱包"},       {"订单", "我的订单"},     {"客服", "客服帮助"},       {"帮助", "帮助中心"},
-        {"认证", "实名认证"},       {"Steam", "Steam 绑定"},  {"积分商城", "积分商城"},   {"创作者中心", "创作者收益后台"},
-        {"数据中心", "数据看板"},   {"账号安全", "账号安全"}, {"通知设置", "消息通知"},   {"隐私设置", "隐私设置"},
+        {"关注", "关注列表"},     {"粉丝", "粉丝列表"},     {"积分", "积分记录"},     {"钻石会员", "会员中心"},
+        {"认证状态", "认证中心"}, {"数据看板", "数据看板"}, {"收藏", "我的收藏"},     {"历史", "浏览历史"},
+        {"钱包", "我的钱包"},     {"订单", "我的订单"},     {"客服", "客服帮助"},     {"帮助", "帮助中心"},
+        {"认证", "实名认证"},     {"Steam", "Steam 绑定"},  {"积分商城", "积分商城"}, {"创作者中心", "创作者收益后台"},
+        {"数据中心", "数据看板"}, {"账号安全", "账号安全"}, {"通知设置", "消息通知"}, {"隐私设置", "隐私设置"},
         {"关于我们", "关于我们"},
     };
     for (const Case& c : cases) {
@@ -207,12 +192,16 @@ TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown)
         << "coming back reloads nothing: the tab's own read and account security's";
 }
 
-TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)
-{
+TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords) {
     openAnswered();
-    backend().on("GET", "/recharge/records", MockReply::envelope(json::array(
-        {{{"id", 1}, {"user_id", 7}, {"amount", 30}, {"bonus", 0}, {"payment_method", "alipay"}, {"status", 2},
-          {"created_at", "2026-01-02 10:00:00"}}})));
+    backend().on("GET", "/recharge/records",
+                 MockReply::envelope(json::array({{{"id", 1},
+                                                   {"user_id", 7},
+                                                   {"amount", 30},
+                                                   {"bonus", 0},
+                                                   {"payment_method", "alipay"},
+                                                   {"status", 2},
+                                                   {"created_at", "2026-01-02 10:00:00"}}})));
     backend().clearRequests();
     ui::View* entry = harness->findByText("钱包");
     ASSERT_TRUE(entry);
@@ -225,8 +214,7 @@ TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords)
     EXPECT_TRUE(harness->findByText("支付宝 充值"));
 }
 
-TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads)
-{
+TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads) {
     openAnswered();
     ui::View* card = harness->findByText("钻石会员");
     ASSERT_TRUE(card);
@@ -240,19 +228,18 @@ TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads)
     EXPECT_TRUE(harness->findByText("立即开通/续费会员"));
 }
 
-TEST_F(ProfileTabTest, TheGearAndTheAvatarOpenSettingsAndTheEditor)
-{
+TEST_F(ProfileTabTest, TheGearAndTheAvatarOpenSettingsAndTheEditor) {
     openAnswered();
-    auto* gear = harness->find<ui::Button>([](const ui::Button& b) { return ScreenHarness::symbolName(b) == "gearshape.fill"; });
+    auto* gear =
+        harness->find<ui::Button>([](const ui::Button& b) { return ScreenHarness::symbolName(b) == "gearshape.fill"; });
     ASSERT_TRUE(gear);
     harness->tap(gear);
     harness->advance(0.5);
     EXPECT_EQ(topTitle(), "设置");
     goBack();
 
-    auto* avatar = harness->find<ui::ImageView>([](const ui::ImageView& v) {
-        return v.isUserInteractionEnabled() && v.frame().width() == 80;
-    });
+    auto* avatar = harness->find<ui::ImageView>(
+        [](const ui::ImageView& v) { return v.isUserInteractionEnabled() && v.frame().width() == 80; });
     ASSERT_TRUE(avatar);
     harness->tap(avatar);
     harness->advance(0.5);
@@ -262,14 +249,14 @@ TEST_F(ProfileTabTest, TheGearAndTheAvatarOpenSettingsAndTheEditor)
     EXPECT_EQ(editor->user->id, 7);
 }
 
-TEST_F(ProfileTabTest, TheLikesSheetOffersThreeScreensAndCancel)
-{
+TEST_F(ProfileTabTest, TheLikesSheetOffersThreeScreensAndCancel) {
     openAnswered();
     struct Case {
         const char* action;
         const char* title;
     };
-    const Case cases[] = {{"浏览历史", "浏览历史"}, {"我的收藏", "我的收藏"}, {"积分明细", "积分记录"}, {"取消", nullptr}};
+    const Case cases[] = {
+        {"浏览历史", "浏览历史"}, {"我的收藏", "我的收藏"}, {"积分明细", "积分记录"}, {"取消", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         ASSERT_TRUE(harness->tap("获赞"));

@@ -25,41 +25,34 @@ const std::string hex32 = "0123456789abcdefABCDEF0123456789";
 
 class QRCodeConfirmationTest : public qrtest::ScannerTest {
 protected:
-    ui::Button* confirmButton()
-    {
+    ui::Button* confirmButton() {
         return dynamic_cast<ui::Button*>(harness->findByTag(QRCodeScannerViewController::confirmButtonTag));
     }
-    ui::Label* errorLine()
-    {
+    ui::Label* errorLine() {
         return dynamic_cast<ui::Label*>(harness->findByTag(QRCodeScannerViewController::errorLabelTag));
     }
-    std::vector<std::string> sentTokens()
-    {
+    std::vector<std::string> sentTokens() {
         std::vector<std::string> tokens;
         for (const auto& request : backend().requests("POST", confirmPath))
             tokens.push_back(request.json().value("qr_token", "?"));
         return tokens;
     }
     // A detected code, confirmed, and the reply handled.
-    void confirm(const std::string& code)
-    {
+    void confirm(const std::string& code) {
         detect(code);
         const std::size_t before = backend().requests("POST", confirmPath).size();
         ASSERT_TRUE(harness->tap("确认登录"));
         waitForRequests("POST", confirmPath, before + 1);
     }
     // The card now on screen by its title, or "" without one.
-    std::string cardTitle()
-    {
+    std::string cardTitle() {
         for (const char* title : {"扫码成功", "登录成功", "二维码已过期", "无效二维码"})
-            if (harness->findByText(title))
-                return title;
+            if (harness->findByText(title)) return title;
         return "";
     }
 };
 
-TEST_F(QRCodeConfirmationTest, OnlyTheFourSignInFormsAreConfirmedAndTheirTrimmedTextIsSent)
-{
+TEST_F(QRCodeConfirmationTest, OnlyTheFourSignInFormsAreConfirmedAndTheirTrimmedTextIsSent) {
     backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}));
     struct Case {
         const char* name;
@@ -106,8 +99,7 @@ TEST_F(QRCodeConfirmationTest, OnlyTheFourSignInFormsAreConfirmedAndTheirTrimmed
     }
 }
 
-TEST_F(QRCodeConfirmationTest, BlankTextsAreIgnoredAndOnlyTheFirstCodeOfAPictureCounts)
-{
+TEST_F(QRCodeConfirmationTest, BlankTextsAreIgnoredAndOnlyTheFirstCodeOfAPictureCounts) {
     backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}));
     openScanner();
     detect(" \n\t ");
@@ -121,8 +113,7 @@ TEST_F(QRCodeConfirmationTest, BlankTextsAreIgnoredAndOnlyTheFirstCodeOfAPicture
     EXPECT_EQ(sentTokens(), std::vector<std::string>{"cs_qr_firstcode"});
 }
 
-TEST_F(QRCodeConfirmationTest, EachStatusEndsOnItsCardOrTheErrorLine)
-{
+TEST_F(QRCodeConfirmationTest, EachStatusEndsOnItsCardOrTheErrorLine) {
     struct Case {
         const char* status;
         QRScanState state;
@@ -154,8 +145,7 @@ TEST_F(QRCodeConfirmationTest, EachStatusEndsOnItsCardOrTheErrorLine)
     }
 }
 
-TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords)
-{
+TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -164,7 +154,8 @@ TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords)
         const char* message;
     };
     const Case cases[] = {
-        {"过期", MockReply::envelope(nullptr, 4001, "二维码已过期"), QRScanState::expired, "二维码已过期", "二维码已过期"},
+        {"过期", MockReply::envelope(nullptr, 4001, "二维码已过期"), QRScanState::expired, "二维码已过期",
+         "二维码已过期"},
         {"expired", MockReply::envelope(nullptr, 4001, "Token EXPIRED"), QRScanState::expired, "二维码已过期",
          "Token EXPIRED"},
         {"invalid", MockReply::envelope(nullptr, 4002, "qr token invalid"), QRScanState::invalid, "无效二维码",
@@ -174,8 +165,8 @@ TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords)
          "登录请求不存在"},
         {"both words", MockReply::envelope(nullptr, 4003, "二维码过期或无效"), QRScanState::expired, "二维码已过期",
          "二维码过期或无效"},
-        {"the expired sign-in", MockReply::envelope(nullptr, 401, "请先登录", 401), QRScanState::expired, "二维码已过期",
-         "登录已过期，请重新登录"},
+        {"the expired sign-in", MockReply::envelope(nullptr, 401, "请先登录", 401), QRScanState::expired,
+         "二维码已过期", "登录已过期，请重新登录"},
         {"another failure", MockReply::envelope(nullptr, 5000, "服务繁忙"), QRScanState::confirming, "扫码成功",
          "服务繁忙"},
         {"an unreadable reply", MockReply::envelope({{"code", "x"}}), QRScanState::confirming, "扫码成功",
@@ -199,8 +190,7 @@ TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords)
     }
 }
 
-TEST_F(QRCodeConfirmationTest, ANetworkFailureStaysOnTheCardAndTheSameTextCanBeSentAgain)
-{
+TEST_F(QRCodeConfirmationTest, ANetworkFailureStaysOnTheCardAndTheSameTextCanBeSentAgain) {
     // A confirmation is not sent again by itself once it may have reached the server.
     backend().on("POST", confirmPath,
                  std::vector<MockReply>{MockReply::drop(), MockReply::envelope({{"status", "confirmed"}})});
@@ -220,8 +210,7 @@ TEST_F(QRCodeConfirmationTest, ANetworkFailureStaysOnTheCardAndTheSameTextCanBeS
     EXPECT_EQ(sentTokens(), (std::vector<std::string>{"cs_qr_network1", "cs_qr_network1"}));
 }
 
-TEST_F(QRCodeConfirmationTest, TheButtonIsBusyWhileTheRequestRunsAndDoneClosesTheScreen)
-{
+TEST_F(QRCodeConfirmationTest, TheButtonIsBusyWhileTheRequestRunsAndDoneClosesTheScreen) {
     auto answered = std::make_shared<testsupport::MockGate>();
     backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}).heldUntil(answered));
     openScanner();
@@ -246,8 +235,7 @@ TEST_F(QRCodeConfirmationTest, TheButtonIsBusyWhileTheRequestRunsAndDoneClosesTh
     EXPECT_FALSE(navigation->isNavigationBarHidden());
 }
 
-TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterItIsDropped)
-{
+TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterItIsDropped) {
     auto late = std::make_shared<testsupport::MockGate>();
     backend().on("POST", confirmPath, MockReply::envelope({{"status", "expired"}}).heldUntil(late));
     openScanner();
@@ -280,8 +268,7 @@ TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterI
 
 // A card takes the scan frame's place, and its message breaks where a clause starts, never leaving
 // a character alone on its last line.
-TEST_F(QRCodeConfirmationTest, ACardHidesTheScanFrameAndItsMessageBreaksBetweenClauses)
-{
+TEST_F(QRCodeConfirmationTest, ACardHidesTheScanFrameAndItsMessageBreaksBetweenClauses) {
     openScanner();
     ui::View* frame = harness->find([](const ui::View& v) { return v.frame().size == ui::Size{240, 240}; });
     ASSERT_TRUE(frame);
@@ -303,8 +290,7 @@ TEST_F(QRCodeConfirmationTest, ACardHidesTheScanFrameAndItsMessageBreaksBetweenC
     EXPECT_TRUE(ScreenHarness::isVisible(*frame)) << "the frame is back for the next code";
 }
 
-TEST_F(QRCodeConfirmationTest, LeavingDuringAConfirmationDropsItsReplyAndCardsSurviveAnotherTab)
-{
+TEST_F(QRCodeConfirmationTest, LeavingDuringAConfirmationDropsItsReplyAndCardsSurviveAnotherTab) {
     auto late = std::make_shared<testsupport::MockGate>();
     backend().on("POST", confirmPath, MockReply::envelope({{"status", "confirmed"}}).heldUntil(late));
     openScanner();

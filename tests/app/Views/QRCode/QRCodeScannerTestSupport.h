@@ -20,15 +20,13 @@ namespace qrtest {
 // security push it, with the test frame source as the camera and camera access as a test pins it.
 class ScannerTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         source = media::TestFrameSource::make();
         media::CaptureDevice::installTestVideoSource(source);
         media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, media::AuthorizationStatus::Authorized);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         scanner.reset();
         PostScreenTest::TearDown();
         media::CaptureDevice::installTestVideoSource(nullptr);
@@ -37,28 +35,24 @@ protected:
     }
 
     // Pushes a new scanner and lets it appear; with a camera, waits until it runs.
-    void openScanner(bool waitForCamera = true)
-    {
-        if (!navigation)
-            show(std::make_shared<ui::ViewController>());
+    void openScanner(bool waitForCamera = true) {
+        if (!navigation) show(std::make_shared<ui::ViewController>());
         scanner = std::make_shared<QRCodeScannerViewController>();
         navigation->pushViewController(scanner, false);
         harness->advance(0.1);
-        if (waitForCamera)
-            waitForCameraRunning(true);
+        if (waitForCamera) waitForCameraRunning(true);
     }
     // The camera starts off the main thread, on the shared worker pool: the bound is generous for a
     // loaded machine.
-    void waitForCameraRunning(bool running)
-    {
-        EXPECT_TRUE(harness->waitUntil([&] { return scanner->session() && scanner->session()->isRunning() == running; }, 30))
+    void waitForCameraRunning(bool running) {
+        EXPECT_TRUE(
+            harness->waitUntil([&] { return scanner->session() && scanner->session()->isRunning() == running; }, 30))
             << "the camera " << (running ? "runs" : "stops");
         harness->drain();
         harness->layout();
     }
     // The camera finds codes with these texts in one picture (none: a code without a text).
-    void detect(const std::vector<std::optional<std::string>>& texts)
-    {
+    void detect(const std::vector<std::optional<std::string>>& texts) {
         std::vector<std::shared_ptr<media::MetadataObject>> objects;
         for (const auto& text : texts)
             objects.push_back(std::make_shared<media::MetadataMachineReadableCodeObject>(
@@ -71,8 +65,7 @@ protected:
 
     // A text shown whole, wherever its lines break.
     bool shows(const std::string& text) { return messageShowing(text) != nullptr; }
-    ui::View* messageShowing(const std::string& text, bool whole = true)
-    {
+    ui::View* messageShowing(const std::string& text, bool whole = true) {
         return harness->find([&](const ui::View& view) {
             std::string shown = testsupport::ScreenHarness::text(view).value_or("");
             std::erase(shown, '\n');

@@ -26,8 +26,7 @@ using testsupport::ScreenHarness;
 
 // What a phone held up to a desktop sees: a dim room and, in the middle, a white square with the
 // dark modules of a code.
-media::VideoFramePtr codeOnAScreenInADimRoom()
-{
+media::VideoFramePtr codeOnAScreenInADimRoom() {
     auto picture = std::make_shared<media::VideoFrame>(720, 1280);
     for (int y = 0; y < picture->height(); ++y) {
         std::uint8_t* row = picture->row(y);
@@ -48,8 +47,7 @@ class QRCodeScannerShellTest : public qrtest::ScannerTest {
 protected:
     // The preview is the root view's lowest layer, and the frame, the hints and the top bar are
     // the four frontmost views, in this order.
-    void expectScanViewsAbovePreview()
-    {
+    void expectScanViewsAbovePreview() {
         ui::View& root = *scanner->view();
         const auto& layers = root.layer().sublayers();
         ASSERT_FALSE(layers.empty());
@@ -66,8 +64,7 @@ protected:
     bool noticeShows() { return harness->shows("需要相机权限") && harness->shows("去设置"); }
 };
 
-TEST_F(QRCodeScannerShellTest, AskedFirstThenGrantedShowsTheLivePictureUnderTheFrame)
-{
+TEST_F(QRCodeScannerShellTest, AskedFirstThenGrantedShowsTheLivePictureUnderTheFrame) {
     media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, std::nullopt);
     std::function<void(bool)> answer;
     int asked = 0;
@@ -89,15 +86,15 @@ TEST_F(QRCodeScannerShellTest, AskedFirstThenGrantedShowsTheLivePictureUnderTheF
     source->push(codeOnAScreenInADimRoom());
     auto* preview = dynamic_cast<media::CaptureVideoPreviewLayer*>(scanner->view()->layer().sublayers().front().get());
     ASSERT_TRUE(preview);
-    EXPECT_TRUE(harness->waitUntil([&] { return preview->currentFrame() != nullptr; })) << "the picture reaches the preview";
+    EXPECT_TRUE(harness->waitUntil([&] { return preview->currentFrame() != nullptr; }))
+        << "the picture reaches the preview";
     EXPECT_EQ(preview->frame(), scanner->view()->bounds()) << "the picture fills the screen, status bar strip included";
     EXPECT_EQ(preview->videoGravity(), media::VideoGravity::ResizeAspectFill);
     EXPECT_TRUE(harness->shows("扫码登录"));
     EXPECT_TRUE(harness->snapshot("qrcode/scanner.png"));
 }
 
-TEST_F(QRCodeScannerShellTest, WithoutAccessOrACameraTheNoticeCoversEverythingAndLeadsToSettings)
-{
+TEST_F(QRCodeScannerShellTest, WithoutAccessOrACameraTheNoticeCoversEverythingAndLeadsToSettings) {
     struct Case {
         const char* name;
         std::optional<media::AuthorizationStatus> status;
@@ -136,8 +133,7 @@ TEST_F(QRCodeScannerShellTest, WithoutAccessOrACameraTheNoticeCoversEverythingAn
     }
 }
 
-TEST_F(QRCodeScannerShellTest, AccessGrantedLaterReplacesTheNoticeWithThePicture)
-{
+TEST_F(QRCodeScannerShellTest, AccessGrantedLaterReplacesTheNoticeWithThePicture) {
     media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, media::AuthorizationStatus::Denied);
     openScanner(false);
     harness->advance(0.1);
@@ -154,8 +150,7 @@ TEST_F(QRCodeScannerShellTest, AccessGrantedLaterReplacesTheNoticeWithThePicture
     expectScanViewsAbovePreview();
 }
 
-TEST_F(QRCodeScannerShellTest, LeavingStopsTheCameraAndShowsTheBarComingBackRestartsTheSameSession)
-{
+TEST_F(QRCodeScannerShellTest, LeavingStopsTheCameraAndShowsTheBarComingBackRestartsTheSameSession) {
     openScanner();
     std::shared_ptr<media::CaptureSession> session = scanner->session();
     EXPECT_TRUE(navigation->isNavigationBarHidden());
@@ -174,8 +169,7 @@ TEST_F(QRCodeScannerShellTest, LeavingStopsTheCameraAndShowsTheBarComingBackRest
     }
 }
 
-TEST_F(QRCodeScannerShellTest, ACameraThatStartsAfterTheScreenLeftIsStoppedAgain)
-{
+TEST_F(QRCodeScannerShellTest, ACameraThatStartsAfterTheScreenLeftIsStoppedAgain) {
     openScanner(false);
     // Leaves before the start on the worker has been heard back on the main queue.
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
@@ -187,11 +181,10 @@ TEST_F(QRCodeScannerShellTest, ACameraThatStartsAfterTheScreenLeftIsStoppedAgain
     EXPECT_FALSE(session->isRunning()) << "no camera runs behind another screen";
 }
 
-TEST_F(QRCodeScannerShellTest, TheBackButtonPopsTheScreen)
-{
+TEST_F(QRCodeScannerShellTest, TheBackButtonPopsTheScreen) {
     openScanner();
-    auto* back = harness->find<ui::Button>(
-        [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "chevron.left"; });
+    auto* back =
+        harness->find<ui::Button>([](const ui::Button& b) { return ScreenHarness::symbolName(b) == "chevron.left"; });
     ASSERT_TRUE(back);
     EXPECT_EQ(ScreenHarness::frameInWindow(*back).size, (ui::Size{40, 40}));
     harness->tap(back);
@@ -202,8 +195,7 @@ TEST_F(QRCodeScannerShellTest, TheBackButtonPopsTheScreen)
 }
 
 // The desktop program scans a code saved as a picture with the image-file camera.
-TEST_F(QRCodeScannerShellTest, ACodeSavedAsAPictureIsReadThroughTheImageFileCamera)
-{
+TEST_F(QRCodeScannerShellTest, ACodeSavedAsAPictureIsReadThroughTheImageFileCamera) {
     const std::filesystem::path picture =
         testsupport::SampleBackend::sourceDir() / "tests/fixtures/images/qr-desktop-sign-in.png";
     ASSERT_TRUE(std::filesystem::exists(picture));

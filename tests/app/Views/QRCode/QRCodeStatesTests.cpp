@@ -27,20 +27,17 @@ constexpr const char* stateConfirmPath = "/cs/qrcode/confirm";
 // has expired.
 class QRCodeStatesTest : public qrtest::ScannerTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         CacheService::shared().clearUser();
         ScannerTest::TearDown();
     }
-    ui::Label* errorLine()
-    {
+    ui::Label* errorLine() {
         return dynamic_cast<ui::Label*>(harness->findByTag(QRCodeScannerViewController::errorLabelTag));
     }
     bool errorLineShows() { return errorLine() && !ScreenHarness::isHidden(*errorLine()); }
     // A detected code, confirmed, the reply (or the failure, after the road's repeats of a
     // connection that could not be made) handled.
-    void confirm(const std::string& code)
-    {
+    void confirm(const std::string& code) {
         detect(code);
         ASSERT_TRUE(harness->tap("确认登录"));
         ASSERT_TRUE(testsupport::waitThroughRetries(
@@ -48,8 +45,7 @@ protected:
     }
 };
 
-TEST_F(QRCodeStatesTest, ACodeThatDoesNotResolveEndsOnACardThatSaysWhy)
-{
+TEST_F(QRCodeStatesTest, ACodeThatDoesNotResolveEndsOnACardThatSaysWhy) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -87,8 +83,7 @@ TEST_F(QRCodeStatesTest, ACodeThatDoesNotResolveEndsOnACardThatSaysWhy)
     EXPECT_TRUE(snapshotState(*harness, "qrcode/code-not-sign-in", true));
 }
 
-TEST_F(QRCodeStatesTest, AConfirmationOnItsWayReadsPlainly)
-{
+TEST_F(QRCodeStatesTest, AConfirmationOnItsWayReadsPlainly) {
     auto answered = std::make_shared<testsupport::MockGate>();
     backend().on("POST", stateConfirmPath, MockReply::envelope({{"status", "confirmed"}}).heldUntil(answered));
     openScanner();
@@ -102,8 +97,7 @@ TEST_F(QRCodeStatesTest, AConfirmationOnItsWayReadsPlainly)
     EXPECT_TRUE(harness->waitUntil([&] { return scanner->state() == QRScanState::success; }));
 }
 
-TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy)
-{
+TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy) {
     struct Case {
         const char* name;
         bool offline;

@@ -13,16 +13,12 @@ using namespace rechargetest;
 constexpr const char* methodsPath = "/recharge/payment-methods";
 constexpr const char* payPath = "/recharge/order";
 
-json webMethod(const char* id, const char* name)
-{
-    return {{"id", id}, {"name", name}, {"type", "h5"}};
-}
+json webMethod(const char* id, const char* name) { return {{"id", id}, {"name", name}, {"type", "h5"}}; }
 
 // The payment-method screen of the web recharge, opened with a package.
 class PaymentMethodTest : public RechargeScreenTest {
 protected:
-    void open(const json& methods, std::optional<RechargePackage> package = RechargePackage{0, 50, 500, 0})
-    {
+    void open(const json& methods, std::optional<RechargePackage> package = RechargePackage{0, 50, 500, 0}) {
         backend().on("GET", methodsPath, MockReply::envelope(methods));
         auto screen = std::make_shared<PaymentMethodViewController>();
         screen->package = package;
@@ -30,20 +26,17 @@ protected:
         waitForRequests("GET", methodsPath, 1);
     }
     ui::View* option(const char* id) const { return harness->findById(id); }
-    std::string checkOf(const char* id) const
-    {
+    std::string checkOf(const char* id) const {
         ui::View* check = option(id)->viewWithTag(PaymentMethodViewController::checkTag);
         return check ? ScreenHarness::symbolName(*check) : "";
     }
-    void pay()
-    {
+    void pay() {
         harness->tap("确认支付");
         harness->layout();
     }
 };
 
-TEST_F(PaymentMethodTest, ChoosingMovesTheMarkAndPaysWithTheChosenMethod)
-{
+TEST_F(PaymentMethodTest, ChoosingMovesTheMarkAndPaysWithTheChosenMethod) {
     open(json::array({webMethod("alipay", "支付宝"), webMethod("wechat", "微信支付")}));
     EXPECT_TRUE(shows("支付宝"));
     EXPECT_EQ(checkOf("alipay"), "circle");
@@ -59,7 +52,8 @@ TEST_F(PaymentMethodTest, ChoosingMovesTheMarkAndPaysWithTheChosenMethod)
     EXPECT_EQ(option("alipay")->backgroundColor(), ui::Color::systemGray5());
     EXPECT_TRUE(harness->snapshot("recharge/payment-methods.png"));
 
-    backend().on("POST", payPath, MockReply::envelope({{"order_id", "W7"}, {"pay_url", backend().origin() + "/pay/recharge/W7"}}));
+    backend().on("POST", payPath,
+                 MockReply::envelope({{"order_id", "W7"}, {"pay_url", backend().origin() + "/pay/recharge/W7"}}));
     pay();
     waitForRequests("POST", payPath, 1);
     EXPECT_EQ(backend().requests("POST", payPath).back().json(),
@@ -71,8 +65,7 @@ TEST_F(PaymentMethodTest, ChoosingMovesTheMarkAndPaysWithTheChosenMethod)
     EXPECT_TRUE(shows("微信支付"));
 }
 
-TEST_F(PaymentMethodTest, PayPagesThatAreNoWebAddressOpenNothing)
-{
+TEST_F(PaymentMethodTest, PayPagesThatAreNoWebAddressOpenNothing) {
     open(json::array({webMethod("alipay", "支付宝")}));
     ASSERT_TRUE(harness->tap(option("alipay")));
     for (const char* address : {"", "javascript:alert(1)", "file:///etc/passwd", "not a url"}) {
@@ -88,14 +81,14 @@ TEST_F(PaymentMethodTest, PayPagesThatAreNoWebAddressOpenNothing)
     }
 }
 
-TEST_F(PaymentMethodTest, AFailedOrderIsShownAndAPressWhileOneIsOutIsIgnored)
-{
+TEST_F(PaymentMethodTest, AFailedOrderIsShownAndAPressWhileOneIsOutIsIgnored) {
     open(json::array({webMethod("alipay", "支付宝")}));
     ASSERT_TRUE(harness->tap(option("alipay")));
     auto failure = std::make_shared<testsupport::MockGate>();
-    backend().on("POST", payPath,
-                 std::vector<MockReply>{MockReply(MockReply::envelope(nullptr, 400, "渠道维护中", 400)).heldUntil(failure),
-                                        MockReply::envelope({{"orderId", "W2"}, {"payUrl", "https://pay.example/W2"}})});
+    backend().on(
+        "POST", payPath,
+        std::vector<MockReply>{MockReply(MockReply::envelope(nullptr, 400, "渠道维护中", 400)).heldUntil(failure),
+                               MockReply::envelope({{"orderId", "W2"}, {"payUrl", "https://pay.example/W2"}})});
     pay();
     waitForRequests("POST", payPath, 1);
     pay();
@@ -110,8 +103,7 @@ TEST_F(PaymentMethodTest, AFailedOrderIsShownAndAPressWhileOneIsOutIsIgnored)
     EXPECT_EQ(harness->openedURLs(), std::vector<std::string>{"https://pay.example/W2"}) << "tried again";
 }
 
-TEST_F(PaymentMethodTest, MethodsInTheRechargeCentresShapeOrNoPackageOfferNothing)
-{
+TEST_F(PaymentMethodTest, MethodsInTheRechargeCentresShapeOrNoPackageOfferNothing) {
     open(json::array({{{"id", 1}, {"name", "Apple Pay"}, {"type", "iap"}}}));
     EXPECT_FALSE(shows("Apple Pay")) << "a number id fails the whole list";
 

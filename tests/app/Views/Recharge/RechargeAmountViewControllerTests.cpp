@@ -13,40 +13,34 @@ namespace {
 
 using namespace rechargetest;
 
-json package(int64_t id, double amount, int64_t coins)
-{
+json package(int64_t id, double amount, int64_t coins) {
     return {{"id", id}, {"amount", amount}, {"coins", coins}, {"bonusCoins", 0}};
 }
 
 // The package picker of the web recharge, pushed above a plain first screen.
 class RechargeAmountTest : public RechargeScreenTest {
 protected:
-    void open(const json& packages)
-    {
+    void open(const json& packages) {
         backend().on("GET", "/recharge/packages", MockReply::envelope(packages));
         push(std::make_shared<RechargeAmountViewController>());
         waitForRequests("GET", "/recharge/packages", 1);
     }
     ui::View* card(int64_t id) const { return harness->findById(std::to_string(id)); }
     // Types `text` as the amount and presses "继续"; the package the payment screen was given.
-    std::optional<RechargePackage> continueWith(const std::string& text)
-    {
+    std::optional<RechargePackage> continueWith(const std::string& text) {
         auto* field = harness->find<ui::TextField>();
-        if (field->text().empty())
-            harness->typeText(field, text);
+        if (field->text().empty()) harness->typeText(field, text);
         else {
             harness->tap(field);
             harness->replaceText(text);
         }
         return continueNow();
     }
-    std::optional<RechargePackage> continueNow()
-    {
+    std::optional<RechargePackage> continueNow() {
         const std::size_t depth = navigation->viewControllers().size();
         harness->tap("继续");
         harness->advance(0.5);
-        if (navigation->viewControllers().size() == depth)
-            return std::nullopt;
+        if (navigation->viewControllers().size() == depth) return std::nullopt;
         auto* payment = dynamic_cast<PaymentMethodViewController*>(navigation->topViewController());
         std::optional<RechargePackage> given = payment ? payment->package : std::nullopt;
         navigation->popViewController(false);
@@ -55,8 +49,7 @@ protected:
     }
 };
 
-TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree)
-{
+TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree) {
     open(json::array({package(1, 6.9, 60), package(2, 30, 300), package(3, 68, 680), package(4, 98, 980)}));
     for (const auto& [id, texts] : std::vector<std::pair<int64_t, std::vector<std::string>>>{
              {1, {"¥6.9", "60 金币"}}, {2, {"¥30", "300 金币"}}, {4, {"¥98", "980 金币"}}})
@@ -70,8 +63,7 @@ TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree)
     EXPECT_TRUE(harness->snapshot("recharge/packages.png"));
 }
 
-TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan)
-{
+TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan) {
     open(json::array());
     EXPECT_FALSE(continueNow()) << "nothing typed";
     struct Case {
@@ -80,16 +72,15 @@ TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan)
         int64_t coins;
     };
     const Case cases[] = {
-        {"100", 100, 1000}, {"19.99", 19.99, 199}, {"12.34", 12.34, 123}, {"0.05", 0.05, 0},
-        {"0", std::nullopt, 0}, {"-5", std::nullopt, 0}, {"6,5", std::nullopt, 0}, {"abc", std::nullopt, 0},
+        {"100", 100, 1000},         {"19.99", 19.99, 199},    {"12.34", 12.34, 123},    {"0.05", 0.05, 0},
+        {"0", std::nullopt, 0},     {"-5", std::nullopt, 0},  {"6,5", std::nullopt, 0}, {"abc", std::nullopt, 0},
         {"1e300", std::nullopt, 0}, {"inf", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::optional<RechargePackage> given = continueWith(c.text);
         ASSERT_EQ(given.has_value(), c.amount.has_value());
-        if (!given)
-            continue;
+        if (!given) continue;
         EXPECT_EQ(given->id, 0);
         EXPECT_DOUBLE_EQ(given->amount, *c.amount);
         EXPECT_EQ(given->coins, c.coins);
@@ -98,8 +89,7 @@ TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan)
     EXPECT_FALSE(harness->toasts().size()) << "refusals are silent";
 }
 
-TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen)
-{
+TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen) {
     open(json::array({package(1, 6, 60), package(3, 30, 300), package(2, 68, 680)}));
     const auto marked = [&](int64_t id) {
         ui::View* shown = card(id);
@@ -134,8 +124,7 @@ TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen)
     EXPECT_EQ(continueWith("8")->coins, 80);
 }
 
-TEST_F(RechargeAmountTest, OfTwoCardsWithOneIdEitherChoosesTheFirst)
-{
+TEST_F(RechargeAmountTest, OfTwoCardsWithOneIdEitherChoosesTheFirst) {
     open(json::array({package(1, 6, 60), package(1, 30, 300)}));
     ASSERT_TRUE(harness->tap(harness->findByText("¥30")));
     const std::optional<RechargePackage> given = continueNow();

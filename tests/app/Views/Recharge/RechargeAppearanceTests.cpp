@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class RechargeAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(RechargeAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(RechargeAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeRecharge());
     snapshot("recharge/light-recharge.png");

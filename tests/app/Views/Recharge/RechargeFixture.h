@@ -25,8 +25,7 @@ using testsupport::ScreenHarness;
 // and the purchase service over it installed as the shared one.
 class RechargeScreenTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         queue = std::make_unique<services::PaymentQueue>();
         queue->setBuyerDecider([this](const services::PaymentTransaction& tx, const services::Product&) {
@@ -35,8 +34,7 @@ protected:
         });
         StoreKitIAPService::install(StoreKitIAPService::make(*queue));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         StoreKitIAPService::install(nullptr);
         PostScreenTest::TearDown();
         queue.reset();
@@ -44,26 +42,22 @@ protected:
     }
 
     // Shows a plain screen at the root and pushes `screen` above it.
-    void push(std::shared_ptr<ui::ViewController> screen)
-    {
+    void push(std::shared_ptr<ui::ViewController> screen) {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::move(screen), false);
         harness->advance(0.1);
     }
-    void goBack()
-    {
+    void goBack() {
         navigation->popViewController(false);
         harness->advance(0.5);
     }
 
     // The visible texts inside `root`, in tree order (a button's own title label left out).
-    std::vector<std::string> textsIn(const ui::View* root) const
-    {
+    std::vector<std::string> textsIn(const ui::View* root) const {
         std::vector<std::string> texts;
         for (ui::View* view : harness->findAll([&](const ui::View& v) {
                  for (const ui::View* up = &v; up; up = up->superview())
-                     if (up == root)
-                         return true;
+                     if (up == root) return true;
                  return false;
              }))
             if (auto text = ScreenHarness::text(*view);
@@ -72,17 +66,14 @@ protected:
         return texts;
     }
     // The system symbols shown inside `root`, in tree order.
-    std::vector<std::string> symbolsIn(const ui::View* root) const
-    {
+    std::vector<std::string> symbolsIn(const ui::View* root) const {
         std::vector<std::string> symbols;
         for (ui::View* view : harness->findAll([&](const ui::View& v) {
                  for (const ui::View* up = &v; up; up = up->superview())
-                     if (up == root)
-                         return true;
+                     if (up == root) return true;
                  return false;
              }))
-            if (std::string name = ScreenHarness::symbolName(*view); !name.empty())
-                symbols.push_back(name);
+            if (std::string name = ScreenHarness::symbolName(*view); !name.empty()) symbols.push_back(name);
         return symbols;
     }
     bool shows(const std::string& text) const { return harness->findByText(text) != nullptr; }

@@ -20,8 +20,7 @@ constexpr const char* verifyPath = "/recharge/orders/{id}/iap-verify";
 // the order's state on the manual clock.
 class RechargePurchaseTest : public RechargeScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         RechargeScreenTest::SetUp();
         receipts = std::make_unique<samples::ReceiptCheckingBackend>(backend());
     }
@@ -29,12 +28,13 @@ protected:
     // The centre offering `amount` yuan with `method`, balance 100 then `balanceAfter`; orders are
     // created as `orderId` and their state answers `statuses` in turn.
     void open(double amount, const std::string& method, int64_t orderId, std::vector<MockReply> statuses,
-              double balanceAfter = 106)
-    {
-        backend().on("GET", "/user/balance", std::vector<MockReply>{MockReply::envelope(samples::balance(100)),
-                                                                    MockReply::envelope(samples::balance(balanceAfter))});
+              double balanceAfter = 106) {
+        backend().on("GET", "/user/balance",
+                     std::vector<MockReply>{MockReply::envelope(samples::balance(100)),
+                                            MockReply::envelope(samples::balance(balanceAfter))});
         backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array({samples::amount(3, amount)})));
-        backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array({samples::method(9, method)})));
+        backend().on("GET", "/recharge/payment-methods",
+                     MockReply::envelope(json::array({samples::method(9, method)})));
         backend().on("POST", "/recharge/orders", MockReply::envelope(samples::order(orderId, 0, amount)));
         backend().on("GET", statusPath, std::move(statuses));
         push(std::make_shared<RechargeViewController>());
@@ -42,21 +42,18 @@ protected:
         ASSERT_TRUE(harness->tap(harness->findContainingText("¥")));
         harness->layout();
     }
-    void confirm()
-    {
+    void confirm() {
         ui::View* button = harness->findContainingText("确认支付");
         ASSERT_TRUE(button);
         ASSERT_TRUE(harness->tap(button));
     }
     // Runs the loop until a toast shows `text`.
-    void waitForToast(const std::string& text)
-    {
+    void waitForToast(const std::string& text) {
         waitFor([&] { return toastShows(text); }, text.c_str());
     }
     std::size_t statusQueries() { return backend().requests("GET", statusPath).size(); }
     // Moves the clock one poll interval on and lets the query it sends be answered.
-    void tick()
-    {
+    void tick() {
         const std::size_t before = statusQueries();
         harness->advance(RechargeViewController::pollInterval);
         harness->waitUntil([&] { return statusQueries() > before; }, 1.0);
@@ -66,8 +63,7 @@ protected:
     std::unique_ptr<samples::ReceiptCheckingBackend> receipts;
 };
 
-TEST_F(RechargePurchaseTest, TheProductFollowsTheAmountAndTheMethodsName)
-{
+TEST_F(RechargePurchaseTest, TheProductFollowsTheAmountAndTheMethodsName) {
     // A store that sells exactly what the rule asks for here.
     json products = json::array();
     for (const char* id : {"com.morvexzembra.coin.7", "com.morvexzembra.coin.30_month", "com.morvexzembra.coin.30_year",
@@ -100,15 +96,15 @@ TEST_F(RechargePurchaseTest, TheProductFollowsTheAmountAndTheMethodsName)
     }
 }
 
-TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited)
-{
+TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited) {
     open(6, "Apple Pay", 42,
          {MockReply::envelope(samples::order(42, 1)), MockReply::envelope(samples::order(42, 1)),
           MockReply::envelope(samples::order(42, 2))});
     EXPECT_TRUE(shows("100"));
     confirm();
     waitForToast("支付成功,正在到账…");
-    EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(), (json{{"amount_id", 3}, {"payment_method_id", 9}}));
+    EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(),
+              (json{{"amount_id", 3}, {"payment_method_id", 9}}));
     EXPECT_EQ(receipts->verifiedOrders(), std::vector<int64_t>{42});
     EXPECT_TRUE(receipts->lastReceiptGenuine());
     EXPECT_FALSE(harness->find<LoadingView>());
@@ -127,8 +123,7 @@ TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited)
     EXPECT_EQ(statusQueries(), 3u) << "the poll has ended";
 }
 
-TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll)
-{
+TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll) {
     struct Case {
         const char* name;
         Decision decision;
@@ -181,8 +176,7 @@ TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll)
     EXPECT_FALSE(harness->find<LoadingView>());
 }
 
-TEST_F(RechargePurchaseTest, ADeferredPaymentPollsAndPollsAfreshOnceApproved)
-{
+TEST_F(RechargePurchaseTest, ADeferredPaymentPollsAndPollsAfreshOnceApproved) {
     decision = Decision::defer;
     open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 1))});
     confirm();
@@ -198,13 +192,11 @@ TEST_F(RechargePurchaseTest, ADeferredPaymentPollsAndPollsAfreshOnceApproved)
     EXPECT_EQ(statusQueries(), 2u) << "one poll: the deferred one was replaced";
 }
 
-TEST_F(RechargePurchaseTest, ThirtyTicksWithoutAnOutcomeWarnAndStop)
-{
+TEST_F(RechargePurchaseTest, ThirtyTicksWithoutAnOutcomeWarnAndStop) {
     open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 1))});
     confirm();
     waitForToast("支付成功,正在到账…");
-    for (int i = 0; i < 29; ++i)
-        tick();
+    for (int i = 0; i < 29; ++i) tick();
     EXPECT_EQ(statusQueries(), 29u);
     EXPECT_FALSE(toastShows("支付结果未返回"));
     harness->advance(RechargeViewController::pollInterval);
@@ -214,8 +206,7 @@ TEST_F(RechargePurchaseTest, ThirtyTicksWithoutAnOutcomeWarnAndStop)
     EXPECT_EQ(statusQueries(), 29u);
 }
 
-TEST_F(RechargePurchaseTest, LeavingTheScreenStopsThePoll)
-{
+TEST_F(RechargePurchaseTest, LeavingTheScreenStopsThePoll) {
     open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 1))});
     confirm();
     waitForToast("支付成功,正在到账…");
@@ -226,8 +217,7 @@ TEST_F(RechargePurchaseTest, LeavingTheScreenStopsThePoll)
     EXPECT_EQ(statusQueries(), 1u);
 }
 
-TEST_F(RechargePurchaseTest, AStatusReplyAfterThePollEndedChangesNothing)
-{
+TEST_F(RechargePurchaseTest, AStatusReplyAfterThePollEndedChangesNothing) {
     // The first query's answer (failed) is held; the second (credited) ends the poll before it comes.
     auto firstAnswer = std::make_shared<testsupport::MockGate>();
     open(6, "Apple Pay", 42,
@@ -251,8 +241,7 @@ TEST_F(RechargePurchaseTest, AStatusReplyAfterThePollEndedChangesNothing)
     EXPECT_EQ(backend().requests("GET", "/user/balance").size(), 2u) << "the balance is read again once";
 }
 
-TEST_F(RechargePurchaseTest, OnlyThisOrdersOwnStateEndsThePoll)
-{
+TEST_F(RechargePurchaseTest, OnlyThisOrdersOwnStateEndsThePoll) {
     struct Case {
         const char* name;
         json reply;
@@ -286,7 +275,8 @@ TEST_F(RechargePurchaseTest, OnlyThisOrdersOwnStateEndsThePoll)
             EXPECT_EQ(statusQueries(), 2u) << "the poll goes on";
             EXPECT_FALSE(toastShows("充值成功"));
         }
-        EXPECT_EQ(backend().requests("GET", "/user/balance").size(), std::string_view(c.toast ? c.toast : "") == "充值成功" ? 2u : 1u)
+        EXPECT_EQ(backend().requests("GET", "/user/balance").size(),
+                  std::string_view(c.toast ? c.toast : "") == "充值成功" ? 2u : 1u)
             << "the balance is read again only once credited";
         goBack();
     }

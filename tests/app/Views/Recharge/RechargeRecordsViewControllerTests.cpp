@@ -15,24 +15,20 @@ constexpr const char* recordsPath = "/recharge/records";
 
 // A record as the records screen reads it: the status and the time as texts.
 json textRecord(int64_t id, double amount, const char* status = "success", const char* method = "apple",
-                const char* createdAt = "2026-11-20 18:00:00")
-{
+                const char* createdAt = "2026-11-20 18:00:00") {
     return {{"id", id}, {"amount", amount}, {"payment_method", method}, {"status", status}, {"created_at", createdAt}};
 }
 
-json page(int64_t firstId, int count)
-{
+json page(int64_t firstId, int count) {
     json records = json::array();
-    for (int i = 0; i < count; ++i)
-        records.push_back(textRecord(firstId + i, 6));
+    for (int i = 0; i < count; ++i) records.push_back(textRecord(firstId + i, 6));
     return records;
 }
 
 // The full recharge history, its pages answered in turn.
 class RechargeRecordsTest : public RechargeScreenTest {
 protected:
-    void open(std::vector<MockReply> pages)
-    {
+    void open(std::vector<MockReply> pages) {
         backend().on("GET", recordsPath, std::move(pages));
         push(std::make_shared<RechargeRecordsViewController>());
         waitForRequests("GET", recordsPath, 1);
@@ -41,24 +37,21 @@ protected:
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
     std::size_t asked() { return backend().requests("GET", recordsPath).size(); }
     // The page numbers asked for, in order.
-    std::vector<std::string> pagesAsked()
-    {
+    std::vector<std::string> pagesAsked() {
         std::vector<std::string> pages;
         for (const auto& request : backend().requests("GET", recordsPath))
             pages.push_back(request.queryValue("page").value_or("") + (request.queryValue("page_size") ? "+size" : ""));
         return pages;
     }
     double end() const { return std::max(0.0, table()->contentSize().height - table()->bounds().height()); }
-    void scrollToEnd()
-    {
+    void scrollToEnd() {
         harness->scrollTo(*table(), {0, end()});
         settle();
     }
     std::shared_ptr<ui::TableViewCell> cell(int row) const { return table()->cellForRowAt({0, row}); }
 };
 
-TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndAStatusDot)
-{
+TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndAStatusDot) {
     open({MockReply::envelope(json::array({
         textRecord(1, 99.99, "success", "apple", "2026-11-20 18:00:00"),
         textRecord(2, 100, "SUCCESS", "alipay", "昨天"),
@@ -84,23 +77,21 @@ TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndAStatusDot)
         const Row& row = rows[index];
         auto shown = cell(index);
         ASSERT_TRUE(shown);
-        if (row.amount)
-            EXPECT_EQ(shown->textLabel()->text(), row.amount);
-        else
-            EXPECT_TRUE(shown->textLabel()->text().starts_with("¥1000")) << "a huge amount is written out, not failed";
+        if (row.amount) EXPECT_EQ(shown->textLabel()->text(), row.amount);
+        else EXPECT_TRUE(shown->textLabel()->text().starts_with("¥1000")) << "a huge amount is written out, not failed";
         EXPECT_EQ(shown->detailTextLabel()->text(), row.detail);
         const std::shared_ptr<ui::View>& dot = shown->accessoryView();
         ASSERT_TRUE(dot);
         EXPECT_EQ(dot->bounds().size.width, RechargeRecordsViewController::dotSize);
         EXPECT_EQ(dot->backgroundColor(), row.green ? ui::Color::systemGreen() : ui::Color::systemRed());
     }
-    EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"}) << "page 1 without a page size, and a short page ends paging";
+    EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"})
+        << "page 1 without a page size, and a short page ends paging";
     scrollToEnd();
     EXPECT_EQ(asked(), 1u);
 }
 
-TEST_F(RechargeRecordsTest, PagesFollowOnScrollOneAtATimeUntilAShortOne)
-{
+TEST_F(RechargeRecordsTest, PagesFollowOnScrollOneAtATimeUntilAShortOne) {
     auto secondPage = std::make_shared<testsupport::MockGate>();
     open({MockReply::envelope(page(1, 20)), MockReply(MockReply::envelope(page(21, 20))).heldUntil(secondPage),
           MockReply::envelope(json::array())});
@@ -130,11 +121,10 @@ TEST_F(RechargeRecordsTest, PagesFollowOnScrollOneAtATimeUntilAShortOne)
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "3"}));
 }
 
-TEST_F(RechargeRecordsTest, AFailedPageIsDroppedSilentlyAndAskedForAgainOnTheNextScroll)
-{
+TEST_F(RechargeRecordsTest, AFailedPageIsDroppedSilentlyAndAskedForAgainOnTheNextScroll) {
     open({MockReply::envelope(page(1, 20)),
-          MockReply::envelope(json::array({{{"id", 21}, {"amount", 6}, {"payment_method", "apple"}, {"status", 2},
-                                            {"created_at", "2026-01-01"}}})),
+          MockReply::envelope(json::array(
+              {{{"id", 21}, {"amount", 6}, {"payment_method", "apple"}, {"status", 2}, {"created_at", "2026-01-01"}}})),
           MockReply::envelope(page(21, 3))});
     scrollToEnd();
     waitForRequests("GET", recordsPath, 2);
@@ -149,8 +139,7 @@ TEST_F(RechargeRecordsTest, AFailedPageIsDroppedSilentlyAndAskedForAgainOnTheNex
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "2"}));
 }
 
-TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageSaysSoAndAReplyAfterClosingIsDropped)
-{
+TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageSaysSoAndAReplyAfterClosingIsDropped) {
     open({MockReply::envelope(json::array())});
     EXPECT_FALSE(table()) << "the list gives way to its empty state";
     EXPECT_TRUE(shows("暂无充值记录"));

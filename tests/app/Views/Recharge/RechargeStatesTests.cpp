@@ -29,17 +29,15 @@ constexpr const char* longMethodName = "Apple Pay 企业对公账户专用通道
 // No server listens there: every request fails to connect.
 constexpr const char* stateAbsentServer = "http://127.0.0.1:1/api/v1";
 
-json stateWebPackage(int64_t id, double amount, int64_t coins)
-{
+json stateWebPackage(int64_t id, double amount, int64_t coins) {
     return {{"id", id}, {"amount", amount}, {"coins", coins}, {"bonusCoins", 0}};
 }
-json stateWebMethod(const char* id, const char* name)
-{
-    return {{"id", id}, {"name", name}, {"type", "h5"}};
-}
-json stateRecord(int64_t id, double amount, const char* status, const char* method)
-{
-    return {{"id", id}, {"amount", amount}, {"payment_method", method}, {"status", status},
+json stateWebMethod(const char* id, const char* name) { return {{"id", id}, {"name", name}, {"type", "h5"}}; }
+json stateRecord(int64_t id, double amount, const char* status, const char* method) {
+    return {{"id", id},
+            {"amount", amount},
+            {"payment_method", method},
+            {"status", status},
             {"created_at", "2026-11-20 18:00:00"}};
 }
 
@@ -47,41 +45,36 @@ json stateRecord(int64_t id, double amount, const char* status, const char* meth
 // payment cancelled, failed or not taken by the back end.
 class RechargeStatesTest : public RechargeScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         RechargeScreenTest::SetUp();
         receipts = std::make_unique<samples::ReceiptCheckingBackend>(backend());
     }
 
-    void openCentre(MockReply balance, MockReply amounts, MockReply methods)
-    {
+    void openCentre(MockReply balance, MockReply amounts, MockReply methods) {
         backend().on("GET", "/user/balance", std::move(balance));
         backend().on("GET", "/recharge/amounts", std::move(amounts));
         backend().on("GET", "/recharge/payment-methods", std::move(methods));
         push(std::make_shared<RechargeViewController>());
-        EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); }))
-            << "the overlay ends";
+        EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); })) << "the overlay ends";
     }
     // The centre offering 6 yuan with Apple Pay, the amount chosen; orders are made as 42.
-    void openCentreReadyToPay(std::vector<MockReply> statuses = {MockReply::envelope(samples::order(42, 1))})
-    {
+    void openCentreReadyToPay(std::vector<MockReply> statuses = {MockReply::envelope(samples::order(42, 1))}) {
         backend().on("POST", "/recharge/orders", MockReply::envelope(samples::order(42, 0)));
         backend().on("GET", "/recharge/orders/{id}", std::move(statuses));
-        openCentre(MockReply::envelope(samples::balance(100)), MockReply::envelope(json::array({samples::amount(3, 6)})),
+        openCentre(MockReply::envelope(samples::balance(100)),
+                   MockReply::envelope(json::array({samples::amount(3, 6)})),
                    MockReply::envelope(json::array({samples::method(9, "Apple Pay")})));
         ASSERT_TRUE(harness->tap("¥6"));
     }
     ui::View* confirmButton() const { return harness->findContainingText("确认支付 ¥6(Apple Pay)"); }
-    void confirmAndWaitFor(const std::string& toast)
-    {
+    void confirmAndWaitFor(const std::string& toast) {
         ASSERT_TRUE(confirmButton());
         ASSERT_TRUE(harness->tap(confirmButton()));
         waitFor([&] { return toastShows(toast); }, toast.c_str());
     }
     // After a payment that did not go through: no overlay, the choice and the button as they
     // were, ready for another try.
-    void expectReadyForAnotherTry()
-    {
+    void expectReadyForAnotherTry() {
         EXPECT_FALSE(harness->find<LoadingView>());
         ASSERT_TRUE(confirmButton()) << "the choice stays";
         EXPECT_TRUE(ScreenHarness::isEnabled(*confirmButton()));
@@ -89,23 +82,20 @@ protected:
         EXPECT_FALSE(toastShows("充值成功"));
     }
 
-    bool placeholderShows() const
-    {
+    bool placeholderShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool errorShows() const
-    {
+    bool errorShows() const {
         return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
 
     std::unique_ptr<samples::ReceiptCheckingBackend> receipts;
 };
 
-TEST_F(RechargeStatesTest, CentreWithLongNamesAndTenDigitFigures)
-{
+TEST_F(RechargeStatesTest, CentreWithLongNamesAndTenDigitFigures) {
     openCentre(MockReply::envelope(samples::balance(9876543210.0)),
-               MockReply::envelope(json::array({samples::amount(1, 99999999, 9999999), samples::amount(2, 6),
-                                                 samples::amount(3, 648.88, 128)})),
+               MockReply::envelope(json::array(
+                   {samples::amount(1, 99999999, 9999999), samples::amount(2, 6), samples::amount(3, 648.88, 128)})),
                MockReply::envelope(json::array({samples::method(9, longMethodName), samples::method(2, "支付宝")})));
     EXPECT_TRUE(shows("9,876,543,210"));
     ASSERT_TRUE(harness->tap("¥99999999"));
@@ -113,8 +103,7 @@ TEST_F(RechargeStatesTest, CentreWithLongNamesAndTenDigitFigures)
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-long", true));
 }
 
-TEST_F(RechargeStatesTest, CentrePaymentCancelledOrFailed)
-{
+TEST_F(RechargeStatesTest, CentrePaymentCancelledOrFailed) {
     struct Case {
         const char* name;
         Decision decision;
@@ -140,8 +129,7 @@ TEST_F(RechargeStatesTest, CentrePaymentCancelledOrFailed)
     }
 }
 
-TEST_F(RechargeStatesTest, CentreReceiptTheBackEndDoesNotTake)
-{
+TEST_F(RechargeStatesTest, CentreReceiptTheBackEndDoesNotTake) {
     // The store took the money but the back end refuses the receipt and then closes the order:
     // the user hears that it failed, and nothing is credited.
     receipts->setRefusing(true);
@@ -156,8 +144,7 @@ TEST_F(RechargeStatesTest, CentreReceiptTheBackEndDoesNotTake)
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-receipt-refused"));
 }
 
-TEST_F(RechargeStatesTest, SuccessPageWithTenDigitFigures)
-{
+TEST_F(RechargeStatesTest, SuccessPageWithTenDigitFigures) {
     auto screen = std::make_shared<RechargeSuccessViewController>();
     screen->amount = 9999999999.99;
     screen->balance = 1234567890.5;
@@ -169,15 +156,13 @@ TEST_F(RechargeStatesTest, SuccessPageWithTenDigitFigures)
 
 // ---- The centre with nothing to offer, and offline -----------------------------------------------
 
-TEST_F(RechargeStatesTest, CentreWithNoAmountOnOffer)
-{
+TEST_F(RechargeStatesTest, CentreWithNoAmountOnOffer) {
     openCentre(MockReply::envelope(samples::balance(100)), MockReply::envelope(json::array()),
                MockReply::envelope(json::array({samples::method(9, "Apple Pay")})));
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-empty", true));
 }
 
-TEST_F(RechargeStatesTest, CentreOffline)
-{
+TEST_F(RechargeStatesTest, CentreOffline) {
     NetworkService::setBaseURLOverride(stateAbsentServer);
     push(std::make_shared<RechargeViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows("充值功能暂时不可用"); }));
@@ -187,19 +172,18 @@ TEST_F(RechargeStatesTest, CentreOffline)
 
 // ---- The web package picker ------------------------------------------------------------------------
 
-TEST_F(RechargeStatesTest, PackagePickerWithTenDigitFigures)
-{
-    backend().on("GET", "/recharge/packages",
-                 MockReply::envelope(json::array({stateWebPackage(1, 9999999999.99, 99999999999), stateWebPackage(2, 6, 60),
-                                                  stateWebPackage(3, 1234567890, 12345678900)})));
+TEST_F(RechargeStatesTest, PackagePickerWithTenDigitFigures) {
+    backend().on(
+        "GET", "/recharge/packages",
+        MockReply::envelope(json::array({stateWebPackage(1, 9999999999.99, 99999999999), stateWebPackage(2, 6, 60),
+                                         stateWebPackage(3, 1234567890, 12345678900)})));
     push(std::make_shared<RechargeAmountViewController>());
     waitForRequests("GET", "/recharge/packages", 1);
     ASSERT_TRUE(harness->tap(harness->findById("1")));
     EXPECT_TRUE(snapshotState(*harness, "recharge/packages-long", true));
 }
 
-TEST_F(RechargeStatesTest, PackagePickerWithNoPackagesOrOffline)
-{
+TEST_F(RechargeStatesTest, PackagePickerWithNoPackagesOrOffline) {
     // Either way a typed amount still goes on, and the page says why there are no cards.
     backend().on("GET", "/recharge/packages", MockReply::envelope(json::array()));
     push(std::make_shared<RechargeAmountViewController>());
@@ -215,12 +199,12 @@ TEST_F(RechargeStatesTest, PackagePickerWithNoPackagesOrOffline)
     EXPECT_TRUE(snapshotState(*harness, "recharge/packages-offline", true));
 }
 
-TEST_F(RechargeStatesTest, PackagePickerTypingAnAmountWithTheKeyboardUp)
-{
+TEST_F(RechargeStatesTest, PackagePickerTypingAnAmountWithTheKeyboardUp) {
     backend().on("GET", "/recharge/packages",
-                 MockReply::envelope(json::array({stateWebPackage(1, 6, 60), stateWebPackage(2, 30, 300), stateWebPackage(3, 68, 680),
-                                                  stateWebPackage(4, 98, 980), stateWebPackage(5, 198, 1980),
-                                                  stateWebPackage(6, 328, 3280), stateWebPackage(7, 648, 6480)})));
+                 MockReply::envelope(
+                     json::array({stateWebPackage(1, 6, 60), stateWebPackage(2, 30, 300), stateWebPackage(3, 68, 680),
+                                  stateWebPackage(4, 98, 980), stateWebPackage(5, 198, 1980),
+                                  stateWebPackage(6, 328, 3280), stateWebPackage(7, 648, 6480)})));
     push(std::make_shared<RechargeAmountViewController>());
     waitForRequests("GET", "/recharge/packages", 1);
     ASSERT_TRUE(harness->typeText(harness->find<ui::TextField>(), "1234567890"));
@@ -234,15 +218,15 @@ TEST_F(RechargeStatesTest, PackagePickerTypingAnAmountWithTheKeyboardUp)
 
 // ---- Its payment methods -----------------------------------------------------------------------------
 
-TEST_F(RechargeStatesTest, PaymentMethodsLongEmptyOrOffline)
-{
+TEST_F(RechargeStatesTest, PaymentMethodsLongEmptyOrOffline) {
     const auto open = [&](MockReply methods) {
         backend().on("GET", "/recharge/payment-methods", std::move(methods));
         auto screen = std::make_shared<PaymentMethodViewController>();
         screen->package = RechargePackage{1, 9999999999.99, 99999999999, 0};
         push(screen);
     };
-    open(MockReply::envelope(json::array({stateWebMethod("corp", longMethodName), stateWebMethod("alipay", "支付宝")})));
+    open(
+        MockReply::envelope(json::array({stateWebMethod("corp", longMethodName), stateWebMethod("alipay", "支付宝")})));
     waitForRequests("GET", "/recharge/payment-methods", 1);
     ASSERT_TRUE(harness->tap(harness->findById("corp")));
     EXPECT_TRUE(snapshotState(*harness, "recharge/methods-long", true));
@@ -260,9 +244,9 @@ TEST_F(RechargeStatesTest, PaymentMethodsLongEmptyOrOffline)
     EXPECT_TRUE(snapshotState(*harness, "recharge/methods-offline", true));
 }
 
-TEST_F(RechargeStatesTest, PaymentMethodsOrderRefused)
-{
-    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array({stateWebMethod("alipay", "支付宝")})));
+TEST_F(RechargeStatesTest, PaymentMethodsOrderRefused) {
+    backend().on("GET", "/recharge/payment-methods",
+                 MockReply::envelope(json::array({stateWebMethod("alipay", "支付宝")})));
     backend().on("POST", "/recharge/order", MockReply::envelope(nullptr, 500, "支付通道维护中，请稍后再试"));
     auto screen = std::make_shared<PaymentMethodViewController>();
     screen->package = RechargePackage{1, 6, 60, 0};
@@ -277,8 +261,7 @@ TEST_F(RechargeStatesTest, PaymentMethodsOrderRefused)
 
 // ---- The recharge records ------------------------------------------------------------------------------
 
-TEST_F(RechargeStatesTest, RecordsEmptyOfflineAndLong)
-{
+TEST_F(RechargeStatesTest, RecordsEmptyOfflineAndLong) {
     backend().on("GET", "/recharge/records", MockReply::envelope(json::array()));
     push(std::make_shared<RechargeRecordsViewController>());
     waitForRequests("GET", "/recharge/records", 1);
@@ -288,7 +271,8 @@ TEST_F(RechargeStatesTest, RecordsEmptyOfflineAndLong)
 
     backend().on("GET", "/recharge/records",
                  MockReply::envelope(json::array({stateRecord(1, 9999999999.99, "success", "alipay"),
-                                                  stateRecord(2, 1234567890, "failed", "wechat"), stateRecord(3, 6, "pending", "apple")})));
+                                                  stateRecord(2, 1234567890, "failed", "wechat"),
+                                                  stateRecord(3, 6, "pending", "apple")})));
     push(std::make_shared<RechargeRecordsViewController>());
     waitForRequests("GET", "/recharge/records", 2);
     EXPECT_FALSE(placeholderShows());

@@ -12,19 +12,16 @@ using namespace rechargetest;
 
 class RechargeSuccessTest : public RechargeScreenTest {
 protected:
-    std::shared_ptr<RechargeSuccessViewController> success(std::optional<double> amount, std::optional<double> balance)
-    {
+    std::shared_ptr<RechargeSuccessViewController> success(std::optional<double> amount,
+                                                           std::optional<double> balance) {
         auto screen = std::make_shared<RechargeSuccessViewController>();
-        if (amount)
-            screen->amount = *amount;
-        if (balance)
-            screen->balance = *balance;
+        if (amount) screen->amount = *amount;
+        if (balance) screen->balance = *balance;
         return screen;
     }
 };
 
-TEST_F(RechargeSuccessTest, FiguresToTheCent)
-{
+TEST_F(RechargeSuccessTest, FiguresToTheCent) {
     struct Case {
         std::optional<double> amount, balance;
         const char* amountText;
@@ -50,8 +47,7 @@ TEST_F(RechargeSuccessTest, FiguresToTheCent)
     EXPECT_TRUE(harness->snapshot("recharge/success.png"));
 }
 
-TEST_F(RechargeSuccessTest, TheButtonGoesBackToTheFirstScreenAndLaterFiguresChangeNothing)
-{
+TEST_F(RechargeSuccessTest, TheButtonGoesBackToTheFirstScreenAndLaterFiguresChangeNothing) {
     push(std::make_shared<ui::ViewController>());
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     auto screen = success(30, 40);

@@ -21,54 +21,48 @@ using namespace rechargetest;
 // The recharge centre with its three loads answered as given.
 class RechargeCentreTest : public RechargeScreenTest {
 protected:
-    void open(MockReply balance, MockReply amounts, MockReply methods)
-    {
+    void open(MockReply balance, MockReply amounts, MockReply methods) {
         backend().on("GET", "/user/balance", std::move(balance));
         backend().on("GET", "/recharge/amounts", std::move(amounts));
         backend().on("GET", "/recharge/payment-methods", std::move(methods));
         push(std::make_shared<RechargeViewController>());
         waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the three loads");
     }
-    void openWith(const json& amounts, const json& methods, double balance = 100)
-    {
-        open(MockReply::envelope(samples::balance(balance)), MockReply::envelope(amounts), MockReply::envelope(methods));
+    void openWith(const json& amounts, const json& methods, double balance = 100) {
+        open(MockReply::envelope(samples::balance(balance)), MockReply::envelope(amounts),
+             MockReply::envelope(methods));
     }
     ui::View* methodRow(int64_t id) const { return harness->findById("recharge.method." + std::to_string(id)); }
     ui::CollectionView* grid() const { return harness->find<ui::CollectionView>(); }
     // The texts of the grid's cells, in order.
-    std::vector<std::vector<std::string>> cellTexts() const
-    {
+    std::vector<std::vector<std::string>> cellTexts() const {
         std::vector<std::vector<std::string>> cells;
         for (int item = 0; item < grid()->numberOfItems(0); ++item)
             cells.push_back(textsIn(grid()->cellForItemAt({0, item}).get()));
         return cells;
     }
-    std::string confirmTitle() const
-    {
+    std::string confirmTitle() const {
         auto* button = harness->find<ui::Button>([](const ui::Button& b) {
             auto title = ScreenHarness::text(b);
             return title && (title->starts_with("确认支付") || title->starts_with("请先选择"));
         });
         return button ? *ScreenHarness::text(*button) : "";
     }
-    ui::Button* confirmButton() const { return harness->find<ui::Button>([&](const ui::Button& b) {
-        return ScreenHarness::text(b) == confirmTitle();
-    }); }
+    ui::Button* confirmButton() const {
+        return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::text(b) == confirmTitle(); });
+    }
     // Taps the row of method 2 (not the store's) and lets the alert come up.
-    void tapOtherMethod()
-    {
+    void tapOtherMethod() {
         ASSERT_TRUE(harness->tap(methodRow(2)));
         harness->advance(0.5);
     }
-    void tapAmount(const std::string& price)
-    {
+    void tapAmount(const std::string& price) {
         ASSERT_TRUE(harness->tap(price));
         harness->layout();
     }
 };
 
-TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows)
-{
+TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows) {
     struct Row {
         int64_t id;
         std::string text;
@@ -83,13 +77,17 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows)
         const char* confirmAfterTap;
     };
     const Case cases[] = {
-        {"App Store only", json::array({samples::method(1, "Apple Pay")}),
-         {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6(Apple Pay)"},
-        {"支付宝 before Apple Pay", json::array({samples::method(2, "支付宝"), samples::method(1, "Apple Pay")}),
+        {"App Store only",
+         json::array({samples::method(1, "Apple Pay")}),
+         {{1, "Apple Pay", "applelogo", true, false}},
+         "确认支付 ¥6(Apple Pay)"},
+        {"支付宝 before Apple Pay",
+         json::array({samples::method(2, "支付宝"), samples::method(1, "Apple Pay")}),
          {{2, "支付宝(请前往网页端充值)", "c.circle", false, false}, {1, "Apple Pay", "applelogo", true, false}},
          "确认支付 ¥6(Apple Pay)"},
         {"alipay by its code, and a disabled store method",
-         json::array({samples::method(3, "Alipay"), samples::method(4, "Apple 月卡", false), samples::method(5, "WeChat")}),
+         json::array(
+             {samples::method(3, "Alipay"), samples::method(4, "Apple 月卡", false), samples::method(5, "WeChat")}),
          {{3, "Alipay(请前往网页端充值)", "c.circle", false, false},
           {4, "Apple 月卡(暂不可用)", "applelogo", false, true},
           {5, "WeChat(请前往网页端充值)", "message.circle", false, false}},
@@ -122,8 +120,7 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows)
     }
 }
 
-TEST_F(RechargeCentreTest, AmountCellsShowCoinsPriceAndBonus)
-{
+TEST_F(RechargeCentreTest, AmountCellsShowCoinsPriceAndBonus) {
     openWith(json::array({samples::amount(1, 6), samples::amount(2, 6.99), samples::amount(3, 0.5, 2.7),
                           samples::amount(4, 30, 3.5), samples::amount(5, 0)}),
              json::array({samples::method(1, "Apple Pay")}), 12345.6);
@@ -143,8 +140,7 @@ TEST_F(RechargeCentreTest, AmountCellsShowCoinsPriceAndBonus)
     EXPECT_EQ(cellTexts(), (std::vector<std::vector<std::string>>{{"1", "¥0"}, {"1", "¥-5"}}));
 }
 
-TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail)
-{
+TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail) {
     struct Case {
         Recharge::CoinPackage package;
         std::vector<std::string> texts;
@@ -155,7 +151,8 @@ TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail)
         {{1, Recharge::coinsForAmount(nan), nan, Recharge::bonusCoins(nan)}, {"1", "¥--"}},
         {{2, Recharge::coinsForAmount(inf), inf, Recharge::bonusCoins(inf)},
          {"9223372036854775807", "¥--", "送9223372036854775807"}},
-        {{3, Recharge::coinsForAmount(1e20), 1e20, Recharge::bonusCoins(-inf)}, {"9223372036854775807", "¥100000000000000000000"}},
+        {{3, Recharge::coinsForAmount(1e20), 1e20, Recharge::bonusCoins(-inf)},
+         {"9223372036854775807", "¥100000000000000000000"}},
     };
     for (const Case& c : cases) {
         auto cell = std::make_shared<Recharge::CoinPackageCell>();
@@ -168,14 +165,15 @@ TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail)
     EXPECT_EQ((Recharge::CoinPackage{1, 600, 6, 60}).totalCoins(), 660);
 }
 
-TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre)
-{
-    openWith(json::array({samples::amount(1, 6)}), json::array({samples::method(1, "Apple Pay"), samples::method(2, "支付宝")}));
+TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre) {
+    openWith(json::array({samples::amount(1, 6)}),
+             json::array({samples::method(1, "Apple Pay"), samples::method(2, "支付宝")}));
     tapOtherMethod();
     ui::AlertController* alert = harness->alert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "提示");
-    EXPECT_EQ(alert->message(), "根据 App Store 规则,iOS App 内仅支持 Apple Pay。\n如需使用其他支付渠道,请前往网页端充值中心操作。");
+    EXPECT_EQ(alert->message(),
+              "根据 App Store 规则,iOS App 内仅支持 Apple Pay。\n如需使用其他支付渠道,请前往网页端充值中心操作。");
     ASSERT_TRUE(harness->chooseAlertAction("知道了"));
     EXPECT_TRUE(harness->openedURLs().empty());
     EXPECT_EQ(symbolsIn(methodRow(1)).back(), "checkmark.circle.fill") << "the choice stays";
@@ -193,8 +191,7 @@ TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre)
         {"http://127.0.0.1:8080/api/v1/api/v1", "http://127.0.0.1:8080/cs/recharge"},
         {"ftp://files.example/api/v1", "ftp://files.example/cs/recharge"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RechargeViewController::externalRechargeAddress(c.base), c.address);
+    for (const Case& c : cases) EXPECT_EQ(RechargeViewController::externalRechargeAddress(c.base), c.address);
     NetworkService::setBaseURLOverride("ftp://files.example/api/v1");
     tapOtherMethod();
     ASSERT_TRUE(harness->chooseAlertAction("打开网页"));
@@ -203,8 +200,7 @@ TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre)
     EXPECT_TRUE(toastShows("无法打开充值网页"));
 }
 
-TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown)
-{
+TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown) {
     struct Case {
         const char* name;
         bool balanceFails, amountsFail, methodsFail;
@@ -226,11 +222,10 @@ TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown)
         auto failure = [](const char* message) { return MockReply::envelope(nullptr, 400, message, 400); };
         open(c.balanceFails ? failure("余额维护中") : MockReply::envelope(samples::balance(100)),
              c.amountsFail ? failure("金额维护中") : MockReply::envelope(json::array({samples::amount(1, 6)})),
-             c.methodsFail ? failure("方式维护中") : MockReply::envelope(json::array({samples::method(1, "Apple Pay")})));
-        if (c.toast)
-            EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
-        else
-            EXPECT_TRUE(harness->toastTexts().empty()) << testing::PrintToString(harness->toastTexts());
+             c.methodsFail ? failure("方式维护中")
+                           : MockReply::envelope(json::array({samples::method(1, "Apple Pay")})));
+        if (c.toast) EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
+        else EXPECT_TRUE(harness->toastTexts().empty()) << testing::PrintToString(harness->toastTexts());
         EXPECT_TRUE(shows(c.balanceText));
         EXPECT_EQ(harness->findAllContainingText("Apple Pay").size(), c.rows);
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends on every outcome";
@@ -239,11 +234,12 @@ TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown)
     }
 }
 
-TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer)
-{
-    backend().on("GET", "/user/balance", std::vector<MockReply>{MockReply::envelope(nullptr, 400, "余额维护中", 400),
-                                                                MockReply::envelope(samples::balance(250))});
-    backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array({samples::amount(1, 6), samples::amount(2, 30)})));
+TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer) {
+    backend().on("GET", "/user/balance",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "余额维护中", 400),
+                                        MockReply::envelope(samples::balance(250))});
+    backend().on("GET", "/recharge/amounts",
+                 MockReply::envelope(json::array({samples::amount(1, 6), samples::amount(2, 30)})));
     backend().on("GET", "/recharge/payment-methods",
                  MockReply::envelope(json::array({samples::method(1, "Apple Pay"), samples::method(4, "Apple 月卡")})));
     push(std::make_shared<RechargeViewController>());
@@ -256,7 +252,8 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer)
     EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple 月卡)");
     EXPECT_TRUE(harness->snapshot("recharge/centre-balance-unknown.png"));
 
-    auto* page = harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::CollectionView*>(&s); });
+    auto* page = harness->find<ui::ScrollView>(
+        [](const ui::ScrollView& s) { return !dynamic_cast<const ui::CollectionView*>(&s); });
     ASSERT_TRUE(page && page->refreshControl());
     harness->pullToRefresh(*page);
     EXPECT_FALSE(harness->find<LoadingView>()) << "the pull shows the load";

@@ -20,22 +20,19 @@ using testsupport::SampleBackend;
 
 class WebRechargeSampleRoutesTest : public RechargeScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         RechargeScreenTest::SetUp();
         sample = std::make_unique<SampleBackend>();
         ASSERT_TRUE(sample->running()) << sample->failure();
         NetworkService::setBaseURLOverride(sample->baseURL());
         ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         RechargeScreenTest::TearDown();
         CacheService::shared().clearUser();
         sample.reset();
     }
-    bool waitForText(const std::string& text)
-    {
+    bool waitForText(const std::string& text) {
         const bool shown = harness->waitUntil([&] { return harness->findByText(text) != nullptr; }, 10);
         harness->layout();
         return shown;
@@ -44,8 +41,7 @@ protected:
     std::unique_ptr<SampleBackend> sample;
 };
 
-TEST_F(WebRechargeSampleRoutesTest, APackageIsPaidWithAMethodTheBackEndOffers)
-{
+TEST_F(WebRechargeSampleRoutesTest, APackageIsPaidWithAMethodTheBackEndOffers) {
     push(std::make_shared<RechargeAmountViewController>());
     ASSERT_TRUE(waitForText("¥30")) << "the packages";
     ASSERT_TRUE(harness->tap(harness->findById("2")));

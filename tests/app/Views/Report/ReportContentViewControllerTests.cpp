@@ -16,20 +16,17 @@ using testsupport::ScreenHarness;
 // The form pushed above a plain first screen, as the chat and another user's page push it.
 class ReportContentTest : public posttest::PostScreenTest {
 protected:
-    void open(ReportContentType type = ReportContentType::user)
-    {
+    void open(ReportContentType type = ReportContentType::user) {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(Screens::makeReportContent(type, 42), false);
         harness->advance(0.1);
     }
-    ui::Button* button(const char* title) const
-    {
+    ui::Button* button(const char* title) const {
         return harness->find<ui::Button>(
             [&](const ui::Button& b) { return b.title(ui::ControlState::Normal) == title; });
     }
     bool chosen(const char* reason) const { return button(reason)->layer().borderColor() == AppColors::primary(); }
-    void tapSubmit()
-    {
+    void tapSubmit() {
         ui::Button* submit = button("提交举报") ? button("提交举报") : button("提交中...");
         ASSERT_TRUE(harness->scrollTo(submit));
         harness->tap(submit);
@@ -37,8 +34,7 @@ protected:
     }
 };
 
-TEST_F(ReportContentTest, TitlesPerContentType)
-{
+TEST_F(ReportContentTest, TitlesPerContentType) {
     struct Case {
         ReportContentType type;
         const char* title;
@@ -53,8 +49,7 @@ TEST_F(ReportContentTest, TitlesPerContentType)
     }
 }
 
-TEST_F(ReportContentTest, AReasonFirstAndOneAtATime)
-{
+TEST_F(ReportContentTest, AReasonFirstAndOneAtATime) {
     open();
     EXPECT_TRUE(harness->snapshot("report/report.png"));
     tapSubmit();
@@ -85,8 +80,7 @@ TEST_F(ReportContentTest, AReasonFirstAndOneAtATime)
     EXPECT_TRUE(harness->snapshot("report/report-chosen.png"));
 }
 
-TEST_F(ReportContentTest, ConfirmedAfterOneAndAHalfSecondsThenClosed)
-{
+TEST_F(ReportContentTest, ConfirmedAfterOneAndAHalfSecondsThenClosed) {
     open();
     ASSERT_TRUE(harness->tap("虚假信息"));
     tapSubmit();
@@ -106,8 +100,7 @@ TEST_F(ReportContentTest, ConfirmedAfterOneAndAHalfSecondsThenClosed)
     EXPECT_EQ(backend().requestCount(), 0u) << "nothing is sent";
 }
 
-TEST_F(ReportContentTest, LeavingEarlyShowsNothing)
-{
+TEST_F(ReportContentTest, LeavingEarlyShowsNothing) {
     open();
     ASSERT_TRUE(harness->tap("人身攻击"));
     tapSubmit();

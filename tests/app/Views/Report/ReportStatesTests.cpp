@@ -29,20 +29,17 @@ constexpr const char* stateDetail =
 // device, so no request can fail.
 class ReportStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open(ReportContentType type = ReportContentType::user)
-    {
+    void open(ReportContentType type = ReportContentType::user) {
         showInTab(std::make_shared<ui::ViewController>(), 3);
         navigation->pushViewController(Screens::makeReportContent(type, 42), false);
         harness->advance(0.1);
     }
     ui::TextView* detail() const { return harness->find<ui::TextView>(); }
-    ui::Button* button(const char* title) const
-    {
+    ui::Button* button(const char* title) const {
         return harness->find<ui::Button>(
             [&](const ui::Button& b) { return b.title(ui::ControlState::Normal) == title; });
     }
-    double heightAboveKeyboard(const ui::View& view) const
-    {
+    double heightAboveKeyboard(const ui::View& view) const {
         const core::Rect frame = ScreenHarness::frameInWindow(view);
         const double top = ScreenHarness::frameInWindow(navigation->navigationBar()).maxY();
         const double bottom = ui::Keyboard::shared().frame().minY();
@@ -50,8 +47,7 @@ protected:
     }
 };
 
-TEST_F(ReportStatesTest, WithTheKeyboardUpTheDetailShows)
-{
+TEST_F(ReportStatesTest, WithTheKeyboardUpTheDetailShows) {
     open();
     ASSERT_TRUE(harness->tap("垃圾广告"));
     ASSERT_TRUE(harness->scrollTo(detail()));
@@ -62,8 +58,7 @@ TEST_F(ReportStatesTest, WithTheKeyboardUpTheDetailShows)
     EXPECT_TRUE(snapshotState(*harness, "report/keyboard", true));
 }
 
-TEST_F(ReportStatesTest, ASubmitWithoutAReasonKeepsWhatWasTyped)
-{
+TEST_F(ReportStatesTest, ASubmitWithoutAReasonKeepsWhatWasTyped) {
     open(ReportContentType::message);
     ASSERT_TRUE(harness->scrollTo(detail()));
     ASSERT_TRUE(harness->typeText(detail(), stateDetail));

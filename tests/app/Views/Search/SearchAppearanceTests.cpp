@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class SearchAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(SearchAppearanceTest, ResultsInTheLightAppearance)
-{
+TEST_F(SearchAppearanceTest, ResultsInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 0);
     push(Screens::makeSearch("王者"));
     snapshot("search/light-results.png");

@@ -25,8 +25,7 @@ using testsupport::ScreenHarness;
 
 enum Segment { all = 0, posts = 1, users = 2, games = 3, topics = 4 };
 
-json fullReply()
-{
+json fullReply() {
     return {{"posts", json::array({{{"id", 1},
                                     {"title", "打野思路分享"},
                                     {"content", "前期刷野路线与入侵时机。"},
@@ -42,18 +41,18 @@ json fullReply()
 // The results of one keyword, pushed onto a tab's stack as a screen that holds them would be.
 class SearchResultsTest : public testsupport::FeedScreenTest {
 protected:
-    void open(MockReply reply, std::string keyword = "打野")
-    {
+    void open(MockReply reply, std::string keyword = "打野") {
         backend().on("GET", "/search", std::move(reply));
         showInTab(std::make_shared<SearchResultsViewController>(std::move(keyword)));
         waitForRequests("GET", "/search", 1);
         harness->waitUntil([&] { return !overlayShows(); });
         harness->layout();
     }
-    ui::TableView& table() const { return harness->require<ui::TableView>([](const ui::TableView&) { return true; }); }
+    ui::TableView& table() const {
+        return harness->require<ui::TableView>([](const ui::TableView&) { return true; });
+    }
     ui::TableView* tableShown() const { return harness->find<ui::TableView>(); }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         control->setSelectedSegmentIndex(segment);
@@ -61,16 +60,14 @@ protected:
         harness->drain();
         harness->layout();
     }
-    bool emptyStateShows() const
-    {
+    bool emptyStateShows() const {
         return harness->findByText("未找到相关结果") && harness->findByText("换个关键词试试吧");
     }
     bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
     std::size_t searches() { return backend().requests("GET", "/search").size(); }
 };
 
-TEST_F(SearchResultsTest, OneRequestFillsEverySegmentAndSwitchingSendsNothing)
-{
+TEST_F(SearchResultsTest, OneRequestFillsEverySegmentAndSwitchingSendsNothing) {
     open(MockReply::envelope(fullReply()));
     EXPECT_EQ(navigation->topViewController()->title(), "搜索结果");
     const auto request = backend().requests("GET", "/search").at(0);
@@ -86,9 +83,13 @@ TEST_F(SearchResultsTest, OneRequestFillsEverySegmentAndSwitchingSendsNothing)
     };
     const Case cases[] = {
         {all,
-         {{"野区霸主", "", "打野思路分享", "前期刷野路线与入侵时机。"}, {"用户", "", "无作者的帖子", ""}, {"夜行者", "只玩打野"}},
+         {{"野区霸主", "", "打野思路分享", "前期刷野路线与入侵时机。"},
+          {"用户", "", "无作者的帖子", ""},
+          {"夜行者", "只玩打野"}},
          {140, 140, 70}},
-        {posts, {{"野区霸主", "", "打野思路分享", "前期刷野路线与入侵时机。"}, {"用户", "", "无作者的帖子", ""}}, {140, 140}},
+        {posts,
+         {{"野区霸主", "", "打野思路分享", "前期刷野路线与入侵时机。"}, {"用户", "", "无作者的帖子", ""}},
+         {140, 140}},
         {users, {{"夜行者", "只玩打野"}}, {70}},
         {games, {{"王者荣耀", "MOBA", "⭐ 4.0"}, {"无评分", "游戏", "⭐ 0.0"}}, {80, 80}},
         {topics, {{"#打野教学"}}, {60}},
@@ -114,22 +115,21 @@ TEST_F(SearchResultsTest, OneRequestFillsEverySegmentAndSwitchingSendsNothing)
     EXPECT_FALSE(harness->findContainingText("99")) << "the total is not shown";
 }
 
-TEST_F(SearchResultsTest, APostShowsHowLongAgoItWasPosted)
-{
+TEST_F(SearchResultsTest, APostShowsHowLongAgoItWasPosted) {
     const std::string hourAgo = ApiDateReader::shared().format(core::Date::now().addingTimeInterval(-3 * 3600 - 60));
-    open(MockReply::envelope({{"posts", json::array({{{"id", 1}, {"title", "标题"}, {"created_at", hourAgo}}})},
-                              {"total_count", 1}}));
+    open(MockReply::envelope(
+        {{"posts", json::array({{{"id", 1}, {"title", "标题"}, {"created_at", hourAgo}}})}, {"total_count", 1}}));
     EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"用户", "3小时前", "标题", ""}));
 }
 
-TEST_F(SearchResultsTest, ASegmentWithoutHitsShowsTheEmptyStateInsteadOfItsList)
-{
+TEST_F(SearchResultsTest, ASegmentWithoutHitsShowsTheEmptyStateInsteadOfItsList) {
     open(MockReply::envelope({{"games", json::array({{{"id", 30}, {"name", "王者荣耀"}}})}, {"total_count", 1}}));
     struct Case {
         int segment;
         bool empty;
     };
-    for (const Case& c : {Case{all, true}, Case{posts, true}, Case{users, true}, Case{games, false}, Case{topics, true}}) {
+    for (const Case& c :
+         {Case{all, true}, Case{posts, true}, Case{users, true}, Case{games, false}, Case{topics, true}}) {
         SCOPED_TRACE(c.segment);
         switchTo(c.segment);
         EXPECT_EQ(emptyStateShows(), c.empty);
@@ -141,8 +141,7 @@ TEST_F(SearchResultsTest, ASegmentWithoutHitsShowsTheEmptyStateInsteadOfItsList)
     }
 }
 
-TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment)
-{
+TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment) {
     open(MockReply::envelope(fullReply()));
     switchTo(users);
     auto repeated = std::make_shared<testsupport::MockGate>();
@@ -177,8 +176,7 @@ TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment)
     }
 }
 
-TEST_F(SearchResultsTest, EachRowOpensItsOwnScreen)
-{
+TEST_F(SearchResultsTest, EachRowOpensItsOwnScreen) {
     open(MockReply::envelope(fullReply()));
     struct Case {
         int segment;
@@ -203,8 +201,7 @@ TEST_F(SearchResultsTest, EachRowOpensItsOwnScreen)
     }
 }
 
-TEST_F(SearchResultsTest, TheKeywordGoesOutUnchanged)
-{
+TEST_F(SearchResultsTest, TheKeywordGoesOutUnchanged) {
     open(MockReply::envelope({{"total_count", 0}}), "");
     EXPECT_EQ(backend().requests("GET", "/search").at(0).queryValue("q"), "");
     EXPECT_TRUE(emptyStateShows());

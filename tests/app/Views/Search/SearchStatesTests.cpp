@@ -18,8 +18,7 @@ using testsupport::MockReply;
 // Search results, opened from the Home tab, in the states users meet.
 class SearchStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open(json results, std::string keyword)
-    {
+    void open(json results, std::string keyword) {
         backend().on("GET", "/search", MockReply::envelope(std::move(results)));
         showInTab(std::make_shared<SearchResultsViewController>(std::move(keyword)), 0);
         waitForRequests("GET", "/search", 1);
@@ -28,24 +27,21 @@ protected:
     }
 };
 
-TEST_F(SearchStatesTest, ASearchOffline)
-{
+TEST_F(SearchStatesTest, ASearchOffline) {
     goOffline();
     showInTab(std::make_shared<SearchResultsViewController>("王者荣耀"), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("search/state-offline.png"));
 }
 
-TEST_F(SearchStatesTest, NothingFound)
-{
+TEST_F(SearchStatesTest, NothingFound) {
     open({{"total_count", 0}}, "不存在的关键词");
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("未找到相关结果")) << "the list explains itself";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "search/empty", true));
 }
 
-TEST_F(SearchStatesTest, LongNamesOfEveryKind)
-{
+TEST_F(SearchStatesTest, LongNamesOfEveryKind) {
     const std::string name = longName;
     open({{"posts", json::array({{{"id", 1},
                                   {"title", name + "的上分心得"},

@@ -25,20 +25,17 @@ constexpr const char* usersPath = "/search/users";
 constexpr const char* postsPath = "/search/posts";
 constexpr const char* gamesPath = "/search/games";
 
-json usersNamed(std::initializer_list<const char*> names)
-{
+json usersNamed(std::initializer_list<const char*> names) {
     json users = json::array();
     int64_t id = 100;
-    for (const char* name : names)
-        users.push_back({{"id", id++}, {"nickname", name}, {"bio", "喜欢打野"}});
+    for (const char* name : names) users.push_back({{"id", id++}, {"nickname", name}, {"bio", "喜欢打野"}});
     return users;
 }
 
 // The global search at the root of a tab's stack, as Home pushes it, made with a keyword or none.
 class GlobalSearchTest : public testsupport::FeedScreenTest {
 protected:
-    void open(std::optional<std::string> keyword)
-    {
+    void open(std::optional<std::string> keyword) {
         auto screen = std::make_shared<SearchViewController>();
         screen->searchQuery = std::move(keyword);
         showInTab(screen);
@@ -46,8 +43,7 @@ protected:
     ui::TableView& table() const { return harness->require<ui::TableView>(); }
     ui::TextField* field() const { return harness->find<ui::TextField>(); }
     std::size_t sent() { return backend().requests().size(); }
-    void switchTo(int tab)
-    {
+    void switchTo(int tab) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         control->setSelectedSegmentIndex(tab);
@@ -56,25 +52,21 @@ protected:
         harness->layout();
     }
     // Types `text` into the empty field and presses the keyboard's search key.
-    void submit(const std::string& text)
-    {
+    void submit(const std::string& text) {
         ASSERT_TRUE(harness->tap(field()));
         harness->replaceText(text);
         harness->pressReturn();
         harness->drain();
     }
-    std::vector<std::string> names()
-    {
+    std::vector<std::string> names() {
         std::vector<std::string> shown;
-        for (int row = 0; row < table().numberOfRows(0); ++row)
-            shown.push_back(rowTexts(table(), row).at(0));
+        for (int row = 0; row < table().numberOfRows(0); ++row) shown.push_back(rowTexts(table(), row).at(0));
         return shown;
     }
     bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
 };
 
-TEST_F(GlobalSearchTest, APresetKeywordSearchesUsersAtOnce)
-{
+TEST_F(GlobalSearchTest, APresetKeywordSearchesUsersAtOnce) {
     backend().on("GET", usersPath, MockReply::envelope(usersNamed({"夜行者", "夜猫子"})));
     open("夜");
     EXPECT_EQ(navigation->topViewController()->title(), "搜索");
@@ -99,8 +91,7 @@ TEST_F(GlobalSearchTest, APresetKeywordSearchesUsersAtOnce)
     EXPECT_EQ(sent(), 1u) << "switching tabs sends nothing";
 }
 
-TEST_F(GlobalSearchTest, WithoutAKeywordNothingIsSentAndAnEmptySubmitOnlyClosesTheKeyboard)
-{
+TEST_F(GlobalSearchTest, WithoutAKeywordNothingIsSentAndAnEmptySubmitOnlyClosesTheKeyboard) {
     open(std::nullopt);
     submit("");
     settle();
@@ -114,15 +105,17 @@ TEST_F(GlobalSearchTest, WithoutAKeywordNothingIsSentAndAnEmptySubmitOnlyClosesT
     EXPECT_EQ(sent(), 0u) << "typing searches nothing";
 }
 
-TEST_F(GlobalSearchTest, EachTabKeepsItsOwnRepliesAcrossKeywords)
-{
-    backend().on("GET", usersPath,
-                 std::vector<MockReply>{MockReply::envelope(usersNamed({"甲"})), MockReply::envelope(usersNamed({"乙", "丙"}))});
+TEST_F(GlobalSearchTest, EachTabKeepsItsOwnRepliesAcrossKeywords) {
+    backend().on(
+        "GET", usersPath,
+        std::vector<MockReply>{MockReply::envelope(usersNamed({"甲"})), MockReply::envelope(usersNamed({"乙", "丙"}))});
     backend().on("GET", postsPath,
-                 std::vector<MockReply>{MockReply::envelope(json::array({{{"id", 1}, {"title", "打野思路"},
-                                                                                  {"content", "前期刷野路线与入侵时机，附三条常用路线图。"},
-                                                                                  {"author_name", "野区霸主"}}})),
-                                        MockReply::envelope(nullptr, 500, "搜索服务繁忙")});
+                 std::vector<MockReply>{
+                     MockReply::envelope(json::array({{{"id", 1},
+                                                       {"title", "打野思路"},
+                                                       {"content", "前期刷野路线与入侵时机，附三条常用路线图。"},
+                                                       {"author_name", "野区霸主"}}})),
+                     MockReply::envelope(nullptr, 500, "搜索服务繁忙")});
     open("一");
     waitForRequests("GET", usersPath, 1);
 
@@ -150,8 +143,7 @@ TEST_F(GlobalSearchTest, EachTabKeepsItsOwnRepliesAcrossKeywords)
     EXPECT_TRUE(backend().requests("GET", gamesPath).empty());
 }
 
-TEST_F(GlobalSearchTest, TheTextIsSentAsTyped)
-{
+TEST_F(GlobalSearchTest, TheTextIsSentAsTyped) {
     backend().on("GET", usersPath, MockReply::envelope(json::array()));
     open(std::nullopt);
     for (const char* text : {"   ", " 王者 荣耀 ", "a&b=c?#"}) {
@@ -164,8 +156,7 @@ TEST_F(GlobalSearchTest, TheTextIsSentAsTyped)
     }
 }
 
-TEST_F(GlobalSearchTest, RowsFallBackOnlyWhereAValueIsMissing)
-{
+TEST_F(GlobalSearchTest, RowsFallBackOnlyWhereAValueIsMissing) {
     struct Case {
         int tab;
         const char* path;
@@ -177,9 +168,17 @@ TEST_F(GlobalSearchTest, RowsFallBackOnlyWhereAValueIsMissing)
         {0, usersPath, {{"id", 2}, {"username", "name"}}, {"name", "这个人很懒，什么也没写"}},
         {0, usersPath, {{"id", 3}}, {"未知用户", "这个人很懒，什么也没写"}},
         {0, usersPath, {{"id", 4}, {"nickname", ""}, {"username", "name"}, {"bio", ""}}, {"", ""}},
-        {1, postsPath, {{"id", 1}, {"title", "标题"}, {"content", "正文"}, {"author_name", "作者"},
-                        {"user", {{"id", 9}, {"nickname", "昵称"}}}}, {"标题", "正文", "作者"}},
-        {1, postsPath, {{"id", 2}, {"user", {{"id", 9}, {"nickname", "昵称"}, {"username", "name"}}}},
+        {1,
+         postsPath,
+         {{"id", 1},
+          {"title", "标题"},
+          {"content", "正文"},
+          {"author_name", "作者"},
+          {"user", {{"id", 9}, {"nickname", "昵称"}}}},
+         {"标题", "正文", "作者"}},
+        {1,
+         postsPath,
+         {{"id", 2}, {"user", {{"id", 9}, {"nickname", "昵称"}, {"username", "name"}}}},
          {"无标题", "", "昵称"}},
         {1, postsPath, {{"id", 3}, {"user", {{"id", 9}, {"username", "name"}}}}, {"无标题", "", "name"}},
         {1, postsPath, {{"id", 4}, {"user", {{"id", 9}}}}, {"无标题", "", "未知作者"}},
@@ -200,8 +199,7 @@ TEST_F(GlobalSearchTest, RowsFallBackOnlyWhereAValueIsMissing)
     }
 }
 
-TEST_F(GlobalSearchTest, EachRowPushesItsScreenWithTheTabBarHidden)
-{
+TEST_F(GlobalSearchTest, EachRowPushesItsScreenWithTheTabBarHidden) {
     backend().on("GET", usersPath, MockReply::envelope(usersNamed({"夜行者"})));
     backend().on("GET", postsPath, MockReply::envelope(json::array({{{"id", 7}, {"title", "打野思路"}}})));
     backend().on("GET", gamesPath, MockReply::envelope(json::array({{{"id", 3}, {"name", "王者荣耀"}}})));
@@ -237,8 +235,7 @@ TEST_F(GlobalSearchTest, EachRowPushesItsScreenWithTheTabBarHidden)
     }
 }
 
-TEST_F(GlobalSearchTest, ScreensMakesItWithTheKeywordAsTyped)
-{
+TEST_F(GlobalSearchTest, ScreensMakesItWithTheKeywordAsTyped) {
     auto screen = std::dynamic_pointer_cast<SearchViewController>(Screens::makeSearch(" 王者 "));
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->searchQuery, " 王者 ");

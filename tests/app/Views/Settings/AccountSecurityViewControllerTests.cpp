@@ -31,28 +31,23 @@ constexpr const char* profilePath = "/user/profile";
 constexpr const char* steamPath = "/cs/steam/bind/info";
 constexpr const char* passwordPath = "/user/password";
 
-json steamInfo(bool bound, std::optional<std::string> id, std::optional<std::string> name)
-{
+json steamInfo(bool bound, std::optional<std::string> id, std::optional<std::string> name) {
     json info = {{"bound", bound}, {"is_prime", false}, {"vac_ban", false}, {"cs_play_hour", 0}};
-    if (id)
-        info["steam64_id"] = *id;
-    if (name)
-        info["steam_name"] = *name;
+    if (id) info["steam64_id"] = *id;
+    if (name) info["steam_name"] = *name;
     return info;
 }
 
 class AccountSecurityTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         backend().on("GET", profilePath, MockReply::envelope({{"id", 7}, {"nickname", "夜行者"}}));
         backend().on("GET", steamPath, MockReply::envelope(steamInfo(false, std::nullopt, std::nullopt)));
     }
 
     // Opened from the settings list, as the user reaches it.
-    void open()
-    {
+    void open() {
         show(std::make_shared<SettingsViewController>());
         ASSERT_TRUE(harness->tap("账号安全"));
         harness->advance(0.6);
@@ -63,66 +58,54 @@ protected:
 
     std::vector<SecurityTextField*> fields() { return harness->findAll<SecurityTextField>(); }
     // The value and button texts of a binding row, found by its name label, left to right.
-    std::pair<std::string, std::string> row(const char* name)
-    {
+    std::pair<std::string, std::string> row(const char* name) {
         ui::View* label = harness->findByText(name);
-        if (!label)
-            return {"?", "?"};
+        if (!label) return {"?", "?"};
         const double y = ScreenHarness::frameInWindow(*label).midY();
         std::vector<ui::View*> found = harness->findAll([&](const ui::View& v) {
             return (dynamic_cast<const ui::Label*>(&v) || dynamic_cast<const ui::Button*>(&v)) && &v != label &&
                    v.superview() == label->superview() && std::abs(ScreenHarness::frameInWindow(v).midY() - y) < 1;
         });
-        if (found.size() != 2)
-            return {"?", "?"};
+        if (found.size() != 2) return {"?", "?"};
         if (ScreenHarness::frameInWindow(*found[0]).minX() > ScreenHarness::frameInWindow(*found[1]).minX())
             std::swap(found[0], found[1]);
         return {ScreenHarness::text(*found[0]).value_or(""), ScreenHarness::text(*found[1]).value_or("")};
     }
-    void type(std::size_t index, const std::string& text)
-    {
+    void type(std::size_t index, const std::string& text) {
         auto all = fields();
         ASSERT_GT(all.size(), index);
         harness->typeText(all[index], text);
     }
-    void fill(const std::string& oldPassword, const std::string& newPassword, const std::string& confirmation)
-    {
+    void fill(const std::string& oldPassword, const std::string& newPassword, const std::string& confirmation) {
         for (std::size_t index = 0; index < 3; ++index) {
             auto* field = fields()[index];
             field->setText("");
         }
-        if (!oldPassword.empty())
-            type(0, oldPassword);
-        if (!newPassword.empty())
-            type(1, newPassword);
-        if (!confirmation.empty())
-            type(2, confirmation);
+        if (!oldPassword.empty()) type(0, oldPassword);
+        if (!newPassword.empty()) type(1, newPassword);
+        if (!confirmation.empty()) type(2, confirmation);
     }
-    void submit()
-    {
+    void submit() {
         Toast::hide();
         harness->advance(0.5);
         ui::View* button = harness->findByText("修改密码");
         // The heading and the button share the text: the button is the one that is a control.
         for (ui::View* found : harness->findAllByText("修改密码"))
-            if (dynamic_cast<ui::Button*>(found))
-                button = found;
+            if (dynamic_cast<ui::Button*>(found)) button = found;
         harness->scrollTo(button);
         harness->tap(button);
     }
-    std::vector<std::string> fieldTexts()
-    {
+    std::vector<std::string> fieldTexts() {
         std::vector<std::string> texts;
-        for (SecurityTextField* field : fields())
-            texts.push_back(field->text());
+        for (SecurityTextField* field : fields()) texts.push_back(field->text());
         return texts;
     }
 };
 
-TEST_F(AccountSecurityTest, ShowsTheBoundAccountsAndTheFormWithSecureEntry)
-{
-    backend().on("GET", profilePath, MockReply::envelope({{"id", 7}, {"phone", "13800138000"},
-                                                          {"email", "night.walker.quenvaro@example.com"}}));
+TEST_F(AccountSecurityTest, ShowsTheBoundAccountsAndTheFormWithSecureEntry) {
+    backend().on(
+        "GET", profilePath,
+        MockReply::envelope({{"id", 7}, {"phone", "13800138000"}, {"email", "night.walker.quenvaro@example.com"}}));
     backend().on("GET", steamPath, MockReply::envelope(steamInfo(true, "76561198000000001", "夜行者_CS")));
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "账号安全");
@@ -131,8 +114,7 @@ TEST_F(AccountSecurityTest, ShowsTheBoundAccountsAndTheFormWithSecureEntry)
     EXPECT_EQ(row("Steam"), std::make_pair(std::string("夜行者_CS"), std::string("管理")));
     auto all = fields();
     ASSERT_EQ(all.size(), 3u);
-    for (SecurityTextField* field : all)
-        EXPECT_TRUE(field->isSecureTextEntry());
+    for (SecurityTextField* field : all) EXPECT_TRUE(field->isSecureTextEntry());
     for (const char* text : {"修改密码", "账号绑定", "PC端登录", "扫码登录PC端", "扫描PC端二维码快速登录",
                              "请输入旧密码", "请输入新密码（至少6位）", "请再次输入新密码"})
         EXPECT_TRUE(harness->findByText(text)) << text;
@@ -143,8 +125,7 @@ TEST_F(AccountSecurityTest, ShowsTheBoundAccountsAndTheFormWithSecureEntry)
     EXPECT_TRUE(harness->snapshot("settings/account-security-bottom.png"));
 }
 
-TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows)
-{
+TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows) {
     struct Case {
         const char* name;
         MockReply profile;
@@ -153,19 +134,38 @@ TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows)
     };
     const std::pair<std::string, std::string> unbound{"未绑定", "绑定"};
     const Case cases[] = {
-        {"empty phone, an address", MockReply::envelope({{"id", 7}, {"phone", ""}, {"email", "a@b.cn"}}),
-         MockReply::envelope(steamInfo(false, std::nullopt, std::nullopt)), unbound, {"a@b.cn", "更换"}, unbound},
-        {"not bound but an id", MockReply::envelope({{"id", 7}}),
-         MockReply::envelope(steamInfo(false, "76561198000000002", std::nullopt)), unbound, unbound,
+        {"empty phone, an address",
+         MockReply::envelope({{"id", 7}, {"phone", ""}, {"email", "a@b.cn"}}),
+         MockReply::envelope(steamInfo(false, std::nullopt, std::nullopt)),
+         unbound,
+         {"a@b.cn", "更换"},
+         unbound},
+        {"not bound but an id",
+         MockReply::envelope({{"id", 7}}),
+         MockReply::envelope(steamInfo(false, "76561198000000002", std::nullopt)),
+         unbound,
+         unbound,
          {"76561198000000002", "管理"}},
-        {"bound without name or id", MockReply::envelope({{"id", 7}}),
-         MockReply::envelope(steamInfo(true, std::nullopt, std::nullopt)), unbound, unbound, {"已绑定", "管理"}},
-        {"a name before the id", MockReply::envelope({{"id", 7}}),
-         MockReply::envelope(steamInfo(false, "76561198000000003", "Ace")), unbound, unbound, {"Ace", "管理"}},
+        {"bound without name or id",
+         MockReply::envelope({{"id", 7}}),
+         MockReply::envelope(steamInfo(true, std::nullopt, std::nullopt)),
+         unbound,
+         unbound,
+         {"已绑定", "管理"}},
+        {"a name before the id",
+         MockReply::envelope({{"id", 7}}),
+         MockReply::envelope(steamInfo(false, "76561198000000003", "Ace")),
+         unbound,
+         unbound,
+         {"Ace", "管理"}},
         {"both failing", MockReply::envelope(nullptr, 500, "服务器错误"),
          MockReply::envelope(nullptr, 500, "服务器错误"), unbound, unbound, unbound},
-        {"a Steam reply missing a required field", MockReply::envelope({{"id", 7}, {"phone", "139"}}),
-         MockReply::envelope({{"bound", true}}), {"139", "更换"}, unbound, unbound},
+        {"a Steam reply missing a required field",
+         MockReply::envelope({{"id", 7}, {"phone", "139"}}),
+         MockReply::envelope({{"bound", true}}),
+         {"139", "更换"},
+         unbound,
+         unbound},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,11 +182,11 @@ TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows)
     }
 }
 
-TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt)
-{
-    backend().on("GET", steamPath, std::vector<MockReply>{MockReply::envelope(steamInfo(true, "765", "Ace")),
-                                                         MockReply::envelope(nullptr, 500, "服务器错误"),
-                                                         MockReply::envelope(steamInfo(false, std::nullopt, std::nullopt))});
+TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt) {
+    backend().on("GET", steamPath,
+                 std::vector<MockReply>{MockReply::envelope(steamInfo(true, "765", "Ace")),
+                                        MockReply::envelope(nullptr, 500, "服务器错误"),
+                                        MockReply::envelope(steamInfo(false, std::nullopt, std::nullopt))});
     open();
     EXPECT_EQ(row("Steam"), std::make_pair(std::string("Ace"), std::string("管理")));
     for (std::size_t read : {2, 3}) {
@@ -196,7 +196,8 @@ TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt)
         harness->advance(0.6);
         waitForRequests("GET", steamPath, read);
         if (read == 2) {
-            EXPECT_EQ(row("Steam"), std::make_pair(std::string("Ace"), std::string("管理"))) << "a failed read keeps the row";
+            EXPECT_EQ(row("Steam"), std::make_pair(std::string("Ace"), std::string("管理")))
+                << "a failed read keeps the row";
         }
     }
     EXPECT_EQ(row("Steam"), std::make_pair(std::string("未绑定"), std::string("绑定")));
@@ -222,8 +223,7 @@ TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt)
     waitForRequests("GET", steamPath, reads + 1);
 }
 
-TEST_F(AccountSecurityTest, PasswordChecksComeInOrderAndOnlyAValidFormIsSent)
-{
+TEST_F(AccountSecurityTest, PasswordChecksComeInOrderAndOnlyAValidFormIsSent) {
     open();
     backend().on("PUT", passwordPath, MockReply::envelope(nullptr));
     struct Case {
@@ -261,8 +261,7 @@ TEST_F(AccountSecurityTest, PasswordChecksComeInOrderAndOnlyAValidFormIsSent)
     }
 }
 
-TEST_F(AccountSecurityTest, ASuccessEmptiesTheFieldsAndAFailureKeepsThem)
-{
+TEST_F(AccountSecurityTest, ASuccessEmptiesTheFieldsAndAFailureKeepsThem) {
     open();
     auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("PUT", passwordPath,
@@ -285,8 +284,7 @@ TEST_F(AccountSecurityTest, ASuccessEmptiesTheFieldsAndAFailureKeepsThem)
     EXPECT_TRUE(dynamic_cast<AccountSecurityViewController*>(navigation->topViewController()));
 }
 
-TEST_F(AccountSecurityTest, LeavingWhileTheChangeRunsShowsNothingAfterwards)
-{
+TEST_F(AccountSecurityTest, LeavingWhileTheChangeRunsShowsNothingAfterwards) {
     open();
     auto afterLeaving = std::make_shared<testsupport::MockGate>();
     backend().on("PUT", passwordPath, MockReply::envelope(nullptr).heldUntil(afterLeaving));
@@ -301,8 +299,7 @@ TEST_F(AccountSecurityTest, LeavingWhileTheChangeRunsShowsNothingAfterwards)
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTyped)
-{
+TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTyped) {
     open();
     backend().clearRequests();
     struct Case {
@@ -326,7 +323,8 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
             ASSERT_TRUE(label);
             auto* button = harness->find<ui::Button>([&](const ui::Button& b) {
                 return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>("绑定") &&
-                       std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) < 1;
+                       std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) <
+                           1;
             });
             ASSERT_TRUE(button);
             harness->tap(button);
@@ -353,8 +351,8 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
             ASSERT_TRUE(harness->chooseAlertAction("下一步"));
             harness->advance(0.5);
             EXPECT_FALSE(harness->alert());
-            const std::vector<std::string> expected = *typed ? std::vector<std::string>{c.notice}
-                                                             : std::vector<std::string>{};
+            const std::vector<std::string> expected =
+                *typed ? std::vector<std::string>{c.notice} : std::vector<std::string>{};
             EXPECT_EQ(harness->toastTexts(), expected);
             EXPECT_EQ(row(c.row).first, "未绑定") << "the row does not change";
         }
@@ -363,8 +361,7 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(AccountSecurityTest, ThePcLoginPanelOpensTheScannerWithTheBarKept)
-{
+TEST_F(AccountSecurityTest, ThePcLoginPanelOpensTheScannerWithTheBarKept) {
     open();
     ui::View* title = harness->findByText("扫码登录PC端");
     ASSERT_TRUE(title);

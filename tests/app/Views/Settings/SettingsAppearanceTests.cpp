@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class SettingsAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(SettingsAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(SettingsAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeSettings());
     snapshot("settings/light-settings.png");

@@ -18,8 +18,7 @@ namespace {
 // the records they read.
 class SettingsSampleRoutesTest : public testsupport::SampleBackendTest {};
 
-TEST_F(SettingsSampleRoutesTest, DesktopSignInCodesAnswerEveryStatusTheScannerShows)
-{
+TEST_F(SettingsSampleRoutesTest, DesktopSignInCodesAnswerEveryStatusTheScannerShows) {
     signInAsSample();
     struct Case {
         const char* code;
@@ -43,8 +42,7 @@ TEST_F(SettingsSampleRoutesTest, DesktopSignInCodesAnswerEveryStatusTheScannerSh
     }
 }
 
-TEST_F(SettingsSampleRoutesTest, TheProfileTheSteamRowAndThePasswordChangeAnswer)
-{
+TEST_F(SettingsSampleRoutesTest, TheProfileTheSteamRowAndThePasswordChangeAnswer) {
     signInAsSample();
     auto user = value<UserItem>([](auto done) { NetworkService::getUserProfile(done); });
     ASSERT_TRUE(user);
@@ -54,8 +52,7 @@ TEST_F(SettingsSampleRoutesTest, TheProfileTheSteamRowAndThePasswordChangeAnswer
     auto refused = call<bool>([](auto done) { NetworkService::changePassword("not-the-password", "secret99", done); });
     ASSERT_TRUE(refused && !*refused);
     EXPECT_EQ(refused->error().errorDescription(), "原密码错误");
-    EXPECT_TRUE(value<bool>(
-        [](auto done) { NetworkService::changePassword(samplePassword, "quenvaro2027", done); }));
+    EXPECT_TRUE(value<bool>([](auto done) { NetworkService::changePassword(samplePassword, "quenvaro2027", done); }));
     EXPECT_TRUE(value<bool>([](auto done) { NetworkService::changePassword("quenvaro2027", samplePassword, done); }));
 }
 

@@ -33,8 +33,7 @@ constexpr const char* stateProfilePath = "/user/profile";
 constexpr const char* stateSteamPath = "/cs/steam/bind/info";
 constexpr const char* statePasswordPath = "/user/password";
 
-json steamInfo(bool bound, const json& more = json::object())
-{
+json steamInfo(bool bound, const json& more = json::object()) {
     json info = {{"bound", bound}, {"is_prime", false}, {"vac_ban", false}, {"cs_play_hour", 0}};
     info.update(more);
     return info;
@@ -44,22 +43,19 @@ json steamInfo(bool bound, const json& more = json::object())
 // users meet.
 class SettingsStatesTest : public testsupport::StateScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StateScreenTest::SetUp();
         signIn(Account::signedIn);
         backend().on("GET", stateProfilePath, MockReply::envelope({{"id", 7}, {"nickname", "夜行者"}}));
         backend().on("GET", stateSteamPath, MockReply::envelope(steamInfo(false)));
     }
 
-    void openList()
-    {
+    void openList() {
         showInTab(std::make_shared<SettingsViewController>(), 4);
         settle();
     }
     // Account security, reached from the list, its two loads answered.
-    void openSecurity()
-    {
+    void openSecurity() {
         openList();
         ASSERT_TRUE(harness->tap("账号安全"));
         harness->advance(0.6);
@@ -68,26 +64,21 @@ protected:
     }
 
     std::vector<SecurityTextField*> fields() { return harness->findAll<SecurityTextField>(); }
-    void fillPasswords()
-    {
+    void fillPasswords() {
         auto all = fields();
         ASSERT_EQ(all.size(), 3u);
         harness->typeText(all[0], "oldpass1");
         harness->typeText(all[1], "newpass22");
         harness->typeText(all[2], "newpass22");
     }
-    ui::Button* changeButton()
-    {
+    ui::Button* changeButton() {
         for (ui::View* found : harness->findAllByText("修改密码"))
-            if (auto* button = dynamic_cast<ui::Button*>(found))
-                return button;
+            if (auto* button = dynamic_cast<ui::Button*>(found)) return button;
         return nullptr;
     }
-    std::vector<std::string> fieldTexts()
-    {
+    std::vector<std::string> fieldTexts() {
         std::vector<std::string> texts;
-        for (SecurityTextField* field : fields())
-            texts.push_back(field->text());
+        for (SecurityTextField* field : fields()) texts.push_back(field->text());
         return texts;
     }
     // A toast has sprung in whole.
@@ -96,8 +87,7 @@ protected:
 
 // ---- The list ------------------------------------------------------------------------------------
 
-TEST_F(SettingsStatesTest, TheAccountActionsAskFirstInFullWords)
-{
+TEST_F(SettingsStatesTest, TheAccountActionsAskFirstInFullWords) {
     struct Case {
         const char* row;
         const char* message;
@@ -122,8 +112,7 @@ TEST_F(SettingsStatesTest, TheAccountActionsAskFirstInFullWords)
 
 // ---- Account security ----------------------------------------------------------------------------
 
-TEST_F(SettingsStatesTest, ThePasswordFormWithTheKeyboardUp)
-{
+TEST_F(SettingsStatesTest, ThePasswordFormWithTheKeyboardUp) {
     openSecurity();
     auto all = fields();
     ASSERT_EQ(all.size(), 3u);
@@ -137,8 +126,7 @@ TEST_F(SettingsStatesTest, ThePasswordFormWithTheKeyboardUp)
     EXPECT_TRUE(snapshotState(*harness, "settings/password-keyboard", true));
 }
 
-TEST_F(SettingsStatesTest, APasswordChangeThatDidNotGoThroughKeepsWhatWasTyped)
-{
+TEST_F(SettingsStatesTest, APasswordChangeThatDidNotGoThroughKeepsWhatWasTyped) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -178,8 +166,7 @@ TEST_F(SettingsStatesTest, APasswordChangeThatDidNotGoThroughKeepsWhatWasTyped)
     }
 }
 
-TEST_F(SettingsStatesTest, TheBindingsOffline)
-{
+TEST_F(SettingsStatesTest, TheBindingsOffline) {
     goOffline();
     openList();
     ASSERT_TRUE(harness->tap("账号安全"));
@@ -189,8 +176,7 @@ TEST_F(SettingsStatesTest, TheBindingsOffline)
     EXPECT_TRUE(snapshotState(*harness, "settings/security-offline", true));
 }
 
-TEST_F(SettingsStatesTest, LongBindings)
-{
+TEST_F(SettingsStatesTest, LongBindings) {
     // Forty characters.
     const std::string email = "night.owl.esports.player2026@example.com";
     backend().on("GET", stateProfilePath,
@@ -204,13 +190,13 @@ TEST_F(SettingsStatesTest, LongBindings)
     EXPECT_TRUE(snapshotState(*harness, "settings/security-long", true));
 }
 
-TEST_F(SettingsStatesTest, TheBindingDialogWithTheKeyboardUp)
-{
+TEST_F(SettingsStatesTest, TheBindingDialogWithTheKeyboardUp) {
     openSecurity();
     // The phone's button: the topmost of the three.
     ui::View* phoneButton = nullptr;
     for (ui::View* found : harness->findAllByText("绑定"))
-        if (!phoneButton || ScreenHarness::frameInWindow(*found).minY() < ScreenHarness::frameInWindow(*phoneButton).minY())
+        if (!phoneButton ||
+            ScreenHarness::frameInWindow(*found).minY() < ScreenHarness::frameInWindow(*phoneButton).minY())
             phoneButton = found;
     ASSERT_TRUE(phoneButton);
     harness->scrollTo(phoneButton);
@@ -227,8 +213,7 @@ TEST_F(SettingsStatesTest, TheBindingDialogWithTheKeyboardUp)
 
 // ---- Theme and language --------------------------------------------------------------------------
 
-TEST_F(SettingsStatesTest, TheThemePageWithTheLightThemeChosen)
-{
+TEST_F(SettingsStatesTest, TheThemePageWithTheLightThemeChosen) {
     openList();
     ASSERT_TRUE(harness->tap("主题语言"));
     harness->advance(0.6);

@@ -30,26 +30,28 @@ using nlohmann::json;
 using posttest::MockReply;
 using testsupport::ScreenHarness;
 
-const char* const rowTitles[] = {"账号安全", "隐私设置", "关于我们", "主题语言", "意见反馈", "申请注销账号", "退出登录"};
+const char* const rowTitles[] = {"账号安全", "隐私设置",     "关于我们", "主题语言",
+                                 "意见反馈", "申请注销账号", "退出登录"};
 
 // The settings list opened the way a user opens it: the gear on the Me tab's user card.
 class SettingsListTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         backend().on("GET", "/user/profile", MockReply::envelope({{"id", 7}, {"nickname", "夜行者"}}));
-        backend().on("GET", "/user/stats", MockReply::envelope({{"post_count", 1}, {"follower_count", 2},
-                                                                {"following_count", 3}, {"total_points", 4},
-                                                                {"check_in_days", 0}}));
+        backend().on("GET", "/user/stats",
+                     MockReply::envelope({{"post_count", 1},
+                                          {"follower_count", 2},
+                                          {"following_count", 3},
+                                          {"total_points", 4},
+                                          {"check_in_days", 0}}));
         backend().on("GET", "/vip/status", MockReply::envelope(json::object()));
         backend().on("GET", "/user/balance", MockReply::envelope(json::object()));
         backend().on("GET", "/cs/steam/bind/info", MockReply::envelope(nullptr, 404, "未绑定"));
         backend().on("GET", "/feedback/types", MockReply::envelope(json::array()));
     }
 
-    void openFromTheMeTab()
-    {
+    void openFromTheMeTab() {
         show(std::make_shared<ProfileViewController>());
         waitFor([&] { return backend().requestCount() >= 4; }, "the Me tab's loads");
         settle();
@@ -61,8 +63,7 @@ protected:
         ASSERT_TRUE(dynamic_cast<SettingsViewController*>(navigation->topViewController()));
     }
 
-    void signInWithCache()
-    {
+    void signInWithCache() {
         CacheService& store = CacheService::shared();
         ASSERT_TRUE(store.setSession("access-token-1", std::string("refresh-token-1")));
         store.setCurrentUser(UserItem(7, std::string("夜行者"), std::nullopt));
@@ -71,8 +72,7 @@ protected:
         core::UserDefaults::standard().setString(ThemeLanguageViewController::languageKey, "en");
     }
 
-    void expectSignedIn()
-    {
+    void expectSignedIn() {
         CacheService& store = CacheService::shared();
         EXPECT_EQ(store.token(), "access-token-1");
         EXPECT_EQ(store.refreshToken(), "refresh-token-1");
@@ -80,8 +80,7 @@ protected:
         EXPECT_TRUE(store.loadText("home_posts"));
     }
 
-    void expectSignedOutKeepingPreferences()
-    {
+    void expectSignedOutKeepingPreferences() {
         CacheService& store = CacheService::shared();
         EXPECT_FALSE(store.token());
         EXPECT_FALSE(store.refreshToken());
@@ -95,28 +94,29 @@ protected:
     }
 
     // The window's root is a new navigation stack starting at the sign-in screen.
-    bool showsSignIn()
-    {
+    bool showsSignIn() {
         auto* root = dynamic_cast<ui::NavigationController*>(harness->window().rootViewController().get());
         return root && root != navigation.get() && root->viewControllers().size() == 1 &&
                dynamic_cast<LoginViewController*>(root->viewControllers().front().get());
     }
 
-    ui::TableViewCell* row(int index)
-    {
+    ui::TableViewCell* row(int index) {
         auto* table = harness->find<ui::TableView>();
-        if (!table)
-            return nullptr;
+        if (!table) return nullptr;
         return table->cellForRowAt({0, index}).get();
     }
 };
 
-TEST_F(SettingsListTest, SevenRowsWithTheirIconsAndOnlyTheAccountActionsInRed)
-{
+TEST_F(SettingsListTest, SevenRowsWithTheirIconsAndOnlyTheAccountActionsInRed) {
     openFromTheMeTab();
     EXPECT_EQ(navigation->topViewController()->title(), "设置");
-    const char* const icons[] = {"lock.shield.fill", "eye.slash.fill", "info.circle.fill", "paintpalette.fill",
-                                 "exclamationmark.bubble.fill", "trash.fill", "rectangle.portrait.and.arrow.right"};
+    const char* const icons[] = {"lock.shield.fill",
+                                 "eye.slash.fill",
+                                 "info.circle.fill",
+                                 "paintpalette.fill",
+                                 "exclamationmark.bubble.fill",
+                                 "trash.fill",
+                                 "rectangle.portrait.and.arrow.right"};
     for (int index = 0; index < 7; ++index) {
         SCOPED_TRACE(rowTitles[index]);
         ui::TableViewCell* cell = row(index);
@@ -135,8 +135,7 @@ TEST_F(SettingsListTest, SevenRowsWithTheirIconsAndOnlyTheAccountActionsInRed)
     EXPECT_TRUE(harness->snapshot("settings/list.png"));
 }
 
-TEST_F(SettingsListTest, EachOfTheFirstFiveRowsOpensItsScreen)
-{
+TEST_F(SettingsListTest, EachOfTheFirstFiveRowsOpensItsScreen) {
     openFromTheMeTab();
     const char* const titles[] = {"账号安全", "隐私设置", "关于我们", "外观与语言", "意见反馈"};
     for (int index = 0; index < 5; ++index) {
@@ -151,8 +150,7 @@ TEST_F(SettingsListTest, EachOfTheFirstFiveRowsOpensItsScreen)
     }
 }
 
-TEST_F(SettingsListTest, CancellingEitherAlertChangesNothing)
-{
+TEST_F(SettingsListTest, CancellingEitherAlertChangesNothing) {
     signInWithCache();
     openFromTheMeTab();
     for (const char* rowTitle : {"申请注销账号", "退出登录"}) {
@@ -168,8 +166,7 @@ TEST_F(SettingsListTest, CancellingEitherAlertChangesNothing)
     }
 }
 
-TEST_F(SettingsListTest, SigningOutClearsTheSessionAndShowsSignInAtOnceWithoutARequest)
-{
+TEST_F(SettingsListTest, SigningOutClearsTheSessionAndShowsSignInAtOnceWithoutARequest) {
     signInWithCache();
     openFromTheMeTab();
     backend().clearRequests();
@@ -187,8 +184,7 @@ TEST_F(SettingsListTest, SigningOutClearsTheSessionAndShowsSignInAtOnceWithoutAR
     EXPECT_EQ(backend().requestCount(), 0u) << "signing out asks nothing of the server";
 }
 
-TEST_F(SettingsListTest, DeletionWarnsThenSignsOutOnThisDeviceAndShowsSignInAfterItsToast)
-{
+TEST_F(SettingsListTest, DeletionWarnsThenSignsOutOnThisDeviceAndShowsSignInAfterItsToast) {
     signInWithCache();
     openFromTheMeTab();
     backend().clearRequests();

@@ -22,14 +22,12 @@ using testsupport::ScreenHarness;
 // The screen opened from the settings list's "主题语言" row.
 class ThemeLanguageTest : public posttest::PostScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Unspecified);
         PostScreenTest::TearDown();
     }
 
-    void open()
-    {
+    void open() {
         show(std::make_shared<SettingsViewController>());
         ASSERT_TRUE(harness->tap("主题语言"));
         harness->advance(0.6);
@@ -39,15 +37,13 @@ protected:
         theme = controls[0];
         language = controls[1];
     }
-    void reopen()
-    {
+    void reopen() {
         navigation->popViewController(false);
         harness->advance(0.6);
         open();
     }
     // Taps segment `index` of `control` as a finger would.
-    void choose(ui::SegmentedControl& control, int index)
-    {
+    void choose(ui::SegmentedControl& control, int index) {
         const ui::Rect segment = control.segmentRect(index);
         const ui::Rect inWindow = ScreenHarness::frameInWindow(control);
         harness->tapAt({inWindow.origin.x + segment.midX(), inWindow.origin.y + segment.midY()});
@@ -58,8 +54,7 @@ protected:
     ui::SegmentedControl* language = nullptr;
 };
 
-TEST_F(ThemeLanguageTest, StoredValuesSelectTheirSegmentsAndAnythingElseTheDefaults)
-{
+TEST_F(ThemeLanguageTest, StoredValuesSelectTheirSegmentsAndAnythingElseTheDefaults) {
     struct Case {
         std::optional<const char*> theme;
         std::optional<const char*> language;
@@ -67,8 +62,12 @@ TEST_F(ThemeLanguageTest, StoredValuesSelectTheirSegmentsAndAnythingElseTheDefau
         int languageIndex;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, 2, 0}, {"light", "en", 0, 1}, {"dark", "zh", 1, 0},
-        {"system", "fr", 2, 0},             {"", "EN", 2, 0},      {"Dark", "", 2, 0},
+        {std::nullopt, std::nullopt, 2, 0},
+        {"light", "en", 0, 1},
+        {"dark", "zh", 1, 0},
+        {"system", "fr", 2, 0},
+        {"", "EN", 2, 0},
+        {"Dark", "", 2, 0},
     };
     core::UserDefaults& defaults = core::UserDefaults::standard();
     for (const Case& c : cases) {
@@ -88,8 +87,7 @@ TEST_F(ThemeLanguageTest, StoredValuesSelectTheirSegmentsAndAnythingElseTheDefau
     }
 }
 
-TEST_F(ThemeLanguageTest, AThemeIsStoredAndAppliedToTheWindowAtOnce)
-{
+TEST_F(ThemeLanguageTest, AThemeIsStoredAndAppliedToTheWindowAtOnce) {
     open();
     EXPECT_TRUE(harness->snapshot("settings/theme-language.png"));
     struct Case {
@@ -113,15 +111,16 @@ TEST_F(ThemeLanguageTest, AThemeIsStoredAndAppliedToTheWindowAtOnce)
     EXPECT_EQ(theme->selectedSegmentIndex(), 1) << "reopened after choosing 深色";
 }
 
-TEST_F(ThemeLanguageTest, TheAppsWindowsStartInTheStoredTheme)
-{
+TEST_F(ThemeLanguageTest, TheAppsWindowsStartInTheStoredTheme) {
     struct Case {
         std::optional<const char*> stored;
         ui::UserInterfaceStyle style;
     };
     const Case cases[] = {
-        {std::nullopt, ui::UserInterfaceStyle::Unspecified}, {"light", ui::UserInterfaceStyle::Light},
-        {"dark", ui::UserInterfaceStyle::Dark},               {"system", ui::UserInterfaceStyle::Unspecified},
+        {std::nullopt, ui::UserInterfaceStyle::Unspecified},
+        {"light", ui::UserInterfaceStyle::Light},
+        {"dark", ui::UserInterfaceStyle::Dark},
+        {"system", ui::UserInterfaceStyle::Unspecified},
         {"Dark", ui::UserInterfaceStyle::Unspecified},
     };
     ui::Application::shared().setPushRegistrar([](ui::Application::TokenResult) {});
@@ -146,8 +145,7 @@ TEST_F(ThemeLanguageTest, TheAppsWindowsStartInTheStoredTheme)
     ui::Application::shared().setPushRegistrar(nullptr);
 }
 
-TEST_F(ThemeLanguageTest, TheLanguageIsOnlyStored)
-{
+TEST_F(ThemeLanguageTest, TheLanguageIsOnlyStored) {
     open();
     choose(*language, 1);
     EXPECT_EQ(stored(ThemeLanguageViewController::languageKey), "en");

@@ -20,48 +20,43 @@ using testsupport::ScreenHarness;
 constexpr const char* receivedPath = "/social/friend-requests/received";
 constexpr const char* sentPath = "/social/friend-requests/sent";
 
-json friendRequest(int64_t id, const std::string& name, const std::string& status)
-{
-    return {{"id", id},           {"userId", 500 + id}, {"username", name}, {"rank", "CS2 黄金"},
-            {"message", "一起玩"}, {"status", status}};
+json friendRequest(int64_t id, const std::string& name, const std::string& status) {
+    return {{"id", id},           {"userId", 500 + id},  {"username", name},
+            {"rank", "CS2 黄金"}, {"message", "一起玩"}, {"status", status}};
 }
 
 class FriendRequestsViewControllerTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply received)
-    {
+    void open(MockReply received) {
         backend().on("GET", receivedPath, std::move(received));
         show(std::make_shared<FriendRequestsViewController>());
         waitForRequests("GET", receivedPath, 1);
     }
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
-    std::shared_ptr<ui::TableViewCell> cellAt(int row)
-    {
+    std::shared_ptr<ui::TableViewCell> cellAt(int row) {
         table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         return table()->cellForRowAt({0, row});
     }
     // The visible button titled `title` in `row`, or null.
-    ui::Button* buttonIn(int row, const std::string& title)
-    {
+    ui::Button* buttonIn(int row, const std::string& title) {
         auto cell = cellAt(row);
         return dynamic_cast<ui::Button*>(harness->find([&](const ui::View& v) {
             auto* button = dynamic_cast<const ui::Button*>(&v);
             return button && v.isDescendant(cell.get()) && button->currentTitle() == title;
         }));
     }
-    std::vector<std::string> names()
-    {
+    std::vector<std::string> names() {
         std::vector<std::string> shown;
         for (int row = 0; row < table()->numberOfRows(0); ++row) {
             auto cell = cellAt(row);
-            auto* label = harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && ScreenHarness::text(v); });
+            auto* label =
+                harness->find([&](const ui::View& v) { return v.isDescendant(cell.get()) && ScreenHarness::text(v); });
             shown.push_back(label ? *ScreenHarness::text(*label) : "");
         }
         return shown;
     }
-    void tapSegment(int index)
-    {
+    void tapSegment(int index) {
         auto* control = harness->find<ui::SegmentedControl>();
         const core::Rect rect = control->segmentRect(index);
         harness->tapAt(control->convertPointTo({rect.midX(), rect.midY()}, nullptr));
@@ -70,8 +65,7 @@ protected:
 
 } // namespace
 
-TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswer)
-{
+TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswer) {
     open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending"), friendRequest(2, "小白", "accepted"),
                                           friendRequest(3, "喵喵", "Pending")})));
     waitFor([&] { return table()->numberOfRows(0) == 3; }, "the received list");
@@ -89,7 +83,8 @@ TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswe
 
     // The sent list shows the user's own requests, which only the other side can answer.
     auto sent = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(9, "老王", "pending")})).heldUntil(sent));
+    backend().on("GET", sentPath,
+                 MockReply::envelope(json::array({friendRequest(9, "老王", "pending")})).heldUntil(sent));
     tapSegment(1);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_EQ(names().front(), "阿强") << "the received rows stay until the sent list arrives";
@@ -100,15 +95,15 @@ TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswe
     EXPECT_FALSE(buttonIn(0, "拒绝"));
 }
 
-TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads)
-{
+TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads) {
     open(MockReply::envelope(json::array({friendRequest(7, "阿强", "pending")})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
     struct Case {
         const char* button;
         const char* path;
     };
-    for (const Case& c : {Case{"接受", "/social/friend-requests/7/accept"}, Case{"拒绝", "/social/friend-requests/7/reject"}}) {
+    for (const Case& c :
+         {Case{"接受", "/social/friend-requests/7/accept"}, Case{"拒绝", "/social/friend-requests/7/reject"}}) {
         SCOPED_TRACE(c.button);
         backend().clearRequests();
         auto answered = std::make_shared<testsupport::MockGate>();
@@ -136,8 +131,7 @@ TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads)
     EXPECT_TRUE(buttonIn(0, "接受"));
 }
 
-TEST_F(FriendRequestsViewControllerTest, ALateOrBrokenListChangesNothing)
-{
+TEST_F(FriendRequestsViewControllerTest, ALateOrBrokenListChangesNothing) {
     open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending")})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
 
@@ -151,7 +145,8 @@ TEST_F(FriendRequestsViewControllerTest, ALateOrBrokenListChangesNothing)
 
     // Back and forth quickly: the slow sent list answers after the received one and is dropped.
     auto lateSent = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", sentPath, MockReply::envelope(json::array({friendRequest(3, "老王", "pending")})).heldUntil(lateSent));
+    backend().on("GET", sentPath,
+                 MockReply::envelope(json::array({friendRequest(3, "老王", "pending")})).heldUntil(lateSent));
     backend().on("GET", receivedPath, MockReply::envelope(json::array({friendRequest(4, "喵喵", "pending")})));
     tapSegment(0);
     tapSegment(1);

@@ -24,45 +24,38 @@ using testsupport::snapshotState;
 constexpr const char* stateReceivedPath = "/social/friend-requests/received";
 constexpr const char* stateSentPath = "/social/friend-requests/sent";
 
-json stateRequest(int64_t id, const std::string& name, const std::string& message, const std::string& status)
-{
-    return {{"id", id},          {"userId", 500 + id}, {"username", name},
+json stateRequest(int64_t id, const std::string& name, const std::string& message, const std::string& status) {
+    return {{"id", id},           {"userId", 500 + id}, {"username", name},
             {"rank", "CS2 黄金"}, {"message", message}, {"status", status}};
 }
 
 // The friend requests, opened from the Messages tab, in the states users meet.
 class SocialStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 3);
         navigation->pushViewController(std::make_shared<FriendRequestsViewController>(), false);
         harness->advance(0.1);
     }
-    void showSent()
-    {
+    void showSent() {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         const core::Rect rect = control->segmentRect(1);
         harness->tapAt(control->convertPointTo({rect.midX(), rect.midY()}, nullptr));
     }
-    int rows() const
-    {
+    int rows() const {
         auto* table = harness->find<ui::TableView>();
         return table ? table->numberOfRows(0) : -1;
     }
-    bool emptyShows() const
-    {
+    bool emptyShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool errorShows() const
-    {
+    bool errorShows() const {
         return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
 };
 
-TEST_F(SocialStatesTest, NoRequestsEitherWaySaysSo)
-{
+TEST_F(SocialStatesTest, NoRequestsEitherWaySaysSo) {
     backend().on("GET", stateReceivedPath, MockReply::envelope(json::array()));
     backend().on("GET", stateSentPath, MockReply::envelope(json::array()));
     open();
@@ -78,7 +71,8 @@ TEST_F(SocialStatesTest, NoRequestsEitherWaySaysSo)
     EXPECT_TRUE(snapshotState(*harness, "social/sent-empty"));
 
     // A request that comes in takes the notice's place.
-    backend().on("GET", stateReceivedPath, MockReply::envelope(json::array({stateRequest(7, "阿强", "一起玩", "pending")})));
+    backend().on("GET", stateReceivedPath,
+                 MockReply::envelope(json::array({stateRequest(7, "阿强", "一起玩", "pending")})));
     auto* control = harness->find<ui::SegmentedControl>();
     const core::Rect rect = control->segmentRect(0);
     harness->tapAt(control->convertPointTo({rect.midX(), rect.midY()}, nullptr));
@@ -88,8 +82,7 @@ TEST_F(SocialStatesTest, NoRequestsEitherWaySaysSo)
     EXPECT_FALSE(errorShows());
 }
 
-TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries)
-{
+TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries) {
     struct Case {
         const char* name;
         bool offline;
@@ -101,8 +94,7 @@ TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.offline)
-            goOffline();
+        if (c.offline) goOffline();
         else {
             expireSession();
             backend().on("GET", stateReceivedPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
@@ -117,7 +109,8 @@ TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries)
     }
 
     // Back on line, the retry brings the list.
-    backend().on("GET", stateReceivedPath, MockReply::envelope(json::array({stateRequest(7, "阿强", "一起玩", "pending")})));
+    backend().on("GET", stateReceivedPath,
+                 MockReply::envelope(json::array({stateRequest(7, "阿强", "一起玩", "pending")})));
     const std::size_t before = backend().requests("GET", stateReceivedPath).size();
     ASSERT_TRUE(harness->tap("重试"));
     waitForRequests("GET", stateReceivedPath, before + 1);
@@ -125,12 +118,12 @@ TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries)
     EXPECT_FALSE(errorShows());
 }
 
-TEST_F(SocialStatesTest, ALongNameAndMessageStayInTheirRow)
-{
-    const std::string message = "你好，我在排位里遇到过你好几次，打野节奏特别好，想加个好友以后一起组队上分，周末晚上基本都在线";
+TEST_F(SocialStatesTest, ALongNameAndMessageStayInTheirRow) {
+    const std::string message =
+        "你好，我在排位里遇到过你好几次，打野节奏特别好，想加个好友以后一起组队上分，周末晚上基本都在线";
     backend().on("GET", stateReceivedPath,
-                 MockReply::envelope(json::array({stateRequest(7, longName, message, "pending"),
-                                                  stateRequest(8, longName, message, "accepted")})));
+                 MockReply::envelope(json::array(
+                     {stateRequest(7, longName, message, "pending"), stateRequest(8, longName, message, "accepted")})));
     open();
     waitForRequests("GET", stateReceivedPath, 1);
     EXPECT_EQ(rows(), 2);

@@ -12,8 +12,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class SplashAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(SplashAppearanceTest, TheSplashInTheLightAppearance)
-{
+TEST_F(SplashAppearanceTest, TheSplashInTheLightAppearance) {
     harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Light);
     harness->setRoot(std::make_shared<SplashViewController>());
     harness->advance(1.0); // before it routes on

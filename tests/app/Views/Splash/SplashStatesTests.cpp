@@ -33,31 +33,26 @@ const std::string longNotes = "1. 全新的赛事中心：赛程、比分与战�
 // version waiting.
 class SplashStatesTest : public testsupport::AppScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         AppScreenTest::SetUp();
         harness->backend();
         signIn(std::nullopt, std::nullopt);
     }
-    void startApp()
-    {
+    void startApp() {
         window().setRootViewController(std::make_shared<SplashViewController>());
         harness->drain();
     }
-    bool showsSignIn()
-    {
+    bool showsSignIn() {
         auto* navigation = dynamic_cast<ui::NavigationController*>(window().rootViewController().get());
         return navigation && dynamic_cast<LoginViewController*>(navigation->topViewController());
     }
-    bool dialogShows()
-    {
+    bool dialogShows() {
         const auto& root = window().rootViewController();
         return root && dynamic_cast<UpdateDialog*>(root->presentedViewController());
     }
     // The clock run on second by second, each step waiting until every started request has come
     // back and been handled, past the version check's repeats.
-    void runPastTheCheck()
-    {
+    void runPastTheCheck() {
         for (int second = 0; second < 10; ++second) {
             EXPECT_TRUE(harness->waitUntilQuiet());
             advance(1);
@@ -66,8 +61,7 @@ protected:
     }
 };
 
-TEST_F(SplashStatesTest, AStartWithoutNetworkGoesOnToSignInQuietly)
-{
+TEST_F(SplashStatesTest, AStartWithoutNetworkGoesOnToSignInQuietly) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     startApp();
     advance(1.5);
@@ -81,8 +75,7 @@ TEST_F(SplashStatesTest, AStartWithoutNetworkGoesOnToSignInQuietly)
     EXPECT_TRUE(snapshotState(*harness, "splash/offline-sign-in", true));
 }
 
-TEST_F(SplashStatesTest, ANewerVersionWithLongReleaseNotes)
-{
+TEST_F(SplashStatesTest, ANewerVersionWithLongReleaseNotes) {
     harness->backend().on("GET", stateLatestPath,
                           MockReply::envelope({{"version", "99.12.1234567890"},
                                                {"download_url", "/downloads/latest"},

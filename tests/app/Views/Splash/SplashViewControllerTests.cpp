@@ -24,30 +24,25 @@ namespace {
 
 using testsupport::AppScreenTest;
 
-bool showsMainTabs(const ui::Window& window)
-{
+bool showsMainTabs(const ui::Window& window) {
     return dynamic_cast<MainTabBarController*>(window.rootViewController().get()) != nullptr;
 }
 
-LoginViewController* rootSignIn(const ui::Window& window)
-{
+LoginViewController* rootSignIn(const ui::Window& window) {
     auto* navigation = dynamic_cast<ui::NavigationController*>(window.rootViewController().get());
     return navigation ? dynamic_cast<LoginViewController*>(navigation->topViewController()) : nullptr;
 }
 
-std::shared_ptr<ui::ActivityIndicatorView> spinnerOf(ui::ViewController& splash)
-{
+std::shared_ptr<ui::ActivityIndicatorView> spinnerOf(ui::ViewController& splash) {
     for (const auto& view : splash.view()->subviews())
-        if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(view))
-            return spinner;
+        if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(view)) return spinner;
     return nullptr;
 }
 
 class SplashRoutingTest : public AppScreenTest {
 protected:
     // Shows a new splash screen as the window's root; it appears at once.
-    std::weak_ptr<SplashViewController> showSplash()
-    {
+    std::weak_ptr<SplashViewController> showSplash() {
         auto splash = std::make_shared<SplashViewController>();
         window().setRootViewController(splash);
         harness->drain();
@@ -57,8 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(SplashRoutingTest, RoutesByTokenAndFlag)
-{
+TEST_F(SplashRoutingTest, RoutesByTokenAndFlag) {
     struct Case {
         std::optional<std::string> token;
         std::optional<bool> flag;
@@ -66,10 +60,14 @@ TEST_F(SplashRoutingTest, RoutesByTokenAndFlag)
     };
     // Only a usable stored token signs in: the flag alone, or beside an empty token, does not.
     const Case cases[] = {
-        {std::nullopt, std::nullopt, false}, {std::string(), std::nullopt, false},
-        {std::nullopt, false, false},        {std::string(), true, false},
-        {std::nullopt, true, false},         {std::string("t0k"), std::nullopt, true},
-        {std::string("t0k"), false, true},   {std::string("t0k"), true, true},
+        {std::nullopt, std::nullopt, false},
+        {std::string(), std::nullopt, false},
+        {std::nullopt, false, false},
+        {std::string(), true, false},
+        {std::nullopt, true, false},
+        {std::string("t0k"), std::nullopt, true},
+        {std::string("t0k"), false, true},
+        {std::string("t0k"), true, true},
         // A stored token that cannot be sent is no session, whatever the flag says.
         {std::string("t0k\r\nX: 1"), true, false},
     };
@@ -91,8 +89,7 @@ TEST_F(SplashRoutingTest, RoutesByTokenAndFlag)
     }
 }
 
-TEST_F(SplashRoutingTest, RoutesTwoSecondsAfterAppearingNotAfterLoading)
-{
+TEST_F(SplashRoutingTest, RoutesTwoSecondsAfterAppearingNotAfterLoading) {
     signIn("t0k", std::nullopt);
     auto splash = std::make_shared<SplashViewController>();
     splash->loadViewIfNeeded();
@@ -120,15 +117,13 @@ TEST_F(SplashRoutingTest, RoutesTwoSecondsAfterAppearingNotAfterLoading)
     EXPECT_TRUE(weakSplash.expired()) << "the swap releases the splash screen";
 }
 
-TEST_F(SplashRoutingTest, BrandFadesInAndTheLogoGrowsThenSettles)
-{
+TEST_F(SplashRoutingTest, BrandFadesInAndTheLogoGrowsThenSettles) {
     auto splash = std::make_shared<SplashViewController>();
     window().setRootViewController(splash);
     harness->layout();
     ui::View* logo = nullptr;
     for (const auto& view : splash->view()->subviews())
-        if (dynamic_cast<ui::ImageView*>(view.get()))
-            logo = view.get();
+        if (dynamic_cast<ui::ImageView*>(view.get())) logo = view.get();
     ASSERT_TRUE(logo);
     ui::View* title = harness->findByText("Quenvaro");
     ui::View* subtitle = harness->findByText("电竞 · 社交 · 未来");
@@ -143,11 +138,8 @@ TEST_F(SplashRoutingTest, BrandFadesInAndTheLogoGrowsThenSettles)
         Value logoOpacity, logoScale, titleOpacity, subtitleOpacity;
     };
     const Sample samples[] = {
-        {0.2, 0.0, 1.0, 0.0, 0.0},
-        {0.5, {}, {}, 0.0, 0.0},
-        {0.7, {}, {}, {}, 0.0},
-        {1.0, 1.0, 1.1, {}, {}},
-        {1.3, 1.0, 1.0, 1.0, 1.0},
+        {0.2, 0.0, 1.0, 0.0, 0.0}, {0.5, {}, {}, 0.0, 0.0},   {0.7, {}, {}, {}, 0.0},
+        {1.0, 1.0, 1.1, {}, {}},   {1.3, 1.0, 1.0, 1.0, 1.0},
     };
     const auto expectValue = [](Value expected, double actual, const char* what) {
         if (expected) {
@@ -166,8 +158,7 @@ TEST_F(SplashRoutingTest, BrandFadesInAndTheLogoGrowsThenSettles)
     }
 }
 
-TEST_F(SplashRoutingTest, UpdateCheckRunsOnTheNewRootAfterTheSplashIsGone)
-{
+TEST_F(SplashRoutingTest, UpdateCheckRunsOnTheNewRootAfterTheSplashIsGone) {
     testsupport::MockBackend& backend = harness->backend();
     backend.on("GET", "/app/versions/latest", testsupport::MockReply::envelope(nlohmann::json{{"version", "0.0.1"}}));
     signIn(std::nullopt, std::nullopt);
@@ -187,8 +178,7 @@ TEST_F(SplashRoutingTest, UpdateCheckRunsOnTheNewRootAfterTheSplashIsGone)
     EXPECT_EQ(*checks[0].rawQuery, "platform=ios");
 }
 
-TEST_F(SplashRoutingTest, ScreenGoneBeforeRoutingDoesNothing)
-{
+TEST_F(SplashRoutingTest, ScreenGoneBeforeRoutingDoesNothing) {
     signIn("t0k", std::nullopt);
     auto splash = std::make_shared<SplashViewController>();
     window().setRootViewController(splash);
@@ -199,8 +189,7 @@ TEST_F(SplashRoutingTest, ScreenGoneBeforeRoutingDoesNothing)
     EXPECT_TRUE(dynamic_cast<LoginViewController*>(window().rootViewController().get()));
 }
 
-TEST_F(SplashRoutingTest, SplashOutsideAnyWindowSwapsTheLaunchWindow)
-{
+TEST_F(SplashRoutingTest, SplashOutsideAnyWindowSwapsTheLaunchWindow) {
     signIn("t0k", std::nullopt);
     auto splash = std::make_shared<SplashViewController>(harness->windowPtr());
     splash->loadViewIfNeeded();
@@ -210,8 +199,7 @@ TEST_F(SplashRoutingTest, SplashOutsideAnyWindowSwapsTheLaunchWindow)
     EXPECT_TRUE(showsMainTabs(window())) << "the launch window takes the target";
 }
 
-TEST_F(SplashRoutingTest, ShowsBrandAndVersion)
-{
+TEST_F(SplashRoutingTest, ShowsBrandAndVersion) {
     showSplash();
     advance(1.3);
     harness->layout();
@@ -236,8 +224,7 @@ TEST_F(SplashRoutingTest, ShowsBrandAndVersion)
     }
 }
 
-TEST_F(SplashRoutingTest, SignInOnTheRootStackLeadsToTheMainTabs)
-{
+TEST_F(SplashRoutingTest, SignInOnTheRootStackLeadsToTheMainTabs) {
     signIn(std::nullopt, std::nullopt);
     showSplash();
     advance(2.0 + RootRouter::rootTransitionDuration);
@@ -250,8 +237,7 @@ TEST_F(SplashRoutingTest, SignInOnTheRootStackLeadsToTheMainTabs)
     EXPECT_TRUE(showsMainTabs(window()));
 }
 
-TEST_F(SplashRoutingTest, PresentedSignInOnlyDismissesItself)
-{
+TEST_F(SplashRoutingTest, PresentedSignInOnlyDismissesItself) {
     auto tabs = std::make_shared<MainTabBarController>();
     window().setRootViewController(tabs);
     auto login = std::make_shared<LoginViewController>();
@@ -264,8 +250,7 @@ TEST_F(SplashRoutingTest, PresentedSignInOnlyDismissesItself)
     EXPECT_FALSE(tabs->presentedViewController());
 }
 
-TEST_F(SplashRoutingTest, SignInAndVerificationCloseWithTheirXmarkItem)
-{
+TEST_F(SplashRoutingTest, SignInAndVerificationCloseWithTheirXmarkItem) {
     struct Case {
         const char* name;
         std::function<std::shared_ptr<ui::ViewController>()> make;
@@ -291,8 +276,7 @@ TEST_F(SplashRoutingTest, SignInAndVerificationCloseWithTheirXmarkItem)
     }
 }
 
-TEST_F(SplashRoutingTest, SignedOutUserNeverLandsOnTheMainTabs)
-{
+TEST_F(SplashRoutingTest, SignedOutUserNeverLandsOnTheMainTabs) {
     signIn("t0k", true);
     CacheService::shared().clearAll();
     EXPECT_FALSE(RootRouter::isSignedIn()) << "sign-out clears the token and the flag";

@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class SteamAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(SteamAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(SteamAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeSteamBind());
     snapshot("Steam/light-bind.png");

@@ -15,15 +15,12 @@ constexpr const char* sampleSteamId = "76561198000000001";
 // to the sample Steam account, with Prime, no VAC ban and 1234 hours on record.
 class SteamBindSampleBackendTest : public testsupport::SampleBackendTest {
 protected:
-    std::optional<CS2SteamBindInfo> info()
-    {
-        return value<CS2SteamBindInfo>([](Completion<CS2SteamBindInfo> done) {
-            NetworkService::getCS2SteamBindInfo(std::move(done));
-        });
+    std::optional<CS2SteamBindInfo> info() {
+        return value<CS2SteamBindInfo>(
+            [](Completion<CS2SteamBindInfo> done) { NetworkService::getCS2SteamBindInfo(std::move(done)); });
     }
     std::optional<Result<CS2SteamBindInfo>> bind(std::optional<int> prime, std::optional<int> vac,
-                                                 std::optional<int> hours, const std::string& assertion)
-    {
+                                                 std::optional<int> hours, const std::string& assertion) {
         return call<CS2SteamBindInfo>([&](Completion<CS2SteamBindInfo> done) {
             NetworkService::bindCS2Steam(sampleSteamId, "nightwalker", std::nullopt, prime, vac, hours, std::nullopt,
                                          assertion, std::move(done));
@@ -31,8 +28,7 @@ protected:
     }
 };
 
-TEST_F(SteamBindSampleBackendTest, ARebindKeepsWhatItDoesNotSayAndNeverTakesTheVACFlag)
-{
+TEST_F(SteamBindSampleBackendTest, ARebindKeepsWhatItDoesNotSayAndNeverTakesTheVACFlag) {
     signInAsSample();
     std::optional<CS2SteamBindInfo> before = info();
     ASSERT_TRUE(before);
@@ -59,11 +55,10 @@ TEST_F(SteamBindSampleBackendTest, ARebindKeepsWhatItDoesNotSayAndNeverTakesTheV
     EXPECT_EQ(after->csPlayHour, 80);
 }
 
-TEST_F(SteamBindSampleBackendTest, AnAssertionMadeForAnotherSiteBindsNothing)
-{
+TEST_F(SteamBindSampleBackendTest, AnAssertionMadeForAnotherSiteBindsNothing) {
     signInAsSample();
-    std::optional<Result<CS2SteamBindInfo>> refused =
-        bind(std::nullopt, std::nullopt, std::nullopt, sampleSteamAssertion("http://evil.example/steam/callback?state=S-1"));
+    std::optional<Result<CS2SteamBindInfo>> refused = bind(
+        std::nullopt, std::nullopt, std::nullopt, sampleSteamAssertion("http://evil.example/steam/callback?state=S-1"));
     ASSERT_TRUE(refused);
     ASSERT_FALSE(*refused);
     EXPECT_NE(refused->error().errorDescription().find("授权不是为本应用签发的"), std::string::npos)

@@ -32,43 +32,35 @@ constexpr const char* steamId = "76561198000000042";
 constexpr const char* pictureReturnURL = "http://127.0.0.1:38917/steam/callback";
 
 json record(bool bound, std::optional<std::string> id, std::optional<std::string> name = std::nullopt,
-            std::optional<std::string> avatar = std::nullopt)
-{
+            std::optional<std::string> avatar = std::nullopt) {
     json r = {{"bound", bound}, {"is_prime", false}, {"vac_ban", false}, {"cs_play_hour", 0}};
-    if (id)
-        r["steam64_id"] = *id;
-    if (name)
-        r["steam_name"] = *name;
-    if (avatar)
-        r["avatar"] = *avatar;
+    if (id) r["steam64_id"] = *id;
+    if (name) r["steam_name"] = *name;
+    if (avatar) r["avatar"] = *avatar;
     return r;
 }
 
 class SteamBindTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         browser = std::make_unique<SteamOpenIDBrowser>(*harness);
         configure("SAMPLEKEY");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SteamBindService::setConfigurationOverride(std::nullopt);
         browser.reset();
         PostScreenTest::TearDown();
     }
 
-    void configure(const std::string& key)
-    {
+    void configure(const std::string& key) {
         returnURL = SteamOpenIDBrowser::freeReturnURL();
         SteamBindService::setConfigurationOverride(
             SteamSignInConfiguration{returnURL, key, browser->endpoint(), backend().origin()});
     }
     // The screen's hint names the return address it was opened with: a fixed one, so that its
     // pictures are the same from run to run; the sign-in then listens on the free port configured.
-    void open(MockReply info)
-    {
+    void open(MockReply info) {
         backend().on("GET", infoPath, std::move(info));
         const SteamSignInConfiguration configured = SteamBindService::configuration();
         SteamSignInConfiguration shown = configured;
@@ -81,46 +73,39 @@ protected:
         waitForRequests("GET", infoPath, 1);
         harness->advance(0.1);
     }
-    std::string avatarPicture()
-    {
+    std::string avatarPicture() {
         const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color(0.9, 0.5, 0.1, 1), {16, 16})->pngData();
-        backend().onRoot("GET", "/pictures/steam.png", MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+        backend().onRoot("GET", "/pictures/steam.png",
+                         MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
         return backend().origin() + "/pictures/steam.png";
     }
     // Taps the bind button and lets the sign-in sheet come up: the sign-in request is handed to the
     // browser once the loopback return address listens, which a loaded machine may take a while to do.
-    void tapBind()
-    {
+    void tapBind() {
         const std::size_t opened = harness->openedURLs().size();
         ASSERT_TRUE(harness->tap("去绑定 Steam"));
         harness->advance(0.5);
         waitFor([&] { return harness->openedURLs().size() > opened; }, "the sign-in request handed to the browser");
     }
     // The browser comes back with the provider's answer (changed as given).
-    void comeBack(const std::vector<std::pair<std::string, std::string>>& changes = {})
-    {
+    void comeBack(const std::vector<std::pair<std::string, std::string>>& changes = {}) {
         auto fields = browser->assertion(steamId);
-        for (const auto& [name, value] : changes)
-            fields[name] = value;
+        for (const auto& [name, value] : changes) fields[name] = value;
         EXPECT_EQ(browser->deliver(fields), 200);
     }
-    void waitForToast(const std::string& text)
-    {
+    void waitForToast(const std::string& text) {
         waitFor([&] { return toastShows(text); }, text.c_str());
         harness->advance(0.1);
     }
     std::vector<testsupport::RecordedRequest> reports() { return backend().requests("POST", bindPath); }
-    std::vector<testsupport::RecordedRequest> lookups()
-    {
+    std::vector<testsupport::RecordedRequest> lookups() {
         return backend().requests("GET", SteamOpenIDBrowser::webAPIPath);
     }
-    std::string avatarSymbol() const
-    {
+    std::string avatarSymbol() const {
         auto* avatar = harness->find<ui::ImageView>();
         return avatar ? ScreenHarness::symbolName(*avatar) : std::string();
     }
-    void expectLook(const char* name, const char* idLine, const char* button)
-    {
+    void expectLook(const char* name, const char* idLine, const char* button) {
         EXPECT_TRUE(harness->findByText(name)) << name;
         EXPECT_TRUE(harness->findByText(idLine)) << idLine;
         EXPECT_TRUE(harness->findByText(button)) << button;
@@ -130,8 +115,7 @@ protected:
     std::string returnURL;
 };
 
-TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
-{
+TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -148,22 +132,21 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
          "去绑定 Steam"},
         {"bound with name and id", MockReply::envelope(record(true, steamId, "夜行者")), "夜行者",
          "SteamID:76561198000000042", boundStatus, "解绑 Steam"},
-        {"flag false but an id: bound", MockReply::envelope(record(false, "0765", "n")), "n", "SteamID:0765", boundStatus,
-         "解绑 Steam"},
+        {"flag false but an id: bound", MockReply::envelope(record(false, "0765", "n")), "n", "SteamID:0765",
+         boundStatus, "解绑 Steam"},
         {"bound without an id", MockReply::envelope(record(true, std::nullopt, "n")), "n", "SteamID:--", boundStatus,
          "解绑 Steam"},
-        {"bound with an empty id", MockReply::envelope(record(true, "", "n")), "n", "SteamID:", boundStatus, "解绑 Steam"},
+        {"bound with an empty id", MockReply::envelope(record(true, "", "n")), "n", "SteamID:", boundStatus,
+         "解绑 Steam"},
         {"bound without a name", MockReply::envelope(record(true, steamId)), "Steam 用户", "SteamID:76561198000000042",
          boundStatus, "解绑 Steam"},
         {"the load fails", MockReply::envelope(nullptr, 500, "服务繁忙"), "未绑定 Steam", "SteamID:--",
-         "绑定信息加载失败:服务繁忙",
-         "去绑定 Steam", "加载绑定信息失败:服务繁忙"},
+         "绑定信息加载失败:服务繁忙", "去绑定 Steam", "加载绑定信息失败:服务繁忙"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.reply);
-        if (c.toast)
-            waitForToast(c.toast);
+        if (c.toast) waitForToast(c.toast);
         expectLook(c.nameLine, c.idLine, c.button);
         EXPECT_TRUE(harness->findByText(c.status));
         EXPECT_EQ(avatarSymbol(), "person.crop.circle") << "no avatar in the record: the placeholder stays";
@@ -174,19 +157,20 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound)
     open(MockReply::envelope(record(true, steamId, "", "not a url")));
     EXPECT_TRUE(harness->findByText("")) << "an empty name stays empty";
     EXPECT_EQ(avatarSymbol(), "person.crop.circle");
-    EXPECT_TRUE(harness->findByText(std::string("提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 ") + pictureReturnURL +
-                                    " 与 Steam 开发者后台登记一致。"))
+    EXPECT_TRUE(harness->findByText(std::string("提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 ") +
+                                    pictureReturnURL + " 与 Steam 开发者后台登记一致。"))
         << "the hint names the return address itself";
 }
 
-TEST_F(SteamBindTest, BindingRunsTheSignInLooksTheProfileUpAndReportsIt)
-{
+TEST_F(SteamBindTest, BindingRunsTheSignInLooksTheProfileUpAndReportsIt) {
     open(MockReply::envelope(record(false, std::nullopt)));
     const std::string picture = avatarPicture();
     backend().onRoot("GET", SteamOpenIDBrowser::webAPIPath,
-                     MockReply::json({{"response", {{"players", json::array({{{"steamid", steamId}, {"personaname", "夜行者"},
-                                                                                 {"avatarmedium", "m.png"},
-                                                                                 {"avatarfull", picture}}})}}}}));
+                     MockReply::json({{"response",
+                                       {{"players", json::array({{{"steamid", steamId},
+                                                                  {"personaname", "夜行者"},
+                                                                  {"avatarmedium", "m.png"},
+                                                                  {"avatarfull", picture}}})}}}}));
     backend().on("POST", bindPath, MockReply::envelope(record(true, steamId, "夜行者", picture)));
     tapBind();
     EXPECT_TRUE(harness->findById("webAuthentication.waitSheet")) << "the sign-in sheet is up";
@@ -217,8 +201,7 @@ TEST_F(SteamBindTest, BindingRunsTheSignInLooksTheProfileUpAndReportsIt)
     harness->snapshot("Steam/bound.png");
 }
 
-TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar)
-{
+TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar) {
     struct Case {
         const char* name;
         std::optional<std::string> key;
@@ -231,7 +214,8 @@ TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar)
         {"empty players", std::nullopt, MockReply::json({{"response", {{"players", json::array()}}}}), "Steam User",
          std::nullopt},
         {"only avatarmedium", std::nullopt,
-         MockReply::json({{"response", {{"players", json::array({{{"personaname", "x"}, {"avatarmedium", "m.png"}}})}}}}),
+         MockReply::json(
+             {{"response", {{"players", json::array({{{"personaname", "x"}, {"avatarmedium", "m.png"}}})}}}}),
          "x", "m.png"},
         {"no JSON", std::nullopt, MockReply::text("<html>403</html>", 403), "Steam User", std::nullopt},
         {"a key with REPLACE", "MY_REPLACE_KEY", std::nullopt, "Steam User", std::nullopt, 0},
@@ -240,13 +224,11 @@ TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(MockReply::envelope(record(false, std::nullopt)));
-        if (c.reply)
-            backend().onRoot("GET", SteamOpenIDBrowser::webAPIPath, *c.reply);
+        if (c.reply) backend().onRoot("GET", SteamOpenIDBrowser::webAPIPath, *c.reply);
         backend().on("POST", bindPath, MockReply::envelope(record(true, steamId, c.sentName)));
         tapBind();
         // The key changed while the sign-in ran: the lookup reads it when the sign-in is done.
-        if (c.key)
-            configure(*c.key);
+        if (c.key) configure(*c.key);
         comeBack();
         waitForToast("Steam 绑定成功");
         EXPECT_EQ(lookups().size(), c.lookups);
@@ -262,8 +244,7 @@ TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar)
     }
 }
 
-TEST_F(SteamBindTest, ASignInThatEndsWithoutAnAccountReportsNothing)
-{
+TEST_F(SteamBindTest, ASignInThatEndsWithoutAnAccountReportsNothing) {
     struct Case {
         const char* name;
         bool cancel;
@@ -272,11 +253,14 @@ TEST_F(SteamBindTest, ASignInThatEndsWithoutAnAccountReportsNothing)
     };
     const Case cases[] = {
         {"closing the sheet", true, {}, "已取消"},
-        {"a claimed id on another host", false,
+        {"a claimed id on another host",
+         false,
          {{"openid.claimed_id", "https://evil.example/openid/id/76561198000000042"},
           {"openid.identity", "https://evil.example/openid/id/76561198000000042"}},
          "Steam 授权失败:Steam 授权校验失败,请重试"},
-        {"a field not signed", false, {{"openid.signed", "op_endpoint,claimed_id,identity,response_nonce"}},
+        {"a field not signed",
+         false,
+         {{"openid.signed", "op_endpoint,claimed_id,identity,response_nonce"}},
          "Steam 授权失败:Steam 授权校验失败,请重试"},
     };
     for (const Case& c : cases) {
@@ -299,8 +283,7 @@ TEST_F(SteamBindTest, ASignInThatEndsWithoutAnAccountReportsNothing)
     }
 }
 
-TEST_F(SteamBindTest, AFailedReportKeepsTheLook)
-{
+TEST_F(SteamBindTest, AFailedReportKeepsTheLook) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -314,7 +297,8 @@ TEST_F(SteamBindTest, AFailedReportKeepsTheLook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(MockReply::envelope(record(false, std::nullopt)));
-        backend().onRoot("GET", SteamOpenIDBrowser::webAPIPath, MockReply::json({{"response", {{"players", json::array()}}}}));
+        backend().onRoot("GET", SteamOpenIDBrowser::webAPIPath,
+                         MockReply::json({{"response", {{"players", json::array()}}}}));
         backend().on("POST", bindPath, c.reply);
         tapBind();
         comeBack();
@@ -330,10 +314,10 @@ TEST_F(SteamBindTest, AFailedReportKeepsTheLook)
     }
 }
 
-TEST_F(SteamBindTest, UnbindingAsksFirst)
-{
+TEST_F(SteamBindTest, UnbindingAsksFirst) {
     open(MockReply::envelope(record(true, steamId, "夜行者")));
-    backend().on("DELETE", bindPath, std::vector<MockReply>{MockReply::envelope(nullptr, 500, "服务繁忙"), MockReply::envelope(nullptr)});
+    backend().on("DELETE", bindPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 500, "服务繁忙"), MockReply::envelope(nullptr)});
     ASSERT_TRUE(harness->tap("解绑 Steam"));
     harness->advance(0.5);
     ui::AlertController* alert = harness->alert();
@@ -366,8 +350,7 @@ TEST_F(SteamBindTest, UnbindingAsksFirst)
     EXPECT_EQ(harness->openedURLs().size(), 1u) << "after an unbind the button binds";
 }
 
-TEST_F(SteamBindTest, TheMeTabsFactoryOpensTheRealScreen)
-{
+TEST_F(SteamBindTest, TheMeTabsFactoryOpensTheRealScreen) {
     backend().on("GET", infoPath, MockReply::envelope(record(false, std::nullopt)));
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(Screens::makeSteamBind(), false);

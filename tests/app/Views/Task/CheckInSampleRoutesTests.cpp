@@ -16,15 +16,13 @@ namespace {
 // check-in shows in the next status.
 class CheckInSampleRoutesTest : public testsupport::SampleBackendTest {
 protected:
-    std::optional<CheckIn::CheckInStatusResponse> status()
-    {
+    std::optional<CheckIn::CheckInStatusResponse> status() {
         return value<CheckIn::CheckInStatusResponse>([](auto done) {
             NetworkService::request<CheckIn::CheckInStatusResponse>("/task/check-in/status", "GET", std::nullopt,
                                                                     CheckIn::readCheckInStatusResponse, done);
         });
     }
-    std::optional<Result<CheckIn::CheckInResponse>> checkIn()
-    {
+    std::optional<Result<CheckIn::CheckInResponse>> checkIn() {
         return call<CheckIn::CheckInResponse>([](auto done) {
             NetworkService::request<CheckIn::CheckInResponse>("/task/check-in", "POST", std::nullopt,
                                                               CheckIn::readCheckInResponse, done);
@@ -32,8 +30,7 @@ protected:
     }
 };
 
-TEST_F(CheckInSampleRoutesTest, ACheckInOnceADayShowsInTheMonth)
-{
+TEST_F(CheckInSampleRoutesTest, ACheckInOnceADayShowsInTheMonth) {
     signInAsSample();
     std::optional<CheckIn::CheckInStatusResponse> before = status();
     ASSERT_TRUE(before);
@@ -57,8 +54,7 @@ TEST_F(CheckInSampleRoutesTest, ACheckInOnceADayShowsInTheMonth)
     EXPECT_EQ(again->error().errorDescription(), "今天已经签到过了");
 }
 
-TEST_F(CheckInSampleRoutesTest, BothCheckInsTellOneStreakAndPayWhatTheTaskCentreAdvertises)
-{
+TEST_F(CheckInSampleRoutesTest, BothCheckInsTellOneStreakAndPayWhatTheTaskCentreAdvertises) {
     signInAsSample();
     // The sample user's last check-in lies days back: the streak it ended is broken by now.
     const auto centreStatus = [this] {

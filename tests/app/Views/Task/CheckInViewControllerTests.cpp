@@ -23,8 +23,7 @@ using testsupport::ScreenHarness;
 constexpr const char* checkInStatusPath = "/task/check-in/status";
 constexpr const char* checkInPath = "/task/check-in";
 
-json monthStatus(json days, int streak, bool today, const char* rules = "每日签到可获得 20 积分")
-{
+json monthStatus(json days, int streak, bool today, const char* rules = "每日签到可获得 20 积分") {
     return {{"checked_in_dates", std::move(days)},
             {"current_streak", streak},
             {"is_checked_in_today", today},
@@ -34,67 +33,56 @@ json monthStatus(json days, int streak, bool today, const char* rules = "每日�
 // The check-in screen in a navigation stack, with "now" fixed at noon of a given day in UTC.
 class CheckInTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
         setToday("2026-08-15");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::Date::setWallClock(nullptr);
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
-    void setToday(const std::string& day)
-    {
+    void setToday(const std::string& day) {
         core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
         formatter.setTimeZone(core::TimeZone::gmt());
         const double now = formatter.parse(day + " 12:00")->timeIntervalSince1970;
         core::Date::setWallClock([now] { return now; });
     }
-    void open(MockReply status)
-    {
+    void open(MockReply status) {
         backend().on("GET", checkInStatusPath, std::move(status));
         show(std::make_shared<CheckInViewController>());
         waitForRequests("GET", checkInStatusPath, 1);
     }
     // The week rows of the month grid.
-    std::vector<std::shared_ptr<ui::View>> weekRows() const
-    {
+    std::vector<std::shared_ptr<ui::View>> weekRows() const {
         auto* grid = dynamic_cast<ui::StackView*>(harness->findById("checkIn.grid"));
         return grid ? grid->arrangedSubviews() : std::vector<std::shared_ptr<ui::View>>{};
     }
-    ui::Label* day(int number) const
-    {
+    ui::Label* day(int number) const {
         for (const auto& row : weekRows())
             for (const auto& cell : dynamic_cast<ui::StackView&>(*row).arrangedSubviews())
-                if (auto* label = dynamic_cast<ui::Label*>(cell.get()); label && label->text() == std::to_string(number))
+                if (auto* label = dynamic_cast<ui::Label*>(cell.get());
+                    label && label->text() == std::to_string(number))
                     return label;
         return nullptr;
     }
     enum class Mark { none, today, checkedIn };
-    Mark markOf(int number) const
-    {
+    Mark markOf(int number) const {
         ui::Label* label = day(number);
-        if (!label)
-            return Mark::none;
-        if (label->textColor() == CheckInViewController::checkedInDayColour())
-            return Mark::checkedIn;
-        if (label->textColor() == CheckInViewController::todayColour())
-            return Mark::today;
+        if (!label) return Mark::none;
+        if (label->textColor() == CheckInViewController::checkedInDayColour()) return Mark::checkedIn;
+        if (label->textColor() == CheckInViewController::todayColour()) return Mark::today;
         return Mark::none;
     }
-    ui::Button* todayButton() const
-    {
+    ui::Button* todayButton() const {
         return harness->find<ui::Button>([](const ui::Button& b) {
             return b.title(ui::ControlState::Normal) == "今日签到" || b.title(ui::ControlState::Normal) == "今日已签到";
         });
     }
 };
 
-TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday)
-{
+TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday) {
     struct Case {
         const char* today;
         std::size_t rows;
@@ -116,8 +104,7 @@ TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday)
             EXPECT_EQ(dynamic_cast<ui::StackView&>(*row).arrangedSubviews().size(), 7u) << "every week has seven cells";
         const auto& first = dynamic_cast<ui::StackView&>(*rows.front()).arrangedSubviews();
         std::size_t blanks = 0;
-        while (blanks < first.size() && !dynamic_cast<ui::Label*>(first[blanks].get()))
-            ++blanks;
+        while (blanks < first.size() && !dynamic_cast<ui::Label*>(first[blanks].get())) ++blanks;
         EXPECT_EQ(blanks, c.leadingBlanks);
         ASSERT_LT(blanks, first.size());
         EXPECT_EQ(dynamic_cast<ui::Label&>(*first[blanks]).text(), "1");
@@ -128,8 +115,7 @@ TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday)
         EXPECT_TRUE(harness->findByText(weekday)) << weekday;
 }
 
-TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn)
-{
+TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn) {
     auto checkedIn = std::make_shared<testsupport::MockGate>();
     backend().on("POST", checkInPath, MockReply::envelope({{"streak", 6}, {"points", 10}}).heldUntil(checkedIn));
     open(MockReply::envelope(monthStatus({0, 32, -3, 5, 5, 9}, 5, false, "连续签到 7 天额外奖励 50 积分")));
@@ -161,8 +147,7 @@ TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn)
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
 }
 
-TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas)
-{
+TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas) {
     json missingRules = monthStatus({3}, 2, false);
     missingRules.erase("reward_rules");
     open(MockReply::envelope(missingRules));
@@ -181,8 +166,7 @@ TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas)
     EXPECT_EQ(backend().requests("GET", checkInStatusPath).size(), 1u) << "no reload after a failure";
 }
 
-TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsThePoints)
-{
+TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsThePoints) {
     open(MockReply::envelope(monthStatus({14, 15}, 2, true)));
     waitFor([&] { return harness->findByText("连续签到 2 天"); }, "the status");
     ASSERT_TRUE(todayButton());

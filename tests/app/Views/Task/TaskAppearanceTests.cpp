@@ -11,8 +11,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class TaskAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(TaskAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(TaskAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(std::make_shared<TaskCenterViewController>());
     snapshot("task/light-tasks.png");

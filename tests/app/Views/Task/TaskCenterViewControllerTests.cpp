@@ -23,21 +23,25 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json centreTask(int64_t id, const char* title, int progress, int target, bool completed, bool claimed)
-{
-    return {{"id", id},         {"title", title},   {"description", "说明"},       {"points", 10 * id},
-            {"progress", progress}, {"target", target}, {"is_completed", completed}, {"is_claimed", claimed}};
+json centreTask(int64_t id, const char* title, int progress, int target, bool completed, bool claimed) {
+    return {{"id", id},
+            {"title", title},
+            {"description", "说明"},
+            {"points", 10 * id},
+            {"progress", progress},
+            {"target", target},
+            {"is_completed", completed},
+            {"is_claimed", claimed}};
 }
 
-json centreStatus(bool checkedIn, int streak, int total, int earned = 0)
-{
-    return {{"checked_in", checkedIn}, {"consecutive_days", streak}, {"points_earned", earned}, {"total_points", total}};
+json centreStatus(bool checkedIn, int streak, int total, int earned = 0) {
+    return {
+        {"checked_in", checkedIn}, {"consecutive_days", streak}, {"points_earned", earned}, {"total_points", total}};
 }
 
 class TaskCentreTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply daily, MockReply growth, MockReply status)
-    {
+    void open(MockReply daily, MockReply growth, MockReply status) {
         backend().on("GET", "/task/daily", std::move(daily));
         backend().on("GET", "/task/growth", std::move(growth));
         backend().on("GET", "/user/check-in/status", std::move(status));
@@ -46,47 +50,40 @@ protected:
         waitForRequests("GET", "/task/growth", 1);
         waitForRequests("GET", "/user/check-in/status", 1);
     }
-    NeonButton* button(const std::string& title) const
-    {
+    NeonButton* button(const std::string& title) const {
         return harness->find<NeonButton>(
             [&](const NeonButton& b) { return b.title(ui::ControlState::Normal) == title; });
     }
-    NeonProgressView* levelBar() const
-    {
+    NeonProgressView* levelBar() const {
         // The level bar is the one outside the task rows.
         return harness->find<NeonProgressView>([](const NeonProgressView& bar) {
             for (const ui::View* up = &bar; up; up = up->superview())
-                if (dynamic_cast<const ui::TableViewCell*>(up))
-                    return false;
+                if (dynamic_cast<const ui::TableViewCell*>(up)) return false;
             return true;
         });
     }
-    std::size_t markedDays() const
-    {
-        return harness->findAll<ui::ImageView>([](const ui::ImageView& image) {
-                   return ScreenHarness::symbolName(image) == "checkmark.circle.fill";
-               }).size();
+    std::size_t markedDays() const {
+        return harness
+            ->findAll<ui::ImageView>(
+                [](const ui::ImageView& image) { return ScreenHarness::symbolName(image) == "checkmark.circle.fill"; })
+            .size();
     }
     // The action button of the row showing `title`.
-    NeonButton* rowButton(const std::string& title) const
-    {
+    NeonButton* rowButton(const std::string& title) const {
         for (ui::TableViewCell* cell : harness->findAll<ui::TableViewCell>()) {
             bool holds = false;
             for (ui::View* label : harness->findAllByText(title))
-                for (const ui::View* up = label; up; up = up->superview())
-                    holds = holds || up == cell;
+                for (const ui::View* up = label; up; up = up->superview()) holds = holds || up == cell;
             if (holds)
                 for (NeonButton* found : harness->findAll<NeonButton>())
                     for (const ui::View* up = found; up; up = up->superview())
-                        if (up == cell)
-                            return found;
+                        if (up == cell) return found;
         }
         return nullptr;
     }
 };
 
-TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty)
-{
+TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty) {
     auto gate = std::make_shared<testsupport::MockGate>();
     const MockReply held = MockReply::envelope(json::array()).heldUntil(gate);
     backend().on("GET", "/task/daily", held);
@@ -97,8 +94,7 @@ TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty)
     EXPECT_TRUE(harness->findByText("我的积分"));
     EXPECT_FALSE(harness->findContainingText("LV."));
     EXPECT_EQ(markedDays(), 0u);
-    for (const char* day : {"日", "一", "二", "三", "四", "五", "六"})
-        EXPECT_TRUE(harness->findByText(day)) << day;
+    for (const char* day : {"日", "一", "二", "三", "四", "五", "六"}) EXPECT_TRUE(harness->findByText(day)) << day;
     ASSERT_TRUE(button("立即签到 +10"));
     EXPECT_TRUE(ScreenHarness::isEnabled(*button("立即签到 +10")));
     EXPECT_TRUE(harness->findContainingText("加载中")) << "the tasks load under the overlay";
@@ -106,14 +102,13 @@ TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty)
     waitFor([&] { return harness->findContainingText("LV.") != nullptr; }, "the level line");
 }
 
-TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow)
-{
-    const json daily = json::array({centreTask(1, "每日签到", 1, 1, true, true),
-                                    centreTask(2, "发布一篇帖子", 1, 1, true, false),
-                                    centreTask(3, "点赞5次", 2, 5, false, false),
-                                    centreTask(4, "分享一次", 0, 0, false, false),
-                                    centreTask(5, "观看直播", 3, 3, false, true)});
-    open(MockReply::envelope(daily), MockReply::envelope(json::array({centreTask(6, "完善个人资料", 0, 1, false, false)})),
+TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow) {
+    const json daily =
+        json::array({centreTask(1, "每日签到", 1, 1, true, true), centreTask(2, "发布一篇帖子", 1, 1, true, false),
+                     centreTask(3, "点赞5次", 2, 5, false, false), centreTask(4, "分享一次", 0, 0, false, false),
+                     centreTask(5, "观看直播", 3, 3, false, true)});
+    open(MockReply::envelope(daily),
+         MockReply::envelope(json::array({centreTask(6, "完善个人资料", 0, 1, false, false)})),
          MockReply::envelope(centreStatus(false, 3, 750)));
     EXPECT_TRUE(harness->findByText("750"));
     EXPECT_TRUE(harness->findByText("LV.2 · 下一等级还需 250 积分"));
@@ -131,9 +126,9 @@ TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow)
         double fraction;
     };
     const Case cases[] = {
-        {"每日签到", "已领取", false, "1/1", 1.0},    {"发布一篇帖子", "领取", true, "1/1", 1.0},
-        {"点赞5次", "去完成", false, "2/5", 0.4},     {"分享一次", "去完成", false, "0/0", 0.0},
-        {"观看直播", "已领取", false, "3/3", 1.0},    {"完善个人资料", "去完成", false, "0/1", 0.0},
+        {"每日签到", "已领取", false, "1/1", 1.0}, {"发布一篇帖子", "领取", true, "1/1", 1.0},
+        {"点赞5次", "去完成", false, "2/5", 0.4},  {"分享一次", "去完成", false, "0/0", 0.0},
+        {"观看直播", "已领取", false, "3/3", 1.0}, {"完善个人资料", "去完成", false, "0/1", 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -145,12 +140,10 @@ TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow)
         EXPECT_EQ(action->title(ui::ControlState::Normal), c.button);
         EXPECT_EQ(ScreenHarness::isEnabled(*action), c.enabled);
         ui::View* cell = action->superview();
-        while (cell && !dynamic_cast<ui::TableViewCell*>(cell))
-            cell = cell->superview();
+        while (cell && !dynamic_cast<ui::TableViewCell*>(cell)) cell = cell->superview();
         NeonProgressView* bar = nullptr;
         for (NeonProgressView* found : harness->findAll<NeonProgressView>())
-            for (const ui::View* up = found; up; up = up->superview())
-                bar = up == cell ? found : bar;
+            for (const ui::View* up = found; up; up = up->superview()) bar = up == cell ? found : bar;
         ASSERT_TRUE(bar);
         EXPECT_DOUBLE_EQ(bar->progress(), c.fraction);
     }
@@ -162,8 +155,7 @@ TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow)
     EXPECT_TRUE(harness->snapshot("task/centre.png"));
 }
 
-TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned)
-{
+TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned) {
     open(MockReply::envelope(json::array({centreTask(2, "发布一篇帖子", 1, 1, true, false)})),
          MockReply::envelope(json::array()), MockReply::envelope(centreStatus(false, 2, 100)));
     auto checkInGate = std::make_shared<testsupport::MockGate>();
@@ -183,14 +175,18 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned)
 
     backend().on("POST", "/task/{id}/claim",
                  std::vector<MockReply>{MockReply::envelope(nullptr, 400, "任务还未完成"),
-                                        MockReply::envelope({{"id", 1}, {"user_id", 10001}, {"change_type", "earn"},
-                                                             {"change_amount", 20}, {"balance", 140},
+                                        MockReply::envelope({{"id", 1},
+                                                             {"user_id", 10001},
+                                                             {"change_type", "earn"},
+                                                             {"change_amount", 20},
+                                                             {"balance", 140},
                                                              {"created_at", "2026-12-14 10:00:00"}})});
     harness->scrollTo(harness->findByText("发布一篇帖子"));
     ASSERT_TRUE(harness->tap(rowButton("发布一篇帖子")));
     waitForRequests("POST", "/task/{id}/claim", 1);
     EXPECT_TRUE(toastShows("任务还未完成"));
-    EXPECT_EQ(rowButton("发布一篇帖子")->title(ui::ControlState::Normal), "领取") << "a refused claim can be tried again";
+    EXPECT_EQ(rowButton("发布一篇帖子")->title(ui::ControlState::Normal), "领取")
+        << "a refused claim can be tried again";
     harness->advance(3);
     ASSERT_TRUE(harness->tap(rowButton("发布一篇帖子")));
     waitForRequests("POST", "/task/{id}/claim", 2);
@@ -205,8 +201,7 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned)
     EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").size(), 2u);
 }
 
-TEST_F(TaskCentreTest, AFailedTaskLoadIsShownAsAFailure)
-{
+TEST_F(TaskCentreTest, AFailedTaskLoadIsShownAsAFailure) {
     const MockReply broken = MockReply::envelope(nullptr, 500, "任务服务维护中");
     struct Case {
         const char* name;
@@ -231,8 +226,7 @@ TEST_F(TaskCentreTest, AFailedTaskLoadIsShownAsAFailure)
     }
 }
 
-TEST_F(TaskCentreTest, HugeAndNegativeTotalsShowWithoutOverflowing)
-{
+TEST_F(TaskCentreTest, HugeAndNegativeTotalsShowWithoutOverflowing) {
     constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
     constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
     struct Case {
@@ -249,14 +243,14 @@ TEST_F(TaskCentreTest, HugeAndNegativeTotalsShowWithoutOverflowing)
         SCOPED_TRACE(c.total);
         backend().clearRequests();
         open(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
-             MockReply::envelope({{"checked_in", false}, {"consecutive_days", 0}, {"points_earned", 0}, {"total_points", c.total}}));
+             MockReply::envelope(
+                 {{"checked_in", false}, {"consecutive_days", 0}, {"points_earned", 0}, {"total_points", c.total}}));
         waitFor([&] { return harness->findByText(c.level) != nullptr; }, "the level line");
         EXPECT_TRUE(harness->findByText(std::to_string(c.total)));
     }
 }
 
-TEST_F(TaskCentreTest, WithoutAStatusTheCardStartsAtTheFirstLevel)
-{
+TEST_F(TaskCentreTest, WithoutAStatusTheCardStartsAtTheFirstLevel) {
     open(MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "维护中"),
          MockReply::envelope(nullptr, 400, "请先登录"));
     EXPECT_TRUE(harness->findByText("0"));

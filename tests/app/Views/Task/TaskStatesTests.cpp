@@ -25,18 +25,21 @@ using testsupport::waitThroughRetries;
 // Forty characters, as a long task title reads.
 constexpr const char* stateLongTitle = "连续七天在直播间为喜欢的主播送出礼物并发表不少于五十字的优质评论获得额外奖励";
 
-json stateTask(int64_t id, const char* title, int64_t points, int progress, int target)
-{
-    return {{"id", id},         {"title", title},   {"description", std::string(title) + "，完成后可领取积分奖励"},
-            {"points", points}, {"progress", progress}, {"target", target}, {"is_completed", progress >= target},
+json stateTask(int64_t id, const char* title, int64_t points, int progress, int target) {
+    return {{"id", id},
+            {"title", title},
+            {"description", std::string(title) + "，完成后可领取积分奖励"},
+            {"points", points},
+            {"progress", progress},
+            {"target", target},
+            {"is_completed", progress >= target},
             {"is_claimed", false}};
 }
 
 // The task centre and the check-in month in the states users meet.
 class TaskStatesTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PostScreenTest::SetUp();
         core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
         core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
@@ -44,15 +47,13 @@ protected:
         const double now = formatter.parse("2026-08-15 12:00")->timeIntervalSince1970;
         core::Date::setWallClock([now] { return now; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         core::Date::setWallClock(nullptr);
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
     void goOffline() { NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1"); }
-    void openCentre(MockReply daily, MockReply growth, MockReply status)
-    {
+    void openCentre(MockReply daily, MockReply growth, MockReply status) {
         backend().on("GET", "/task/daily", std::move(daily));
         backend().on("GET", "/task/growth", std::move(growth));
         backend().on("GET", "/user/check-in/status", std::move(status));
@@ -63,16 +64,15 @@ protected:
     }
 };
 
-TEST_F(TaskStatesTest, CentreWithNoTasks)
-{
+TEST_F(TaskStatesTest, CentreWithNoTasks) {
     openCentre(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
-               MockReply::envelope({{"checked_in", false}, {"consecutive_days", 0}, {"points_earned", 0}, {"total_points", 0}}));
+               MockReply::envelope(
+                   {{"checked_in", false}, {"consecutive_days", 0}, {"points_earned", 0}, {"total_points", 0}}));
     EXPECT_EQ(harness->findAllByText("暂无任务").size(), 2u) << "each empty list says so under its heading";
     EXPECT_TRUE(snapshotState(*harness, "task/centre-empty", true));
 }
 
-TEST_F(TaskStatesTest, CentreOffline)
-{
+TEST_F(TaskStatesTest, CentreOffline) {
     goOffline();
     show(std::make_shared<TaskCenterViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->toastTexts().empty(); }));
@@ -82,9 +82,9 @@ TEST_F(TaskStatesTest, CentreOffline)
     EXPECT_TRUE(snapshotState(*harness, "task/centre-offline", true));
 }
 
-TEST_F(TaskStatesTest, CentreWithLongTitlesAndTenDigitFigures)
-{
-    openCentre(MockReply::envelope(json::array({stateTask(1, stateLongTitle, 9999999999, 3, 7), stateTask(2, "每日签到", 20, 1, 1)})),
+TEST_F(TaskStatesTest, CentreWithLongTitlesAndTenDigitFigures) {
+    openCentre(MockReply::envelope(
+                   json::array({stateTask(1, stateLongTitle, 9999999999, 3, 7), stateTask(2, "每日签到", 20, 1, 1)})),
                MockReply::envelope(json::array({stateTask(3, stateLongTitle, 1234567890, 1234567890, 1234567899)})),
                MockReply::envelope({{"checked_in", true},
                                     {"consecutive_days", 1234567890},
@@ -93,8 +93,7 @@ TEST_F(TaskStatesTest, CentreWithLongTitlesAndTenDigitFigures)
     EXPECT_TRUE(snapshotState(*harness, "task/centre-long", true));
 }
 
-TEST_F(TaskStatesTest, CheckInOfflineAndLong)
-{
+TEST_F(TaskStatesTest, CheckInOfflineAndLong) {
     goOffline();
     show(std::make_shared<CheckInViewController>());
     // The month shows from the start; the status's failure, silent, leaves it without marks and the

@@ -32,8 +32,7 @@ using testsupport::ScreenHarness;
 // pushes it. The test keeps it only weakly, so that popping it ends it.
 class CreateTeamTest : public TeamScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TeamScreenTest::SetUp();
         showInTab(std::make_shared<ui::ViewController>());
         resetComposer();
@@ -41,16 +40,14 @@ protected:
     }
 
     // A fresh composer on top of the stack.
-    void resetComposer()
-    {
+    void resetComposer() {
         navigation->popToRootViewController(false);
         auto screen = std::make_shared<CreateTeamViewController>();
         composer = screen;
         navigation->pushViewController(screen, false);
         harness->advance(0.5);
     }
-    bool composerShows() const
-    {
+    bool composerShows() const {
         auto screen = composer.lock();
         return screen && navigation->topViewController() == screen.get();
     }
@@ -60,8 +57,7 @@ protected:
     ui::TextView* descriptionView() const { return static_cast<ui::TextView*>(byId("createTeam.description")); }
     ui::Button* submitButton() const { return static_cast<ui::Button*>(byId("createTeam.submit")); }
     ui::Button* preset(int count) const { return buttonTitled(std::to_string(count) + "人"); }
-    std::vector<int> chosenPresets() const
-    {
+    std::vector<int> chosenPresets() const {
         std::vector<int> chosen;
         for (int count : CreateTeamViewController::memberCountPresets) {
             ui::Button* button = preset(count);
@@ -78,34 +74,28 @@ protected:
     }
 
     // Picks game `index` (0 to 3) in the picker the game card opens.
-    void pickGame(std::size_t index)
-    {
+    void pickGame(std::size_t index) {
         ASSERT_TRUE(harness->scrollTo(byId("createTeam.gameCard")));
         ASSERT_TRUE(harness->tap(byId("createTeam.gameCard")));
         harness->advance(0.5);
         ASSERT_TRUE(harness->alert());
         ASSERT_TRUE(harness->chooseAlertAction(*CreateTeamViewController::sampleGames().at(index).name));
     }
-    void typeInto(ui::View* field, const std::string& text)
-    {
+    void typeInto(ui::View* field, const std::string& text) {
         ASSERT_TRUE(harness->scrollTo(field));
         ASSERT_TRUE(harness->typeText(field, text));
     }
-    void tapPublishInBar()
-    {
+    void tapPublishInBar() {
         ASSERT_TRUE(harness->tap("发布"));
         harness->layout();
     }
-    void tapSubmit()
-    {
+    void tapSubmit() {
         ASSERT_TRUE(harness->scrollTo(submitButton()));
         ASSERT_TRUE(harness->tap(submitButton()));
     }
-    std::vector<json> createBodies()
-    {
+    std::vector<json> createBodies() {
         std::vector<json> sent;
-        for (const auto& request : backend().requests("POST", "/team/create"))
-            sent.push_back(request.json());
+        for (const auto& request : backend().requests("POST", "/team/create")) sent.push_back(request.json());
         return sent;
     }
     // Waits for `count` publish requests and their replies.
@@ -114,8 +104,7 @@ protected:
     std::weak_ptr<CreateTeamViewController> composer;
 };
 
-TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen)
-{
+TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen) {
     EXPECT_EQ(navigation->topViewController()->title(), "发布组队");
     EXPECT_EQ(textOf(byId("createTeam.gameIcon")), "+");
     EXPECT_EQ(chosenPresets(), std::vector<int>{5});
@@ -133,8 +122,7 @@ TEST_F(CreateTeamTest, OpensEmptyWithThePresetForFiveChosen)
         << "the custom count keeps to the form's right margin";
 }
 
-TEST_F(CreateTeamTest, TheGamePickerFillsTheCard)
-{
+TEST_F(CreateTeamTest, TheGamePickerFillsTheCard) {
     EXPECT_EQ(textOf(byId("createTeam.gameIcon")), "+") << "nothing until chosen";
 
     struct Case {
@@ -153,8 +141,7 @@ TEST_F(CreateTeamTest, TheGamePickerFillsTheCard)
     }
 }
 
-TEST_F(CreateTeamTest, ThePickerOffersTheFourGamesAndCancelChangesNothing)
-{
+TEST_F(CreateTeamTest, ThePickerOffersTheFourGamesAndCancelChangesNothing) {
     ASSERT_TRUE(harness->tap(byId("createTeam.gameCard")));
     harness->advance(0.5);
     ui::AlertController* sheet = harness->alert();
@@ -162,15 +149,13 @@ TEST_F(CreateTeamTest, ThePickerOffersTheFourGamesAndCancelChangesNothing)
     EXPECT_EQ(sheet->title(), "选择游戏");
     EXPECT_EQ(sheet->preferredStyle(), ui::AlertControllerStyle::ActionSheet);
     std::vector<std::string> titles;
-    for (const auto& action : sheet->actions())
-        titles.push_back(action->title());
+    for (const auto& action : sheet->actions()) titles.push_back(action->title());
     EXPECT_EQ(titles, (std::vector<std::string>{"王者荣耀", "和平精英", "原神", "英雄联盟", "取消"}));
     ASSERT_TRUE(harness->chooseAlertAction("取消"));
     EXPECT_EQ(textOf(byId("createTeam.gameIcon")), "+");
 }
 
-TEST_F(CreateTeamTest, MemberCountEditsAndPresets)
-{
+TEST_F(CreateTeamTest, MemberCountEditsAndPresets) {
     ui::TextField* field = customField();
     ASSERT_TRUE(field);
     ASSERT_TRUE(harness->scrollTo(field));
@@ -202,9 +187,7 @@ TEST_F(CreateTeamTest, MemberCountEditsAndPresets)
         ASSERT_TRUE(harness->tap(field));
         harness->dispatcher().keyPressed(ui::Key::End, false);
         switch (c.how) {
-        case Case::type:
-            harness->typeText(c.input);
-            break;
+        case Case::type: harness->typeText(c.input); break;
         case Case::paste:
             ui::Pasteboard::general().setString(c.input);
             harness->dispatcher().keyPressed(ui::Key::Paste, false);
@@ -234,33 +217,28 @@ TEST_F(CreateTeamTest, MemberCountEditsAndPresets)
     EXPECT_EQ(chosenPresets(), std::vector<int>{2});
 }
 
-TEST_F(CreateTeamTest, TheSubmitButtonWaitsForAGameAndATwoCharacterTitle)
-{
+TEST_F(CreateTeamTest, TheSubmitButtonWaitsForAGameAndATwoCharacterTitle) {
     struct Case {
         bool game;
         const char* title;
         bool enabled;
     };
     const Case cases[] = {
-        {false, "", false},   {false, "王者上分", false}, {true, "", false},
-        {true, "王", false},  {true, "王者", true},       {true, "  ", true},
-        {true, "🎮", false}, {true, "🎮🎮", true},
+        {false, "", false},   {false, "王者上分", false}, {true, "", false},  {true, "王", false},
+        {true, "王者", true}, {true, "  ", true},         {true, "🎮", false}, {true, "🎮🎮", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.game ? "game, " : "no game, ") + "\"" + c.title + "\"");
         resetComposer();
-        if (c.game)
-            pickGame(0);
-        if (*c.title)
-            typeInto(titleField(), c.title);
+        if (c.game) pickGame(0);
+        if (*c.title) typeInto(titleField(), c.title);
         EXPECT_EQ(ScreenHarness::isEnabled(*submitButton()), c.enabled);
         EXPECT_EQ(submitButton()->backgroundColor(),
                   c.enabled ? AppColors::primaryDark() : AppColors::primaryDark().withAlphaComponent(0.5));
     }
 }
 
-TEST_F(CreateTeamTest, ValidationSpeaksInOrderAndSendsNothing)
-{
+TEST_F(CreateTeamTest, ValidationSpeaksInOrderAndSendsNothing) {
     struct Case {
         bool game;
         const char* title;
@@ -284,10 +262,8 @@ TEST_F(CreateTeamTest, ValidationSpeaksInOrderAndSendsNothing)
         SCOPED_TRACE(std::string("\"") + c.title + "\"");
         resetComposer();
         Toast::hide();
-        if (c.game)
-            pickGame(0);
-        if (*c.title)
-            typeInto(titleField(), c.title);
+        if (c.game) pickGame(0);
+        if (*c.title) typeInto(titleField(), c.title);
         customField()->setText(c.custom);
         tapPublishInBar();
         if (c.toast) {
@@ -302,8 +278,7 @@ TEST_F(CreateTeamTest, ValidationSpeaksInOrderAndSendsNothing)
     }
 }
 
-TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
-{
+TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit) {
     struct Case {
         const char* name;
         std::size_t game;
@@ -313,16 +288,21 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
         json body;
     };
     const Case cases[] = {
-        {"defaults", 0, 0, "", "",
-         {{"title", "今晚上分"}, {"content", ""}, {"max_members", 5}, {"game_id", 1}}},
-        {"preset 10", 2, 10, "", "深渊十二层",
+        {"defaults", 0, 0, "", "", {{"title", "今晚上分"}, {"content", ""}, {"max_members", 5}, {"game_id", 1}}},
+        {"preset 10",
+         2,
+         10,
+         "",
+         "深渊十二层",
          {{"title", "今晚上分"}, {"content", "深渊十二层"}, {"max_members", 10}, {"game_id", 3}}},
-        {"custom 8", 3, 3, "8", "",
-         {{"title", "今晚上分"}, {"content", ""}, {"max_members", 8}, {"game_id", 4}}},
-        {"custom 15, typed a digit at a time", 0, 0, "15", "",
+        {"custom 8", 3, 3, "8", "", {{"title", "今晚上分"}, {"content", ""}, {"max_members", 8}, {"game_id", 4}}},
+        {"custom 15, typed a digit at a time",
+         0,
+         0,
+         "15",
+         "",
          {{"title", "今晚上分"}, {"content", ""}, {"max_members", 15}, {"game_id", 1}}},
-        {"custom 100", 1, 2, "100", "",
-         {{"title", "今晚上分"}, {"content", ""}, {"max_members", 100}, {"game_id", 2}}},
+        {"custom 100", 1, 2, "100", "", {{"title", "今晚上分"}, {"content", ""}, {"max_members", 100}, {"game_id", 2}}},
     };
     std::size_t sent = 0;
     for (const Case& c : cases) {
@@ -330,14 +310,12 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
         resetComposer();
         pickGame(c.game);
         typeInto(titleField(), "今晚上分");
-        if (*c.description)
-            typeInto(descriptionView(), c.description);
+        if (*c.description) typeInto(descriptionView(), c.description);
         if (c.preset) {
             ASSERT_TRUE(harness->scrollTo(preset(c.preset)));
             ASSERT_TRUE(harness->tap(preset(c.preset)));
         }
-        if (*c.custom)
-            typeInto(customField(), c.custom);
+        if (*c.custom) typeInto(customField(), c.custom);
         // Rank and voice stay on the form: the request has no field for them.
         typeInto(byId("createTeam.rank"), "钻石");
         ASSERT_TRUE(harness->scrollTo(byId("createTeam.voiceCard")));
@@ -350,8 +328,7 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit)
 }
 
 // Once the post is out, neither button sends it again while the success message shows.
-TEST_F(CreateTeamTest, ASuccessSendsNothingMoreAndPopsAfterOneAndAHalfSeconds)
-{
+TEST_F(CreateTeamTest, ASuccessSendsNothingMoreAndPopsAfterOneAndAHalfSeconds) {
     pickGame(0);
     typeInto(titleField(), "一起上分");
     tapPublishInBar();
@@ -374,8 +351,7 @@ TEST_F(CreateTeamTest, ASuccessSendsNothingMoreAndPopsAfterOneAndAHalfSeconds)
     EXPECT_TRUE(composer.expired()) << "nothing holds the composer once it has left";
 }
 
-TEST_F(CreateTeamTest, AFailureKeepsTheFormForAnotherTry)
-{
+TEST_F(CreateTeamTest, AFailureKeepsTheFormForAnotherTry) {
     backend().on("POST", "/team/create", MockReply::envelope(nullptr, 400, "标题最多50个字", 400));
     pickGame(2);
     typeInto(titleField(), "原神联机");
@@ -397,8 +373,7 @@ TEST_F(CreateTeamTest, AFailureKeepsTheFormForAnotherTry)
     EXPECT_TRUE(waitForToast("发布成功"));
 }
 
-TEST_F(CreateTeamTest, TapsDuringAPublishSendNothingMore)
-{
+TEST_F(CreateTeamTest, TapsDuringAPublishSendNothingMore) {
     auto reply = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(reply));
     pickGame(0);
@@ -416,8 +391,7 @@ TEST_F(CreateTeamTest, TapsDuringAPublishSendNothingMore)
     EXPECT_EQ(backend().requests("POST", "/team/create").size(), 1u);
 }
 
-TEST_F(CreateTeamTest, AComposerClosedDuringItsPublishHearsNothing)
-{
+TEST_F(CreateTeamTest, AComposerClosedDuringItsPublishHearsNothing) {
     auto reply = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(reply));
     pickGame(0);
@@ -434,8 +408,7 @@ TEST_F(CreateTeamTest, AComposerClosedDuringItsPublishHearsNothing)
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
-TEST_F(CreateTeamTest, TheWholeFormScrollsAboveTheKeyboard)
-{
+TEST_F(CreateTeamTest, TheWholeFormScrollsAboveTheKeyboard) {
     typeInto(byId("createTeam.rank"), "钻石");
     harness->advance(0.5);
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
@@ -447,8 +420,7 @@ TEST_F(CreateTeamTest, TheWholeFormScrollsAboveTheKeyboard)
     harness->advance(0.5);
 }
 
-TEST_F(CreateTeamTest, SnapshotOfAFilledForm)
-{
+TEST_F(CreateTeamTest, SnapshotOfAFilledForm) {
     pickGame(0);
     typeInto(titleField(), "今晚王者五排上分");
     typeInto(descriptionView(), "缺辅助和射手，晚上八点后在线，语音沟通，钻石以上优先。");

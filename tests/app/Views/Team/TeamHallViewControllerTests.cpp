@@ -27,8 +27,7 @@ namespace team = testsupport::team;
 // The hall at the root of a tab's navigation stack, with its first page answered.
 class TeamHallTest : public TeamScreenTest {
 protected:
-    void open(const MockReply& firstPage)
-    {
+    void open(const MockReply& firstPage) {
         backend().on("GET", "/team/list", firstPage);
         auto screen = std::make_shared<TeamHallViewController>();
         hall = screen;
@@ -37,31 +36,26 @@ protected:
     }
     ui::TableView& table() const { return harness->require<ui::TableView>(); }
     ui::RefreshControl& refresh() const { return *table().refreshControl(); }
-    TeamHall::TeamPostTableViewCell* row(int index)
-    {
+    TeamHall::TeamPostTableViewCell* row(int index) {
         table().scrollToRow({0, index}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         return dynamic_cast<TeamHall::TeamPostTableViewCell*>(table().cellForRowAt({0, index}).get());
     }
     // The label of `row` showing `text`, if it shows.
-    const ui::Label* labelIn(ui::View& view, const std::string& text) const
-    {
-        if (auto* label = dynamic_cast<const ui::Label*>(&view); label && label->text() == text &&
-                                                                ScreenHarness::isVisible(*label))
+    const ui::Label* labelIn(ui::View& view, const std::string& text) const {
+        if (auto* label = dynamic_cast<const ui::Label*>(&view);
+            label && label->text() == text && ScreenHarness::isVisible(*label))
             return label;
         for (const auto& child : view.subviews())
-            if (const ui::Label* found = labelIn(*child, text))
-                return found;
+            if (const ui::Label* found = labelIn(*child, text)) return found;
         return nullptr;
     }
-    ui::Button* joinButtonIn(ui::View& view) const
-    {
-        if (auto* button = dynamic_cast<ui::Button*>(&view); button && button->currentTitle() == "加入" &&
-                                                             ScreenHarness::isVisible(*button))
+    ui::Button* joinButtonIn(ui::View& view) const {
+        if (auto* button = dynamic_cast<ui::Button*>(&view);
+            button && button->currentTitle() == "加入" && ScreenHarness::isVisible(*button))
             return button;
         for (const auto& child : view.subviews())
-            if (ui::Button* found = joinButtonIn(*child))
-                return found;
+            if (ui::Button* found = joinButtonIn(*child)) return found;
         return nullptr;
     }
     std::size_t listRequests() { return backend().requests("GET", "/team/list").size(); }
@@ -69,20 +63,16 @@ protected:
     std::weak_ptr<TeamHallViewController> hall;
 };
 
-json postWith(int64_t id, std::initializer_list<std::pair<const char*, json>> fields)
-{
+json postWith(int64_t id, std::initializer_list<std::pair<const char*, json>> fields) {
     json post = team::post(id);
     for (const auto& [key, value] : fields) {
-        if (value.is_null())
-            post.erase(key);
-        else
-            post[key] = value;
+        if (value.is_null()) post.erase(key);
+        else post[key] = value;
     }
     return post;
 }
 
-TEST_F(TeamHallTest, RowsShowTheirPostsWithStatusColours)
-{
+TEST_F(TeamHallTest, RowsShowTheirPostsWithStatusColours) {
     struct Case {
         int64_t status;
         const char* text;
@@ -96,8 +86,7 @@ TEST_F(TeamHallTest, RowsShowTheirPostsWithStatusColours)
         {7, "未知状态", AppColors::textTertiary(), false},
     };
     json posts = json::array();
-    for (const Case& c : cases)
-        posts.push_back(postWith(10 + c.status, {{"status", c.status}}));
+    for (const Case& c : cases) posts.push_back(postWith(10 + c.status, {{"status", c.status}}));
     posts.push_back(postWith(30, {{"user_name", nullptr}, {"game_name", nullptr}, {"like_count", 0}}));
     open(MockReply::json(posts));
 
@@ -109,10 +98,9 @@ TEST_F(TeamHallTest, RowsShowTheirPostsWithStatusColours)
         auto* cell = row(i);
         ASSERT_TRUE(cell);
         const std::string id = std::to_string(10 + c.status);
-        std::vector<std::string> expected{"玩家" + id, "王者荣耀",  "组队" + id, "缺一个辅助，晚上八点开黑",
-                                          "2/5 人",    c.text, id + " 赞"};
-        if (c.joinButton)
-            expected.push_back("加入");
+        std::vector<std::string> expected{"玩家" + id, "王者荣耀", "组队" + id, "缺一个辅助，晚上八点开黑",
+                                          "2/5 人",    c.text,     id + " 赞"};
+        if (c.joinButton) expected.push_back("加入");
         EXPECT_EQ(textsIn(*cell), expected);
         const ui::Label* status = labelIn(*cell, c.text);
         ASSERT_TRUE(status);
@@ -126,18 +114,30 @@ TEST_F(TeamHallTest, RowsShowTheirPostsWithStatusColours)
     EXPECT_TRUE(labelIn(*anonymous, "0 赞"));
 }
 
-TEST_F(TeamHallTest, LongPostsGrowTheirRowsAndTheListReadsWell)
-{
+TEST_F(TeamHallTest, LongPostsGrowTheirRowsAndTheListReadsWell) {
     const std::string longContent =
         "主玩辅助和打野，晚上八点以后在线，语音沟通，心态好不喷人，连跪也不放弃。希望队友会看小地图，能听指挥，"
         "最好有固定的开黑时间，长期车队优先考虑。";
     open(MockReply::json(json::array({
-        postWith(1, {{"user_name", "夜行者"}, {"title", "今晚王者五排上分，缺辅助和射手，星耀以上来"},
-                     {"content", longContent}, {"current_members", 3}, {"like_count", 12}}),
-        postWith(2, {{"user_name", "星辰大海"}, {"game_name", "原神"}, {"title", "深渊十二层联机"},
-                     {"content", "一起开荒"}, {"max_members", 4}, {"current_members", 4}, {"status", 1}}),
-        postWith(3, {{"user_name", "雷霆战神"}, {"game_name", "英雄联盟"}, {"title", "大师分段灵活组排"},
-                     {"content", ""}, {"max_members", 2}, {"current_members", 1}, {"like_count", 3}}),
+        postWith(1, {{"user_name", "夜行者"},
+                     {"title", "今晚王者五排上分，缺辅助和射手，星耀以上来"},
+                     {"content", longContent},
+                     {"current_members", 3},
+                     {"like_count", 12}}),
+        postWith(2, {{"user_name", "星辰大海"},
+                     {"game_name", "原神"},
+                     {"title", "深渊十二层联机"},
+                     {"content", "一起开荒"},
+                     {"max_members", 4},
+                     {"current_members", 4},
+                     {"status", 1}}),
+        postWith(3, {{"user_name", "雷霆战神"},
+                     {"game_name", "英雄联盟"},
+                     {"title", "大师分段灵活组排"},
+                     {"content", ""},
+                     {"max_members", 2},
+                     {"current_members", 1},
+                     {"like_count", 3}}),
     })));
     auto* first = row(0);
     auto* second = row(1);
@@ -152,8 +152,7 @@ TEST_F(TeamHallTest, LongPostsGrowTheirRowsAndTheListReadsWell)
     EXPECT_TRUE(harness->snapshot("team/hall.png"));
 }
 
-TEST_F(TeamHallTest, TheDetailSheetTellsThePostWithItsFallbacks)
-{
+TEST_F(TeamHallTest, TheDetailSheetTellsThePostWithItsFallbacks) {
     struct Case {
         const char* name;
         json post;
@@ -161,14 +160,14 @@ TEST_F(TeamHallTest, TheDetailSheetTellsThePostWithItsFallbacks)
     };
     const Case cases[] = {
         {"complete", team::post(1),
-         "游戏: 王者荣耀\n模式: 排位\n            人数: 2/5\n发布时间: 2024-03-05 18:30\n\n描述:\n缺一个辅助，晚上八点开黑"},
+         "游戏: 王者荣耀\n模式: 排位\n            人数: 2/5\n发布时间: 2024-03-05 "
+         "18:30\n\n描述:\n缺一个辅助，晚上八点开黑"},
         {"without game, mode or description",
          postWith(2, {{"game_name", nullptr}, {"team_type", nullptr}, {"content", ""}, {"status", 1}}),
          "游戏: -\n模式: -\n            人数: 2/5\n发布时间: 2024-03-05 18:30\n\n描述:\n—"},
     };
     json posts = json::array();
-    for (const Case& c : cases)
-        posts.push_back(c.post);
+    for (const Case& c : cases) posts.push_back(c.post);
     open(MockReply::json(posts));
 
     for (int i = 0; i < 2; ++i) {
@@ -182,8 +181,7 @@ TEST_F(TeamHallTest, TheDetailSheetTellsThePostWithItsFallbacks)
         EXPECT_EQ(sheet->title(), c.post["title"].get<std::string>());
         EXPECT_EQ(sheet->message(), c.message);
         std::vector<std::string> actions;
-        for (const auto& action : sheet->actions())
-            actions.push_back(action->title());
+        for (const auto& action : sheet->actions()) actions.push_back(action->title());
         EXPECT_EQ(actions, (std::vector<std::string>{"申请加入", "关闭"})) << "offered whatever the status";
         if (i == 0) {
             EXPECT_TRUE(harness->snapshot("team/hall-detail.png"));
@@ -193,8 +191,7 @@ TEST_F(TeamHallTest, TheDetailSheetTellsThePostWithItsFallbacks)
     EXPECT_TRUE(backend().requests("POST", "/team/{id}/join").empty());
 }
 
-TEST_F(TeamHallTest, JoiningFromTheRowOrTheSheetThanksAndReloads)
-{
+TEST_F(TeamHallTest, JoiningFromTheRowOrTheSheetThanksAndReloads) {
     open(team::postsReply(1, 3));
     backend().on("POST", "/team/{id}/join", MockReply::envelope(nullptr));
 
@@ -214,8 +211,7 @@ TEST_F(TeamHallTest, JoiningFromTheRowOrTheSheetThanksAndReloads)
     EXPECT_TRUE(waitForToast("申请加入成功"));
 }
 
-TEST_F(TeamHallTest, ARefusedApplicationSaysWhyAndReloadsNothing)
-{
+TEST_F(TeamHallTest, ARefusedApplicationSaysWhyAndReloadsNothing) {
     open(team::postsReply(1, 2));
     auto refusal = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/team/{id}/join",
@@ -234,8 +230,7 @@ TEST_F(TeamHallTest, ARefusedApplicationSaysWhyAndReloadsNothing)
     EXPECT_EQ(listRequests(), 1u);
 }
 
-TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome)
-{
+TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome) {
     open(team::postsReply(1, 2));
     struct Case {
         const char* name;
@@ -266,17 +261,14 @@ TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome)
         EXPECT_EQ(backend().requests("GET", "/team/list").size(), ++sent);
         EXPECT_EQ(list.numberOfRows(0), c.rows);
         EXPECT_EQ(backend().requests("GET", "/team/list").back().queryValue("page"), "1");
-        if (c.toast)
-            EXPECT_TRUE(toastShows(c.toast));
-        else
-            EXPECT_TRUE(harness->toasts().empty()) << "an empty list says nothing";
+        if (c.toast) EXPECT_TRUE(toastShows(c.toast));
+        else EXPECT_TRUE(harness->toasts().empty()) << "an empty list says nothing";
         EXPECT_EQ(harness->findContainingText(EmptyStateStrings::noTeamPosts) != nullptr, c.rows == 0)
             << "the placeholder stands where the list has no posts, and only there";
     }
 }
 
-TEST_F(TeamHallTest, TheComposerOpensFromTheHeaderAndTheHallWaitsForAPull)
-{
+TEST_F(TeamHallTest, TheComposerOpensFromTheHeaderAndTheHallWaitsForAPull) {
     open(team::postsReply(1, 2));
     ASSERT_TRUE(harness->tap("发布组队招募"));
     harness->advance(0.5);

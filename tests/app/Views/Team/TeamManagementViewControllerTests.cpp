@@ -23,15 +23,15 @@ using testsupport::MockReply;
 
 constexpr const char* membersPath = "/team/9/members";
 
-json listed(int64_t userId, const std::string& name, const std::string& role)
-{
+json listed(int64_t userId, const std::string& name, const std::string& role) {
     return {{"user_id", userId}, {"username", name}, {"role", role}, {"joined_at", "2025-06-01 20:00:00"}};
 }
 
-json threeAndTwo()
-{
-    return {{"members", json::array({listed(10001, "夜行者", "captain"), listed(10002, "星辰大海", "vice_captain"),
-                                     {{"userId", 10003}, {"username", "枪神小白"}, {"role", "member"}, {"joinedAt", "昨天"}}})},
+json threeAndTwo() {
+    return {{"members",
+             json::array({listed(10001, "夜行者", "captain"),
+                          listed(10002, "星辰大海", "vice_captain"),
+                          {{"userId", 10003}, {"username", "枪神小白"}, {"role", "member"}, {"joinedAt", "昨天"}}})},
             {"invitations", json::array({{{"id", 1}, {"username", "喵喵拳"}, {"status", "pending"}},
                                          {{"id", 2}, {"username", "风之旅人"}, {"status", "whatever"}}})}};
 }
@@ -39,8 +39,7 @@ json threeAndTwo()
 // The list pushed on a tab's stack, as whoever constructs it would push it.
 class TeamManagementTest : public TeamScreenTest {
 protected:
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", membersPath, std::move(reply));
         showInTab(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<TeamManagementViewController>(9), false);
@@ -50,8 +49,7 @@ protected:
     ui::TableView& table() const { return harness->require<ui::TableView>(); }
     std::size_t loads() { return backend().requests("GET", membersPath).size(); }
     // Types `text` into the invite alert and sends it.
-    void inviteWith(const std::string& text)
-    {
+    void inviteWith(const std::string& text) {
         ASSERT_TRUE(harness->tap("邀请成员"));
         harness->advance(0.5);
         ASSERT_TRUE(harness->alert());
@@ -65,8 +63,7 @@ protected:
     }
 };
 
-TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
-{
+TEST_F(TeamManagementTest, MembersComeFirstThenInvitations) {
     open(MockReply::envelope(threeAndTwo()));
     EXPECT_EQ(navigation->topViewController()->title(), "战队管理");
     ASSERT_EQ(table().numberOfRows(0), 5);
@@ -75,8 +72,7 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
                                              {"枪神小白", "队员 · 加入于 昨天"},
                                              {"喵喵拳", "邀请中"},
                                              {"风之旅人", "邀请中"}};
-    for (int row = 0; row < 5; ++row)
-        EXPECT_EQ(rowTexts(table(), row), rows[row]) << row;
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(rowTexts(table(), row), rows[row]) << row;
     auto invitation = table().cellForRowAt({0, 3});
     ASSERT_TRUE(invitation && invitation->detailTextLabel());
     // The system orange on the dark background; a deeper one on the light, where it reads.
@@ -86,14 +82,13 @@ TEST_F(TeamManagementTest, MembersComeFirstThenInvitations)
 }
 
 // The three roles read as words; a role the screen does not know is shown as it came.
-TEST_F(TeamManagementTest, RolesReadAsWords)
-{
+TEST_F(TeamManagementTest, RolesReadAsWords) {
     struct Case {
         const char* role;
         const char* text;
     };
-    const Case cases[] = {{"captain", "队长"}, {"vice_captain", "副队长"}, {"member", "队员"},
-                          {"Captain", "Captain"}, {"教练", "教练"}, {"", ""}};
+    const Case cases[] = {{"captain", "队长"},    {"vice_captain", "副队长"}, {"member", "队员"},
+                          {"Captain", "Captain"}, {"教练", "教练"},           {"", ""}};
     for (const Case& c : cases) {
         TeamManagement::ManageMember member;
         member.role = c.role;
@@ -101,8 +96,7 @@ TEST_F(TeamManagementTest, RolesReadAsWords)
     }
 }
 
-TEST_F(TeamManagementTest, AnUnreadableReplyChangesNothing)
-{
+TEST_F(TeamManagementTest, AnUnreadableReplyChangesNothing) {
     json withoutRole = threeAndTwo();
     withoutRole["members"][1].erase("role");
     open(MockReply::json(threeAndTwo()));
@@ -122,16 +116,24 @@ TEST_F(TeamManagementTest, AnUnreadableReplyChangesNothing)
     EXPECT_TRUE(empty->members.empty());
 }
 
-TEST_F(TeamManagementTest, OnlyAWholeDecimalIdIsInvitedAndOnlyAYesIsSent)
-{
+TEST_F(TeamManagementTest, OnlyAWholeDecimalIdIsInvitedAndOnlyAYesIsSent) {
     struct Case {
         const char* typed;
         std::optional<int64_t> sent;
     };
     const Case cases[] = {
-        {"007", 7},     {"-5", -5},      {"+12", 12},     {" 5", std::nullopt},   {"5 ", std::nullopt},
-        {"1.5", std::nullopt}, {"12a", std::nullopt}, {"", std::nullopt}, {"+-5", std::nullopt}, {"-", std::nullopt},
-        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", std::nullopt},
+        {"007", 7},
+        {"-5", -5},
+        {"+12", 12},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+        {"+-5", std::nullopt},
+        {"-", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
         {"-9223372036854775809", std::nullopt},
     };
     for (const Case& c : cases)
@@ -159,8 +161,7 @@ TEST_F(TeamManagementTest, OnlyAWholeDecimalIdIsInvitedAndOnlyAYesIsSent)
     EXPECT_EQ(invites[1].json(), (json{{"user_id", -5}}));
 }
 
-TEST_F(TeamManagementTest, AFailedInvitationShowsItsError)
-{
+TEST_F(TeamManagementTest, AFailedInvitationShowsItsError) {
     open(MockReply::json(threeAndTwo()));
     backend().on("POST", "/team/9/invite", MockReply::envelope(nullptr, 404, "用户不存在"));
     inviteWith("10086");
@@ -169,8 +170,7 @@ TEST_F(TeamManagementTest, AFailedInvitationShowsItsError)
     EXPECT_EQ(loads(), 1u) << "nothing to reload";
 }
 
-TEST_F(TeamManagementTest, AMemberSwipesToRemovalAfterAConfirmation)
-{
+TEST_F(TeamManagementTest, AMemberSwipesToRemovalAfterAConfirmation) {
     open(MockReply::json(threeAndTwo()));
     backend().on("DELETE", "/team/9/members/{id}", MockReply::envelope(true));
     ASSERT_TRUE(harness->swipe(table(), {0, 0}, "移除"));

@@ -37,52 +37,46 @@ constexpr int64_t bigFigure = 1234567890;
 // states/team/ and passes the layout check.
 class TeamStatesTest : public TeamScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Unspecified);
         TeamScreenTest::TearDown();
     }
     // Draws the screen as it is now; with `light`, a second time in the light appearance.
-    void picture(const std::string& name, bool light = false)
-    {
+    void picture(const std::string& name, bool light = false) {
         EXPECT_TRUE(testsupport::snapshotState(*harness, "team/" + name, light)) << name;
     }
     // A read whose route answers MockReply::drop() has failed for good once `failureShown` holds;
     // then the failure's toast has come in.
-    void networkDown(const std::function<bool()>& failureShown)
-    {
+    void networkDown(const std::function<bool()>& failureShown) {
         ASSERT_TRUE(testsupport::waitThroughRetries(*harness, failureShown)) << "the failure never showed";
         harness->advance(0.3);
     }
     // The long names have come.
-    void showsLongTexts()
-    {
+    void showsLongTexts() {
         // The clock moves on while nothing is on its way: a read sent just after the network came
         // back may wait on the road's pause first.
-        EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [this] { return harness->findContainingText(longPlayer); }))
-            << "the long names never came";
+        EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [this] {
+            return harness->findContainingText(longPlayer);
+        })) << "the long names never came";
     }
     // The placeholder of a failed load offers to load again.
     bool retryShows() const { return buttonTitled("重试") != nullptr; }
     // The focused input lies wholly above the keyboard, where the user sees what they type.
-    void expectAboveTheKeyboard(const ui::View& input)
-    {
+    void expectAboveTheKeyboard(const ui::View& input) {
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
         EXPECT_LE(ScreenHarness::frameInWindow(input).maxY(), ui::Keyboard::shared().frame().minY() + 0.5)
             << "the field typed into is under the keyboard";
     }
 };
 
-TEST_F(TeamStatesTest, TheLongSamplesAreFortyCharactersLong)
-{
+TEST_F(TeamStatesTest, TheLongSamplesAreFortyCharactersLong) {
     EXPECT_EQ(core::Text::graphemeCount(longTitle), 40u);
     EXPECT_EQ(core::Text::graphemeCount(longPlayer), 40u);
 }
 
 // ---- Team-up hall --------------------------------------------------------------------------------
 
-TEST_F(TeamStatesTest, Hall)
-{
+TEST_F(TeamStatesTest, Hall) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/team/list", std::move(reply));
         showInTab(std::make_shared<TeamHallViewController>());
@@ -121,8 +115,7 @@ TEST_F(TeamStatesTest, Hall)
 
 // ---- Composer ------------------------------------------------------------------------------------
 
-TEST_F(TeamStatesTest, ComposerWithTheKeyboardUp)
-{
+TEST_F(TeamStatesTest, ComposerWithTheKeyboardUp) {
     showInTab(std::make_shared<ui::ViewController>());
     navigation->pushViewController(std::make_shared<CreateTeamViewController>(), false);
     harness->advance(0.5);
@@ -154,8 +147,7 @@ TEST_F(TeamStatesTest, ComposerWithTheKeyboardUp)
 
 // ---- Members and invitations ---------------------------------------------------------------------
 
-TEST_F(TeamStatesTest, MembersAndInvitations)
-{
+TEST_F(TeamStatesTest, MembersAndInvitations) {
     constexpr const char* membersPath = "/team/9/members";
     auto open = [this, membersPath](MockReply reply) {
         backend().on("GET", membersPath, std::move(reply));
@@ -179,8 +171,12 @@ TEST_F(TeamStatesTest, MembersAndInvitations)
         SCOPED_TRACE("long");
         const json lists = {
             {"members",
-             json::array({{{"user_id", 1}, {"username", longPlayer}, {"role", "captain"}, {"joined_at", "2025-06-01 20:00:00"}},
-                          {{"user_id", 2}, {"username", "星辰大海"}, {"role", "member"}, {"joined_at", "2025-06-02 21:30:00"}}})},
+             json::array(
+                 {{{"user_id", 1}, {"username", longPlayer}, {"role", "captain"}, {"joined_at", "2025-06-01 20:00:00"}},
+                  {{"user_id", 2},
+                   {"username", "星辰大海"},
+                   {"role", "member"},
+                   {"joined_at", "2025-06-02 21:30:00"}}})},
             {"invitations", json::array({{{"id", 3}, {"username", longPlayer}, {"status", "pending"}}})}};
         open(MockReply::json(lists));
         showsLongTexts();

@@ -15,8 +15,7 @@ namespace {
 // answers in the records they read, with something to show.
 class ToolsSampleRoutesTest : public testsupport::SampleBackendTest {};
 
-TEST_F(ToolsSampleRoutesTest, GiftPacksListWithTheirCountsAndAClaimGivesACode)
-{
+TEST_F(ToolsSampleRoutesTest, GiftPacksListWithTheirCountsAndAClaimGivesACode) {
     signInAsSample();
     auto packs = value<std::vector<GiftItem>>([](auto done) { NetworkService::getToolGifts(std::nullopt, done); });
     ASSERT_TRUE(packs);
@@ -30,8 +29,7 @@ TEST_F(ToolsSampleRoutesTest, GiftPacksListWithTheirCountsAndAClaimGivesACode)
     EXPECT_FALSE(code->empty());
 }
 
-TEST_F(ToolsSampleRoutesTest, EachSearchFindsSomethingForItsSampleKeyword)
-{
+TEST_F(ToolsSampleRoutesTest, EachSearchFindsSomethingForItsSampleKeyword) {
     signInAsSample();
     auto users = value<std::vector<UserItem>>([](auto done) { NetworkService::searchUsers("星", done); });
     auto posts = value<std::vector<Post>>([](auto done) { NetworkService::searchPosts("打野", done); });
@@ -45,8 +43,7 @@ TEST_F(ToolsSampleRoutesTest, EachSearchFindsSomethingForItsSampleKeyword)
     EXPECT_TRUE(combined->games && !combined->games->empty());
 }
 
-TEST_F(ToolsSampleRoutesTest, TheSampleUserHasGamesWithRatings)
-{
+TEST_F(ToolsSampleRoutesTest, TheSampleUserHasGamesWithRatings) {
     signInAsSample();
     auto games = value<std::vector<GameItem>>([](auto done) { NetworkService::getGameRecords(done); });
     ASSERT_TRUE(games);

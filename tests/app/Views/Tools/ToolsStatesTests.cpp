@@ -24,14 +24,11 @@ using testsupport::snapshotState;
 class ToolsStatesTest : public testsupport::StateScreenTest {
 protected:
     void open() { showInTab(std::make_shared<ToolsViewController>()); }
-    bool visible(bool error) const
-    {
-        if (error)
-            return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
+    bool visible(bool error) const {
+        if (error) return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
@@ -40,8 +37,7 @@ protected:
     }
 };
 
-TEST_F(ToolsStatesTest, NoPacksAndTheSegmentsWithNothingInThem)
-{
+TEST_F(ToolsStatesTest, NoPacksAndTheSegmentsWithNothingInThem) {
     backend().on("GET", "/tool/gifts", MockReply::envelope(json::array()));
     open();
     waitForRequests("GET", "/tool/gifts", 1);
@@ -55,8 +51,7 @@ TEST_F(ToolsStatesTest, NoPacksAndTheSegmentsWithNothingInThem)
     EXPECT_TRUE(snapshotState(*harness, "tools/encyclopedia-empty"));
 }
 
-TEST_F(ToolsStatesTest, TheTabOffline)
-{
+TEST_F(ToolsStatesTest, TheTabOffline) {
     goOffline();
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
@@ -66,16 +61,16 @@ TEST_F(ToolsStatesTest, TheTabOffline)
     EXPECT_TRUE(snapshotState(*harness, "tools/offline", true));
 }
 
-TEST_F(ToolsStatesTest, ALongNameAndTenDigitCounts)
-{
-    backend().on("GET", "/tool/gifts",
-                 MockReply::envelope(json::array({{{"id", 1},
-                                                   {"name", longName},
-                                                   {"description", longName},
-                                                   {"codes_count", longFigure},
-                                                   {"used_count", 1}},
-                                                  {{"id", 2}, {"name", "新手礼包"}, {"description", "金币 ×1000"},
-                                                   {"codes_count", 100}, {"used_count", 30}}})));
+TEST_F(ToolsStatesTest, ALongNameAndTenDigitCounts) {
+    backend().on(
+        "GET", "/tool/gifts",
+        MockReply::envelope(json::array(
+            {{{"id", 1}, {"name", longName}, {"description", longName}, {"codes_count", longFigure}, {"used_count", 1}},
+             {{"id", 2},
+              {"name", "新手礼包"},
+              {"description", "金币 ×1000"},
+              {"codes_count", 100},
+              {"used_count", 30}}})));
     open();
     waitForRequests("GET", "/tool/gifts", 1);
     EXPECT_TRUE(snapshotState(*harness, "tools/long", true));

@@ -29,22 +29,16 @@ constexpr const char* giftsPath = "/tool/gifts";
 constexpr const char* claimPath = "/tool/gifts/{id}/claim";
 
 json giftPack(int64_t id, std::optional<const char*> name, std::optional<const char*> title, std::optional<int> total,
-              std::optional<int> used)
-{
+              std::optional<int> used) {
     json pack = {{"id", id}, {"description", "金币 ×1000，经验卡 ×2"}};
-    if (name)
-        pack["name"] = *name;
-    if (title)
-        pack["title"] = *title;
-    if (total)
-        pack["codes_count"] = *total;
-    if (used)
-        pack["used_count"] = *used;
+    if (name) pack["name"] = *name;
+    if (title) pack["title"] = *title;
+    if (total) pack["codes_count"] = *total;
+    if (used) pack["used_count"] = *used;
     return pack;
 }
 
-json samplePacks()
-{
+json samplePacks() {
     return json::array({giftPack(1, "新手礼包", "标题不显示", 100, 30), giftPack(2, std::nullopt, "周末礼包", 50, 10),
                         giftPack(3, "空白礼包", std::nullopt, std::nullopt, std::nullopt),
                         giftPack(4, "超发礼包", std::nullopt, 5, 8)});
@@ -53,13 +47,11 @@ json samplePacks()
 // The Tools tab at the root of a tab's navigation stack, with its packs answered.
 class ToolsTabTest : public testsupport::FeedScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         ui::Pasteboard::general().clear();
         FeedScreenTest::TearDown();
     }
-    void open(MockReply packs = MockReply::envelope(samplePacks()))
-    {
+    void open(MockReply packs = MockReply::envelope(samplePacks())) {
         backend().on("GET", giftsPath, std::move(packs));
         showInTab(std::make_shared<ToolsViewController>());
         waitForRequests("GET", giftsPath, 1);
@@ -67,8 +59,7 @@ protected:
     ui::TableView& table() const { return *harness->find<ui::TableView>(); }
     std::size_t loads() { return backend().requests("GET", giftsPath).size(); }
     std::size_t claims() { return backend().requests("POST", claimPath).size(); }
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
@@ -77,23 +68,19 @@ protected:
     }
     bool overlayShows() const { return harness->findContainingText("加载中") != nullptr; }
     // Taps the claim button of row `row`.
-    bool claim(int row)
-    {
+    bool claim(int row) {
         table().scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = table().cellForRowAt({0, row});
-        if (!cell)
-            return false;
+        if (!cell) return false;
         for (ui::View* button : harness->findAllByText("领取"))
             for (const ui::View* up = button; up; up = up->superview())
-                if (up == cell.get())
-                    return harness->tap(button);
+                if (up == cell.get()) return harness->tap(button);
         return false;
     }
 };
 
-TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft)
-{
+TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft) {
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "工具");
     ASSERT_EQ(table().numberOfRows(0), 4);
@@ -120,8 +107,7 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft)
     EXPECT_TRUE(harness->snapshot("tools/gifts.png"));
 }
 
-TEST_F(ToolsTabTest, CountsFromTheReplyNeverShowFewerThanNoneLeft)
-{
+TEST_F(ToolsTabTest, CountsFromTheReplyNeverShowFewerThanNoneLeft) {
     constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
     constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
     struct Case {
@@ -140,8 +126,11 @@ TEST_F(ToolsTabTest, CountsFromTheReplyNeverShowFewerThanNoneLeft)
     };
     json packs = json::array();
     for (std::size_t index = 0; index < std::size(cases); ++index)
-        packs.push_back({{"id", index + 1}, {"name", "礼包" + std::to_string(index)}, {"description", "金币 ×1000"},
-                         {"codes_count", cases[index].total}, {"used_count", cases[index].used}});
+        packs.push_back({{"id", index + 1},
+                         {"name", "礼包" + std::to_string(index)},
+                         {"description", "金币 ×1000"},
+                         {"codes_count", cases[index].total},
+                         {"used_count", cases[index].used}});
     open(MockReply::envelope(packs));
     ASSERT_EQ(table().numberOfRows(0), static_cast<int>(std::size(cases)));
     for (std::size_t index = 0; index < std::size(cases); ++index) {
@@ -150,15 +139,13 @@ TEST_F(ToolsTabTest, CountsFromTheReplyNeverShowFewerThanNoneLeft)
     }
 }
 
-TEST_F(ToolsTabTest, APackWithNeitherNameNorTitleShowsAnEmptyTitleLine)
-{
+TEST_F(ToolsTabTest, APackWithNeitherNameNorTitleShowsAnEmptyTitleLine) {
     open(MockReply::envelope(json::array({giftPack(9, std::nullopt, std::nullopt, 3, 1)})));
     ASSERT_EQ(table().numberOfRows(0), 1);
     EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"", "金币 ×1000，经验卡 ×2", "剩余: 2/3", "领取"}));
 }
 
-TEST_F(ToolsTabTest, OtherSegmentsSayTheyAreEmptyAndSendNothingAndReturningReloads)
-{
+TEST_F(ToolsTabTest, OtherSegmentsSayTheyAreEmptyAndSendNothingAndReturningReloads) {
     open();
     auto reload = std::make_shared<testsupport::MockGate>();
     backend().on("GET", giftsPath, MockReply::envelope(samplePacks()).heldUntil(reload));
@@ -182,8 +169,7 @@ TEST_F(ToolsTabTest, OtherSegmentsSayTheyAreEmptyAndSendNothingAndReturningReloa
     EXPECT_EQ(table().numberOfRows(0), 4);
 }
 
-TEST_F(ToolsTabTest, APullReloadsAndAFailureKeepsTheRowsWithTheErrorsMessage)
-{
+TEST_F(ToolsTabTest, APullReloadsAndAFailureKeepsTheRowsWithTheErrorsMessage) {
     open();
     backend().on("GET", giftsPath, MockReply::envelope(nullptr, 500, "礼包服务维护中"));
     harness->pullToRefresh(table());
@@ -200,8 +186,7 @@ TEST_F(ToolsTabTest, APullReloadsAndAFailureKeepsTheRowsWithTheErrorsMessage)
     EXPECT_TRUE(harness->findByText("暂无礼包")) << "and the page says so";
 }
 
-TEST_F(ToolsTabTest, TheClaimGateAsksForWhatIsMissingAndSendsNothingUntilThen)
-{
+TEST_F(ToolsTabTest, TheClaimGateAsksForWhatIsMissingAndSendsNothingUntilThen) {
     struct Case {
         Account account;
         const char* alertTitle;
@@ -245,8 +230,7 @@ TEST_F(ToolsTabTest, TheClaimGateAsksForWhatIsMissingAndSendsNothingUntilThen)
     }
 }
 
-TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndTheCountsStayUntilTheNextLoad)
-{
+TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndTheCountsStayUntilTheNextLoad) {
     open();
     signIn(Account::verified);
     struct Case {
@@ -281,8 +265,7 @@ TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndTheCountsStayUntilTheNextLo
     EXPECT_EQ(loads(), 1u) << "a claim reloads nothing";
 }
 
-TEST_F(ToolsTabTest, AFailedClaimEndsWithTheErrorsOwnMessage)
-{
+TEST_F(ToolsTabTest, AFailedClaimEndsWithTheErrorsOwnMessage) {
     open();
     signIn(Account::verified);
     backend().on("POST", claimPath, MockReply::envelope(nullptr, 400, "礼包已领完"));

@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class TopicAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(TopicAppearanceTest, ATopicInTheLightAppearance)
-{
+TEST_F(TopicAppearanceTest, ATopicInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 1);
     push(Screens::makeTopicDetail(301));
     snapshot("topic/light-topic.png");

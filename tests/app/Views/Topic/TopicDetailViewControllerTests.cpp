@@ -32,26 +32,26 @@ constexpr const char* postsPath = "/topic/{id}/posts";
 constexpr const char* followPath = "/topic/{id}/follow";
 constexpr const char* unfollowPath = "/topic/{id}/unfollow";
 
-json topic(json hotPosts = nullptr)
-{
-    json t = {{"id", 7},           {"name", "王者荣耀"},      {"description", "  峡谷上分\n"},
-              {"post_count", 1234}, {"follower_count", 56}, {"is_following", false}};
-    if (!hotPosts.is_null())
-        t["hotPosts"] = std::move(hotPosts);
+json topic(json hotPosts = nullptr) {
+    json t = {{"id", 7},
+              {"name", "王者荣耀"},
+              {"description", "  峡谷上分\n"},
+              {"post_count", 1234},
+              {"follower_count", 56},
+              {"is_following", false}};
+    if (!hotPosts.is_null()) t["hotPosts"] = std::move(hotPosts);
     return t;
 }
 
 class TopicDetailTest : public testsupport::FeedScreenTest {
 protected:
-    void open(MockReply detail, MockReply posts)
-    {
+    void open(MockReply detail, MockReply posts) {
         backend().on("GET", detailPath, std::move(detail));
         backend().on("GET", postsPath, std::move(posts));
         show(std::make_shared<TopicDetailViewController>(7));
         waitUntilLoaded();
     }
-    void waitUntilLoaded()
-    {
+    void waitUntilLoaded() {
         waitFor([&] { return !harness->find<LoadingView>(); }, "the joint load");
         settle();
     }
@@ -61,17 +61,16 @@ protected:
     int rows() const { return list() ? list()->numberOfRows(0) : 0; }
 };
 
-TEST_F(TopicDetailTest, TheTopicAndItsPostsLoadTogether)
-{
+TEST_F(TopicDetailTest, TheTopicAndItsPostsLoadTogether) {
     open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 3)));
     const auto posts = backend().requests("GET", postsPath);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].path, "/topic/7/posts");
     EXPECT_EQ(posts[0].query, (std::vector<std::pair<std::string, std::string>>{{"page", "1"}, {"page_size", "20"}}));
     EXPECT_EQ(backend().requests("GET", detailPath).at(0).path, "/topic/7");
-    for (const std::string& text : {std::string("王者荣耀"), std::string("峡谷上分"), std::string("帖子 1234"),
-                                    std::string("关注 56"), std::string("+ 关注"), std::string("热门帖子"),
-                                    feed::postTitle(1), feed::playerName(7)})
+    for (const std::string& text :
+         {std::string("王者荣耀"), std::string("峡谷上分"), std::string("帖子 1234"), std::string("关注 56"),
+          std::string("+ 关注"), std::string("热门帖子"), feed::postTitle(1), feed::playerName(7)})
         EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "王者荣耀");
     EXPECT_EQ(rows(), 3);
@@ -87,8 +86,7 @@ TEST_F(TopicDetailTest, TheTopicAndItsPostsLoadTogether)
     EXPECT_EQ(backend().requests("GET", detailPath).size(), 1u) << "coming back reloads nothing";
 }
 
-TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty)
-{
+TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty) {
     struct Case {
         const char* name;
         MockReply detail;
@@ -101,7 +99,8 @@ TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty)
     const Case cases[] = {
         {"posts first, empty", MockReply::envelope(topic(hot)), MockReply::envelope(json::array()), false, 2, nullptr},
         {"record first", MockReply::envelope(topic(hot)), MockReply::envelope(json::array()), true, 0, nullptr},
-        {"posts failed first", MockReply::envelope(topic(hot)), feed::failure("帖子加载失败"), false, 2, "帖子加载失败"},
+        {"posts failed first", MockReply::envelope(topic(hot)), feed::failure("帖子加载失败"), false, 2,
+         "帖子加载失败"},
         {"no hot posts", MockReply::envelope(topic()), MockReply::envelope(json::array()), true, 0, nullptr},
         {"posts win over hot posts", MockReply::envelope(topic(hot)), MockReply::envelope(feed::posts(1, 4)), false, 4,
          nullptr},
@@ -123,15 +122,12 @@ TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty)
         waitUntilLoaded();
         EXPECT_EQ(rows(), c.rows);
         EXPECT_EQ(harness->find<EmptyStateView>() != nullptr, c.rows == 0);
-        if (c.toast)
-            EXPECT_TRUE(toastShows(c.toast));
-        else
-            EXPECT_TRUE(harness->toastTexts().empty());
+        if (c.toast) EXPECT_TRUE(toastShows(c.toast));
+        else EXPECT_TRUE(harness->toastTexts().empty());
     }
 }
 
-TEST_F(TopicDetailTest, AnEmptyOrFailedListOffersARetry)
-{
+TEST_F(TopicDetailTest, AnEmptyOrFailedListOffersARetry) {
     open(feed::failure("话题不存在"), feed::failure("帖子加载失败"));
     EXPECT_FALSE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("暂无热门内容"));
@@ -151,8 +147,7 @@ TEST_F(TopicDetailTest, AnEmptyOrFailedListOffersARetry)
     EXPECT_EQ(followTitle(), "+ 关注");
 }
 
-TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine)
-{
+TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine) {
     struct Case {
         json description;
         bool shown;
@@ -164,8 +159,7 @@ TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine)
         TearDown();
         SetUp();
         json record = {{"id", 7}, {"name", "话题"}};
-        if (!c.description.is_null())
-            record["description"] = c.description;
+        if (!c.description.is_null()) record["description"] = c.description;
         open(MockReply::envelope(record), MockReply::envelope(json::array()));
         EXPECT_EQ(harness->findByText("说明") != nullptr, c.shown);
         EXPECT_FALSE(harness->findByText("暂无简介")) << "a hidden description";
@@ -173,14 +167,12 @@ TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine)
         ASSERT_TRUE(counts);
         EXPECT_TRUE(harness->findByText("关注 0"));
         const double top = ScreenHarness::frameInWindow(*counts).origin.y;
-        if (countsTop < 0)
-            countsTop = top;
+        if (countsTop < 0) countsTop = top;
         EXPECT_EQ(top, countsTop) << "the count row stands at the same height";
     }
 }
 
-TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd)
-{
+TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd) {
     open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
     auto followed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).heldUntil(followed));
@@ -223,8 +215,7 @@ TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd)
     }
 }
 
-TEST_F(TopicDetailTest, AFailedPullKeepsTheRowsAndSaysWhy)
-{
+TEST_F(TopicDetailTest, AFailedPullKeepsTheRowsAndSaysWhy) {
     open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 3)));
     ASSERT_EQ(rows(), 3);
     backend().on("GET", postsPath, feed::failure("帖子加载失败"));
@@ -237,8 +228,7 @@ TEST_F(TopicDetailTest, AFailedPullKeepsTheRowsAndSaysWhy)
     EXPECT_FALSE(list()->refreshControl()->isRefreshing());
 }
 
-TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround)
-{
+TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround) {
     open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
     auto follow = std::make_shared<testsupport::MockGate>();
     backend().on("POST", followPath, MockReply(MockReply::envelope(nullptr)).heldUntil(follow));
@@ -256,10 +246,10 @@ TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround)
     EXPECT_EQ(followTitle(), "已关注");
 }
 
-TEST_F(TopicDetailTest, TheIconComesFromItsAddress)
-{
+TEST_F(TopicDetailTest, TheIconComesFromItsAddress) {
     const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {8, 8})->pngData();
-    backend().onRoot("GET", "/pictures/topic.png", MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+    backend().onRoot("GET", "/pictures/topic.png",
+                     MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
     json record = topic();
     record["icon"] = backend().origin() + "/pictures/topic.png";
     open(MockReply::envelope(record), MockReply::envelope(json::array()));
@@ -279,8 +269,7 @@ TEST_F(TopicDetailTest, TheIconComesFromItsAddress)
     }
 }
 
-TEST_F(TopicDetailTest, PostRowsFallBackForTitleAndAuthor)
-{
+TEST_F(TopicDetailTest, PostRowsFallBackForTitleAndAuthor) {
     struct Case {
         std::optional<std::string> title;
         std::optional<std::string> content;

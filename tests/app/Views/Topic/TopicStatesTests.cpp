@@ -18,8 +18,7 @@ using testsupport::MockReply;
 // A topic, opened from the Home tab, in the states users meet.
 class TopicStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open(json topic, json posts)
-    {
+    void open(json topic, json posts) {
         backend().on("GET", "/topic/{id}", MockReply::envelope(std::move(topic)));
         backend().on("GET", "/topic/{id}/posts", MockReply::envelope(std::move(posts)));
         showInTab(std::make_shared<TopicDetailViewController>(7), 0);
@@ -28,24 +27,21 @@ protected:
     }
 };
 
-TEST_F(TopicStatesTest, TheScreenOffline)
-{
+TEST_F(TopicStatesTest, TheScreenOffline) {
     goOffline();
     showInTab(std::make_shared<TopicDetailViewController>(7), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("topic/state-offline.png"));
 }
 
-TEST_F(TopicStatesTest, ATopicWithoutPosts)
-{
+TEST_F(TopicStatesTest, ATopicWithoutPosts) {
     open({{"id", 7}, {"name", "新话题"}, {"post_count", 0}, {"follower_count", 0}}, json::array());
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("暂无热门内容")) << "the list explains itself";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "topic/empty", true));
 }
 
-TEST_F(TopicStatesTest, ALongNameAndCounts)
-{
+TEST_F(TopicStatesTest, ALongNameAndCounts) {
     json posts = testsupport::feed::posts(1, 2);
     posts[0]["title"] = std::string(longName) + "的上分心得";
     posts[0]["author_name"] = longName;

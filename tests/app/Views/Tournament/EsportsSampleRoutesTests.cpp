@@ -18,10 +18,10 @@ namespace {
 // What the esports team screens ask the sample back end for answers in the records they read.
 class EsportsSampleRoutesTest : public testsupport::SampleBackendTest {};
 
-TEST_F(EsportsSampleRoutesTest, TheTeamReadsAsItsPage)
-{
+TEST_F(EsportsSampleRoutesTest, TheTeamReadsAsItsPage) {
     auto team = value<TeamDetail::TeamDetail>([](auto done) {
-        NetworkService::request<TeamDetail::TeamDetail>("/teams/1", "GET", std::nullopt, TeamDetail::readTeamDetail, done);
+        NetworkService::request<TeamDetail::TeamDetail>("/teams/1", "GET", std::nullopt, TeamDetail::readTeamDetail,
+                                                        done);
     });
     ASSERT_TRUE(team);
     EXPECT_FALSE(team->name.empty());
@@ -29,7 +29,8 @@ TEST_F(EsportsSampleRoutesTest, TheTeamReadsAsItsPage)
     EXPECT_EQ(team->members.front().role, "captain");
     EXPECT_FALSE(team->members.front().username.empty());
     auto withoutDescription = value<TeamDetail::TeamDetail>([](auto done) {
-        NetworkService::request<TeamDetail::TeamDetail>("/teams/2", "GET", std::nullopt, TeamDetail::readTeamDetail, done);
+        NetworkService::request<TeamDetail::TeamDetail>("/teams/2", "GET", std::nullopt, TeamDetail::readTeamDetail,
+                                                        done);
     });
     ASSERT_TRUE(withoutDescription);
     EXPECT_FALSE(withoutDescription->description);
@@ -37,8 +38,7 @@ TEST_F(EsportsSampleRoutesTest, TheTeamReadsAsItsPage)
 
 // The captain's tools of team 1, whose captain is the sample account: every write answers and the
 // next read shows it.
-TEST_F(EsportsSampleRoutesTest, TheCaptainsToolsReadTheTeamAndEveryWriteAnswers)
-{
+TEST_F(EsportsSampleRoutesTest, TheCaptainsToolsReadTheTeamAndEveryWriteAnswers) {
     signInAsSample();
     auto read = [this] {
         return value<TeamManage::TeamManageInfo>([](auto done) {
@@ -73,13 +73,13 @@ TEST_F(EsportsSampleRoutesTest, TheCaptainsToolsReadTheTeamAndEveryWriteAnswers)
     EXPECT_EQ(team->members.size(), 4u);
     EXPECT_EQ(team->members.back().name, "风之旅人");
     succeeds("/teams/1/transfer", "POST", Params{{"new_captain_id", 10002}});
-    auto refused = call<bool>([](auto finish) { NetworkService::requestSimple("/teams/1", "DELETE", std::nullopt, finish); });
+    auto refused =
+        call<bool>([](auto finish) { NetworkService::requestSimple("/teams/1", "DELETE", std::nullopt, finish); });
     ASSERT_TRUE(refused);
     EXPECT_FALSE(*refused) << "only the captain disbands, and the captaincy went";
 }
 
-TEST_F(EsportsSampleRoutesTest, MembersAndInvitationsListAndAnInviteAnswersYesOnce)
-{
+TEST_F(EsportsSampleRoutesTest, MembersAndInvitationsListAndAnInviteAnswersYesOnce) {
     signInAsSample();
     auto list = [this] {
         return value<TeamManagement::TeamManagementData>([](auto done) {
@@ -107,8 +107,7 @@ TEST_F(EsportsSampleRoutesTest, MembersAndInvitationsListAndAnInviteAnswersYesOn
               true);
 }
 
-TEST_F(EsportsSampleRoutesTest, RecruitingTeamsAndMatchmakingAnswerWhatTheirScreensRead)
-{
+TEST_F(EsportsSampleRoutesTest, RecruitingTeamsAndMatchmakingAnswerWhatTheirScreensRead) {
     for (const char* game : {"all", "honor", "lol", "dota2", "pubg"}) {
         auto teams = value<std::vector<TeamMatch::MatchTeam>>([game](auto done) {
             NetworkService::request<std::vector<TeamMatch::MatchTeam>>("/team/match", "GET", Params{{"game", game}},
@@ -129,7 +128,8 @@ TEST_F(EsportsSampleRoutesTest, RecruitingTeamsAndMatchmakingAnswerWhatTheirScre
     }
     signInAsSample();
     auto sent = call<bool>([](auto done) {
-        NetworkService::requestSimple("/invitations", "POST", Params{{"target_id", 10003}, {"type", "matchmaking"}}, done);
+        NetworkService::requestSimple("/invitations", "POST", Params{{"target_id", 10003}, {"type", "matchmaking"}},
+                                      done);
     });
     ASSERT_TRUE(sent);
     EXPECT_TRUE(*sent);

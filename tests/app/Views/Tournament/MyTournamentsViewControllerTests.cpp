@@ -20,15 +20,17 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json entry(int64_t id, const std::string& title, const std::string& status)
-{
-    return {{"id", id}, {"title", title}, {"status", status}, {"join_date", "2026-11-20 20:00"}, {"team_name", "夜行者战队"}};
+json entry(int64_t id, const std::string& title, const std::string& status) {
+    return {{"id", id},
+            {"title", title},
+            {"status", status},
+            {"join_date", "2026-11-20 20:00"},
+            {"team_name", "夜行者战队"}};
 }
 
 class MyTournamentsTest : public EsportsScreenTest {
 protected:
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", "/tournaments/my", std::move(reply));
         auto screen = std::make_shared<MyTournamentsViewController>();
         push(screen);
@@ -38,14 +40,12 @@ protected:
     // Hidden or not.
     ui::TableView& table() const { return *list; }
     ui::TableView* list = nullptr;
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
     }
-    std::vector<std::string> filtersSent()
-    {
+    std::vector<std::string> filtersSent() {
         std::vector<std::string> sent;
         for (const auto& request : backend().requests("GET", "/tournaments/my"))
             sent.push_back(request.queryValue("filter").value_or("?"));
@@ -54,13 +54,12 @@ protected:
     bool emptyStateShows() const { return labelShowing("暂无赛事") && labelShowing("快去报名参加赛事吧"); }
 };
 
-TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
-{
+TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState) {
     // States read in their own words, whatever the letter case; a word of no known state as it came.
-    const json rows = json::array({entry(1, "周末挑战赛", "ongoing"), entry(2, "年度总决赛", "finished"),
-                                   entry(3, "新春杯", "registration"), entry(4, "大写赛", "Ongoing"),
-                                   entry(5, "空状态赛", ""), entry(int64_t{1} << 40, "大编号赛", "ongoing"),
-                                   entry(7, "待定赛", "待定")});
+    const json rows =
+        json::array({entry(1, "周末挑战赛", "ongoing"), entry(2, "年度总决赛", "finished"),
+                     entry(3, "新春杯", "registration"), entry(4, "大写赛", "Ongoing"), entry(5, "空状态赛", ""),
+                     entry(int64_t{1} << 40, "大编号赛", "ongoing"), entry(7, "待定赛", "待定")});
     open(MockReply::envelope(rows));
     EXPECT_EQ(navigation->topViewController()->title(), "我的赛事");
     struct Row {
@@ -108,8 +107,7 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState)
     EXPECT_EQ(backend().requests("GET", "/tournaments/my").back().body, "");
 }
 
-TEST_F(MyTournamentsTest, EmptyAndFailedRepliesEmptyTheListAndSayWhich)
-{
+TEST_F(MyTournamentsTest, EmptyAndFailedRepliesEmptyTheListAndSayWhich) {
     open(MockReply::envelope(json::array({entry(1, "周末挑战赛", "ongoing")})));
     ASSERT_EQ(table().numberOfRows(0), 1);
     struct Case {
@@ -137,13 +135,13 @@ TEST_F(MyTournamentsTest, EmptyAndFailedRepliesEmptyTheListAndSayWhich)
     harness->expectLegibleLayout("my-tournaments-empty");
 }
 
-TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped)
-{
+TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped) {
     open(MockReply::envelope(json::array()));
     auto ongoingReply = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/tournaments/my", [ongoingReply](const testsupport::RecordedRequest& request) {
         if (request.queryValue("filter") == "ongoing")
-            return MockReply(MockReply::envelope(json::array({entry(1, "进行中的赛", "ongoing")}))).heldUntil(ongoingReply);
+            return MockReply(MockReply::envelope(json::array({entry(1, "进行中的赛", "ongoing")})))
+                .heldUntil(ongoingReply);
         return MockReply::envelope(json::array({entry(2, "结束了的赛", "finished")}));
     });
     switchTo(1);
@@ -158,8 +156,7 @@ TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped)
     EXPECT_EQ(rowTexts(table(), 0).front(), "结束了的赛") << "the late reply of the filter left is dropped";
 }
 
-TEST(MyTournamentRecordTest, AllFiveKeysAreRequiredAndTyped)
-{
+TEST(MyTournamentRecordTest, AllFiveKeysAreRequiredAndTyped) {
     const json whole = entry(7, "新春杯", "ongoing");
     struct Case {
         const char* name;
@@ -177,10 +174,8 @@ TEST(MyTournamentRecordTest, AllFiveKeysAreRequiredAndTyped)
     };
     for (const Case& c : cases) {
         json reply = whole;
-        if (c.value.is_discarded())
-            reply.erase(c.key);
-        else
-            reply[c.key] = c.value;
+        if (c.value.is_discarded()) reply.erase(c.key);
+        else reply[c.key] = c.value;
         EXPECT_EQ(readAsReply(reply, MyTournaments::readMyTournament).has_value(), c.reads) << c.name;
     }
 }

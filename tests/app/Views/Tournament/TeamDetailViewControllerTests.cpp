@@ -21,37 +21,35 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json member(int64_t userId, const std::string& username, const std::string& role)
-{
+json member(int64_t userId, const std::string& username, const std::string& role) {
     return {{"user_id", userId}, {"username", username}, {"role", role}, {"avatar", "http://127.0.0.1:1/a.png"}};
 }
 
-json sampleTeam(int memberCount = 3)
-{
+json sampleTeam(int memberCount = 3) {
     const json members[] = {member(10001, "夜行者", "captain"), member(10002, "星辰大海", "vice_captain"),
                             member(10003, "枪神小白", "member"), member(10004, "喵喵拳", "member"),
                             member(10005, "风之旅人", "member")};
     json list = json::array();
-    for (int i = 0; i < memberCount; ++i)
-        list.push_back(members[i]);
-    return {{"id", 7},   {"name", "雷霆战队"}, {"logo", "http://127.0.0.1:1/logo.png"},
-            {"description", "周末固定训练，欢迎打野和辅助。"}, {"members", list},
-            {"wins", 24}, {"losses", 9},   {"ranking", 3}};
+    for (int i = 0; i < memberCount; ++i) list.push_back(members[i]);
+    return {{"id", 7},
+            {"name", "雷霆战队"},
+            {"logo", "http://127.0.0.1:1/logo.png"},
+            {"description", "周末固定训练，欢迎打野和辅助。"},
+            {"members", list},
+            {"wins", 24},
+            {"losses", 9},
+            {"ranking", 3}};
 }
 
-json with(json team, const std::string& key, const json& value)
-{
-    if (value.is_discarded())
-        team.erase(key);
-    else
-        team[key] = value;
+json with(json team, const std::string& key, const json& value) {
+    if (value.is_discarded()) team.erase(key);
+    else team[key] = value;
     return team;
 }
 
 const json absent = json::value_t::discarded;
 
-TEST(TeamDetailRecordTest, ReadsTheTeamOrRefusesItWhole)
-{
+TEST(TeamDetailRecordTest, ReadsTheTeamOrRefusesItWhole) {
     struct Case {
         const char* name;
         json reply;
@@ -77,7 +75,8 @@ TEST(TeamDetailRecordTest, ReadsTheTeamOrRefusesItWhole)
         Decoded<TeamDetail::TeamDetail> read = readAsReply(c.reply, TeamDetail::readTeamDetail);
         EXPECT_EQ(read.has_value(), c.reads) << c.name;
     }
-    Decoded<TeamDetail::TeamDetail> team = readAsReply(with(sampleTeam(), "description", nullptr), TeamDetail::readTeamDetail);
+    Decoded<TeamDetail::TeamDetail> team =
+        readAsReply(with(sampleTeam(), "description", nullptr), TeamDetail::readTeamDetail);
     ASSERT_TRUE(team);
     EXPECT_FALSE(team->description);
     ASSERT_EQ(team->members.size(), 3u);
@@ -88,45 +87,48 @@ TEST(TeamDetailRecordTest, ReadsTheTeamOrRefusesItWhole)
 // The team page pushed as the tournament screens push it, its team answered as given.
 class TeamDetailTest : public EsportsScreenTest {
 protected:
-    void open(MockReply reply, int64_t teamId = 7, bool waitForReply = true)
-    {
+    void open(MockReply reply, int64_t teamId = 7, bool waitForReply = true) {
         const std::string path = "/teams/" + std::to_string(teamId);
         backend().clearRequests();
         backend().on("GET", path, std::move(reply));
         push(Screens::makeTeamDetail(teamId));
-        if (waitForReply)
-            waitForRequests("GET", path.c_str(), 1);
+        if (waitForReply) waitForRequests("GET", path.c_str(), 1);
     }
-    void leave()
-    {
+    void leave() {
         navigation->popToRootViewController(false);
         harness->advance(0.5);
         Toast::hide();
     }
-    ui::TableView& members() const
-    {
+    ui::TableView& members() const {
         return *harness->find<ui::TableView>([](const ui::TableView& table) { return table.rowHeight() == 60; });
     }
     // The texts of member row `row`.
     std::vector<std::string> memberRow(int row) { return rowTexts(members(), row); }
 };
 
-TEST_F(TeamDetailTest, ShowsTheTeamAsSent)
-{
+TEST_F(TeamDetailTest, ShowsTheTeamAsSent) {
     struct Case {
         const char* name;
         json team;
         std::vector<std::string> shown; // logo letter, name, description, wins, losses, ranking
     };
     const Case cases[] = {
-        {"the whole team, in the envelope", sampleTeam(), {"雷", "雷霆战队", "周末固定训练，欢迎打野和辅助。", "24", "9", "#3"}},
+        {"the whole team, in the envelope",
+         sampleTeam(),
+         {"雷", "雷霆战队", "周末固定训练，欢迎打野和辅助。", "24", "9", "#3"}},
         {"no description", with(sampleTeam(), "description", absent), {"雷", "雷霆战队", "暂无简介", "24", "9", "#3"}},
-        {"a null description", with(sampleTeam(), "description", nullptr), {"雷", "雷霆战队", "暂无简介", "24", "9", "#3"}},
-        {"an empty description stays empty", with(sampleTeam(), "description", ""), {"雷", "雷霆战队", "", "24", "9", "#3"}},
+        {"a null description",
+         with(sampleTeam(), "description", nullptr),
+         {"雷", "雷霆战队", "暂无简介", "24", "9", "#3"}},
+        {"an empty description stays empty",
+         with(sampleTeam(), "description", ""),
+         {"雷", "雷霆战队", "", "24", "9", "#3"}},
         {"an empty name and zero figures",
          with(with(with(with(sampleTeam(), "name", ""), "wins", 0), "losses", 0), "ranking", 0),
          {"?", "", "周末固定训练，欢迎打野和辅助。", "0", "0", "#0"}},
-        {"a ranking below 0 is none yet", with(sampleTeam(), "ranking", -1), {"雷", "雷霆战队", "周末固定训练，欢迎打野和辅助。", "24", "9", "-"}},
+        {"a ranking below 0 is none yet",
+         with(sampleTeam(), "ranking", -1),
+         {"雷", "雷霆战队", "周末固定训练，欢迎打野和辅助。", "24", "9", "-"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +136,7 @@ TEST_F(TeamDetailTest, ShowsTheTeamAsSent)
         auto* page = dynamic_cast<TeamDetailViewController*>(navigation->topViewController());
         ASSERT_TRUE(page);
         EXPECT_EQ(page->title(), "战队详情");
-        for (const char* caption : {"胜场", "败场", "排名"})
-            EXPECT_TRUE(labelShowing(caption)) << caption;
+        for (const char* caption : {"胜场", "败场", "排名"}) EXPECT_TRUE(labelShowing(caption)) << caption;
         const std::vector<std::string> texts = textsIn(*page->view());
         // Logo letter, name and description come first, then the three columns (caption, value).
         ASSERT_GE(texts.size(), 9u);
@@ -145,21 +146,19 @@ TEST_F(TeamDetailTest, ShowsTheTeamAsSent)
     }
 }
 
-TEST_F(TeamDetailTest, MemberRowsShowTheInitialNameAndRoleBadge)
-{
+TEST_F(TeamDetailTest, MemberRowsShowTheInitialNameAndRoleBadge) {
     struct Case {
         const char* role;
         const char* badge;
         ui::Color colour;
     };
     const Case cases[] = {
-        {"captain", "队长", AppColors::accentGold()},     {"vice_captain", "副队长", AppColors::cyberCyan()},
-        {"member", "队员", AppColors::textTertiary()},    {"Captain", "队员", AppColors::textTertiary()},
-        {"CAPTAIN", "队员", AppColors::textTertiary()},   {"", "队员", AppColors::textTertiary()},
+        {"captain", "队长", AppColors::accentGold()},   {"vice_captain", "副队长", AppColors::cyberCyan()},
+        {"member", "队员", AppColors::textTertiary()},  {"Captain", "队员", AppColors::textTertiary()},
+        {"CAPTAIN", "队员", AppColors::textTertiary()}, {"", "队员", AppColors::textTertiary()},
     };
     json team = sampleTeam(0);
-    for (const Case& c : cases)
-        team["members"].push_back(member(1, std::string("成员") + c.role, c.role));
+    for (const Case& c : cases) team["members"].push_back(member(1, std::string("成员") + c.role, c.role));
     team["members"].push_back(member(2, "", "member"));
     open(MockReply::json(team));
     ASSERT_EQ(members().numberOfRows(0), 7);
@@ -177,8 +176,7 @@ TEST_F(TeamDetailTest, MemberRowsShowTheInitialNameAndRoleBadge)
 }
 
 // The list is as tall as its rows: the page scrolls to the last member, and "管理战队" stays below.
-TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast)
-{
+TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast) {
     open(MockReply::json(sampleTeam(5)));
     harness->layout();
     EXPECT_TRUE(harness->snapshot("team/team-detail.png"));
@@ -212,8 +210,7 @@ TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast)
     EXPECT_TRUE(waitForToast("数据解析失败"));
 }
 
-TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply)
-{
+TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply) {
     auto team = std::make_shared<testsupport::MockGate>();
     open(MockReply(MockReply::json(sampleTeam())).heldUntil(team), 42, false);
     waitForRequests("GET", "/teams/42", 1);
@@ -225,8 +222,7 @@ TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply)
     waitForRequests("GET", "/teams/42", 2);
 }
 
-TEST_F(TeamDetailTest, AnUnsetTeamAsksForTeamZero)
-{
+TEST_F(TeamDetailTest, AnUnsetTeamAsksForTeamZero) {
     backend().on("GET", "/teams/0", MockReply::json(sampleTeam()));
     push(std::make_shared<TeamDetailViewController>());
     waitForRequests("GET", "/teams/0", 1);

@@ -23,22 +23,19 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json team(int64_t id, const std::string& name, int members = 3, int maxMembers = 5)
-{
-    return {{"id", id}, {"name", name}, {"logo", nullptr}, {"members", members},
-            {"max_members", maxMembers}, {"wins", 10}, {"losses", 2}};
+json team(int64_t id, const std::string& name, int members = 3, int maxMembers = 5) {
+    return {{"id", id},   {"name", name}, {"logo", nullptr}, {"members", members}, {"max_members", maxMembers},
+            {"wins", 10}, {"losses", 2}};
 }
 
-json fiveTeams()
-{
-    return json::array({team(11, "雷霆战队"), team(12, "星辰电竞", 5, 5), team(13, ""), team(14, "风之旅团"),
-                        team(15, "夜行者")});
+json fiveTeams() {
+    return json::array(
+        {team(11, "雷霆战队"), team(12, "星辰电竞", 5, 5), team(13, ""), team(14, "风之旅团"), team(15, "夜行者")});
 }
 
 class TeamJoinTest : public EsportsScreenTest {
 protected:
-    void open(MockReply teams, int64_t tournamentId = 5)
-    {
+    void open(MockReply teams, int64_t tournamentId = 5) {
         backend().on("GET", "/teams", std::move(teams));
         auto screen = std::make_shared<TeamJoinViewController>();
         screen->tournamentId = tournamentId;
@@ -46,27 +43,23 @@ protected:
         waitForRequests("GET", "/teams", 1);
     }
     ui::TableView& teams() const { return *harness->find<ui::TableView>(); }
-    ui::TextField* field(const std::string& placeholder) const
-    {
+    ui::TextField* field(const std::string& placeholder) const {
         return harness->find<ui::TextField>(
             [&](const ui::TextField& candidate) { return candidate.placeholder() == placeholder; });
     }
-    void createMode()
-    {
+    void createMode() {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(1);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    void fill(const std::string& placeholder, const std::string& text)
-    {
+    void fill(const std::string& placeholder, const std::string& text) {
         ui::TextField* input = field(placeholder);
         ASSERT_TRUE(input);
         ASSERT_TRUE(harness->typeText(input, "x"));
         harness->replaceText(text);
     }
-    void choose(int row)
-    {
+    void choose(int row) {
         teams().scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = teams().cellForRowAt({0, row});
@@ -74,19 +67,14 @@ protected:
         ASSERT_TRUE(harness->tap(cell.get()));
         harness->layout();
     }
-    void submit()
-    {
+    void submit() {
         ASSERT_TRUE(harness->tap("确认报名"));
         harness->layout();
     }
-    std::size_t requestsOf(const char* method, const char* path)
-    {
-        return backend().requests(method, path).size();
-    }
+    std::size_t requestsOf(const char* method, const char* path) { return backend().requests(method, path).size(); }
 };
 
-TEST_F(TeamJoinTest, ListsTheTournamentsTeamsInAListThatScrollsAndShowsTheChoice)
-{
+TEST_F(TeamJoinTest, ListsTheTournamentsTeamsInAListThatScrollsAndShowsTheChoice) {
     open(MockReply::envelope(fiveTeams()), 42);
     EXPECT_EQ(navigation->topViewController()->title(), "报名参赛");
     EXPECT_EQ(backend().requests("GET", "/teams").back().queryValue("tournament_id"), "42");
@@ -114,14 +102,14 @@ TEST_F(TeamJoinTest, ListsTheTournamentsTeamsInAListThatScrollsAndShowsTheChoice
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the screen leaves";
 }
 
-TEST_F(TeamJoinTest, SearchTextsGoAsOneQueryItemAndAnEmptyOneReloadsTheTournamentsTeams)
-{
+TEST_F(TeamJoinTest, SearchTextsGoAsOneQueryItemAndAnEmptyOneReloadsTheTournamentsTeams) {
     open(MockReply::envelope(fiveTeams()));
     struct Case {
         const char* text;
         std::optional<std::string> search;
     };
-    const Case cases[] = {{"a&b", "a&b"}, {"雷霆 战队", "雷霆 战队"}, {"#1?x=2", "#1?x=2"}, {"  ", "  "}, {"", std::nullopt}};
+    const Case cases[] = {
+        {"a&b", "a&b"}, {"雷霆 战队", "雷霆 战队"}, {"#1?x=2", "#1?x=2"}, {"  ", "  "}, {"", std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         backend().clearRequests();
@@ -144,8 +132,7 @@ TEST_F(TeamJoinTest, SearchTextsGoAsOneQueryItemAndAnEmptyOneReloadsTheTournamen
     EXPECT_EQ(teams().numberOfRows(0), 1) << "the list stays";
 }
 
-TEST_F(TeamJoinTest, JoiningWithoutAChoiceSendsNothingAndAFailedLoadListsNone)
-{
+TEST_F(TeamJoinTest, JoiningWithoutAChoiceSendsNothingAndAFailedLoadListsNone) {
     open(MockReply::envelope(json::array({team(11, "雷霆战队"), json{{"id", 12}}})));
     EXPECT_EQ(teams().numberOfRows(0), 0) << "one bad team fails the list, without a message";
     EXPECT_TRUE(harness->toastTexts().empty());
@@ -154,8 +141,7 @@ TEST_F(TeamJoinTest, JoiningWithoutAChoiceSendsNothingAndAFailedLoadListsNone)
     EXPECT_EQ(requestsOf("POST", "/tournaments/{id}/join"), 0u);
 }
 
-TEST_F(TeamJoinTest, CreateChecksTheNameThenTheMemberCount)
-{
+TEST_F(TeamJoinTest, CreateChecksTheNameThenTheMemberCount) {
     open(MockReply::envelope(json::array()));
     createMode();
     backend().on("POST", "/teams/create", MockReply::envelope(77));
@@ -163,8 +149,8 @@ TEST_F(TeamJoinTest, CreateChecksTheNameThenTheMemberCount)
     struct Case {
         const char* name;
         const char* count;
-        const char* message;       // the refusal, or the join's failure when it went out
-        std::optional<int> sent;   // the member count sent
+        const char* message;     // the refusal, or the join's failure when it went out
+        std::optional<int> sent; // the member count sent
     };
     const Case cases[] = {
         {"雷", "5", "请输入战队名称", std::nullopt},
@@ -194,8 +180,7 @@ TEST_F(TeamJoinTest, CreateChecksTheNameThenTheMemberCount)
     }
 }
 
-TEST_F(TeamJoinTest, ACreatedTeamIsJoinedOnceAndARetryJoinsItAgain)
-{
+TEST_F(TeamJoinTest, ACreatedTeamIsJoinedOnceAndARetryJoinsItAgain) {
     open(MockReply::envelope(json::array()));
     createMode();
     fill("输入战队名称 (2-20字符)", "夜行者战队");
@@ -227,8 +212,7 @@ TEST_F(TeamJoinTest, ACreatedTeamIsJoinedOnceAndARetryJoinsItAgain)
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
-TEST_F(TeamJoinTest, TheCreateCardKeepsWhatWasTypedAcrossModes)
-{
+TEST_F(TeamJoinTest, TheCreateCardKeepsWhatWasTypedAcrossModes) {
     open(MockReply::envelope(fiveTeams()));
     createMode();
     fill("输入战队名称 (2-20字符)", "夜行者战队");

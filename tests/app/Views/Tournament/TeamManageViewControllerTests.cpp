@@ -38,36 +38,34 @@ using testsupport::ScreenHarness;
 const std::string filePart = "Content-Disposition: form-data; name=\"file\"; filename=\"image.jpg\"\r\n"
                              "Content-Type: image/jpeg";
 
-json manageMember(int64_t userId, const std::string& name, const std::string& role)
-{
+json manageMember(int64_t userId, const std::string& name, const std::string& role) {
     return {{"user_id", userId}, {"name", name}, {"role", role}, {"joined_at", "2025-06-01 20:00:00"}};
 }
 
-json manageTeam(const std::string& name = "雷霆战队")
-{
+json manageTeam(const std::string& name = "雷霆战队") {
     return {{"id", 7},
             {"name", name},
             {"description", "周末固定训练"},
             {"logo", nullptr},
-            {"members", json::array({manageMember(10001, "夜行者", "captain"), manageMember(10002, "星辰大海", "vice_captain"),
-                                     manageMember(10003, "枪神小白", "member")})},
+            {"members",
+             json::array({manageMember(10001, "夜行者", "captain"), manageMember(10002, "星辰大海", "vice_captain"),
+                          manageMember(10003, "枪神小白", "member")})},
             {"wins", 24},
             {"losses", 9}};
 }
 
-std::shared_ptr<ui::Image> noisePicture(int side)
-{
+std::shared_ptr<ui::Image> noisePicture(int side) {
     ui::PixelBuffer pixels(side, side);
     std::mt19937 random(11);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            pixels.setPixel(x, y, {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                                   static_cast<std::uint8_t>(random()), 255});
+            pixels.setPixel(x, y,
+                            {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()), 255});
     return ui::Image::fromPixels(pixels);
 }
 
-TEST(TeamManageRecordTest, ReadsByItsOwnKeysOrNotAtAll)
-{
+TEST(TeamManageRecordTest, ReadsByItsOwnKeysOrNotAtAll) {
     struct Case {
         const char* name;
         json reply;
@@ -81,11 +79,19 @@ TEST(TeamManageRecordTest, ReadsByItsOwnKeysOrNotAtAll)
     const Case cases[] = {
         {"the whole team", manageTeam(), true},
         {"no members", changed([](json& t) { t["members"] = json::array(); }), true},
-        {"a null description and no logo", changed([](json& t) { t["description"] = nullptr; t.erase("logo"); }), true},
+        {"a null description and no logo", changed([](json& t) {
+             t["description"] = nullptr;
+             t.erase("logo");
+         }),
+         true},
         {"no wins", changed([](json& t) { t.erase("wins"); }), false},
         {"null members", changed([](json& t) { t["members"] = nullptr; }), false},
         {"a member without its join time", changed([](json& t) { t["members"][2].erase("joined_at"); }), false},
-        {"a member under the team page's key", changed([](json& t) { t["members"][0]["joinedAt"] = "x"; t["members"][0].erase("joined_at"); }), false},
+        {"a member under the team page's key", changed([](json& t) {
+             t["members"][0]["joinedAt"] = "x";
+             t["members"][0].erase("joined_at");
+         }),
+         false},
         {"a member's id as text", changed([](json& t) { t["members"][1]["user_id"] = "10002"; }), false},
     };
     for (const Case& c : cases)
@@ -101,8 +107,7 @@ class TeamManageTest : public EsportsScreenTest {
 protected:
     static constexpr const char* teamPath = "/teams/7";
 
-    void open(MockReply team)
-    {
+    void open(MockReply team) {
         backend().on("GET", teamPath, std::move(team));
         push(Screens::makeTeamManage(7));
         waitForRequests("GET", teamPath, 1);
@@ -114,21 +119,19 @@ protected:
     ui::TextView& descriptionView() const { return *harness->find<ui::TextView>(); }
     ui::TableView& memberTable() const { return *harness->find<ui::TableView>(); }
     // Taps `symbol` on member row `row`.
-    void tapRowButton(int row, const std::string& symbol)
-    {
+    void tapRowButton(int row, const std::string& symbol) {
         auto cell = memberTable().cellForRowAt({0, row});
         ASSERT_TRUE(cell);
         ASSERT_TRUE(harness->scrollTo(cell.get()));
         ui::View* button = nullptr;
-        for (ui::View* found : harness->findAll([&](const ui::View& v) { return ScreenHarness::symbolName(v) == symbol; }))
-            if (found->isDescendant(cell.get()))
-                button = found;
+        for (ui::View* found :
+             harness->findAll([&](const ui::View& v) { return ScreenHarness::symbolName(v) == symbol; }))
+            if (found->isDescendant(cell.get())) button = found;
         ASSERT_TRUE(button);
         ASSERT_TRUE(harness->tap(button));
         harness->advance(0.5);
     }
-    void tapButton(const std::string& title)
-    {
+    void tapButton(const std::string& title) {
         ui::Button* button = buttonTitled(title);
         ASSERT_TRUE(button) << title;
         harness->scrollTo(button);
@@ -136,32 +139,29 @@ protected:
         harness->advance(0.5);
     }
     // Chooses `title` on the alert or sheet shown now, after checking its title.
-    void choose(const std::string& alertTitle, const std::string& title)
-    {
+    void choose(const std::string& alertTitle, const std::string& title) {
         ASSERT_TRUE(harness->alert()) << alertTitle;
         EXPECT_EQ(harness->alert()->title(), alertTitle);
         ASSERT_TRUE(harness->chooseAlertAction(title)) << title;
     }
-    std::vector<std::string> alertActionTitles() const
-    {
+    std::vector<std::string> alertActionTitles() const {
         std::vector<std::string> titles;
-        for (const auto& action : harness->alert()->actions())
-            titles.push_back(action->title());
+        for (const auto& action : harness->alert()->actions()) titles.push_back(action->title());
         return titles;
     }
 
     TeamManageViewController* screen = nullptr;
 };
 
-TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow)
-{
+TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow) {
     open(MockReply::envelope(manageTeam()));
     EXPECT_EQ(screen->title(), "战队管理");
     EXPECT_EQ(nameField().text(), "雷霆战队");
     EXPECT_EQ(descriptionView().text(), "周末固定训练");
     EXPECT_TRUE(labelShowing("雷"));
     ASSERT_EQ(memberTable().numberOfRows(0), 3);
-    const std::vector<std::string> rows[] = {{"夜", "夜行者", "队长"}, {"星", "星辰大海", "副队长"}, {"枪", "枪神小白", "队员"}};
+    const std::vector<std::string> rows[] = {
+        {"夜", "夜行者", "队长"}, {"星", "星辰大海", "副队长"}, {"枪", "枪神小白", "队员"}};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(rowTexts(memberTable(), row), rows[row]);
         auto cell = memberTable().cellForRowAt({0, row});
@@ -183,8 +183,7 @@ TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow)
     EXPECT_EQ(harness->find<ui::TextField>(), nullptr) << "no blank form stands for a team that did not load";
 }
 
-TEST_F(TeamManageTest, EveryMemberIsReachedByScrollingThePage)
-{
+TEST_F(TeamManageTest, EveryMemberIsReachedByScrollingThePage) {
     json team = manageTeam();
     for (int i = 0; i < 5; ++i)
         team["members"].push_back(manageMember(20000 + i, "新成员" + std::to_string(i), "member"));
@@ -198,11 +197,11 @@ TEST_F(TeamManageTest, EveryMemberIsReachedByScrollingThePage)
         << "the settings stay below the whole list";
 }
 
-TEST_F(TeamManageTest, SavingSendsWhatWasTypedAndReloadsNothing)
-{
+TEST_F(TeamManageTest, SavingSendsWhatWasTypedAndReloadsNothing) {
     open(MockReply::json(manageTeam()));
-    backend().on("PUT", teamPath, std::vector<MockReply>{MockReply::envelope(nullptr, 403, "只有队长可以管理战队"),
-                                                          MockReply::envelope(nullptr)});
+    backend().on("PUT", teamPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 403, "只有队长可以管理战队"),
+                                        MockReply::envelope(nullptr)});
     harness->scrollTo(&nameField());
     ASSERT_TRUE(harness->tap(&nameField()));
     harness->replaceText("");
@@ -227,12 +226,12 @@ TEST_F(TeamManageTest, SavingSendsWhatWasTypedAndReloadsNothing)
 
 // A save tapped while one is out is not lost: it goes out once the first has answered, and only
 // the answer to the last texts saved is shown.
-TEST_F(TeamManageTest, ASecondSaveWhileOneIsOutGoesAfterIt)
-{
+TEST_F(TeamManageTest, ASecondSaveWhileOneIsOutGoesAfterIt) {
     open(MockReply::json(manageTeam()));
     auto firstReply = std::make_shared<testsupport::MockGate>();
-    backend().on("PUT", teamPath, std::vector<MockReply>{MockReply(MockReply::envelope(nullptr)).heldUntil(firstReply),
-                                                          MockReply::envelope(nullptr)});
+    backend().on("PUT", teamPath,
+                 std::vector<MockReply>{MockReply(MockReply::envelope(nullptr)).heldUntil(firstReply),
+                                        MockReply::envelope(nullptr)});
     ASSERT_TRUE(harness->tap(&nameField()));
     harness->replaceText("雷霆一队");
     tapButton("保存修改");
@@ -263,12 +262,12 @@ TEST_F(TeamManageTest, ASecondSaveWhileOneIsOutGoesAfterIt)
 
 // The reload after a member change brings the new list and leaves the texts being edited alone;
 // a text not touched follows the server.
-TEST_F(TeamManageTest, AReloadKeepsTheTextsBeingEdited)
-{
+TEST_F(TeamManageTest, AReloadKeepsTheTextsBeingEdited) {
     json renamedOnServer = manageTeam("雷霆战队");
     renamedOnServer["description"] = "每晚八点训练";
     renamedOnServer["members"].push_back(manageMember(10004, "喵喵拳", "member"));
-    backend().on("GET", teamPath, std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(renamedOnServer)});
+    backend().on("GET", teamPath,
+                 std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(renamedOnServer)});
     push(Screens::makeTeamManage(7));
     waitForRequests("GET", teamPath, 1);
     backend().on("POST", "/teams/7/members", MockReply::envelope(nullptr));
@@ -287,11 +286,11 @@ TEST_F(TeamManageTest, AReloadKeepsTheTextsBeingEdited)
     EXPECT_EQ(descriptionView().text(), "每晚八点训练") << "the untouched description follows the server";
 }
 
-TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
-{
+TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts) {
     open(MockReply::json(manageTeam()));
-    backend().on("POST", "/upload/image", std::vector<MockReply>{MockReply::envelope(nullptr, 413, "图片太大"),
-                                                                  MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}})});
+    backend().on("POST", "/upload/image",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 413, "图片太大"),
+                                        MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}})});
     backend().on("PUT", teamPath, MockReply::envelope(nullptr));
     const auto picture = noisePicture(1000);
     const CompressedUpload expected = compressForUpload(*ui::ImagePickerController::centreSquare(*picture).first);
@@ -324,7 +323,8 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     EXPECT_EQ(*sent, std::string(expected.data.begin(), expected.data.end()));
     const auto saves = backend().requests("PUT", teamPath);
     ASSERT_EQ(saves.size(), 2u) << "the failed upload saved nothing";
-    EXPECT_EQ(saves[1].json(), (json{{"name", "雷霆二队"}, {"description", "周末固定训练"}, {"logo", "http://127.0.0.1/logo.jpg"}}));
+    EXPECT_EQ(saves[1].json(),
+              (json{{"name", "雷霆二队"}, {"description", "周末固定训练"}, {"logo", "http://127.0.0.1/logo.jpg"}}));
     auto pictures = harness->findAll<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 64; });
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_TRUE(pictures[0]->image());
@@ -344,8 +344,7 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     EXPECT_EQ(loads(), 1u) << "neither the upload nor the logo save reloads";
 }
 
-TEST_F(TeamManageTest, ALogoIsCompressedOffTheMainQueueAndASecondChangeWaits)
-{
+TEST_F(TeamManageTest, ALogoIsCompressedOffTheMainQueueAndASecondChangeWaits) {
     open(MockReply::json(manageTeam()));
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}}));
     backend().on("PUT", teamPath, MockReply::envelope(nullptr));
@@ -371,8 +370,7 @@ TEST_F(TeamManageTest, ALogoIsCompressedOffTheMainQueueAndASecondChangeWaits)
     EXPECT_EQ(backend().requests("PUT", teamPath).size(), 1u);
 }
 
-TEST_F(TeamManageTest, TheDefaultLogoIsTheLetterAndSendsNothing)
-{
+TEST_F(TeamManageTest, TheDefaultLogoIsTheLetterAndSendsNothing) {
     open(MockReply::json(manageTeam("\xF0\x9F\x94\xA5火焰")));
     EXPECT_TRUE(labelShowing("\xF0\x9F\x94\xA5"));
     backend().clearRequests();
@@ -383,13 +381,13 @@ TEST_F(TeamManageTest, TheDefaultLogoIsTheLetterAndSendsNothing)
     EXPECT_EQ(backend().requestCount(), 0u);
 }
 
-TEST_F(TeamManageTest, MemberActionsConfirmSendAndReload)
-{
+TEST_F(TeamManageTest, MemberActionsConfirmSendAndReload) {
     open(MockReply::json(manageTeam()));
     backend().on("POST", "/teams/7/members", MockReply::envelope(nullptr));
     backend().on("DELETE", "/teams/7/members/{id}", MockReply::envelope(nullptr));
-    backend().on("PUT", "/teams/7/members/{id}/role", std::vector<MockReply>{MockReply::envelope(nullptr, 400, "队长请通过转让队长更换"),
-                                                                            MockReply::envelope(nullptr)});
+    backend().on("PUT", "/teams/7/members/{id}/role",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 400, "队长请通过转让队长更换"),
+                                        MockReply::envelope(nullptr)});
 
     tapButton("+ 添加成员");
     ASSERT_TRUE(harness->fillAlertTextField(0, " 喵喵拳 "));
@@ -430,10 +428,10 @@ TEST_F(TeamManageTest, MemberActionsConfirmSendAndReload)
     EXPECT_EQ(loads(), 4u) << "only the accepted change reloads";
 }
 
-TEST_F(TeamManageTest, TheTransferNamesTheChosenMemberEvenAfterAReload)
-{
+TEST_F(TeamManageTest, TheTransferNamesTheChosenMemberEvenAfterAReload) {
     json reordered = manageTeam();
-    reordered["members"] = json::array({manageMember(10003, "枪神小白", "member"), manageMember(10001, "夜行者", "captain")});
+    reordered["members"] =
+        json::array({manageMember(10003, "枪神小白", "member"), manageMember(10001, "夜行者", "captain")});
     backend().on("GET", teamPath, std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(reordered)});
     push(Screens::makeTeamManage(7));
     waitForRequests("GET", teamPath, 1);
@@ -462,13 +460,13 @@ TEST_F(TeamManageTest, TheTransferNamesTheChosenMemberEvenAfterAReload)
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the tools popped themselves";
 }
 
-TEST_F(TeamManageTest, DisbandingPopsToTheRootAndAFailureStays)
-{
+TEST_F(TeamManageTest, DisbandingPopsToTheRootAndAFailureStays) {
     open(MockReply::json(manageTeam()));
     navigation->pushViewController(Screens::makeTeamManage(7), false);
     harness->advance(0.5);
-    backend().on("DELETE", teamPath, std::vector<MockReply>{MockReply::envelope(nullptr, 403, "只有队长可以解散战队"),
-                                                             MockReply::envelope(nullptr)});
+    backend().on("DELETE", teamPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 403, "只有队长可以解散战队"),
+                                        MockReply::envelope(nullptr)});
     tapButton("解散战队");
     choose("解散战队", "确定解散");
     EXPECT_TRUE(waitForToast("只有队长可以解散战队"));

@@ -23,14 +23,17 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json candidate(int64_t id, const std::string& name, double score, double winRate)
-{
-    return {{"id", id},          {"name", name},          {"avatar", nullptr},     {"skill_level", 62},
-            {"win_rate", winRate}, {"game_name", "王者荣耀"}, {"matching_score", score}};
+json candidate(int64_t id, const std::string& name, double score, double winRate) {
+    return {{"id", id},
+            {"name", name},
+            {"avatar", nullptr},
+            {"skill_level", 62},
+            {"win_rate", winRate},
+            {"game_name", "王者荣耀"},
+            {"matching_score", score}};
 }
 
-TEST(MatchmakingItemTest, ReadsItsKeysAndWritesItsFigures)
-{
+TEST(MatchmakingItemTest, ReadsItsKeysAndWritesItsFigures) {
     json withoutAvatar = candidate(1, "a", 50, 50);
     withoutAvatar.erase("avatar");
     json withoutGame = candidate(1, "a", 50, 50);
@@ -75,8 +78,7 @@ TEST(MatchmakingItemTest, ReadsItsKeysAndWritesItsFigures)
     EXPECT_FALSE(huge.scoreText().empty()) << "a score past 64 bits is written, not a failure";
 }
 
-TEST(MatchmakingItemTest, TheSkillCaptionFollowsTheSlider)
-{
+TEST(MatchmakingItemTest, TheSkillCaptionFollowsTheSlider) {
     struct Case {
         double value;
         const char* caption;
@@ -86,23 +88,20 @@ TEST(MatchmakingItemTest, TheSkillCaptionFollowsTheSlider)
         {66, "技能要求: 高手 (66)"},   {100, "技能要求: 高手 (100)"}, {0, "技能要求: 新手 (0)"},
         {50, "技能要求: 中等 (50)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TeamMatchmakingViewController::skillCaption(c.value), c.caption) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(TeamMatchmakingViewController::skillCaption(c.value), c.caption) << c.value;
 }
 
 // The screen pushed as whoever constructs it would push it.
 class TeamMatchmakingTest : public EsportsScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         push(std::make_shared<TeamMatchmakingViewController>());
         harness->layout();
         table = harness->find<ui::TableView>();
         ASSERT_TRUE(table) << "the list shows, empty, at first";
     }
     // Taps segment `index` of the segmented control, where its title is drawn.
-    void tapSegment(int index)
-    {
+    void tapSegment(int index) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         const core::Rect segment = control->segmentRect(index);
@@ -113,20 +112,17 @@ protected:
     ui::Slider& slider() const { return *harness->find<ui::Slider>(); }
     // Kept from the start: a hidden list is found by no search.
     ui::TableView& results() const { return *table; }
-    bool emptyStateShows() const
-    {
+    bool emptyStateShows() const {
         auto* empty = harness->find<EmptyStateView>();
         return empty && ScreenHarness::isVisible(*empty);
     }
     // Moves the slider as a finger would report it.
-    void slide(double value)
-    {
+    void slide(double value) {
         slider().setValue(value);
         slider().sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
-    void search(const char* path, std::size_t count)
-    {
+    void search(const char* path, std::size_t count) {
         ASSERT_TRUE(harness->tap("开始匹配"));
         waitForRequests("GET", path, count);
     }
@@ -134,8 +130,7 @@ protected:
     ui::TableView* table = nullptr;
 };
 
-TEST_F(TeamMatchmakingTest, StartsEmptyAndSearchesPlayersAtTheSkillCut)
-{
+TEST_F(TeamMatchmakingTest, StartsEmptyAndSearchesPlayersAtTheSkillCut) {
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "战队匹配");
     EXPECT_TRUE(labelShowing("技能要求: 中等"));
@@ -153,21 +148,23 @@ TEST_F(TeamMatchmakingTest, StartsEmptyAndSearchesPlayersAtTheSkillCut)
     tapSegment(1);
     EXPECT_TRUE(labelShowing("选择游戏"));
 
-    backend().on("GET", "/matchmaking/players", MockReply::envelope(json::array({candidate(10003, "枪神小白", 87.9, 62.5),
-                                                                                  candidate(10004, "", 0, 62.6)})));
+    backend().on(
+        "GET", "/matchmaking/players",
+        MockReply::envelope(json::array({candidate(10003, "枪神小白", 87.9, 62.5), candidate(10004, "", 0, 62.6)})));
     search("/matchmaking/players", 1);
     const auto sent = backend().requests("GET", "/matchmaking/players");
     EXPECT_EQ(sent[0].target, "/api/v1/matchmaking/players?skill=72");
     ASSERT_EQ(results().numberOfRows(0), 2);
     EXPECT_FALSE(emptyStateShows());
-    EXPECT_EQ(rowTexts(results(), 0), (std::vector<std::string>{"枪", "枪神小白", "王者荣耀", "Lv.62", "匹配度 87%", "胜率 62%"}));
-    EXPECT_EQ(rowTexts(results(), 1), (std::vector<std::string>{"?", "", "王者荣耀", "Lv.62", "匹配度 0%", "胜率 63%"}));
+    EXPECT_EQ(rowTexts(results(), 0),
+              (std::vector<std::string>{"枪", "枪神小白", "王者荣耀", "Lv.62", "匹配度 87%", "胜率 62%"}));
+    EXPECT_EQ(rowTexts(results(), 1),
+              (std::vector<std::string>{"?", "", "王者荣耀", "Lv.62", "匹配度 0%", "胜率 63%"}));
     EXPECT_TRUE(buttonTitled("开始匹配")->isEnabled());
     EXPECT_TRUE(harness->snapshot("team/team-matchmaking.png"));
 }
 
-TEST_F(TeamMatchmakingTest, EmptyAndFailedSearchesShowThePlaceholder)
-{
+TEST_F(TeamMatchmakingTest, EmptyAndFailedSearchesShowThePlaceholder) {
     open();
     auto emptyReply = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/matchmaking/teams",
@@ -199,12 +196,11 @@ TEST_F(TeamMatchmakingTest, EmptyAndFailedSearchesShowThePlaceholder)
     EXPECT_TRUE(emptyStateShows());
 }
 
-TEST_F(TeamMatchmakingTest, ATapInvitesAfterAConfirmation)
-{
+TEST_F(TeamMatchmakingTest, ATapInvitesAfterAConfirmation) {
     open();
     backend().on("GET", "/matchmaking/teams", MockReply::json(json::array({candidate(3, "风之旅团", 80, 60)})));
-    backend().on("POST", "/invitations", std::vector<MockReply>{MockReply::envelope(nullptr, 404, "对象不存在"),
-                                                                 MockReply::envelope(nullptr)});
+    backend().on("POST", "/invitations",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 404, "对象不存在"), MockReply::envelope(nullptr)});
     search("/matchmaking/teams", 1);
     for (const char* outcome : {"对象不存在", "邀请已发送"}) {
         ASSERT_TRUE(harness->tap("风之旅团"));

@@ -11,8 +11,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class TournamentAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(TournamentAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(TournamentAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 2);
     push(std::make_shared<TournamentListViewController>());
     snapshot("tournament/light-tournaments.png");

@@ -19,8 +19,7 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json detail(const std::string& status = "registration")
-{
+json detail(const std::string& status = "registration") {
     return {{"id", 5},
             {"title", "新春杯"},
             {"description", "五人组队参赛，单败淘汰。"},
@@ -35,29 +34,25 @@ json detail(const std::string& status = "registration")
 
 class TournamentDetailTest : public EsportsScreenTest {
 protected:
-    void open(MockReply reply, int64_t id = 5)
-    {
+    void open(MockReply reply, int64_t id = 5) {
         const std::string path = "/tournaments/" + std::to_string(id);
         const std::size_t before = backend().requests("GET", path).size();
         backend().on("GET", path, std::move(reply));
         push(std::make_shared<TournamentDetailViewController>(id));
         waitForRequests("GET", path.c_str(), before + 1);
     }
-    void leave()
-    {
+    void leave() {
         navigation->popToRootViewController(false);
         harness->advance(0.5);
         Toast::hide();
     }
-    bool joinShows() const
-    {
+    bool joinShows() const {
         ui::Button* join = buttonTitled("立即报名");
         return join && ScreenHarness::isVisible(*join);
     }
 };
 
-TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus)
-{
+TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus) {
     struct Case {
         const char* status;
         const char* line;
@@ -91,8 +86,7 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus)
     }
 }
 
-TEST_F(TournamentDetailTest, DatesAreShownVerbatimAndANumericPrizeIsRefused)
-{
+TEST_F(TournamentDetailTest, DatesAreShownVerbatimAndANumericPrizeIsRefused) {
     json empty = detail();
     empty["start_date"] = "";
     empty["end_date"] = "";
@@ -109,8 +103,7 @@ TEST_F(TournamentDetailTest, DatesAreShownVerbatimAndANumericPrizeIsRefused)
     EXPECT_TRUE(joinShows());
 }
 
-TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad)
-{
+TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad) {
     struct Entry {
         const char* button;
         const char* title;
@@ -124,8 +117,7 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad)
                 detailReply->open();
                 open(MockReply::envelope(nullptr, 500, "赛事服务维护中"), 77);
                 EXPECT_TRUE(waitForToast("赛事服务维护中"));
-            } else
-                open(MockReply(MockReply::envelope(detail())).heldUntil(detailReply), 77);
+            } else open(MockReply(MockReply::envelope(detail())).heldUntil(detailReply), 77);
             ASSERT_TRUE(harness->tap(entry.button));
             harness->advance(0.5);
             EXPECT_EQ(navigation->topViewController()->title(), entry.title);
@@ -140,8 +132,7 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad)
     EXPECT_EQ(backend().requests("GET", "/tournaments/77/rankings").size(), 2u);
 }
 
-TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped)
-{
+TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped) {
     struct Case {
         const char* name;
         const char* key;
@@ -160,10 +151,8 @@ TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped)
     };
     for (const Case& c : cases) {
         json reply = detail();
-        if (c.value.is_discarded())
-            reply.erase(c.key);
-        else
-            reply[c.key] = c.value;
+        if (c.value.is_discarded()) reply.erase(c.key);
+        else reply[c.key] = c.value;
         EXPECT_EQ(readAsReply(reply, TournamentDetail::readTournamentDetail).has_value(), c.reads) << c.name;
     }
 }

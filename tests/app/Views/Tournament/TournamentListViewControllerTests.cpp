@@ -24,15 +24,13 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json tournament(int64_t id, const std::string& name, const std::string& status)
-{
-    return {{"id", id},          {"name", name},        {"game_name", "CS2"},
+json tournament(int64_t id, const std::string& name, const std::string& status) {
+    return {{"id", id},         {"name", name},        {"game_name", "CS2"},
             {"status", status}, {"prize_pool", 50000}, {"current_participants", 24}};
 }
 
 // One of each status the centre meets, in this order.
-json mixedReply()
-{
+json mixedReply() {
     json list = json::array({tournament(1, "进行赛", "ongoing"), tournament(2, "即将赛", "upcoming"),
                              tournament(3, "报名赛", "registering"), tournament(4, "结束赛", "ended"),
                              tournament(5, "大写赛", "Ended"), tournament(6, "取消赛", "cancelled")});
@@ -41,8 +39,7 @@ json mixedReply()
 
 class TournamentListTest : public EsportsScreenTest {
 protected:
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", "/tournament/list", std::move(reply));
         auto screen = std::make_shared<TournamentListViewController>();
         showInTab(screen);
@@ -52,33 +49,28 @@ protected:
     // Hidden or not.
     ui::CollectionView& cards() const { return *grid; }
     ui::CollectionView* grid = nullptr;
-    void switchTo(int segment)
-    {
+    void switchTo(int segment) {
         auto* control = harness->find<ui::SegmentedControl>();
         control->setSelectedSegmentIndex(segment);
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
     // The texts of card `item`: badge, game, name, prize, teams.
-    std::vector<std::string> cardTexts(int item)
-    {
+    std::vector<std::string> cardTexts(int item) {
         cards().scrollToItem(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::Top, false);
         harness->layout();
         auto cell = cards().cellForItemAt(ui::IndexPath::forItem(item, 0));
         return cell ? textsIn(*cell) : std::vector<std::string>{};
     }
-    std::vector<std::string> names()
-    {
+    std::vector<std::string> names() {
         std::vector<std::string> shown;
-        for (int item = 0; item < cards().numberOfItems(0); ++item)
-            shown.push_back(cardTexts(item).at(2));
+        for (int item = 0; item < cards().numberOfItems(0); ++item) shown.push_back(cardTexts(item).at(2));
         return shown;
     }
     bool emptyStateShows() const { return labelShowing("暂无赛事") != nullptr; }
 };
 
-TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus)
-{
+TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus) {
     open(MockReply::envelope(mixedReply()));
     const auto query = backend().requests("GET", "/tournament/list").back();
     EXPECT_EQ(query.queryValue("page"), "1");
@@ -126,16 +118,14 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
     expectTheTrophyWhole(*cards().cellForItemAt(ui::IndexPath::forItem(0, 0)));
 }
 
-TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord)
-{
+TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord) {
     json bare = {{"id", 9}, {"name", "草根杯"}, {"status", "ongoing"}};
     open(MockReply::envelope(json::array({tournament(1, "新春杯", "ongoing"), bare})));
     EXPECT_EQ(cardTexts(0), (std::vector<std::string>{"进行中", "CS2", "新春杯", "奖金: 50000", "24支队伍"}));
     EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"进行中", "游戏", "草根杯", "奖金: 0", "0支队伍"}));
 }
 
-TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry)
-{
+TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry) {
     open(MockReply::envelope(json::array()));
     for (int segment : {0, 1, 2}) {
         switchTo(segment);
@@ -173,10 +163,9 @@ TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry)
     EXPECT_TRUE(harness->find<LoadingView>() == nullptr) << "no overlay is left";
 }
 
-TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament)
-{
-    open(MockReply::envelope(json::array({tournament(1, "进行赛", "ongoing"), tournament(4, "结束赛", "ended"),
-                                          tournament(8, "又结束赛", "ended")})));
+TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament) {
+    open(MockReply::envelope(json::array(
+        {tournament(1, "进行赛", "ongoing"), tournament(4, "结束赛", "ended"), tournament(8, "又结束赛", "ended")})));
     backend().on("GET", "/tournaments/{id}", MockReply::envelope(nullptr));
     switchTo(1);
     cards().layoutIfNeeded();
@@ -189,8 +178,7 @@ TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament)
     EXPECT_EQ(backend().requests("GET", "/tournaments/{id}").back().path, "/tournaments/8");
 }
 
-TEST_F(TournamentListTest, ASupersededLoadIsDropped)
-{
+TEST_F(TournamentListTest, ASupersededLoadIsDropped) {
     auto firstReply = std::make_shared<testsupport::MockGate>();
     open(MockReply(MockReply::envelope(json::array({tournament(1, "旧赛", "ongoing")}))).heldUntil(firstReply));
     backend().on("GET", "/tournament/list", MockReply::envelope(json::array({tournament(2, "新赛", "ongoing")})));

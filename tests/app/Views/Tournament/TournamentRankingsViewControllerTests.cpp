@@ -22,16 +22,14 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
-json rank(int place, int64_t teamId, const std::string& name, int wins, int losses, int points)
-{
+json rank(int place, int64_t teamId, const std::string& name, int wins, int losses, int points) {
     return {{"rank", place}, {"team_id", teamId}, {"team_name", name}, {"logo", "http://127.0.0.1:1/l.png"},
-            {"wins", wins}, {"losses", losses}, {"points", points}};
+            {"wins", wins},  {"losses", losses},  {"points", points}};
 }
 
 class TournamentRankingsTest : public EsportsScreenTest {
 protected:
-    void open(MockReply reply, int64_t tournamentId = 5)
-    {
+    void open(MockReply reply, int64_t tournamentId = 5) {
         const std::string path = "/tournaments/" + std::to_string(tournamentId) + "/rankings";
         const std::size_t before = backend().requests("GET", path).size();
         backend().on("GET", path, std::move(reply));
@@ -45,8 +43,7 @@ protected:
     ui::TableView& table() const { return *list; }
     ui::TableView* list = nullptr;
     // The medal of row `row`, when it shows one.
-    const ui::ImageView* medal(int row)
-    {
+    const ui::ImageView* medal(int row) {
         rowTexts(table(), row);
         auto cell = table().cellForRowAt({0, row});
         const ui::View* found = cell ? harness->find([&](const ui::View& view) {
@@ -61,15 +58,14 @@ protected:
 
 // The back end's place decides the order and the medal, whatever the order of the reply; teams
 // without a place (none, null, or none above 0) come last, in the order sent.
-TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree)
-{
+TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree) {
     json noPlace = rank(0, 35, "无名队", 0, 1, 0);
     noPlace.erase("rank");
     json nullPlace = rank(0, 36, "空名次队", 0, 2, 0);
     nullPlace["rank"] = nullptr;
     open(MockReply::envelope(json::array({noPlace, rank(3, 31, "雷霆战队", 4, 3, 12), rank(-1, 37, "负名次队", 0, 3, 0),
-                                          rank(1, 32, "😀笑脸队", 6, 1, 18), nullPlace, rank(9, 34, "阿尔法战队", 1, 6, 3),
-                                          rank(2, 33, "", 5, 2, 15)})));
+                                          rank(1, 32, "😀笑脸队", 6, 1, 18), nullPlace,
+                                          rank(9, 34, "阿尔法战队", 1, 6, 3), rank(2, 33, "", 5, 2, 15)})));
     EXPECT_EQ(navigation->topViewController()->title(), "赛事排行");
     EXPECT_FALSE(placeholderShows());
     ASSERT_EQ(table().numberOfRows(0), 7);
@@ -108,8 +104,7 @@ TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree)
     EXPECT_EQ(backend().requests("GET", "/teams/{id}").back().path, "/teams/31") << "the row's team, by place";
 }
 
-TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowAPlaceholderWithoutAToast)
-{
+TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowAPlaceholderWithoutAToast) {
     struct Case {
         MockReply reply;
         bool failed;
@@ -130,8 +125,7 @@ TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowAPlaceholderWithoutAToas
     }
 }
 
-TEST_F(TournamentRankingsTest, AnUnsetTournamentAsksForZero)
-{
+TEST_F(TournamentRankingsTest, AnUnsetTournamentAsksForZero) {
     backend().on("GET", "/tournaments/0/rankings", MockReply::envelope(json::array()));
     push(std::make_shared<TournamentRankingsViewController>());
     waitForRequests("GET", "/tournaments/0/rankings", 1);

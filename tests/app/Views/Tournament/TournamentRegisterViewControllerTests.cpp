@@ -23,12 +23,8 @@ using testsupport::ScreenHarness;
 
 class TournamentRegisterTest : public EsportsScreenTest {
 protected:
-    void open()
-    {
-        push(std::make_shared<TournamentRegisterViewController>(7));
-    }
-    ui::Button& submitButton() const
-    {
+    void open() { push(std::make_shared<TournamentRegisterViewController>(7)); }
+    ui::Button& submitButton() const {
         return *harness->find<ui::Button>([](const ui::Button& button) {
             return button.titleLabel().font().pointSize() == 16 && button.frame().height() == 56;
         });
@@ -37,23 +33,20 @@ protected:
     ui::TextField* nameField() const { return harness->find<ui::TextField>(); }
     bool statusCardShows() const { return labelShowing("我的报名信息") != nullptr; }
     bool formShows() const { return nameField() && labelShowing("报名信息"); }
-    void expectSubmit(bool enabled, const ui::Color& fill, const std::string& title)
-    {
+    void expectSubmit(bool enabled, const ui::Color& fill, const std::string& title) {
         harness->layout();
         EXPECT_EQ(ScreenHarness::isEnabled(submitButton()), enabled);
         EXPECT_EQ(submitButton().backgroundColor(), fill);
         EXPECT_EQ(submitButton().currentTitle(), title);
     }
-    void typeName(const std::string& name)
-    {
+    void typeName(const std::string& name) {
         ASSERT_TRUE(nameField());
         ASSERT_TRUE(harness->typeText(nameField(), "x"));
         harness->replaceText(name);
         harness->layout();
     }
     // Withdraws the registration found on opening.
-    void withdraw()
-    {
+    void withdraw() {
         ASSERT_TRUE(harness->tap("取消报名"));
         harness->advance(0.5);
         ASSERT_TRUE(harness->chooseAlertAction("确定"));
@@ -62,8 +55,7 @@ protected:
     }
 };
 
-TEST_F(TournamentRegisterTest, FromOpeningToASubmittedRegistration)
-{
+TEST_F(TournamentRegisterTest, FromOpeningToASubmittedRegistration) {
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "赛事报名");
     EXPECT_TRUE(harness->find<LoadingView>());
@@ -128,8 +120,7 @@ TEST_F(TournamentRegisterTest, FromOpeningToASubmittedRegistration)
     EXPECT_EQ(backend().requestCount(), 0u) << "nothing is sent";
 }
 
-TEST_F(TournamentRegisterTest, NamesAreCheckedByCharactersAsTheyAreTyped)
-{
+TEST_F(TournamentRegisterTest, NamesAreCheckedByCharactersAsTheyAreTyped) {
     open();
     harness->advance(1.5);
     withdraw();
@@ -164,8 +155,7 @@ TEST_F(TournamentRegisterTest, NamesAreCheckedByCharactersAsTheyAreTyped)
     }
 }
 
-TEST_F(TournamentRegisterTest, ClosingWithinTheFirstSecondLeavesTheDelayedStepsUndone)
-{
+TEST_F(TournamentRegisterTest, ClosingWithinTheFirstSecondLeavesTheDelayedStepsUndone) {
     open();
     harness->advance(0.5);
     navigation->popToRootViewController(false);
@@ -175,8 +165,7 @@ TEST_F(TournamentRegisterTest, ClosingWithinTheFirstSecondLeavesTheDelayedStepsU
     EXPECT_FALSE(harness->findByText("KPL春季赛"));
 }
 
-TEST(TournamentRegisterRulesTest, EndedOrFullTournamentsTakeNoRegistration)
-{
+TEST(TournamentRegisterRulesTest, EndedOrFullTournamentsTakeNoRegistration) {
     struct Case {
         const char* status;
         int64_t participants;
@@ -184,9 +173,8 @@ TEST(TournamentRegisterRulesTest, EndedOrFullTournamentsTakeNoRegistration)
         std::optional<std::string> reason;
     };
     const Case cases[] = {
-        {"ongoing", 16, 32, std::nullopt},       {"ended", 40, 32, "赛事已结束"},
-        {"ongoing", 32, 64, "赛事名额已满"},     {"registering", 31, 32, std::nullopt},
-        {"Ended", 0, 32, std::nullopt},          {"ended", 0, 32, "赛事已结束"},
+        {"ongoing", 16, 32, std::nullopt},     {"ended", 40, 32, "赛事已结束"}, {"ongoing", 32, 64, "赛事名额已满"},
+        {"registering", 31, 32, std::nullopt}, {"Ended", 0, 32, std::nullopt},  {"ended", 0, 32, "赛事已结束"},
     };
     for (const Case& c : cases) {
         TournamentItem tournament;
@@ -197,17 +185,17 @@ TEST(TournamentRegisterRulesTest, EndedOrFullTournamentsTakeNoRegistration)
     }
 }
 
-TEST(TournamentRegisterRulesTest, MembersShowAsUpToFiveAvatarsAndAChip)
-{
-    auto member = [](int64_t id, std::optional<std::string> nickname) { return UserItem(id, std::move(nickname), std::nullopt); };
+TEST(TournamentRegisterRulesTest, MembersShowAsUpToFiveAvatarsAndAChip) {
+    auto member = [](int64_t id, std::optional<std::string> nickname) {
+        return UserItem(id, std::move(nickname), std::nullopt);
+    };
     struct Case {
         const char* name;
         std::vector<UserItem> members;
         std::vector<std::string> shown;
     };
     std::vector<UserItem> seven;
-    for (int64_t id = 1; id <= 7; ++id)
-        seven.push_back(member(id, "玩家" + std::to_string(id)));
+    for (int64_t id = 1; id <= 7; ++id) seven.push_back(member(id, "玩家" + std::to_string(id)));
     const Case cases[] = {
         {"none", {}, {}},
         {"three", {member(1, "玩家A"), member(2, "玩家B"), member(3, "玩家C")}, {"玩", "玩", "玩"}},

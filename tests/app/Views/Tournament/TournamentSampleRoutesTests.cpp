@@ -17,15 +17,13 @@ namespace {
 // What the tournament pages ask the sample back end for answers in the records they read.
 class TournamentSampleRoutesTest : public testsupport::SampleBackendTest {
 protected:
-    std::optional<std::vector<TeamJoin::ExistingTeam>> teams(Params params)
-    {
+    std::optional<std::vector<TeamJoin::ExistingTeam>> teams(Params params) {
         return value<std::vector<TeamJoin::ExistingTeam>>([params](auto done) {
             NetworkService::request<std::vector<TeamJoin::ExistingTeam>>("/teams", "GET", params,
                                                                          listOf(TeamJoin::readExistingTeam), done);
         });
     }
-    std::optional<std::vector<MyTournaments::MyTournament>> mine(const char* filter)
-    {
+    std::optional<std::vector<MyTournaments::MyTournament>> mine(const char* filter) {
         return value<std::vector<MyTournaments::MyTournament>>([filter](auto done) {
             NetworkService::request<std::vector<MyTournaments::MyTournament>>(
                 "/tournaments/my", "GET", Params{{"filter", filter}}, listOf(MyTournaments::readMyTournament), done);
@@ -33,16 +31,16 @@ protected:
     }
 };
 
-TEST_F(TournamentSampleRoutesTest, TheDetailAndRankingsReadAsTheirPagesReadThem)
-{
+TEST_F(TournamentSampleRoutesTest, TheDetailAndRankingsReadAsTheirPagesReadThem) {
     struct Case {
         int64_t id;
         const char* status;
     };
     for (const Case& c : {Case{1, "registration"}, Case{2, "ongoing"}, Case{3, "finished"}}) {
         auto detail = value<TournamentDetail::TournamentDetail>([&](auto done) {
-            NetworkService::request<TournamentDetail::TournamentDetail>(
-                "/tournaments/" + std::to_string(c.id), "GET", std::nullopt, TournamentDetail::readTournamentDetail, done);
+            NetworkService::request<TournamentDetail::TournamentDetail>("/tournaments/" + std::to_string(c.id), "GET",
+                                                                        std::nullopt,
+                                                                        TournamentDetail::readTournamentDetail, done);
         });
         ASSERT_TRUE(detail) << c.id;
         EXPECT_EQ(detail->status, c.status);
@@ -59,8 +57,7 @@ TEST_F(TournamentSampleRoutesTest, TheDetailAndRankingsReadAsTheirPagesReadThem)
     EXPECT_GE(rankings->front().points, rankings->back().points);
 }
 
-TEST_F(TournamentSampleRoutesTest, TeamsAreListedAndSearchedByAnyText)
-{
+TEST_F(TournamentSampleRoutesTest, TeamsAreListedAndSearchedByAnyText) {
     auto listed = teams(Params{{"tournament_id", 1}});
     ASSERT_TRUE(listed);
     EXPECT_GE(listed->size(), 3u);
@@ -74,8 +71,7 @@ TEST_F(TournamentSampleRoutesTest, TeamsAreListedAndSearchedByAnyText)
     }
 }
 
-TEST_F(TournamentSampleRoutesTest, ANewTeamEntersAnOpenTournamentOnceAndIsAmongTheUsersTournaments)
-{
+TEST_F(TournamentSampleRoutesTest, ANewTeamEntersAnOpenTournamentOnceAndIsAmongTheUsersTournaments) {
     signInAsSample();
     auto before = mine("all");
     ASSERT_TRUE(before);
@@ -96,8 +92,7 @@ TEST_F(TournamentSampleRoutesTest, ANewTeamEntersAnOpenTournamentOnceAndIsAmongT
     for (const char* filter : {"ongoing", "finished"}) {
         auto filtered = mine(filter);
         ASSERT_TRUE(filtered) << filter;
-        for (const auto& tournament : *filtered)
-            EXPECT_EQ(tournament.status, filter);
+        for (const auto& tournament : *filtered) EXPECT_EQ(tournament.status, filter);
     }
 }
 

@@ -30,19 +30,15 @@ const json noScore = json::value_t::discarded;
 
 json scheduled(int64_t id, const std::string& teamA, const std::string& teamB, const std::string& status,
                const json& scoreA = 2, const json& scoreB = 1, const std::string& round = "group",
-               const std::string& startTime = "2026-12-14 19:00")
-{
-    json match = {{"id", id}, {"round", round}, {"team_a", teamA}, {"team_b", teamB},
-                  {"start_time", startTime}, {"status", status}};
-    if (!scoreA.is_discarded())
-        match["score_a"] = scoreA;
-    if (!scoreB.is_discarded())
-        match["score_b"] = scoreB;
+               const std::string& startTime = "2026-12-14 19:00") {
+    json match = {{"id", id},        {"round", round},          {"team_a", teamA},
+                  {"team_b", teamB}, {"start_time", startTime}, {"status", status}};
+    if (!scoreA.is_discarded()) match["score_a"] = scoreA;
+    if (!scoreB.is_discarded()) match["score_b"] = scoreB;
     return match;
 }
 
-TEST(ScheduleMatchTest, ScoresAreHyphensWhenNotKnownAndTheRecordReadsOrFailsWhole)
-{
+TEST(ScheduleMatchTest, ScoresAreHyphensWhenNotKnownAndTheRecordReadsOrFailsWhole) {
     struct Case {
         const char* name;
         json reply;
@@ -72,14 +68,13 @@ TEST(ScheduleMatchTest, ScoresAreHyphensWhenNotKnownAndTheRecordReadsOrFailsWhol
     }
 }
 
-TEST(ScheduleMatchTest, RoundsReadAsWords)
-{
+TEST(ScheduleMatchTest, RoundsReadAsWords) {
     struct Case {
         const char* round;
         const char* text;
     };
     const Case cases[] = {{"group", "小组赛"}, {"knockout", "淘汰赛"}, {"final", "决赛"},
-                          {"Final", "Final"}, {"表演赛", "表演赛"}, {"", ""}};
+                          {"Final", "Final"},  {"表演赛", "表演赛"},   {"", ""}};
     for (const Case& c : cases) {
         TournamentSchedule::Match match;
         match.round = c.round;
@@ -88,31 +83,24 @@ TEST(ScheduleMatchTest, RoundsReadAsWords)
 }
 
 // The status dots inside `view`: its 8-point squares.
-void collectDots(const ui::View& view, std::vector<const ui::View*>& dots)
-{
-    if (view.frame().size.width == 8 && view.frame().size.height == 8)
-        dots.push_back(&view);
-    for (const auto& child : view.subviews())
-        collectDots(*child, dots);
+void collectDots(const ui::View& view, std::vector<const ui::View*>& dots) {
+    if (view.frame().size.width == 8 && view.frame().size.height == 8) dots.push_back(&view);
+    for (const auto& child : view.subviews()) collectDots(*child, dots);
 }
 
 class TournamentScheduleTest : public EsportsScreenTest {
 protected:
-    void open(std::shared_ptr<ui::ViewController> screen, std::size_t requests = 1)
-    {
+    void open(std::shared_ptr<ui::ViewController> screen, std::size_t requests = 1) {
         push(std::move(screen));
         waitForRequests("GET", "/tournaments/{id}/matches", requests);
     }
     // The schedule's table, shown or hidden.
-    ui::TableView& table() const
-    {
+    ui::TableView& table() const {
         for (const auto& child : navigation->topViewController()->view()->subviews())
-            if (auto* list = dynamic_cast<ui::TableView*>(child.get()))
-                return *list;
+            if (auto* list = dynamic_cast<ui::TableView*>(child.get())) return *list;
         throw std::logic_error("the schedule has no table");
     }
-    void tapSegment(int index)
-    {
+    void tapSegment(int index) {
         auto* control = harness->find<ui::SegmentedControl>();
         ASSERT_TRUE(control);
         const core::Rect segment = control->segmentRect(index);
@@ -121,25 +109,21 @@ protected:
         harness->advance(0.1);
     }
     std::vector<testsupport::RecordedRequest> sent() { return backend().requests("GET", "/tournaments/{id}/matches"); }
-    std::string lastTarget()
-    {
+    std::string lastTarget() {
         const auto requests = sent();
         return requests.empty() ? "" : requests.back().target;
     }
     bool placeholderShows() const { return labelShowing("暂无赛程") && labelShowing("该阶段暂无比赛安排"); }
     bool tableShows() const { return ScreenHarness::isVisible(table()); }
     // The team names of the cards, in order.
-    std::vector<std::string> firstTeams()
-    {
+    std::vector<std::string> firstTeams() {
         std::vector<std::string> names;
-        for (int row = 0; row < table().numberOfRows(0); ++row)
-            names.push_back(rowTexts(table(), row).at(1));
+        for (int row = 0; row < table().numberOfRows(0); ++row) names.push_back(rowTexts(table(), row).at(1));
         return names;
     }
 };
 
-TEST_F(TournamentScheduleTest, EachRoundAsksForItsMatchesOfTheTournament)
-{
+TEST_F(TournamentScheduleTest, EachRoundAsksForItsMatchesOfTheTournament) {
     backend().on("GET", "/tournaments/{id}/matches", MockReply::envelope(json::array()));
     open(std::make_shared<TournamentScheduleViewController>());
     EXPECT_EQ(navigation->topViewController()->title(), "赛程安排");
@@ -164,8 +148,7 @@ TEST_F(TournamentScheduleTest, EachRoundAsksForItsMatchesOfTheTournament)
     }
 }
 
-TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus)
-{
+TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus) {
     backend().on("GET", "/tournaments/{id}/matches",
                  MockReply::envelope(json::array({
                      scheduled(1, "狼队", "虎队", "live", 2, 1, "group", "2026-12-14 19:00"),
@@ -205,8 +188,7 @@ TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus)
     }
 }
 
-TEST_F(TournamentScheduleTest, AnEmptyOrFailedRoundShowsThePlaceholderAndAListBringsTheTableBack)
-{
+TEST_F(TournamentScheduleTest, AnEmptyOrFailedRoundShowsThePlaceholderAndAListBringsTheTableBack) {
     backend().on("GET", "/tournaments/{id}/matches",
                  std::vector<MockReply>{
                      MockReply::envelope(json::array()),
@@ -247,13 +229,11 @@ TEST_F(TournamentScheduleTest, AnEmptyOrFailedRoundShowsThePlaceholderAndAListBr
     EXPECT_TRUE(harness->toastTexts().empty()) << "nothing names a failure";
 }
 
-TEST_F(TournamentScheduleTest, ALiveMatchOpensTheViewerAndOthersAnswerWithANotice)
-{
+TEST_F(TournamentScheduleTest, ALiveMatchOpensTheViewerAndOthersAnswerWithANotice) {
     backend().on("GET", "/tournaments/{id}/matches",
-                 MockReply::envelope(json::array({scheduled(31, "狼队", "虎队", "live"),
-                                                  scheduled(32, "夜行者", "星辰", "finished"),
-                                                  scheduled(33, "雷霆", "风暴", "Live"),
-                                                  scheduled(34, "火焰", "寒冰", "")})));
+                 MockReply::envelope(
+                     json::array({scheduled(31, "狼队", "虎队", "live"), scheduled(32, "夜行者", "星辰", "finished"),
+                                  scheduled(33, "雷霆", "风暴", "Live"), scheduled(34, "火焰", "寒冰", "")})));
     backend().on("GET", "/tournaments/matches/{id}", MockReply::envelope(nullptr, 404, "比赛不存在", 404));
     open(std::make_shared<TournamentScheduleViewController>());
     struct Case {
@@ -281,14 +261,12 @@ TEST_F(TournamentScheduleTest, ALiveMatchOpensTheViewerAndOthersAnswerWithANotic
 
 // The reply of a round the user has left arrives after the new round's: it is dropped, so the
 // cards always belong to the round selected.
-TEST_F(TournamentScheduleTest, TheReplyOfARoundLeftIsDropped)
-{
+TEST_F(TournamentScheduleTest, TheReplyOfARoundLeftIsDropped) {
     auto knockout = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/tournaments/{id}/matches", [knockout](const testsupport::RecordedRequest& request) {
         const std::string round = request.queryValue("round").value_or("?");
         MockReply reply = MockReply::envelope(json::array({scheduled(1, round + "队", "b", "finished", 2, 1, round)}));
-        if (round == "knockout")
-            reply.heldUntil(knockout);
+        if (round == "knockout") reply.heldUntil(knockout);
         return reply;
     });
     open(std::make_shared<TournamentScheduleViewController>());

@@ -47,64 +47,55 @@ constexpr int64_t bigFigure = 1234567890;
 // states/tournament/ and passes the layout check.
 class TournamentStatesTest : public EsportsScreenTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Unspecified);
         EsportsScreenTest::TearDown();
     }
     // Draws the screen as it is now; with `light`, a second time in the light appearance.
-    void picture(const std::string& name, bool light = false)
-    {
+    void picture(const std::string& name, bool light = false) {
         EXPECT_TRUE(testsupport::snapshotState(*harness, "tournament/" + name, light)) << name;
     }
     // A read whose route answers MockReply::drop() has failed for good once `failureShown` holds;
     // then the failure's toast, if any, has come in.
-    void networkDown(const std::function<bool()>& failureShown)
-    {
+    void networkDown(const std::function<bool()>& failureShown) {
         ASSERT_TRUE(testsupport::waitThroughRetries(*harness, failureShown)) << "the failure never showed";
         harness->advance(0.3);
     }
     // The long names have come.
-    void showsLongTexts()
-    {
+    void showsLongTexts() {
         // The clock moves on while nothing is on its way: a read sent just after the network came
         // back may wait on the road's pause first.
-        EXPECT_TRUE(testsupport::waitThroughRetries(
-            *harness, [this] { return harness->findContainingText(longTeam) || harness->findContainingText(longName); }))
-            << "the long names never came";
+        EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [this] {
+            return harness->findContainingText(longTeam) || harness->findContainingText(longName);
+        })) << "the long names never came";
     }
     // The placeholder of a failed load offers to load again.
     bool retryShows() const { return buttonTitled("重试") != nullptr; }
     // The focused input lies wholly above the keyboard, where the user sees what they type.
-    void expectAboveTheKeyboard(const ui::View& input)
-    {
+    void expectAboveTheKeyboard(const ui::View& input) {
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
         EXPECT_LE(ScreenHarness::frameInWindow(input).maxY(), ui::Keyboard::shared().frame().minY() + 0.5)
             << "the field typed into is under the keyboard";
     }
     // Some visible view shows exactly `text` and draws it whole.
-    void expectWhole(const std::string& text)
-    {
+    void expectWhole(const std::string& text) {
         EXPECT_TRUE(harness->shows(text)) << "\"" << text << "\" is not shown whole";
     }
 };
 
-TEST_F(TournamentStatesTest, LongNamesKeepTheirFigures)
-{
+TEST_F(TournamentStatesTest, LongNamesKeepTheirFigures) {
     EXPECT_EQ(core::Text::graphemeCount(longName), 40u);
     EXPECT_EQ(core::Text::graphemeCount(longTeam), 40u);
 }
 
 // ---- Tournament centre ---------------------------------------------------------------------------
 
-json centreItem(int64_t id, const std::string& name, const std::string& status, int64_t prize, int64_t teams)
-{
+json centreItem(int64_t id, const std::string& name, const std::string& status, int64_t prize, int64_t teams) {
     return {{"id", id},         {"name", name},        {"game_name", "王者荣耀"},
             {"status", status}, {"prize_pool", prize}, {"current_participants", teams}};
 }
 
-TEST_F(TournamentStatesTest, TournamentCentre)
-{
+TEST_F(TournamentStatesTest, TournamentCentre) {
     {
         SCOPED_TRACE("empty");
         backend().on("GET", "/tournament/list", MockReply::envelope(json::array()));
@@ -135,8 +126,7 @@ TEST_F(TournamentStatesTest, TournamentCentre)
 
 // ---- Tournament detail ---------------------------------------------------------------------------
 
-TEST_F(TournamentStatesTest, TournamentDetail)
-{
+TEST_F(TournamentStatesTest, TournamentDetail) {
     {
         SCOPED_TRACE("network down");
         backend().on("GET", "/tournaments/5", MockReply::drop());
@@ -168,14 +158,12 @@ TEST_F(TournamentStatesTest, TournamentDetail)
 
 // ---- Sign-up through a team ----------------------------------------------------------------------
 
-json existingTeam(int64_t id, const std::string& name, int64_t figure)
-{
-    return {{"id", id}, {"name", name}, {"members", figure}, {"max_members", figure},
+json existingTeam(int64_t id, const std::string& name, int64_t figure) {
+    return {{"id", id},       {"name", name},    {"members", figure}, {"max_members", figure},
             {"wins", figure}, {"losses", figure}};
 }
 
-TEST_F(TournamentStatesTest, SignUp)
-{
+TEST_F(TournamentStatesTest, SignUp) {
     auto open = [this](MockReply teams) {
         backend().on("GET", "/teams", std::move(teams));
         auto screen = std::make_shared<TeamJoinViewController>();
@@ -203,7 +191,8 @@ TEST_F(TournamentStatesTest, SignUp)
     }
     {
         SCOPED_TRACE("long");
-        open(MockReply::envelope(json::array({existingTeam(11, longTeam, bigFigure), existingTeam(12, "雷霆战队", 5)})));
+        open(
+            MockReply::envelope(json::array({existingTeam(11, longTeam, bigFigure), existingTeam(12, "雷霆战队", 5)})));
         showsLongTexts();
         picture("sign-up-long");
     }
@@ -238,14 +227,12 @@ TEST_F(TournamentStatesTest, SignUp)
 
 // ---- Rankings ------------------------------------------------------------------------------------
 
-json ranked(int place, int64_t teamId, const std::string& name, int64_t figure)
-{
-    return {{"rank", place}, {"team_id", teamId}, {"team_name", name},
-            {"wins", figure}, {"losses", figure}, {"points", figure}};
+json ranked(int place, int64_t teamId, const std::string& name, int64_t figure) {
+    return {{"rank", place},  {"team_id", teamId}, {"team_name", name},
+            {"wins", figure}, {"losses", figure},  {"points", figure}};
 }
 
-TEST_F(TournamentStatesTest, Rankings)
-{
+TEST_F(TournamentStatesTest, Rankings) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/tournaments/5/rankings", std::move(reply));
         auto screen = std::make_shared<TournamentRankingsViewController>();
@@ -285,8 +272,7 @@ TEST_F(TournamentStatesTest, Rankings)
 
 // ---- My tournaments ------------------------------------------------------------------------------
 
-TEST_F(TournamentStatesTest, MyTournaments)
-{
+TEST_F(TournamentStatesTest, MyTournaments) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/tournaments/my", std::move(reply));
         push(std::make_shared<MyTournamentsViewController>());
@@ -312,9 +298,16 @@ TEST_F(TournamentStatesTest, MyTournaments)
     }
     {
         SCOPED_TRACE("long");
-        const json rows = json::array(
-            {{{"id", 1}, {"title", longName}, {"status", "ongoing"}, {"join_date", "2026-11-20 20:00"}, {"team_name", longTeam}},
-             {{"id", 2}, {"title", "周末挑战赛"}, {"status", "finished"}, {"join_date", "2026-10-02 19:30"}, {"team_name", "雷霆战队"}}});
+        const json rows = json::array({{{"id", 1},
+                                        {"title", longName},
+                                        {"status", "ongoing"},
+                                        {"join_date", "2026-11-20 20:00"},
+                                        {"team_name", longTeam}},
+                                       {{"id", 2},
+                                        {"title", "周末挑战赛"},
+                                        {"status", "finished"},
+                                        {"join_date", "2026-10-02 19:30"},
+                                        {"team_name", "雷霆战队"}}});
         open(MockReply::envelope(rows));
         showsLongTexts();
         picture("my-tournaments-long", true);
@@ -323,8 +316,7 @@ TEST_F(TournamentStatesTest, MyTournaments)
 
 // ---- Registration form ---------------------------------------------------------------------------
 
-TEST_F(TournamentStatesTest, RegistrationForm)
-{
+TEST_F(TournamentStatesTest, RegistrationForm) {
     push(std::make_shared<TournamentRegisterViewController>(7));
     harness->advance(1.6);
     {
@@ -349,8 +341,7 @@ TEST_F(TournamentStatesTest, RegistrationForm)
 
 // ---- Schedule ------------------------------------------------------------------------------------
 
-TEST_F(TournamentStatesTest, Schedule)
-{
+TEST_F(TournamentStatesTest, Schedule) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/tournaments/{id}/matches", std::move(reply));
         auto screen = std::make_shared<TournamentScheduleViewController>();
@@ -370,11 +361,22 @@ TEST_F(TournamentStatesTest, Schedule)
     }
     {
         SCOPED_TRACE("long");
-        const json rows = json::array(
-            {{{"id", 1}, {"round", "group"}, {"team_a", longTeam}, {"team_b", longName}, {"score_a", bigFigure},
-              {"score_b", bigFigure}, {"start_time", "2026-12-14 19:00"}, {"status", "live"}},
-             {{"id", 2}, {"round", "group"}, {"team_a", "雷霆战队"}, {"team_b", "星辰电竞"}, {"score_a", 2},
-              {"score_b", 1}, {"start_time", "2026-12-14 21:00"}, {"status", "finished"}}});
+        const json rows = json::array({{{"id", 1},
+                                        {"round", "group"},
+                                        {"team_a", longTeam},
+                                        {"team_b", longName},
+                                        {"score_a", bigFigure},
+                                        {"score_b", bigFigure},
+                                        {"start_time", "2026-12-14 19:00"},
+                                        {"status", "live"}},
+                                       {{"id", 2},
+                                        {"round", "group"},
+                                        {"team_a", "雷霆战队"},
+                                        {"team_b", "星辰电竞"},
+                                        {"score_a", 2},
+                                        {"score_b", 1},
+                                        {"start_time", "2026-12-14 21:00"},
+                                        {"status", "finished"}}});
         open(MockReply::envelope(rows));
         showsLongTexts();
         expectWhole("1234567890 : 1234567890");
@@ -384,8 +386,7 @@ TEST_F(TournamentStatesTest, Schedule)
 
 // ---- Match viewer --------------------------------------------------------------------------------
 
-TEST_F(TournamentStatesTest, MatchViewer)
-{
+TEST_F(TournamentStatesTest, MatchViewer) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/tournaments/matches/{id}", std::move(reply));
         auto screen = std::make_shared<WatchMatchViewController>();
@@ -402,8 +403,12 @@ TEST_F(TournamentStatesTest, MatchViewer)
     }
     {
         SCOPED_TRACE("long");
-        const json match = {{"id", 31},           {"team_a_name", longTeam}, {"team_b_name", longName},
-                            {"score_a", bigFigure}, {"score_b", bigFigure},  {"stage", "半决赛 第二局 · " + longName},
+        const json match = {{"id", 31},
+                            {"team_a_name", longTeam},
+                            {"team_b_name", longName},
+                            {"score_a", bigFigure},
+                            {"score_b", bigFigure},
+                            {"stage", "半决赛 第二局 · " + longName},
                             {"stream_url", ""}};
         open(MockReply::envelope(match));
         showsLongTexts();
@@ -414,14 +419,17 @@ TEST_F(TournamentStatesTest, MatchViewer)
 
 // ---- Team page -----------------------------------------------------------------------------------
 
-json teamPage(const std::string& name, const json& members, int64_t figure)
-{
-    return {{"id", 7},         {"name", name},           {"description", "周末固定训练，欢迎打野和辅助。"},
-            {"members", members}, {"wins", figure}, {"losses", figure}, {"ranking", figure}};
+json teamPage(const std::string& name, const json& members, int64_t figure) {
+    return {{"id", 7},
+            {"name", name},
+            {"description", "周末固定训练，欢迎打野和辅助。"},
+            {"members", members},
+            {"wins", figure},
+            {"losses", figure},
+            {"ranking", figure}};
 }
 
-TEST_F(TournamentStatesTest, TeamPage)
-{
+TEST_F(TournamentStatesTest, TeamPage) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/teams/7", std::move(reply));
         auto screen = std::make_shared<TeamDetailViewController>();
@@ -460,13 +468,12 @@ TEST_F(TournamentStatesTest, TeamPage)
 
 // ---- Captain's tools -----------------------------------------------------------------------------
 
-json manageTeam(const std::string& name, const json& members)
-{
-    return {{"id", 7}, {"name", name}, {"description", "周末固定训练"}, {"members", members}, {"wins", 24}, {"losses", 9}};
+json manageTeam(const std::string& name, const json& members) {
+    return {{"id", 7},    {"name", name}, {"description", "周末固定训练"}, {"members", members},
+            {"wins", 24}, {"losses", 9}};
 }
 
-TEST_F(TournamentStatesTest, CaptainsTools)
-{
+TEST_F(TournamentStatesTest, CaptainsTools) {
     auto open = [this](MockReply reply) {
         backend().on("GET", "/teams/7", std::move(reply));
         push(Screens::makeTeamManage(7));
@@ -510,8 +517,7 @@ TEST_F(TournamentStatesTest, CaptainsTools)
 
 // ---- Matchmaking ---------------------------------------------------------------------------------
 
-TEST_F(TournamentStatesTest, Matchmaking)
-{
+TEST_F(TournamentStatesTest, Matchmaking) {
     push(std::make_shared<TeamMatchmakingViewController>());
     auto search = [this](MockReply reply) {
         backend().on("GET", "/matchmaking/teams", std::move(reply));

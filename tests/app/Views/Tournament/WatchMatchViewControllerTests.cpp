@@ -25,21 +25,17 @@ using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
 json watched(const json& scoreA, const json& scoreB, const std::string& streamUrl,
-             const std::string& stage = "半决赛 第二局")
-{
-    json match = {{"id", 31}, {"team_a_name", "狼队"}, {"team_b_name", "虎队"}, {"stage", stage},
-                  {"stream_url", streamUrl}};
-    if (!scoreA.is_discarded())
-        match["score_a"] = scoreA;
-    if (!scoreB.is_discarded())
-        match["score_b"] = scoreB;
+             const std::string& stage = "半决赛 第二局") {
+    json match = {
+        {"id", 31}, {"team_a_name", "狼队"}, {"team_b_name", "虎队"}, {"stage", stage}, {"stream_url", streamUrl}};
+    if (!scoreA.is_discarded()) match["score_a"] = scoreA;
+    if (!scoreB.is_discarded()) match["score_b"] = scoreB;
     return match;
 }
 
 const json unscored = json::value_t::discarded;
 
-TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtANegativeOneAsUnknownAndRequiredKeysFailTheReply)
-{
+TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtANegativeOneAsUnknownAndRequiredKeysFailTheReply) {
     struct Case {
         const char* name;
         json reply;
@@ -73,25 +69,20 @@ TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtANegativeOneAsUnknownAndRe
 
 class WatchMatchTest : public EsportsScreenTest {
 protected:
-    void open(std::vector<MockReply> replies, int64_t matchId = 31, bool setId = true)
-    {
+    void open(std::vector<MockReply> replies, int64_t matchId = 31, bool setId = true) {
         backend().on("GET", "/tournaments/matches/{id}", std::move(replies));
         screen = std::make_shared<WatchMatchViewController>();
-        if (setId)
-            screen->matchId = matchId;
+        if (setId) screen->matchId = matchId;
         push(screen);
         waitForRequests("GET", "/tournaments/matches/{id}", 1);
     }
-    media::PlayerViewController* playerScreen() const
-    {
+    media::PlayerViewController* playerScreen() const {
         for (const auto& child : screen->children())
-            if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get()))
-                return found;
+            if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get())) return found;
         return nullptr;
     }
     std::shared_ptr<media::Player> player() const { return playerScreen() ? playerScreen()->player() : nullptr; }
-    void tapSymbol(const std::string& symbol)
-    {
+    void tapSymbol(const std::string& symbol) {
         ASSERT_TRUE(harness->tap(buttonWithSymbol(symbol)));
         harness->advance(0.1);
     }
@@ -100,8 +91,7 @@ protected:
     std::shared_ptr<WatchMatchViewController> screen;
 };
 
-TEST_F(WatchMatchTest, TheReplyFillsTheLabelsAndPlaysItsStream)
-{
+TEST_F(WatchMatchTest, TheReplyFillsTheLabelsAndPlaysItsStream) {
     testsupport::writeTestMovie(home.path(), "match.m3u8", media::AssetWriter::FileType::HLS);
     const std::string movie = testsupport::serveFolder(backend(), home.path()) + "match.m3u8";
     open({MockReply::envelope(watched(3, unscored, movie))});
@@ -117,8 +107,7 @@ TEST_F(WatchMatchTest, TheReplyFillsTheLabelsAndPlaysItsStream)
     EXPECT_TRUE(harness->snapshot("tournament/watch-match.png"));
 }
 
-TEST_F(WatchMatchTest, AnUnsetMatchIsNoughtAndAnAddressThatIsNoWebAddressPlaysNothing)
-{
+TEST_F(WatchMatchTest, AnUnsetMatchIsNoughtAndAnAddressThatIsNoWebAddressPlaysNothing) {
     struct Case {
         const char* url;
     };
@@ -136,8 +125,7 @@ TEST_F(WatchMatchTest, AnUnsetMatchIsNoughtAndAnAddressThatIsNoWebAddressPlaysNo
     }
 }
 
-TEST_F(WatchMatchTest, AFailedReplyIsOneErrorToastAndKeepsWhatWasShown)
-{
+TEST_F(WatchMatchTest, AFailedReplyIsOneErrorToastAndKeepsWhatWasShown) {
     json withoutTeamB = watched(1, 1, stream());
     withoutTeamB.erase("team_b_name");
     auto failure = std::make_shared<testsupport::MockGate>();
@@ -173,8 +161,7 @@ TEST_F(WatchMatchTest, AFailedReplyIsOneErrorToastAndKeepsWhatWasShown)
 
 // Two refreshes whose replies cross: the first one's, which comes last, is dropped, so the score
 // shown is the newer one.
-TEST_F(WatchMatchTest, TheLateReplyOfASupersededRefreshIsDropped)
-{
+TEST_F(WatchMatchTest, TheLateReplyOfASupersededRefreshIsDropped) {
     auto firstRefresh = std::make_shared<testsupport::MockGate>();
     MockReply older = MockReply::envelope(watched(1, 1, "", "第二局"));
     older.heldUntil(firstRefresh);
@@ -193,8 +180,7 @@ TEST_F(WatchMatchTest, TheLateReplyOfASupersededRefreshIsDropped)
     EXPECT_FALSE(labelShowing("1 : 1"));
 }
 
-TEST_F(WatchMatchTest, TheChatSheetOpensMessagesOrHelpAndLeavingPausesTheStream)
-{
+TEST_F(WatchMatchTest, TheChatSheetOpensMessagesOrHelpAndLeavingPausesTheStream) {
     open({MockReply::envelope(watched(1, 0, stream()))});
     struct Case {
         const char* action;

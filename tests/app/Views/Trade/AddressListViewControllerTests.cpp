@@ -16,52 +16,43 @@ constexpr const char* onePath = "/trade/addresses/{id}";
 
 class AddressListTest : public TradeScreenTest {
 protected:
-    void open(const json& addresses)
-    {
+    void open(const json& addresses) {
         backend().on("GET", listPath, mall::ok(addresses));
         show(std::make_shared<AddressListViewController>());
         waitForRequests("GET", listPath, 1);
     }
-    std::vector<std::string> formTexts() const
-    {
+    std::vector<std::string> formTexts() const {
         std::vector<std::string> texts;
-        for (const auto& field : harness->alert()->textFields())
-            texts.push_back(field->text());
+        for (const auto& field : harness->alert()->textFields()) texts.push_back(field->text());
         return texts;
     }
-    void fillForm(const std::vector<std::string>& texts)
-    {
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            harness->fillAlertTextField(i, texts[i]);
+    void fillForm(const std::vector<std::string>& texts) {
+        for (std::size_t i = 0; i < texts.size(); ++i) harness->fillAlertTextField(i, texts[i]);
     }
-    ui::Button* rowButton(int row, const std::string& title) const
-    {
+    ui::Button* rowButton(int row, const std::string& title) const {
         table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = table()->cellForRowAt({0, row});
         for (ui::View* view : harness->findAllByText(title))
             for (const ui::View* up = view; up; up = up->superview())
-                if (up == cell.get())
-                    return dynamic_cast<ui::Button*>(view);
+                if (up == cell.get()) return dynamic_cast<ui::Button*>(view);
         return nullptr;
     }
 };
 
-TEST_F(AddressListTest, RowsShowTheAddressesAndTheDefaultBadge)
-{
+TEST_F(AddressListTest, RowsShowTheAddressesAndTheDefaultBadge) {
     open(json{mall::address(1, "张三", true), mall::address(2, "李四"), mall::address(3, "王五", true)});
     EXPECT_EQ(navigation->topViewController()->title(), "收货地址");
     ASSERT_EQ(table()->numberOfRows(0), 3);
     EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"默认", "张三", "13800000001", "广东省深圳市南山区科技园1号",
-                                                         "设为默认", "编辑", "删除"}));
+                                                        "设为默认", "编辑", "删除"}));
     EXPECT_EQ(rowTexts(0, 1).at(0), "李四") << "no badge";
     EXPECT_EQ(rowTexts(0, 2).at(0), "默认");
     EXPECT_TRUE(shows("+ 新增地址"));
     EXPECT_TRUE(harness->snapshot("trade/addresses.png"));
 }
 
-TEST_F(AddressListTest, AnEmptyListShowsThePlaceholderAndTheAddButton)
-{
+TEST_F(AddressListTest, AnEmptyListShowsThePlaceholderAndTheAddButton) {
     open(json::array());
     EXPECT_TRUE(shows("暂无地址"));
     EXPECT_TRUE(shows("添加一个收货地址吧"));
@@ -69,8 +60,7 @@ TEST_F(AddressListTest, AnEmptyListShowsThePlaceholderAndTheAddButton)
     EXPECT_FALSE(table()) << "the table is hidden";
 }
 
-TEST_F(AddressListTest, AFormFailingItsCheckOrItsRequestOpensAgainWithWhatWasTyped)
-{
+TEST_F(AddressListTest, AFormFailingItsCheckOrItsRequestOpensAgainWithWhatWasTyped) {
     open(json::array());
     harness->tap("+ 新增地址");
     harness->advance(1);
@@ -86,7 +76,8 @@ TEST_F(AddressListTest, AFormFailingItsCheckOrItsRequestOpensAgainWithWhatWasTyp
     EXPECT_EQ(formTexts(), (std::vector<std::string>{" ", "", "广东省", "", "", ""}));
     EXPECT_EQ(backend().requests("POST", listPath).size(), 0u);
 
-    backend().on("POST", listPath, std::vector<MockReply>{mall::failure("地址太多了"), mall::ok(mall::address(9, " "))});
+    backend().on("POST", listPath,
+                 std::vector<MockReply>{mall::failure("地址太多了"), mall::ok(mall::address(9, " "))});
     harness->fillAlertTextField(1, "13800000009");
     harness->fillAlertTextField(5, "科技园9号");
     harness->chooseAlertAction("保存");
@@ -95,9 +86,13 @@ TEST_F(AddressListTest, AFormFailingItsCheckOrItsRequestOpensAgainWithWhatWasTyp
     harness->advance(1);
     EXPECT_TRUE(toastShows("地址太多了"));
     EXPECT_EQ(formTexts(), (std::vector<std::string>{" ", "13800000009", "广东省", "", "", "科技园9号"}));
-    EXPECT_EQ(backend().requests("POST", listPath)[0].json(),
-              (json{{"name", " "}, {"phone", "13800000009"}, {"province", "广东省"}, {"city", ""}, {"district", ""},
-                    {"detail", "科技园9号"}, {"is_default", false}}));
+    EXPECT_EQ(backend().requests("POST", listPath)[0].json(), (json{{"name", " "},
+                                                                    {"phone", "13800000009"},
+                                                                    {"province", "广东省"},
+                                                                    {"city", ""},
+                                                                    {"district", ""},
+                                                                    {"detail", "科技园9号"},
+                                                                    {"is_default", false}}));
 
     backend().on("GET", listPath, mall::ok(json{mall::address(9, " ")}));
     harness->chooseAlertAction("保存");
@@ -113,8 +108,7 @@ TEST_F(AddressListTest, AFormFailingItsCheckOrItsRequestOpensAgainWithWhatWasTyp
     EXPECT_EQ(backend().requests("POST", listPath).size(), 2u);
 }
 
-TEST_F(AddressListTest, EditingKeepsTheAddressesOwnDefaultFlag)
-{
+TEST_F(AddressListTest, EditingKeepsTheAddressesOwnDefaultFlag) {
     open(json{mall::address(1, "张三", true), mall::address(2, "李四")});
     backend().on("PUT", onePath, mall::done());
     for (int row : {0, 1}) {
@@ -133,8 +127,7 @@ TEST_F(AddressListTest, EditingKeepsTheAddressesOwnDefaultFlag)
     }
 }
 
-TEST_F(AddressListTest, DeletingNeedsNoReloadAndSetDefaultAsksTheServer)
-{
+TEST_F(AddressListTest, DeletingNeedsNoReloadAndSetDefaultAsksTheServer) {
     open(json{mall::address(1, "张三", true), mall::address(2, "李四")});
     backend().on("DELETE", onePath, mall::done());
     harness->tap(rowButton(1, "删除"));

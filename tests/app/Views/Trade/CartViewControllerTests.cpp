@@ -18,20 +18,20 @@ constexpr const char* linePath = "/trade/cart/{id}";
 
 class CartTest : public TradeScreenTest {
 protected:
-    void open(std::vector<MockReply> replies)
-    {
+    void open(std::vector<MockReply> replies) {
         backend().on("GET", cartPath, std::move(replies));
         const std::size_t before = requestsFor("GET", cartPath);
         show(std::make_shared<CartViewController>());
         waitForRequests("GET", cartPath, before + 2);
     }
-    std::string total() const { return ScreenHarness::text(*harness->findByText("合计:")->superview()->subviews()[2]).value_or(""); }
+    std::string total() const {
+        return ScreenHarness::text(*harness->findByText("合计:")->superview()->subviews()[2]).value_or("");
+    }
     ui::Button* selectAll() const { return dynamic_cast<ui::Button*>(harness->findByText("全选")); }
     std::size_t requestsFor(const char* method, const char* path) { return backend().requests(method, path).size(); }
 };
 
-TEST_F(CartTest, RowsAndTheBarShowTheSelectedLines)
-{
+TEST_F(CartTest, RowsAndTheBarShowTheSelectedLines) {
     open({mall::ok(json{mall::cartLine(1, 11, "机械键盘", 12.5, 2), mall::cartLine(2, 12, "", 3, 3)})});
     EXPECT_EQ(navigation->topViewController()->title(), "购物车");
     EXPECT_EQ(requestsFor("GET", cartPath), 2u) << "once when the view loads, once as it appears";
@@ -50,8 +50,7 @@ TEST_F(CartTest, RowsAndTheBarShowTheSelectedLines)
     EXPECT_EQ(total(), "¥34.00");
 }
 
-TEST_F(CartTest, TheStepperSendsEachChangeAndNeverGoesBelowOne)
-{
+TEST_F(CartTest, TheStepperSendsEachChangeAndNeverGoesBelowOne) {
     open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})});
     backend().on("PUT", linePath, mall::done());
     harness->tap(inRow<ui::Button>(0, 0, "cart.minus"));
@@ -69,8 +68,7 @@ TEST_F(CartTest, TheStepperSendsEachChangeAndNeverGoesBelowOne)
     EXPECT_EQ(total(), "¥30.00");
 }
 
-TEST_F(CartTest, AFailedQuantityChangeBringsBackTheServersCart)
-{
+TEST_F(CartTest, AFailedQuantityChangeBringsBackTheServersCart) {
     open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})});
     backend().on("PUT", linePath, mall::failure("库存不足"));
     harness->tap(inRow<ui::Button>(0, 0, "cart.plus"));
@@ -80,11 +78,11 @@ TEST_F(CartTest, AFailedQuantityChangeBringsBackTheServersCart)
     EXPECT_EQ(total(), "¥10.00");
 }
 
-TEST_F(CartTest, ADeleteReloadsTheCartAndTheLastOneLeavesTheEmptyState)
-{
+TEST_F(CartTest, ADeleteReloadsTheCartAndTheLastOneLeavesTheEmptyState) {
     open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1), mall::cartLine(2, 12, "键盘", 20, 1)})});
     auto removed = std::make_shared<testsupport::MockGate>();
-    backend().on("DELETE", linePath, std::vector<MockReply>{mall::failure("删除失败"), MockReply(mall::done()).heldUntil(removed)});
+    backend().on("DELETE", linePath,
+                 std::vector<MockReply>{mall::failure("删除失败"), MockReply(mall::done()).heldUntil(removed)});
     harness->tap(inRow<ui::Button>(0, 0, "cart.delete"));
     waitForRequests("DELETE", linePath, 1);
     EXPECT_TRUE(toastShows("删除失败"));
@@ -109,8 +107,7 @@ TEST_F(CartTest, ADeleteReloadsTheCartAndTheLastOneLeavesTheEmptyState)
     EXPECT_FALSE(table()) << "the table is hidden";
 }
 
-TEST_F(CartTest, CheckoutNeedsASelectedLine)
-{
+TEST_F(CartTest, CheckoutNeedsASelectedLine) {
     open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1, false)})});
     EXPECT_TRUE(shows("去结算(0)"));
     EXPECT_FALSE(selectAll()->isSelected());

@@ -10,8 +10,7 @@ namespace {
 using namespace tradetest;
 
 // A held coupon with the minimum spend given.
-json couponFrom(int64_t id, double value, bool used, const std::string& type, double minAmount)
-{
+json couponFrom(int64_t id, double value, bool used, const std::string& type, double minAmount) {
     json coupon = mall::coupon(id, value, used, type);
     coupon["min_amount"] = minAmount;
     return coupon;
@@ -20,8 +19,7 @@ json couponFrom(int64_t id, double value, bool used, const std::string& type, do
 class OrderConfirmTest : public TradeScreenTest {
 protected:
     // The preview's replies; the cart comes last so that the others are shown with it.
-    void open(const json& cart, const json& addresses, const json& coupons, int64_t points)
-    {
+    void open(const json& cart, const json& addresses, const json& coupons, int64_t points) {
         auto cartGate = std::make_shared<testsupport::MockGate>();
         backend().on("GET", "/trade/cart", MockReply(mall::ok(cart)).heldUntil(cartGate));
         backend().on("GET", "/trade/addresses", mall::ok(addresses));
@@ -37,18 +35,17 @@ protected:
         waitFor([&] { return table()->numberOfRows(1) > 0 || !shows("¥0.00"); }, "the cart");
         settle();
     }
-    std::string payable() const
-    {
+    std::string payable() const {
         auto texts = textsIn(harness->findByText("应付金额:")->superview());
         return texts.size() > 1 ? texts[1] : "";
     }
 };
 
-TEST_F(OrderConfirmTest, ShowsTheAddressTheSelectedLinesTheCouponThePointsAndThePayable)
-{
+TEST_F(OrderConfirmTest, ShowsTheAddressTheSelectedLinesTheCouponThePointsAndThePayable) {
     open(json{mall::cartLine(1, 11, "机械键盘", 12.5, 2), mall::cartLine(2, 12, "", 3, 1),
               mall::cartLine(3, 13, "鼠标垫", 50, 1, false)},
-         json{mall::address(1, "张三"), mall::address(2, "李四", true)}, json{couponFrom(8, 10, false, "amount", 0)}, 120);
+         json{mall::address(1, "张三"), mall::address(2, "李四", true)}, json{couponFrom(8, 10, false, "amount", 0)},
+         120);
     EXPECT_EQ(navigation->topViewController()->title(), "确认订单");
     EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"李四", "13800000002", "广东省深圳市南山区科技园2号"}));
     ASSERT_EQ(table()->numberOfRows(1), 2);
@@ -61,8 +58,7 @@ TEST_F(OrderConfirmTest, ShowsTheAddressTheSelectedLinesTheCouponThePointsAndThe
     EXPECT_TRUE(harness->snapshot("trade/order-confirm.png"));
 }
 
-TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts)
-{
+TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts) {
     struct Case {
         const char* name;
         json cart;
@@ -71,13 +67,14 @@ TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts)
         const char* payable;
     };
     const Case cases[] = {
-        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)}, json{couponFrom(1, 10, false, "amount", 0)}, "-¥10.0",
-         "¥0.00"},
-        {"coupon of 5.5", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{couponFrom(1, 5.5, false, "amount", 0)}, "-¥5.5", "¥14.50"},
+        {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)},
+         json{couponFrom(1, 10, false, "amount", 0)}, "-¥10.0", "¥0.00"},
+        {"coupon of 5.5", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{couponFrom(1, 5.5, false, "amount", 0)},
+         "-¥5.5", "¥14.50"},
         {"below the minimum spend", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json{mall::coupon(1, 20)}, "暂无可用",
          "¥49.00"},
-        {"9折 of 299", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{couponFrom(2, 90, false, "percent", 50)}, "9折",
-         "¥269.10"},
+        {"9折 of 299", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{couponFrom(2, 90, false, "percent", 50)},
+         "9折", "¥269.10"},
         {"no coupon", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), "暂无可用", "¥20.00"},
     };
     for (const Case& c : cases) {
@@ -90,8 +87,7 @@ TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts)
     }
 }
 
-TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone)
-{
+TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone) {
     open(json{mall::cartLine(1, 11, "鼠标", 120, 1)}, json{mall::address(4, "丁", true)},
          json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50),
               couponFrom(3, 50, false, "amount", 300)},
@@ -120,8 +116,7 @@ TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone)
     EXPECT_FALSE(backend().requests("POST", "/trade/orders")[0].json().contains("coupon_id")) << "none was chosen";
 }
 
-TEST_F(OrderConfirmTest, WithoutAnAddressTheRowOpensTheListAndTheChoiceComesBack)
-{
+TEST_F(OrderConfirmTest, WithoutAnAddressTheRowOpensTheListAndTheChoiceComesBack) {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
     EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"请选择收货地址", "点击选择收货地址"}));
     // Meanwhile the user holds two addresses, the default one second.
@@ -140,8 +135,7 @@ TEST_F(OrderConfirmTest, WithoutAnAddressTheRowOpensTheListAndTheChoiceComesBack
     EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["address_id"], 5);
 }
 
-TEST_F(OrderConfirmTest, BackFromTheAddressListWithoutAChoiceTakesTheAddressAdded)
-{
+TEST_F(OrderConfirmTest, BackFromTheAddressListWithoutAChoiceTakesTheAddressAdded) {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
     table()->tapRow({0, 0});
     harness->advance(1);
@@ -155,8 +149,7 @@ TEST_F(OrderConfirmTest, BackFromTheAddressListWithoutAChoiceTakesTheAddressAdde
     EXPECT_EQ(rowTexts(0, 0).at(0), "己");
 }
 
-TEST_F(OrderConfirmTest, ThePointsSwitchTakesPointsOffAtTheirRateAndSendsThem)
-{
+TEST_F(OrderConfirmTest, ThePointsSwitchTakesPointsOffAtTheirRateAndSendsThem) {
     open(json{mall::cartLine(1, 11, "键盘", 299, 1)}, json{mall::address(4, "丁", true)},
          json{couponFrom(2, 90, false, "percent", 50)}, 4520);
     EXPECT_EQ(payable(), "¥269.10");
@@ -170,8 +163,7 @@ TEST_F(OrderConfirmTest, ThePointsSwitchTakesPointsOffAtTheirRateAndSendsThem)
     EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["points_used"], 4520);
 }
 
-TEST_F(OrderConfirmTest, WithoutPointsTheSwitchStaysOffAndSaysSo)
-{
+TEST_F(OrderConfirmTest, WithoutPointsTheSwitchStaysOffAndSaysSo) {
     open(json{mall::cartLine(1, 11, "键盘", 299, 1)}, json{mall::address(4, "丁", true)}, json::array(), 0);
     harness->tap(inRow<ui::Switch>(3, 0));
     harness->advance(0.5);
@@ -180,8 +172,7 @@ TEST_F(OrderConfirmTest, WithoutPointsTheSwitchStaysOffAndSaysSo)
     EXPECT_EQ(payable(), "¥299.00");
 }
 
-TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList)
-{
+TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList) {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, json::array(), 0);
     auto created = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/trade/orders", MockReply(mall::ok(mall::order(77, 0))).heldUntil(created));
@@ -203,10 +194,10 @@ TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrd
     EXPECT_EQ(navigation->topViewController()->title(), "我的订单");
 }
 
-TEST_F(OrderConfirmTest, AFailedSubmitStaysAndCanBeTriedAgain)
-{
+TEST_F(OrderConfirmTest, AFailedSubmitStaysAndCanBeTriedAgain) {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
-    backend().on("POST", "/trade/orders", std::vector<MockReply>{mall::failure("余额不足"), mall::ok(mall::order(78, 0))});
+    backend().on("POST", "/trade/orders",
+                 std::vector<MockReply>{mall::failure("余额不足"), mall::ok(mall::order(78, 0))});
     harness->tap("提交订单");
     waitForRequests("POST", "/trade/orders", 1);
     EXPECT_TRUE(toastShows("余额不足"));

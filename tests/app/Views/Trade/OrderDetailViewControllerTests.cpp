@@ -13,8 +13,7 @@ constexpr const char* payPath = "/trade/orders/{id}/pay";
 
 class OrderDetailTest : public TradeScreenTest {
 protected:
-    void open(MockReply reply)
-    {
+    void open(MockReply reply) {
         backend().on("GET", orderPath, std::move(reply));
         const std::size_t before = backend().requests("GET", orderPath).size();
         push(std::make_shared<OrderDetailViewController>(5));
@@ -23,8 +22,7 @@ protected:
     bool payBarShows() const { return harness->findByText("立即付款") != nullptr; }
 };
 
-TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts)
-{
+TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts) {
     json order = mall::order(5, 0, 2, 100, 80);
     order["items"][0]["price"] = 12.5;
     order["items"][0]["quantity"] = 3;
@@ -37,13 +35,12 @@ TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts)
     EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"电竞机械键盘", "¥12.50", "x3"}));
     EXPECT_EQ(rowTexts(2, 1), (std::vector<std::string>{"游戏耳机", "¥10.00", "x2"}));
     EXPECT_EQ(rowTexts(3, 0), (std::vector<std::string>{"商品总额", "¥100.00", "运费", "¥0.00", "优惠", "-¥20.00",
-                                                         "实付金额", "¥80.00"}));
+                                                        "实付金额", "¥80.00"}));
     EXPECT_TRUE(payBarShows());
     EXPECT_TRUE(harness->snapshot("trade/order-detail.png"));
 }
 
-TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder)
-{
+TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder) {
     for (int64_t status : {0, 1, 2, 3, 4, 5, 9}) {
         SCOPED_TRACE(status);
         open(mall::ok(mall::order(5, status)));
@@ -51,8 +48,7 @@ TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder)
     }
 }
 
-TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne)
-{
+TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne) {
     // The order is held until the screen has been looked at while it loads, however slowly the
     // machine gets there.
     const auto loaded = std::make_shared<testsupport::MockGate>();
@@ -72,8 +68,7 @@ TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne)
     EXPECT_TRUE(shows("重试"));
 }
 
-TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain)
-{
+TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain) {
     backend().on("GET", orderPath, std::vector<MockReply>{mall::ok(mall::order(5, 0)), mall::ok(mall::order(5, 1))});
     push(std::make_shared<OrderDetailViewController>(5));
     waitForRequests("GET", orderPath, 1);
@@ -95,8 +90,7 @@ TEST_F(OrderDetailTest, ADoubleTapPaysOnceAndTheOrderLoadsAgain)
     EXPECT_FALSE(payBarShows());
 }
 
-TEST_F(OrderDetailTest, AFailedPaymentKeepsTheBar)
-{
+TEST_F(OrderDetailTest, AFailedPaymentKeepsTheBar) {
     open(mall::ok(mall::order(5, 0)));
     backend().on("POST", payPath, mall::failure("余额不足"));
     harness->tap("立即付款");

@@ -17,8 +17,7 @@ constexpr const char* ordersPath = "/trade/orders";
 
 class OrderListTest : public TradeScreenTest {
 protected:
-    void open(MockReply firstLoad)
-    {
+    void open(MockReply firstLoad) {
         backend().on("GET", ordersPath, std::move(firstLoad));
         const std::size_t before = loads();
         push(std::make_shared<OrderListViewController>());
@@ -26,8 +25,7 @@ protected:
     }
     std::size_t loads() { return backend().requests("GET", ordersPath).size(); }
     // The titles of the buttons in a card's action row.
-    std::vector<std::string> actions(int row) const
-    {
+    std::vector<std::string> actions(int row) const {
         std::vector<std::string> titles;
         if (auto* card = inRow<OrderList::TradeOrderCardCell>(0, row))
             for (auto* button : harness->findAll<ui::Button>())
@@ -38,8 +36,7 @@ protected:
                     }
         return titles;
     }
-    std::size_t thumbnails(int row) const
-    {
+    std::size_t thumbnails(int row) const {
         std::size_t count = 0;
         auto* card = inRow<OrderList::TradeOrderCardCell>(0, row);
         for (auto* image : harness->findAll<ui::ImageView>())
@@ -50,19 +47,16 @@ protected:
                 }
         return count;
     }
-    ui::Button* actionButton(int row, const std::string& title) const
-    {
+    ui::Button* actionButton(int row, const std::string& title) const {
         auto* card = inRow<OrderList::TradeOrderCardCell>(0, row);
         for (ui::View* view : harness->findAllByText(title))
             for (const ui::View* up = view; up; up = up->superview())
-                if (up == card)
-                    return dynamic_cast<ui::Button*>(view);
+                if (up == card) return dynamic_cast<ui::Button*>(view);
         return nullptr;
     }
 };
 
-TEST_F(OrderListTest, EachTabAsksForItsStatus)
-{
+TEST_F(OrderListTest, EachTabAsksForItsStatus) {
     open(mall::ok(mall::orders(1, 2)));
     EXPECT_EQ(navigation->topViewController()->title(), "我的订单");
     auto first = backend().requests("GET", ordersPath).back();
@@ -86,12 +80,10 @@ TEST_F(OrderListTest, EachTabAsksForItsStatus)
     }
 }
 
-TEST_F(OrderListTest, CardsShowTheirLinesAndTheButtonsOfTheirStatus)
-{
+TEST_F(OrderListTest, CardsShowTheirLinesAndTheButtonsOfTheirStatus) {
     json orders = json::array();
     const int64_t statuses[] = {0, 1, 2, 3, 4, 5, 9};
-    for (int64_t status : statuses)
-        orders.push_back(mall::order(status + 1, status, status == 0 ? 5 : 2, 99.5));
+    for (int64_t status : statuses) orders.push_back(mall::order(status + 1, status, status == 0 ? 5 : 2, 99.5));
     orders[1].erase("status_text");
     orders[2].erase("items");
     open(mall::ok(orders));
@@ -101,7 +93,8 @@ TEST_F(OrderListTest, CardsShowTheirLinesAndTheButtonsOfTheirStatus)
         SCOPED_TRACE(row);
         EXPECT_EQ(actions(row), expected[row]);
     }
-    EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"订单号: T1", "待付款", "共5件商品 合计:¥99.50", "取消订单", "去付款"}));
+    EXPECT_EQ(rowTexts(0, 0),
+              (std::vector<std::string>{"订单号: T1", "待付款", "共5件商品 合计:¥99.50", "取消订单", "去付款"}));
     EXPECT_EQ(thumbnails(0), 3u);
     EXPECT_EQ(rowTexts(0, 1).at(1), "处理中");
     EXPECT_EQ(rowTexts(0, 2).at(2), "共0件商品 合计:¥99.50");
@@ -116,8 +109,7 @@ TEST_F(OrderListTest, CardsShowTheirLinesAndTheButtonsOfTheirStatus)
     EXPECT_EQ(thumbnails(0), 1u);
 }
 
-TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess)
-{
+TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess) {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 1)}));
     struct Case {
         const char* button;
@@ -148,7 +140,8 @@ TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess)
         waitForRequests("GET", ordersPath, before + 1);
         const auto sent = backend().requests("POST", c.path);
         ASSERT_EQ(sent.size(), 1u) << "the second tap is ignored";
-        EXPECT_EQ(sent[0].path, std::string(c.path).replace(std::string(c.path).find("{id}"), 4, std::to_string(c.row + 1)));
+        EXPECT_EQ(sent[0].path,
+                  std::string(c.path).replace(std::string(c.path).find("{id}"), 4, std::to_string(c.row + 1)));
         EXPECT_EQ(sent[0].json(), c.body);
         EXPECT_TRUE(toastShows(c.toast));
         waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the reload");
@@ -162,8 +155,7 @@ TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess)
     EXPECT_EQ(loads(), before) << "a failure reloads nothing";
 }
 
-TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid)
-{
+TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid) {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 0)}));
     ASSERT_TRUE(actionButton(0, "去付款"));
     // The list gives way to the error placeholder once it is empty: kept to be read after.
@@ -173,16 +165,14 @@ TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid)
     waitForRequests("GET", ordersPath, 2);
     EXPECT_TRUE(toastShows("网络错误"));
     harness->layout();
-    for (ui::View* pay : harness->findAllByText("去付款"))
-        harness->tap(pay);
+    for (ui::View* pay : harness->findAllByText("去付款")) harness->tap(pay);
     settle();
     EXPECT_TRUE(backend().requests("POST", "/trade/orders/{id}/pay").empty()) << "no order is paid from a stale card";
     EXPECT_EQ(list->numberOfRows(0), 0);
     EXPECT_TRUE(shows("加载失败，请重试")) << "the empty list says the load failed";
 }
 
-TEST_F(OrderListTest, AFailedReloadLeavesNoRowReadingPastTheListAndACardOpensItsDetail)
-{
+TEST_F(OrderListTest, AFailedReloadLeavesNoRowReadingPastTheListAndACardOpensItsDetail) {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 3)}));
     table()->tapRow({0, 1});
     harness->advance(1);

@@ -18,24 +18,23 @@ constexpr const char* addToCartPath = "/trade/cart";
 
 class ProductDetailTest : public TradeScreenTest {
 protected:
-    void open(const json& product)
-    {
+    void open(const json& product) {
         backend().on("GET", productPath, mall::ok(product));
         const std::size_t before = backend().requests("GET", productPath).size();
         push(std::make_shared<ProductDetailViewController>(product["id"].get<int64_t>()));
         waitForRequests("GET", productPath, before + 1);
     }
     ui::PageControl* pages() const { return harness->find<ui::PageControl>(); }
-    ui::ScrollView* carousel() const { return dynamic_cast<ui::ScrollView*>(pages()->superview()->subviews().front().get()); }
-    std::string quantity() const
-    {
+    ui::ScrollView* carousel() const {
+        return dynamic_cast<ui::ScrollView*>(pages()->superview()->subviews().front().get());
+    }
+    std::string quantity() const {
         return ScreenHarness::text(*harness->findById("product.minus")->superview()->subviews()[1]).value_or("");
     }
     bool failurePlaceholderShows() const { return shows("加载失败"); }
 };
 
-TEST_F(ProductDetailTest, ShowsTheProductWithOneCarouselPagePerPicture)
-{
+TEST_F(ProductDetailTest, ShowsTheProductWithOneCarouselPagePerPicture) {
     struct Case {
         const char* name;
         json images;
@@ -53,8 +52,7 @@ TEST_F(ProductDetailTest, ShowsTheProductWithOneCarouselPagePerPicture)
         product["original_price"] = 199;
         product["stock"] = 3;
         product["sales_count"] = 12;
-        if (!c.images.is_null())
-            product["images"] = c.images;
+        if (!c.images.is_null()) product["images"] = c.images;
         open(product);
         EXPECT_EQ(navigation->topViewController()->title(), "商品详情");
         EXPECT_EQ(backend().requests("GET", productPath).back().path, "/trade/products/9");
@@ -71,15 +69,13 @@ TEST_F(ProductDetailTest, ShowsTheProductWithOneCarouselPagePerPicture)
     EXPECT_TRUE(harness->snapshot("trade/product-detail.png"));
 }
 
-TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent)
-{
+TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent) {
     json product = mall::product(9);
     product["stock"] = 2;
     open(product);
     harness->tap(harness->findById("product.minus"));
     EXPECT_EQ(quantity(), "1");
-    for (int i = 0; i < 4; ++i)
-        harness->tap(harness->findById("product.plus"));
+    for (int i = 0; i < 4; ++i) harness->tap(harness->findById("product.plus"));
     EXPECT_EQ(quantity(), "5") << "the stock does not cap it";
     auto added = std::make_shared<testsupport::MockGate>();
     backend().on("POST", addToCartPath, MockReply(mall::done()).heldUntil(added));
@@ -94,10 +90,10 @@ TEST_F(ProductDetailTest, TheStepperStopsAtOneAndItsQuantityIsSent)
     EXPECT_EQ(quantity(), "5");
 }
 
-TEST_F(ProductDetailTest, AFailedAddShowsItsErrorOnlyAndBuyingPushesTheConfirmationOnlyAfterASuccess)
-{
+TEST_F(ProductDetailTest, AFailedAddShowsItsErrorOnlyAndBuyingPushesTheConfirmationOnlyAfterASuccess) {
     open(mall::product(9));
-    backend().on("POST", addToCartPath, std::vector<MockReply>{mall::failure("库存不足"), mall::failure("库存不足"), mall::done()});
+    backend().on("POST", addToCartPath,
+                 std::vector<MockReply>{mall::failure("库存不足"), mall::failure("库存不足"), mall::done()});
     harness->tap("加入购物车");
     waitForRequests("POST", addToCartPath, 1);
     EXPECT_TRUE(toastShows("库存不足"));
@@ -113,16 +109,14 @@ TEST_F(ProductDetailTest, AFailedAddShowsItsErrorOnlyAndBuyingPushesTheConfirmat
     EXPECT_FALSE(toastShows("已加入购物车"));
 }
 
-TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap)
-{
+TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap) {
     open(mall::product(9));
-    for (int i = 0; i < 2; ++i)
-        harness->tap(harness->findById("product.plus"));
+    for (int i = 0; i < 2; ++i) harness->tap(harness->findById("product.plus"));
     // The cart holds a selected keyboard, and this product's line holds two more from before.
     auto added = std::make_shared<testsupport::MockGate>();
     backend().on("POST", addToCartPath, MockReply(mall::done()).heldUntil(added));
-    backend().on("GET", "/trade/cart", mall::ok(json{mall::cartLine(1, 1, "机械键盘", 299, 1),
-                                                     mall::cartLine(2, 9, "商品9", 9, 5, false)}));
+    backend().on("GET", "/trade/cart",
+                 mall::ok(json{mall::cartLine(1, 1, "机械键盘", 299, 1), mall::cartLine(2, 9, "商品9", 9, 5, false)}));
     backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(4, "丁", true)}));
     backend().on("GET", "/trade/coupons", mall::ok(json::array()));
     backend().on("GET", "/user/balance", mall::ok(mall::balance(0)));
@@ -143,15 +137,16 @@ TEST_F(ProductDetailTest, BuyingNowOrdersThisProductAloneAtTheQuantityOfTheTap)
     harness->advance(1);
     ASSERT_TRUE(harness->tap("提交订单"));
     waitForRequests("POST", "/trade/orders", 1);
-    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["items"], (json{{{"product_id", 9}, {"quantity", 3}}}));
+    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["items"],
+              (json{{{"product_id", 9}, {"quantity", 3}}}));
 }
 
-TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing)
-{
+TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing) {
     // The refusal is held until the bar has been tapped while the product loads.
     const auto refused = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", productPath, std::vector<MockReply>{MockReply(mall::failure("商品不存在")).heldUntil(refused),
-                                                            mall::ok(mall::product(9))});
+    backend().on(
+        "GET", productPath,
+        std::vector<MockReply>{MockReply(mall::failure("商品不存在")).heldUntil(refused), mall::ok(mall::product(9))});
     push(std::make_shared<ProductDetailViewController>(9));
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     EXPECT_TRUE(harness->tap("加入购物车"));

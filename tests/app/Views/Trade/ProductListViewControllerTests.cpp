@@ -18,8 +18,8 @@ constexpr const char* productsPath = "/trade/products";
 
 class ProductListTest : public TradeScreenTest {
 protected:
-    void open(MockReply firstPage, const json& categories = json{mall::category(3, "外设"), mall::category(4, "服饰")})
-    {
+    void open(MockReply firstPage,
+              const json& categories = json{mall::category(3, "外设"), mall::category(4, "服饰")}) {
         backend().on("GET", "/trade/categories", mall::ok(categories));
         backend().on("GET", productsPath, std::move(firstPage));
         const std::size_t pagesBefore = pageRequests();
@@ -34,19 +34,16 @@ protected:
     testsupport::RecordedRequest lastPageRequest() { return backend().requests("GET", productsPath).back(); }
     std::size_t pageRequests() { return backend().requests("GET", productsPath).size(); }
     // As the grid does when a card comes into view.
-    void display(int item)
-    {
+    void display(int item) {
         ProductList::TradeProductCell cell;
         screen->willDisplay(*grid(), cell, ui::IndexPath::forItem(item, 0));
     }
-    std::vector<std::string> cardTexts(int item)
-    {
+    std::vector<std::string> cardTexts(int item) {
         grid()->scrollToItem(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::Top, false);
         harness->layout();
         return textsIn(grid()->cellForItemAt(ui::IndexPath::forItem(item, 0)).get());
     }
-    void search(const std::string& text)
-    {
+    void search(const std::string& text) {
         harness->tap(&searchBar()->searchTextField());
         harness->replaceText(text);
         harness->pressReturn();
@@ -55,8 +52,7 @@ protected:
     std::shared_ptr<ProductListViewController> screen;
 };
 
-TEST_F(ProductListTest, FirstLoadShowsChipsAndCards)
-{
+TEST_F(ProductListTest, FirstLoadShowsChipsAndCards) {
     json products = mall::products(1, 3);
     products[0]["original_price"] = 199;
     products[0]["price"] = 99;
@@ -67,16 +63,14 @@ TEST_F(ProductListTest, FirstLoadShowsChipsAndCards)
     EXPECT_EQ(navigation->topViewController()->title(), "商城");
     EXPECT_EQ(lastPageRequest().queryValue("page"), "1");
     EXPECT_FALSE(lastPageRequest().queryValue("keyword"));
-    for (const char* chip : {"全部", "外设", "服饰"})
-        EXPECT_TRUE(shows(chip)) << chip;
+    for (const char* chip : {"全部", "外设", "服饰"}) EXPECT_TRUE(shows(chip)) << chip;
     ASSERT_EQ(grid()->numberOfItems(0), 3);
     EXPECT_EQ(cardTexts(0), (std::vector<std::string>{" HOT ", "商品1", "¥99.00", "¥199.00", "已售 1"}));
     EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"商品2", "¥2.00", "已售 0"})) << "no struck price, no badge";
     EXPECT_TRUE(harness->snapshot("trade/product-list.png"));
 }
 
-TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected)
-{
+TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected) {
     open(mall::ok(mall::products(1, 20)));
     auto secondPage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", productsPath, MockReply(mall::ok(mall::products(21, 19))).heldUntil(secondPage));
@@ -98,8 +92,7 @@ TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected)
     EXPECT_EQ(pageRequests(), 2u) << "a short page ends the paging";
 }
 
-TEST_F(ProductListTest, KeywordsFollowSearchChipsAndPulls)
-{
+TEST_F(ProductListTest, KeywordsFollowSearchChipsAndPulls) {
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -151,8 +144,7 @@ TEST_F(ProductListTest, KeywordsFollowSearchChipsAndPulls)
     }
 }
 
-TEST_F(ProductListTest, AStalePageAfterAChipTapIsNotAppended)
-{
+TEST_F(ProductListTest, AStalePageAfterAChipTapIsNotAppended) {
     open(mall::ok(mall::products(1, 20)));
     auto stalePage = std::make_shared<testsupport::MockGate>();
     backend().on("GET", productsPath, MockReply(mall::ok(mall::products(100, 20))).heldUntil(stalePage));
@@ -171,8 +163,7 @@ TEST_F(ProductListTest, AStalePageAfterAChipTapIsNotAppended)
     EXPECT_TRUE(dynamic_cast<ui::Button*>(harness->findByText("服饰"))->isSelected());
 }
 
-TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheList)
-{
+TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheList) {
     open(mall::ok(mall::products(1, 6)));
     auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("GET", productsPath, MockReply(mall::failure("网络错误")).heldUntil(refused));
@@ -193,8 +184,7 @@ TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheLi
     EXPECT_FALSE(grid());
 }
 
-TEST_F(ProductListTest, TheCartButtonAddsOnePieceAndACardOpensItsPage)
-{
+TEST_F(ProductListTest, TheCartButtonAddsOnePieceAndACardOpensItsPage) {
     open(mall::ok(mall::products(7, 2)));
     backend().on("POST", "/trade/cart", std::vector<MockReply>{mall::done(), mall::failure("库存不足")});
     auto addButton = [&] {
@@ -202,8 +192,7 @@ TEST_F(ProductListTest, TheCartButtonAddsOnePieceAndACardOpensItsPage)
         harness->layout();
         auto card = grid()->cellForItemAt(ui::IndexPath::forItem(0, 0));
         for (ui::View* view : harness->findAllById("product.addToCart"))
-            if (view->superview()->superview()->superview() == card.get())
-                return view;
+            if (view->superview()->superview()->superview() == card.get()) return view;
         return static_cast<ui::View*>(nullptr);
     };
     harness->tap(addButton());

@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class TradeAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(TradeAppearanceTest, TheMallAndTheOrdersInTheLightAppearance)
-{
+TEST_F(TradeAppearanceTest, TheMallAndTheOrdersInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeProductList());
     snapshot("trade/light-products.png");

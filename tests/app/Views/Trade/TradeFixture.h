@@ -23,8 +23,7 @@ using testsupport::ScreenHarness;
 class TradeScreenTest : public posttest::PostScreenTest {
 protected:
     // Shows a plain screen at the root and pushes `screen` above it, so that it can be replaced.
-    void push(std::shared_ptr<ui::ViewController> screen)
-    {
+    void push(std::shared_ptr<ui::ViewController> screen) {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::move(screen), false);
         harness->advance(0.1);
@@ -32,15 +31,12 @@ protected:
     ui::TableView* table() const { return harness->find<ui::TableView>(); }
 
     // The visible texts inside `root`, in tree order.
-    std::vector<std::string> textsIn(const ui::View* root) const
-    {
+    std::vector<std::string> textsIn(const ui::View* root) const {
         std::vector<std::string> texts;
-        if (!root)
-            return texts;
+        if (!root) return texts;
         for (ui::View* view : harness->findAll([&](const ui::View& v) {
                  for (const ui::View* up = &v; up; up = up->superview())
-                     if (up == root)
-                         return true;
+                     if (up == root) return true;
                  return false;
              }))
             // A button's title label repeats the button's own text.
@@ -50,8 +46,7 @@ protected:
         return texts;
     }
     // The texts of one row, scrolled into view.
-    std::vector<std::string> rowTexts(int section, int row) const
-    {
+    std::vector<std::string> rowTexts(int section, int row) const {
         ui::TableView* list = table();
         list->scrollToRow({section, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
@@ -59,15 +54,15 @@ protected:
     }
     // A view of type T inside a row.
     template <class T>
-    T* inRow(int section, int row, const std::string& accessibilityId = {}) const
-    {
+    T* inRow(int section, int row, const std::string& accessibilityId = {}) const {
         ui::TableView* list = table();
         list->scrollToRow({section, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
         auto cell = list->cellForRowAt({section, row});
         for (T* found : harness->findAll<T>())
             for (const ui::View* up = found; up; up = up->superview())
-                if (up == cell.get() && (accessibilityId.empty() || found->accessibilityIdentifier() == accessibilityId))
+                if (up == cell.get() &&
+                    (accessibilityId.empty() || found->accessibilityIdentifier() == accessibilityId))
                     return found;
         return nullptr;
     }

@@ -47,24 +47,20 @@ class TradeStatesTest : public testsupport::StateScreenTest {
 protected:
     void open(std::shared_ptr<ui::ViewController> screen) { showInTab(std::move(screen), 4); }
 
-    bool placeholderShows() const
-    {
+    bool placeholderShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool errorShows() const
-    {
+    bool errorShows() const {
         return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool listShows() const
-    {
+    bool listShows() const {
         const ui::TableView* table = harness->find<ui::TableView>();
         return table && ScreenHarness::isVisible(*table);
     }
 
     // The order confirmation over `cart`, `addresses` and no coupon; the cart comes last, so that
     // the others are shown with it.
-    void openConfirmation(const json& cart, const json& addresses)
-    {
+    void openConfirmation(const json& cart, const json& addresses) {
         auto cartGate = std::make_shared<testsupport::MockGate>();
         backend().on("GET", stateCartPath, MockReply(mall::ok(cart)).heldUntil(cartGate));
         backend().on("GET", stateAddressesPath, mall::ok(addresses));
@@ -82,8 +78,7 @@ protected:
 
 // ---- The goods ---------------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, ProductsNoneYet)
-{
+TEST_F(TradeStatesTest, ProductsNoneYet) {
     backend().on("GET", "/trade/categories", mall::ok(json{mall::category(3, "外设"), mall::category(4, "服饰")}));
     backend().on("GET", stateProductsPath, mall::ok(json::array()));
     open(std::make_shared<ProductListViewController>());
@@ -94,8 +89,7 @@ TEST_F(TradeStatesTest, ProductsNoneYet)
     EXPECT_TRUE(snapshotState(*harness, "trade/products-empty", true));
 }
 
-TEST_F(TradeStatesTest, ProductsOffline)
-{
+TEST_F(TradeStatesTest, ProductsOffline) {
     goOffline();
     open(std::make_shared<ProductListViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
@@ -103,8 +97,7 @@ TEST_F(TradeStatesTest, ProductsOffline)
     EXPECT_TRUE(snapshotState(*harness, "trade/products-offline", true));
 }
 
-TEST_F(TradeStatesTest, ProductsWithALongNameAndATenDigitPrice)
-{
+TEST_F(TradeStatesTest, ProductsWithALongNameAndATenDigitPrice) {
     json goods = mall::products(1, 3);
     goods[0]["name"] = longName;
     goods[0]["price"] = static_cast<double>(longFigure);
@@ -121,8 +114,7 @@ TEST_F(TradeStatesTest, ProductsWithALongNameAndATenDigitPrice)
 
 // ---- The cart ----------------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, CartEmpty)
-{
+TEST_F(TradeStatesTest, CartEmpty) {
     backend().on("GET", stateCartPath, mall::ok(json::array()));
     open(std::make_shared<CartViewController>());
     waitForRequests("GET", stateCartPath, 2);
@@ -132,8 +124,7 @@ TEST_F(TradeStatesTest, CartEmpty)
     EXPECT_TRUE(snapshotState(*harness, "trade/cart-empty", true));
 }
 
-TEST_F(TradeStatesTest, CartOffline)
-{
+TEST_F(TradeStatesTest, CartOffline) {
     goOffline();
     open(std::make_shared<CartViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
@@ -154,8 +145,7 @@ TEST_F(TradeStatesTest, CartOffline)
     EXPECT_TRUE(harness->shows("去结算(1)"));
 }
 
-TEST_F(TradeStatesTest, CartWithALongNameAndATenDigitPrice)
-{
+TEST_F(TradeStatesTest, CartWithALongNameAndATenDigitPrice) {
     backend().on("GET", stateCartPath,
                  mall::ok(json{mall::cartLine(1, 11, longName, static_cast<double>(longFigure), 1),
                                mall::cartLine(2, 12, "游戏耳机", 99.5, 2)}));
@@ -169,8 +159,7 @@ TEST_F(TradeStatesTest, CartWithALongNameAndATenDigitPrice)
 
 // ---- The orders --------------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, OrdersNoneYet)
-{
+TEST_F(TradeStatesTest, OrdersNoneYet) {
     backend().on("GET", stateOrdersPath, mall::ok(json::array()));
     open(std::make_shared<OrderListViewController>());
     waitForRequests("GET", stateOrdersPath, 1);
@@ -180,8 +169,7 @@ TEST_F(TradeStatesTest, OrdersNoneYet)
     EXPECT_TRUE(snapshotState(*harness, "trade/orders-empty", true));
 }
 
-TEST_F(TradeStatesTest, OrdersOffline)
-{
+TEST_F(TradeStatesTest, OrdersOffline) {
     goOffline();
     open(std::make_shared<OrderListViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
@@ -189,8 +177,7 @@ TEST_F(TradeStatesTest, OrdersOffline)
     EXPECT_TRUE(snapshotState(*harness, "trade/orders-offline", true));
 }
 
-TEST_F(TradeStatesTest, OrdersWithALongNameAndATenDigitTotal)
-{
+TEST_F(TradeStatesTest, OrdersWithALongNameAndATenDigitTotal) {
     json order = mall::order(1, 0, 2, static_cast<double>(longFigure), static_cast<double>(longFigure));
     order["order_no"] = "T" + std::to_string(longFigure) + std::to_string(longFigure);
     order["items"][0]["product_name"] = longName;
@@ -205,8 +192,7 @@ TEST_F(TradeStatesTest, OrdersWithALongNameAndATenDigitTotal)
 
 // ---- The address form --------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, AddressFormWithTheKeyboardUp)
-{
+TEST_F(TradeStatesTest, AddressFormWithTheKeyboardUp) {
     backend().on("GET", stateAddressesPath, mall::ok(json{mall::address(1, "张三", true)}));
     open(std::make_shared<AddressListViewController>());
     waitForRequests("GET", stateAddressesPath, 1);
@@ -233,8 +219,7 @@ TEST_F(TradeStatesTest, AddressFormWithTheKeyboardUp)
 
 // ---- The address list --------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, AddressesNoneYet)
-{
+TEST_F(TradeStatesTest, AddressesNoneYet) {
     backend().on("GET", stateAddressesPath, mall::ok(json::array()));
     open(std::make_shared<AddressListViewController>());
     waitForRequests("GET", stateAddressesPath, 1);
@@ -245,8 +230,7 @@ TEST_F(TradeStatesTest, AddressesNoneYet)
     EXPECT_TRUE(snapshotState(*harness, "trade/addresses-empty", true));
 }
 
-TEST_F(TradeStatesTest, AddressesOffline)
-{
+TEST_F(TradeStatesTest, AddressesOffline) {
     goOffline();
     open(std::make_shared<AddressListViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
@@ -266,8 +250,7 @@ TEST_F(TradeStatesTest, AddressesOffline)
     EXPECT_TRUE(harness->shows("张三"));
 }
 
-TEST_F(TradeStatesTest, AddressesWithALongNameAndAddress)
-{
+TEST_F(TradeStatesTest, AddressesWithALongNameAndAddress) {
     json address = mall::address(1, longName, true);
     address["detail"] = longName;
     backend().on("GET", stateAddressesPath, mall::ok(json{address, mall::address(2, "李四")}));
@@ -280,8 +263,7 @@ TEST_F(TradeStatesTest, AddressesWithALongNameAndAddress)
 
 // ---- One product -------------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, ProductDetailOffline)
-{
+TEST_F(TradeStatesTest, ProductDetailOffline) {
     goOffline();
     open(std::make_shared<ProductDetailViewController>(9));
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return harness->shows("加载失败"); }))
@@ -291,8 +273,7 @@ TEST_F(TradeStatesTest, ProductDetailOffline)
     EXPECT_TRUE(snapshotState(*harness, "trade/product-offline", true));
 }
 
-TEST_F(TradeStatesTest, ProductDetailWithALongNameAndATenDigitPrice)
-{
+TEST_F(TradeStatesTest, ProductDetailWithALongNameAndATenDigitPrice) {
     json product = mall::product(9);
     product["name"] = longName;
     product["price"] = static_cast<double>(longFigure);
@@ -312,8 +293,7 @@ TEST_F(TradeStatesTest, ProductDetailWithALongNameAndATenDigitPrice)
 
 // ---- One order ---------------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, OrderDetailOffline)
-{
+TEST_F(TradeStatesTest, OrderDetailOffline) {
     goOffline();
     open(std::make_shared<OrderDetailViewController>(5));
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the page says the load failed";
@@ -333,8 +313,7 @@ TEST_F(TradeStatesTest, OrderDetailOffline)
     EXPECT_TRUE(harness->shows("立即付款"));
 }
 
-TEST_F(TradeStatesTest, OrderDetailWithALongNameAndATenDigitTotal)
-{
+TEST_F(TradeStatesTest, OrderDetailWithALongNameAndATenDigitTotal) {
     json order = mall::order(5, 0, 2, static_cast<double>(longFigure), static_cast<double>(longFigure) - 10);
     order["order_no"] = "T" + std::to_string(longFigure) + std::to_string(longFigure);
     order["items"][0]["product_name"] = longName;
@@ -354,8 +333,7 @@ TEST_F(TradeStatesTest, OrderDetailWithALongNameAndATenDigitTotal)
 
 // ---- The order confirmation --------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, ConfirmationWithALongNameAndATenDigitTotal)
-{
+TEST_F(TradeStatesTest, ConfirmationWithALongNameAndATenDigitTotal) {
     json address = mall::address(1, longName, true);
     address["detail"] = longName;
     openConfirmation(json{mall::cartLine(1, 11, longName, static_cast<double>(longFigure), 1)}, json{address});
@@ -363,16 +341,14 @@ TEST_F(TradeStatesTest, ConfirmationWithALongNameAndATenDigitTotal)
     EXPECT_TRUE(snapshotState(*harness, "trade/confirm-long", true));
 }
 
-TEST_F(TradeStatesTest, ConfirmationWithNoAddressYet)
-{
+TEST_F(TradeStatesTest, ConfirmationWithNoAddressYet) {
     openConfirmation(json{mall::cartLine(1, 11, "游戏耳机", 99.5, 2)}, json::array());
     EXPECT_TRUE(harness->shows("请选择收货地址"));
     EXPECT_TRUE(harness->shows("¥199.00"));
     EXPECT_TRUE(snapshotState(*harness, "trade/confirm-no-address", true));
 }
 
-TEST_F(TradeStatesTest, ConfirmationTheOrderRefused)
-{
+TEST_F(TradeStatesTest, ConfirmationTheOrderRefused) {
     openConfirmation(json{mall::cartLine(1, 11, "游戏耳机", 99.5, 2)}, json{mall::address(1, "张三", true)});
     backend().on("POST", stateOrdersPath, mall::failure("库存不足"));
     ASSERT_TRUE(harness->tap("提交订单"));
@@ -387,8 +363,7 @@ TEST_F(TradeStatesTest, ConfirmationTheOrderRefused)
 
 // ---- Paying an order ---------------------------------------------------------------------------
 
-TEST_F(TradeStatesTest, PaymentFailedOrOffline)
-{
+TEST_F(TradeStatesTest, PaymentFailedOrOffline) {
     struct Case {
         const char* name;
         bool offline;
@@ -408,8 +383,7 @@ TEST_F(TradeStatesTest, PaymentFailedOrOffline)
         open(std::make_shared<OrderDetailViewController>(5));
         waitForRequests("GET", stateOrderPath, loads + 1);
         settle();
-        if (c.offline)
-            goOffline();
+        if (c.offline) goOffline();
         ASSERT_TRUE(harness->tap("立即付款"));
         EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows(c.toast); })) << "the failure";
         EXPECT_FALSE(toastShows("支付成功"));
@@ -420,8 +394,7 @@ TEST_F(TradeStatesTest, PaymentFailedOrOffline)
     }
 }
 
-TEST_F(TradeStatesTest, OrderCancelledBeforeItWasPaid)
-{
+TEST_F(TradeStatesTest, OrderCancelledBeforeItWasPaid) {
     backend().on("GET", stateOrderPath, mall::ok(mall::order(5, 4)));
     open(std::make_shared<OrderDetailViewController>(5));
     waitForRequests("GET", stateOrderPath, 1);

@@ -18,37 +18,36 @@ namespace {
 using nlohmann::json;
 using posttest::MockReply;
 
-const json stats = {{"post_count", 3}, {"follower_count", 1}, {"following_count", 2}, {"total_points", 9},
-                    {"check_in_days", 0}};
+const json stats = {
+    {"post_count", 3}, {"follower_count", 1}, {"following_count", 2}, {"total_points", 9}, {"check_in_days", 0}};
 
-json page(int count, int firstId = 1)
-{
+json page(int count, int firstId = 1) {
     json posts = json::array();
     for (int i = 0; i < count; ++i)
-        posts.push_back({{"id", firstId + i}, {"title", testsupport::feed::postTitle(firstId + i)},
+        posts.push_back({{"id", firstId + i},
+                         {"title", testsupport::feed::postTitle(firstId + i)},
                          {"content", testsupport::feed::postContent(firstId + i)},
-                         {"like_count", 0}, {"comment_count", 0}});
+                         {"like_count", 0},
+                         {"comment_count", 0}});
     return posts;
 }
 
 class UserProfileScreenTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply user, MockReply posts)
-    {
+    void open(MockReply user, MockReply posts) {
         backend().on("GET", "/user/42", std::move(user));
         backend().on("GET", "/user/stats", MockReply::envelope(stats));
         backend().on("GET", "/content/user/posts", std::move(posts));
         show(std::make_shared<UserProfileViewController>(42));
     }
     ui::TableView* table() { return harness->find<ui::TableView>(); }
-    ui::Button* followButton()
-    {
-        return harness->find<ui::Button>([](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "+ 关注"; });
+    ui::Button* followButton() {
+        return harness->find<ui::Button>(
+            [](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "+ 关注"; });
     }
 };
 
-TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
-{
+TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests) {
     open(MockReply::envelope({{"id", 42}, {"username", "qiang2026"}}), MockReply::envelope(page(3)));
     waitFor([&] { return table()->numberOfRows(0) == 3 && harness->findByText("qiang2026"); }, "header and posts");
     EXPECT_EQ(navigation->topViewController()->title(), "用户资料");
@@ -61,8 +60,7 @@ TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
     ASSERT_FALSE(statsRequests.empty());
     EXPECT_EQ(statsRequests.front().queryValue("user_id"), "42");
     waitFor([&] { return harness->findByText("3") != nullptr; }, "the counts");
-    for (const char* count : {"3", "1", "2"})
-        EXPECT_TRUE(harness->findByText(count)) << count;
+    for (const char* count : {"3", "1", "2"}) EXPECT_TRUE(harness->findByText(count)) << count;
     EXPECT_TRUE(harness->findAllByText("0").empty()) << "no count left at its starting 0";
     EXPECT_TRUE(harness->findByText(testsupport::feed::postTitle(1)));
     EXPECT_TRUE(harness->findAllByText("♥ 0").size() > 0);
@@ -75,8 +73,7 @@ TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests)
     EXPECT_TRUE(navigation->topViewController()->hidesBottomBarWhenPushed());
 }
 
-TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure)
-{
+TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure) {
     open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}, {"bio", ""}}), MockReply::envelope(page(20)));
     waitFor([&] { return table()->numberOfRows(0) == 20; }, "the first page");
     backend().on("GET", "/content/user/posts", MockReply::envelope(page(2, 100)));
@@ -98,8 +95,7 @@ TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure)
     EXPECT_EQ(table()->numberOfRows(0), 2);
 }
 
-TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut)
-{
+TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
     open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(page(0)));
     waitFor([&] { return harness->findByText("阿强"); }, "the header");
     auto followed = std::make_shared<testsupport::MockGate>();
@@ -111,7 +107,8 @@ TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut)
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(button);
     ASSERT_TRUE(harness->waitUntilQuiet());
-    EXPECT_TRUE(backend().requests("DELETE", "/social/follow/{id}").empty()) << "the second tap does not turn it around";
+    EXPECT_TRUE(backend().requests("DELETE", "/social/follow/{id}").empty())
+        << "the second tap does not turn it around";
     followed->open();
     waitFor([&] { return toastShows("已关注"); }, "the follow");
     settle();

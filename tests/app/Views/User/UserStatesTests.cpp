@@ -24,46 +24,41 @@ constexpr const char* stateUserPath = "/user/42";
 constexpr const char* stateStatsPath = "/user/stats";
 constexpr const char* statePostsPath = "/content/user/posts";
 
-json stateStats(int64_t posts, int64_t followers)
-{
-    return {{"post_count", posts}, {"follower_count", followers}, {"following_count", followers},
-            {"total_points", 0},   {"check_in_days", 0}};
+json stateStats(int64_t posts, int64_t followers) {
+    return {{"post_count", posts},
+            {"follower_count", followers},
+            {"following_count", followers},
+            {"total_points", 0},
+            {"check_in_days", 0}};
 }
 
 // A community user's page, opened from the Community tab, in the states users meet.
 class UserStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         showInTab(std::make_shared<ui::ViewController>(), 1);
         navigation->pushViewController(std::make_shared<UserProfileViewController>(42), false);
         harness->advance(0.1);
     }
-    void answer(MockReply user, MockReply stats, MockReply posts)
-    {
+    void answer(MockReply user, MockReply stats, MockReply posts) {
         backend().on("GET", stateUserPath, std::move(user));
         backend().on("GET", stateStatsPath, std::move(stats));
         backend().on("GET", statePostsPath, std::move(posts));
     }
-    int rows() const
-    {
+    int rows() const {
         auto* table = harness->find<ui::TableView>();
         return table ? table->numberOfRows(0) : -1;
     }
-    bool emptyShows() const
-    {
+    bool emptyShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool errorShows() const
-    {
+    bool errorShows() const {
         return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
 };
 
-TEST_F(UserStatesTest, AUserWithNoPostsSaysSo)
-{
-    answer(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}),
-           MockReply::envelope(stateStats(0, 12)),
+TEST_F(UserStatesTest, AUserWithNoPostsSaysSo) {
+    answer(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(stateStats(0, 12)),
            MockReply::envelope(json::array()));
     open();
     waitForRequests("GET", statePostsPath, 1);
@@ -74,8 +69,7 @@ TEST_F(UserStatesTest, AUserWithNoPostsSaysSo)
     EXPECT_TRUE(snapshotState(*harness, "user/no-posts", true));
 }
 
-TEST_F(UserStatesTest, APageThatCouldNotBeHadSaysWhy)
-{
+TEST_F(UserStatesTest, APageThatCouldNotBeHadSaysWhy) {
     struct Case {
         const char* name;
         bool offline;
@@ -107,12 +101,15 @@ TEST_F(UserStatesTest, APageThatCouldNotBeHadSaysWhy)
     }
 }
 
-TEST_F(UserStatesTest, ALongNameAndTenDigitCounts)
-{
-    answer(MockReply::envelope({{"id", 42}, {"nickname", longName}, {"bio", std::string(longName) + std::string(longName)}}),
+TEST_F(UserStatesTest, ALongNameAndTenDigitCounts) {
+    answer(MockReply::envelope(
+               {{"id", 42}, {"nickname", longName}, {"bio", std::string(longName) + std::string(longName)}}),
            MockReply::envelope(stateStats(longFigure, longFigure)),
-           MockReply::envelope(json::array({{{"id", 1}, {"title", longName}, {"content", std::string(longName) + longName},
-                                             {"like_count", longFigure}, {"comment_count", longFigure}}})));
+           MockReply::envelope(json::array({{{"id", 1},
+                                             {"title", longName},
+                                             {"content", std::string(longName) + longName},
+                                             {"like_count", longFigure},
+                                             {"comment_count", longFigure}}})));
     open();
     waitForRequests("GET", statePostsPath, 1);
     waitFor([&] { return rows() == 1 && harness->findByText(longName); }, "the page");

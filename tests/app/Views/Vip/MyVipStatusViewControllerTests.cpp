@@ -22,35 +22,30 @@ constexpr const char* vipStatusPath = "/vip/status";
 // The status page pushed above a plain first screen, its status answered as given.
 class MyVipStatusTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply status, bool waitForReply = true)
-    {
+    void open(MockReply status, bool waitForReply = true) {
         backend().clearRequests();
         backend().on("GET", vipStatusPath, std::move(status));
-        if (!navigation)
-            show(std::make_shared<ui::ViewController>());
+        if (!navigation) show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<MyVipStatusViewController>(), false);
         harness->advance(0.1);
-        if (waitForReply)
-            waitForRequests("GET", vipStatusPath, 1);
+        if (waitForReply) waitForRequests("GET", vipStatusPath, 1);
     }
-    void leave()
-    {
+    void leave() {
         navigation->popToRootViewController(false);
         harness->advance(0.5);
     }
     // The texts of the page below the navigation bar, top to bottom.
-    std::vector<std::string> pageTexts() const
-    {
+    std::vector<std::string> pageTexts() const {
         std::vector<std::string> texts;
         for (ui::Label* label : harness->findAll<ui::Label>())
-            if (!label->text().empty() && label->text() != "我的会员" && ScreenHarness::frameInWindow(*label).minY() > 100)
+            if (!label->text().empty() && label->text() != "我的会员" &&
+                ScreenHarness::frameInWindow(*label).minY() > 100)
                 texts.push_back(label->text());
         return texts;
     }
 };
 
-TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder)
-{
+TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder) {
     const json benefits = json::array({"专属标识", "积分加成", "商城折扣"});
     struct Case {
         const char* name;
@@ -58,16 +53,22 @@ TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder)
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {"no expiry: a permanent membership", MockReply::json({{"level", 3}, {"level_name", "钻石会员"}, {"benefits", benefits}}),
+        {"no expiry: a permanent membership",
+         MockReply::json({{"level", 3}, {"level_name", "钻石会员"}, {"benefits", benefits}}),
          {"钻石会员", "永久会员", "✓ 专属标识", "✓ 积分加成", "✓ 商城折扣"}},
         {"a null expiry, in the envelope",
-         MockReply::envelope({{"level", 1}, {"level_name", "白银会员"}, {"expire_at", nullptr}, {"benefits", json::array()}}),
+         MockReply::envelope(
+             {{"level", 1}, {"level_name", "白银会员"}, {"expire_at", nullptr}, {"benefits", json::array()}}),
          {"白银会员", "永久会员"}},
         {"a timestamp stays as sent",
-         MockReply::envelope({{"level", 9}, {"level_name", "自定义等级"}, {"expire_at", "2026-12-31T23:59:59Z"},
-                              {"benefits", json::array({"一"})}}, 200),
+         MockReply::envelope({{"level", 9},
+                              {"level_name", "自定义等级"},
+                              {"expire_at", "2026-12-31T23:59:59Z"},
+                              {"benefits", json::array({"一"})}},
+                             200),
          {"自定义等级", "到期时间: 2026-12-31T23:59:59Z", "✓ 一"}},
-        {"an empty expiry", MockReply::json({{"level", 2}, {"level_name", "黄金会员"}, {"expire_at", ""}, {"benefits", json::array()}}),
+        {"an empty expiry",
+         MockReply::json({{"level", 2}, {"level_name", "黄金会员"}, {"expire_at", ""}, {"benefits", json::array()}}),
          {"黄金会员", "到期时间: "}},
     };
     for (const Case& c : cases) {
@@ -79,20 +80,20 @@ TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder)
         EXPECT_EQ(pageTexts(), expected);
         leave();
     }
-    open(MockReply::envelope({{"level", 2}, {"level_name", "黄金会员"}, {"expire_at", "2027-01-30 23:59:59"}, {"benefits", benefits}}));
+    open(MockReply::envelope(
+        {{"level", 2}, {"level_name", "黄金会员"}, {"expire_at", "2027-01-30 23:59:59"}, {"benefits", benefits}}));
     EXPECT_TRUE(harness->snapshot("vip/status.png"));
 }
 
-TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly)
-{
+TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly) {
     struct Case {
         const char* name;
         MockReply reply;
     };
     const Case cases[] = {
         {"no benefits", MockReply::envelope({{"level", 3}, {"level_name", "钻石会员"}})},
-        {"a refusal in the envelope", MockReply::envelope({{"level", 3}, {"level_name", "钻石会员"}, {"benefits", json::array()}},
-                                                          1003, "未登录")},
+        {"a refusal in the envelope",
+         MockReply::envelope({{"level", 3}, {"level_name", "钻石会员"}, {"benefits", json::array()}}, 1003, "未登录")},
         {"a textual level", MockReply::json({{"level", "3"}, {"level_name", "钻石会员"}, {"benefits", json::array()}})},
     };
     for (const Case& c : cases) {
@@ -105,10 +106,10 @@ TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly)
     }
 }
 
-TEST_F(MyVipStatusTest, RenewingWorksBeforeAnyReply)
-{
+TEST_F(MyVipStatusTest, RenewingWorksBeforeAnyReply) {
     auto reply = std::make_shared<testsupport::MockGate>();
-    open(MockReply(MockReply::json({{"level", 1}, {"level_name", "白银会员"}, {"benefits", json::array()}})).heldUntil(reply),
+    open(MockReply(MockReply::json({{"level", 1}, {"level_name", "白银会员"}, {"benefits", json::array()}}))
+             .heldUntil(reply),
          false);
     ASSERT_TRUE(backend().waitForRequests(1));
     ASSERT_TRUE(harness->tap("续费"));

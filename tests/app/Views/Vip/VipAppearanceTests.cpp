@@ -9,8 +9,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class VipAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(VipAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(VipAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeVipCenter());
     snapshot("vip/light-vip.png");

@@ -15,20 +15,17 @@ using testsupport::ScreenHarness;
 
 class VipBenefitDetailTest : public posttest::PostScreenTest {
 protected:
-    void open(std::shared_ptr<VipBenefitDetailViewController> detail)
-    {
+    void open(std::shared_ptr<VipBenefitDetailViewController> detail) {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::move(detail), false);
         harness->advance(0.5);
     }
-    ui::ImageView* icon() const
-    {
+    ui::ImageView* icon() const {
         return harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 80; });
     }
 };
 
-TEST_F(VipBenefitDetailTest, ShowsWhatTheOpenerHandedItOnce)
-{
+TEST_F(VipBenefitDetailTest, ShowsWhatTheOpenerHandedItOnce) {
     auto detail = std::make_shared<VipBenefitDetailViewController>();
     detail->benefitIcon = ui::Image::systemName("headphones.circle.fill");
     detail->benefitTitle = "专属客服";
@@ -53,8 +50,7 @@ TEST_F(VipBenefitDetailTest, ShowsWhatTheOpenerHandedItOnce)
     EXPECT_FALSE(harness->findByText("改过的标题"));
 }
 
-TEST_F(VipBenefitDetailTest, WithoutAnIconAStarShows)
-{
+TEST_F(VipBenefitDetailTest, WithoutAnIconAStarShows) {
     auto detail = std::make_shared<VipBenefitDetailViewController>();
     open(detail);
     ASSERT_TRUE(icon());

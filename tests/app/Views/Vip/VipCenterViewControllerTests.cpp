@@ -25,60 +25,52 @@ constexpr const char* balancePath = "/user/balance";
 constexpr const char* couponsPath = "/trade/coupons";
 
 // A status as the back end sends it: the given fields over the figures every status carries.
-json statusRecord(json fields)
-{
+json statusRecord(json fields) {
     json status = {{"total_days", 0}, {"remaining_days", 0}};
     status.update(fields);
     return status;
 }
 
-json balanceRecord(double balance, int64_t points = 120)
-{
+json balanceRecord(double balance, int64_t points = 120) {
     return {{"balance", balance}, {"points", points}, {"total_recharge", 100.0}, {"total_spent", 20.0}};
 }
 
-json coupon(int64_t id, bool used, const char* end = "2099-12-31 23:59:59")
-{
-    return {{"id", id},           {"name", "满100减10"},  {"discount_type", "amount"}, {"discount_value", 10},
-            {"min_amount", 100}, {"end_time", end}, {"is_used", used ? 1 : 0}};
+json coupon(int64_t id, bool used, const char* end = "2099-12-31 23:59:59") {
+    return {{"id", id},          {"name", "满100减10"}, {"discount_type", "amount"}, {"discount_value", 10},
+            {"min_amount", 100}, {"end_time", end},     {"is_used", used ? 1 : 0}};
 }
 
 // Two coupons that can still be used, one used and one past its end.
-const json sampleCoupons = json::array({coupon(1, false), coupon(2, true), coupon(3, false, "2020-01-01 00:00:00"),
-                                        coupon(4, false)});
+const json sampleCoupons =
+    json::array({coupon(1, false), coupon(2, true), coupon(3, false, "2020-01-01 00:00:00"), coupon(4, false)});
 
 // The centre pushed above a plain first screen, its two loads answered as given.
 class VipCenterTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply status, MockReply balance, MockReply coupons = MockReply::envelope(sampleCoupons))
-    {
+    void open(MockReply status, MockReply balance, MockReply coupons = MockReply::envelope(sampleCoupons)) {
         backend().clearRequests();
         backend().on("GET", statusPath, std::move(status));
         backend().on("GET", balancePath, std::move(balance));
         backend().on("GET", couponsPath, std::move(coupons));
-        if (!navigation)
-            show(std::make_shared<ui::ViewController>());
+        if (!navigation) show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(Screens::makeVipCenter(), false);
         harness->advance(0.1);
         waitFor([&] { return backend().requestCount() >= 3; }, "the status, the balance and the coupons");
         settle();
     }
     // Back to the first screen, below the centre.
-    void leave()
-    {
+    void leave() {
         navigation->popToRootViewController(false);
         harness->advance(0.5);
     }
-    void goBack()
-    {
+    void goBack() {
         navigation->popViewController(false);
         harness->advance(0.5);
     }
     std::string topTitle() const { return navigation->topViewController()->title(); }
     ui::TableView* list() const { return harness->find<ui::TableView>(); }
     // Brings the row into sight and taps it.
-    bool tapRow(ui::IndexPath indexPath)
-    {
+    bool tapRow(ui::IndexPath indexPath) {
         list()->scrollToRow(indexPath, ui::TableView::ScrollPosition::Middle, false);
         harness->layout();
         const bool tapped = harness->tap(list()->cellForRowAt(indexPath).get());
@@ -87,8 +79,7 @@ protected:
     }
 };
 
-TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate)
-{
+TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
     struct Case {
         const char* name;
         json status;
@@ -100,10 +91,20 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate)
     };
     const Case cases[] = {
         {"not a member", {{"is_vip", false}, {"level", 0}}, 0, "普通用户", "未开通会员", "", "¥0"},
-        {"a lapsed member keeps the date", {{"is_vip", false}, {"level", 2}, {"end_at", "2025-06-30 12:00:00"}}, 88.8,
-         "普通用户", "未开通会员", "到期: 2025-06-30", "¥88.8"},
-        {"level 3 until the end of 2026", {{"is_vip", true}, {"level", 3}, {"end_at", "2026-12-31 12:00:00"}}, 1234.5,
-         "钻石会员", "会员服务中", "到期: 2026-12-31", "¥1234.5"},
+        {"a lapsed member keeps the date",
+         {{"is_vip", false}, {"level", 2}, {"end_at", "2025-06-30 12:00:00"}},
+         88.8,
+         "普通用户",
+         "未开通会员",
+         "到期: 2025-06-30",
+         "¥88.8"},
+        {"level 3 until the end of 2026",
+         {{"is_vip", true}, {"level", 3}, {"end_at", "2026-12-31 12:00:00"}},
+         1234.5,
+         "钻石会员",
+         "会员服务中",
+         "到期: 2026-12-31",
+         "¥1234.5"},
         {"a member of level 0", {{"is_vip", true}, {"level", 0}}, 0, "普通用户", "会员服务中", "", "¥0"},
         {"a member of level 6", {{"is_vip", 1}, {"level", 6}}, 0, "普通用户", "会员服务中", "", "¥0"},
     };
@@ -114,10 +115,8 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate)
         EXPECT_TRUE(harness->findByText("会员中心")) << "the card's title";
         EXPECT_TRUE(harness->findByText(c.level));
         EXPECT_TRUE(harness->findByText(c.state));
-        if (*c.endDate)
-            EXPECT_TRUE(harness->findByText(c.endDate));
-        else
-            EXPECT_FALSE(harness->findContainingText("到期"));
+        if (*c.endDate) EXPECT_TRUE(harness->findByText(c.endDate));
+        else EXPECT_FALSE(harness->findContainingText("到期"));
         EXPECT_TRUE(harness->findByText(c.balanceText));
         EXPECT_TRUE(harness->findByText("120")) << "the points the balance reply carries";
         EXPECT_TRUE(harness->findByText("2张")) << "the coupons that can still be used";
@@ -126,8 +125,7 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate)
     }
 }
 
-TEST_F(VipCenterTest, AFailedStatusToastsAndLeavesTheCardWhileTheBalanceShows)
-{
+TEST_F(VipCenterTest, AFailedStatusToastsAndLeavesTheCardWhileTheBalanceShows) {
     open(MockReply::envelope(nullptr, 1001, "会员服务繁忙"), MockReply::envelope(balanceRecord(88.8)));
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"会员服务繁忙"});
     EXPECT_TRUE(harness->findByText("¥88.8"));
@@ -138,8 +136,7 @@ TEST_F(VipCenterTest, AFailedStatusToastsAndLeavesTheCardWhileTheBalanceShows)
     EXPECT_EQ(backend().requests("GET", statusPath).size(), 1u) << "no retry";
 }
 
-TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages)
-{
+TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages) {
     backend().on("GET", "/user/gifts", MockReply::envelope(json::array()));
     open(MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 3}, {"end_at", "2026-12-31 12:00:00"}})),
          MockReply::envelope(balanceRecord(10)));
@@ -196,27 +193,33 @@ TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages)
     EXPECT_EQ(topTitle(), "会员套餐");
 }
 
-TEST_F(VipCenterTest, FiguresNotKnownShowAsUnknown)
-{
-    open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})), MockReply::envelope(nullptr, 500, "余额服务繁忙"),
-         MockReply::envelope(nullptr, 500, "优惠券服务繁忙"));
+TEST_F(VipCenterTest, FiguresNotKnownShowAsUnknown) {
+    open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})),
+         MockReply::envelope(nullptr, 500, "余额服务繁忙"), MockReply::envelope(nullptr, 500, "优惠券服务繁忙"));
     EXPECT_EQ(harness->findAllByText("--").size(), 3u) << "balance, points and coupons: unknown, not 0";
     EXPECT_FALSE(harness->findByText("¥0"));
     EXPECT_FALSE(harness->findByText("0张"));
     EXPECT_EQ(harness->toastTexts().size(), 1u) << "the failure is shown";
 }
 
-TEST_F(VipCenterTest, BackFromABoughtPackageTheCentreShowsTheNewStateAndTheToast)
-{
+TEST_F(VipCenterTest, BackFromABoughtPackageTheCentreShowsTheNewStateAndTheToast) {
     backend().on("GET", "/vip/packages",
-                 MockReply::envelope(json::array({{{"id", 2}, {"name", "黄金季卡"}, {"level", 2}, {"price", 19.9},
-                                                   {"duration_days", 90}, {"points_bonus", 0}, {"is_popular", false}}})));
-    backend().on("POST", "/vip/subscribe",
-                 MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 2}, {"end_at", "2027-03-15 23:59:59"}})));
-    open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})), MockReply::envelope(balanceRecord(100, 120)));
+                 MockReply::envelope(json::array({{{"id", 2},
+                                                   {"name", "黄金季卡"},
+                                                   {"level", 2},
+                                                   {"price", 19.9},
+                                                   {"duration_days", 90},
+                                                   {"points_bonus", 0},
+                                                   {"is_popular", false}}})));
+    backend().on(
+        "POST", "/vip/subscribe",
+        MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 2}, {"end_at", "2027-03-15 23:59:59"}})));
+    open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})),
+         MockReply::envelope(balanceRecord(100, 120)));
     // What the back end answers once the package is bought.
-    backend().on("GET", statusPath,
-                 MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 2}, {"end_at", "2027-03-15 23:59:59"}})));
+    backend().on(
+        "GET", statusPath,
+        MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 2}, {"end_at", "2027-03-15 23:59:59"}})));
     backend().on("GET", balancePath, MockReply::envelope(balanceRecord(80.1, 320)));
     EXPECT_TRUE(harness->findByText("未开通会员"));
     EXPECT_TRUE(harness->findByText("¥100"));
@@ -241,8 +244,7 @@ TEST_F(VipCenterTest, BackFromABoughtPackageTheCentreShowsTheNewStateAndTheToast
     EXPECT_TRUE(toastShows("开通成功")) << "where the user landed";
 }
 
-TEST_F(VipCenterTest, TheExplanationOffersThePackages)
-{
+TEST_F(VipCenterTest, TheExplanationOffersThePackages) {
     open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})), MockReply::envelope(balanceRecord(0)));
     ASSERT_TRUE(tapRow({1, 2}));
     ui::AlertController* alert = harness->alert();

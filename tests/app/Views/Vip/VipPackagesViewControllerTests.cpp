@@ -23,12 +23,10 @@ using testsupport::ScreenHarness;
 constexpr const char* packagesPath = "/vip/packages";
 constexpr const char* subscribePath = "/vip/subscribe";
 
-json package(int64_t id, const char* name, int level, double price, int days, bool withDescription = true)
-{
-    json p = {{"id", id}, {"name", name}, {"level", level}, {"price", price}, {"duration_days", days}, {"points_bonus", 0},
-              {"is_popular", false}};
-    if (withDescription)
-        p["description"] = std::string(name) + "的专属权益";
+json package(int64_t id, const char* name, int level, double price, int days, bool withDescription = true) {
+    json p = {{"id", id},          {"name", name},       {"level", level}, {"price", price}, {"duration_days", days},
+              {"points_bonus", 0}, {"is_popular", false}};
+    if (withDescription) p["description"] = std::string(name) + "的专属权益";
     return p;
 }
 
@@ -40,8 +38,7 @@ const json subscribedStatus = {{"is_vip", 1}, {"level", 2}, {"total_days", 90}, 
 // The package list pushed above a plain first screen, its packages answered as given.
 class VipPackagesTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply packages = MockReply::envelope(samplePackages))
-    {
+    void open(MockReply packages = MockReply::envelope(samplePackages)) {
         backend().on("GET", packagesPath, std::move(packages));
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<VipPackagesViewController>(), false);
@@ -49,12 +46,8 @@ protected:
         waitForRequests("GET", packagesPath, 1);
     }
     ui::TableView* list() const { return harness->find<ui::TableView>(); }
-    ui::Button* subscribeButton() const
-    {
-        return dynamic_cast<ui::Button*>(harness->findByText("立即开通"));
-    }
-    void choose(int row)
-    {
+    ui::Button* subscribeButton() const { return dynamic_cast<ui::Button*>(harness->findByText("立即开通")); }
+    void choose(int row) {
         ASSERT_TRUE(harness->tap(list()->cellForRowAt({0, row}).get()));
         harness->advance(0.3);
     }
@@ -62,16 +55,14 @@ protected:
     static ui::View& card(ui::TableViewCell& cell) { return *cell.contentView().subviews().at(0); }
     static bool dotShows(ui::TableViewCell& cell) { return !cell.contentView().subviews().at(1)->isHidden(); }
     // Taps "立即开通" and confirms.
-    void buy()
-    {
+    void buy() {
         ASSERT_TRUE(harness->tap(subscribeButton()));
         harness->advance(0.5);
         ASSERT_TRUE(harness->chooseAlertAction("确认"));
     }
 };
 
-TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
-{
+TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice) {
     open();
     ASSERT_EQ(list()->numberOfRows(0), 3);
     EXPECT_TRUE(harness->findByText("请选择套餐"));
@@ -79,7 +70,8 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
     EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton())) << "nothing to buy before a choice";
     EXPECT_DOUBLE_EQ(subscribeButton()->alpha(), 0.5);
     EXPECT_EQ(harness->findAllByText(" 推荐 ").size(), 3u) << "every row, whatever is_popular says";
-    for (const char* text : {"白银月卡", "等级: LV.1", "白银月卡的专属权益", "¥30", "30天", "¥19.9", "90天", "等级: LV.3"})
+    for (const char* text :
+         {"白银月卡", "等级: LV.1", "白银月卡的专属权益", "¥30", "30天", "¥19.9", "90天", "等级: LV.3"})
         EXPECT_TRUE(harness->findByText(text)) << text;
 
     struct Case {
@@ -106,8 +98,7 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice)
     EXPECT_TRUE(harness->snapshot("vip/packages.png"));
 }
 
-TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPrice)
-{
+TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPrice) {
     open();
     struct Case {
         int row;
@@ -135,8 +126,7 @@ TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPrice)
     EXPECT_TRUE(backend().requests("POST", subscribePath).empty()) << "cancelling buys nothing";
 }
 
-TEST_F(VipPackagesTest, ASuccessSaysSoAndLeaves)
-{
+TEST_F(VipPackagesTest, ASuccessSaysSoAndLeaves) {
     backend().on("POST", subscribePath, MockReply::envelope(subscribedStatus));
     open();
     choose(1);
@@ -157,8 +147,7 @@ TEST_F(VipPackagesTest, ASuccessSaysSoAndLeaves)
     EXPECT_EQ(backend().requests("POST", subscribePath).size(), 1u);
 }
 
-TEST_F(VipPackagesTest, AFailureToastsAndKeepsTheChoice)
-{
+TEST_F(VipPackagesTest, AFailureToastsAndKeepsTheChoice) {
     backend().on("POST", subscribePath, MockReply::envelope(nullptr, 4001, "余额不足，请先充值"));
     open();
     choose(2);
@@ -172,8 +161,7 @@ TEST_F(VipPackagesTest, AFailureToastsAndKeepsTheChoice)
     EXPECT_TRUE(ScreenHarness::isEnabled(*subscribeButton())) << "ready for another try";
 }
 
-TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered)
-{
+TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered) {
     auto answer = std::make_shared<testsupport::MockGate>();
     backend().on("POST", subscribePath, MockReply(MockReply::envelope(nullptr, 5000, "稍后再试")).heldUntil(answer));
     open();
@@ -192,8 +180,7 @@ TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered)
     EXPECT_TRUE(harness->alert()) << "once answered, the user may try again";
 }
 
-TEST_F(VipPackagesTest, AFailedListLeavesNothingToBuy)
-{
+TEST_F(VipPackagesTest, AFailedListLeavesNothingToBuy) {
     open(MockReply::envelope(nullptr, 500, "套餐加载失败"));
     EXPECT_TRUE(!list() || list()->numberOfRows(0) == 0) << "no package to choose";
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"套餐加载失败"});

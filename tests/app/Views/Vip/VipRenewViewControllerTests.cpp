@@ -20,19 +20,17 @@ using testsupport::ScreenHarness;
 constexpr const char* plansPath = "/vip/plans";
 constexpr const char* purchasePath = "/vip/purchase";
 
-json plan(int64_t id, const char* name, const char* duration, double price)
-{
+json plan(int64_t id, const char* name, const char* duration, double price) {
     return {{"id", id}, {"name", name}, {"duration", duration}, {"price", price}};
 }
 
-const json samplePlans = json::array({plan(1, "月度会员", "30天", 99.99), plan(2, "季度会员", "90天", 0.5),
-                                      plan(3, "年度会员", "一年", 99)});
+const json samplePlans = json::array(
+    {plan(1, "月度会员", "30天", 99.99), plan(2, "季度会员", "90天", 0.5), plan(3, "年度会员", "一年", 99)});
 
 // The renewal screen pushed above a plain first screen, its plans answered as given.
 class VipRenewTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply plans = MockReply::envelope(samplePlans))
-    {
+    void open(MockReply plans = MockReply::envelope(samplePlans)) {
         backend().on("GET", plansPath, std::move(plans));
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<VipRenewViewController>(), false);
@@ -40,19 +38,16 @@ protected:
         waitForRequests("GET", plansPath, 1);
     }
     ui::View* card(int64_t id) const { return harness->findById(std::to_string(id)); }
-    bool highlighted(int64_t id) const
-    {
+    bool highlighted(int64_t id) const {
         return card(id)->backgroundColor() == ui::Color::systemBlue().withAlphaComponent(0.1);
     }
-    void pay()
-    {
+    void pay() {
         ASSERT_TRUE(harness->tap("立即开通"));
         harness->advance(0.1);
     }
 };
 
-TEST_F(VipRenewTest, PlansShowAsCardsPricedToTheCentAndTheHighlightFollowsTheTap)
-{
+TEST_F(VipRenewTest, PlansShowAsCardsPricedToTheCentAndTheHighlightFollowsTheTap) {
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "续费会员");
     for (const char* text : {"月度会员", "30天", "¥99.99", "季度会员", "90天", "¥0.5", "年度会员", "一年", "¥99"})
@@ -69,16 +64,14 @@ TEST_F(VipRenewTest, PlansShowAsCardsPricedToTheCentAndTheHighlightFollowsTheTap
     for (int64_t chosen : {2, 3}) {
         SCOPED_TRACE(chosen);
         ASSERT_TRUE(harness->tap(card(chosen)));
-        for (int64_t id : {1, 2, 3})
-            EXPECT_EQ(highlighted(id), id == chosen) << id;
+        for (int64_t id : {1, 2, 3}) EXPECT_EQ(highlighted(id), id == chosen) << id;
     }
     ASSERT_TRUE(harness->tap(card(3)));
     EXPECT_TRUE(highlighted(3)) << "tapping the chosen card keeps it";
     EXPECT_TRUE(harness->snapshot("vip/renew.png"));
 }
 
-TEST_F(VipRenewTest, PricesBeyondTheIntegerRangeAndBrokenListsDoNotFail)
-{
+TEST_F(VipRenewTest, PricesBeyondTheIntegerRangeAndBrokenListsDoNotFail) {
     open(MockReply::json(json::array({plan(-4, "超大套餐", "永久", 1e20), plan(5, "负价套餐", "1天", -2.7)})));
     EXPECT_TRUE(harness->findByText("¥100000000000000000000"));
     EXPECT_TRUE(harness->findByText("¥-2.7"));
@@ -94,8 +87,7 @@ TEST_F(VipRenewTest, PricesBeyondTheIntegerRangeAndBrokenListsDoNotFail)
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(VipRenewTest, AnOrderOpensItsPayPageOnlyForAWebAddress)
-{
+TEST_F(VipRenewTest, AnOrderOpensItsPayPageOnlyForAWebAddress) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -103,8 +95,10 @@ TEST_F(VipRenewTest, AnOrderOpensItsPayPageOnlyForAWebAddress)
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
-        {"an http pay page", MockReply::envelope({{"order_id", "V1"}, {"pay_url", "http://127.0.0.1:9/pay/vip/V1"}}),
-         {"http://127.0.0.1:9/pay/vip/V1"}, {}},
+        {"an http pay page",
+         MockReply::envelope({{"order_id", "V1"}, {"pay_url", "http://127.0.0.1:9/pay/vip/V1"}}),
+         {"http://127.0.0.1:9/pay/vip/V1"},
+         {}},
         {"an empty pay link", MockReply::json({{"order_id", "V2"}, {"pay_url", ""}}), {}, {}},
         {"another scheme", MockReply::envelope({{"order_id", "V3"}, {"pay_url", "javascript:alert(1)"}}), {}, {}},
         {"a refusal in the envelope", MockReply::envelope(nullptr, 4002, "套餐已下架"), {}, {"套餐已下架"}},
@@ -133,11 +127,11 @@ TEST_F(VipRenewTest, AnOrderOpensItsPayPageOnlyForAWebAddress)
     }
 }
 
-TEST_F(VipRenewTest, OneOrderAtATime)
-{
+TEST_F(VipRenewTest, OneOrderAtATime) {
     auto reply = std::make_shared<testsupport::MockGate>();
     backend().on("POST", purchasePath,
-                 MockReply(MockReply::envelope({{"order_id", "V9"}, {"pay_url", "https://127.0.0.1:9/pay/vip/V9"}})).heldUntil(reply));
+                 MockReply(MockReply::envelope({{"order_id", "V9"}, {"pay_url", "https://127.0.0.1:9/pay/vip/V9"}}))
+                     .heldUntil(reply));
     open();
     ASSERT_TRUE(harness->tap(card(1)));
     pay();

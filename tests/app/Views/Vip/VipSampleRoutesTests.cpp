@@ -16,8 +16,7 @@ namespace {
 // What the membership screens ask the sample back end for answers in the records they read.
 class VipSampleRoutesTest : public testsupport::SampleBackendTest {};
 
-TEST_F(VipSampleRoutesTest, TheStatusReadsInBothShapes)
-{
+TEST_F(VipSampleRoutesTest, TheStatusReadsInBothShapes) {
     signInAsSample();
     auto card = value<VipStatusItem>([](auto done) { NetworkService::getMyVipStatus(done); });
     ASSERT_TRUE(card);
@@ -34,8 +33,7 @@ TEST_F(VipSampleRoutesTest, TheStatusReadsInBothShapes)
     EXPECT_FALSE(page->benefits.empty());
 }
 
-TEST_F(VipSampleRoutesTest, PlansAndAPurchaseWithAPayPageOnLoopback)
-{
+TEST_F(VipSampleRoutesTest, PlansAndAPurchaseWithAPayPageOnLoopback) {
     signInAsSample();
     auto plans = value<std::vector<VipRenew::VipPlan>>([](auto done) {
         NetworkService::request<std::vector<VipRenew::VipPlan>>("/vip/plans", "GET", std::nullopt,
@@ -60,8 +58,7 @@ TEST_F(VipSampleRoutesTest, PlansAndAPurchaseWithAPayPageOnLoopback)
     EXPECT_FALSE(*unknown) << "an unknown plan is refused";
 }
 
-TEST_F(VipSampleRoutesTest, PackagesAndABalancePurchase)
-{
+TEST_F(VipSampleRoutesTest, PackagesAndABalancePurchase) {
     signInAsSample();
     auto packages = value<std::vector<VipPackageItem>>([](auto done) { NetworkService::getVipPackages(done); });
     ASSERT_TRUE(packages);

@@ -30,13 +30,17 @@ constexpr const char* stateAbsentServer = "http://127.0.0.1:1/api/v1";
 // Forty characters, as a long package or plan name reads.
 constexpr const char* stateLongName = "至尊黑钻年度会员尊享礼包（含全部游戏特权、专属客服与线下赛事门票优先购买资格）";
 
-json statePackage(int64_t id, const char* name, double price, int days)
-{
-    return {{"id", id},        {"name", name},        {"level", 3},           {"price", price},
-            {"duration_days", days}, {"points_bonus", 0}, {"is_popular", id == 1}, {"description", "专属权益与每日礼包"}};
+json statePackage(int64_t id, const char* name, double price, int days) {
+    return {{"id", id},
+            {"name", name},
+            {"level", 3},
+            {"price", price},
+            {"duration_days", days},
+            {"points_bonus", 0},
+            {"is_popular", id == 1},
+            {"description", "专属权益与每日礼包"}};
 }
-json statePlan(int64_t id, const char* name, const char* duration, double price)
-{
+json statePlan(int64_t id, const char* name, const char* duration, double price) {
     return {{"id", id}, {"name", name}, {"duration", duration}, {"price", price}};
 }
 
@@ -44,36 +48,34 @@ json statePlan(int64_t id, const char* name, const char* duration, double price)
 // ten-digit figures, and a purchase from the balance that the back end refuses.
 class VipStatesTest : public posttest::PostScreenTest {
 protected:
-    void push(std::shared_ptr<ui::ViewController> screen)
-    {
-        if (!navigation)
-            show(std::make_shared<ui::ViewController>());
+    void push(std::shared_ptr<ui::ViewController> screen) {
+        if (!navigation) show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::move(screen), false);
         harness->advance(0.1);
     }
-    void goBack()
-    {
+    void goBack() {
         navigation->popToRootViewController(false);
         harness->advance(0.5);
     }
     void goOffline() { NetworkService::setBaseURLOverride(stateAbsentServer); }
-    bool visible(bool error) const
-    {
-        if (error)
-            return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
+    bool visible(bool error) const {
+        if (error) return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
     ui::TableView* list() const { return harness->find<ui::TableView>(); }
 };
 
-TEST_F(VipStatesTest, CentreWithTenDigitFigures)
-{
+TEST_F(VipStatesTest, CentreWithTenDigitFigures) {
     backend().on("GET", "/vip/status",
-                 MockReply::envelope({{"is_vip", 1}, {"level", 3}, {"total_days", 1234567890}, {"remaining_days", 1234567890},
+                 MockReply::envelope({{"is_vip", 1},
+                                      {"level", 3},
+                                      {"total_days", 1234567890},
+                                      {"remaining_days", 1234567890},
                                       {"end_date", "2099-12-31"}}));
-    backend().on("GET", "/user/balance",
-                 MockReply::envelope({{"balance", 9876543210.5}, {"points", 1234567890}, {"total_recharge", 1.0},
-                                      {"total_spent", 0.0}}));
+    backend().on(
+        "GET", "/user/balance",
+        MockReply::envelope(
+            {{"balance", 9876543210.5}, {"points", 1234567890}, {"total_recharge", 1.0}, {"total_spent", 0.0}}));
     backend().on("GET", "/trade/coupons", MockReply::envelope(json::array()));
     push(Screens::makeVipCenter());
     waitForRequests("GET", "/trade/coupons", 1);
@@ -81,8 +83,7 @@ TEST_F(VipStatesTest, CentreWithTenDigitFigures)
     EXPECT_TRUE(snapshotState(*harness, "vip/centre-long", true));
 }
 
-TEST_F(VipStatesTest, CentreOffline)
-{
+TEST_F(VipStatesTest, CentreOffline) {
     goOffline();
     push(Screens::makeVipCenter());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->toastTexts().empty(); }));
@@ -91,8 +92,7 @@ TEST_F(VipStatesTest, CentreOffline)
     EXPECT_TRUE(snapshotState(*harness, "vip/centre-offline", true));
 }
 
-TEST_F(VipStatesTest, PackagesEmptyOrOffline)
-{
+TEST_F(VipStatesTest, PackagesEmptyOrOffline) {
     backend().on("GET", "/vip/packages", MockReply::envelope(json::array()));
     push(std::make_shared<VipPackagesViewController>());
     waitForRequests("GET", "/vip/packages", 1);
@@ -106,10 +106,10 @@ TEST_F(VipStatesTest, PackagesEmptyOrOffline)
     EXPECT_TRUE(snapshotState(*harness, "vip/packages-offline", true));
 }
 
-TEST_F(VipStatesTest, PackagesWithALongNameAndATenDigitPricePaidFromABalanceThatIsRefused)
-{
+TEST_F(VipStatesTest, PackagesWithALongNameAndATenDigitPricePaidFromABalanceThatIsRefused) {
     backend().on("GET", "/vip/packages",
-                 MockReply::envelope(json::array({statePackage(1, stateLongName, 9999999999.99, 365), statePackage(2, "黄金季卡", 68, 90)})));
+                 MockReply::envelope(json::array(
+                     {statePackage(1, stateLongName, 9999999999.99, 365), statePackage(2, "黄金季卡", 68, 90)})));
     backend().on("POST", "/vip/subscribe", MockReply::envelope(nullptr, 4001, "余额不足，请先充值"));
     push(std::make_shared<VipPackagesViewController>());
     waitForRequests("GET", "/vip/packages", 1);
@@ -129,8 +129,7 @@ TEST_F(VipStatesTest, PackagesWithALongNameAndATenDigitPricePaidFromABalanceThat
     EXPECT_TRUE(snapshotState(*harness, "vip/packages-balance-refused", true));
 }
 
-TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong)
-{
+TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong) {
     backend().on("GET", "/vip/plans", MockReply::envelope(json::array()));
     push(std::make_shared<VipRenewViewController>());
     waitForRequests("GET", "/vip/plans", 1);
@@ -138,8 +137,9 @@ TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong)
     EXPECT_TRUE(snapshotState(*harness, "vip/renew-empty", true));
     goBack();
 
-    backend().on("GET", "/vip/plans", MockReply::envelope(json::array({statePlan(1, stateLongName, "三百六十五天", 9999999999.99),
-                                                                      statePlan(2, "月度会员", "30天", 1234567890)})));
+    backend().on("GET", "/vip/plans",
+                 MockReply::envelope(json::array({statePlan(1, stateLongName, "三百六十五天", 9999999999.99),
+                                                  statePlan(2, "月度会员", "30天", 1234567890)})));
     backend().on("POST", "/vip/purchase", MockReply::envelope(nullptr, 500, "会员服务繁忙，请稍后再试"));
     push(std::make_shared<VipRenewViewController>());
     waitForRequests("GET", "/vip/plans", 2);
@@ -156,11 +156,11 @@ TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong)
     EXPECT_TRUE(snapshotState(*harness, "vip/renew-offline", true));
 }
 
-TEST_F(VipStatesTest, MyStatusOffline)
-{
+TEST_F(VipStatesTest, MyStatusOffline) {
     goOffline();
     push(std::make_shared<MyVipStatusViewController>());
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return harness->shows(MyVipStatusViewController::statusUnavailableText); }));
+    EXPECT_TRUE(
+        waitThroughRetries(*harness, [&] { return harness->shows(MyVipStatusViewController::statusUnavailableText); }));
     EXPECT_TRUE(snapshotState(*harness, "vip/my-status-offline", true));
 }
 

@@ -23,8 +23,7 @@ using testsupport::waitThroughRetries;
 // The wallet, pushed above a plain first screen, in the states users meet.
 class WalletStatesTest : public posttest::PostScreenTest {
 protected:
-    void open()
-    {
+    void open() {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<WalletViewController>(), false);
         harness->advance(0.1);
@@ -34,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(WalletStatesTest, NoTransactionsYet)
-{
+TEST_F(WalletStatesTest, NoTransactionsYet) {
     backend().on("GET", "/user/balance", MockReply::envelope(samples::balance(8.5, 120)));
     backend().on("GET", "/recharge/records", MockReply::envelope(json::array()));
     open();
@@ -43,8 +41,7 @@ TEST_F(WalletStatesTest, NoTransactionsYet)
     EXPECT_TRUE(snapshotState(*harness, "wallet/empty", true));
 }
 
-TEST_F(WalletStatesTest, Offline)
-{
+TEST_F(WalletStatesTest, Offline) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     open();
     EXPECT_TRUE(toastShows("钱包数据加载失败"));
@@ -53,8 +50,7 @@ TEST_F(WalletStatesTest, Offline)
     EXPECT_TRUE(snapshotState(*harness, "wallet/offline", true));
 }
 
-TEST_F(WalletStatesTest, TenDigitFigures)
-{
+TEST_F(WalletStatesTest, TenDigitFigures) {
     backend().on("GET", "/user/balance", MockReply::envelope(samples::balance(9876543210.99, 1234567890)));
     backend().on("GET", "/recharge/records",
                  MockReply::envelope(json::array({samples::record(1, 9999999999.99, 2, "alipay"),

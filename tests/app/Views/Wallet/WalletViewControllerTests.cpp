@@ -28,8 +28,7 @@ constexpr const char* recordsPath = "/recharge/records";
 // The wallet pushed above a plain first screen, its two loads answered as given.
 class WalletTest : public posttest::PostScreenTest {
 protected:
-    void open(MockReply balance, MockReply records)
-    {
+    void open(MockReply balance, MockReply records) {
         backend().on("GET", balancePath, std::move(balance));
         backend().on("GET", recordsPath, std::move(records));
         show(std::make_shared<ui::ViewController>());
@@ -37,49 +36,39 @@ protected:
         harness->advance(0.1);
         waitForLoads(2);
     }
-    void openWith(const json& balance, const json& records)
-    {
+    void openWith(const json& balance, const json& records) {
         open(MockReply::envelope(balance), MockReply::envelope(records));
     }
-    void waitForLoads(std::size_t requests)
-    {
+    void waitForLoads(std::size_t requests) {
         waitFor([&] { return backend().requestCount() >= requests && !harness->find<LoadingView>(); }, "the loads");
         settle();
     }
     ui::TableView* list() const { return harness->find<ui::TableView>(); }
-    std::shared_ptr<Wallet::WalletRecordCell> row(int index) const
-    {
+    std::shared_ptr<Wallet::WalletRecordCell> row(int index) const {
         return std::dynamic_pointer_cast<Wallet::WalletRecordCell>(list()->cellForRowAt({0, index}));
     }
     // A label of the cell whose text satisfies `wanted`.
-    static ui::Label* labelIn(ui::View& root, const std::function<bool(const std::string&)>& wanted)
-    {
-        if (auto* label = dynamic_cast<ui::Label*>(&root); label && wanted(label->text()))
-            return label;
+    static ui::Label* labelIn(ui::View& root, const std::function<bool(const std::string&)>& wanted) {
+        if (auto* label = dynamic_cast<ui::Label*>(&root); label && wanted(label->text())) return label;
         for (const auto& child : root.subviews())
-            if (ui::Label* found = labelIn(*child, wanted))
-                return found;
+            if (ui::Label* found = labelIn(*child, wanted)) return found;
         return nullptr;
     }
-    static ui::ImageView* iconIn(ui::View& root)
-    {
+    static ui::ImageView* iconIn(ui::View& root) {
         if (auto* image = dynamic_cast<ui::ImageView*>(&root); image && !ScreenHarness::symbolName(*image).empty())
             return image;
         for (const auto& child : root.subviews())
-            if (ui::ImageView* found = iconIn(*child))
-                return found;
+            if (ui::ImageView* found = iconIn(*child)) return found;
         return nullptr;
     }
     std::string topTitle() const { return navigation->topViewController()->title(); }
-    void goBack()
-    {
+    void goBack() {
         navigation->popViewController(false);
         harness->advance(0.5);
     }
 };
 
-TEST_F(WalletTest, TheCardAndEveryRowReceived)
-{
+TEST_F(WalletTest, TheCardAndEveryRowReceived) {
     json records = json::array({
         samples::record(1, 30, 2, "alipay"),
         samples::record(2, 0, 0, "apple"),
@@ -134,8 +123,9 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived)
     EXPECT_DOUBLE_EQ(list()->bounds().height(), 6 * WalletViewController::rowHeight) << "every row within the page";
     ASSERT_TRUE(harness->scrollTo(harness->findByText("+128")));
     EXPECT_TRUE(ScreenHarness::isVisible(*harness->findByText("+128")));
-    harness->scrollTo(*harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); }),
-                      {0, 0});
+    harness->scrollTo(
+        *harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); }),
+        {0, 0});
     EXPECT_TRUE(harness->snapshot("wallet/wallet.png"));
     EXPECT_TRUE(harness->toastTexts().empty());
 
@@ -144,8 +134,7 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived)
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a row opens nothing";
 }
 
-TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailure)
-{
+TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailure) {
     const MockReply balanceFails = MockReply::envelope(nullptr, 1001, "余额服务繁忙");
     const MockReply recordsFail = MockReply::envelope(nullptr, 1002, "记录服务繁忙");
     const json rows = json::array({samples::record(1, 30, 2)});
@@ -159,13 +148,34 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
-        {"the balance fails, rows arrive", balanceFails, MockReply::envelope(rows), "--", "-- 积分", 1,
+        {"the balance fails, rows arrive",
+         balanceFails,
+         MockReply::envelope(rows),
+         "--",
+         "-- 积分",
+         1,
          {"钱包数据加载失败:余额服务繁忙"}},
-        {"the balance arrives, no rows", MockReply::envelope(samples::balance(8.5, 120)), MockReply::envelope(json::array()),
-         "¥8.5", "120 积分", 0, {}},
-        {"the records fail", MockReply::envelope(samples::balance(8.5, 120)), recordsFail, "¥8.5", "120 积分", 0,
+        {"the balance arrives, no rows",
+         MockReply::envelope(samples::balance(8.5, 120)),
+         MockReply::envelope(json::array()),
+         "¥8.5",
+         "120 积分",
+         0,
+         {}},
+        {"the records fail",
+         MockReply::envelope(samples::balance(8.5, 120)),
+         recordsFail,
+         "¥8.5",
+         "120 积分",
+         0,
          {"钱包数据加载失败:记录服务繁忙"}},
-        {"both fail: the first failure", balanceFails, recordsFail, "--", "-- 积分", 0, {"钱包数据加载失败:余额服务繁忙"}},
+        {"both fail: the first failure",
+         balanceFails,
+         recordsFail,
+         "--",
+         "-- 积分",
+         0,
+         {"钱包数据加载失败:余额服务繁忙"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,13 +206,14 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
     }
 }
 
-TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner)
-{
-    backend().on("GET", balancePath, std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "余额服务繁忙"),
-                                                           MockReply::envelope(samples::balance(40, 6))});
-    backend().on("GET", recordsPath, std::vector<MockReply>{MockReply::envelope(json::array({samples::record(1, 10, 2)})),
-                                                           MockReply::envelope(json::array({samples::record(2, 30, 2),
-                                                                                            samples::record(1, 10, 2)}))});
+TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner) {
+    backend().on("GET", balancePath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "余额服务繁忙"),
+                                        MockReply::envelope(samples::balance(40, 6))});
+    backend().on("GET", recordsPath,
+                 std::vector<MockReply>{
+                     MockReply::envelope(json::array({samples::record(1, 10, 2)})),
+                     MockReply::envelope(json::array({samples::record(2, 30, 2), samples::record(1, 10, 2)}))});
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(std::make_shared<WalletViewController>(), false);
     harness->advance(0.1);
@@ -210,7 +221,8 @@ TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner)
     EXPECT_EQ(list()->numberOfRows(0), 1);
     EXPECT_TRUE(harness->findByText("--")) << "the balance that failed is unknown";
 
-    auto* page = harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); });
+    auto* page =
+        harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); });
     ASSERT_TRUE(page && page->refreshControl());
     harness->pullToRefresh(*page);
     waitForLoads(4);
@@ -221,8 +233,7 @@ TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner)
     EXPECT_EQ(backend().requests("GET", recordsPath).back().queryValue("page"), "1") << "never further than page 1";
 }
 
-TEST_F(WalletTest, ActionsOpenTheRechargeCentreTheRecordsAndTheHelpPage)
-{
+TEST_F(WalletTest, ActionsOpenTheRechargeCentreTheRecordsAndTheHelpPage) {
     backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array()));
     backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array()));
     openWith(samples::balance(10), json::array());
@@ -273,12 +284,12 @@ TEST_F(WalletTest, ActionsOpenTheRechargeCentreTheRecordsAndTheHelpPage)
     }
 }
 
-TEST_F(WalletTest, ContactingTheServiceAfterTheWalletClosedDoesNothing)
-{
+TEST_F(WalletTest, ContactingTheServiceAfterTheWalletClosedDoesNothing) {
     openWith(samples::balance(10), json::array());
     ASSERT_TRUE(harness->tap("提现"));
     harness->advance(0.5);
-    std::shared_ptr<ui::AlertController> alert = std::static_pointer_cast<ui::AlertController>(harness->alert()->shared_from_this());
+    std::shared_ptr<ui::AlertController> alert =
+        std::static_pointer_cast<ui::AlertController>(harness->alert()->shared_from_this());
     alert->dismiss(false);
     harness->advance(0.5);
     goBack();

@@ -11,8 +11,7 @@ namespace {
 // The family's screens in the light appearance, filled by the sample back end.
 class WallpaperAppearanceTest : public testsupport::SampleScreenTest {};
 
-TEST_F(WallpaperAppearanceTest, TheFamilyInTheLightAppearance)
-{
+TEST_F(WallpaperAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(std::make_shared<WallpaperLibraryViewController>());
     snapshot("wallpaper/light-library.png");

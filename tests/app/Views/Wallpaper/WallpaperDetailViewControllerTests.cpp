@@ -16,13 +16,11 @@ using testsupport::ScreenHarness;
 
 class WallpaperDetailTest : public WallpaperScreenTest {
 protected:
-    void open(WallpaperItem item)
-    {
+    void open(WallpaperItem item) {
         push(std::make_shared<WallpaperDetailViewController>(std::move(item)));
         harness->layout();
     }
-    WallpaperItem item(const std::string& title, int64_t likes, const std::string& picture) const
-    {
+    WallpaperItem item(const std::string& title, int64_t likes, const std::string& picture) const {
         WallpaperItem wallpaper;
         wallpaper.id = 9;
         wallpaper.title = title;
@@ -33,8 +31,7 @@ protected:
     ui::Button* downloadButton() const { return dynamic_cast<ui::Button*>(harness->findByText("下载壁纸")); }
 };
 
-TEST_F(WallpaperDetailTest, TitleAndLikes)
-{
+TEST_F(WallpaperDetailTest, TitleAndLikes) {
     struct Case {
         const char* title;
         int64_t likes;
@@ -56,8 +53,7 @@ TEST_F(WallpaperDetailTest, TitleAndLikes)
     EXPECT_TRUE(harness->snapshot("wallpaper/detail.png"));
 }
 
-TEST_F(WallpaperDetailTest, DownloadSavesThePictureWithoutARequest)
-{
+TEST_F(WallpaperDetailTest, DownloadSavesThePictureWithoutARequest) {
     open(item("星空之下", 12, "good.png"));
     harness->tap(downloadButton());
     EXPECT_FALSE(ScreenHarness::isEnabled(*downloadButton())) << "busy while the picture is saved";

@@ -29,38 +29,35 @@ constexpr const char* listPath = "/wallpaper/list";
 
 class WallpaperLibraryTest : public WallpaperScreenTest {
 protected:
-    void open(MockReply firstLoad)
-    {
+    void open(MockReply firstLoad) {
         backend().on("GET", listPath, std::move(firstLoad));
         push(std::make_shared<WallpaperLibraryViewController>());
         waitForLoads(1);
     }
-    void waitForLoads(std::size_t count)
-    {
+    void waitForLoads(std::size_t count) {
         waitFor([&] { return loads() >= count && !harness->find<LoadingView>(); }, "the wallpapers");
         settle();
         harness->advance(0.1);
     }
     std::size_t loads() { return backend().requests("GET", listPath).size(); }
-    std::optional<std::string> lastCategory() { return backend().requests("GET", listPath).back().queryValue("category"); }
-
-    ui::CollectionView& grid() const
-    {
-        return harness->require<ui::CollectionView>([](const ui::CollectionView& view) { return view.bounds().height() > 100; });
+    std::optional<std::string> lastCategory() {
+        return backend().requests("GET", listPath).back().queryValue("category");
     }
-    ui::Label& chipTitle() const
-    {
+
+    ui::CollectionView& grid() const {
+        return harness->require<ui::CollectionView>(
+            [](const ui::CollectionView& view) { return view.bounds().height() > 100; });
+    }
+    ui::Label& chipTitle() const {
         return harness->require<ui::Label>([](const ui::Label& label) { return label.text() == "全部"; });
     }
-    LibraryWallpaperCell* cell(int item) const
-    {
+    LibraryWallpaperCell* cell(int item) const {
         grid().scrollToItem({0, item}, ui::CollectionViewScrollPosition::None, false);
         harness->layout();
         return dynamic_cast<LibraryWallpaperCell*>(grid().cellForItemAt({0, item}).get());
     }
     template <class T>
-    std::vector<T*> inCell(int item) const
-    {
+    std::vector<T*> inCell(int item) const {
         std::vector<T*> found;
         const ui::View* root = cell(item);
         for (T* view : harness->findAll<T>())
@@ -71,21 +68,19 @@ protected:
                 }
         return found;
     }
-    ui::Button* button(int item, const std::string& symbolPrefix) const
-    {
+    ui::Button* button(int item, const std::string& symbolPrefix) const {
         for (ui::Button* candidate : inCell<ui::Button>(item))
-            if (ScreenHarness::symbolName(*candidate).starts_with(symbolPrefix))
-                return candidate;
+            if (ScreenHarness::symbolName(*candidate).starts_with(symbolPrefix)) return candidate;
         return nullptr;
     }
     std::string likes(int item) const { return inCell<ui::Label>(item).at(0)->text(); }
 };
 
-TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay)
-{
+TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay) {
     auto listed = std::make_shared<testsupport::MockGate>();
     backend().on("GET", listPath,
-                 MockReply(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr, 1), wallpaper(3, 5)})).heldUntil(listed));
+                 MockReply(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr, 1), wallpaper(3, 5)}))
+                     .heldUntil(listed));
     push(std::make_shared<WallpaperLibraryViewController>());
     ASSERT_TRUE(backend().waitForRequests(1));
     EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay while the list loads";
@@ -99,9 +94,12 @@ TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay)
     EXPECT_EQ(request.queryValue("category"), std::nullopt);
     ASSERT_EQ(harness->findAll<WallpaperCategoryCell>().size(), 1u);
     EXPECT_EQ(chipTitle().textColor(), AppColors::textSecondary()) << "no chip highlighted at first";
-    EXPECT_EQ(harness->find<TechCardView>([](const TechCardView& card) {
-                  return dynamic_cast<const WallpaperCategoryCell*>(card.superview() ? card.superview()->superview() : nullptr);
-              })->style(),
+    EXPECT_EQ(harness
+                  ->find<TechCardView>([](const TechCardView& card) {
+                      return dynamic_cast<const WallpaperCategoryCell*>(card.superview() ? card.superview()->superview()
+                                                                                         : nullptr);
+                  })
+                  ->style(),
               TechCardView::Style::normal);
 
     ASSERT_EQ(grid().numberOfItems(0), 3);
@@ -125,20 +123,17 @@ TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay)
     EXPECT_TRUE(harness->snapshot("wallpaper/library.png"));
 }
 
-TEST_F(WallpaperLibraryTest, ChipWidthsLeaveRoomForTheSymbol)
-{
+TEST_F(WallpaperLibraryTest, ChipWidthsLeaveRoomForTheSymbol) {
     struct Case {
         double textWidth;
         double chip;
     };
     // The name and its padding (at least 60), then the symbol's 26.
     const Case cases[] = {{20, 86}, {28, 86}, {50, 108}};
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(WallpaperCategoryCell::width(c.textWidth), c.chip) << c.textWidth;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(WallpaperCategoryCell::width(c.textWidth), c.chip) << c.textWidth;
 }
 
-TEST_F(WallpaperLibraryTest, TheChipAndThePullAskForAllWallpapers)
-{
+TEST_F(WallpaperLibraryTest, TheChipAndThePullAskForAllWallpapers) {
     open(MockReply::envelope(json{wallpaper(1)}));
     backend().on("GET", listPath, MockReply::envelope(json{wallpaper(1), wallpaper(2)}));
     harness->pullToRefresh(grid());
@@ -161,8 +156,7 @@ TEST_F(WallpaperLibraryTest, TheChipAndThePullAskForAllWallpapers)
     EXPECT_EQ(loads(), 4u);
 }
 
-TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid)
-{
+TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid) {
     open(MockReply::envelope(json{wallpaper(1), wallpaper(2)}));
     backend().on("GET", listPath, MockReply::envelope(nullptr, 500, "服务繁忙", 400));
     harness->pullToRefresh(grid());
@@ -177,12 +171,12 @@ TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid)
     harness->pullToRefresh(grid());
     waitForLoads(3);
     EXPECT_TRUE(harness->shows("暂无壁纸")) << "an empty answer empties the grid and says so";
-    EXPECT_FALSE(harness->find<LibraryWallpaperCell>([](const LibraryWallpaperCell& cell) { return ScreenHarness::isVisible(cell); }));
+    EXPECT_FALSE(harness->find<LibraryWallpaperCell>(
+        [](const LibraryWallpaperCell& cell) { return ScreenHarness::isVisible(cell); }));
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndTheHeartWaitsForTheNextLoad)
-{
+TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndTheHeartWaitsForTheNextLoad) {
     open(MockReply::envelope(json{wallpaper(1)}));
     auto liked = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/wallpaper/1/like", MockReply(MockReply::envelope(json{{"liked", true}})).heldUntil(liked));
@@ -204,8 +198,7 @@ TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndTheHeartWaitsForTheNextLoad)
     EXPECT_EQ(loads(), 1u);
 }
 
-TEST_F(WallpaperLibraryTest, ADownloadIsCountedThenThePictureSaved)
-{
+TEST_F(WallpaperLibraryTest, ADownloadIsCountedThenThePictureSaved) {
     open(MockReply::envelope(json{wallpaper(1), wallpaper(2, 3, 0, "page.png")}));
     struct Case {
         const char* name;
@@ -242,8 +235,7 @@ TEST_F(WallpaperLibraryTest, ADownloadIsCountedThenThePictureSaved)
     }
 }
 
-TEST_F(WallpaperLibraryTest, ACellOpensItsWallpapersPage)
-{
+TEST_F(WallpaperLibraryTest, ACellOpensItsWallpapersPage) {
     open(MockReply::envelope(json{wallpaper(1), wallpaper(2, nullptr)}));
     harness->tap(cell(1));
     harness->advance(1);

@@ -22,36 +22,33 @@ using testsupport::MockReply;
 // "/pictures/page.png" is a web page.
 class WallpaperScreenTest : public posttest::PostScreenTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         posttest::PostScreenTest::SetUp();
         harness = std::make_unique<testsupport::ScreenHarness>(core::Size{375, 812});
         const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color::blueColor(), {54, 96})->pngData();
-        backend().onRoot("GET", "/pictures/good.png", MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+        backend().onRoot("GET", "/pictures/good.png",
+                         MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
         backend().onRoot("GET", "/pictures/page.png", MockReply::text("<html>not found</html>", 200, "text/html"));
     }
 
-    std::string pictureAddress(const std::string& name) const
-    {
+    std::string pictureAddress(const std::string& name) const {
         return harness->backend().origin() + "/pictures/" + name;
     }
-    json wallpaper(int64_t id, json likeCount = 12, int liked = 0, const std::string& picture = "good.png") const
-    {
-        json entry = {{"id", id}, {"title", "峡谷黄昏" + std::to_string(id)}, {"image_url", pictureAddress(picture)},
+    json wallpaper(int64_t id, json likeCount = 12, int liked = 0, const std::string& picture = "good.png") const {
+        json entry = {{"id", id},
+                      {"title", "峡谷黄昏" + std::to_string(id)},
+                      {"image_url", pictureAddress(picture)},
                       {"is_liked", liked}};
-        if (!likeCount.is_null())
-            entry["like_count"] = std::move(likeCount);
+        if (!likeCount.is_null()) entry["like_count"] = std::move(likeCount);
         return entry;
     }
-    void push(std::shared_ptr<ui::ViewController> screen)
-    {
+    void push(std::shared_ptr<ui::ViewController> screen) {
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::move(screen), false);
         harness->advance(0.1);
     }
     // Files in the photo album.
-    static std::size_t savedPictures()
-    {
+    static std::size_t savedPictures() {
         const std::filesystem::path album = ui::PhotoAlbum::directory();
         std::size_t count = 0;
         if (std::filesystem::exists(album))
@@ -59,8 +56,7 @@ protected:
                 count += entry.is_regular_file() ? 1 : 0;
         return count;
     }
-    bool waitForToast(const std::string& text)
-    {
+    bool waitForToast(const std::string& text) {
         const bool shown = harness->waitUntil([&] { return toastShows(text); });
         harness->layout();
         return shown;

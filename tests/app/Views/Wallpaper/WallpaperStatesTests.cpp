@@ -30,35 +30,28 @@ constexpr const char* stateLongTitle = "超长标题的壁纸来自遥远的星�
 // The wallpaper library and a wallpaper's page in the states users meet.
 class WallpaperStatesTest : public WallpaperScreenTest {
 protected:
-    void openLibrary()
-    {
-        push(std::make_shared<WallpaperLibraryViewController>());
-    }
-    void waitForLoads(std::size_t count)
-    {
+    void openLibrary() { push(std::make_shared<WallpaperLibraryViewController>()); }
+    void waitForLoads(std::size_t count) {
         waitFor([&] { return backend().requests("GET", stateListPath).size() >= count && !overlayShows(); },
                 "the wallpapers");
         settle();
         harness->advance(0.1);
     }
     bool overlayShows() const { return harness->find<LoadingView>(); }
-    bool placeholderShows() const
-    {
+    bool placeholderShows() const {
         return harness->find<EmptyStateView>([](const EmptyStateView& v) { return ScreenHarness::isVisible(v); });
     }
-    bool errorShows() const
-    {
+    bool errorShows() const {
         return harness->find<ErrorView>([](const ErrorView& v) { return ScreenHarness::isVisible(v); });
     }
-    int gridItems() const
-    {
-        auto* grid = harness->find<ui::CollectionView>([](const ui::CollectionView& v) { return v.bounds().height() > 100; });
+    int gridItems() const {
+        auto* grid =
+            harness->find<ui::CollectionView>([](const ui::CollectionView& v) { return v.bounds().height() > 100; });
         return grid ? grid->numberOfItems(0) : -1;
     }
 };
 
-TEST_F(WallpaperStatesTest, AnEmptyLibrarySaysSo)
-{
+TEST_F(WallpaperStatesTest, AnEmptyLibrarySaysSo) {
     backend().on("GET", stateListPath, MockReply::envelope(json::array()));
     openLibrary();
     waitForLoads(1);
@@ -68,8 +61,7 @@ TEST_F(WallpaperStatesTest, AnEmptyLibrarySaysSo)
     EXPECT_TRUE(snapshotState(*harness, "wallpaper/library-empty", true));
 }
 
-TEST_F(WallpaperStatesTest, TheLibraryOfflineAndBackOnline)
-{
+TEST_F(WallpaperStatesTest, TheLibraryOfflineAndBackOnline) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     openLibrary();
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows() && !overlayShows(); }));
@@ -86,8 +78,7 @@ TEST_F(WallpaperStatesTest, TheLibraryOfflineAndBackOnline)
     EXPECT_FALSE(errorShows());
 }
 
-TEST_F(WallpaperStatesTest, TenDigitLikesInTheGrid)
-{
+TEST_F(WallpaperStatesTest, TenDigitLikesInTheGrid) {
     backend().on("GET", stateListPath,
                  MockReply::envelope(json{wallpaper(1, 1234567890), wallpaper(2, 9999999999LL, 1), wallpaper(3, 0)}));
     openLibrary();
@@ -96,8 +87,7 @@ TEST_F(WallpaperStatesTest, TenDigitLikesInTheGrid)
     EXPECT_TRUE(snapshotState(*harness, "wallpaper/library-long", true));
 }
 
-TEST_F(WallpaperStatesTest, APageWithALongTitleAndTenDigitLikes)
-{
+TEST_F(WallpaperStatesTest, APageWithALongTitleAndTenDigitLikes) {
     WallpaperItem item;
     item.id = 9;
     item.title = stateLongTitle;
@@ -110,8 +100,7 @@ TEST_F(WallpaperStatesTest, APageWithALongTitleAndTenDigitLikes)
     EXPECT_TRUE(snapshotState(*harness, "wallpaper/detail-long", true));
 }
 
-TEST_F(WallpaperStatesTest, APageWhosePictureCouldNotBeSaved)
-{
+TEST_F(WallpaperStatesTest, APageWhosePictureCouldNotBeSaved) {
     WallpaperItem item;
     item.id = 9;
     item.title = "霓虹街区";

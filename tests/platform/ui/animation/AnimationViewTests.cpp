@@ -83,7 +83,8 @@ TEST_F(AnimationViewTest, FrameCenterTransformAndColourAnimateTogether) {
 
 TEST_F(AnimationViewTest, CompletionRunsOnceOnTheMainQueueWhenTheAnimationEnds) {
     Completions done;
-    View::animate(0.3, [&] { view->setAlpha(0); }, done.make());
+    View::animate(
+        0.3, [&] { view->setAlpha(0); }, done.make());
     drain();
     EXPECT_TRUE(done.calls.empty());
     advance(0.29);
@@ -96,11 +97,14 @@ TEST_F(AnimationViewTest, CompletionRunsOnceOnTheMainQueueWhenTheAnimationEnds) 
 
 TEST_F(AnimationViewTest, SeveralPropertiesInOneBlockGiveOneCompletion) {
     Completions done;
-    View::animate(0.5, [&] {
-        view->setAlpha(0.5);
-        view->setCenter({200, 200});
-        view->setAlpha(0.2); // a second change of the same property retargets it
-    }, done.make());
+    View::animate(
+        0.5,
+        [&] {
+            view->setAlpha(0.5);
+            view->setCenter({200, 200});
+            view->setAlpha(0.2); // a second change of the same property retargets it
+        },
+        done.make());
     advance(0.5);
     EXPECT_EQ(done.calls, (std::vector<bool>{true}));
     EXPECT_EQ(drawnAlpha(*view), 0.2);
@@ -108,7 +112,8 @@ TEST_F(AnimationViewTest, SeveralPropertiesInOneBlockGiveOneCompletion) {
 
 TEST_F(AnimationViewTest, BlockThatChangesNothingStillCompletesAfterItsDuration) {
     Completions done;
-    View::animate(0.4, [] {}, done.make());
+    View::animate(
+        0.4, [] {}, done.make());
     advance(0.39);
     EXPECT_TRUE(done.calls.empty());
     advance(0.01);
@@ -118,9 +123,19 @@ TEST_F(AnimationViewTest, BlockThatChangesNothingStillCompletesAfterItsDuration)
 TEST_F(AnimationViewTest, NewAnimationOfTheSamePropertyInterruptsAndStartsWhereItIsDrawn) {
     Completions first, second;
     view->setCenter({0, 0});
-    View::animate(1.0, 0, AnimationOptions::CurveLinear, [&] { view->setCenter({100, 0}); }, first.make());
+    View::animate(
+        1.0, 0, AnimationOptions::CurveLinear,
+        [&] {
+            view->setCenter({100, 0});
+        },
+        first.make());
     advance(0.5);
-    View::animate(1.0, 0, AnimationOptions::CurveLinear, [&] { view->setCenter({100, 100}); }, second.make());
+    View::animate(
+        1.0, 0, AnimationOptions::CurveLinear,
+        [&] {
+            view->setCenter({100, 100});
+        },
+        second.make());
     drain();
     EXPECT_EQ(first.calls, (std::vector<bool>{false}));
     EXPECT_NEAR(drawnCenter(*view).x, 50, 1e-9) << "no jump";
@@ -149,7 +164,8 @@ TEST_F(AnimationViewTest, RemovalEndsAnimationsUnfinished) {
         window->addSubview(holder);
         holder->addSubview(view);
         Completions done;
-        View::animate(1.0, [&] { view->setAlpha(0); }, done.make());
+        View::animate(
+            1.0, [&] { view->setAlpha(0); }, done.make());
         advance(0.5);
         c.stop(*view);
         drain();
@@ -164,7 +180,8 @@ TEST_F(AnimationViewTest, DestroyedViewStillReportsItsCompletionOnce) {
     Completions done;
     {
         auto loose = std::make_shared<View>();
-        View::animate(1.0, [&] { loose->setAlpha(0); }, done.make());
+        View::animate(
+            1.0, [&] { loose->setAlpha(0); }, done.make());
     }
     advance(2);
     EXPECT_EQ(done.calls, (std::vector<bool>{false}));
@@ -173,8 +190,9 @@ TEST_F(AnimationViewTest, DestroyedViewStillReportsItsCompletionOnce) {
 TEST_F(AnimationViewTest, RepeatAndAutoreverse) {
     Completions forever;
     view->setAlpha(0);
-    View::animate(1.0, 0, AnimationOptions::CurveLinear | AnimationOptions::Repeat | AnimationOptions::Autoreverse,
-                  [&] { view->setAlpha(1); }, forever.make());
+    View::animate(
+        1.0, 0, AnimationOptions::CurveLinear | AnimationOptions::Repeat | AnimationOptions::Autoreverse,
+        [&] { view->setAlpha(1); }, forever.make());
     struct Sample {
         double advanceBy, alpha;
     };
@@ -190,8 +208,8 @@ TEST_F(AnimationViewTest, RepeatAndAutoreverse) {
 
     Completions once;
     view->setAlpha(0);
-    View::animate(1.0, 0, AnimationOptions::CurveLinear | AnimationOptions::Autoreverse, [&] { view->setAlpha(1); },
-                  once.make());
+    View::animate(
+        1.0, 0, AnimationOptions::CurveLinear | AnimationOptions::Autoreverse, [&] { view->setAlpha(1); }, once.make());
     advance(1.5);
     EXPECT_NEAR(drawnAlpha(*view), 0.5, 1e-9) << "on the way back";
     advance(0.5);
@@ -201,7 +219,8 @@ TEST_F(AnimationViewTest, RepeatAndAutoreverse) {
 
 TEST_F(AnimationViewTest, DelayHoldsTheStartValueAndShiftsTheEnd) {
     Completions done;
-    View::animate(1.0, 0.5, AnimationOptions::CurveLinear, [&] { view->setAlpha(0); }, done.make());
+    View::animate(
+        1.0, 0.5, AnimationOptions::CurveLinear, [&] { view->setAlpha(0); }, done.make());
     EXPECT_EQ(view->alpha(), 0);
     advance(0.4);
     EXPECT_EQ(drawnAlpha(*view), 1);
@@ -227,8 +246,12 @@ TEST_F(AnimationViewTest, SpringOvershootsWhenUnderdampedAndSettlesExactly) {
     for (const Case& c : cases) {
         view->setCenter({0, 0});
         Completions done;
-        View::animateWithSpring(1.0, 0, c.damping, c.velocity, AnimationOptions::None,
-                                [&] { view->setCenter({100, 0}); }, done.make());
+        View::animateWithSpring(
+            1.0, 0, c.damping, c.velocity, AnimationOptions::None,
+            [&] {
+                view->setCenter({100, 0});
+            },
+            done.make());
         const double start = clock->now();
         double highest = 0, previous = 0;
         bool monotone = true;
@@ -267,7 +290,8 @@ TEST_F(AnimationViewTest, PerformWithoutAnimationInsideABlockJumps) {
 TEST_F(AnimationViewTest, DisabledAnimationsJumpButCompletionsStillCome) {
     Completions done;
     View::setAnimationsEnabled(false);
-    View::animate(0.5, [&] { view->setAlpha(0); }, done.make());
+    View::animate(
+        0.5, [&] { view->setAlpha(0); }, done.make());
     View::setAnimationsEnabled(true);
     EXPECT_EQ(drawnAlpha(*view), 0);
     advance(0.5);
@@ -294,11 +318,14 @@ TEST_F(AnimationViewTest, LayoutPassInsideTheBlockAnimatesTheFramesItChanges) {
     sliding->layoutIfNeeded();
     ASSERT_EQ(sliding->child->frame(), (Rect{0, 0, 50, 50}));
     Completions done;
-    View::animate(1.0, 0, AnimationOptions::CurveLinear, [&] {
-        sliding->childX = 200;
-        sliding->setNeedsLayout();
-        sliding->layoutIfNeeded();
-    }, done.make());
+    View::animate(
+        1.0, 0, AnimationOptions::CurveLinear,
+        [&] {
+            sliding->childX = 200;
+            sliding->setNeedsLayout();
+            sliding->layoutIfNeeded();
+        },
+        done.make());
     EXPECT_EQ(sliding->child->frame(), (Rect{200, 0, 50, 50}));
     advance(0.5);
     EXPECT_NEAR(drawnFrame(*sliding->child).origin.x, 100, 1e-9);
@@ -308,8 +335,9 @@ TEST_F(AnimationViewTest, LayoutPassInsideTheBlockAnimatesTheFramesItChanges) {
 
 TEST_F(AnimationViewTest, CrossDissolveTransitionBlendsAndJumpsTheChanges) {
     Completions done;
-    View::transition(*view, 1.0, AnimationOptions::TransitionCrossDissolve | AnimationOptions::CurveLinear,
-                     [&] { view->setBackgroundColor(Color::systemRed()); }, done.make());
+    View::transition(
+        *view, 1.0, AnimationOptions::TransitionCrossDissolve | AnimationOptions::CurveLinear,
+        [&] { view->setBackgroundColor(Color::systemRed()); }, done.make());
     EXPECT_EQ(view->layer().presentation()->backgroundColor(), Color::systemRed()) << "the change itself jumps";
     EXPECT_EQ(view->layer().presentation()->transitionProgress(), 0);
     advance(0.25);
@@ -323,10 +351,13 @@ TEST_F(AnimationViewTest, WindowRootSwapCrossDissolves) {
     auto oldRoot = view;
     auto newRoot = std::make_shared<View>(window->bounds());
     Completions done;
-    View::transition(*window, 0.35, AnimationOptions::TransitionCrossDissolve, [&] {
-        oldRoot->removeFromSuperview();
-        window->addSubview(newRoot);
-    }, done.make());
+    View::transition(
+        *window, 0.35, AnimationOptions::TransitionCrossDissolve,
+        [&] {
+            oldRoot->removeFromSuperview();
+            window->addSubview(newRoot);
+        },
+        done.make());
     EXPECT_EQ(window->subviews().size(), 1u);
     EXPECT_LT(window->layer().presentation()->transitionProgress(), 1);
     advance(0.35);

@@ -40,7 +40,8 @@ protected:
 TEST_F(AlertControllerTests, HandlerRunsOnlyAfterTheAlertHasClosed) {
     auto alert = AlertController::make("删除帖子", "删除后无法恢复");
     bool closedWhenRun = false;
-    alert->addAction(AlertAction::make("取消", AlertActionStyle::Cancel, [&](AlertAction&) { log.push_back("cancel"); }));
+    alert->addAction(
+        AlertAction::make("取消", AlertActionStyle::Cancel, [&](AlertAction&) { log.push_back("cancel"); }));
     alert->addAction(AlertAction::make("删除", AlertActionStyle::Destructive, [&](AlertAction& a) {
         log.push_back(a.title());
         closedWhenRun = screen->presentedViewController() == nullptr;
@@ -68,13 +69,19 @@ TEST_F(AlertControllerTests, AlertPlacesButtonsAsThePhoneDoes) {
         std::vector<std::string> orderOnScreen; // left to right, or top to bottom
     } cases[] = {
         {"two short: side by side, cancel left",
-         {{"确定", AlertActionStyle::Default}, {"取消", AlertActionStyle::Cancel}}, true, {"取消", "确定"}},
+         {{"确定", AlertActionStyle::Default}, {"取消", AlertActionStyle::Cancel}},
+         true,
+         {"取消", "确定"}},
         {"three: stacked, cancel last",
-         {{"取消", AlertActionStyle::Cancel}, {"拍照", AlertActionStyle::Default}, {"从相册选择", AlertActionStyle::Default}},
-         false, {"拍照", "从相册选择", "取消"}},
+         {{"取消", AlertActionStyle::Cancel},
+          {"拍照", AlertActionStyle::Default},
+          {"从相册选择", AlertActionStyle::Default}},
+         false,
+         {"拍照", "从相册选择", "取消"}},
         {"two long titles: stacked",
          {{"Remove this player from the team", AlertActionStyle::Destructive}, {"Keep", AlertActionStyle::Cancel}},
-         false, {"Remove this player from the team", "Keep"}},
+         false,
+         {"Remove this player from the team", "Keep"}},
     };
     for (const auto& c : cases) {
         auto alert = AlertController::make("标题", std::nullopt);
@@ -104,9 +111,11 @@ TEST_F(AlertControllerTests, AlertPlacesButtonsAsThePhoneDoes) {
 TEST_F(AlertControllerTests, ActionSheetKeepsCancelApartAndTapOutsideCancels) {
     auto sheet = AlertController::make(std::nullopt, "选择操作", AlertControllerStyle::ActionSheet);
     for (const char* title : {"举报", "复制链接"}) {
-        sheet->addAction(AlertAction::make(title, AlertActionStyle::Default, [&](AlertAction& a) { log.push_back(a.title()); }));
+        sheet->addAction(
+            AlertAction::make(title, AlertActionStyle::Default, [&](AlertAction& a) { log.push_back(a.title()); }));
     }
-    sheet->addAction(AlertAction::make("取消", AlertActionStyle::Cancel, [&](AlertAction& a) { log.push_back(a.title()); }));
+    sheet->addAction(
+        AlertAction::make("取消", AlertActionStyle::Cancel, [&](AlertAction& a) { log.push_back(a.title()); }));
     // A second cancel action is refused; the anchor is accepted and changes nothing.
     sheet->addAction(AlertAction::make("关闭", AlertActionStyle::Cancel));
     EXPECT_EQ(sheet->actions().size(), 3u);
@@ -134,7 +143,8 @@ TEST_F(AlertControllerTests, ActionSheetKeepsCancelApartAndTapOutsideCancels) {
 
     // Without a cancel action a tap outside does nothing.
     auto plain = AlertController::make("更换战队Logo", "请选择更换方式", AlertControllerStyle::ActionSheet);
-    plain->addAction(AlertAction::make("从相册选择", AlertActionStyle::Default, [&](AlertAction& a) { log.push_back(a.title()); }));
+    plain->addAction(
+        AlertAction::make("从相册选择", AlertActionStyle::Default, [&](AlertAction& a) { log.push_back(a.title()); }));
     present(plain);
     h.tapAt({195, 100});
     h.advance(1);
@@ -151,13 +161,15 @@ TEST_F(AlertControllerTests, ContentTallerThanTheScreenScrollsInsideTheCard) {
         std::string message;
     } cases[] = {
         {"a sheet of twenty games", AlertControllerStyle::ActionSheet, 20, "选择游戏"},
-        {"an alert with a long description", AlertControllerStyle::Alert, 2, std::string(60, 'x') + std::string(400, '\n')},
+        {"an alert with a long description", AlertControllerStyle::Alert, 2,
+         std::string(60, 'x') + std::string(400, '\n')},
     };
     for (const auto& c : cases) {
         auto alert = AlertController::make("标题", c.message, c.style);
         for (int i = 0; i < c.actions; ++i) {
             const std::string title = "选项 " + std::to_string(i + 1);
-            alert->addAction(AlertAction::make(title, AlertActionStyle::Default, [&, title](AlertAction&) { log.push_back(title); }));
+            alert->addAction(AlertAction::make(title, AlertActionStyle::Default,
+                                               [&, title](AlertAction&) { log.push_back(title); }));
         }
         alert->addAction(AlertAction::make("取消", AlertActionStyle::Cancel));
         present(alert);
@@ -244,8 +256,9 @@ double contrastOn(const ui::Color& text, const ui::Color& surface) {
     auto luminance = [](double r, double g, double b) {
         return 0.2126 * channelLuminance(r) + 0.7152 * channelLuminance(g) + 0.0722 * channelLuminance(b);
     };
-    const double front = luminance(text.red() * a + surface.red() * (1 - a), text.green() * a + surface.green() * (1 - a),
-                                   text.blue() * a + surface.blue() * (1 - a));
+    const double front =
+        luminance(text.red() * a + surface.red() * (1 - a), text.green() * a + surface.green() * (1 - a),
+                  text.blue() * a + surface.blue() * (1 - a));
     const double back = luminance(surface.red(), surface.green(), surface.blue());
     return (std::max(front, back) + 0.05) / (std::min(front, back) + 0.05);
 }

@@ -42,7 +42,8 @@ std::shared_ptr<ui::Image> stripes(int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool middle = x >= width / 4 && x < width - width / 4;
-            pixels.setPixel(x, y, middle ? ui::PixelBuffer::Rgba{0, 0, 255, 255} : ui::PixelBuffer::Rgba{255, 0, 0, 255});
+            pixels.setPixel(x, y,
+                            middle ? ui::PixelBuffer::Rgba{0, 0, 255, 255} : ui::PixelBuffer::Rgba{255, 0, 0, 255});
         }
     }
     return ui::Image::fromPixels(pixels);
@@ -51,7 +52,8 @@ std::shared_ptr<ui::Image> stripes(int width, int height) {
 void writePicture(const fs::path& path, const ui::Color& color) {
     fs::create_directories(path.parent_path());
     const auto bytes = ui::Image::fromColor(color, {8, 8})->pngData();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class ImagePickerTests : public ::testing::Test {
@@ -198,7 +200,8 @@ TEST_F(ImagePickerTests, TheCameraSourceTakesItsPictureFromTheInstalledCamera) {
         const char* name;
         bool install;
         bool available;
-    } cases[] = {{"no camera installed", false, true}, {"a camera without a device", true, false}, {"a camera", true, true}};
+    } cases[] = {
+        {"no camera installed", false, true}, {"a camera without a device", true, false}, {"a camera", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ImagePickerController::setCamera(c.install ? camera : nullptr);

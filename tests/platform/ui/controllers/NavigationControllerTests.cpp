@@ -124,9 +124,15 @@ TEST_F(NavigationControllerTests, SwipeFromTheLeftEdgePops) {
         bool hidesBackButton = false;
     };
     const Case cases[] = {
-        {"long swipe from the edge", 5, 300, true,
+        {"long swipe from the edge",
+         5,
+         300,
+         true,
          {"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear", "A.viewDidAppear"}},
-        {"short swipe springs back", 5, 60, false,
+        {"short swipe springs back",
+         5,
+         60,
+         false,
          {"B.viewWillDisappear", "A.viewWillAppear", "B.viewWillAppear", "A.viewWillDisappear", "B.viewDidAppear",
           "A.viewDidDisappear"}},
         {"swipe away from the edge does nothing", 120, 380, false, {}},
@@ -202,7 +208,8 @@ TEST_F(NavigationControllerTests, PushedScreenSlidesInAboveTheCoveredOne) {
     nav->pushViewController(b, true);
     const auto& subviews = nav->view()->subviews();
     auto indexOf = [&](const ui::View* v) {
-        return std::find_if(subviews.begin(), subviews.end(), [v](const auto& s) { return s.get() == v; }) - subviews.begin();
+        return std::find_if(subviews.begin(), subviews.end(), [v](const auto& s) { return s.get() == v; }) -
+               subviews.begin();
     };
     EXPECT_GT(indexOf(b->view().get()), indexOf(a->view().get()));
     EXPECT_GT(indexOf(&bar()), indexOf(b->view().get())) << "the bar stays on top";

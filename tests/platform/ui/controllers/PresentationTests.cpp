@@ -55,10 +55,8 @@ TEST_F(PresentationTests, PresentedViewCoversTheWindow) {
         bool presenterStays;
     };
     const Case cases[] = {
-        {Style::FullScreen, false, false},
-        {Style::OverFullScreen, false, true},
-        {Style::OverCurrentContext, false, true},
-        {Style::PageSheet, true, true},
+        {Style::FullScreen, false, false},        {Style::OverFullScreen, false, true},
+        {Style::OverCurrentContext, false, true}, {Style::PageSheet, true, true},
         {Style::Automatic, true, true},
     };
     for (const Case& c : cases) {
@@ -132,9 +130,9 @@ TEST_F(PresentationTests, DismissDuringThePresentation) {
     b->dismiss(true, [&] { order.push_back("dismissed"); });
     advance(duration);
     EXPECT_EQ(order, (Log{"presented", "dismissed"}));
-    EXPECT_EQ(take(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear",
-                           "B.viewDidAppear", "B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
-                           "A.viewDidAppear"}));
+    EXPECT_EQ(take(),
+              (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear",
+                   "B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear", "A.viewDidAppear"}));
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(root->view()->window(), window.get());
 }
@@ -145,9 +143,9 @@ TEST_F(PresentationTests, RefusedPresentationsLogAndLeaveThingsAlone) {
     auto c = make("C");
     root->present(b, false);
     testing::internal::CaptureStdout();
-    root->present(c, true);             // already presenting
-    b->present(b, false);               // itself
-    root->present(nullptr, false);      // nothing
+    root->present(c, true);        // already presenting
+    b->present(b, false);          // itself
+    root->present(nullptr, false); // nothing
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("already presenting"), std::string::npos) << output;
     EXPECT_EQ(root->presentedViewController(), b.get());
@@ -217,7 +215,13 @@ TEST_F(PresentationTests, PageSheetSwipe) {
     };
     const Case cases[] = {
         {"no delegate: goes, nobody told", Style::PageSheet, false, true, false, true, {}},
-        {"delegate lets it go", Style::PageSheet, true, true, false, true, {"shouldDismiss", "willDismiss", "didDismiss"}},
+        {"delegate lets it go",
+         Style::PageSheet,
+         true,
+         true,
+         false,
+         true,
+         {"shouldDismiss", "willDismiss", "didDismiss"}},
         {"delegate keeps it", Style::PageSheet, true, false, false, false, {"shouldDismiss", "didAttemptToDismiss"}},
         {"modal in presentation", Style::PageSheet, true, true, true, false, {"didAttemptToDismiss"}},
         {"full screen cannot be swiped", Style::FullScreen, true, true, false, false, {}},

@@ -38,8 +38,8 @@ TEST_F(SafariViewControllerTests, OpensWebPagesInTheBrowserAndCloses) {
 
 TEST_F(SafariViewControllerTests, RefusesEverythingButWebPages) {
     const char* refused[] = {
-        "javascript:alert(1)", "file:///etc/passwd", "ftp://example.org/a", "weixin://pay?x=1",
-        "app-settings:", "mailto:help@example.org", "https:nohost", "/relative/path",
+        "javascript:alert(1)", "file:///etc/passwd",      "ftp://example.org/a", "weixin://pay?x=1",
+        "app-settings:",       "mailto:help@example.org", "https:nohost",        "/relative/path",
     };
     for (const char* text : refused) {
         const auto url = core::URL::parse(text);

@@ -64,7 +64,9 @@ TEST_F(TabBarControllerTests, TappingATabSelectsItThroughTheDelegate) {
             ++asked;
             return allow;
         }
-        void didSelect(ui::TabBarController& tabs, ui::ViewController&) override { selected.push_back(tabs.selectedIndex()); }
+        void didSelect(ui::TabBarController& tabs, ui::ViewController&) override {
+            selected.push_back(tabs.selectedIndex());
+        }
         bool allow = true;
         int asked = 0;
         std::vector<std::size_t> selected;

@@ -68,30 +68,42 @@ struct Case {
 
 TEST_F(ViewControllerLifecycleTests, CallbacksFollowThePlatformOrder) {
     const Case cases[] = {
-        {"first root", nullptr, [](ui::Window& w, Scene& s) { w.setRootViewController(s.a); }, 0,
+        {"first root",
+         nullptr,
+         [](ui::Window& w, Scene& s) { w.setRootViewController(s.a); },
+         0,
          {"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}},
         {"root swap",
          [](ui::Window& w, Scene& s) { w.setRootViewController(s.a); },
-         [](ui::Window& w, Scene& s) { w.setRootViewController(s.b); }, 0,
+         [](ui::Window& w, Scene& s) { w.setRootViewController(s.b); },
+         0,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"root swap with cross-dissolve",
          [](ui::Window& w, Scene& s) { w.setRootViewController(s.a); },
-         [](ui::Window& w, Scene& s) { w.transitionToRootViewController(s.b, 0.35); }, 0.35,
+         [](ui::Window& w, Scene& s) { w.transitionToRootViewController(s.b, 0.35); },
+         0.35,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"push animated",
-         [](ui::Window& w, Scene& s) { w.setRootViewController(s.nav = std::make_shared<ui::NavigationController>(s.a)); },
-         [](ui::Window&, Scene& s) { s.nav->pushViewController(s.b, true); }, 0.35,
+         [](ui::Window& w, Scene& s) {
+             w.setRootViewController(s.nav = std::make_shared<ui::NavigationController>(s.a));
+         },
+         [](ui::Window&, Scene& s) { s.nav->pushViewController(s.b, true); },
+         0.35,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"push without animation",
-         [](ui::Window& w, Scene& s) { w.setRootViewController(s.nav = std::make_shared<ui::NavigationController>(s.a)); },
-         [](ui::Window&, Scene& s) { s.nav->pushViewController(s.b, false); }, 0,
+         [](ui::Window& w, Scene& s) {
+             w.setRootViewController(s.nav = std::make_shared<ui::NavigationController>(s.a));
+         },
+         [](ui::Window&, Scene& s) { s.nav->pushViewController(s.b, false); },
+         0,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"pop animated",
          [](ui::Window& w, Scene& s) {
              w.setRootViewController(s.nav = std::make_shared<ui::NavigationController>(s.a));
              s.nav->pushViewController(s.b, false);
          },
-         [](ui::Window&, Scene& s) { s.nav->popViewController(true); }, 0.35,
+         [](ui::Window&, Scene& s) { s.nav->popViewController(true); },
+         0.35,
          {"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear", "A.viewDidAppear"}},
         {"pop to root skips the middle",
          [](ui::Window& w, Scene& s) {
@@ -99,14 +111,16 @@ TEST_F(ViewControllerLifecycleTests, CallbacksFollowThePlatformOrder) {
              s.nav->pushViewController(s.b, false);
              s.nav->pushViewController(s.c, false);
          },
-         [](ui::Window&, Scene& s) { s.nav->popToRootViewController(true); }, 0.35,
+         [](ui::Window&, Scene& s) { s.nav->popToRootViewController(true); },
+         0.35,
          {"C.viewWillDisappear", "A.viewWillAppear", "C.viewDidDisappear", "A.viewDidAppear"}},
         {"present full screen",
          [](ui::Window& w, Scene& s) {
              w.setRootViewController(s.a);
              s.b->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
          },
-         [](ui::Window&, Scene& s) { s.a->present(s.b, true); }, ui::ViewController::transitionDuration,
+         [](ui::Window&, Scene& s) { s.a->present(s.b, true); },
+         ui::ViewController::transitionDuration,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"dismiss full screen",
          [](ui::Window& w, Scene& s) {
@@ -114,11 +128,13 @@ TEST_F(ViewControllerLifecycleTests, CallbacksFollowThePlatformOrder) {
              s.b->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
              s.a->present(s.b, false);
          },
-         [](ui::Window&, Scene& s) { s.b->dismiss(true); }, ui::ViewController::transitionDuration,
+         [](ui::Window&, Scene& s) { s.b->dismiss(true); },
+         ui::ViewController::transitionDuration,
          {"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear", "A.viewDidAppear"}},
         {"present page sheet leaves the presenter alone",
          [](ui::Window& w, Scene& s) { w.setRootViewController(s.a); },
-         [](ui::Window&, Scene& s) { s.a->present(s.b, true); }, ui::ViewController::transitionDuration,
+         [](ui::Window&, Scene& s) { s.a->present(s.b, true); },
+         ui::ViewController::transitionDuration,
          {"B.viewDidLoad", "B.viewWillAppear", "B.viewDidAppear"}},
         {"dismiss over full screen leaves the presenter alone",
          [](ui::Window& w, Scene& s) {
@@ -126,14 +142,16 @@ TEST_F(ViewControllerLifecycleTests, CallbacksFollowThePlatformOrder) {
              s.b->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
              s.a->present(s.b, false);
          },
-         [](ui::Window&, Scene& s) { s.a->dismiss(true); }, ui::ViewController::transitionDuration,
+         [](ui::Window&, Scene& s) { s.a->dismiss(true); },
+         ui::ViewController::transitionDuration,
          {"B.viewWillDisappear", "B.viewDidDisappear"}},
         {"present from a pushed screen covers the stack",
          [](ui::Window& w, Scene& s) {
              w.setRootViewController(s.nav = std::make_shared<ui::NavigationController>(s.a));
              s.c->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
          },
-         [](ui::Window&, Scene& s) { s.a->present(s.c, false); }, 0,
+         [](ui::Window&, Scene& s) { s.a->present(s.c, false); },
+         0,
          {"C.viewDidLoad", "A.viewWillDisappear", "C.viewWillAppear", "A.viewDidDisappear", "C.viewDidAppear"}},
         {"tab switch",
          [](ui::Window& w, Scene& s) {
@@ -141,25 +159,28 @@ TEST_F(ViewControllerLifecycleTests, CallbacksFollowThePlatformOrder) {
              s.tabs->setViewControllers({s.a, s.b});
              w.setRootViewController(s.tabs);
          },
-         [](ui::Window&, Scene& s) { s.tabs->userSelect(1); }, 0,
+         [](ui::Window&, Scene& s) { s.tabs->userSelect(1); },
+         0,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"tab switch between navigation stacks",
          [](ui::Window& w, Scene& s) {
              s.tabs = std::make_shared<ui::TabBarController>();
-             s.tabs->setViewControllers({std::make_shared<ui::NavigationController>(s.a),
-                                         std::make_shared<ui::NavigationController>(s.b)});
+             s.tabs->setViewControllers(
+                 {std::make_shared<ui::NavigationController>(s.a), std::make_shared<ui::NavigationController>(s.b)});
              w.setRootViewController(s.tabs);
          },
-         [](ui::Window&, Scene& s) { s.tabs->setSelectedIndex(1); }, 0,
+         [](ui::Window&, Scene& s) { s.tabs->setSelectedIndex(1); },
+         0,
          {"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "A.viewDidDisappear", "B.viewDidAppear"}},
         {"root swap away from a tab bar reaches the visible tab only",
          [](ui::Window& w, Scene& s) {
              s.tabs = std::make_shared<ui::TabBarController>();
-             s.tabs->setViewControllers({std::make_shared<ui::NavigationController>(s.a),
-                                         std::make_shared<ui::NavigationController>(s.b)});
+             s.tabs->setViewControllers(
+                 {std::make_shared<ui::NavigationController>(s.a), std::make_shared<ui::NavigationController>(s.b)});
              w.setRootViewController(s.tabs);
          },
-         [](ui::Window& w, Scene& s) { w.setRootViewController(s.c); }, 0,
+         [](ui::Window& w, Scene& s) { w.setRootViewController(s.c); },
+         0,
          {"C.viewDidLoad", "A.viewWillDisappear", "C.viewWillAppear", "A.viewDidDisappear", "C.viewDidAppear"}},
         {"root swap dismisses what the old root presents",
          [](ui::Window& w, Scene& s) {
@@ -167,7 +188,8 @@ TEST_F(ViewControllerLifecycleTests, CallbacksFollowThePlatformOrder) {
              s.b->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
              s.a->present(s.b, false);
          },
-         [](ui::Window& w, Scene& s) { w.setRootViewController(s.c); }, 0,
+         [](ui::Window& w, Scene& s) { w.setRootViewController(s.c); },
+         0,
          {"C.viewDidLoad", "B.viewWillDisappear", "B.viewDidDisappear", "C.viewWillAppear", "C.viewDidAppear"}},
     };
     for (const Case& c : cases) {
@@ -243,8 +265,8 @@ TEST_F(ViewControllerLifecycleTests, ChildContainmentCallsAndForwarding) {
     parent->view()->addSubview(child->view());
     child->didMoveToParent(parent.get());
     window->layoutIfNeeded();
-    EXPECT_EQ(take(), (Log{"C.willMoveToParent", "C.viewDidLoad", "C.didMoveToParent", "C.viewWillAppear",
-                           "C.viewDidAppear"}));
+    EXPECT_EQ(take(),
+              (Log{"C.willMoveToParent", "C.viewDidLoad", "C.didMoveToParent", "C.viewWillAppear", "C.viewDidAppear"}));
     EXPECT_EQ(child->parent(), parent.get());
     ASSERT_EQ(parent->children().size(), 1u);
 

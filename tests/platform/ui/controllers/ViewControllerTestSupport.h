@@ -13,17 +13,26 @@ namespace testsupport {
 class RecordingController : public ui::ViewController {
 public:
     RecordingController(std::string name, std::shared_ptr<std::vector<std::string>> log)
-        : name_(std::move(name)), log_(std::move(log)) {}
+        : name_(std::move(name)),
+          log_(std::move(log)) {}
 
     void viewDidLoad() override { record("viewDidLoad"); }
     void viewWillAppear(bool) override { record("viewWillAppear"); }
     void viewDidAppear(bool) override { record("viewDidAppear"); }
     void viewWillDisappear(bool) override { record("viewWillDisappear"); }
     void viewDidDisappear(bool) override { record("viewDidDisappear"); }
-    void viewWillLayoutSubviews() override { if (recordLayout) record("viewWillLayoutSubviews"); }
-    void viewDidLayoutSubviews() override { if (recordLayout) record("viewDidLayoutSubviews"); }
-    void willMoveToParent(ui::ViewController* parent) override { if (recordContainment) record(parent ? "willMoveToParent" : "willMoveToParent(null)"); }
-    void didMoveToParent(ui::ViewController* parent) override { if (recordContainment) record(parent ? "didMoveToParent" : "didMoveToParent(null)"); }
+    void viewWillLayoutSubviews() override {
+        if (recordLayout) record("viewWillLayoutSubviews");
+    }
+    void viewDidLayoutSubviews() override {
+        if (recordLayout) record("viewDidLayoutSubviews");
+    }
+    void willMoveToParent(ui::ViewController* parent) override {
+        if (recordContainment) record(parent ? "willMoveToParent" : "willMoveToParent(null)");
+    }
+    void didMoveToParent(ui::ViewController* parent) override {
+        if (recordContainment) record(parent ? "didMoveToParent" : "didMoveToParent(null)");
+    }
 
     bool recordLayout = false;
     bool recordContainment = false;

@@ -20,10 +20,8 @@ TEST(ButtonTest, ImagesAndBackgroundsFallBackToTheNormalState) {
         bool selected, highlighted, enabled;
         std::shared_ptr<ui::Image> image, background;
     } cases[] = {
-        {false, false, true, normal, nullptr},
-        {false, true, true, normal, pressed},
-        {true, false, true, selected, nullptr},
-        {true, true, true, selected, pressed},
+        {false, false, true, normal, nullptr},  {false, true, true, normal, pressed},
+        {true, false, true, selected, nullptr}, {true, true, true, selected, pressed},
         {false, false, false, normal, nullptr},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,8 @@ TEST_F(ControlEventTests, ButtonTracksInsideAndOutsideAndRunsEveryTarget) {
     button->addAction([&](ui::Control&) { log.push_back("down"); }, ControlEvent::TouchDown);
     button->addAction([&](ui::Control&) { log.push_back("up-in-1"); }, ControlEvent::TouchUpInside);
     auto owner = std::make_shared<int>(0);
-    button->addTarget(owner, [&](ui::Control&) { log.push_back("up-in-2"); }, ControlEvent::TouchUpInside);
+    button->addTarget(
+        owner, [&](ui::Control&) { log.push_back("up-in-2"); }, ControlEvent::TouchUpInside);
     button->addAction([&](ui::Control&) { log.push_back("up-out"); }, ControlEvent::TouchUpOutside);
     button->addAction([&](ui::Control&) { log.push_back("cancel"); }, ControlEvent::TouchCancel);
 
@@ -79,7 +80,8 @@ TEST_F(ControlEventTests, ButtonStateFallsBackToNormal) {
     struct Case {
         bool selected, highlighted;
         const char* title;
-    } cases[] = {{false, false, "Follow"}, {false, true, "Follow"}, {true, false, "Following"}, {true, true, "Following"}};
+    } cases[] = {
+        {false, false, "Follow"}, {false, true, "Follow"}, {true, false, "Following"}, {true, true, "Following"}};
     for (const auto& c : cases) {
         button.setSelected(c.selected);
         button.setHighlighted(c.highlighted);
@@ -116,7 +118,8 @@ TEST_F(ControlEventTests, SegmentedControlReportsOnlyUserChangesToAnotherSegment
 TEST_F(ControlEventTests, SwitchReportsOnlyUserChanges) {
     auto toggle = add(std::make_shared<ui::Switch>(), {20, 20, 51, 31});
     std::vector<bool> seen;
-    toggle->addAction([&](ui::Control& c) { seen.push_back(static_cast<ui::Switch&>(c).isOn()); }, ControlEvent::ValueChanged);
+    toggle->addAction([&](ui::Control& c) { seen.push_back(static_cast<ui::Switch&>(c).isOn()); },
+                      ControlEvent::ValueChanged);
     toggle->setOn(true, true);
     toggle->setOn(false);
     EXPECT_TRUE(seen.empty());

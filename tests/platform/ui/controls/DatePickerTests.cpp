@@ -59,11 +59,10 @@ TEST_F(DatePickerTests, TurningWheelsChangesOneFieldAndReportsOnlyRealChanges) {
         const char* expected;
         int changes;
     } steps[] = {
-        {Field::Month, 1, "2026年2月28日", 1},   // the day shrinks to fit the month
-        {Field::Day, 1, "2026年2月1日", 2},      // days go round within the month
-        {Field::Month, -2, "2026年12月1日", 3},  // months go round without touching the year
-        {Field::Year, -1, "2025年12月1日", 4},
-        {Field::Day, 0, "2025年12月1日", 4},
+        {Field::Month, 1, "2026年2月28日", 1},  // the day shrinks to fit the month
+        {Field::Day, 1, "2026年2月1日", 2},     // days go round within the month
+        {Field::Month, -2, "2026年12月1日", 3}, // months go round without touching the year
+        {Field::Year, -1, "2025年12月1日", 4},  {Field::Day, 0, "2025年12月1日", 4},
     };
     for (const auto& s : steps) {
         picker->turnWheel(s.field, s.rows);

@@ -67,8 +67,8 @@ TEST_F(SearchBarTests, DelegateHearsTypingClearingAndTheSearchKey) {
     delegate->resignOnSearch = true;
     dispatcher->pressReturn();
     EXPECT_FALSE(bar->isFirstResponder());
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"shouldBegin", "didBegin", "change:王", "change:王者", "change:王",
-                                                       "search:王", "change:", "search:", "didEnd"}));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"shouldBegin", "didBegin", "change:王", "change:王者",
+                                                       "change:王", "search:王", "change:", "search:", "didEnd"}));
 }
 
 TEST_F(SearchBarTests, RefusedBeginAndTheCancelButton) {

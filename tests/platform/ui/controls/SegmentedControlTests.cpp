@@ -14,8 +14,7 @@
 namespace {
 
 // The selected segment's own fill, a few points inside its rounded corner, in either appearance.
-TEST(SegmentedControlTests, TheSelectedFillKeepsTheWhiteTitleReadableInTheDark)
-{
+TEST(SegmentedControlTests, TheSelectedFillKeepsTheWhiteTitleReadableInTheDark) {
     struct Case {
         ui::UserInterfaceStyle style;
         ui::PixelBuffer::Rgba fill;
@@ -40,8 +39,7 @@ TEST(SegmentedControlTests, TheSelectedFillKeepsTheWhiteTitleReadableInTheDark)
 // is shared out, every segment stays tappable where it is drawn, and short of room all narrow alike.
 class SegmentedControlTapTests : public testsupport::ControlTestFixture {};
 
-TEST_F(SegmentedControlTapTests, ApportionedSegmentsGiveALongTitleItsRoom)
-{
+TEST_F(SegmentedControlTapTests, ApportionedSegmentsGiveALongTitleItsRoom) {
     const std::vector<std::string> titles{"Swift", "Python", "JavaScript", "Go", "Java"};
     auto titleWidth = [](const ui::SegmentedControl& control, int index) {
         ui::TextLayout title(ui::AttributedString(control.titleForSegment(index),

@@ -43,7 +43,8 @@ protected:
         field = add(std::make_shared<ui::TextField>(), {20, 100, 350, 44});
         delegate = std::make_shared<LimitDelegate>();
         field->setDelegate(delegate);
-        for (auto [event, name] : {std::pair{ControlEvent::EditingDidBegin, "begin"}, {ControlEvent::EditingChanged, "changed"},
+        for (auto [event, name] : {std::pair{ControlEvent::EditingDidBegin, "begin"},
+                                   {ControlEvent::EditingChanged, "changed"},
                                    {ControlEvent::EditingDidEnd, "end"}}) {
             field->addAction([this, name](ui::Control&) { events.push_back(name); }, event);
         }
@@ -93,8 +94,8 @@ TEST_F(TextFieldInputTests, DelegateSeesUtf16RangesAndCanVeto) {
 
 TEST_F(TextFieldInputTests, EventsFollowTheUserNotTheCode) {
     int notified = 0;
-    auto token = core::NotificationCenter::defaultCenter().addObserver(core::textFieldTextDidChangeNotification, field.get(),
-                                                                       [&](const core::Notification&) { ++notified; });
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        core::textFieldTextDidChangeNotification, field.get(), [&](const core::Notification&) { ++notified; });
     field->setText("from code");
     EXPECT_TRUE(events.empty());
 

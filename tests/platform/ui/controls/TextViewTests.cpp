@@ -56,7 +56,8 @@ protected:
 TEST_F(TextViewTests, EditsGoThroughTheDelegateWithUtf16RangesAndAnnounceThemselves) {
     std::vector<const void*> notified;
     auto token = core::NotificationCenter::defaultCenter().addObserver(
-        core::textViewTextDidChangeNotification, nullptr, [&](const core::Notification& n) { notified.push_back(n.object); });
+        core::textViewTextDidChangeNotification, nullptr,
+        [&](const core::Notification& n) { notified.push_back(n.object); });
 
     view->setText("从代码");
     EXPECT_TRUE(delegate->log.empty());
@@ -124,13 +125,11 @@ TEST_F(TextViewTests, UpAndDownMoveByShownLineKeepingTheColumn) {
         bool shift;
         TextRange expected;
     } steps[] = {
-        {Key::Down, false, {7, 0}},   // the short line ends before the column
-        {Key::Down, false, {12, 0}},  // the column comes back on the longer line
-        {Key::Down, false, {13, 0}},  // past the last line: the end
-        {Key::Up, false, {7, 0}},
-        {Key::Up, true, {4, 3}},      // shift extends from where the caret was
-        {Key::Home, false, {0, 0}},
-        {Key::End, false, {5, 0}},
+        {Key::Down, false, {7, 0}},                           // the short line ends before the column
+        {Key::Down, false, {12, 0}},                          // the column comes back on the longer line
+        {Key::Down, false, {13, 0}},                          // past the last line: the end
+        {Key::Up, false, {7, 0}},    {Key::Up, true, {4, 3}}, // shift extends from where the caret was
+        {Key::Home, false, {0, 0}},  {Key::End, false, {5, 0}},
     };
     for (const auto& s : steps) {
         dispatcher->keyPressed(s.key, s.shift);
@@ -200,7 +199,9 @@ TEST_F(TextViewTests, TapsPlaceTheCaretAndDragsSelect) {
     struct Case {
         ui::Point at;
         TextRange expected;
-    } taps[] = {{{left + 1, firstLine}, {0, 0}}, {{300, firstLine}, {3, 0}}, {{left + 1, secondLine}, {4, 0}},
+    } taps[] = {{{left + 1, firstLine}, {0, 0}},
+                {{300, firstLine}, {3, 0}},
+                {{left + 1, secondLine}, {4, 0}},
                 {{300, 210}, {7, 0}}};
     for (const auto& t : taps) {
         advance(1);
@@ -244,9 +245,13 @@ TEST(TextLinesTest, WrapsAtWordsBreaksLongWordsAndMapsPointsBackToOffsets) {
     } cases[] = {
         {"paragraphs", "ab\n\ncd", 1000, {{0, 2}, {3, 3}, {4, 6}}},
         {"Chinese wraps between characters", "一二三四五六", cjk * 4 + 1, {{0, 4}, {4, 6}}},
-        {"words wrap whole, the space hangs", "aaaa bbbb", ui::TextLines("aaaa bb", font, 1000).caretRect(7).minX(),
+        {"words wrap whole, the space hangs",
+         "aaaa bbbb",
+         ui::TextLines("aaaa bb", font, 1000).caretRect(7).minX(),
          {{0, 5}, {5, 9}}},
-        {"a word wider than the line breaks", "mmmmmmmmmm", ui::TextLines("mmmm", font, 1000).caretRect(4).minX() + 1,
+        {"a word wider than the line breaks",
+         "mmmmmmmmmm",
+         ui::TextLines("mmmm", font, 1000).caretRect(4).minX() + 1,
          {{0, 4}, {4, 8}, {8, 10}}},
         {"an emoji is never split", "😀😀", 1, {{0, 2}, {2, 4}}},
     };

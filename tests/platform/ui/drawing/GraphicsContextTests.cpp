@@ -47,28 +47,52 @@ TEST(GraphicsContextTest, UpAndDownGradientsPaintWhatTheGradientItselfPaints) {
     const Case cases[] = {
         {"a whole screen at 3x", 3, {60, 0}, {60, 200}, nothing, opaque},
         {"upwards at 1x", 1, {10, 190}, {10, 20}, nothing, opaque},
-        {"clipped on pixel edges", 3, {0, 10}, {0, 150},
-         [](GraphicsContext& c) { c.clip(Rect(7, 21.0 + 1.0 / 3, 80, 101)); }, opaque},
-        {"clipped between pixels", 3, {0, 10}, {0, 150},
-         [](GraphicsContext& c) { c.clip(Rect(7.3, 21.6, 80.2, 101.1)); }, opaque},
-        {"moved and stretched", 2, {0, 0}, {0, 50},
+        {"clipped on pixel edges",
+         3,
+         {0, 10},
+         {0, 150},
+         [](GraphicsContext& c) { c.clip(Rect(7, 21.0 + 1.0 / 3, 80, 101)); },
+         opaque},
+        {"clipped between pixels",
+         3,
+         {0, 10},
+         {0, 150},
+         [](GraphicsContext& c) { c.clip(Rect(7.3, 21.6, 80.2, 101.1)); },
+         opaque},
+        {"moved and stretched",
+         2,
+         {0, 0},
+         {0, 50},
          [](GraphicsContext& c) {
              c.translate(13.5, 7.25);
              c.concat(ui::AffineTransform::makeScale(1.5, 2.5));
          },
          opaque},
-        {"mirrored", 1, {0, 0}, {0, 120},
-         [](GraphicsContext& c) { c.concat(ui::AffineTransform::makeScale(-1, -1).concatenating(ui::AffineTransform::makeTranslation(120, 200))); },
+        {"mirrored",
+         1,
+         {0, 0},
+         {0, 120},
+         [](GraphicsContext& c) {
+             c.concat(
+                 ui::AffineTransform::makeScale(-1, -1).concatenating(ui::AffineTransform::makeTranslation(120, 200)));
+         },
          opaque},
-        {"translucent over a picture", 3, {0, 30}, {0, 170},
+        {"translucent over a picture",
+         3,
+         {0, 30},
+         {0, 170},
          [](GraphicsContext& c) {
              c.setFillColor(Color(0, 0.8, 0.2));
              c.fill(Rect(0, 0, 60, 200));
              c.setAlpha(0.6);
          },
          translucent},
-        {"a rounded clip", 3, {0, 0}, {0, 200},
-         [](GraphicsContext& c) { c.clip(Rect(5, 5, 100, 180), 24, ui::RectCorner::AllCorners); }, opaque},
+        {"a rounded clip",
+         3,
+         {0, 0},
+         {0, 200},
+         [](GraphicsContext& c) { c.clip(Rect(5, 5, 100, 180), 24, ui::RectCorner::AllCorners); },
+         opaque},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +106,8 @@ TEST(GraphicsContextTest, UpAndDownGradientsPaintWhatTheGradientItselfPaints) {
         const double alpha = c.name == std::string("translucent over a picture") ? 0.6 : 1;
         for (std::size_t i = 0; i < c.colors.size(); ++i) {
             const Color& color = c.colors[i];
-            cairo_pattern_add_color_stop_rgba(gradient, static_cast<double>(i) / static_cast<double>(c.colors.size() - 1),
+            cairo_pattern_add_color_stop_rgba(gradient,
+                                              static_cast<double>(i) / static_cast<double>(c.colors.size() - 1),
                                               color.red(), color.green(), color.blue(), color.alpha() * alpha);
         }
         cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
@@ -129,7 +154,7 @@ TEST(GraphicsContextTest, TransformsAlphaAndStateNest) {
     context.setFillColor(Color(0, 0, 1));
     context.fill(Rect(8, 0, 4, 10));
     context.restore();
-    context.restore(); // one too many: ignored
+    context.restore();            // one too many: ignored
     context.setLineDash({-1, 0}); // invalid dashes must not break the context
     context.setFillColor(Color(0, 1, 0));
     context.fill(Rect(0, 0, 2, 2));
@@ -147,8 +172,10 @@ TEST(GraphicsContextTest, ContentModesPlaceTheImage) {
         ui::ContentMode mode;
         Rect expected;
     } cases[] = {
-        {ui::ContentMode::ScaleToFill, Rect(0, 0, 40, 40)},    {ui::ContentMode::ScaleAspectFit, Rect(0, 10, 40, 20)},
-        {ui::ContentMode::ScaleAspectFill, Rect(-20, 0, 80, 40)}, {ui::ContentMode::Center, Rect(10, 15, 20, 10)},
+        {ui::ContentMode::ScaleToFill, Rect(0, 0, 40, 40)},
+        {ui::ContentMode::ScaleAspectFit, Rect(0, 10, 40, 20)},
+        {ui::ContentMode::ScaleAspectFill, Rect(-20, 0, 80, 40)},
+        {ui::ContentMode::Center, Rect(10, 15, 20, 10)},
         {ui::ContentMode::BottomRight, Rect(20, 30, 20, 10)},
     };
     for (const auto& c : cases) EXPECT_EQ(GraphicsContext::contentRect(c.mode, image, bounds), c.expected);

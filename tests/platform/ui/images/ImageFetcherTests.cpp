@@ -104,8 +104,7 @@ TEST_F(ImageFetcherTest, ManyPicturesAllArriveOnceAndCancelledOnesNever) {
     std::vector<std::shared_ptr<Delivery>> deliveries;
     for (int i = 0; i < 12; ++i) deliveries.push_back(fetch(backend.origin() + "/pictures/" + std::to_string(i)));
     ASSERT_TRUE(core::RunLoop::main().runUntil(
-        [&] { return std::all_of(deliveries.begin(), deliveries.end(), [](auto& d) { return d->calls > 0; }); },
-        10.0));
+        [&] { return std::all_of(deliveries.begin(), deliveries.end(), [](auto& d) { return d->calls > 0; }); }, 10.0));
     drain();
     for (const auto& d : deliveries) {
         EXPECT_EQ(d->calls, 1);

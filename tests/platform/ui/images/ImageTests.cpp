@@ -25,7 +25,8 @@ namespace {
 PixelBuffer sample() {
     PixelBuffer pixels(16, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) pixels.setPixel(x, y, x < 8 ? PixelBuffer::Rgba{255, 0, 0, 255} : PixelBuffer::Rgba{0, 0, 255, 128});
+        for (int x = 0; x < 16; ++x)
+            pixels.setPixel(x, y, x < 8 ? PixelBuffer::Rgba{255, 0, 0, 255} : PixelBuffer::Rgba{0, 0, 255, 128});
     return pixels;
 }
 
@@ -60,8 +61,9 @@ TEST(ImageTest, JpegQualityTradesSizeForFidelity) {
     PixelBuffer noisy(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            noisy.setPixel(x, y, {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>((x * y) % 256),
-                                  static_cast<std::uint8_t>(y * 4), 255});
+            noisy.setPixel(x, y,
+                           {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>((x * y) % 256),
+                            static_cast<std::uint8_t>(y * 4), 255});
     auto image = Image::fromPixels(noisy);
     const auto high = image->jpegData(0.95), low = image->jpegData(0.1);
     ASSERT_FALSE(high.empty());
@@ -96,8 +98,8 @@ TEST(ImageTest, DecodesWebPAndGifFirstFrame) {
     EXPECT_LE(distance(image->pixels().pixel(12, 1), {0, 0, 255, 128}), 2);
 
     // 1 x 1 GIF whose only colour is pure green.
-    const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0xFF, 0, 0, 0, 0,
-                                        ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, ';'};
+    const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0,    0xFF, 0, 0,  0,
+                                        0,   ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 1,    0, ';'};
     auto decoded = Image::fromData(gif);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels().pixel(0, 0), (PixelBuffer::Rgba{0, 255, 0, 255}));
@@ -185,10 +187,8 @@ TEST(ImageDecodingTest, HostileFilesAreRefusedCleanly) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(Image::fromData(bytes), nullptr);
         const std::string console = testing::internal::GetCapturedStdout();
-        if (*c.console)
-            EXPECT_NE(console.find(c.console), std::string::npos) << console;
-        else
-            EXPECT_EQ(console, "");
+        if (*c.console) EXPECT_NE(console.find(c.console), std::string::npos) << console;
+        else EXPECT_EQ(console, "");
     }
 }
 
@@ -197,8 +197,8 @@ TEST(ImageDecodingTest, SizeLimitsAreCairosSideAndTheScreenBudget) {
         long long width, height;
         bool accepted;
     } cases[] = {
-        {32767, 1, true}, {32768, 1, false}, {1, 32768, false}, {4096, 4096, true},
-        {4097, 4096, false}, {8192, 2048, true}, {0, 10, false}, {10, -1, false},
+        {32767, 1, true},    {32768, 1, false},  {1, 32768, false}, {4096, 4096, true},
+        {4097, 4096, false}, {8192, 2048, true}, {0, 10, false},    {10, -1, false},
     };
     testing::internal::CaptureStdout();
     for (const auto& c : cases)
@@ -281,7 +281,9 @@ namespace {
 std::vector<std::uint8_t> halves(int width, int height, bool jpeg) {
     PixelBuffer pixels(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.setPixel(x, y, x < width / 2 ? PixelBuffer::Rgba{255, 0, 0, 255} : PixelBuffer::Rgba{0, 0, 255, 255});
+        for (int x = 0; x < width; ++x)
+            pixels.setPixel(x, y,
+                            x < width / 2 ? PixelBuffer::Rgba{255, 0, 0, 255} : PixelBuffer::Rgba{0, 0, 255, 255});
     const auto image = Image::fromPixels(pixels);
     return jpeg ? image->jpegData(0.9) : image->pngData();
 }
@@ -322,7 +324,8 @@ TEST(ImageDecodingTest, PicturesAreDecodedAtTheSizeTheyAreShownAt) {
         EXPECT_EQ(pixels.height(), c.height);
         const auto full = c.bytes.empty() ? core::Size{2048, 2048} : Image::fromData(bytes, 2)->size();
         // Within one pixel of the smaller picture: one scale serves both sides.
-        EXPECT_NEAR(image->size().width, full.width, full.width / c.width + 0.5) << "its size in points is the picture's own";
+        EXPECT_NEAR(image->size().width, full.width, full.width / c.width + 0.5)
+            << "its size in points is the picture's own";
         EXPECT_NEAR(image->size().height, full.height, full.height / c.height + 0.5);
         if (!c.bytes.empty()) {
             EXPECT_LE(distance(pixels.pixel(2, c.height / 2), {255, 0, 0, 255}), 30);
@@ -387,7 +390,8 @@ TEST(ImageDecodingTest, AProgressivePicturesWorkingMemoryCountsInTheBudget) {
 
     // A file that ends half-way gives its coefficients back too.
     first.reset();
-    const std::vector<std::uint8_t> cut(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(progressive.size() / 2));
+    const std::vector<std::uint8_t> cut(progressive.begin(),
+                                        progressive.begin() + static_cast<std::ptrdiff_t>(progressive.size() / 2));
     EXPECT_EQ(Image::fromData(cut), nullptr);
     EXPECT_EQ(ui::ImageDecoder::pixelBytesHeld(), held);
     EXPECT_TRUE(Image::fromData(progressive)) << "alone, one fits";

@@ -60,7 +60,8 @@ TEST_F(HitTestGestureTests, HitTestingHonoursTransformsVisibilityAndInteraction)
     } changes[] = {
         {"hidden", [&] { child->setHidden(true); }, [&] { child->setHidden(false); }},
         {"nearly transparent", [&] { child->setAlpha(0.005); }, [&] { child->setAlpha(1); }},
-        {"not interactive", [&] { child->setUserInteractionEnabled(false); }, [&] { child->setUserInteractionEnabled(true); }},
+        {"not interactive", [&] { child->setUserInteractionEnabled(false); },
+         [&] { child->setUserInteractionEnabled(true); }},
         {"parent not interactive", [&] { parent->setUserInteractionEnabled(false); },
          [&] { parent->setUserInteractionEnabled(true); }},
     };
@@ -200,7 +201,8 @@ TEST_F(HitTestGestureTests, SwipeDirectionsAndLongPressOnTheClock) {
     view->removeGestureRecognizer(swipe.get());
 
     std::vector<State> states;
-    auto press = std::make_shared<ui::LongPressGestureRecognizer>([&](ui::GestureRecognizer& g) { states.push_back(g.state()); });
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>(
+        [&](ui::GestureRecognizer& g) { states.push_back(g.state()); });
     view->addGestureRecognizer(press);
     advance(1);
     dispatcher->touchBegan({100, 100});

@@ -28,7 +28,8 @@ Point cubicAt(Point p0, const BezierPath::Element& e, double t) {
     const auto mix = [&](double a, double b, double c, double d) {
         return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d;
     };
-    return {mix(p0.x, e.points[0].x, e.points[1].x, e.points[2].x), mix(p0.y, e.points[0].y, e.points[1].y, e.points[2].y)};
+    return {mix(p0.x, e.points[0].x, e.points[1].x, e.points[2].x),
+            mix(p0.y, e.points[0].y, e.points[1].y, e.points[2].y)};
 }
 
 TEST(LayerShapeTest, ArcsFollowTheCircleInTheAskedDirection) {

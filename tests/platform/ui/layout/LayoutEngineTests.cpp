@@ -101,7 +101,8 @@ TEST_F(LayoutEngineTest, AnchorsPlaceViews) {
                                 b.widthAnchor().constraintEqualToConstant(0),
                                 b.heightAnchor().constraintEqualToConstant(0)};
          },
-         {150, 375, 100, 50}, {0, 0, 0, 0}},
+         {150, 375, 100, 50},
+         {0, 0, 0, 0}},
         {"chained below and inset",
          [](View& r, View& a, View& b) {
              return std::vector{a.topAnchor().constraintEqualTo(r.topAnchor(), 20),
@@ -113,7 +114,8 @@ TEST_F(LayoutEngineTest, AnchorsPlaceViews) {
                                 b.trailingAnchor().constraintEqualTo(a.trailingAnchor()),
                                 b.bottomAnchor().constraintEqualTo(r.bottomAnchor(), -100)};
          },
-         {16, 20, 368, 44}, {16, 76, 368, 624}},
+         {16, 20, 368, 44},
+         {16, 76, 368, 624}},
         {"multiplier and aspect",
          [](View& r, View& a, View& b) {
              return std::vector{a.leadingAnchor().constraintEqualTo(r.leadingAnchor()),
@@ -125,7 +127,8 @@ TEST_F(LayoutEngineTest, AnchorsPlaceViews) {
                                 b.widthAnchor().constraintEqualTo(a.widthAnchor(), 0.5, 10),
                                 b.heightAnchor().constraintEqualTo(a.heightAnchor())};
          },
-         {0, 0, 200, 150}, {200, 0, 110, 150}},
+         {0, 0, 200, 150},
+         {200, 0, 110, 150}},
         {"inequality beats an optional wish",
          [](View& r, View& a, View& b) {
              auto wish = a.widthAnchor().constraintEqualToConstant(500);
@@ -146,7 +149,8 @@ TEST_F(LayoutEngineTest, AnchorsPlaceViews) {
                                 low,
                                 high};
          },
-         {10, 0, 380, 30}, {0, 38, 60, 90}},
+         {10, 0, 380, 30},
+         {0, 38, 60, 90}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +183,8 @@ TEST_F(LayoutEngineTest, ConstraintsAreOwnedByTheClosestCommonAncestorAndDropped
     EXPECT_TRUE(root->constraints().empty());
 
     auto stranger = constrained();
-    std::string log = captureStderr([&] { sibling->topAnchor().constraintEqualTo(stranger->topAnchor())->setActive(true); });
+    std::string log =
+        captureStderr([&] { sibling->topAnchor().constraintEqualTo(stranger->topAnchor())->setActive(true); });
     EXPECT_NE(log.find("no common ancestor"), std::string::npos);
 }
 
@@ -281,7 +286,8 @@ TEST_F(LayoutEngineTest, FrameBasedViewsKeepTheirFramesAndAutoresize) {
         {AutoresizingMask::None, {20, 30, 100, 50}},
         {AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight, {20, 30, 300, 250}},
         {AutoresizingMask::FlexibleLeftMargin, {220, 30, 100, 50}},
-        {AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin, {20 + 200 * 20.0 / 300, 30, 100, 50}},
+        {AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin,
+         {20 + 200 * 20.0 / 300, 30, 100, 50}},
     };
     for (const auto& c : cases) {
         root = std::make_shared<View>(Rect{0, 0, 400, 800});
@@ -485,7 +491,8 @@ TEST_F(LayoutEngineTest, ContentKeepsFittingAfterViewsComeAndGoAndSizesChange) {
             EXPECT_NEAR(bubble.container->frame().size.width, expected(width), 1e-6) << width;
             if (!c.keepPrevious && previous.container) previous.container->removeFromSuperview();
             root->layoutIfNeeded();
-            EXPECT_NEAR(bubble.container->frame().size.width, expected(width), 1e-6) << width << ", once the other left";
+            EXPECT_NEAR(bubble.container->frame().size.width, expected(width), 1e-6)
+                << width << ", once the other left";
             if (c.keepPrevious && previous.container) previous.container->removeFromSuperview();
             previous = bubble;
         }
@@ -728,7 +735,10 @@ TEST_F(LayoutEngineTest, SubviewFramesFollowTheirSuperviewsMovesAndSizes) {
     auto cardLeading = card->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16);
     auto cardHeight = card->heightAnchor().constraintEqualToConstant(100);
     auto cardWidth = card->widthAnchor().constraintEqualToConstant(200);
-    LayoutConstraint::activate({cardTop, cardLeading, cardHeight, cardWidth,
+    LayoutConstraint::activate({cardTop,
+                                cardLeading,
+                                cardHeight,
+                                cardWidth,
                                 inner->topAnchor().constraintEqualTo(card->topAnchor(), 10),
                                 inner->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 12),
                                 inner->widthAnchor().constraintEqualToConstant(50),
@@ -761,21 +771,40 @@ TEST_F(LayoutEngineTest, SubviewFramesFollowTheirSuperviewsMovesAndSizes) {
         std::vector<int> layouts; // those of the card, inner, grand, held, bottom
     };
     const Step steps[] = {
-        {"the card moved down", [&] { cardTop->setConstant(40); },
-         {16, 40, 200, 100}, {24, 260, 10, 10}, {190, 85, 10, 10}, {1, 1, 1, 1, 1}},
-        {"the card moved right", [&] { cardLeading->setConstant(30); },
-         {30, 40, 200, 100}, {10, 260, 10, 10}, {190, 85, 10, 10}, {1, 1, 1, 1, 1}},
-        {"the card grew taller", [&] { cardHeight->setConstant(150); },
-         {30, 40, 200, 150}, {10, 260, 10, 10}, {190, 135, 10, 10}, {2, 1, 1, 1, 1}},
-        {"the card grew wider", [&] { cardWidth->setConstant(250); },
-         {30, 40, 250, 150}, {10, 260, 10, 10}, {240, 135, 10, 10}, {3, 1, 1, 1, 1}},
+        {"the card moved down",
+         [&] { cardTop->setConstant(40); },
+         {16, 40, 200, 100},
+         {24, 260, 10, 10},
+         {190, 85, 10, 10},
+         {1, 1, 1, 1, 1}},
+        {"the card moved right",
+         [&] { cardLeading->setConstant(30); },
+         {30, 40, 200, 100},
+         {10, 260, 10, 10},
+         {190, 85, 10, 10},
+         {1, 1, 1, 1, 1}},
+        {"the card grew taller",
+         [&] { cardHeight->setConstant(150); },
+         {30, 40, 200, 150},
+         {10, 260, 10, 10},
+         {190, 135, 10, 10},
+         {2, 1, 1, 1, 1}},
+        {"the card grew wider",
+         [&] { cardWidth->setConstant(250); },
+         {30, 40, 250, 150},
+         {10, 260, 10, 10},
+         {240, 135, 10, 10},
+         {3, 1, 1, 1, 1}},
         {"the card moved and shrank at once",
          [&] {
              cardTop->setConstant(0);
              cardLeading->setConstant(0);
              cardHeight->setConstant(60);
          },
-         {0, 0, 250, 60}, {40, 300, 10, 10}, {240, 45, 10, 10}, {4, 1, 1, 1, 1}},
+         {0, 0, 250, 60},
+         {40, 300, 10, 10},
+         {240, 45, 10, 10},
+         {4, 1, 1, 1, 1}},
     };
     for (const Step& step : steps) {
         step.change();
@@ -799,14 +828,15 @@ TEST_F(LayoutEngineTest, SafeAreaAndMarginGuidesFollowTheWindow) {
     screen->addSubview(header);
     screen->addSubview(content);
     screen->setLayoutMargins({0, 16, 0, 16});
-    LayoutConstraint::activate({header->topAnchor().constraintEqualTo(screen->safeAreaLayoutGuide().topAnchor()),
-                                header->leadingAnchor().constraintEqualTo(screen->layoutMarginsGuide().leadingAnchor()),
-                                header->trailingAnchor().constraintEqualTo(screen->layoutMarginsGuide().trailingAnchor()),
-                                header->heightAnchor().constraintEqualToConstant(44),
-                                content->topAnchor().constraintEqualTo(header->bottomAnchor()),
-                                content->leadingAnchor().constraintEqualTo(screen->leadingAnchor()),
-                                content->trailingAnchor().constraintEqualTo(screen->trailingAnchor()),
-                                content->bottomAnchor().constraintEqualTo(screen->safeAreaLayoutGuide().bottomAnchor())});
+    LayoutConstraint::activate(
+        {header->topAnchor().constraintEqualTo(screen->safeAreaLayoutGuide().topAnchor()),
+         header->leadingAnchor().constraintEqualTo(screen->layoutMarginsGuide().leadingAnchor()),
+         header->trailingAnchor().constraintEqualTo(screen->layoutMarginsGuide().trailingAnchor()),
+         header->heightAnchor().constraintEqualToConstant(44),
+         content->topAnchor().constraintEqualTo(header->bottomAnchor()),
+         content->leadingAnchor().constraintEqualTo(screen->leadingAnchor()),
+         content->trailingAnchor().constraintEqualTo(screen->trailingAnchor()),
+         content->bottomAnchor().constraintEqualTo(screen->safeAreaLayoutGuide().bottomAnchor())});
     window->layoutIfNeeded();
     EXPECT_EQ(header->frame(), Rect(16, 47, 358, 44));
     EXPECT_EQ(content->frame(), Rect(0, 91, 390, 844 - 34 - 91));

@@ -50,7 +50,9 @@ TEST_F(LayoutHelperTest, StatementsReadAsTheyPlace) {
     };
     const std::vector<Case> cases{
         {"edges with insets",
-         [](ConstraintMaker& make, LayoutHelperTest&) { make.edges.equalToSuperview().inset(EdgeInsets{10, 20, 30, 40}); },
+         [](ConstraintMaker& make, LayoutHelperTest&) {
+             make.edges.equalToSuperview().inset(EdgeInsets{10, 20, 30, 40});
+         },
          {20, 10, 340, 760}},
         {"below another view, inset on both sides",
          [](ConstraintMaker& make, LayoutHelperTest& t) {
@@ -133,9 +135,7 @@ TEST_F(LayoutHelperTest, UpdateChangesConstantsAndRemakeStartsOver) {
 
     // A statement with no earlier match is added (and said so), never a crash.
     const std::string log = captureStderr([&] {
-        view->snp().updateConstraints([&](ConstraintMaker& make) {
-            make.width.lessThanOrEqualTo(100).priority(1000);
-        });
+        view->snp().updateConstraints([&](ConstraintMaker& make) { make.width.lessThanOrEqualTo(100).priority(1000); });
     });
     EXPECT_NE(log.find("updateConstraints found no earlier"), std::string::npos) << log;
     captureStderr([&] { window->layoutIfNeeded(); }); // the new bound conflicts with the insets

@@ -39,8 +39,8 @@ private:
     Size size_;
 };
 
-constexpr LayoutAttribute xAttributes[] = {LayoutAttribute::Leading, LayoutAttribute::Trailing, LayoutAttribute::CenterX,
-                                           LayoutAttribute::Left, LayoutAttribute::Right};
+constexpr LayoutAttribute xAttributes[] = {LayoutAttribute::Leading, LayoutAttribute::Trailing,
+                                           LayoutAttribute::CenterX, LayoutAttribute::Left, LayoutAttribute::Right};
 constexpr LayoutAttribute yAttributes[] = {LayoutAttribute::Top, LayoutAttribute::Bottom, LayoutAttribute::CenterY};
 
 // A problem built into views, ready to lay out.

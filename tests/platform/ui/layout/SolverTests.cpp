@@ -27,20 +27,35 @@ TEST(SolverTest, SolvesSystemsByRelationAndStrength) {
     };
     const std::vector<Case> cases{
         {"chained equalities",
-         [](Vars& v) { return std::vector{v.x == 10, v.y == v.x + 5, v.z == v.x + v.y}; }, 10, 15, 25},
+         [](Vars& v) {
+             return std::vector{v.x == 10, v.y == v.x + 5, v.z == v.x + v.y};
+         },
+         10, 15, 25},
         {"multiplier and division",
-         [](Vars& v) { return std::vector{v.x == 300, v.y == v.x * 0.5, v.z == v.x / 3 - 4}; }, 300, 150, 96},
+         [](Vars& v) {
+             return std::vector{v.x == 300, v.y == v.x * 0.5, v.z == v.x / 3 - 4};
+         },
+         300, 150, 96},
         {"inequality wins over a weak wish",
-         [](Vars& v) { return std::vector{v.x >= 10, (v.x == 0) | Strength::weak(), v.y == 0, v.z == 0}; }, 10, 0, 0},
+         [](Vars& v) {
+             return std::vector{v.x >= 10, (v.x == 0) | Strength::weak(), v.y == 0, v.z == 0};
+         },
+         10, 0, 0},
         {"upper bound over a strong wish",
-         [](Vars& v) { return std::vector{v.x <= 40, (v.x == 90) | Strength::strong(), v.y == 0, v.z == 0}; }, 40, 0, 0},
+         [](Vars& v) {
+             return std::vector{v.x <= 40, (v.x == 90) | Strength::strong(), v.y == 0, v.z == 0};
+         },
+         40, 0, 0},
         {"higher priority wins",
          [](Vars& v) {
              return std::vector{(v.x == 100) | Strength(750), (v.x == 50) | Strength(250), v.y == 0, v.z == 0};
          },
          100, 0, 0},
         {"999 yields to required",
-         [](Vars& v) { return std::vector{(v.x == 100) | Strength(999), v.x == 50, v.y == 0, v.z == 0}; }, 50, 0, 0},
+         [](Vars& v) {
+             return std::vector{(v.x == 100) | Strength(999), v.x == 50, v.y == 0, v.z == 0};
+         },
+         50, 0, 0},
         {"many low priorities cannot outvote one higher",
          [](Vars& v) {
              std::vector<Constraint> list{(v.x == 10) | Strength(750), v.y == 0, v.z == 0};
@@ -54,7 +69,10 @@ TEST(SolverTest, SolvesSystemsByRelationAndStrength) {
          },
          70, 30, 0},
         {"redundant required equalities are accepted",
-         [](Vars& v) { return std::vector{v.x == v.y, v.y == v.z, v.z == v.x, v.x == 7}; }, 7, 7, 7},
+         [](Vars& v) {
+             return std::vector{v.x == v.y, v.y == v.z, v.z == v.x, v.x == 7};
+         },
+         7, 7, 7},
         {"centre between bounds",
          [](Vars& v) {
              return std::vector{v.x == 20, v.z == 220, v.y * 2 == v.x + v.z};
@@ -84,21 +102,25 @@ TEST(SolverTest, ConflictingRequiredConstraintIsRejectedAndNamesWhatItContradict
     const std::vector<Case> cases{
         {"two equalities",
          [](Vars& v) { return std::vector{Constraint(v.x - 10, Relation::Equal, Strength::required(), "a")}; },
-         [](Vars& v) { return Constraint(v.x - 20, Relation::Equal, Strength::required(), "b"); }, {"a"}, 10},
+         [](Vars& v) { return Constraint(v.x - 20, Relation::Equal, Strength::required(), "b"); },
+         {"a"},
+         10},
         {"bounds that cross",
          [](Vars& v) {
              return std::vector{Constraint(v.x - 10, Relation::GreaterThanOrEqual, Strength::required(), "min"),
                                 Constraint(v.y, Relation::Equal, Strength::required(), "y")};
          },
          [](Vars& v) { return Constraint(v.x - 5, Relation::LessThanOrEqual, Strength::required(), "max"); },
-         {"min"}, 10},
+         {"min"},
+         10},
         {"through a chain",
          [](Vars& v) {
              return std::vector{Constraint(v.x - 10, Relation::Equal, Strength::required(), "x"),
                                 Constraint(v.y - v.x - 5, Relation::Equal, Strength::required(), "y")};
          },
          [](Vars& v) { return Constraint(v.y - 40, Relation::GreaterThanOrEqual, Strength::required(), "tall"); },
-         {"x", "y"}, 10},
+         {"x", "y"},
+         10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +203,8 @@ TEST(SolverTest, EditVariablesFollowSuggestionsWithinRequiredBounds) {
     // A slider in a track: left + 10 <= right, 0 <= left, right <= 100, middle halfway.
     Variable left("left"), middle("middle"), right("right");
     Solver solver;
-    for (const auto& c : {middle * 2 == left + right, left + 10 <= right, left >= 0, right <= 100,
-                          (left == 20) | Strength::weak()}) {
+    for (const auto& c :
+         {middle * 2 == left + right, left + 10 <= right, left >= 0, right <= 100, (left == 20) | Strength::weak()}) {
         ASSERT_TRUE(solver.addConstraint(c));
     }
     ASSERT_TRUE(solver.addEditVariable(middle, Strength::strong()));
@@ -204,8 +226,7 @@ TEST(SolverTest, EditVariablesFollowSuggestionsWithinRequiredBounds) {
 
     EXPECT_EQ(solver.addEditVariable(middle, Strength::strong()).error().kind,
               SolverError::Kind::DuplicateEditVariable);
-    EXPECT_EQ(solver.addEditVariable(left, Strength::required()).error().kind,
-              SolverError::Kind::RequiredEditStrength);
+    EXPECT_EQ(solver.addEditVariable(left, Strength::required()).error().kind, SolverError::Kind::RequiredEditStrength);
     EXPECT_EQ(solver.suggestValue(right, 1).error().kind, SolverError::Kind::UnknownEditVariable);
 
     ASSERT_TRUE(solver.removeEditVariable(middle));
@@ -245,18 +266,24 @@ TEST(SolverTest, ConstantMovedInPlaceEndsWhereRemovingAndAddingDoes) {
     };
     const std::vector<Case> cases{
         {"required equality others follow",
-         [](Vars& v) { return std::vector{v.y == v.x + 8, v.z == v.y + 20, v.x - 64 == 0}; }, -80, true},
+         [](Vars& v) {
+             return std::vector{v.y == v.x + 8, v.z == v.y + 20, v.x - 64 == 0};
+         },
+         -80, true},
         {"required bound that starts to hold others back",
          [](Vars& v) {
              return std::vector{(v.x == 100) | Strength::strong(), v.y == v.x + 10, v.z == 0, v.x - 200 <= 0};
          },
          -40, true},
         {"required bound released",
-         [](Vars& v) { return std::vector{(v.x == 100) | Strength::strong(), v.y == 0, v.z == 0, v.x - 40 <= 0}; },
+         [](Vars& v) {
+             return std::vector{(v.x == 100) | Strength::strong(), v.y == 0, v.z == 0, v.x - 40 <= 0};
+         },
          -300, true},
         {"optional equality against a weaker wish",
          [](Vars& v) {
-             return std::vector{(v.x == 10) | Strength::weak(), v.y == v.x * 2, v.z == 5, (v.x - 30 == 0) | Strength(750)};
+             return std::vector{(v.x == 10) | Strength::weak(), v.y == v.x * 2, v.z == 5,
+                                (v.x - 30 == 0) | Strength(750)};
          },
          -45, true},
         {"optional bound",
@@ -265,7 +292,10 @@ TEST(SolverTest, ConstantMovedInPlaceEndsWhereRemovingAndAddingDoes) {
          },
          -70, true},
         {"a split nothing decides",
-         [](Vars& v) { return std::vector{v.x >= 0, v.y >= 0, v.z == 0, v.x + v.y - 100 == 0}; }, -120, false},
+         [](Vars& v) {
+             return std::vector{v.x >= 0, v.y >= 0, v.z == 0, v.x + v.y - 100 == 0};
+         },
+         -120, false},
         {"equal wishes pulling apart",
          [](Vars& v) {
              return std::vector{(v.x == 0) | Strength::medium(), (v.y == 0) | Strength::medium(), v.z == 0,
@@ -273,14 +303,20 @@ TEST(SolverTest, ConstantMovedInPlaceEndsWhereRemovingAndAddingDoes) {
          },
          -30, false},
         {"a required position while a size is left open",
-         [](Vars& v) { return std::vector{v.y >= 20, v.z == v.x + v.y, v.x - 8 == 0}; }, -30, true},
+         [](Vars& v) {
+             return std::vector{v.y >= 20, v.z == v.x + v.y, v.x - 8 == 0};
+         },
+         -30, true},
         {"a required position followed through a chain while sizes are left open",
          [](Vars& v) {
              return std::vector{v.y - v.x >= 10, (v.z - v.y <= 40) | Strength::weak(), v.z >= v.y, v.x - 8 == 0};
          },
          -24, true},
         {"required bound beyond another required one",
-         [](Vars& v) { return std::vector{v.x <= 50, v.y == v.x, v.z == 0, v.x - 10 >= 0}; }, -60, false},
+         [](Vars& v) {
+             return std::vector{v.x <= 50, v.y == v.x, v.z == 0, v.x - 10 >= 0};
+         },
+         -60, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,8 +431,9 @@ TEST(SolverTest, MovesFollowRowsReshapedBetweenThem) {
         const std::vector before{top.value(), height.value(), a.value(), b.value(), c.value(), w.value()};
         const Constraint replacement = withConstant(tall, step.constant);
         ASSERT_TRUE(solver.replaceConstant(tall, replacement));
-        std::replace_if(held.begin(), held.end(), [&](const Constraint& h) { return h.identity() == tall.identity(); },
-                        replacement);
+        std::replace_if(
+            held.begin(), held.end(), [&](const Constraint& h) { return h.identity() == tall.identity(); },
+            replacement);
         tall = replacement;
         changed.clear();
         solver.updateVariables(changed);

@@ -30,7 +30,9 @@ private:
 class BaselineView : public FixedSizeView {
 public:
     BaselineView(Size size, std::optional<double> first, std::optional<double> last)
-        : FixedSizeView(size), first_(first), last_(last) {}
+        : FixedSizeView(size),
+          first_(first),
+          last_(last) {}
     std::optional<double> firstBaselineOffsetFromTop() const override { return first_; }
     std::optional<double> lastBaselineOffsetFromBottom() const override { return last_; }
 
@@ -151,8 +153,8 @@ TEST_F(StackViewTest, AStackWithNothingToShowTakesNoRoomEitherWayUnlessSizedFirm
     auto above = std::make_shared<FixedSizeView>(Size{40, 20});
     auto empty = std::make_shared<StackView>();
     empty->setAxis(LayoutAxis::Horizontal);
-    for (const std::shared_ptr<View>& v : {std::shared_ptr<View>(scroll), page, card, std::shared_ptr<View>(above),
-                                           std::shared_ptr<View>(empty)})
+    for (const std::shared_ptr<View>& v :
+         {std::shared_ptr<View>(scroll), page, card, std::shared_ptr<View>(above), std::shared_ptr<View>(empty)})
         v->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(scroll);
     scroll->addSubview(page);
@@ -214,8 +216,8 @@ TEST_F(StackViewTest, BaselineAlignmentLinesUpTheViewsTextBaselines) {
     using A = StackView::Alignment;
     // Baselines: x from the top (first) and y from the bottom (last); the one without text stands
     // on its bottom edge.
-    auto x = std::make_shared<BaselineView>(Size{40, 40}, 12, 6);  // first at 12, last at 34
-    auto y = std::make_shared<BaselineView>(Size{60, 30}, 24, 4);  // first at 24, last at 26
+    auto x = std::make_shared<BaselineView>(Size{40, 40}, 12, 6); // first at 12, last at 34
+    auto y = std::make_shared<BaselineView>(Size{60, 30}, 24, 4); // first at 24, last at 26
     auto z = std::make_shared<FixedSizeView>(Size{50, 10});
     struct Case {
         const char* name;

@@ -73,9 +73,8 @@ public:
         }
         return cell;
     }
-    std::shared_ptr<ui::CollectionReusableView> viewForSupplementaryElementOfKind(ui::CollectionView& view,
-                                                                                 const std::string& kind,
-                                                                                 IndexPath path) override {
+    std::shared_ptr<ui::CollectionReusableView>
+    viewForSupplementaryElementOfKind(ui::CollectionView& view, const std::string& kind, IndexPath path) override {
         if (!headers || kind != ui::CollectionView::elementKindSectionHeader) return nullptr;
         return view.dequeueReusableSupplementaryView(kind, "Header", path);
     }
@@ -83,7 +82,9 @@ public:
         if (path.section == 0 && path.row < static_cast<int>(sizes.size())) return sizes[path.row];
         return CollectionViewDelegateFlowLayout::sizeForItemAt(view, layout, path);
     }
-    void willDisplay(ui::CollectionView&, ui::CollectionViewCell&, IndexPath path) override { displayed.push_back(path); }
+    void willDisplay(ui::CollectionView&, ui::CollectionViewCell&, IndexPath path) override {
+        displayed.push_back(path);
+    }
     void didSelectItemAt(ui::CollectionView&, IndexPath path) override { selected.push_back(path); }
 };
 
@@ -131,40 +132,124 @@ TEST_F(CollectionViewTests, FlowLayoutGeometry) {
         Size contentSize;
     } cases[] = {
         {"rows of three, spread over the width; a lone last item at the row's start",
-         {0, 0, 390, 600}, Direction::Vertical, {100, 50}, 10, 10, {}, {}, {}, {7}, {},
-         {{{0, 0}, {0, 0, 100, 50}}, {{0, 1}, {145, 0, 100, 50}}, {{0, 2}, {290, 0, 100, 50}},
-          {{0, 3}, {0, 60, 100, 50}}, {{0, 6}, {0, 120, 100, 50}}},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {100, 50},
+         10,
+         10,
+         {},
+         {},
+         {},
+         {7},
+         {},
+         {{{0, 0}, {0, 0, 100, 50}},
+          {{0, 1}, {145, 0, 100, 50}},
+          {{0, 2}, {290, 0, 100, 50}},
+          {{0, 3}, {0, 60, 100, 50}},
+          {{0, 6}, {0, 120, 100, 50}}},
          {390, 170}},
         {"a last row of two in the grid's first two columns",
-         {0, 0, 390, 600}, Direction::Vertical, {100, 50}, 10, 10, {}, {}, {}, {5}, {},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {100, 50},
+         10,
+         10,
+         {},
+         {},
+         {},
+         {5},
+         {},
          {{{0, 3}, {0, 60, 100, 50}}, {{0, 4}, {145, 60, 100, 50}}},
          {390, 110}},
         {"a lone item of a section that one row would hold twice: at the start",
-         {0, 0, 390, 600}, Direction::Vertical, {173, 120}, 12, 12, {12, 16, 12, 16}, {}, {}, {1}, {},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {173, 120},
+         12,
+         12,
+         {12, 16, 12, 16},
+         {},
+         {},
+         {1},
+         {},
          {{{0, 0}, {16, 12, 173, 120}}},
          {390, 144}},
         {"a column of items too wide for two a row: each centred, the last too",
-         {0, 0, 390, 600}, Direction::Vertical, {300, 50}, 10, 10, {}, {}, {}, {3}, {},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {300, 50},
+         10,
+         10,
+         {},
+         {},
+         {},
+         {3},
+         {},
          {{{0, 0}, {45, 0, 300, 50}}, {{0, 2}, {45, 120, 300, 50}}},
          {390, 170}},
         {"two columns inside section insets",
-         {0, 0, 390, 600}, Direction::Vertical, {173, 120}, 12, 12, {12, 16, 12, 16}, {}, {}, {4}, {},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {173, 120},
+         12,
+         12,
+         {12, 16, 12, 16},
+         {},
+         {},
+         {4},
+         {},
          {{{0, 0}, {16, 12, 173, 120}}, {{0, 1}, {201, 12, 173, 120}}, {{0, 3}, {201, 144, 173, 120}}},
          {390, 276}},
         {"headers and footers around each section; a row the items run out on packs from its start",
-         {0, 0, 390, 600}, Direction::Vertical, {100, 100}, 10, 10, {10, 10, 10, 10}, {0, 40}, {0, 30}, {2, 2}, {},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {100, 100},
+         10,
+         10,
+         {10, 10, 10, 10},
+         {0, 40},
+         {0, 30},
+         {2, 2},
+         {},
          {{{0, 0}, {10, 50, 100, 100}}, {{0, 1}, {120, 50, 100, 100}}, {{1, 0}, {10, 240, 100, 100}}},
          {390, 380}},
         {"a horizontal strip: one item per column, centred in the height",
-         {0, 0, 390, 160}, Direction::Horizontal, {80, 140}, 8, 8, {8, 16, 8, 16}, {}, {}, {5}, {},
+         {0, 0, 390, 160},
+         Direction::Horizontal,
+         {80, 140},
+         8,
+         8,
+         {8, 16, 8, 16},
+         {},
+         {},
+         {5},
+         {},
          {{{0, 0}, {16, 10, 80, 140}}, {{0, 1}, {104, 10, 80, 140}}, {{0, 4}, {368, 10, 80, 140}}},
          {464, 160}},
         {"a carousel whose next page peeks in",
-         {0, 0, 390, 160}, Direction::Horizontal, {358, 160}, 12, 0, {}, {}, {}, {3}, {},
+         {0, 0, 390, 160},
+         Direction::Horizontal,
+         {358, 160},
+         12,
+         0,
+         {},
+         {},
+         {},
+         {3},
+         {},
          {{{0, 0}, {0, 0, 358, 160}}, {{0, 1}, {370, 0, 358, 160}}, {{0, 2}, {740, 0, 358, 160}}},
          {1098, 160}},
         {"sizes per item from the delegate, centred across their line",
-         {0, 0, 390, 600}, Direction::Vertical, {50, 50}, 5, 10, {}, {}, {}, {3}, {{100, 40}, {200, 60}, {150, 30}},
+         {0, 0, 390, 600},
+         Direction::Vertical,
+         {50, 50},
+         5,
+         10,
+         {},
+         {},
+         {},
+         {3},
+         {{100, 40}, {200, 60}, {150, 30}},
          {{{0, 0}, {0, 10, 100, 40}}, {{0, 1}, {190, 0, 200, 60}}, {{0, 2}, {0, 65, 150, 30}}},
          {390, 95}},
     };
@@ -234,8 +319,12 @@ public:
     std::vector<std::string> calls;
     bool allowHighlight = true;
     bool shouldHighlightItemAt(ui::CollectionView&, IndexPath) override { return allowHighlight; }
-    void didHighlightItemAt(ui::CollectionView&, IndexPath path) override { calls.push_back("down " + std::to_string(path.row)); }
-    void didUnhighlightItemAt(ui::CollectionView&, IndexPath path) override { calls.push_back("up " + std::to_string(path.row)); }
+    void didHighlightItemAt(ui::CollectionView&, IndexPath path) override {
+        calls.push_back("down " + std::to_string(path.row));
+    }
+    void didUnhighlightItemAt(ui::CollectionView&, IndexPath path) override {
+        calls.push_back("up " + std::to_string(path.row));
+    }
     void didSelectItemAt(ui::CollectionView& view, IndexPath path) override {
         Grid::didSelectItemAt(view, path);
         calls.push_back("select " + std::to_string(path.row));
@@ -256,7 +345,8 @@ TEST_F(CollectionViewTests, AFingerDownHighlightsTheItemUntilItLiftsIsCancelledO
     } cases[] = {
         {"lift", true, [&](ui::Point at) { dispatcher->touchEnded(at); }, {"down 4", "up 4", "select 4"}},
         {"cancel", true, [&](ui::Point at) { dispatcher->touchCancelled(at); }, {"down 4", "up 4"}},
-        {"drag", true,
+        {"drag",
+         true,
          [&](ui::Point at) {
              for (int i = 1; i <= 10; ++i) {
                  advance(0.02);

@@ -124,8 +124,7 @@ TEST_F(FlippedTableViewTests, TheContentFollowsTheFingerAndTapsFindTheRowDrawnTh
     }
     EXPECT_GT(rows->made, madeBefore);
     EXPECT_LE(table->visibleCells().size(), 19u);
-    for (const auto& cell : table->visibleCells())
-        EXPECT_EQ(cell->transform(), flipped);
+    for (const auto& cell : table->visibleCells()) EXPECT_EQ(cell->transform(), flipped);
 }
 
 TEST_F(FlippedTableViewTests, AKeyboardInsetKeepsRowZeroAboveTheKeyboard) {

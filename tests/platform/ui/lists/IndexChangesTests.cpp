@@ -24,9 +24,9 @@ TEST(IndexChangesTest, MapsOldRowsPastDeletionsAndInsertions) {
         std::optional<IndexPath> after;
     };
     const Case cases[] = {
-        {{0, 0}, IndexPath{0, 1}}, {{0, 1}, std::nullopt},     {{0, 2}, IndexPath{0, 2}},
-        {{0, 4}, IndexPath{0, 5}}, {{1, 1}, IndexPath{1, 1}},  {{0, 5}, std::nullopt},
-        {{2, 0}, std::nullopt},    {{-1, 0}, std::nullopt},    {{0, -1}, std::nullopt},
+        {{0, 0}, IndexPath{0, 1}}, {{0, 1}, std::nullopt},    {{0, 2}, IndexPath{0, 2}},
+        {{0, 4}, IndexPath{0, 5}}, {{1, 1}, IndexPath{1, 1}}, {{0, 5}, std::nullopt},
+        {{2, 0}, std::nullopt},    {{-1, 0}, std::nullopt},   {{0, -1}, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(map(c.before), c.after) << c.before.section << "/" << c.before.row;

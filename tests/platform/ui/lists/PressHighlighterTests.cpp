@@ -33,7 +33,7 @@ public:
     void didUnhighlightRowAt(ui::TableView&, IndexPath path) override { add("up", path); }
     void didSelectRowAt(ui::TableView&, IndexPath path) override { add("select", path); }
     std::shared_ptr<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
-                                                                                              IndexPath) override {
+                                                                                             IndexPath) override {
         return ui::SwipeActionsConfiguration::make({ui::ContextualAction::make(
             ui::ContextualActionStyle::Normal, "置顶",
             [](ui::ContextualAction&, ui::View&, ui::ContextualAction::CompletionHandler done) { done(true); })});
@@ -57,8 +57,8 @@ struct Subject {
     const char* name;
     std::shared_ptr<ui::View> view;
     PressCalls* calls;
-    std::function<Rect(int row)> frameOf;            // window coordinates
-    std::function<bool(int row)> isHighlighted;      // the cell shown for the row
+    std::function<Rect(int row)> frameOf;       // window coordinates
+    std::function<bool(int row)> isHighlighted; // the cell shown for the row
     std::function<void()> insertFirst;
     std::function<void()> reload;
 };
@@ -69,6 +69,7 @@ protected:
         ControlTestFixture::SetUp();
         window->setScreenSafeAreaInsets({});
     }
+
 public:
     // Each puts its list on screen, filling the window.
     Subject makeTable() {
@@ -79,9 +80,15 @@ public:
         table->setDataSource(tableData);
         table->setDelegate(tableData);
         window->layoutIfNeeded();
-        return {"table", table, tableData.get(),
-                [this](int row) { return table->convertRectTo(table->rectForRow({0, row}), nullptr); },
-                [this](int row) { return table->cellForRowAt({0, row})->isHighlighted(); },
+        return {"table",
+                table,
+                tableData.get(),
+                [this](int row) {
+                    return table->convertRectTo(table->rectForRow({0, row}), nullptr);
+                },
+                [this](int row) {
+                    return table->cellForRowAt({0, row})->isHighlighted();
+                },
                 [this] {
                     ++tableData->rows;
                     table->insertRows({{0, 0}}, ui::TableViewRowAnimation::None);
@@ -98,9 +105,15 @@ public:
         grid->setDataSource(gridData);
         grid->setDelegate(gridData);
         window->layoutIfNeeded();
-        return {"collection", grid, gridData.get(),
-                [this](int row) { return grid->convertRectTo(grid->layoutAttributesForItem({0, row})->frame, nullptr); },
-                [this](int row) { return grid->cellForItemAt({0, row})->isHighlighted(); },
+        return {"collection",
+                grid,
+                gridData.get(),
+                [this](int row) {
+                    return grid->convertRectTo(grid->layoutAttributesForItem({0, row})->frame, nullptr);
+                },
+                [this](int row) {
+                    return grid->cellForItemAt({0, row})->isHighlighted();
+                },
                 [this] {
                     ++gridData->items;
                     grid->insertItems({{0, 0}});

@@ -95,17 +95,17 @@ TEST_F(RowGeometryTests, RowAtAnOffsetAtEveryBoundary) {
         std::optional<IndexPath> firstReaching;
     } cases[] = {
         {-5, std::nullopt, IndexPath{0, 0}},
-        {0, std::nullopt, IndexPath{0, 0}},       // the table header
-        {59.5, std::nullopt, IndexPath{0, 0}},    // the first section's header
-        {60, IndexPath{0, 0}, IndexPath{0, 0}},   // a row starts where its top is
+        {0, std::nullopt, IndexPath{0, 0}},     // the table header
+        {59.5, std::nullopt, IndexPath{0, 0}},  // the first section's header
+        {60, IndexPath{0, 0}, IndexPath{0, 0}}, // a row starts where its top is
         {79.75, IndexPath{0, 0}, IndexPath{0, 0}},
-        {80, IndexPath{0, 1}, IndexPath{0, 1}},   // and ends just before the next one's
+        {80, IndexPath{0, 1}, IndexPath{0, 1}}, // and ends just before the next one's
         {109.5, IndexPath{0, 1}, IndexPath{0, 1}},
-        {110, std::nullopt, IndexPath{2, 0}},     // a footer, then a section without rows
+        {110, std::nullopt, IndexPath{2, 0}}, // a footer, then a section without rows
         {118, std::nullopt, IndexPath{2, 0}},
-        {122, IndexPath{2, 0}, IndexPath{2, 0}},  // a section without a header
+        {122, IndexPath{2, 0}, IndexPath{2, 0}}, // a section without a header
         {151.5, IndexPath{2, 2}, IndexPath{2, 2}},
-        {152, std::nullopt, IndexPath{2, 2}},     // below the last row: the last row
+        {152, std::nullopt, IndexPath{2, 2}}, // below the last row: the last row
         {1000, std::nullopt, IndexPath{2, 2}},
     };
     for (const auto& c : cases) {

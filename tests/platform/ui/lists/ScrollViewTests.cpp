@@ -163,10 +163,8 @@ TEST_F(ScrollViewTests, PagingRestsOnWholePages) {
         double duration;
         double expectedPage;
     } cases[] = {
-        {"a short slow drag falls back", -100, 4.0, 0},
-        {"past half a page slowly goes on", -250, 4.0, 1},
-        {"a short fling goes on", -60, 0.05, 1},
-        {"a long fling still moves one page", -380, 0.05, 1},
+        {"a short slow drag falls back", -100, 4.0, 0}, {"past half a page slowly goes on", -250, 4.0, 1},
+        {"a short fling goes on", -60, 0.05, 1},        {"a long fling still moves one page", -380, 0.05, 1},
         {"a fling back returns", 60, 0.05, -1},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,7 @@ public:
         return table.dequeueReusableCell("Row", path);
     }
     std::shared_ptr<ui::SwipeActionsConfiguration> leadingSwipeActionsConfigurationForRowAt(ui::TableView&,
-                                                                                             IndexPath) override {
+                                                                                            IndexPath) override {
         auto action = [this](const char* title) {
             return ui::ContextualAction::make(
                 ui::ContextualActionStyle::Normal, title,

@@ -254,8 +254,10 @@ TEST_F(TableViewTests, SectionsHeadersAndTableViewsStackInOrder) {
     struct Case {
         IndexPath path;
         double top;
-    } cases[] = {{{0, 0}, 100 + 28}, {{0, 2}, 100 + 28 + 80}, {{1, 0}, 100 + 28 + 120 + 28}, {{1, 1}, 100 + 28 + 120 + 28 + 40}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(table->rectForRow(c.path).minY(), c.top) << c.path.section << "," << c.path.row;
+    } cases[] = {
+        {{0, 0}, 100 + 28}, {{0, 2}, 100 + 28 + 80}, {{1, 0}, 100 + 28 + 120 + 28}, {{1, 1}, 100 + 28 + 120 + 28 + 40}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(table->rectForRow(c.path).minY(), c.top) << c.path.section << "," << c.path.row;
     EXPECT_DOUBLE_EQ(table->contentSize().height, 100 + 2 * 28 + 5 * 40 + 30);
     EXPECT_EQ(header->frame(), Rect(0, 0, 390, 100));
     EXPECT_DOUBLE_EQ(footer->frame().minY(), 100 + 2 * 28 + 5 * 40);
@@ -303,7 +305,8 @@ TEST_F(TableViewTests, GroupedStylesInsetRowsAndDropTheLastSeparator) {
         list->headers = {"设置"};
         show({rows(3)});
         EXPECT_EQ(table->rectForRow({0, 0}), Rect(c.x, c.header, c.width, 44)) << c.name;
-        EXPECT_EQ(table->cellForRowAt({0, 2})->separatorView().isHidden(), c.style != ui::TableViewStyle::Plain) << c.name;
+        EXPECT_EQ(table->cellForRowAt({0, 2})->separatorView().isHidden(), c.style != ui::TableViewStyle::Plain)
+            << c.name;
         EXPECT_FALSE(table->cellForRowAt({0, 1})->separatorView().isHidden()) << c.name;
         table->setContentOffset({0, -30});
         window->layoutIfNeeded();
@@ -317,7 +320,8 @@ TEST_F(TableViewTests, UnderTheStatusBarRowsStartBelowItAndEndAboveTheHomeIndica
     table->setRowHeight(44);
     show({rows(40)});
     EXPECT_DOUBLE_EQ(table->contentOffset().y, -47);
-    EXPECT_DOUBLE_EQ(table->cellForRowAt({0, 0})->convertRectTo(table->cellForRowAt({0, 0})->bounds(), nullptr).minY(), 47);
+    EXPECT_DOUBLE_EQ(table->cellForRowAt({0, 0})->convertRectTo(table->cellForRowAt({0, 0})->bounds(), nullptr).minY(),
+                     47);
     table->scrollToRow({0, 39}, ui::TableViewScrollPosition::Bottom, false);
     EXPECT_DOUBLE_EQ(table->contentOffset().y, 40 * 44 + 34 - 844);
     table->scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, false);
@@ -328,7 +332,8 @@ TEST_F(TableViewTests, SelectionStylesShowOrHideTheSelectedLook) {
     struct Case {
         ui::TableViewCellSelectionStyle style;
         bool shows;
-    } cases[] = {{ui::TableViewCellSelectionStyle::Default, true}, {ui::TableViewCellSelectionStyle::Gray, true},
+    } cases[] = {{ui::TableViewCellSelectionStyle::Default, true},
+                 {ui::TableViewCellSelectionStyle::Gray, true},
                  {ui::TableViewCellSelectionStyle::None, false}};
     for (const auto& c : cases) {
         auto cell = std::make_shared<ui::TableViewCell>();
@@ -387,8 +392,8 @@ TEST_F(TableViewTests, SwipeActionsRevealRunAndClose) {
     show({rows(10)});
     struct Actions : TextList {
         std::vector<std::pair<std::string, IndexPath>> ran;
-        std::shared_ptr<ui::SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAt(ui::TableView&,
-                                                                                                  IndexPath path) override {
+        std::shared_ptr<ui::SwipeActionsConfiguration>
+        trailingSwipeActionsConfigurationForRowAt(ui::TableView&, IndexPath path) override {
             if (path.row == 9) return nullptr;
             auto remove = ui::ContextualAction::make(
                 ui::ContextualActionStyle::Destructive, "移除",
@@ -423,7 +428,8 @@ TEST_F(TableViewTests, SwipeActionsRevealRunAndClose) {
     EXPECT_EQ(buttons[0]->backgroundColor(), ui::Color::systemRed());
     EXPECT_GT(buttons[0]->convertRectTo(buttons[0]->bounds(), nullptr).minX(),
               buttons[1]->convertRectTo(buttons[1]->bounds(), nullptr).minX());
-    EXPECT_DOUBLE_EQ(table->cellForRowAt({0, 2})->contentView().frame().minX(), -2 * ui::TableView::swipeActionMinimumWidth);
+    EXPECT_DOUBLE_EQ(table->cellForRowAt({0, 2})->contentView().frame().minX(),
+                     -2 * ui::TableView::swipeActionMinimumWidth);
     EXPECT_DOUBLE_EQ(table->contentOffset().y, 0) << "a sideways drag does not scroll";
 
     // Tapping a button runs its action for that row and closes the row.
@@ -546,8 +552,12 @@ public:
     std::vector<std::string> calls;
     bool allowHighlight = true;
     bool shouldHighlightRowAt(ui::TableView&, IndexPath) override { return allowHighlight; }
-    void didHighlightRowAt(ui::TableView&, IndexPath path) override { calls.push_back("down " + std::to_string(path.row)); }
-    void didUnhighlightRowAt(ui::TableView&, IndexPath path) override { calls.push_back("up " + std::to_string(path.row)); }
+    void didHighlightRowAt(ui::TableView&, IndexPath path) override {
+        calls.push_back("down " + std::to_string(path.row));
+    }
+    void didUnhighlightRowAt(ui::TableView&, IndexPath path) override {
+        calls.push_back("up " + std::to_string(path.row));
+    }
     void didSelectRowAt(ui::TableView& table, IndexPath path) override {
         TextList::didSelectRowAt(table, path);
         calls.push_back("select " + std::to_string(path.row));
@@ -656,9 +666,9 @@ TEST_F(TableViewTests, RowAnimationKindsSlideOrFadeRowsInAndOut) {
         int dx, dy;
         bool fades;
     } cases[] = {
-        {"left", Kind::Left, -1, 0, false},   {"right", Kind::Right, 1, 0, false},
-        {"top", Kind::Top, 0, -1, false},     {"bottom", Kind::Bottom, 0, 1, false},
-        {"fade", Kind::Fade, 0, 0, true},     {"automatic", Kind::Automatic, 0, 0, true},
+        {"left", Kind::Left, -1, 0, false}, {"right", Kind::Right, 1, 0, false},
+        {"top", Kind::Top, 0, -1, false},   {"bottom", Kind::Bottom, 0, 1, false},
+        {"fade", Kind::Fade, 0, 0, true},   {"automatic", Kind::Automatic, 0, 0, true},
         {"none", Kind::None, 0, 0, false},
     };
     auto sign = [](double v) { return v > 0.5 ? 1 : v < -0.5 ? -1 : 0; };

@@ -115,8 +115,8 @@ TEST_F(AppearanceTest, InADesktopSessionTheSettingsColourSchemeIsRead) {
         const char* value;
         std::optional<UserInterfaceStyle> expected;
     };
-    for (const Case& c : {Case{"prefer-light", UserInterfaceStyle::Light}, Case{"prefer-dark", UserInterfaceStyle::Dark},
-                          Case{"default", std::nullopt}}) {
+    for (const Case& c : {Case{"prefer-light", UserInterfaceStyle::Light},
+                          Case{"prefer-dark", UserInterfaceStyle::Dark}, Case{"default", std::nullopt}}) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(g_settings_set_string(settings, "color-scheme", c.value));
         EXPECT_EQ(ui::desktopColorScheme(), c.expected);

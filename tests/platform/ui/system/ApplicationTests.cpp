@@ -67,8 +67,12 @@ TEST_F(ApplicationTests, LinksGoToTheOpenerAsOneArgument) {
 
 TEST_F(ApplicationTests, OtherSchemesAreRefused) {
     const std::string links[] = {
-        "file:///etc/passwd", "javascript:alert(1)", "quenvaro://login?code=1", "ftp://example.com/x",
-        "sms:123", "https:relative-without-host",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "quenvaro://login?code=1",
+        "ftp://example.com/x",
+        "sms:123",
+        "https:relative-without-host",
     };
     for (const std::string& link : links) {
         SCOPED_TRACE(link);
@@ -114,7 +118,9 @@ TEST_F(ApplicationTests, IconBadgeNumber) {
 
 TEST_F(ApplicationTests, RegistrationWithoutPushServiceFails) {
     struct Recorder : ui::ApplicationDelegate {
-        void didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error) override { errors.push_back(error); }
+        void didFailToRegisterForRemoteNotifications(ui::Application&, const std::string& error) override {
+            errors.push_back(error);
+        }
         std::vector<std::string> errors;
     };
     auto recorder = std::make_shared<Recorder>();

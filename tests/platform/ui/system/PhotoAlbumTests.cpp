@@ -117,8 +117,8 @@ TEST_F(PhotoAlbumTests, FindsTheDesktopPicturesFolder) {
         fs::remove(base / "config" / "user-dirs.dirs");
         if (c.userDirsLine) {
             std::ofstream(base / "config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                             << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                             << c.userDirsLine << "\n";
+                                                              << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                              << c.userDirsLine << "\n";
         }
         EXPECT_EQ(PhotoAlbum::directory(), c.expected) << c.name;
     }

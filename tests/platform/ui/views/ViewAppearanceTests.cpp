@@ -24,7 +24,8 @@ TEST(ViewAppearanceTest, SystemColoursResolvePerStyleAndFixedColoursDoNot) {
     EXPECT_EQ(Color::systemBackground().resolved(UserInterfaceStyle::Light), Color(1, 1, 1));
     EXPECT_EQ(Color::systemBackground().resolved(UserInterfaceStyle::Dark), Color(0, 0, 0));
     EXPECT_EQ(Color::label().resolved(UserInterfaceStyle::Unspecified), Color(0, 0, 0));
-    EXPECT_NE(Color::systemBlue().resolved(UserInterfaceStyle::Light), Color::systemBlue().resolved(UserInterfaceStyle::Dark));
+    EXPECT_NE(Color::systemBlue().resolved(UserInterfaceStyle::Light),
+              Color::systemBlue().resolved(UserInterfaceStyle::Dark));
     const Color faded = Color::secondaryLabel().withAlphaComponent(0.3);
     EXPECT_EQ(faded.resolved(UserInterfaceStyle::Dark).alpha(), 0.3);
     EXPECT_TRUE(faded.isDynamic());
@@ -70,7 +71,8 @@ TEST_F(VisualEffectViewTest, HoldsItsMaterialAndAContentViewThatFillsIt) {
     EXPECT_EQ(blur.contentView().frame(), (Rect{0, 0, 120, 80}));
     const BlurEffect thin{BlurStyle::SystemUltraThinMaterialDark}, chrome{BlurStyle::SystemChromeMaterialDark};
     EXPECT_LT(thin.blurRadius(), chrome.blurRadius());
-    EXPECT_EQ(thin.tint(UserInterfaceStyle::Light), thin.tint(UserInterfaceStyle::Dark)) << "a dark material stays dark";
+    EXPECT_EQ(thin.tint(UserInterfaceStyle::Light), thin.tint(UserInterfaceStyle::Dark))
+        << "a dark material stays dark";
     blur.setEffect(std::nullopt);
     EXPECT_FALSE(blur.effect());
 }

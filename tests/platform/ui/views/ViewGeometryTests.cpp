@@ -54,8 +54,8 @@ TEST_F(ViewGeometryTest, ConversionThroughFlipRotationAndScrolling) {
         const char* name;
         AffineTransform transform;
         Point boundsOrigin;
-        Point local;     // in the child
-        Point inParent;  // expected in the parent
+        Point local;    // in the child
+        Point inParent; // expected in the parent
     };
     // child frame (100, 200, 100, 50) → centre (150, 225)
     const Case cases[] = {
@@ -117,31 +117,61 @@ TEST_F(ViewGeometryTest, HitTestFindsTheDeepestFrontmostInteractiveView) {
         {"panel outside button", [](HitFixture&) {}, {150, 150}, [](HitFixture& f) { return f.panel.get(); }},
         {"root", [](HitFixture&) {}, {10, 10}, [](HitFixture& f) { return f.root.get(); }},
         {"outside root", [](HitFixture&) {}, {400, 10}, [](HitFixture&) -> View* { return nullptr; }},
-        {"hidden button", [](HitFixture& f) { f.button->setHidden(true); }, {70, 70},
+        {"hidden button",
+         [](HitFixture& f) { f.button->setHidden(true); },
+         {70, 70},
          [](HitFixture& f) { return f.panel.get(); }},
-        {"transparent button", [](HitFixture& f) { f.button->setAlpha(0.005); }, {70, 70},
+        {"transparent button",
+         [](HitFixture& f) { f.button->setAlpha(0.005); },
+         {70, 70},
          [](HitFixture& f) { return f.panel.get(); }},
-        {"faint but visible button", [](HitFixture& f) { f.button->setAlpha(0.02); }, {70, 70},
+        {"faint but visible button",
+         [](HitFixture& f) { f.button->setAlpha(0.02); },
+         {70, 70},
          [](HitFixture& f) { return f.button.get(); }},
-        {"button not interactive", [](HitFixture& f) { f.button->setUserInteractionEnabled(false); }, {70, 70},
+        {"button not interactive",
+         [](HitFixture& f) { f.button->setUserInteractionEnabled(false); },
+         {70, 70},
          [](HitFixture& f) { return f.panel.get(); }},
-        {"panel not interactive hides its subtree", [](HitFixture& f) { f.panel->setUserInteractionEnabled(false); },
-         {70, 70}, [](HitFixture& f) { return f.root.get(); }},
+        {"panel not interactive hides its subtree",
+         [](HitFixture& f) { f.panel->setUserInteractionEnabled(false); },
+         {70, 70},
+         [](HitFixture& f) { return f.root.get(); }},
         {"overflow inside the panel", [](HitFixture&) {}, {235, 235}, [](HitFixture& f) { return f.overflow.get(); }},
         {"overflow outside the panel", [](HitFixture&) {}, {270, 270}, [](HitFixture& f) { return f.root.get(); }},
-        {"overflow outside a clipping panel", [](HitFixture& f) { f.panel->setClipsToBounds(true); }, {270, 270},
+        {"overflow outside a clipping panel",
+         [](HitFixture& f) { f.panel->setClipsToBounds(true); },
+         {270, 270},
          [](HitFixture& f) { return f.root.get(); }},
-        {"front sibling wins", [](HitFixture& f) { f.overflow->setFrame({0, 0, 200, 200}); }, {70, 70},
+        {"front sibling wins",
+         [](HitFixture& f) {
+             f.overflow->setFrame({0, 0, 200, 200});
+         },
+         {70, 70},
          [](HitFixture& f) { return f.overflow.get(); }},
-        {"scaled button grows its target", [](HitFixture& f) { f.button->setTransform(AffineTransform::makeScale(2, 2)); },
-         {52, 52}, [](HitFixture& f) { return f.button.get(); }},
-        {"flipped panel", [](HitFixture& f) { f.panel->setTransform(AffineTransform::makeScale(1, -1)); },
-         {70, 230}, [](HitFixture& f) { return f.button.get(); }},
-        {"flipped panel, old place", [](HitFixture& f) { f.panel->setTransform(AffineTransform::makeScale(1, -1)); },
-         {70, 70}, [](HitFixture& f) { return f.panel.get(); }},
-        {"scrolled panel", [](HitFixture& f) { f.panel->setBounds({0, 40, 200, 200}); }, {70, 70},
+        {"scaled button grows its target",
+         [](HitFixture& f) { f.button->setTransform(AffineTransform::makeScale(2, 2)); },
+         {52, 52},
+         [](HitFixture& f) { return f.button.get(); }},
+        {"flipped panel",
+         [](HitFixture& f) { f.panel->setTransform(AffineTransform::makeScale(1, -1)); },
+         {70, 230},
+         [](HitFixture& f) { return f.button.get(); }},
+        {"flipped panel, old place",
+         [](HitFixture& f) { f.panel->setTransform(AffineTransform::makeScale(1, -1)); },
+         {70, 70},
          [](HitFixture& f) { return f.panel.get(); }},
-        {"scrolled panel, button moved up", [](HitFixture& f) { f.panel->setBounds({0, 40, 200, 200}); }, {70, 30},
+        {"scrolled panel",
+         [](HitFixture& f) {
+             f.panel->setBounds({0, 40, 200, 200});
+         },
+         {70, 70},
+         [](HitFixture& f) { return f.panel.get(); }},
+        {"scrolled panel, button moved up",
+         [](HitFixture& f) {
+             f.panel->setBounds({0, 40, 200, 200});
+         },
+         {70, 30},
          [](HitFixture& f) { return f.root.get(); }},
     };
     for (const Case& c : cases) {

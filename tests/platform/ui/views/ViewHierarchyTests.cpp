@@ -16,10 +16,16 @@ namespace {
 class LoggingView : public View {
 public:
     LoggingView(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-    void willMoveToSuperview(View* s) override { log_.push_back(name_ + ".willMoveToSuperview(" + (s ? "view" : "null") + ")"); }
+    void willMoveToSuperview(View* s) override {
+        log_.push_back(name_ + ".willMoveToSuperview(" + (s ? "view" : "null") + ")");
+    }
     void didMoveToSuperview() override { log_.push_back(name_ + ".didMoveToSuperview"); }
-    void willMoveToWindow(Window* w) override { log_.push_back(name_ + ".willMoveToWindow(" + (w ? "window" : "null") + ")"); }
-    void didMoveToWindow() override { log_.push_back(name_ + ".didMoveToWindow(" + (window() ? "window" : "null") + ")"); }
+    void willMoveToWindow(Window* w) override {
+        log_.push_back(name_ + ".willMoveToWindow(" + (w ? "window" : "null") + ")");
+    }
+    void didMoveToWindow() override {
+        log_.push_back(name_ + ".didMoveToWindow(" + (window() ? "window" : "null") + ")");
+    }
     void didAddSubview(View*) override { log_.push_back(name_ + ".didAddSubview"); }
     void willRemoveSubview(View*) override { log_.push_back(name_ + ".willRemoveSubview"); }
     void tintColorDidChange() override { log_.push_back(name_ + ".tintColorDidChange"); }
@@ -80,7 +86,8 @@ TEST_F(ViewHierarchyTest, SublayerInsertedAtZeroStaysBehindSubviewsAddedLater) {
     view->addSubview(late);
     auto back = std::make_shared<View>();
     view->insertSubview(back, 0);
-    EXPECT_EQ(layerOrder(*view), (std::vector<Layer*>{gradient.get(), &back->layer(), &early->layer(), &late->layer()}));
+    EXPECT_EQ(layerOrder(*view),
+              (std::vector<Layer*>{gradient.get(), &back->layer(), &early->layer(), &late->layer()}));
 }
 
 TEST_F(ViewHierarchyTest, MovingAViewToAnotherParentTakesItOutOfTheFirst) {
@@ -190,13 +197,15 @@ TEST_F(ViewHierarchyTest, TintIsInheritedUntilSetAndChangesAreAnnounced) {
     log.clear();
     root->setTintColor(Color::systemRed());
     EXPECT_EQ(leaf->tintColor(), Color::systemRed());
-    EXPECT_EQ(log, (std::vector<std::string>{"root.tintColorDidChange", "mid.tintColorDidChange", "leaf.tintColorDidChange"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"root.tintColorDidChange", "mid.tintColorDidChange",
+                                             "leaf.tintColorDidChange"}));
 
     log.clear();
     mid->setTintColor(Color::systemGreen());
     root->setTintColor(Color::systemOrange());
     EXPECT_EQ(leaf->tintColor(), Color::systemGreen()) << "the nearest own tint wins";
-    EXPECT_EQ(log, (std::vector<std::string>{"mid.tintColorDidChange", "leaf.tintColorDidChange", "root.tintColorDidChange"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"mid.tintColorDidChange", "leaf.tintColorDidChange",
+                                             "root.tintColorDidChange"}));
 
     log.clear();
     root->addSubview(leaf); // moving under a differently tinted parent
