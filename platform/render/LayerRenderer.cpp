@@ -578,21 +578,36 @@ private:
             const PixelBox box = pixelBox(surfaceRect);
             if (!box.empty() && radius > 0) {
                 cairo_surface_flush(target);
-                cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height);
+                // A wide blur keeps nothing finer than a few pixels, so it is made on the backdrop
+                // shrunk by `step` (each small pixel the average of a step × step square) and drawn
+                // back stretched: a ninth to a sixteenth of the work where the radius is tens of
+                // pixels, the same look.
+                const int step = std::clamp(radius / 8, 1, 4);
+                const int width = (box.width + step - 1) / step, height = (box.height + step - 1) / step;
+                cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
                 cairo_t* c = cairo_create(copy);
+                cairo_scale(c, 1.0 / step, 1.0 / step);
                 cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
                 cairo_set_source_surface(c, target, -box.x, -box.y);
+                cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+                if (step > 1) cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_GOOD);
                 cairo_paint(c);
                 cairo_destroy(c);
                 cairo_surface_flush(copy);
-                BoxBlur::apply(cairo_image_surface_get_data(copy), box.width, box.height,
-                               cairo_image_surface_get_stride(copy), 4, radius);
+                BoxBlur::apply(cairo_image_surface_get_data(copy), width, height, cairo_image_surface_get_stride(copy), 4,
+                               std::max(1, radius / step));
                 cairo_surface_mark_dirty(copy);
                 context_.save();
                 clipToOutline(p, bounds, context_);
                 cairo_identity_matrix(cr_);
+                cairo_translate(cr_, box.x - ox, box.y - oy);
+                cairo_scale(cr_, step, step);
                 cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-                cairo_set_source_surface(cr_, copy, box.x - ox, box.y - oy);
+                cairo_set_source_surface(cr_, copy, 0, 0);
+                if (step > 1) {
+                    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+                    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+                }
                 cairo_paint(cr_);
                 context_.restore();
                 cairo_surface_destroy(copy);

@@ -15,8 +15,9 @@ namespace ui {
 namespace {
 
 // Writes `pixels` as they are (straight RGBA, 8 bits a channel) to `path`. Snapshots are written
-// often and looked at rarely, so zlib's fastest level: the file is a little larger, the pixels the
-// same.
+// often and looked at rarely, so zlib's fastest level and one row filter (each row less the one
+// above, where libpng would try all five on every row): the file is a little larger, the pixels
+// the same.
 std::expected<void, std::string> writePng(const PixelBuffer& pixels, const std::filesystem::path& path) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) return std::unexpected("cannot write " + path.string());
@@ -33,6 +34,7 @@ std::expected<void, std::string> writePng(const PixelBuffer& pixels, const std::
     }
     png_init_io(png, file.get());
     png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -54,13 +56,17 @@ PixelBuffer renderPixels(View& view, double scale) {
     return context.pixels();
 }
 
-std::expected<PixelBuffer, std::string> snapshot(View& view, const std::filesystem::path& path, double scale) {
-    PixelBuffer pixels = renderPixels(view, scale);
+std::expected<void, std::string> writeSnapshot(const PixelBuffer& pixels, const std::filesystem::path& path) {
     if (pixels.isEmpty()) return std::unexpected("the view has no size to draw");
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     if (error) return std::unexpected("cannot make " + path.parent_path().string() + ": " + error.message());
-    if (auto written = writePng(pixels, path); !written) return std::unexpected(written.error());
+    return writePng(pixels, path);
+}
+
+std::expected<PixelBuffer, std::string> snapshot(View& view, const std::filesystem::path& path, double scale) {
+    PixelBuffer pixels = renderPixels(view, scale);
+    if (auto written = writeSnapshot(pixels, path); !written) return std::unexpected(written.error());
     return pixels;
 }
 

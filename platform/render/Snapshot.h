@@ -18,4 +18,7 @@ PixelBuffer renderPixels(View& view, double scale = 3);
 // file could not be written.
 std::expected<PixelBuffer, std::string> snapshot(View& view, const std::filesystem::path& path, double scale = 3);
 
+// Writes pixels drawn before (by renderPixels) as a PNG at `path`, as snapshot() does.
+std::expected<void, std::string> writeSnapshot(const PixelBuffer& pixels, const std::filesystem::path& path);
+
 } // namespace ui

@@ -521,7 +521,7 @@ std::string LayoutFinding::describe() const {
     return line;
 }
 
-std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
+std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::optional<DrawnWindow> drawnWindow) {
     window.layoutIfNeeded();
     std::vector<LayoutFinding> out;
 
@@ -693,8 +693,9 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
     }
 
     // Contrast against what is drawn behind the text.
-    constexpr double scale = 2;
-    std::optional<ui::PixelBuffer> pixels;
+    const double scale = drawnWindow ? drawnWindow->scale : 2;
+    std::optional<ui::PixelBuffer> ownPixels;
+    const ui::PixelBuffer* pixels = drawnWindow ? &drawnWindow->pixels : nullptr;
     for (const auto& [s, drawn] : items) {
         if (!isTextView(*s)) continue;
         const auto look = textLook(*s);
@@ -703,7 +704,7 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window) {
         // Text a sheet, another screen or the dimming under a presented one lies over is not read
         // against that cover.
         if (underLaterLayer(seen, *s, drawn)) continue;
-        if (!pixels) pixels = ui::renderPixels(window, scale);
+        if (!pixels) pixels = &ownPixels.emplace(ui::renderPixels(window, scale));
         const double a = look->color.alpha() * s->alpha;
         // The text's own colour as drawn over what is behind it is found after the background.
         const ui::PixelBuffer::Rgba own{static_cast<std::uint8_t>(std::lround(look->color.red() * 255)),
@@ -803,8 +804,8 @@ bool isListed(const std::vector<LayoutException>& list, const LayoutFinding& f) 
 
 } // namespace
 
-std::vector<LayoutFinding> checkLayout(ui::Window& window) {
-    std::vector<LayoutFinding> found = checkLayoutUnfiltered(window);
+std::vector<LayoutFinding> checkLayout(ui::Window& window, std::optional<DrawnWindow> drawn) {
+    std::vector<LayoutFinding> found = checkLayoutUnfiltered(window, drawn);
     std::erase_if(found, [](const LayoutFinding& f) { return isListed(layoutExceptions(), f); });
     return found;
 }

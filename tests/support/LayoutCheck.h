@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Geometry.h"
+#include "platform/ui/drawing/PixelBuffer.h"
 
 namespace ui {
 class View;
@@ -61,10 +62,17 @@ struct AllowedWord {
 };
 const std::vector<AllowedWord>& allowedLatinWords();
 
+// The window as drawn already, at `scale` pixels per point: the contrast check reads it instead
+// of drawing the window once more.
+struct DrawnWindow {
+    const ui::PixelBuffer& pixels;
+    double scale;
+};
+
 // Runs every check over what `window` shows. Findings listed in `layoutExceptions()` are left out.
-std::vector<LayoutFinding> checkLayout(ui::Window& window);
+std::vector<LayoutFinding> checkLayout(ui::Window& window, std::optional<DrawnWindow> drawn = std::nullopt);
 // The same, without the exception list (the check's own tests).
-std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window);
+std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::optional<DrawnWindow> drawn = std::nullopt);
 
 // The one list of accepted findings, each with its reason.
 const std::vector<LayoutException>& layoutExceptions();

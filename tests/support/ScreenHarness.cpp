@@ -621,11 +621,15 @@ fs::path ScreenHarness::snapshotPath(const fs::path& path) {
 namespace {
 
 // Checks what `window` shows and writes it. $ORV_LAYOUT_LOG names a file that collects, for every
-// picture, a line naming it and a line for each finding (a whole run in one place).
+// picture, a line naming it and a line for each finding (a whole run in one place). A picture of
+// the whole window is drawn once, for the check and the file both.
 std::expected<ui::PixelBuffer, std::string> checkAndWrite(ui::Window& window, ui::View& drawn, const fs::path& path,
                                                           double scale) {
     const fs::path written = ScreenHarness::snapshotPath(path);
-    const std::vector<LayoutFinding> findings = checkLayout(window);
+    std::optional<ui::PixelBuffer> pixels;
+    if (&drawn == &window) pixels = ui::renderPixels(window, scale);
+    const std::vector<LayoutFinding> findings =
+        pixels ? checkLayout(window, DrawnWindow{*pixels, scale}) : checkLayout(window);
     if (const char* log = std::getenv("ORV_LAYOUT_LOG"); log && *log) {
         std::ofstream out(log, std::ios::app);
         out << "checked " << written.generic_string() << '\n';
@@ -637,7 +641,9 @@ std::expected<ui::PixelBuffer, std::string> checkAndWrite(ui::Window& window, ui
         if (::testing::UnitTest::GetInstance()->current_test_info()) ADD_FAILURE() << name << ": " << found.describe();
         else std::fprintf(stderr, "[layout] %s: %s\n", name.c_str(), found.describe().c_str());
     }
-    return ui::snapshot(drawn, written, scale);
+    if (!pixels) return ui::snapshot(drawn, written, scale);
+    if (auto done = ui::writeSnapshot(*pixels, written); !done) return std::unexpected(done.error());
+    return std::move(*pixels);
 }
 
 } // namespace

@@ -211,6 +211,14 @@ PixelBuffer BitmapContent::pixels() const {
         for (int x = 0; x < width; ++x, out += 4) {
             const std::uint32_t p = row[x];
             const std::uint32_t a = p >> 24;
+            // Most of a screen is opaque or clear: those need no division.
+            if (a == 255 || a == 0) {
+                out[0] = static_cast<std::uint8_t>(a == 0 ? 0 : p >> 16);
+                out[1] = static_cast<std::uint8_t>(a == 0 ? 0 : p >> 8);
+                out[2] = static_cast<std::uint8_t>(a == 0 ? 0 : p);
+                out[3] = static_cast<std::uint8_t>(a);
+                continue;
+            }
             const auto unpremultiply = [a](std::uint32_t c) {
                 return a == 0 ? 0u : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
             };
