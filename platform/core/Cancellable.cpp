@@ -8,8 +8,7 @@ Cancellable::Cancellable(std::function<void()> cancel) : cancel_(std::move(cance
 
 Cancellable::Cancellable(Cancellable&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
 
-Cancellable& Cancellable::operator=(Cancellable&& other) noexcept
-{
+Cancellable& Cancellable::operator=(Cancellable&& other) noexcept {
     if (this != &other) {
         cancel();
         cancel_ = std::exchange(other.cancel_, nullptr);
@@ -17,13 +16,11 @@ Cancellable& Cancellable::operator=(Cancellable&& other) noexcept
     return *this;
 }
 
-Cancellable::~Cancellable()
-{
+Cancellable::~Cancellable() {
     cancel();
 }
 
-void Cancellable::cancel()
-{
+void Cancellable::cancel() {
     if (auto cancel = std::exchange(cancel_, nullptr))
         cancel();
 }

@@ -10,18 +10,15 @@
 
 namespace media {
 
-void CaptureStillCamera::install()
-{
+void CaptureStillCamera::install() {
     ui::ImagePickerController::setCamera(std::make_shared<CaptureStillCamera>());
 }
 
-bool CaptureStillCamera::isAvailable() const
-{
+bool CaptureStillCamera::isAvailable() const {
     return CaptureDevice::defaultDevice(MediaType::Video) != nullptr;
 }
 
-void CaptureStillCamera::takePicture(std::function<void(std::shared_ptr<ui::Image>, std::string)> completion)
-{
+void CaptureStillCamera::takePicture(std::function<void(std::shared_ptr<ui::Image>, std::string)> completion) {
     CaptureDevice::requestAccess(MediaType::Video, [completion = std::move(completion)](bool granted) {
         if (!granted) {
             completion(nullptr, ui::systemText("没有相机权限，请在设置中允许使用相机", "Camera access is not allowed"));

@@ -14,8 +14,7 @@ constexpr const char* identifierKey = "DeviceIdentifierForVendor";
 
 } // namespace
 
-std::string Device::identifierForVendor()
-{
+std::string Device::identifierForVendor() {
     core::UserDefaults& defaults = core::UserDefaults::standard();
     if (std::optional<std::string> stored = defaults.string(identifierKey); stored && core::UUID::parse(*stored))
         return *stored;

@@ -4,26 +4,22 @@ namespace ui {
 
 namespace {
 
-std::optional<SystemVersion>& override()
-{
+std::optional<SystemVersion>& override() {
     static std::optional<SystemVersion> version;
     return version;
 }
 
 } // namespace
 
-SystemVersion SystemVersion::current()
-{
+SystemVersion SystemVersion::current() {
     return override().value_or(SystemVersion{platformMajor, 0});
 }
 
-void SystemVersion::setCurrentOverride(std::optional<SystemVersion> version)
-{
+void SystemVersion::setCurrentOverride(std::optional<SystemVersion> version) {
     override() = version;
 }
 
-bool SystemVersion::isAtLeast(int wantedMajor, int wantedMinor) const
-{
+bool SystemVersion::isAtLeast(int wantedMajor, int wantedMinor) const {
     return major != wantedMajor ? major > wantedMajor : minor >= wantedMinor;
 }
 
