@@ -16,9 +16,7 @@ Cancellable& Cancellable::operator=(Cancellable&& other) noexcept {
     return *this;
 }
 
-Cancellable::~Cancellable() {
-    cancel();
-}
+Cancellable::~Cancellable() { cancel(); }
 
 void Cancellable::cancel() {
     if (auto cancel = std::exchange(cancel_, nullptr))

@@ -594,8 +594,8 @@ private:
                 cairo_paint(c);
                 cairo_destroy(c);
                 cairo_surface_flush(copy);
-                BoxBlur::apply(cairo_image_surface_get_data(copy), width, height, cairo_image_surface_get_stride(copy), 4,
-                               std::max(1, radius / step));
+                BoxBlur::apply(cairo_image_surface_get_data(copy), width, height, cairo_image_surface_get_stride(copy),
+                               4, std::max(1, radius / step));
                 cairo_surface_mark_dirty(copy);
                 context_.save();
                 clipToOutline(p, bounds, context_);

@@ -10,13 +10,9 @@
 
 namespace media {
 
-void CaptureStillCamera::install() {
-    ui::ImagePickerController::setCamera(std::make_shared<CaptureStillCamera>());
-}
+void CaptureStillCamera::install() { ui::ImagePickerController::setCamera(std::make_shared<CaptureStillCamera>()); }
 
-bool CaptureStillCamera::isAvailable() const {
-    return CaptureDevice::defaultDevice(MediaType::Video) != nullptr;
-}
+bool CaptureStillCamera::isAvailable() const { return CaptureDevice::defaultDevice(MediaType::Video) != nullptr; }
 
 void CaptureStillCamera::takePicture(std::function<void(std::shared_ptr<ui::Image>, std::string)> completion) {
     CaptureDevice::requestAccess(MediaType::Video, [completion = std::move(completion)](bool granted) {

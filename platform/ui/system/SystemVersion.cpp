@@ -11,13 +11,9 @@ std::optional<SystemVersion>& override() {
 
 } // namespace
 
-SystemVersion SystemVersion::current() {
-    return override().value_or(SystemVersion{platformMajor, 0});
-}
+SystemVersion SystemVersion::current() { return override().value_or(SystemVersion{platformMajor, 0}); }
 
-void SystemVersion::setCurrentOverride(std::optional<SystemVersion> version) {
-    override() = version;
-}
+void SystemVersion::setCurrentOverride(std::optional<SystemVersion> version) { override() = version; }
 
 bool SystemVersion::isAtLeast(int wantedMajor, int wantedMinor) const {
     return major != wantedMajor ? major > wantedMajor : minor >= wantedMinor;

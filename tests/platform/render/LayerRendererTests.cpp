@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
+#include <vector>
 
+#include "platform/render/BoxBlur.h"
 #include "platform/render/ShadowMaskCache.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/controls/Label.h"
@@ -368,6 +372,44 @@ TEST_F(LayerRendererTest, VisualEffectViewBlursWhatLiesBehind) {
     EXPECT_LT(p.pixel(43, 20).r, 250);
     EXPECT_GT(edge.r, before.r);
     EXPECT_EQ(p.pixel(5, 20), (Rgba{0, 0, 0, 255})) << "outside the effect view nothing changes";
+}
+
+TEST_F(LayerRendererTest, AWideBlurMadeOnAShrunkBackdropStaysCloseToTheFullOne) {
+    // Black | white under a material at three pixels per point, where the blur is made small and
+    // drawn back stretched: across the edge it must follow, within a few levels, the same blur made
+    // at full size (one row of it is enough: every row of a vertical edge is the same).
+    constexpr double scale = 3;
+    auto root = std::make_shared<View>(Rect(0, 0, 200, 40));
+    auto left = std::make_shared<View>(Rect(0, 0, 100, 40));
+    left->setBackgroundColor(Color(0, 0, 0));
+    auto right = std::make_shared<View>(Rect(100, 0, 100, 40));
+    right->setBackgroundColor(Color(1, 1, 1));
+    root->addSubview(left);
+    root->addSubview(right);
+    const ui::BlurEffect effect{ui::BlurStyle::Regular};
+    auto blur = std::make_shared<ui::VisualEffectView>(effect);
+    blur->setFrame(Rect(20, 0, 160, 40));
+    root->addSubview(blur);
+    const PixelBuffer p = ui::renderPixels(*root, scale);
+
+    const int radius = static_cast<int>(std::lround(effect.blurRadius() * scale));
+    ASSERT_GE(radius / 8, 2) << "wide enough to be made small";
+    const int from = 60 - radius, to = 540 + radius; // the backdrop the full-size blur reads
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(to - from));
+    for (int x = from; x < to; ++x) row[static_cast<std::size_t>(x - from)] = x < 300 ? 0 : 255;
+    ui::BoxBlur::apply(row.data(), to - from, 1, to - from, 1, radius);
+    // The tint laid over the blur is the same everywhere: what is drawn is a + b · blurred, with a
+    // and b read where the blur is plain black and plain white.
+    const int y = 60;
+    const double a = p.pixel(70, y).r, b = (p.pixel(530, y).r - a) / 255.0;
+    ASSERT_EQ(row[70 - from], 0);
+    ASSERT_EQ(row[530 - from], 255);
+    ASSERT_GT(b, 0.1) << "the blur shows through the tint";
+    for (int x = 60; x < 540; ++x) {
+        const double expected = a + b * row[static_cast<std::size_t>(x - from)];
+        EXPECT_NEAR(p.pixel(x, y).r, expected, 4) << "at x = " << x;
+    }
+    EXPECT_EQ(p.pixel(30, y), (Rgba{0, 0, 0, 255})) << "outside the effect view nothing changes";
 }
 
 TEST_F(LayerRendererTest, EmitterDrawsItsParticles) {

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Snapshot.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -29,6 +32,8 @@
 
 namespace {
 
+using testsupport::checkLayoutUnfiltered;
+using testsupport::DrawnWindow;
 using testsupport::LayoutFinding;
 using testsupport::ScreenHarness;
 using Kind = LayoutFinding::Kind;
@@ -342,6 +347,33 @@ TEST_F(LayoutCheckTest, EachFaultIsReportedWithClassTextAndFrame) {
         EXPECT_EQ(f.frame, c.frame) << f.describe();
         EXPECT_NE(f.describe().find(c.text), std::string::npos);
     }
+}
+
+TEST_F(LayoutCheckTest, TheContrastCheckReadsThePictureItIsGiven) {
+    // A picture drawn already (the snapshot's, at its own scale) stands in for the check's own
+    // drawing: the same findings at three pixels per point, and what the picture shows is what
+    // the text is read against.
+    for (const FaultCase& c : faultCases()) {
+        if (c.kind != Kind::LowContrast) continue;
+        SCOPED_TRACE(c.name);
+        auto root = darkScreen();
+        c.build(*root);
+        harness.show(root);
+        const ui::PixelBuffer drawn = ui::renderPixels(harness.window(), 3);
+        const auto findings = checkLayoutUnfiltered(harness.window(), DrawnWindow{drawn, 3});
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings.front().kind, Kind::LowContrast) << findings.front().describe();
+        EXPECT_EQ(findings.front().text, c.text);
+    }
+    harness.show(cleanScreen());
+    const ui::PixelBuffer drawn = ui::renderPixels(harness.window(), 3);
+    EXPECT_TRUE(checkLayoutUnfiltered(harness.window(), DrawnWindow{drawn, 3}).empty());
+    // A white picture in place of the dark screen: its light texts now stand on white.
+    ui::PixelBuffer white(drawn.width(), drawn.height());
+    std::fill(white.bytes().begin(), white.bytes().end(), std::uint8_t{255});
+    const auto findings = checkLayoutUnfiltered(harness.window(), DrawnWindow{white, 3});
+    EXPECT_FALSE(findings.empty());
+    for (const LayoutFinding& f : findings) EXPECT_EQ(f.kind, Kind::LowContrast) << f.describe();
 }
 
 TEST_F(LayoutCheckTest, WhatDrawsNothingAndASymbolsOwnMarkAreNoFindings) {
