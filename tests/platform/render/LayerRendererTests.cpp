@@ -355,17 +355,23 @@ TEST_F(LayerRendererTest, BorderLiesAboveSubviewsAndTemplateContentsTakeTheTint)
     EXPECT_EQ(p.pixel(40, 40), (Rgba{0, 0, 255, 255})) << "outside the glyph the blue shows";
 }
 
-TEST_F(LayerRendererTest, VisualEffectViewBlursWhatLiesBehind) {
-    auto root = std::make_shared<View>(Rect(0, 0, 80, 40));
-    auto left = std::make_shared<View>(Rect(0, 0, 40, 40));
+// `width` points of black then as many of white, 40 high, and a material over `blurFrame`.
+std::shared_ptr<View> blackAndWhiteUnder(double width, const ui::BlurEffect& effect, const Rect& blurFrame) {
+    auto root = std::make_shared<View>(Rect(0, 0, 2 * width, 40));
+    auto left = std::make_shared<View>(Rect(0, 0, width, 40));
     left->setBackgroundColor(Color(0, 0, 0));
-    auto right = std::make_shared<View>(Rect(40, 0, 40, 40));
+    auto right = std::make_shared<View>(Rect(width, 0, width, 40));
     right->setBackgroundColor(Color(1, 1, 1));
     root->addSubview(left);
     root->addSubview(right);
-    auto blur = std::make_shared<ui::VisualEffectView>(ui::BlurEffect{ui::BlurStyle::Regular});
-    blur->setFrame(Rect(20, 0, 40, 40));
+    auto blur = std::make_shared<ui::VisualEffectView>(effect);
+    blur->setFrame(blurFrame);
     root->addSubview(blur);
+    return root;
+}
+
+TEST_F(LayerRendererTest, VisualEffectViewBlursWhatLiesBehind) {
+    const auto root = blackAndWhiteUnder(40, ui::BlurEffect{ui::BlurStyle::Regular}, Rect(20, 0, 40, 40));
     const PixelBuffer p = ui::renderPixels(*root, 1);
     const Rgba edge = p.pixel(40, 20), before = p.pixel(37, 20);
     EXPECT_GT(before.r, 5) << "black next to white is lightened by the blur";
@@ -379,17 +385,8 @@ TEST_F(LayerRendererTest, AWideBlurMadeOnAShrunkBackdropStaysCloseToTheFullOne) 
     // drawn back stretched: across the edge it must follow, within a few levels, the same blur made
     // at full size (one row of it is enough: every row of a vertical edge is the same).
     constexpr double scale = 3;
-    auto root = std::make_shared<View>(Rect(0, 0, 200, 40));
-    auto left = std::make_shared<View>(Rect(0, 0, 100, 40));
-    left->setBackgroundColor(Color(0, 0, 0));
-    auto right = std::make_shared<View>(Rect(100, 0, 100, 40));
-    right->setBackgroundColor(Color(1, 1, 1));
-    root->addSubview(left);
-    root->addSubview(right);
     const ui::BlurEffect effect{ui::BlurStyle::Regular};
-    auto blur = std::make_shared<ui::VisualEffectView>(effect);
-    blur->setFrame(Rect(20, 0, 160, 40));
-    root->addSubview(blur);
+    const auto root = blackAndWhiteUnder(100, effect, Rect(20, 0, 160, 40));
     const PixelBuffer p = ui::renderPixels(*root, scale);
 
     const int radius = static_cast<int>(std::lround(effect.blurRadius() * scale));
