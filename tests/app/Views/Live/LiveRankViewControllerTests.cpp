@@ -10,6 +10,7 @@
 #include "Views/Live/LiveRankViewController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ TEST_F(LiveRankTest, AFailedSwitchShowsNoRowOfThePreviousRankingAndSaysItFailed)
         EXPECT_EQ(harness->toastTexts().at(0), c.toast);
         EXPECT_EQ(table->numberOfRows(0), 0);
         EXPECT_FALSE(harness->findByText("1. 甲"));
+        harness->advance(0.3); // the toast fades in
+        EXPECT_TRUE(testsupport::snapshotState(*harness, std::string("live/rank-failed-") + c.name, true));
         screen.reset();
         show(std::make_shared<ui::ViewController>());
         Toast::hide();

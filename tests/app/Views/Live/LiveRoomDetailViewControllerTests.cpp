@@ -17,6 +17,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/MediaFixtures.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TEST_F(LiveRoomDetailTest, AFailedDetailShowsTheStandInRoomAndStillListsDanmaku)
     EXPECT_TRUE(harness->findByText("直播间"));
     EXPECT_TRUE(harness->findByText("👁 -- 在看")) << "the stand-in's viewers are not known";
     EXPECT_FALSE(harness->findByText("👁 0 在看"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/room-detail-failed", true));
     EXPECT_TRUE(placeholderShows());
     EXPECT_TRUE(backend().requests("POST", enterPath).empty());
     EXPECT_EQ(harness->find<ui::TableView>()->numberOfRows(0), 1);

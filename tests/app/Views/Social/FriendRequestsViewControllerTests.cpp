@@ -10,6 +10,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST_F(FriendRequestsViewControllerTest, ABrokenListOfTheOtherSegmentShowsItsFai
     EXPECT_EQ(table()->numberOfRows(0), 0);
     EXPECT_FALSE(harness->findByText("阿强"));
     EXPECT_TRUE(harness->findByText("重试"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "social/sent-failed", true));
 }
 
 TEST_F(FriendRequestsViewControllerTest, ALateListOfASegmentLeftIsDropped) {

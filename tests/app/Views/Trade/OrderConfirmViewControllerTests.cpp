@@ -4,6 +4,7 @@
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Switch.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -201,6 +202,9 @@ TEST_F(OrderConfirmTest, CouponsAndPointsNotHadReadAsNotKnownNotAsNone) {
         ASSERT_TRUE(harness->waitUntilQuiet());
         EXPECT_EQ(rowTexts(2, 0).at(1), c.coupon);
         EXPECT_EQ(rowTexts(3, 0).at(1), c.points);
+        if (c.couponTap) {
+            EXPECT_TRUE(testsupport::snapshotState(*harness, "trade/confirm-not-known", true));
+        }
         Toast::hide();
         table()->tapRow({2, 0});
         harness->advance(0.5);
