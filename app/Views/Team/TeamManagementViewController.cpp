@@ -107,12 +107,12 @@ void TeamManagementViewController::setupPlaceholders() {
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
-// Both lists are replaced by every reply that reads; a failure keeps them, silently, unless there
-// are none to keep.
+// Both lists are replaced by the latest reply that reads (an invitation's and a removal's reloads
+// may cross); a failure keeps them, silently, unless there are none to keep.
 void TeamManagementViewController::loadData() {
     NetworkService::request<TeamManagement::TeamManagementData>(
         "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
-        whileAlive(*this, [this](Result<TeamManagement::TeamManagementData> result) {
+        whileAlive(*this, load.begin([this](Result<TeamManagement::TeamManagementData> result) {
             if (!result) {
                 if (members.empty() && invitations.empty()) {
                     emptyStateView->setHidden(true);
@@ -126,7 +126,7 @@ void TeamManagementViewController::loadData() {
             tableView->reloadData();
             errorView->setHidden(true);
             emptyStateView->setHidden(!members.empty() || !invitations.empty());
-        }));
+        })));
 }
 
 // ---- List --------------------------------------------------------------------------------------
@@ -200,6 +200,8 @@ void TeamManagementViewController::invite(int64_t userId) {
                                   }));
 }
 
+// As an invitation: only a yes removes, and the reload shows it; a refusal or a failure says so
+// where the member still stands.
 void TeamManagementViewController::removeMember(int64_t userId) {
     auto alert = ui::AlertController::make("移除成员", "确定移除该成员？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
@@ -208,7 +210,15 @@ void TeamManagementViewController::removeMember(int64_t userId) {
         NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId),
                                       "DELETE", std::nullopt, whileAlive(*this, [this, userId](Result<bool> result) {
                                           removing.erase(userId);
-                                          if (result) loadData();
+                                          if (!result) {
+                                              Toast::showError(result.error().localizedDescription(), *view());
+                                              return;
+                                          }
+                                          if (!*result) {
+                                              Toast::showError("移除失败", *view());
+                                              return;
+                                          }
+                                          loadData();
                                       }));
     });
     alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(confirm)));

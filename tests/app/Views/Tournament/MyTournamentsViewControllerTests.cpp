@@ -156,6 +156,28 @@ TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped) {
     EXPECT_EQ(rowTexts(table(), 0).front(), "结束了的赛") << "the late reply of the filter left is dropped";
 }
 
+// Back from a tournament's detail (where the user may have signed a team up), the filter chosen
+// is read again and the new entry shows.
+TEST_F(MyTournamentsTest, BackFromATournamentTheListShowsTheEntriesAsTheyAreNow) {
+    open(MockReply::envelope(json::array({entry(1, "周末挑战赛", "ongoing")})));
+    backend().on("GET", "/tournaments/1", MockReply::envelope(nullptr));
+    switchTo(1);
+    waitForRequests("GET", "/tournaments/my", 2);
+    backend().on(
+        "GET", "/tournaments/my",
+        MockReply::envelope(json::array({entry(5, "新春杯", "registration"), entry(1, "周末挑战赛", "ongoing")})));
+    auto row = table().cellForRowAt({0, 0});
+    ASSERT_TRUE(row && harness->tap(row.get()));
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/tournaments/my", 3);
+    EXPECT_EQ(filtersSent().back(), "ongoing") << "the filter chosen stays";
+    ASSERT_EQ(table().numberOfRows(0), 2);
+    EXPECT_EQ(rowTexts(table(), 0).front(), "新春杯");
+}
+
 TEST(MyTournamentRecordTest, AllFiveKeysAreRequiredAndTyped) {
     const json whole = entry(7, "新春杯", "ongoing");
     struct Case {

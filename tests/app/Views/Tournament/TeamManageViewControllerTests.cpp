@@ -344,6 +344,52 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     EXPECT_EQ(loads(), 1u) << "neither the upload nor the logo save reloads";
 }
 
+// A saved name gives the badge its letter at once; a logo uploaded while a rename is out waits for
+// its answer and goes with the new name, so the server ends with the name saved last.
+TEST_F(TeamManageTest, ALogoSavedWhileARenameIsOutGoesWithTheNewName) {
+    open(MockReply::json(manageTeam()));
+    auto renameReply = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", teamPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr),
+                                        MockReply(MockReply::envelope(nullptr)).heldUntil(renameReply),
+                                        MockReply::envelope(nullptr)});
+    backend().on("POST", "/upload/image", MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}}));
+    EXPECT_TRUE(labelShowing("雷"));
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("星辰战队");
+    tapButton("保存修改");
+    EXPECT_TRUE(waitForToast("保存成功"));
+    EXPECT_TRUE(labelShowing("星")) << "the badge takes the saved name's letter";
+    EXPECT_FALSE(labelShowing("雷"));
+    harness->advance(3);
+
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("星辰二队");
+    tapButton("保存修改");
+    waitForRequests("PUT", teamPath, 2);
+    testsupport::HeldPictureQueue compression;
+    tapButton("更换");
+    choose("更换战队Logo", "从相册选择");
+    ASSERT_TRUE(harness->pickImage(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50})));
+    harness->advance(0.5);
+    ASSERT_TRUE(compression.finish());
+    waitForRequests("POST", "/upload/image", 1);
+    settle();
+    EXPECT_EQ(backend().requests("PUT", teamPath).size(), 2u) << "the logo waits for the rename's answer";
+    EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay stays up while it waits";
+
+    renameReply->open();
+    waitForRequests("PUT", teamPath, 3);
+    EXPECT_TRUE(waitForToast("战队Logo更新成功"));
+    const auto saves = backend().requests("PUT", teamPath);
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(saves[1].json(), (json{{"name", "星辰二队"}, {"description", "周末固定训练"}}));
+    EXPECT_EQ(saves[2].json(),
+              (json{{"name", "星辰二队"}, {"description", "周末固定训练"}, {"logo", "http://127.0.0.1/logo.jpg"}}))
+        << "the newest name goes with the logo";
+    EXPECT_FALSE(harness->find<LoadingView>());
+}
+
 TEST_F(TeamManageTest, ALogoIsCompressedOffTheMainQueueAndASecondChangeWaits) {
     open(MockReply::json(manageTeam()));
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}}));
