@@ -268,7 +268,20 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped) {
         Strings log;
         std::function<int64_t()> shown;
     };
+    // The paths without an id first: a route for "/tournament/{id}" would answer them too.
     const Case cases[] = {
+        {"banners",
+         "/tournament/banners",
+         listReply,
+         [&](int64_t) { model->loadBanners(); },
+         {"success", "update"},
+         [&] { return model->banners.empty() ? 0 : model->banners.front().id; }},
+        {"my tournaments",
+         "/tournament/my",
+         listReply,
+         [&](int64_t) { model->loadMyTournaments(); },
+         {"loading", "loading", "loaded", "success", "update"},
+         [&] { return model->myTournaments.empty() ? 0 : model->myTournaments.front().id; }},
         {"detail",
          "/tournament/{id}",
          tournamentReply,
@@ -287,18 +300,6 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped) {
          [&](int64_t id) { model->loadRanking(id); },
          {"success", "update"},
          [&] { return model->rankings.empty() ? 0 : model->rankings.front().tournamentId; }},
-        {"banners",
-         "/tournament/banners",
-         listReply,
-         [&](int64_t) { model->loadBanners(); },
-         {"success", "update"},
-         [&] { return model->banners.empty() ? 0 : model->banners.front().id; }},
-        {"my tournaments",
-         "/tournament/my",
-         listReply,
-         [&](int64_t) { model->loadMyTournaments(); },
-         {"loading", "loading", "loaded", "success", "update"},
-         [&] { return model->myTournaments.empty() ? 0 : model->myTournaments.front().id; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

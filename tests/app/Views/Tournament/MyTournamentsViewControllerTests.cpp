@@ -98,12 +98,13 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState) {
     EXPECT_EQ(backend().requests("GET", "/tournaments/{id}").back().path, "/tournaments/1099511627776");
     navigation->popViewController(false);
     harness->advance(0.5);
+    waitForRequests("GET", "/tournaments/my", 2); // back from the detail, read again
 
     for (int segment : {2, 1, 0}) {
         switchTo(segment);
-        waitForRequests("GET", "/tournaments/my", static_cast<std::size_t>(4 - segment));
+        waitForRequests("GET", "/tournaments/my", static_cast<std::size_t>(5 - segment));
     }
-    EXPECT_EQ(filtersSent(), (std::vector<std::string>{"all", "finished", "ongoing", "all"}));
+    EXPECT_EQ(filtersSent(), (std::vector<std::string>{"all", "all", "finished", "ongoing", "all"}));
     EXPECT_EQ(backend().requests("GET", "/tournaments/my").back().body, "");
 }
 

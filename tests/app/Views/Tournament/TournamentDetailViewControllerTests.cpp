@@ -13,6 +13,7 @@
 #include "Views/Tournament/TournamentDetailViewController.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/MockBackend.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(TournamentDetailTest, BackFromASignUpThePageShowsTheTournamentAsItIsNow) 
     harness->layout();
     EXPECT_TRUE(labelShowing("队伍: 13/16")) << "an overtaken reading that comes late is dropped";
     EXPECT_FALSE(joinShows());
-    EXPECT_TRUE(harness->snapshot("tournament/detail-entered.png"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "tournament/detail-entered", true));
 }
 
 TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped) {
