@@ -197,7 +197,10 @@ void TournamentDetailViewController::setupButtons() {
     joinButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);
     joinButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
     joinButton->layer().setCornerRadius(10);
-    joinButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
+    // Below required, so that the stack folds the button away while sign-up is closed.
+    const std::shared_ptr<ui::LayoutConstraint> joinHeight = joinButton->heightAnchor().constraintEqualToConstant(50);
+    joinHeight->setPriority(999);
+    joinHeight->setActive(true);
     joinButton->addTarget(
         weakSelf, [this](ui::Control&) { joinTapped(); }, ui::ControlEvent::TouchUpInside);
     contentStack->addArrangedSubview(joinButton);
