@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Services/Network/Result.h"
 #include "ViewModels/LoadTicket.h"
 #include "Views/Team/TeamManagementData.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -51,6 +52,7 @@ private:
     void inviteTapped();
     void invite(int64_t userId);
     void removeMember(int64_t userId);
+    bool answeredYes(const Result<bool>& result, const std::string& refusal);
 
     const int64_t teamId;
     std::vector<TeamManagement::ManageMember> members;

@@ -167,12 +167,7 @@ TEST_F(MyTournamentsTest, BackFromATournamentTheListShowsTheEntriesAsTheyAreNow)
     backend().on(
         "GET", "/tournaments/my",
         MockReply::envelope(json::array({entry(5, "新春杯", "registration"), entry(1, "周末挑战赛", "ongoing")})));
-    auto row = table().cellForRowAt({0, 0});
-    ASSERT_TRUE(row && harness->tap(row.get()));
-    harness->advance(0.5);
-    EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
-    navigation->popViewController(false);
-    harness->advance(0.5);
+    openAndComeBack(table().cellForRowAt({0, 0}).get(), "赛事详情");
     waitForRequests("GET", "/tournaments/my", 3);
     EXPECT_EQ(filtersSent().back(), "ongoing") << "the filter chosen stays";
     ASSERT_EQ(table().numberOfRows(0), 2);

@@ -270,6 +270,7 @@ TEST_F(TeamDetailTest, BackFromTheCaptainsToolsThePageShowsTheTeamAsItIsNow) {
     for (std::size_t reading : {5u, 7u}) {
         ASSERT_TRUE(harness->tap("管理战队"));
         harness->advance(0.5);
+        // The tools read the same path: their reading first, then the page's.
         waitForRequests("GET", "/teams/7", reading - 1);
         navigation->popViewController(false);
         harness->advance(0.5);

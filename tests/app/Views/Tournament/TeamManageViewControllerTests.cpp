@@ -144,6 +144,15 @@ protected:
         EXPECT_EQ(harness->alert()->title(), alertTitle);
         ASSERT_TRUE(harness->chooseAlertAction(title)) << title;
     }
+    // Picks `picture` for the logo and lets its compression finish.
+    void pickLogo(std::shared_ptr<ui::Image> picture) {
+        testsupport::HeldPictureQueue compression;
+        tapButton("更换");
+        choose("更换战队Logo", "从相册选择");
+        ASSERT_TRUE(harness->pickImage(std::move(picture)));
+        harness->advance(0.5);
+        ASSERT_TRUE(compression.finish()) << "the picture is compressed";
+    }
     std::vector<std::string> alertActionTitles() const {
         std::vector<std::string> titles;
         for (const auto& action : harness->alert()->actions()) titles.push_back(action->title());
@@ -305,12 +314,7 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
 
     for (const char* outcome : {"Logo上传失败:图片太大", "战队Logo更新成功"}) {
         SCOPED_TRACE(outcome);
-        testsupport::HeldPictureQueue compression;
-        tapButton("更换");
-        choose("更换战队Logo", "从相册选择");
-        ASSERT_TRUE(harness->pickImage(picture));
-        harness->advance(0.5);
-        ASSERT_TRUE(compression.finish()) << "the picture is compressed";
+        pickLogo(picture);
         EXPECT_TRUE(waitForToast(outcome));
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends either way";
         harness->advance(3);
@@ -331,12 +335,7 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     EXPECT_FALSE(labelShowing("雷")) << "the letter hides behind the picture";
 
     // A second logo replaces the picture in place.
-    testsupport::HeldPictureQueue compression;
-    tapButton("更换");
-    choose("更换战队Logo", "从相册选择");
-    ASSERT_TRUE(harness->pickImage(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50})));
-    harness->advance(0.5);
-    ASSERT_TRUE(compression.finish());
+    pickLogo(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50}));
     EXPECT_TRUE(waitForToast("战队Logo更新成功"));
     pictures = harness->findAll<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 64; });
     ASSERT_EQ(pictures.size(), 1u);
@@ -367,12 +366,7 @@ TEST_F(TeamManageTest, ALogoSavedWhileARenameIsOutGoesWithTheNewName) {
     harness->replaceText("星辰二队");
     tapButton("保存修改");
     waitForRequests("PUT", teamPath, 2);
-    testsupport::HeldPictureQueue compression;
-    tapButton("更换");
-    choose("更换战队Logo", "从相册选择");
-    ASSERT_TRUE(harness->pickImage(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50})));
-    harness->advance(0.5);
-    ASSERT_TRUE(compression.finish());
+    pickLogo(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50}));
     waitForRequests("POST", "/upload/image", 1);
     settle();
     EXPECT_EQ(backend().requests("PUT", teamPath).size(), 2u) << "the logo waits for the rename's answer";

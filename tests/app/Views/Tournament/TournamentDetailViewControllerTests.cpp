@@ -168,10 +168,7 @@ TEST_F(TournamentDetailTest, BackFromASignUpThePageShowsTheTournamentAsItIsNow) 
     waitForRequests("GET", "/tournaments/5", 2);
 
     // The reading after the sign-up is held; the schedule opened and left asks again.
-    ASSERT_TRUE(harness->tap("查看赛程"));
-    harness->advance(0.5);
-    navigation->popViewController(false);
-    harness->advance(0.5);
+    openAndComeBack(harness->findByText("查看赛程"), "赛程安排");
     waitForRequests("GET", "/tournaments/5", 3);
     EXPECT_TRUE(labelShowing("队伍: 13/16")) << "the team that entered is counted";
     EXPECT_FALSE(joinShows());

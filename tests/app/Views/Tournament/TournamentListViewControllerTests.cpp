@@ -194,12 +194,7 @@ TEST_F(TournamentListTest, BackFromATournamentTheCentreShowsItsTeamsAsTheyAreNow
     backend().on("GET", "/tournament/list", MockReply(MockReply::envelope(json::array({signedUp}))).heldUntil(reading));
     backend().on("GET", "/tournaments/{id}", MockReply::envelope(nullptr));
     EXPECT_EQ(cardTexts(0).at(4), "24支队伍");
-    auto cell = cards().cellForItemAt(ui::IndexPath::forItem(0, 0));
-    ASSERT_TRUE(cell && harness->tap(cell.get()));
-    harness->advance(0.5);
-    EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
-    navigation->popViewController(false);
-    harness->advance(0.5);
+    openAndComeBack(cards().cellForItemAt(ui::IndexPath::forItem(0, 0)).get(), "赛事详情");
     waitForRequests("GET", "/tournament/list", 2);
     EXPECT_EQ(cardTexts(0).at(4), "24支队伍") << "the cards stay while the page is read again";
     EXPECT_FALSE(harness->find<LoadingView>()) << "and are not covered";

@@ -136,12 +136,7 @@ TEST_F(TournamentRankingsTest, BackFromATeamThePlacesShowAsTheyAreNow) {
                      MockReply(MockReply::json(json::array({rank(1, 7, "雷霆战队", 5, 1, 15)}))).heldUntil(lateReading),
                      MockReply::json(json::array({rank(1, 7, "雷霆二队", 5, 1, 15)}))});
     for (std::size_t reading : {2u, 3u}) {
-        auto row = table().cellForRowAt({0, 0});
-        ASSERT_TRUE(row && harness->tap(row.get()));
-        harness->advance(0.5);
-        EXPECT_EQ(navigation->topViewController()->title(), "战队详情");
-        navigation->popViewController(false);
-        harness->advance(0.5);
+        openAndComeBack(table().cellForRowAt({0, 0}).get(), "战队详情");
         harness->waitUntil([&] { return backend().requests("GET", "/tournaments/5/rankings").size() >= reading; });
     }
     settle();
