@@ -257,13 +257,8 @@ void TradeOrderViewModel::loadOrderPreview() {
     NetworkService::getCoupons(
         std::nullopt,
         whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CouponItem>>&& result) {
-            if (!result) {
-                self.couponsReply = Reply::failed;
-                if (self.cartArrived) self.notifyUpdate();
-                return;
-            }
-            const bool wasKnown = self.couponsReply == Reply::arrived;
-            self.couponsReply = Reply::arrived;
+            const bool wasKnown = self.noteSideReply(self.couponsReply, result.has_value());
+            if (!result) return;
             self.coupons.clear();
             for (CouponItem& coupon : *result)
                 if (!coupon.isUsed) self.coupons.push_back(std::move(coupon));
@@ -278,13 +273,8 @@ void TradeOrderViewModel::loadOrderPreview() {
         }));
     NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
                                                                   Result<BalanceInfoItem> result) {
-        if (!result) {
-            self.balanceReply = Reply::failed;
-            if (self.cartArrived) self.notifyUpdate();
-            return;
-        }
-        const bool wasKnown = self.balanceReply == Reply::arrived;
-        self.balanceReply = Reply::arrived;
+        const bool wasKnown = self.noteSideReply(self.balanceReply, result.has_value());
+        if (!result) return;
         const int64_t pointsBefore = self.availablePoints;
         const int64_t usedBefore = self.usedPoints;
         self.availablePoints = result->points;
@@ -294,6 +284,14 @@ void TradeOrderViewModel::loadOrderPreview() {
         if (self.cartArrived && (!wasKnown || pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
             self.notifyUpdate();
     }));
+}
+
+bool TradeOrderViewModel::noteSideReply(Reply& reply, bool arrived) {
+    const bool wasKnown = reply == Reply::arrived;
+    reply = arrived ? Reply::arrived : Reply::failed;
+    // What a failed reply brings is not known: once the cart is shown, the rows say so.
+    if (!arrived && cartArrived) notifyUpdate();
+    return wasKnown;
 }
 
 void TradeOrderViewModel::loadSelectedAddress(bool notify) {

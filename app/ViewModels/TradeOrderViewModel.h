@@ -142,6 +142,9 @@ private:
     // The addresses' default one (else the first) becomes the selected address, unless the user
     // chose one; `notify` sends onUpdate when that changed it.
     void loadSelectedAddress(bool notify);
+    // Records how the coupon or balance reply of the preview came (onUpdate for a failed one once
+    // the cart is shown); true when one had arrived before.
+    bool noteSideReply(Reply& reply, bool arrived);
     // Keeps the selected coupon one that the goods qualify for.
     void settleCoupon();
     // What is to be paid before points, in fen.
