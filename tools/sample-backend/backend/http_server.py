@@ -13,6 +13,7 @@ from pathlib import Path
 from urllib.parse import unquote, urlsplit
 
 from . import legacy, pictures
+from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
 MAX_BODY_BYTES = 32 * 1024 * 1024
@@ -68,11 +69,7 @@ class BackEnd:
             return _failure(ApiError(404, f"no route for {request.method} {request.path}"))
         request.params = found
         try:
-            with self.store.lock:
-                self._authenticate(request, route.auth)
-                data = route.handler(request, self.store)
-                if request.method != "GET":
-                    self.store.changed()
+            data = self._run(route, request)
         except ApiError as error:
             return _failure(error)
         if isinstance(data, Reply):
@@ -86,11 +83,7 @@ class BackEnd:
             return None
         request.params = found
         try:
-            with self.store.lock:
-                self._authenticate(request, route.auth)
-                reply = route.handler(request, self.store)
-                if request.method != "GET":
-                    self.store.changed()
+            reply = self._run(route, request)
         except ApiError as error:
             return _failure(error)
         return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))
@@ -108,6 +101,19 @@ class BackEnd:
         except ApiError as error:
             return _failure(error)
         return None
+
+    def _run(self, route, request):
+        """The handler's answer. A request other than GET is a write: it is saved before it is
+        answered, and a save that fails answers 503 with why (the write is undone)."""
+        with self.store.lock:
+            self._authenticate(request, route.auth)
+            if request.method == "GET":
+                return route.handler(request, self.store)
+            try:
+                with self.store.writing():
+                    return route.handler(request, self.store)
+            except StateError as error:
+                raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
 
     def _authenticate(self, request, mode):
         if mode == "none":

@@ -12,6 +12,7 @@ from urllib.parse import parse_qs
 
 from backend import video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
+from backend.database import StateError
 from backend.http_server import log
 from backend.router import ApiError, Reply, bad_request, page_of, route
 
@@ -381,7 +382,7 @@ def stop_live(req, store):
 def delete_room(req, store):
     room = _own_room(req, store)
     store.remove("live_rooms", room["id"])
-    _socket(store).close_where(room["id"], lambda c: True, 4004, "room closed")
+    store.after_save(lambda: _socket(store).close_where(room["id"], lambda c: True, 4004, "room closed"))
 
 
 def _moderated_user(req, store):
@@ -511,9 +512,11 @@ class _NoSocket:
 
 
 def _announce(store, room_id, message):
-    """Tells a room's sockets, after the request that caused it has answered its own state."""
+    """Tells a room's sockets once the write that caused it is saved (never when it fails), after
+    the request has answered its own state."""
     socket = _socket(store)
-    threading.Thread(target=socket.send_to_room, args=(room_id, message), daemon=True).start()
+    store.after_save(lambda: threading.Thread(target=socket.send_to_room, args=(room_id, message),
+                                              daemon=True).start())
 
 
 def _accepts(store):
@@ -529,27 +532,23 @@ def _on_open(store):
 
 
 def _relay_notice(store, connection, notice):
-    """A viewer's notice: a follow changes who follows whom; a like and a gift are told to the room
-    as what they are. None is kept as a danmaku."""
+    """A viewer's notice, within a write: a follow changes who follows whom; a like and a gift are
+    told to the room as what they are. None is kept as a danmaku."""
     room_id, user = connection.room_id, connection.user
     if notice in ("follow", "unfollow"):
-        with store.lock:
-            room = store.find("live_rooms", room_id)
-            if room is None or room["user_id"] == user["id"]:
-                return
-            pair = (user["id"], room["user_id"])
-            if notice == "follow":
-                follows(store).add(pair)
-            else:
-                follows(store).discard(pair)
-            store.changed()
+        room = store.find("live_rooms", room_id)
+        if room is None or room["user_id"] == user["id"]:
+            return
+        pair = (user["id"], room["user_id"])
+        if notice == "follow":
+            follows(store).add(pair)
+        else:
+            follows(store).discard(pair)
         return
     if notice == "like":
-        with store.lock:
-            room = store.find("live_rooms", room_id)
-            if room is not None:
-                room["like_count"] = room.get("like_count", 0) + 1
-                store.changed()
+        room = store.find("live_rooms", room_id)
+        if room is not None:
+            room["like_count"] = room.get("like_count", 0) + 1
         _announce(store, room_id, {"type": "like", "room_id": room_id, "username": user.get("nickname"), "count": 1})
         return
     count = notice.get("count")
@@ -575,17 +574,18 @@ def _on_frame(store):
             _refuse(connection, content, "登录后才能发弹幕")
             return
         notice = notice_of(content)
-        if notice is not None:
-            _relay_notice(store, connection, notice)
-            return
         try:
-            with store.lock:
-                # The room is the socket's own, whatever room the frame names.
-                post_danmaku(store, _room(store, connection.room_id), connection.user,
-                             content if isinstance(content, str) else "")
-                store.changed()
+            with store.writing():
+                if notice is not None:
+                    _relay_notice(store, connection, notice)
+                else:
+                    # The room is the socket's own, whatever room the frame names.
+                    post_danmaku(store, _room(store, connection.room_id), connection.user,
+                                 content if isinstance(content, str) else "")
         except ApiError as error:
             _refuse(connection, content, error.message)
+        except StateError:
+            _refuse(connection, content, "保存失败，请稍后再试")
     return received
 
 
@@ -631,9 +631,11 @@ def setup(store, backend):
     def watch_broadcasts():
         while True:
             time.sleep(5)
-            with store.lock:
-                if expire_broadcasts(store):
-                    store.changed()
+            try:
+                with store.writing():
+                    expire_broadcasts(store)
+            except StateError:
+                pass  # told in the log; the next round tries again
     threading.Thread(target=watch_broadcasts, daemon=True, name="live-expiry").start()
 
     def make_video():

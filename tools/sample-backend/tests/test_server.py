@@ -237,6 +237,28 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(self.call("GET", "/api/v1/user/profile", token=renewed["data"]["token"])[0], 200)
         self.assertEqual(self.call("POST", "/api/v1/auth/refresh", token=refresh)[0], 401)
 
+    def test_a_sign_out_and_a_password_reset_end_sessions(self):
+        def sign_in(phone, password):
+            return self.call("POST", "/api/v1/auth/login", {"phone": phone, "password": password})[1]["data"]
+
+        def still_signed_in(session):
+            return (self.call("GET", "/api/v1/user/profile", token=session["token"])[0],
+                    self.call("POST", "/api/v1/auth/refresh", token=session["refresh_token"])[0])
+
+        phone = "13900008787"
+        registration = {"phone": phone, "password": "first-pass", "code": "123456"}
+        first = self.call("POST", "/api/v1/auth/register", registration)[1]["data"]
+        second, signed_out = sign_in(phone, "first-pass"), sign_in(phone, "first-pass")
+        other = sign_in("13800138000", "quenvaro2026")
+        self.assertEqual(self.call("POST", "/api/v1/auth/logout", token=signed_out["token"])[0], 200)
+        self.assertEqual(still_signed_in(signed_out), (401, 401), "signed out, its refresh token too")
+        reset = {"phone": phone, "password": "second-pass", "code": "123456"}
+        self.assertEqual(self.call("POST", "/api/v1/auth/reset-password", reset)[0], 200)
+        for session in (first, second):
+            self.assertEqual(still_signed_in(session), (401, 401), "signed in with the old password")
+        self.assertEqual(still_signed_in(other), (200, 200), "another user's session stays")
+        self.assertEqual(still_signed_in(sign_in(phone, "second-pass")), (200, 200))
+
     def test_replies_never_carry_password_hashes_and_the_log_no_secrets(self):
         token = self.sign_in()
         self.call("POST", "/api/v1/message/send", {"conversation_id": 3001, "content": "秘密内容"}, token)
@@ -258,6 +280,9 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(self.call("GET", path, raw=True)[0], 404)
 
     def test_every_address_in_the_seed_points_at_the_back_end(self):
+        # Every media address of the seed is in a field that holds media addresses, and so is read
+        # with this run's address.
+        self.assertNotIn("{media}", json.dumps(self.store.tables, ensure_ascii=False))
         for address in re.findall(r'https?://[^"]+', json.dumps(self.store.tables, ensure_ascii=False)):
             # Links meant for a browser (banners, ads) are the only others.
             if not address.startswith("https://example.com/"):
