@@ -7,6 +7,7 @@ import re
 import secrets
 import threading
 import time
+import weakref
 from pathlib import Path
 from urllib.parse import parse_qs
 
@@ -17,6 +18,12 @@ from backend.http_server import log
 from backend.router import ApiError, Reply, bad_request, page_of, route
 
 DANMAKU_LIMIT = 100
+# The newest danmaku a room keeps; older ones go as new ones come.
+DANMAKU_KEPT = 500
+# What a socket may send that the room keeps or tells (danmaku, likes, follows, gifts): a burst of
+# this many, then this many a second.
+SOCKET_BURST = 10
+SOCKET_RATE = 2.0
 SEGMENT = re.compile(r"^seg\d{1,3}\.ts$")
 LIVE_SEGMENT = re.compile(r"^live(\d{1,9})\.ts$")
 PUBLISHED_FILE = re.compile(r"^(index\.m3u8|\d{1,9}\.ts)$")
@@ -255,8 +262,21 @@ def post_danmaku(store, room, user, content, colour=None):
     if colour:
         danmaku["color"] = colour
     danmaku = store.insert("live_danmakus", danmaku)
+    _forget_oldest_danmaku(store, room["id"])
     _announce(store, room["id"], dict(danmaku_view(store, danmaku), type="danmaku", room_id=room["id"]))
     return danmaku
+
+
+def _forget_oldest_danmaku(store, room_id=None):
+    """A room (every room without `room_id`) keeps its newest DANMAKU_KEPT danmaku."""
+    rows = store.table("live_danmakus")
+    rooms = {}
+    for danmaku in rows:
+        if room_id is None or danmaku.get("room_id") == room_id:
+            rooms.setdefault(danmaku.get("room_id"), []).append(danmaku.get("id", 0))
+    gone = {room: set(sorted(ids)[:len(ids) - DANMAKU_KEPT]) for room, ids in rooms.items() if len(ids) > DANMAKU_KEPT}
+    if gone:
+        rows[:] = [d for d in rows if d.get("id", 0) not in gone.get(d.get("room_id"), ())]
 
 
 @route("POST", "/live/rooms/{id:int}/danmaku", auth="required")
@@ -564,7 +584,28 @@ def _refuse(connection, content, reason):
                      "refused": content if isinstance(content, str) else ""})
 
 
+class _Allowance:
+    """What one socket may still send: SOCKET_BURST at once, then SOCKET_RATE a second."""
+
+    def __init__(self, clock):
+        self.clock = clock
+        self.left = float(SOCKET_BURST)
+        self.since = clock()
+
+    def take(self):
+        now = self.clock()
+        self.left = min(float(SOCKET_BURST), self.left + max(0.0, now - self.since) * SOCKET_RATE)
+        self.since = now
+        if self.left < 1:
+            return False
+        self.left -= 1
+        return True
+
+
 def _on_frame(store):
+    allowances = weakref.WeakKeyDictionary()  # connection -> _Allowance
+    allowances_lock = threading.Lock()
+
     def received(connection, message):
         kind = str(message.get("type", "")).lower()
         if kind != "danmaku":
@@ -572,6 +613,13 @@ def _on_frame(store):
         content = message.get("content")
         if connection.user is None:
             _refuse(connection, content, "登录后才能发弹幕")
+            return
+        with allowances_lock:
+            allowance = allowances.get(connection)
+            if allowance is None:
+                allowance = allowances[connection] = _Allowance(store.clock)
+        if not allowance.take():
+            _refuse(connection, content, "发送太频繁，请稍后再试")
             return
         notice = notice_of(content)
         try:
@@ -621,6 +669,7 @@ def setup(store, backend):
     for room in store.table("live_rooms"):
         if room.get("stream_key"):
             end_broadcast(store, room)
+    _forget_oldest_danmaku(store)  # a state saved before rooms kept only their newest
     socket = backend.live_socket
     if socket is not None:
         store.settings["live_socket"] = socket

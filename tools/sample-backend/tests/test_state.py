@@ -22,6 +22,7 @@ import urllib.error
 import urllib.request
 from contextlib import redirect_stderr
 from pathlib import Path
+from unittest import mock
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
@@ -443,11 +444,16 @@ class StateFileTest(unittest.TestCase):
         user = store.user(10001)
         encoded = []
         store._text = lambda value, text=store._text: encoded.append(value) or text(value)
+        kept = len(store.where("live_danmakus", room_id=room["id"]))
+
+        def danmaku_pushing_out_the_oldest():
+            with mock.patch.object(live, "DANMAKU_KEPT", kept):
+                live.post_danmaku(store, room, user, "挤掉最早的")
         writes = [
             ("a comment added", lambda: store.insert("comments", {"post_id": 2, "user_id": 10001, "content": "新楼"})),
             ("a comment edited", lambda: store.table("comments")[700].update(content="改过的楼")),
             ("a comment removed from the middle", lambda: store.remove("comments", store.table("comments")[900]["id"])),
-            ("a danmaku", lambda: live.post_danmaku(store, room, user, "一条弹幕")),
+            ("a danmaku that pushes out its room's oldest", danmaku_pushing_out_the_oldest),
             ("a follow", lambda: common.follows(store).add((10001, 10007))),
             ("the cart emptied", lambda: store.tables.__setitem__("cart_items", [])),
         ]
@@ -460,6 +466,7 @@ class StateFileTest(unittest.TestCase):
                     store.changed()
                 self.assertLessEqual(len(encoded), 2, "rows encoded")
                 self.assertLessEqual(store.database.connection.total_changes - before, 3, "rows written")
+        self.assertEqual(len(store.where("live_danmakus", room_id=room["id"])), kept)
         # Writes that move records about write the table again; what is read back is the state.
         store.table("comments").sort(key=lambda c: -c["id"])
         store.table("posts").insert(0, dict(store.table("posts")[0], id=99001, title="插在最前"))
