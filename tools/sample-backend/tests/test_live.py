@@ -7,7 +7,6 @@ import json
 import sys
 import tempfile
 import threading
-import time
 import unittest
 import urllib.error
 import urllib.request
@@ -17,33 +16,17 @@ from unittest import mock
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store  # noqa: E402
+from fakes import FakeConnection, ManualClock  # noqa: E402
 
 families.load_all()
 live = sys.modules["families.live"]
-
-
-class ManualClock:
-    def __init__(self):
-        self.now = time.time()
-
-    def __call__(self):
-        return self.now
-
-
-class FakeConnection:
-    """What the socket hands the room's frame handler: the room, the signed-in user, what it is sent."""
-
-    def __init__(self, room_id, user):
-        self.room_id, self.user, self.sent = room_id, user, []
-
-    def send(self, message):
-        self.sent.append(message)
 
 
 class LiveTest(unittest.TestCase):

@@ -26,6 +26,7 @@ from unittest import mock
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
@@ -33,6 +34,7 @@ from backend.database import StateError, StateInUse  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, token_digest  # noqa: E402
+from fakes import FakeConnection, ManualClock  # noqa: E402
 
 families.load_all()
 common = sys.modules["backend.common"]
@@ -535,14 +537,6 @@ class StateFileTest(unittest.TestCase):
         self.assertEqual(store.authenticate(access)[0]["id"], 10001)
 
 
-class ManualClock:
-    def __init__(self):
-        self.now = time.time()
-
-    def __call__(self):
-        return self.now
-
-
 class Announcements:
     """The live socket as the room's messages reach it."""
 
@@ -555,16 +549,6 @@ class Announcements:
 
     def close_where(self, room_id, predicate, code=4003, reason=""):
         pass
-
-
-class FakeConnection:
-    """What the live socket hands the room's frame handler."""
-
-    def __init__(self, room_id, user):
-        self.room_id, self.user, self.sent = room_id, user, []
-
-    def send(self, message):
-        self.sent.append(message)
 
 
 if __name__ == "__main__":
