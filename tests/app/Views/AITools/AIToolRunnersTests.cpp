@@ -283,10 +283,53 @@ TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt) {
     chooseSegment(0, 0);
     EXPECT_EQ(output(runner()), listing(1)) << "输入 leaves the listing";
 
+    chooseSegment(0, 1);
     backend().on("POST", runner().path, MockReply::envelope(answer("新的结果")));
     run(runner(), "夏日赛事");
     waitFor([&] { return output(runner()) == "新的结果"; }, "the run's answer");
-    EXPECT_EQ(backend().requests("GET", "/ai/tools/1/history").size(), 1u) << "a run reads no history";
+    EXPECT_EQ(selections(), std::vector<int>{0}) << "the answer shows under 输入";
+}
+
+// The back end keeps each run it answered among the tool's runs: the history lists it at once.
+TEST_F(AIToolHistoryTest, ARunShowsInTheHistoryRightAfterIt) {
+    backend().on("GET", "/ai/tools/1/history",
+                 std::vector<MockReply>{MockReply::envelope(json::array()), MockReply::envelope(historyEntries(1))});
+    openRunner(runner());
+    waitForRequests("GET", "/ai/tools/1/history", 1);
+    chooseSegment(0, 1);
+    waitFor([&] { return output(runner()) == "暂无历史记录"; }, "the empty history");
+
+    backend().on("POST", runner().path, MockReply::envelope(answer("答1")));
+    run(runner(), "问1");
+    waitFor([&] { return output(runner()) == "答1"; }, "the run's answer");
+    waitForRequests("GET", "/ai/tools/1/history", 2);
+    chooseSegment(0, 1);
+    waitFor([&] { return output(runner()) == listing(1); }, "the run in the history");
+
+    // A run that failed is not among the runs: the history is not read for it.
+    backend().on("POST", runner().path, MockReply::envelope(nullptr, 500, "服务繁忙", 400));
+    run(runner(), "问2");
+    waitFor([&] { return output(runner()) == "错误: 服务繁忙"; }, "the failure");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("GET", "/ai/tools/1/history").size(), 2u);
+}
+
+// A history read while another is on its way supersedes it: the earlier one, which may lack the
+// latest run, is dropped when it comes.
+TEST_F(AIToolHistoryTest, OnlyTheLatestReadOfTheHistoryCounts) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/ai/tools/1/history",
+                 std::vector<MockReply>{MockReply(MockReply::envelope(json::array())).heldUntil(first),
+                                        MockReply::envelope(historyEntries(1))});
+    backend().on("POST", runner().path, MockReply::envelope(answer("答1")));
+    openRunner(runner());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    run(runner(), "问1");
+    waitForRequests("GET", "/ai/tools/1/history", 2);
+    chooseSegment(0, 1);
+    waitFor([&] { return output(runner()) == listing(1); }, "the latest history");
+    ASSERT_TRUE(letThrough(*first));
+    EXPECT_EQ(output(runner()), listing(1)) << "the earlier read, without the run, is dropped";
 }
 
 TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine) {
