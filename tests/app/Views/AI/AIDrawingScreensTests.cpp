@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,23 @@ TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce) {
     EXPECT_TRUE(waitForToast("已保存到相册"));
     EXPECT_EQ(saved(), 1u) << "one press, one save";
     EXPECT_TRUE(harness->snapshot("ai/image-generate.png"));
+}
+
+// A save the album refuses says why in the user's words (never the system's English for it).
+TEST_F(AIDrawingScreensTest, ASaveThatFailsSaysWhyInChinese) {
+    open(Screens::makeAIImageGenerate());
+    const std::filesystem::path album = ui::PhotoAlbum::directory();
+    std::filesystem::create_directories(album.parent_path());
+    std::ofstream(album) << "a file where the album should be";
+    backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
+    prompt("海边日落");
+    tapButton("生成图片");
+    ASSERT_TRUE(waitForPicture());
+    dismissKeyboard();
+    ASSERT_TRUE(harness->scrollTo(pictureView()));
+    longPressPicture();
+    EXPECT_TRUE(waitForToast("无法保存图片: 该位置不是文件夹"));
+    EXPECT_TRUE(harness->snapshot("ai/image-generate-save-failed.png"));
 }
 
 } // namespace
