@@ -195,6 +195,10 @@ void AIVideoEditViewController::subtitle() {
 }
 
 void AIVideoEditViewController::trim() {
+    if (!videoURL) {
+        Toast::showInfo("暂无视频，无法裁剪", *view());
+        return;
+    }
     auto alert = ui::AlertController::make("智能裁剪", "AI 将自动裁剪精彩片段", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default,
                                            whileAlive(*this, [this](ui::AlertAction&) { startTrim(); })));

@@ -156,17 +156,54 @@ TEST_F(AIMusicGenerateTest, BytesThatAreNoSoundShowPlaybackFailed) {
     }
 }
 
+TEST_F(AIMusicGenerateTest, TheTimePlayedFollowsThePlayback) {
+    generate(address("track.wav"));
+    tapPlay();
+    ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
+    EXPECT_TRUE(harness->findByText("0:00 / 1:05"));
+    auto* slider = harness->find<ui::Slider>();
+    ASSERT_TRUE(slider);
+    // The first seconds are decoded before playback starts: the clock alone plays them.
+    harness->advance(1.5);
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("0:01 / 1:05")) << "the time played moves on";
+    EXPECT_NEAR(slider->value(), 1.5, 0.1);
+    tapPlay();
+    ASSERT_EQ(playSymbol(), "play.circle.fill");
+    harness->advance(2);
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("0:01 / 1:05")) << "a pause stops it where it was";
+}
+
 TEST_F(AIMusicGenerateTest, ANewTrackWaitsForTheNextStart) {
     generate(address("track.wav"));
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     generate(address("slow.wav"));
     EXPECT_EQ(playSymbol(), "pause.circle.fill") << "the playing track goes on";
+    EXPECT_TRUE(harness->findByText("0:00 / 1:05")) << "the time is the playing track's";
     tapPlay();
     EXPECT_EQ(playSymbol(), "play.circle.fill");
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     EXPECT_EQ(reads("slow.wav"), 1u);
+    EXPECT_EQ(reads("track.wav"), 1u);
+}
+
+// A track that arrives while nothing plays is the one the player stands for: the time and length of
+// the one before are not shown for it.
+TEST_F(AIMusicGenerateTest, ANewTrackWhileNothingPlaysTakesThePlayersPlace) {
+    generate(address("short.wav"));
+    tapPlay();
+    ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
+    tapPlay();
+    ASSERT_EQ(playSymbol(), "play.circle.fill");
+    generate(address("track.wav"));
+    EXPECT_TRUE(harness->findByText("0:00 / --:--")) << "the new track's length is not known yet";
+    EXPECT_FALSE(harness->findByText("0:00 / 0:01"));
+    tapPlay();
+    ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
+    EXPECT_TRUE(harness->findByText("0:00 / 1:05"));
     EXPECT_EQ(reads("track.wav"), 1u);
 }
 

@@ -378,7 +378,7 @@ TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly) {
     }
 }
 
-TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGiven) {
+TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGivenAndItsButtonOpensTheTool) {
     const AIToolListItem& drawing = AIToolsViewController::builtinTools()[1];
     push(std::make_shared<AIToolDetailViewController>(drawing));
     EXPECT_EQ(navigation->topViewController()->title(), "AI作图");
@@ -386,10 +386,11 @@ TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGiven) {
     ui::Button* use = buttonTitled("立即使用");
     ASSERT_TRUE(use);
     EXPECT_EQ(use->backgroundColor(), ui::Color::systemPurple());
+    EXPECT_TRUE(harness->snapshot("aihub/item-page.png"));
     ASSERT_TRUE(harness->tap(use));
     harness->advance(0.6);
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the button does nothing yet";
-    EXPECT_TRUE(harness->snapshot("aihub/item-page.png"));
+    ASSERT_EQ(navigation->viewControllers().size(), 3u) << "立即使用 opens the tool";
+    EXPECT_EQ(navigation->topViewController()->title(), "AI 画图") << "the card's type decides which";
 }
 
 } // namespace
