@@ -7,6 +7,7 @@
 
 #include "AIScreenTest.h"
 #include "Navigation/Screens/AI.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ TEST_F(AIChatBotTest, ANewCompanionGetsItsOwnConversation) {
         << "the conversation keeps its session";
     EXPECT_EQ(conversationTexts(), (std::vector<std::string>{"你好！我是游戏达人，有什么可以帮你的吗？", "在吗",
                                                              "游戏达人：收到", "   ", "游戏达人：收到"}));
+    dismissKeyboard();
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/chat-bot-second-companion", true));
 }
 
 TEST_F(AIChatBotTest, WhatTheEarlierCompanionHadOnItsWayIsDropped) {

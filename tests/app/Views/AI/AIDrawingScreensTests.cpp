@@ -14,6 +14,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/system/PhotoAlbum.h"
+#include "support/StateSnapshots.h"
 
 // The drawing and the image generation screens: their bodies, the picture downloaded from the
 // address of the answer, and saving it from the image generation screen.
@@ -194,7 +195,9 @@ TEST_F(AIDrawingScreensTest, ASaveThatFailsSaysWhyInChinese) {
     ASSERT_TRUE(harness->scrollTo(pictureView()));
     longPressPicture();
     EXPECT_TRUE(waitForToast("无法保存图片: 该位置不是文件夹"));
-    EXPECT_TRUE(harness->snapshot("ai/image-generate-save-failed.png"));
+    // The toast in full, past its spring.
+    harness->advance(0.3);
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/image-generate-save-failed", true));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "support/HeldPictureQueue.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -135,7 +136,9 @@ TEST_F(AIEmotionRecognitionTest, ANewPhotoNeverShowsTheEarlierPhotosResult) {
     EXPECT_TRUE(waitForToast("数据解析失败: ")) << "an answer without its confidence fails";
     EXPECT_TRUE(harness->findByText("识别失败"));
     for (const char* text : {"平静", "置信度: 100%", "平静: 99%"}) EXPECT_FALSE(harness->findByText(text)) << text;
-    EXPECT_TRUE(harness->snapshot("ai/emotion-recognition-failed.png"));
+    // The toast in full, past its spring.
+    harness->advance(0.3);
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/emotion-recognition-failed", true));
 }
 
 TEST(AIEmotionNameTest, EnglishNamesReadInChineseAndOthersAsTheyCame) {

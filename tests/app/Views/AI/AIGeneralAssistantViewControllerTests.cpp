@@ -8,6 +8,7 @@
 
 #include "AIScreenTest.h"
 #include "Navigation/Screens/AI.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "Views/AI/AIMusicGenerateViewController.h"
 #include "platform/ui/controls/Slider.h"
 #include "support/HostileInputs.h"
+#include "support/StateSnapshots.h"
 
 // The music assistant and its small player, on the silent sound output of the tests.
 namespace {
@@ -168,11 +169,14 @@ TEST_F(AIMusicGenerateTest, TheTimePlayedFollowsThePlayback) {
     harness->layout();
     EXPECT_TRUE(harness->findByText("0:01 / 1:05")) << "the time played moves on";
     EXPECT_NEAR(slider->value(), 1.5, 0.1);
+    dismissKeyboard();
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/music-playing", true));
     tapPlay();
     ASSERT_EQ(playSymbol(), "play.circle.fill");
+    const std::string paused = textOf(harness->findContainingText(" / "));
     harness->advance(2);
     harness->layout();
-    EXPECT_TRUE(harness->findByText("0:01 / 1:05")) << "a pause stops it where it was";
+    EXPECT_EQ(textOf(harness->findContainingText(" / ")), paused) << "a pause stops it where it was";
 }
 
 TEST_F(AIMusicGenerateTest, ANewTrackWaitsForTheNextStart) {

@@ -15,6 +15,7 @@
 #include "Views/AITools/AiToolDetailViewController.h"
 #include "Views/AITools/AiToolsHomeViewController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ TEST_F(AIToolHistoryTest, ARunShowsInTheHistoryRightAfterIt) {
     waitForRequests("GET", "/ai/tools/1/history", 2);
     chooseSegment(0, 1);
     waitFor([&] { return output(runner()) == listing(1); }, "the run in the history");
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/runner-history-after-run", true));
 
     // A run that failed is not among the runs: the history is not read for it.
     backend().on("POST", runner().path, MockReply::envelope(nullptr, 500, "服务繁忙", 400));
@@ -387,6 +389,7 @@ TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGivenAndItsButtonOpensTheT
     ASSERT_TRUE(use);
     EXPECT_EQ(use->backgroundColor(), ui::Color::systemPurple());
     EXPECT_TRUE(harness->snapshot("aihub/item-page.png"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/item-page", true));
     ASSERT_TRUE(harness->tap(use));
     harness->advance(0.6);
     ASSERT_EQ(navigation->viewControllers().size(), 3u) << "立即使用 opens the tool";

@@ -14,6 +14,7 @@
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Label.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimSaysWhy) {
     harness->advance(0.5);
     EXPECT_FALSE(harness->alert()) << "no dialog offers to start it";
     EXPECT_TRUE(waitForToast("暂无视频，无法裁剪"));
+    // The toast in full, past its spring.
+    harness->advance(0.3);
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/video-edit-no-video", true));
     settle();
     EXPECT_EQ(videoRequests(), 0u);
 }

@@ -9,6 +9,7 @@
 #include "AIToolScreenTest.h"
 #include "Views/AITools/AIVoiceViewController.h"
 #include "platform/ui/controls/Label.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock) {
     harness->advance(1.05);
     EXPECT_EQ(textOf(byId("aiVoice.output")), "这是语音识别的示例文本");
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the sample text instead of the button";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/voice-demonstration", true));
     harness->advance(1.0);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the second tap changes the same";
     EXPECT_EQ(backend().requestCount(), 0u) << "nothing is recorded or sent";
