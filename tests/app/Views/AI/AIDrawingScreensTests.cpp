@@ -54,6 +54,16 @@ protected:
     void prompt(const std::string& text) {
         typeInto(inputField() ? static_cast<ui::View*>(inputField()) : static_cast<ui::View*>(inputTextView()), text);
     }
+    // Has a picture made and shown, and presses it.
+    void generateAndPressThePicture() {
+        backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
+        prompt("海边日落");
+        tapButton("生成图片");
+        ASSERT_TRUE(waitForPicture());
+        dismissKeyboard();
+        ASSERT_TRUE(harness->scrollTo(pictureView()));
+        longPressPicture();
+    }
     // Presses the picture for a second with a little movement, as a finger does.
     void longPressPicture() {
         const core::Rect frame = testsupport::ScreenHarness::frameInWindow(*pictureView());
@@ -169,13 +179,7 @@ TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce) {
     EXPECT_EQ(saved(), 0u) << "no picture, nothing to save";
     EXPECT_TRUE(harness->toastTexts().empty());
 
-    backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
-    prompt("海边日落");
-    tapButton("生成图片");
-    ASSERT_TRUE(waitForPicture());
-    dismissKeyboard();
-    ASSERT_TRUE(harness->scrollTo(pictureView()));
-    longPressPicture();
+    generateAndPressThePicture();
     EXPECT_TRUE(waitForToast("已保存到相册"));
     EXPECT_EQ(saved(), 1u) << "one press, one save";
     EXPECT_TRUE(harness->snapshot("ai/image-generate.png"));
@@ -187,13 +191,7 @@ TEST_F(AIDrawingScreensTest, ASaveThatFailsSaysWhyInChinese) {
     const std::filesystem::path album = ui::PhotoAlbum::directory();
     std::filesystem::create_directories(album.parent_path());
     std::ofstream(album) << "a file where the album should be";
-    backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
-    prompt("海边日落");
-    tapButton("生成图片");
-    ASSERT_TRUE(waitForPicture());
-    dismissKeyboard();
-    ASSERT_TRUE(harness->scrollTo(pictureView()));
-    longPressPicture();
+    generateAndPressThePicture();
     EXPECT_TRUE(waitForToast("无法保存图片: 该位置不是文件夹"));
     // The toast in full, past its spring.
     harness->advance(0.3);
