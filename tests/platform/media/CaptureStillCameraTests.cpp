@@ -42,6 +42,17 @@ protected:
         return answered;
     }
 
+    // The default camera shows a picture file of one `color`, and the app may use it.
+    void useAllowedPictureCamera(const ui::Color& color) {
+        const auto file = home.path() / "photo.png";
+        const auto png = ui::Image::fromColor(color, {64, 48})->pngData();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        CaptureDevice::installTestVideoSource(nullptr);
+        core::UserDefaults::standard().setString(CaptureDevice::imageFileCameraKey, file.string());
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+    }
+
     testsupport::TempHome home;
     bool answered = false;
     std::shared_ptr<ui::Image> picture;
@@ -49,12 +60,7 @@ protected:
 };
 
 TEST_F(CaptureStillCameraTest, APictureComesFromTheDefaultCameraOnceAllowed) {
-    const auto file = home.path() / "photo.png";
-    const auto png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {64, 48})->pngData();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    CaptureDevice::installTestVideoSource(nullptr);
-    core::UserDefaults::standard().setString(CaptureDevice::imageFileCameraKey, file.string());
-    CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+    useAllowedPictureCamera(ui::Color(1, 0, 0, 1));
 
     media::CaptureStillCamera camera;
     EXPECT_TRUE(camera.isAvailable()) << "the image-file camera counts as a camera";
@@ -77,12 +83,7 @@ TEST_F(CaptureStillCameraTest, APictureComesFromTheDefaultCameraOnceAllowed) {
 // A camera that cannot start (here, one already in use) is reported in the user's words; the
 // device's own English words, which name it, go to the log.
 TEST_F(CaptureStillCameraTest, ACameraThatCannotStartSaysSoInTheUsersWords) {
-    const auto file = home.path() / "photo.png";
-    const auto png = ui::Image::fromColor(ui::Color(0, 0, 1, 1), {32, 24})->pngData();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    CaptureDevice::installTestVideoSource(nullptr);
-    core::UserDefaults::standard().setString(CaptureDevice::imageFileCameraKey, file.string());
-    CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+    useAllowedPictureCamera(ui::Color(0, 0, 1, 1));
     const std::shared_ptr<CaptureDevice> busy = CaptureDevice::defaultDevice(MediaType::Video);
     ASSERT_TRUE(busy);
     ASSERT_TRUE(busy->startVideo([](const media::VideoFramePtr&) {}));
