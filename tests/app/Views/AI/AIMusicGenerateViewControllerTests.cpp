@@ -164,11 +164,17 @@ TEST_F(AIMusicGenerateTest, TheTimePlayedFollowsThePlayback) {
     EXPECT_TRUE(harness->findByText("0:00 / 1:05"));
     auto* slider = harness->find<ui::Slider>();
     ASSERT_TRUE(slider);
-    // The first seconds are decoded before playback starts: the clock alone plays them.
-    harness->advance(1.5);
-    harness->layout();
-    EXPECT_TRUE(harness->findByText("0:01 / 1:05")) << "the time played moves on";
-    EXPECT_NEAR(slider->value(), 1.5, 0.1);
+    // The clock plays the track on, as far as the player's worker has decoded it.
+    ASSERT_TRUE(harness->waitUntil([&] {
+        harness->advance(0.5);
+        harness->layout();
+        return !harness->findByText("0:00 / 1:05");
+    })) << "the time played moves on";
+    const auto seconds = static_cast<int>(slider->value());
+    EXPECT_GE(seconds, 1) << "the slider moves with it";
+    const std::string played =
+        std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + " / 1:05";
+    EXPECT_TRUE(harness->findByText(played)) << textOf(harness->findContainingText(" / "));
     dismissKeyboard();
     EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/music-playing", true));
     tapPlay();
