@@ -61,6 +61,7 @@ protected:
 TEST_F(CreatorRevenueDetailTest, EachDayWithItsFiguresAsTheServerListsThem) {
     open(
         MockReply::envelope(json::array({day("2026-01-02", 301.5, 13, 23.19, 2.44), day("", 12345.678, 12000, 0, 0)})));
+    if (HasFatalFailure()) return;
     EXPECT_EQ(navigation->topViewController()->title(), "收益明细");
     EXPECT_EQ(backend().requests("POST", detailPath).back().json(), json({{"type", "daily"}}));
     EXPECT_EQ(shownRows(), (std::vector<std::vector<std::string>>{
@@ -74,6 +75,7 @@ TEST_F(CreatorRevenueDetailTest, EachDayWithItsFiguresAsTheServerListsThem) {
 
 TEST_F(CreatorRevenueDetailTest, NoDaysSaySoAndAFailureSaysWhyWithARetry) {
     open(MockReply::envelope(json::array()));
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(harness->shows("暂无收益明细"));
 
     backend().on("POST", detailPath,

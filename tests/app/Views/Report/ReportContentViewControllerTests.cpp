@@ -95,6 +95,7 @@ TEST_F(ReportContentTest, AReportIsSentAndConfirmedOnlyOnceTakenThenClosed) {
     harness->advance(0.5);
     tapSubmit();
     waitForRequests("POST", "/report/user/42", 1);
+    ASSERT_EQ(backend().requests("POST", "/report/user/42").size(), 1u) << "the report goes to the back end";
     ui::Button* busy = button("提交中...");
     ASSERT_TRUE(busy);
     EXPECT_FALSE(ScreenHarness::isEnabled(*busy));
@@ -131,6 +132,7 @@ TEST_F(ReportContentTest, EachKindGoesToItsPathAndAFailureKeepsTheForm) {
         ASSERT_TRUE(harness->tap("人身攻击"));
         tapSubmit();
         waitForRequests("POST", c.path, 1);
+        ASSERT_EQ(backend().requests("POST", c.path).size(), 1u) << "the report goes to its path";
         waitFor([&] { return toastShows("举报失败: 内容不存在"); }, "the failure");
         EXPECT_EQ(backend().requests("POST", c.path).back().json(), json({{"reason", "人身攻击"}}));
         ASSERT_TRUE(button("提交举报")) << "the form can send again";
