@@ -169,7 +169,7 @@ TEST_F(AuthCenterTest, ALevelCardOpensItsApplicationWhichSubmitsOnceAndClosesOnS
     const auto sent = backend().requests("POST", "/auth-center/apply");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].json()["auth_type"], "gold");
-    EXPECT_EQ(sent[1].json()["description"], AuthApplyViewController::materialPrompt);
+    EXPECT_EQ(sent[1].json()["description"], "") << "the prompt is no material of the user's";
     EXPECT_EQ(sent[1].json().size(), 2u);
     // Back in the centre, the application just made is listed.
     waitForRequests("GET", "/auth-center/applications", 2);
