@@ -74,6 +74,15 @@ protected:
             std::swap(found[0], found[1]);
         return {ScreenHarness::text(*found[0]).value_or(""), ScreenHarness::text(*found[1]).value_or("")};
     }
+    // The button titled `title` on the binding row named `name`.
+    ui::Button* rowButton(const char* name, const char* title) {
+        ui::View* label = harness->findByText(name);
+        if (!label) return nullptr;
+        return harness->find<ui::Button>([&](const ui::Button& b) {
+            return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>(title) &&
+                   std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) < 1;
+        });
+    }
     void type(std::size_t index, const std::string& text) {
         auto all = fields();
         ASSERT_GT(all.size(), index);
@@ -207,12 +216,7 @@ TEST_F(AccountSecurityTest, BindingsNotKnownOfferNoBindAndARetryReadsThem) {
     backend().on("GET", profilePath, MockReply::envelope({{"id", 7}, {"phone", "13800138000"}}));
     backend().on("GET", steamPath, MockReply::envelope(steamInfo(true, "76561198000000001", "Ace")));
     const auto retry = [&](const char* name) {
-        ui::View* label = harness->findByText(name);
-        ASSERT_TRUE(label);
-        auto* button = harness->find<ui::Button>([&](const ui::Button& b) {
-            return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>("重试") &&
-                   std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) < 1;
-        });
+        ui::Button* button = rowButton(name, "重试");
         ASSERT_TRUE(button);
         harness->scrollTo(button);
         ASSERT_TRUE(harness->tap(button));
@@ -251,12 +255,7 @@ TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt) {
     EXPECT_EQ(backend().requests("GET", profilePath).size(), 1u) << "the profile is read once";
 
     // The Steam binding screen, pushed without the bottom bar; its own read comes on top of ours.
-    ui::View* label = harness->findByText("Steam");
-    ASSERT_TRUE(label);
-    auto* bind = harness->find<ui::Button>([&](const ui::Button& b) {
-        return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>("绑定") &&
-               std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) < 1;
-    });
+    ui::Button* bind = rowButton("Steam", "绑定");
     ASSERT_TRUE(bind);
     harness->scrollTo(bind);
     ASSERT_TRUE(harness->tap(bind));
@@ -359,7 +358,8 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
     };
     const Case cases[] = {
         // Nothing is sent: the notice claims no code or link on its way.
-        {"手机号", "绑定手机号", "请输入手机号", "手机号", ui::KeyboardType::PhonePad, "手机号绑定暂未开放，请联系客服"},
+        {"手机号", "绑定手机号", "请输入手机号", "手机号", ui::KeyboardType::PhonePad,
+         "手机号绑定暂未开放，请联系客服"},
         {"邮箱", "绑定邮箱", "请输入邮箱地址", "邮箱", ui::KeyboardType::EmailAddress, "邮箱绑定暂未开放，请联系客服"},
     };
     for (const Case& c : cases) {
@@ -367,13 +367,7 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
         for (const char* typed : std::initializer_list<const char*>{"", "not checked at all", nullptr}) {
             Toast::hide();
             harness->advance(0.5);
-            ui::View* label = harness->findByText(c.row);
-            ASSERT_TRUE(label);
-            auto* button = harness->find<ui::Button>([&](const ui::Button& b) {
-                return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>("绑定") &&
-                       std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) <
-                           1;
-            });
+            ui::Button* button = rowButton(c.row, "绑定");
             ASSERT_TRUE(button);
             harness->tap(button);
             harness->advance(0.6);
