@@ -60,7 +60,7 @@ void GiftCenterViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("礼包中心");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     segmentedControl->setSelectedSegmentIndex(offeredSegment);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());

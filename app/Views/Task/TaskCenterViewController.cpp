@@ -72,7 +72,7 @@ void TaskCenterViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("任务中心");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);

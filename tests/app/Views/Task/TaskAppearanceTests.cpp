@@ -16,11 +16,9 @@ TEST_F(TaskAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(std::make_shared<TaskCenterViewController>());
     snapshot("task/light-tasks.png");
-}
-
-// The monthly check-in as Home's quick entry opens it.
-TEST_F(TaskAppearanceTest, TheCheckInInTheLightAppearance) {
-    showTabs(ui::UserInterfaceStyle::Light, 0);
+    // A screen in the system's colours pushed on the same stack after the task centre, which tints
+    // the stack's bar: its back button still reads on the light bar.
+    popToRoot();
     push(Screens::makeCheckIn());
     snapshot("task/light-check-in.png");
 }
