@@ -134,9 +134,9 @@ void SettingsViewController::handleDeleteAccount() {
 }
 
 // The deletion is answered on this device: the session ends here and nothing is asked of the
-// server.
+// server, so the toast says that and where a deletion is made, not that one was applied for.
 void SettingsViewController::submitAccountDeletion() {
-    Toast::showSuccess("账号注销申请已提交", *view());
+    Toast::showInfo("已退出登录，注销账号请联系客服办理", *view());
     CacheService::shared().clearAll();
     core::DispatchQueue::main().asyncAfter(accountDeletionDelay, [] { showSignIn(); });
 }
