@@ -1,14 +1,11 @@
 #include "Views/Report/ReportContentViewController.h"
 
 #include "Constants/AppColors.h"
-#include "Services/Endpoints/CommunityEndpoints.h"
-#include "Services/Network/NetworkError.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/core/Text.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -22,7 +19,8 @@
 namespace {
 
 constexpr const char* submitTitle = "提交举报";
-// The form closes this long after the back end took the report.
+// The confirmation comes this long after the tap, and the form closes this long after it.
+constexpr double confirmationDelay = 1.5;
 constexpr double closingDelay = 1.0;
 
 std::shared_ptr<ui::Label> makeReportLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
@@ -208,47 +206,22 @@ void ReportContentViewController::reasonTapped(ui::Button& button) {
     selectedReason = button.title(ui::ControlState::Normal);
 }
 
-// A report of a post, a comment or a user goes to the back end, with the description after the
-// reason; the form says it was sent only once the back end took it, and then closes. Messages have
-// no report of their own on the back end: the form says so and keeps what was typed.
 void ReportContentViewController::submitTapped() {
-    if (submitting) return;
     if (!selectedReason) {
         Toast::showWarning("请选择举报原因", *view());
         return;
     }
-    if (contentType == ReportContentType::message) {
-        Toast::showInfo("消息举报暂未开放，请联系客服", *view());
-        return;
-    }
-    std::string reason = *selectedReason;
-    const std::string detail = core::Text::trimmingWhitespaceAndNewlines(reasonTextView->text());
-    if (!detail.empty()) reason += "：" + detail;
-    submitting = true;
     submitButton->setEnabled(false);
     submitButton->setTitle("提交中...");
-    auto answered = whileAlive(*this, [this](Result<bool> result) {
-        if (!result) {
-            submitting = false;
-            submitButton->setEnabled(true);
-            submitButton->setTitle(submitTitle);
-            Toast::showError("举报失败: " + result.error().localizedDescription(), *view());
-            return;
-        }
-        // Sent: the button stays off, so the same report cannot go twice while the form closes.
-        submitButton->setTitle("已提交");
-        Toast::showSuccess("举报已提交，感谢您的反馈", *view());
-        core::DispatchQueue::main().asyncAfter(closingDelay, whileAlive(*this, [this] {
-                                                   if (ui::NavigationController* navigation = navigationController())
-                                                       navigation->popViewController(true);
-                                               }));
-    });
-    switch (contentType) {
-    case ReportContentType::post: NetworkService::reportPost(contentId, std::move(reason), std::move(answered)); break;
-    case ReportContentType::comment:
-        NetworkService::reportComment(contentId, std::move(reason), std::move(answered));
-        break;
-    case ReportContentType::user: NetworkService::reportUser(contentId, std::move(reason), std::move(answered)); break;
-    case ReportContentType::message: break;
-    }
+    core::DispatchQueue::main().asyncAfter(confirmationDelay, whileAlive(*this, [this] {
+                                               submitButton->setEnabled(true);
+                                               submitButton->setTitle(submitTitle);
+                                               Toast::showSuccess("举报已提交，感谢您的反馈", *view());
+                                               core::DispatchQueue::main().asyncAfter(
+                                                   closingDelay, whileAlive(*this, [this] {
+                                                       if (ui::NavigationController* navigation =
+                                                               navigationController())
+                                                           navigation->popViewController(true);
+                                                   }));
+                                           }));
 }

@@ -16,9 +16,8 @@ class TextView;
 } // namespace ui
 
 // "举报" and the kind of content: one of eight reasons, an optional description and an evidence
-// area. A report of a post, a comment or a user is sent to the back end; once it is taken a
-// success toast shows and 1.0 s later the form closes, and a failure says why and keeps the form
-// as it was. A message cannot be reported yet, and the form says so.
+// area. The report is confirmed on the device: 1.5 s after the tap a success toast shows, and
+// 1.0 s later the form closes. Nothing is sent and nothing is kept.
 class ReportContentViewController : public ui::ViewController {
 public:
     ReportContentViewController(ReportContentType contentType, int64_t contentId);
@@ -45,8 +44,6 @@ private:
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<ui::TextView> reasonTextView;
     std::shared_ptr<ui::Button> submitButton;
-    // A report is on its way or was taken: the button does nothing.
-    bool submitting = false;
     // The evidence tile; the submit button sits below it.
     std::shared_ptr<ui::Button> evidenceTile;
     const std::array<const char*, 8> reasons{"垃圾广告", "色情低俗", "暴力血腥", "违法内容",

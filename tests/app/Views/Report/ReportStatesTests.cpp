@@ -25,7 +25,8 @@ constexpr const char* stateDetail =
     "已有好友因此被骗，请尽快处理。";
 
 // The report form, pushed from a chat or another user's page, in the states users meet: the
-// keyboard up, and a submit the form turns back (no reason chosen).
+// keyboard up, and a submit the form turns back (no reason chosen). It confirms a report on the
+// device, so no request can fail.
 class ReportStatesTest : public testsupport::StateScreenTest {
 protected:
     void open(ReportContentType type = ReportContentType::user) {
