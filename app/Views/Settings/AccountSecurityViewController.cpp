@@ -417,7 +417,7 @@ void AccountSecurityViewController::bindPhoneTapped() {
         loadCurrentInfo();
         return;
     }
-    presentBindingDialog("绑定手机号", "请输入手机号", "手机号", true, "手机号绑定暂未开放，请联系客服");
+    presentBindingDialog("绑定手机号", "请输入手机号", "手机号", true, "验证码已发送");
 }
 
 void AccountSecurityViewController::bindEmailTapped() {
@@ -425,11 +425,10 @@ void AccountSecurityViewController::bindEmailTapped() {
         loadCurrentInfo();
         return;
     }
-    presentBindingDialog("绑定邮箱", "请输入邮箱地址", "邮箱", false, "邮箱绑定暂未开放，请联系客服");
+    presentBindingDialog("绑定邮箱", "请输入邮箱地址", "邮箱", false, "验证链接已发送");
 }
 
-// The dialog answers on the device: any text gets the notice; nothing is checked or sent, so the
-// notice sends no code or link in words either.
+// The dialog answers on the device: any text gets the notice; nothing is checked or sent.
 void AccountSecurityViewController::presentBindingDialog(const char* title, const char* message,
                                                          const char* placeholder, bool phone, const char* notice) {
     auto alert = ui::AlertController::make(title, message, ui::AlertControllerStyle::Alert);

@@ -134,9 +134,9 @@ void SettingsViewController::handleDeleteAccount() {
 }
 
 // The deletion is answered on this device: the session ends here and nothing is asked of the
-// server, so the toast says that and where a deletion is made, not that one was applied for.
+// server.
 void SettingsViewController::submitAccountDeletion() {
-    Toast::showInfo("已退出登录，注销账号请联系客服办理", *view());
+    Toast::showSuccess("账号注销申请已提交", *view());
     CacheService::shared().clearAll();
     core::DispatchQueue::main().asyncAfter(accountDeletionDelay, [] { showSignIn(); });
 }

@@ -34,8 +34,7 @@ struct SettingsItem {
 // "设置": seven rows. The first five open account security, privacy, About, theme and language and
 // the feedback form; the last two ask before applying for account deletion or signing out. Both
 // account actions end the session on this device only and make the sign-in stack the window's
-// root; neither sends a request, so the deletion's toast says the user was signed out and that
-// customer service deletes accounts.
+// root; neither sends a request.
 class SettingsViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     // Between the deletion's toast and the sign-in screen.

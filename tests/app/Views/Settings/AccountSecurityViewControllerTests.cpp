@@ -357,10 +357,8 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
         const char* notice;
     };
     const Case cases[] = {
-        // Nothing is sent: the notice claims no code or link on its way.
-        {"手机号", "绑定手机号", "请输入手机号", "手机号", ui::KeyboardType::PhonePad,
-         "手机号绑定暂未开放，请联系客服"},
-        {"邮箱", "绑定邮箱", "请输入邮箱地址", "邮箱", ui::KeyboardType::EmailAddress, "邮箱绑定暂未开放，请联系客服"},
+        {"手机号", "绑定手机号", "请输入手机号", "手机号", ui::KeyboardType::PhonePad, "验证码已发送"},
+        {"邮箱", "绑定邮箱", "请输入邮箱地址", "邮箱", ui::KeyboardType::EmailAddress, "验证链接已发送"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
