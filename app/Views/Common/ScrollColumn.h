@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Views/Common/ScrollColumn.h"
 #include "platform/core/Geometry.h"
 #include "platform/ui/layout/AnchorKinds.h"
 
