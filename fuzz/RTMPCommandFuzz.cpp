@@ -22,7 +22,7 @@ using media::rtmp::CommandInbox;
 using media::rtmp::createdStreamId;
 using media::rtmp::Message;
 using media::rtmp::shownStatusCode;
-using media::rtmp::statusCodeForUser;
+using media::rtmp::statusReasonForUser;
 
 namespace {
 
@@ -36,7 +36,7 @@ void readAsTheCallsDo(const Command& command) {
     const std::vector<AMFValue>& reply = command.values;
     const std::string status = reply.size() > 3 ? reply[3].stringProperty("code") : std::string();
     (void)shownStatusCode(status);
-    (void)statusCodeForUser(status, "key");
+    (void)statusReasonForUser(status);
     if (createdStreamId(reply)) createdAny = true;
 }
 

@@ -114,7 +114,7 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
         core::log("[RTMP] " + base + " refused the connection" + (shown.empty() ? "" : ": " + shown));
         close();
         return std::unexpected(StreamingError::withStatus(StreamingError::Code::Rejected,
-                                                          rtmp::statusCodeForUser(status),
+                                                          rtmp::statusReasonForUser(status),
                                                           shown.empty() ? base : base + ": " + shown));
     }
     {
