@@ -670,10 +670,9 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
     double from = 0;
     if (videoDecoder_ && audioDecoder_) from = std::min(videoTime, audioTime);
     else from = videoDecoder_ ? videoTime : audioTime;
-    if (from > epsilon) {
-        const auto target = static_cast<std::int64_t>((from + origin_) * AV_TIME_BASE);
-        if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0) av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
-    }
+    // Opened afresh, the demuxer is at the start: where it refuses the seek, what lies before the
+    // resumption is read and dropped.
+    if (from > epsilon) seekInput(inputTimestamp(from));
     if (videoDecoder_) {
         videoDecoder_->skipBefore = videoTime;
         videoDecoder_->nextTime = videoTime;
@@ -771,13 +770,51 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
     }
 }
 
-void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
-    const auto target = static_cast<std::int64_t>((time + origin_) * AV_TIME_BASE);
-    if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0 && av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        // At the very end there may be nothing to seek to: a little before it there is.
-        const auto earlier = std::max<std::int64_t>(0, target - AV_TIME_BASE);
-        if (avformat_seek_file(format_, -1, INT64_MIN, earlier, earlier, 0) < 0) av_seek_frame(format_, -1, earlier, AVSEEK_FLAG_BACKWARD);
+std::int64_t PlaybackPipeline::inputTimestamp(double time) const {
+    // Not before the first time stamp of a stream in use: FFmpeg's HLS reader refuses a target
+    // before the first packet it read (sound that starts before the pictures, as ffmpeg's HLS
+    // muxer writes pictures without B-frames).
+    auto stamp = static_cast<std::int64_t>(std::llround((time + origin_) * AV_TIME_BASE));
+    for (const Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
+        if (!decoder || decoder->stream->start_time == AV_NOPTS_VALUE) continue;
+        const double start = seconds(decoder->stream->start_time, decoder->stream->time_base);
+        stamp = std::max(stamp, static_cast<std::int64_t>(std::ceil(start * AV_TIME_BASE)));
     }
+    return stamp;
+}
+
+bool PlaybackPipeline::seekInput(std::int64_t stamp) {
+    return avformat_seek_file(format_, -1, INT64_MIN, stamp, stamp, 0) >= 0 ||
+           av_seek_frame(format_, -1, stamp, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool PlaybackPipeline::reopenAtStart() {
+    reading_ = false;
+    closeInput();
+    dropped_ = false;
+    const auto problem = openInput();
+    if (abort_) return false;
+    bool sameStreams = false;
+    {
+        std::lock_guard lock(mutex_);
+        sameStreams = (videoDecoder_ != nullptr) == info_.hasVideo && (audioDecoder_ != nullptr) == info_.hasAudio;
+    }
+    if (problem || !sameStreams) {
+        fail(problem.value_or(unsupportedText()));
+        return false;
+    }
+    reading_ = true;
+    return true;
+}
+
+void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
+    // At the very end there may be nothing to seek to: a little before it there is. A seek that
+    // the demuxer still refuses leaves it where it was, so the source is then read again from its
+    // start, what lies before the target dropped; when it cannot be opened again, the pipeline
+    // fails with the reason (and the player hears that the seek did not finish).
+    const std::int64_t target = inputTimestamp(time);
+    if (!seekInput(target) && !seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) && !reopenAtStart())
+        return;
     for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
         if (!decoder) continue;
         avcodec_flush_buffers(decoder->context.get());

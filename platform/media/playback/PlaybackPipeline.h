@@ -158,6 +158,13 @@ private:
     void noteFailure(int code);
     bool recover();
     void resumeAt(double videoTime, double audioTime);
+    // The demuxer's time stamp (AV_TIME_BASE units) for playback time `time`, clamped to where the
+    // streams in use start.
+    std::int64_t inputTimestamp(double time) const;
+    // Moves the demuxer to the key frame at or before `stamp`; whether it did.
+    bool seekInput(std::int64_t stamp);
+    // Opens the source again, read from its start; on a failure the pipeline fails with the reason.
+    bool reopenAtStart();
     bool endedEarly() const;
     enum class Work { Read, Decode, Convert, FinishInput };
     // One decoded picture: as the decoder gave it, until it is converted for display.

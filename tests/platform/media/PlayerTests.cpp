@@ -127,6 +127,37 @@ TEST_F(PlayerTest, SeekShowsThePictureAtTheTargetAndSupersedesAnEarlierSeek) {
     EXPECT_EQ(shownFrame(*player), 0u);
 }
 
+TEST_F(PlayerTest, SeeksToTheStartOfMediaWhosePicturesStartAfterItsSound) {
+    // ffmpeg's HLS of pictures without B-frames, as our own encoder makes them: the sound starts
+    // at 1.400 s and the pictures a little later, and FFmpeg refuses a seek before the pictures'
+    // first time stamp.
+    testsupport::TestMovie movie;
+    movie.seconds = 4;
+    testsupport::writeFFmpegMovie(home.path(), "movie.m3u8",
+                                  {"-c:v", "libx264", "-bf", "0", "-g", "15", "-c:a", "aac", "-f", "hls", "-hls_time",
+                                   "1", "-hls_playlist_type", "vod"},
+                                  movie);
+    auto player = Player::make(*core::URL::parse(testsupport::serveFolder(backend, home.path()) + "movie.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    player->play();
+    drain();
+    moveTo(*player, middleOf(25));
+    for (const double target : {0.0, 0.01, -1.0}) {
+        SCOPED_TRACE(target);
+        std::optional<bool> finished;
+        player->seek(target, [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << "the seek never completed";
+        EXPECT_TRUE(*finished);
+        EXPECT_EQ(shownFrame(*player), 0u);
+        EXPECT_NEAR(player->currentTime(), std::max(target, 0.0), 1e-6);
+        // It plays on from there.
+        moveTo(*player, middleOf(20));
+        EXPECT_EQ(shownFrame(*player), 20u);
+        EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
+    }
+}
+
 TEST_F(PlayerTest, SeekingToExactlyTheEndShowsTheLastPicture) {
     for (const auto type : {media::AssetWriter::FileType::HLS, media::AssetWriter::FileType::MPEG4}) {
         const bool hls = type == media::AssetWriter::FileType::HLS;
