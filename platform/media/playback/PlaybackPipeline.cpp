@@ -29,6 +29,11 @@ using ffmpeg::FramePtr;
 namespace {
 
 constexpr double epsilon = 1e-6;
+// In a live stream, time stamps of one stream that go back by more than this, or jump ahead by
+// more than the other, start a new timeline (a broadcast that came back under the same address:
+// its encoder started again from zero).
+constexpr double timelineBackSeconds = 0.5;
+constexpr double timelineAheadSeconds = 10;
 
 std::string refusedAddressText() {
     return ui::systemText("只能播放 http 和 https 地址", "Only http and https addresses can be played");
@@ -124,6 +129,12 @@ struct PlaybackPipeline::Decoder {
     FramePtr held = ffmpeg::makeFrame();
     double heldTime = 0;
     double heldDuration = 0;
+    // A live stream's timelines (followTimeline): what this stream's packets are moved by (in its
+    // time base), on which of them it is, and where its last packet read lies and ends (seconds).
+    std::int64_t shift = 0;
+    int timeline = 0;
+    std::optional<double> lastRead;
+    double readEnd = 0;
 
     ~Decoder() { av_channel_layout_uninit(&resamplerLayout); }
 };
@@ -488,6 +499,7 @@ bool PlaybackPipeline::open() {
         info_.height = videoDecoder_->context->height;
     }
     if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+    live_ = !info_.duration;
     reading_ = true;
     return true;
 }
@@ -582,6 +594,8 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         if (!used) format_->streams[i]->discard = AVDISCARD_ALL;
     }
     origin_ = format_->start_time != AV_NOPTS_VALUE ? seconds(format_->start_time, AV_TIME_BASE_Q) : 0;
+    timeline_ = 0;
+    timelineShift_ = 0;
     return std::nullopt;
 }
 
@@ -887,6 +901,7 @@ void PlaybackPipeline::readLoop() {
             continue;
         }
         rebaseOn(packet.get());
+        if (live_) followTimeline(packet.get());
         if (videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index) keepVideoPacket(packet.get());
         else if (audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index) decode(*audioDecoder_, packet.get());
         av_packet_unref(packet.get());
@@ -929,6 +944,48 @@ void PlaybackPipeline::rebaseOn(const AVPacket* packet) {
     if (stamp == AV_NOPTS_VALUE) return;
     origin_ = seconds(stamp, format_->streams[packet->stream_index]->time_base) - *rebaseTo_;
     rebaseTo_.reset();
+}
+
+void PlaybackPipeline::followTimeline(AVPacket* packet) {
+    // A live stream's time stamps may start again (or leap) where the broadcast broke off and came
+    // back: its playlist marks a discontinuity, and the encoder counts from zero again. Each stream
+    // that does so goes on from where what was read of the stream ends, so that playback plays on
+    // from the new broadcast's first picture instead of waiting for the old times to come round.
+    // The first stream to change timelines places the new one; the others follow it by the same
+    // amount, keeping their times to one another.
+    Decoder* decoder = videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index   ? videoDecoder_.get()
+                       : audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index ? audioDecoder_.get()
+                                                                                             : nullptr;
+    if (!decoder) return;
+    const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (stamp == AV_NOPTS_VALUE) return;
+    const AVRational base = decoder->stream->time_base;
+    double time = seconds(stamp + decoder->shift, base);
+    if (decoder->lastRead &&
+        (time < *decoder->lastRead - timelineBackSeconds || time > *decoder->lastRead + timelineAheadSeconds)) {
+        if (decoder->timeline == timeline_) {
+            double end = 0;
+            for (const Decoder* stream : {videoDecoder_.get(), audioDecoder_.get()})
+                if (stream) end = std::max(end, stream->readEnd);
+            timelineShift_ += end - time;
+            ++timeline_;
+        }
+        decoder->shift = std::llround(timelineShift_ / av_q2d(base));
+        decoder->timeline = timeline_;
+        time = seconds(stamp + decoder->shift, base);
+        // Sound of the new timeline that overlaps what was queued of the old one is cut.
+        if (decoder == audioDecoder_.get()) {
+            std::lock_guard lock(mutex_);
+            decoder->skipBefore = audioEnd_;
+        }
+    }
+    if (decoder->shift != 0) {
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += decoder->shift;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += decoder->shift;
+    }
+    const double duration = packet->duration > 0 ? seconds(packet->duration, base) : decoder->frameDuration;
+    decoder->lastRead = time;
+    decoder->readEnd = std::max(decoder->readEnd, time + duration);
 }
 
 void PlaybackPipeline::keepVideoPacket(AVPacket* packet) {

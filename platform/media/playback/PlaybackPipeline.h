@@ -15,7 +15,9 @@
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
 // what it has queued, opens the source again after a pause that doubles each time, and goes on
 // from where its queues end (live streams from their newest part). Only when every attempt fails
-// does the pipeline fail. Every open and read is bounded in time and in count.
+// does the pipeline fail. Every open and read is bounded in time and in count. A live stream whose
+// time stamps start again or leap (a broadcast that dropped and came back: a discontinuity) goes
+// on in one timeline, the new part following on from where what was read ends.
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
@@ -186,6 +188,7 @@ private:
     void decodeWaitingPacket();
     void dropWaitingPackets();
     void rebaseOn(const AVPacket* packet);
+    void followTimeline(AVPacket* packet);
     void decode(Decoder& decoder, const AVPacket* packet);
     void queueVideo(const AVFrame* frame, double time, double duration);
     void queueAudio(const AVFrame* frame, double time);
@@ -272,6 +275,11 @@ private:
     double origin_ = 0;
     // After opening a live stream again: the first frame's time becomes this, and the rest follow.
     std::optional<double> rebaseTo_;
+    bool live_ = false;
+    // The live stream's timelines since it was opened, the newest one's moved by timelineShift_
+    // seconds (followTimeline).
+    int timeline_ = 0;
+    double timelineShift_ = 0;
     int retryAttempt_ = 0;
     int lastFailure_ = 0;
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met

@@ -290,6 +290,71 @@ TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
                                     Player::TimeControlStatus::Playing}));
 }
 
+// The segment lines of an HLS playlist (each "#EXTINF" with the name after it).
+std::string segmentLines(const std::string& playlist) {
+    std::string lines;
+    std::istringstream in(playlist);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("#EXTINF") || (!line.empty() && line[0] != '#')) lines += line + "\n";
+    return lines;
+}
+
+TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
+    // A live playlist as nginx-rtmp writes it when the broadcast drops and comes back under the
+    // same key: a discontinuity, after which the time stamps start again from the beginning. The
+    // first answer lists the first broadcast; later ones add the second, then the end.
+    testsupport::TestMovie movie;
+    const std::vector<std::string> hls{
+        "-c:v", "libx264", "-bf", "0", "-g", "15", "-c:a", "aac", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0"};
+    testsupport::writeFFmpegMovie(home.path(), "first.m3u8", hls, movie, 0);
+    testsupport::writeFFmpegMovie(home.path(), "second.m3u8", hls, movie, 1000);
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    const std::string head = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    const std::string first = segmentLines(testsupport::readBytes(home.path() / "first.m3u8"));
+    const std::string second = segmentLines(testsupport::readBytes(home.path() / "second.m3u8"));
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    backend.on("GET", "/media/live.m3u8", [=](const testsupport::RecordedRequest&) {
+        const std::string text =
+            ++*asked == 1 ? head + first : head + first + "#EXT-X-DISCONTINUITY\n" + second + "#EXT-X-ENDLIST\n";
+        return MockReply::text(text, 200, "application/vnd.apple.mpegurl");
+    });
+
+    auto player = Player::make(*core::URL::parse(base + "live.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    ASSERT_TRUE(player->currentItem()->isLive());
+    auto& item = *player->currentItem();
+    int ends = 0;
+    const auto token = core::NotificationCenter::defaultCenter().addObserver(
+        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
+    std::vector<std::uint32_t> shown;
+    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+        if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
+    });
+    EXPECT_EQ(shownFrame(*player), 0u);
+    player->play();
+    drain();
+    // Picture by picture, as each is decoded: the time only moves on.
+    double before = player->currentTime();
+    for (int n = 1; n < 200 && ends == 0; ++n) {
+        if (!waitUntil([&] { return item.isPlaybackLikelyToKeepUp() && mediatest::bufferedEnd(*player) > before; }))
+            break;
+        advance(1 / fps);
+        EXPECT_GE(player->currentTime(), before) << "at step " << n;
+        before = player->currentTime();
+    }
+    EXPECT_EQ(ends, 1) << "stopped at " << player->currentTime() << " s, after picture "
+                       << (shown.empty() ? -1 : static_cast<int>(shown.back()));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 1044u);
+    // Both broadcasts whole, in order: the second from its first picture.
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 44u), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 1000u), shown.end());
+    EXPECT_NEAR(player->currentTime(), 6.0, 0.2);
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
     backend.onRoot("GET", "/media/text.m3u8", MockReply::text("this is no playlist"));
     backend.onRoot(
