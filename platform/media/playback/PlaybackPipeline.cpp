@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -559,6 +560,11 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     opening_ = false;
     if (auto problem = boundFailure().or_else(timedOut)) return problem;
     if (found < 0) return failureText(found);
+    // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
+    // counts each seek back into the newest segment it has read as one, and after a few it ends
+    // reading there at once: a complete playlist has no bound.
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        av_opt_set(format_, "m3u8_hold_counters", "2147483647", AV_OPT_SEARCH_CHILDREN);
 
     auto openDecoder = [&](AVMediaType type) -> std::unique_ptr<Decoder> {
         const AVCodec* codec = nullptr;
@@ -826,6 +832,8 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     // the demuxer still refuses leaves it where it was, so the source is then read again from its
     // start, what lies before the target dropped; when it cannot be opened again, the pipeline
     // fails with the reason (and the player hears that the seek did not finish).
+    // The opens a user's seeks cause are no runaway playlist: the bound counts from here.
+    recentOpens_.clear();
     const std::int64_t target = inputTimestamp(time);
     if (!seekInput(target) && !seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) && !reopenAtStart())
         return;

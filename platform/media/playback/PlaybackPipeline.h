@@ -82,7 +82,8 @@ struct PlaybackLimits {
     double longestRetryDelay = 8;
     // At most this many playlists, segments and keys opened within `openWindowSeconds` (or while
     // the source is being opened): a playlist that names itself, or a server that answers every
-    // request with another playlist, ends here instead of asking thousands of times a second.
+    // request with another playlist, ends here instead of asking thousands of times a second. A
+    // seek starts the count again: the opens it causes are the user's doing.
     std::size_t maximumOpens = 100;
     double openWindowSeconds = 5;
     // Opening the source (its playlists and first segments) takes at most this long.

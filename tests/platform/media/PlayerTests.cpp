@@ -182,6 +182,29 @@ TEST_F(PlayerTest, SeekingToExactlyTheEndShowsTheLastPicture) {
     }
 }
 
+TEST_F(PlayerTest, ManySeeksInAShortTimeAreNotTakenForARunawayPlaylist) {
+    // A scrubber dragged to and fro between the last segment and earlier ones: every seek opens
+    // segments afresh, more in a few seconds than the bound on opens that stops a playlist asking
+    // for itself (a user's seeks do not count), and each comes back into the newest segment read
+    // (which FFmpeg's HLS reader counts as a reload that gained nothing).
+    testsupport::TestMovie movie;
+    movie.seconds = 6;
+    testsupport::writeTestMovie(home.path(), "movie.m3u8", media::AssetWriter::FileType::HLS, movie);
+    auto player = Player::make(*core::URL::parse(testsupport::serveFolder(backend, home.path()) + "movie.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    for (int n = 0; n < 90; ++n) {
+        const int picture = n % 2 == 0 ? 80 : 5 + n % 70;
+        std::optional<bool> finished;
+        player->seek(middleOf(picture), [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << "seek " << n;
+        ASSERT_TRUE(*finished) << "seek " << n << ": " << player->errorText();
+        EXPECT_EQ(shownFrame(*player), static_cast<std::uint32_t>(picture)) << "seek " << n;
+    }
+    EXPECT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    EXPECT_GT(backend.requestCount(), 100u) << "fewer opens than the bound: the seeks proved nothing";
+}
+
 TEST_F(PlayerTest, PeriodicObserverFollowsPlaybackTime) {
     auto player = playMovie();
     std::vector<double> times;
