@@ -765,7 +765,7 @@ VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double t
 }
 
 bool PlaybackPipeline::pictureRoomLocked() const {
-    // Pictures are decoded up to the look-ahead while they fit the budget; one always fits.
+    // Pictures are decoded up to the look-ahead while they fit under the ceiling; one always fits.
     return video_.empty() || (videoEnd_ - playbackTime_ < limits_.forwardSeconds && videoBytes_ < limits_.videoBytes);
 }
 

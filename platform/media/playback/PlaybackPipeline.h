@@ -5,11 +5,12 @@
 // from as the playback time reaches them.
 //
 // What is read ahead of the playback time is held in two forms: sound decoded, and pictures as
-// the source's compressed packets, decoded only as far ahead as the decoded-picture budget goes
-// (counted in time, bounded in bytes). So a large picture never holds up reading: the look-ahead
-// is kept in time whatever the picture size, and sound muxed later than the pictures it goes
-// with is still read. Decoded pictures are kept as the decoder gives them (4:2:0, a byte and a
-// half a pixel) and converted for display (BGRA, four bytes) only a few ahead of the playback time.
+// the source's compressed packets, decoded as far ahead in time as the look-ahead reaches, within
+// a ceiling in bytes that only very large pictures meet. So a large picture never holds up
+// reading: the look-ahead is kept in time whatever the picture size, and sound muxed later than
+// the pictures it goes with is still read. Decoded pictures are kept as the decoder gives them
+// (4:2:0, a byte and a half a pixel) and converted for display (BGRA, four bytes) only a few ahead
+// of the playback time.
 //
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
@@ -62,11 +63,11 @@ struct DecodedAudio {
 };
 
 struct PlaybackLimits {
-    // Read ahead of the playback time (the look-ahead), and decoded ahead as far as the picture
-    // budget below allows.
+    // Read ahead of the playback time (the look-ahead), pictures decoded as far ahead.
     double forwardSeconds = 2.0;
-    // Decoded pictures held at most, as decoded or converted for display; one is always allowed.
-    std::size_t videoBytes = std::size_t{48} << 20;
+    // The ceiling of the decoded pictures held, as decoded or converted for display (one is always
+    // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.6 s of 1080p30, 0.4 s of 4K.
+    std::size_t videoBytes = std::size_t{160} << 20;
     // Pictures converted for display ahead of the playback time.
     std::size_t convertedPictures = 3;
     // Compressed pictures read and not yet decoded, held at most.

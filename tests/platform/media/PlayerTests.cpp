@@ -231,11 +231,10 @@ TEST_F(PlayerTest, PlaysProgressiveMPEG4) {
     EXPECT_EQ(shownFrame(*player), 20u);
 }
 
-TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget) {
-    // 1080p at 30 pictures a second: a decoded picture takes 8 MiB, so the budget holds about a
-    // quarter of a second of them, less than playback waits for before it starts. What is read
-    // ahead is not held to that: it starts, and plays every picture, the clock moved on a picture
-    // at a time as they are decoded.
+TEST_F(PlayerTest, LargePicturesAreDecodedASecondAheadAndPlayThrough) {
+    // 1080p at 30 pictures a second, three megabytes a decoded picture: what is decoded ahead is
+    // kept in time, more than a second of it before playback starts, and every picture plays, the
+    // clock moved on a picture at a time as they are decoded.
     constexpr double rate = 30;
     testsupport::TestMovie movie;
     movie.width = 1920;
@@ -248,6 +247,8 @@ TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget
     ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
     auto& item = *player->currentItem();
     ASSERT_TRUE(waitUntil([&] { return item.isPlaybackLikelyToKeepUp(); }, 30)) << "never ready to play on";
+    EXPECT_TRUE(waitUntil([&] { return mediatest::bufferedEnd(*player) >= 1.0; }, 60))
+        << "decoded ahead: " << mediatest::bufferedEnd(*player) << " s";
     int ends = 0;
     const auto token = core::NotificationCenter::defaultCenter().addObserver(
         media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
