@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Constants/AppConstants.h"
+#include "Models/TournamentPhase.h"
 #include "Services/Endpoints/TournamentEndpoints.h"
 
 TournamentViewModel::TournamentViewModel() = default;
@@ -19,15 +20,15 @@ void TournamentViewModel::loadTournaments(bool refresh) {
 }
 
 void TournamentViewModel::loadBanners() {
-    NetworkService::getTournamentBanners(
-        whileAlive<TournamentViewModel>([](TournamentViewModel& self, Result<std::vector<TournamentItem>>&& result) {
+    NetworkService::getTournamentBanners(whileAlive<TournamentViewModel>(
+        bannersLoad.begin([](TournamentViewModel& self, Result<std::vector<TournamentItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.banners = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 void TournamentViewModel::loadTournamentDetail(int64_t id) {
@@ -99,17 +100,17 @@ void TournamentViewModel::unregisterTournament(int64_t tournamentId, std::functi
 
 void TournamentViewModel::loadMyTournaments() {
     setLoading(true);
-    NetworkService::getMyTournaments(
-        1, AppConstants::pageSize,
-        whileAlive<TournamentViewModel>([](TournamentViewModel& self, Result<std::vector<TournamentItem>>&& result) {
-            self.setLoading(false);
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            self.myTournaments = std::move(*result);
-            self.notifySuccess();
-        }));
+    NetworkService::getMyTournaments(1, AppConstants::pageSize,
+                                     whileAlive<TournamentViewModel>(myTournamentsLoad.begin(
+                                         [](TournamentViewModel& self, Result<std::vector<TournamentItem>>&& result) {
+                                             self.setLoading(false);
+                                             if (!result) {
+                                                 self.handleError(result.error());
+                                                 return;
+                                             }
+                                             self.myTournaments = std::move(*result);
+                                             self.notifySuccess();
+                                         })));
 }
 
 void TournamentViewModel::selectStatus(std::optional<TournamentStatus> status) {
@@ -118,5 +119,5 @@ void TournamentViewModel::selectStatus(std::optional<TournamentStatus> status) {
 }
 
 std::string TournamentViewModel::statusText(const TournamentItem& tournament) const {
-    return displayText(tournament.status());
+    return tournamentPhaseText(tournament.statusRaw);
 }

@@ -44,7 +44,8 @@ public:
     // for. onLoading(true), then onLoading(false) and onSuccess (the page appended, or replacing
     // the list) or onError (nothing changed).
     void loadTournaments(bool refresh = false);
-    // onSuccess with `banners` replaced, or onError; no loading callbacks.
+    // onSuccess with `banners` replaced, or onError; no loading callbacks. (Here and in the other
+    // one-shot loads, the latest load wins: an earlier one's late reply is dropped.)
     void loadBanners();
     // With loading callbacks; onSuccess with `currentTournament` replaced, or onError.
     void loadTournamentDetail(int64_t id);
@@ -63,13 +64,16 @@ public:
     void loadMyTournaments();
     // Keeps the filter (or none) and loads the list again from page 1.
     void selectStatus(std::optional<TournamentStatus> status);
-    // "报名中", "进行中" or "已结束"; a status text outside the three reads as registering.
+    // In the words the tournament screens use: "报名中", "即将开始", "进行中" or "已结束", whatever
+    // the letter case; a status text of no known state as it came, not as one it is not.
     std::string statusText(const TournamentItem& tournament) const;
 
 private:
     int currentPage_ = 1;
+    LoadTicket bannersLoad;
     LoadTicket detailLoad;
     LoadTicket matchesLoad;
     LoadTicket rankingLoad;
+    LoadTicket myTournamentsLoad;
     PagedList<TournamentItem> paging{tournaments, currentPage_, hasMoreData};
 };

@@ -52,6 +52,14 @@ void TeamHallViewController::viewDidLoad() {
     viewModel->loadTeamPosts(false);
 }
 
+void TeamHallViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // Back from the composer, the first page is read again, so that a call just published is
+    // listed.
+    if (hasAppeared) loadData();
+    hasAppeared = true;
+}
+
 // ---- Layout ------------------------------------------------------------------------------------
 
 void TeamHallViewController::setupUI() {

@@ -20,7 +20,8 @@ class Button;
 class RefreshControl;
 } // namespace ui
 
-// The team-up hall: players' calls for team mates, the first page of them, refreshed on a pull.
+// The team-up hall: players' calls for team mates, the first page of them, refreshed on a pull and
+// whenever the hall shows again (back from the composer, a call just published is listed).
 // A row's join button, or the detail sheet a tap on the row opens, applies to join; the button at
 // the top opens the composer. No posts, or a first page that could not be loaded, show a
 // placeholder that says so and loads again. Nothing opens the hall itself: it is pushed by
@@ -35,6 +36,7 @@ public:
     static std::string detailMessage(const TeamPostItem& post);
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
@@ -62,4 +64,5 @@ private:
     ListBinding list;
     // Posts whose application is on its way: a second tap waits for the answer.
     std::set<int64_t> joiningPostIds;
+    bool hasAppeared = false;
 };

@@ -107,12 +107,12 @@ void TeamManagementViewController::setupPlaceholders() {
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
-// Both lists are replaced by every reply that reads; a failure keeps them, silently, unless there
-// are none to keep.
+// Both lists are replaced by the latest reply that reads (an invitation's and a removal's reloads
+// may cross); a failure keeps them, silently, unless there are none to keep.
 void TeamManagementViewController::loadData() {
     NetworkService::request<TeamManagement::TeamManagementData>(
         "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
-        whileAlive(*this, [this](Result<TeamManagement::TeamManagementData> result) {
+        whileAlive(*this, load.begin([this](Result<TeamManagement::TeamManagementData> result) {
             if (!result) {
                 if (members.empty() && invitations.empty()) {
                     emptyStateView->setHidden(true);
@@ -126,7 +126,7 @@ void TeamManagementViewController::loadData() {
             tableView->reloadData();
             errorView->setHidden(true);
             emptyStateView->setHidden(!members.empty() || !invitations.empty());
-        }));
+        })));
 }
 
 // ---- List --------------------------------------------------------------------------------------
@@ -180,26 +180,20 @@ void TeamManagementViewController::inviteTapped() {
     present(alert, true);
 }
 
-// Only a yes is an invitation sent: a no is a refusal, and says so, as a failure shows its error.
+// Only a yes is an invitation sent.
 void TeamManagementViewController::invite(int64_t userId) {
     if (inviting) return;
     inviting = true;
     NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/invite", "POST", Params{{"user_id", userId}},
                                   whileAlive(*this, [this](Result<bool> result) {
                                       inviting = false;
-                                      if (!result) {
-                                          Toast::showError(result.error().localizedDescription(), *view());
-                                          return;
-                                      }
-                                      if (!*result) {
-                                          Toast::showError("邀请失败", *view());
-                                          return;
-                                      }
+                                      if (!answeredYes(result, "邀请失败")) return;
                                       Toast::showSuccess("邀请已发送", *view());
                                       loadData();
                                   }));
 }
 
+// As an invitation: only a yes removes, and the reload shows it.
 void TeamManagementViewController::removeMember(int64_t userId) {
     auto alert = ui::AlertController::make("移除成员", "确定移除该成员？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
@@ -208,9 +202,16 @@ void TeamManagementViewController::removeMember(int64_t userId) {
         NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId),
                                       "DELETE", std::nullopt, whileAlive(*this, [this, userId](Result<bool> result) {
                                           removing.erase(userId);
-                                          if (result) loadData();
+                                          if (answeredYes(result, "移除失败")) loadData();
                                       }));
     });
     alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(confirm)));
     present(alert, true);
+}
+
+// A write's answer: a yes, or else a failure's error or `refusal` (for a no) shown as a toast.
+bool TeamManagementViewController::answeredYes(const Result<bool>& result, const std::string& refusal) {
+    if (!result) Toast::showError(result.error().localizedDescription(), *view());
+    else if (!*result) Toast::showError(refusal, *view());
+    return result && *result;
 }

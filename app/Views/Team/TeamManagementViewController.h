@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "Views/Team/TeamManagementData.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -21,10 +23,10 @@ class Button;
 
 // "战队管理" as a list: one team's members, then the users holding a pending invitation ("邀请中"),
 // in the system's colours. "邀请成员" invites a user by numeric id; a member row swipes to "移除"
-// after a confirmation. Every change shows only after the reload that follows the server's yes;
-// an invitation refused or failed says so, other failures are silent but for a list that could
-// not be loaded at all, which says so with a retry (an empty one says there is no one). Made for
-// one team; no screen opens it.
+// after a confirmation. Every change shows only after the reload that follows the server's yes
+// (the latest reload wins); an invitation or a removal refused or failed says so, a failed reload
+// is silent but for a list that could not be loaded at all, which says so with a retry (an empty
+// one says there is no one). Made for one team; no screen opens it.
 class TeamManagementViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -50,6 +52,7 @@ private:
     void inviteTapped();
     void invite(int64_t userId);
     void removeMember(int64_t userId);
+    bool answeredYes(const Result<bool>& result, const std::string& refusal);
 
     const int64_t teamId;
     std::vector<TeamManagement::ManageMember> members;
@@ -61,4 +64,5 @@ private:
     // Writes on their way: an invite, and removals by member; a second one waits for the answer.
     bool inviting = false;
     std::set<int64_t> removing;
+    LoadTicket load;
 };

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Models/TournamentPhase.h"
 #include "Views/Tournament/MyTournament.h"
-#include "Views/Tournament/TournamentPhase.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 

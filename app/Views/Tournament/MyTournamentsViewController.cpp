@@ -43,6 +43,14 @@ void MyTournamentsViewController::viewDidLoad() {
     loadTournaments();
 }
 
+void MyTournamentsViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // Back from a tournament's detail, where the user may have signed a team up, the list is read
+    // again; the rows shown stay until the answer.
+    if (hasAppeared) loadTournaments();
+    hasAppeared = true;
+}
+
 void MyTournamentsViewController::setupViews() {
     setTitle("我的赛事");
     ui::View& root = *view();

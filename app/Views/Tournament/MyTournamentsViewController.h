@@ -20,8 +20,9 @@ class SegmentedControl;
 
 // "我的赛事": the tournaments the signed-in user takes part in, under the filters "全部",
 // "进行中" and "已结束", each loaded when chosen; a card opens the tournament's detail. An empty
-// load shows "暂无赛事"; a failed one, what went wrong and a retry of the filter chosen. Only the
-// reply of the filter chosen last is shown.
+// load shows "暂无赛事"; a failed one, what went wrong and a retry of the filter chosen. The filter
+// chosen is loaded again whenever the screen shows again (back from a tournament, where a team may
+// have entered). Only the reply of the latest load is shown.
 class MyTournamentsViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -30,6 +31,7 @@ public:
     ~MyTournamentsViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
@@ -50,4 +52,5 @@ private:
     ListBinding list;
     // Every load supersedes the one before: a reply for a filter chosen before is dropped.
     LoadTicket load;
+    bool hasAppeared = false;
 };

@@ -48,6 +48,14 @@ void TeamDetailViewController::viewDidLoad() {
     loadTeam();
 }
 
+void TeamDetailViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // Back from the captain's tools, the team is read again: its name, members and roles may have
+    // changed there.
+    if (hasAppeared) loadTeam();
+    hasAppeared = true;
+}
+
 // ---- Layout ------------------------------------------------------------------------------------
 
 void TeamDetailViewController::setupViews() {
@@ -219,19 +227,19 @@ void TeamDetailViewController::setupMembers() {
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// Bare or in the envelope; handled only while the page is there.
+// Bare or in the envelope; handled only while the page is there, and only the latest reading.
 void TeamDetailViewController::loadTeam() {
-    NetworkService::request<TeamDetail::TeamDetail>("/teams/" + std::to_string(teamId), "GET", std::nullopt,
-                                                    TeamDetail::readTeamDetail,
-                                                    whileAlive(*this, [this](Result<TeamDetail::TeamDetail> result) {
-                                                        if (!result) {
-                                                            if (!team) showTeamParts(false);
-                                                            load.failed(result.error());
-                                                            return;
-                                                        }
-                                                        load.loaded();
-                                                        show(*result);
-                                                    }));
+    NetworkService::request<TeamDetail::TeamDetail>(
+        "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamDetail::readTeamDetail,
+        whileAlive(*this, teamLoad.begin([this](Result<TeamDetail::TeamDetail> result) {
+            if (!result) {
+                if (!team) showTeamParts(false);
+                load.failed(result.error());
+                return;
+            }
+            load.loaded();
+            show(*result);
+        })));
 }
 
 void TeamDetailViewController::show(const TeamDetail::TeamDetail& loaded) {

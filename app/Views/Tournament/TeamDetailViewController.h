@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/TeamDetail.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -22,8 +23,9 @@ class StackView;
 // all its members with their roles (the list is as tall as its rows; the page scrolls), and
 // "管理战队", which opens the captain's tools for the same team at any time (before the reply too:
 // the back end decides who may manage). The opener sets `teamId` before the view loads; the page
-// reads the team once and shows a failure as a toast and, while no team came, in place of the
-// team with a retry. A team without members says so.
+// reads the team when its view loads and again whenever it shows again (back from the captain's
+// tools, which rename, re-role and add members), the latest reading winning; a failure shows as a
+// toast and, while no team came, in place of the team with a retry. A team without members says so.
 class ErrorView;
 
 class TeamDetailViewController : public ui::ViewController, public ui::TableViewDataSource {
@@ -36,6 +38,7 @@ public:
     int64_t teamId = 0;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
@@ -69,5 +72,8 @@ private:
     std::shared_ptr<ui::Label> noMembersLabel;
     std::shared_ptr<ErrorView> errorView;
     LoadBinding load;
+    // Only the reply of the latest reading is shown.
+    LoadTicket teamLoad;
+    bool hasAppeared = false;
     std::shared_ptr<ui::Button> manageButton;
 };

@@ -344,22 +344,26 @@ void TeamJoinViewController::submitTapped() {
     createAndJoinTeam(name, description.empty() ? std::nullopt : std::optional<std::string>(description), *memberCount);
 }
 
-// A team made before a join that failed is joined again rather than made twice.
+// A team made before a join that failed is joined again rather than made twice, as long as the
+// form still says what it was made of; what the user typed since is what the team is made of.
 void TeamJoinViewController::createAndJoinTeam(std::string name, std::optional<std::string> description,
                                                int maxMembers) {
-    if (createdTeamId) {
-        joinTeam(*createdTeamId);
+    if (createdTeam && createdTeam->name == name && createdTeam->description == description &&
+        createdTeam->maxMembers == maxMembers) {
+        joinTeam(createdTeam->id);
         return;
     }
     setSubmitting(true);
+    CreatedTeam made{0, name, description, maxMembers};
     NetworkService::createTeam(std::move(name), std::move(description), maxMembers, tournamentId,
-                               whileAlive(*this, [this](Result<int64_t>&& result) {
+                               whileAlive(*this, [this, made = std::move(made)](Result<int64_t>&& result) mutable {
                                    if (!result) {
                                        setSubmitting(false);
                                        Toast::showError(result.error().localizedDescription(), *view());
                                        return;
                                    }
-                                   createdTeamId = *result;
+                                   made.id = *result;
+                                   createdTeam = std::move(made);
                                    joinTeam(*result);
                                }));
 }
@@ -372,7 +376,7 @@ void TeamJoinViewController::joinTeam(int64_t teamId) {
                                            Toast::showError(result.error().localizedDescription(), *view());
                                            return;
                                        }
-                                       createdTeamId.reset();
+                                       createdTeam.reset();
                                        Toast::showSuccess("报名成功！", *view());
                                        if (ui::NavigationController* navigation = navigationController())
                                            navigation->popViewController(true);

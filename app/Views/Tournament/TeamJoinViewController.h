@@ -28,7 +28,8 @@ class TextView;
 // found by name or id) or with a new team made on the spot. The chosen row shows the choice; the
 // list scrolls; an empty list says so, and a list that could not be loaded says what went wrong,
 // with a retry. A sign-up that runs ignores further submits, and a team made before a failed join
-// is the one joined on the next try. A successful join leaves the screen. The opener sets
+// is the one joined on the next try, unless the form has changed since: then the team as now typed
+// is made. A successful join leaves the screen. The opener sets
 // `tournamentId` before the view loads.
 class TeamJoinViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
@@ -78,6 +79,12 @@ private:
     // Every load and search supersedes the one before: the reply of an earlier one is dropped.
     LoadTicket listLoad;
     bool isSubmitting = false;
-    // The team a create made whose join has not gone through yet.
-    std::optional<int64_t> createdTeamId;
+    // The team a create made whose join has not gone through yet, with what it was made of.
+    struct CreatedTeam {
+        int64_t id = 0;
+        std::string name;
+        std::optional<std::string> description;
+        int maxMembers = 0;
+    };
+    std::optional<CreatedTeam> createdTeam;
 };

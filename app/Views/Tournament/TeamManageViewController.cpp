@@ -348,7 +348,7 @@ void TeamManageViewController::changeLogoTapped() {
     });
     sheet->addAction(ui::AlertAction::make("从相册选择", ui::AlertActionStyle::Default, std::move(pickPhoto)));
     auto useDefault = whileAlive(*this, [this](ui::AlertAction&) {
-        logoLabel->setText(nameInitial(team ? team->name : std::string()));
+        logoLabel->setText(nameInitial(savedInfo ? savedInfo->first : team ? team->name : std::string()));
         Toast::showInfo("已使用默认Logo", *view());
     });
     sheet->addAction(ui::AlertAction::make("使用默认", ui::AlertActionStyle::Default, std::move(useDefault)));
@@ -408,33 +408,27 @@ void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std:
                                 });
 }
 
-// Sends the name and description as the server holds them: those of the last successful save in
-// this visit, else the loaded team's, else what the fields show.
+// The logo's address goes out with the newest texts the user saved, so that it cannot bring back a
+// name saved over; while a save of the texts is out, it waits for that save's answer.
 void TeamManageViewController::saveLogo(const std::string& url, std::shared_ptr<ui::Image> picked,
                                         std::shared_ptr<LoadingView> overlay) {
-    std::string name = teamNameField->text();
-    std::string description = teamDescTextView->text();
-    if (savedInfo) {
-        name = savedInfo->first;
-        description = savedInfo->second;
-    } else if (team) {
-        name = team->name;
-        if (team->description) description = *team->description;
+    LogoSave logo{url, std::move(picked), std::move(overlay)};
+    if (infoSaving) {
+        logoToSave = std::move(logo);
+        return;
     }
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    NetworkService::requestSimple("/teams/" + std::to_string(teamId), "PUT",
-                                  Params{{"name", name}, {"description", description}, {"logo", url}},
-                                  [weakSelf, this, overlay, picked](Result<bool> result) {
-                                      overlay->hide();
-                                      if (!weakSelf.lock()) return;
-                                      writesRunning.erase("logo");
-                                      if (!result) {
-                                          Toast::showError(result.error().localizedDescription(), *view());
-                                          return;
-                                      }
-                                      showLogoPicture(picked);
-                                      Toast::showSuccess("战队Logo更新成功", *view());
-                                  });
+    sendInfo(newestInfo(), false, std::move(logo));
+}
+
+void TeamManageViewController::logoSaved(const LogoSave& logo, const Result<bool>& result, bool tellSuccess) {
+    logo.overlay->hide();
+    writesRunning.erase("logo");
+    if (!result) {
+        Toast::showError(result.error().localizedDescription(), *view());
+        return;
+    }
+    showLogoPicture(logo.picked);
+    if (tellSuccess) Toast::showSuccess("战队Logo更新成功", *view());
 }
 
 // The picture shows as a disc a little larger than the badge, over the hidden letter.
@@ -463,7 +457,8 @@ void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked
 // ---- Information -------------------------------------------------------------------------------
 
 // The name goes out as typed, blanks included; the fields keep what was typed either way. A save
-// tapped while one is out waits for it and then goes out, unless it carries the same texts.
+// tapped while a write of the team is out waits for it and then goes out, unless it carries the
+// same texts.
 void TeamManageViewController::saveInfoTapped() {
     const std::string name = teamNameField->text();
     if (name.empty()) {
@@ -475,30 +470,48 @@ void TeamManageViewController::saveInfoTapped() {
         infoToSave = std::move(info);
         return;
     }
-    sendInfo(std::move(info));
+    sendInfo(std::move(info), true, std::nullopt);
 }
 
-void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info) {
+// The texts as the server will hold them: those saved last (waiting, or answered yes), else the
+// loaded team's, else what the fields show.
+std::pair<std::string, std::string> TeamManageViewController::newestInfo() const {
+    if (infoToSave) return *infoToSave;
+    if (savedInfo) return *savedInfo;
+    if (team) return {team->name, team->description.value_or(teamDescTextView->text())};
+    return {teamNameField->text(), teamDescTextView->text()};
+}
+
+// One write of the team's texts at a time, with a logo's address when one waits. `saysSaved`: the
+// user saved these texts, and the answer is told unless newer ones follow.
+void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info, bool saysSaved,
+                                        std::optional<LogoSave> logo) {
     infoSaving = info;
+    Params params{{"name", info.first}, {"description", info.second}};
+    if (logo) params.emplace_back("logo", logo->url);
     NetworkService::requestSimple(
-        "/teams/" + std::to_string(teamId), "PUT", Params{{"name", info.first}, {"description", info.second}},
-        whileAlive(*this, [this, info](Result<bool> result) {
+        "/teams/" + std::to_string(teamId), "PUT", std::move(params),
+        whileAlive(*this, [this, info, saysSaved, logo = std::move(logo)](Result<bool> result) {
             infoSaving.reset();
             if (result) savedInfo = info;
-            std::optional<std::pair<std::string, std::string>> next = std::exchange(infoToSave, std::nullopt);
-            if (next && *next != info) {
-                // Only the reply to the last texts saved speaks.
-                sendInfo(std::move(*next));
-                return;
-            }
+            std::optional<std::pair<std::string, std::string>> nextInfo = std::exchange(infoToSave, std::nullopt);
+            std::optional<LogoSave> nextLogo = std::exchange(logoToSave, std::nullopt);
+            const bool newerTexts = nextInfo && *nextInfo != info;
+            // Only the answer to the last texts saved speaks for them (these, saved again meanwhile,
+            // are answered here); a logo's answer speaks for itself when it speaks for no texts.
+            const bool answersTexts = saysSaved || (nextInfo && !newerTexts);
+            if (logo) logoSaved(*logo, result, !answersTexts);
+            if (newerTexts || nextLogo) sendInfo(nextInfo ? *nextInfo : newestInfo(), newerTexts, std::move(nextLogo));
+            if (!answersTexts || newerTexts) return;
             if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
+                if (!logo) Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             // The saved texts are the server's now; a field still showing one of them is no
-            // unsaved edit.
+            // unsaved edit, and the letter is the new name's.
             if (teamNameField->text() == info.first) filledName = info.first;
             if (teamDescTextView->text() == info.second) filledDescription = info.second;
+            logoLabel->setText(nameInitial(info.first));
             Toast::showSuccess("保存成功", *view());
         }));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Services/Network/ParamValue.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/LoadTicket.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/TeamManageInfo.h"
@@ -40,7 +41,9 @@ class TextView;
 // checks no role: the back end decides who may do what. The opener sets `teamId` before the view
 // loads. Each write runs once at a time; a second tap on it while it runs does nothing, but for
 // "保存修改": texts saved again while a save is out go out after it, so the server ends with the
-// last ones saved. A reload after a member change leaves unsaved edits of the texts in place.
+// last ones saved. A new logo goes out with the newest texts saved (after a save that is out), so
+// it never brings back a name saved over; a saved name gives the badge its letter at once. A reload
+// after a member change leaves unsaved edits of the texts in place.
 // While no team could be loaded the cards give way to what went wrong and a retry, so that blank
 // fields are never taken for the team's; a team without members says so.
 class TeamManageViewController : public ui::ViewController,
@@ -76,9 +79,18 @@ private:
     void sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
                   std::shared_ptr<LoadingView> overlay);
     void saveLogo(const std::string& url, std::shared_ptr<ui::Image> picked, std::shared_ptr<LoadingView> overlay);
+    // An uploaded logo on its way to the team's record: its address, the picture and the overlay
+    // that stays up until the record answers.
+    struct LogoSave {
+        std::string url;
+        std::shared_ptr<ui::Image> picked;
+        std::shared_ptr<LoadingView> overlay;
+    };
+    void logoSaved(const LogoSave& logo, const Result<bool>& result, bool tellSuccess);
     void showLogoPicture(std::shared_ptr<ui::Image> picked);
     void saveInfoTapped();
-    void sendInfo(std::pair<std::string, std::string> info);
+    std::pair<std::string, std::string> newestInfo() const;
+    void sendInfo(std::pair<std::string, std::string> info, bool saysSaved, std::optional<LogoSave> logo);
     // Puts the loaded texts into the fields, but for a field the user has changed since the screen
     // last filled it: an edit not yet saved outlives a reload.
     void fillInfo(const std::string& name, const std::string& description);
@@ -106,9 +118,11 @@ private:
     // The texts the fields showed when last they matched the server's, from a load or a save.
     std::optional<std::string> filledName;
     std::optional<std::string> filledDescription;
-    // The save on its way, and the texts saved again meanwhile, which go out once it has answered.
+    // The texts of the write of the team on its way (a save, or a logo with the texts it carries),
+    // and what waits for its answer: texts saved again meanwhile, a logo uploaded meanwhile.
     std::optional<std::pair<std::string, std::string>> infoSaving;
     std::optional<std::pair<std::string, std::string>> infoToSave;
+    std::optional<LogoSave> logoToSave;
     // Only the reply of the latest load is shown.
     LoadTicket load;
     std::set<std::string> writesRunning;

@@ -4,7 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Models/TournamentModels.h"
-#include "Views/Tournament/TournamentPhase.h"
+#include "Models/TournamentPhase.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -124,8 +124,10 @@ void TournamentCell::layoutSubviews() {
 void TournamentCell::configure(const TournamentItem& tournament) {
     nameLabel->setText(tournament.name);
     gameLabel->setText(tournament.gameName.value_or("游戏"));
-    prizeLabel->setText("奖金: " + std::to_string(tournament.prizePool));
-    participantsLabel->setText(std::to_string(tournament.currentParticipants) + "支队伍");
+    // A figure the reply did not give reads "--", not 0.
+    prizeLabel->setText("奖金: " + (tournament.prizePool ? std::to_string(*tournament.prizePool) : "--"));
+    participantsLabel->setText(
+        (tournament.currentParticipants ? std::to_string(*tournament.currentParticipants) : "--") + "支队伍");
     const Badge badge = badgeFor(tournament.statusRaw);
     statusBadge->setText(badge.text);
     statusBadge->setBackgroundColor(badge.fill);

@@ -1,6 +1,6 @@
 #include "Views/Tournament/TournamentDetail.h"
 
-#include "Views/Tournament/TournamentPhase.h"
+#include "Models/TournamentPhase.h"
 
 namespace TournamentDetail {
 
@@ -18,6 +18,7 @@ Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r) {
     r.required("prize_pool", tournament.prizePool);
     r.required("max_teams", tournament.maxTeams);
     r.required("current_teams", tournament.currentTeams);
+    r.optional("is_registered", tournament.isRegistered);
     return r.finish(std::move(tournament));
 }
 
@@ -32,6 +33,7 @@ void writeTournamentDetail(JsonObjectWriter& w, const TournamentDetail& tourname
     w.always("prize_pool", tournament.prizePool);
     w.always("max_teams", tournament.maxTeams);
     w.always("current_teams", tournament.currentTeams);
+    w.whenPresent("is_registered", tournament.isRegistered);
 }
 
 } // namespace TournamentDetail

@@ -6,13 +6,13 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
+#include "Models/TournamentPhase.h"
 #include "Navigation/Screens/Tournament.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/TeamJoinViewController.h"
-#include "Views/Tournament/TournamentPhase.h"
 #include "Views/Tournament/TournamentRankingsViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
@@ -26,10 +26,12 @@
 
 namespace {
 
-// The state line's colour: sign-up open, under way, or anything else.
+// The state line's colour, as the tournament centre's badges: still to start (sign-up open or
+// not), under way, or anything else.
 const ui::Color& statusColor(const std::string& status) {
     switch (tournamentPhase(status)) {
-    case TournamentPhase::signUp: return AppColors::warning();
+    case TournamentPhase::signUp:
+    case TournamentPhase::upcoming: return AppColors::warning();
     case TournamentPhase::ongoing: return AppColors::success();
     default: return AppColors::textTertiary();
     }
@@ -60,6 +62,14 @@ void TournamentDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadTournament();
+}
+
+void TournamentDetailViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // Back from the sign-up (or the schedule and the rankings), the tournament is read again: a
+    // team that entered changes its teams and the sign-up entry.
+    if (hasAppeared) loadTournament();
+    hasAppeared = true;
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -178,13 +188,19 @@ void TournamentDetailViewController::setupButtons() {
     entries->setDistribution(ui::StackView::Distribution::FillEqually);
     contentStack->addArrangedSubview(entries);
 
-    // The deep brand blue, so that the white title stays legible.
+    // The deep brand blue, so that the white title stays legible; once the user's team has entered,
+    // the button says so on grey and takes no tap.
     joinButton->setTitle("立即报名");
+    joinButton->setTitle("已报名", ui::ControlState::Disabled);
     joinButton->setBackgroundColor(AppColors::primaryDark());
     joinButton->setTitleColor(ui::Color::white());
+    joinButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);
     joinButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
     joinButton->layer().setCornerRadius(10);
-    joinButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
+    // Below required, so that the stack folds the button away while sign-up is closed.
+    const std::shared_ptr<ui::LayoutConstraint> joinHeight = joinButton->heightAnchor().constraintEqualToConstant(50);
+    joinHeight->setPriority(999);
+    joinHeight->setActive(true);
     joinButton->addTarget(
         weakSelf, [this](ui::Control&) { joinTapped(); }, ui::ControlEvent::TouchUpInside);
     contentStack->addArrangedSubview(joinButton);
@@ -195,14 +211,14 @@ void TournamentDetailViewController::setupButtons() {
 void TournamentDetailViewController::loadTournament() {
     NetworkService::request<TournamentDetail::TournamentDetail>(
         "/tournaments/" + std::to_string(tournamentId), "GET", std::nullopt, TournamentDetail::readTournamentDetail,
-        whileAlive(*this, [this](Result<TournamentDetail::TournamentDetail>&& result) {
+        whileAlive(*this, detailLoad.begin([this](Result<TournamentDetail::TournamentDetail>&& result) {
             if (!result) {
                 load.failed(result.error());
                 return;
             }
             load.loaded();
             show(*result);
-        }));
+        })));
 }
 
 void TournamentDetailViewController::show(const TournamentDetail::TournamentDetail& loaded) {
@@ -215,7 +231,15 @@ void TournamentDetailViewController::show(const TournamentDetail::TournamentDeta
     timeLabel->setText("时间: " + loaded.startDate + " - " + loaded.endDate);
     statusLabel->setText("状态: " + loaded.statusText());
     statusLabel->setTextColor(statusColor(loaded.status));
+    showJoinButton(loaded);
+}
+
+// Offered while sign-up is open, unless the user's team is already in.
+void TournamentDetailViewController::showJoinButton(const TournamentDetail::TournamentDetail& loaded) {
     joinButton->setHidden(tournamentPhase(loaded.status) != TournamentPhase::signUp);
+    const bool entered = loaded.isRegistered.value_or(false);
+    joinButton->setEnabled(!entered);
+    joinButton->setBackgroundColor(entered ? AppColors::surfaceVariant() : AppColors::primaryDark());
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

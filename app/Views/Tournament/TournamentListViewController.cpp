@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Models/TournamentPhase.h"
 #include "Services/Endpoints/TournamentEndpoints.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
@@ -11,7 +12,6 @@
 #include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/TournamentCell.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
-#include "Views/Tournament/TournamentPhase.h"
 #include "Views/Tournament/TournamentStyle.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -25,11 +25,17 @@ namespace {
 
 enum Segment { runningSegment = 0, endedSegment = 1, allSegment = 2 };
 
-// "进行中" holds the tournaments under way, not those still to start (their cards say "即将开始");
-// every tournament is under "全部".
+// "进行中" holds the tournaments under way and those still to start (their cards say "即将开始"),
+// whether or not they take sign-ups yet; every tournament is under "全部".
 bool keeps(int segment, const std::string& status) {
     switch (segment) {
-    case runningSegment: return tournamentPhase(status) == TournamentPhase::ongoing;
+    case runningSegment:
+        switch (tournamentPhase(status)) {
+        case TournamentPhase::ongoing:
+        case TournamentPhase::upcoming:
+        case TournamentPhase::signUp: return true;
+        default: return false;
+        }
     case endedSegment: return tournamentPhase(status) == TournamentPhase::ended;
     default: return true;
     }
@@ -55,6 +61,14 @@ void TournamentListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
+}
+
+void TournamentListViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // Back from a tournament, the page is read again: a team signed up there changes its count.
+    // The cards stay until the answer replaces them.
+    if (hasAppeared) requestTournaments();
+    hasAppeared = true;
 }
 
 void TournamentListViewController::setupUI() {
@@ -116,6 +130,10 @@ void TournamentListViewController::setupPlaceholders() {
 // Only the first page of 20, with no filter: the segments filter what came.
 void TournamentListViewController::loadData() {
     list.setLoading(true);
+    requestTournaments();
+}
+
+void TournamentListViewController::requestTournaments() {
     NetworkService::getTournaments(std::nullopt, std::nullopt, std::nullopt, 1, 20,
                                    whileAlive(*this, load.begin([this](Result<std::vector<TournamentItem>>&& result) {
                                        if (!result) {

@@ -20,10 +20,12 @@ class SegmentedControl;
 } // namespace ui
 
 // "赛事中心": the first page of tournaments as large cards under three status segments ("进行中"
-// keeps the ongoing ones, "已结束" the ended ones, "全部" every one, those still to start too),
-// filtered on the device: switching segments sends nothing. A card opens the tournament's detail.
-// A pull loads the page again and replaces the whole list; a failure empties it. The empty state
-// and the error placeholder each offer a retry, since the list (and its pull) gives way to them.
+// keeps those under way and those still to start, taking sign-ups or not, "已结束" the ended ones,
+// "全部" every one), filtered on the device: switching segments sends nothing. A card opens the
+// tournament's detail. A pull loads the page again and replaces the whole list, and so does coming
+// back to the centre (a sign-up changes a tournament's teams), without the overlay; a failure
+// empties it. The empty state and the error placeholder each offer a retry, since the list (and
+// its pull) gives way to them.
 class TournamentListViewController : public ui::ViewController,
                                      public ui::CollectionViewDataSource,
                                      public ui::CollectionViewDelegateFlowLayout {
@@ -32,6 +34,7 @@ public:
     ~TournamentListViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
@@ -46,6 +49,8 @@ private:
     void setupCollectionView();
     void setupPlaceholders();
     void loadData();
+    // The request of a load, whose answer the list shows.
+    void requestTournaments();
     void filterTournaments();
     // The stored list narrowed to the selected segment, in reply order.
     std::vector<TournamentItem> filteredTournaments() const;
@@ -62,4 +67,5 @@ private:
     ListBinding list;
     // Every load supersedes the one before: the reply of an earlier one is dropped.
     LoadTicket load;
+    bool hasAppeared = false;
 };

@@ -33,6 +33,13 @@ void TournamentRankingsViewController::viewDidLoad() {
     loadRankings();
 }
 
+void TournamentRankingsViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    // Back from a team's page, the rankings are read again: the captain's tools rename teams.
+    if (hasAppeared) loadRankings();
+    hasAppeared = true;
+}
+
 void TournamentRankingsViewController::setupViews() {
     setTitle("赛事排行");
     ui::View& root = *view();
@@ -66,12 +73,13 @@ void TournamentRankingsViewController::setupViews() {
 
 // An empty list shows its placeholder; a failure says what went wrong, with a retry.
 void TournamentRankingsViewController::loadRankings() {
-    NetworkService::request<std::vector<TeamRank>>("/tournaments/" + std::to_string(tournamentId) + "/rankings", "GET",
-                                                   std::nullopt, listOf(TournamentRankings::readTeamRank),
-                                                   whileAlive(*this, [this](Result<std::vector<TeamRank>>&& result) {
-                                                       if (result) show(std::move(*result));
-                                                       else showFailure(result.error());
-                                                   }));
+    NetworkService::request<std::vector<TeamRank>>(
+        "/tournaments/" + std::to_string(tournamentId) + "/rankings", "GET", std::nullopt,
+        listOf(TournamentRankings::readTeamRank),
+        whileAlive(*this, load.begin([this](Result<std::vector<TeamRank>>&& result) {
+            if (result) show(std::move(*result));
+            else showFailure(result.error());
+        })));
 }
 
 void TournamentRankingsViewController::show(std::vector<TeamRank> loaded) {

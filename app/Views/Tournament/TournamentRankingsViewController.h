@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Tournament/TeamRank.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -17,7 +18,8 @@ class NetworkError;
 // for the first three places and "#" and the place beyond; teams without a place come last, in
 // the order sent. A card opens the team's page. An empty list gives way to "暂无排行"; one that
 // could not be loaded, to what went wrong and a retry. The opener sets `tournamentId` before the
-// view loads; the rankings are read once, and again on a retry.
+// view loads; the rankings are read then, on a retry, and whenever the screen shows again (back
+// from a team's page, whose captain may have renamed the team), the latest reading winning.
 class TournamentRankingsViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
@@ -28,6 +30,7 @@ public:
     int64_t tournamentId = 0;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& tableView, ui::IndexPath indexPath) override;
@@ -45,4 +48,6 @@ private:
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
     ListBinding list;
+    LoadTicket load;
+    bool hasAppeared = false;
 };

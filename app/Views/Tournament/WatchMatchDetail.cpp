@@ -6,9 +6,9 @@ namespace WatchMatch {
 
 namespace {
 
+// As the schedule's cards: a score not given (or below 0) reads "-", not 0.
 std::string watchedScore(const std::optional<int64_t>& score) {
-    const int64_t value = score.value_or(0);
-    return value >= 0 ? std::to_string(value) : "-";
+    return score && *score >= 0 ? std::to_string(*score) : "-";
 }
 
 } // namespace

@@ -20,7 +20,7 @@ struct MatchDetail {
     std::string stage;
     std::string streamUrl;
 
-    // "3 : 0"; a missing score counts as 0, one below 0 is not known yet ("-").
+    // "3 : 0"; a score missing, or below 0, is not known yet ("-"), as on the schedule's cards.
     std::string scoreText() const;
 };
 

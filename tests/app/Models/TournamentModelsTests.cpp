@@ -20,6 +20,7 @@ TournamentItem tournament(int64_t prizePool, int64_t current, int64_t maximum) {
     return item;
 }
 
+// The prize pool and the participants stay unknown rather than 0: the cards show them.
 TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault) {
     Decoded<TournamentItem> item = decodeJson<TournamentItem>(R"({"id":3})", readTournamentItem);
     ASSERT_TRUE(item);
@@ -27,10 +28,17 @@ TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault) {
     EXPECT_EQ(item->prizeCurrency, "CNY");
     EXPECT_FALSE(item->isFull);
     EXPECT_FALSE(item->title);
+    EXPECT_FALSE(item->prizePool);
+    EXPECT_FALSE(item->currentParticipants);
     EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*item, writeTournamentItem)),
-              json::parse(R"({"id":3,"name":"","status":"registering","prize_pool":0,"prize_currency":"CNY",
-                              "max_participants":0,"current_participants":0,"is_registered":false,"is_full":false,
+              json::parse(R"({"id":3,"name":"","status":"registering","prize_currency":"CNY",
+                              "max_participants":0,"is_registered":false,"is_full":false,
                               "is_banner":false,"banner_sort":0})"));
+    Decoded<TournamentItem> zero =
+        decodeJson<TournamentItem>(R"({"id":3,"prize_pool":0,"current_participants":null})", readTournamentItem);
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->prizePool, 0) << "a pool of 0 sent is 0";
+    EXPECT_FALSE(zero->currentParticipants);
 }
 
 TEST(TournamentModelsTest, StatusTextsAndStrictMembers) {
@@ -79,6 +87,7 @@ TEST(TournamentModelsTest, FormattedPrizePool) {
         {15000, "1.5万"}, {123456, "12.3万"}, {1000000, "100.0万"},
     };
     for (const auto& [pool, text] : cases) EXPECT_EQ(tournament(pool, 0, 0).formattedPrizePool(), text) << pool;
+    EXPECT_EQ(TournamentItem{}.formattedPrizePool(), "--") << "a pool not known";
 }
 
 TEST(TournamentModelsTest, ProgressPercent) {

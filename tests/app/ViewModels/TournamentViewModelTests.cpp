@@ -259,6 +259,7 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped) {
         return MockReply::envelope(
             json::array({{{"id", id * 10}, {"tournament_id", id}, {"user_id", 1}, {"rank", 1}}}));
     };
+    auto listReply = [](int64_t id) { return MockReply::envelope(tournamentsReply(id, 1)); };
     struct Case {
         const char* name;
         const char* path;
@@ -267,7 +268,20 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped) {
         Strings log;
         std::function<int64_t()> shown;
     };
+    // The paths without an id first: a route for "/tournament/{id}" would answer them too.
     const Case cases[] = {
+        {"banners",
+         "/tournament/banners",
+         listReply,
+         [&](int64_t) { model->loadBanners(); },
+         {"success", "update"},
+         [&] { return model->banners.empty() ? 0 : model->banners.front().id; }},
+        {"my tournaments",
+         "/tournament/my",
+         listReply,
+         [&](int64_t) { model->loadMyTournaments(); },
+         {"loading", "loading", "loaded", "success", "update"},
+         [&] { return model->myTournaments.empty() ? 0 : model->myTournaments.front().id; }},
         {"detail",
          "/tournament/{id}",
          tournamentReply,
@@ -291,12 +305,8 @@ TEST_F(TournamentViewModelTest, TheLateReplyOfASupersededLoadIsDropped) {
         SCOPED_TRACE(c.name);
         resetModel();
         auto first = std::make_shared<testsupport::MockGate>();
-        backend().on("GET", c.path, [first, reply = c.reply](const testsupport::RecordedRequest& request) {
-            const int64_t id = request.path.find("/tournament/1") == 0 ? 1 : 2;
-            MockReply answer = reply(id);
-            if (id == 1) answer.heldUntil(first);
-            return answer;
-        });
+        // The first load's reply (for tournament 1) is held; the second's comes at once.
+        backend().on("GET", c.path, std::vector<MockReply>{MockReply(c.reply(1)).heldUntil(first), c.reply(2)});
         const std::size_t before = backend().requestCount();
         c.load(1);
         ASSERT_TRUE(backend().waitForRequests(before + 1));
@@ -324,13 +334,14 @@ TEST_F(TournamentViewModelTest, AReleasedViewModelCallsNoCompletion) {
     EXPECT_EQ(log, Strings{"loading"}) << "only what came before the release";
 }
 
-TEST_F(TournamentViewModelTest, StatusTextFallsBackToRegistering) {
+// The words of the tournament screens; a status of no known state is not called one it is not.
+TEST_F(TournamentViewModelTest, StatusTextSpeaksAsTheScreens) {
     struct Case {
         const char* status;
         const char* text;
     };
     const Case cases[] = {{"registering", "报名中"}, {"ongoing", "进行中"}, {"ended", "已结束"},
-                          {"upcoming", "报名中"},    {"Ended", "报名中"},   {"", "报名中"}};
+                          {"upcoming", "即将开始"},  {"Ended", "已结束"},   {"待定", "待定"}};
     for (const Case& c : cases) {
         TournamentItem tournament;
         tournament.statusRaw = c.status;

@@ -10,10 +10,36 @@ def _entries(store, tournament_id):
     return store.where("tournament_entries", tournament_id=tournament_id)
 
 
+def entered_teams(store, tournament_id):
+    """The ids of the teams entered through /tournaments/{id}/join, kept in the "tournament_teams" bag
+    as (tournament id, team id) -> the moment the team entered."""
+    return [team_id for (entered, team_id) in store.bag("tournament_teams", dict) if entered == tournament_id]
+
+
+def participant_count(store, tournament):
+    """One count for the list and the detail page: the seeded or signed-up entries, and the teams
+    entered since."""
+    signed_up = max(tournament.get("current_participants", 0), len(_entries(store, tournament["id"])))
+    return signed_up + len(entered_teams(store, tournament["id"]))
+
+
+def has_entered(store, tournament_id, user):
+    """Whether the user signed up or belongs to a team that entered."""
+    if user is None:
+        return False
+    if any(e["user_id"] == user["id"] for e in _entries(store, tournament_id)):
+        return True
+    for team_id in entered_teams(store, tournament_id):
+        team = store.find("esports_teams", team_id)
+        if team and any(m["user_id"] == user["id"] for m in team["members"]):
+            return True
+    return False
+
+
 def tournament_view(store, tournament, user):
     view = dict(tournament)
     entries = _entries(store, tournament["id"])
-    view["current_participants"] = max(tournament.get("current_participants", 0), len(entries))
+    view["current_participants"] = participant_count(store, tournament)
     view["is_full"] = view["current_participants"] >= tournament.get("max_participants", 0)
     view["is_registered"] = user is not None and any(e["user_id"] == user["id"] for e in entries)
     game = store.find("games", tournament.get("game_id"))

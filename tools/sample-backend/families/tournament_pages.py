@@ -9,6 +9,7 @@ and those signed up for under /tournament/{id}/register.
 """
 
 from backend.router import bad_request, not_found, route
+from families.tournament import has_entered, participant_count
 
 PAGE_STATES = {"registering": "registration", "ongoing": "ongoing", "ended": "finished"}
 FILTERS = ("all", "ongoing", "finished")
@@ -69,13 +70,12 @@ def my_tournaments(req, store):
 @route("GET", "/tournaments/{id:int}")
 def tournament_detail(req, store):
     tournament = _tournament(store, req.params["id"])
-    entered = sum(1 for (tournament_id, _) in _entered(store) if tournament_id == tournament["id"])
     return {"id": tournament["id"], "title": tournament.get("title") or tournament["name"],
             "description": tournament.get("description") or "", "banner_url": tournament.get("cover_image"),
             "status": _page_state(tournament), "start_date": tournament.get("start_time", "")[:10],
             "end_date": tournament.get("end_time", "")[:10], "prize_pool": f"¥{tournament.get('prize_pool', 0):,}",
-            "max_teams": tournament.get("max_participants", 0),
-            "current_teams": tournament.get("current_participants", 0) + entered}
+            "max_teams": tournament.get("max_participants", 0), "current_teams": participant_count(store, tournament),
+            "is_registered": has_entered(store, tournament["id"], req.user)}
 
 
 # The teams by points (three a win), the most first; the back end's own rank goes along.

@@ -268,13 +268,17 @@ TEST_F(TeamHallTest, APullRefreshesAndItsSpinnerEndsOnEveryOutcome) {
     }
 }
 
-TEST_F(TeamHallTest, TheComposerOpensFromTheHeaderAndTheHallWaitsForAPull) {
+// Back from publishing, the hall reads its first page again and the new call is listed.
+TEST_F(TeamHallTest, TheComposerOpensFromTheHeaderAndTheHallShowsTheNewPostOnReturn) {
     open(team::postsReply(1, 2));
     ASSERT_TRUE(harness->tap("发布组队招募"));
     harness->advance(0.5);
     ASSERT_TRUE(dynamic_cast<CreateTeamViewController*>(navigation->topViewController()));
 
     backend().on("POST", "/team/create", MockReply::envelope(901));
+    json withTheNewOne = team::posts(1, 2);
+    withTheNewOne.insert(withTheNewOne.begin(), postWith(901, {{"title", "深渊开荒"}}));
+    backend().on("GET", "/team/list", MockReply::json(withTheNewOne));
     ASSERT_TRUE(harness->tap(byId("createTeam.gameCard")));
     harness->advance(0.5);
     ASSERT_TRUE(harness->chooseAlertAction("原神"));
@@ -283,7 +287,11 @@ TEST_F(TeamHallTest, TheComposerOpensFromTheHeaderAndTheHallWaitsForAPull) {
     waitForRequests("POST", "/team/create", 1);
     harness->advance(2);
     EXPECT_EQ(navigation->topViewController(), hall.lock().get()) << "back in the hall";
-    EXPECT_EQ(listRequests(), 1u) << "not reloaded until a pull";
-    EXPECT_EQ(table().numberOfRows(0), 2);
+    waitForRequests("GET", "/team/list", 2);
+    EXPECT_EQ(backend().requests("GET", "/team/list").back().queryValue("page"), "1");
+    ASSERT_EQ(table().numberOfRows(0), 3);
+    auto* first = row(0);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(labelIn(*first, "深渊开荒")) << "the call just published is listed";
 }
 } // namespace

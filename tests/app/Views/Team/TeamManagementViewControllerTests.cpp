@@ -192,4 +192,65 @@ TEST_F(TeamManagementTest, AMemberSwipesToRemovalAfterAConfirmation) {
     EXPECT_FALSE(table().revealSwipeActions({0, 3})) << "an invitation offers no action";
 }
 
+// A removal the back end refuses, answers no to, or cannot be reached for says so, and the member
+// stays listed; nothing reloads.
+TEST_F(TeamManagementTest, ARemovalThatDidNotHappenSaysSo) {
+    open(MockReply::json(threeAndTwo()));
+    struct Case {
+        const char* name;
+        MockReply reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"refused", MockReply::envelope(nullptr, 400, "队长不能移除自己，请先转让队长"),
+         "队长不能移除自己，请先转让队长"},
+        {"answered no", MockReply::envelope(false), "移除失败"},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Toast::hide();
+        backend().on("DELETE", "/team/9/members/{id}", c.reply);
+        ASSERT_TRUE(harness->swipe(table(), {0, 0}, "移除"));
+        harness->advance(0.5);
+        ASSERT_TRUE(harness->chooseAlertAction("移除"));
+        waitForRequests("DELETE", "/team/9/members/10001", ++sent);
+        EXPECT_TRUE(waitForToast(c.toast));
+        EXPECT_EQ(rowTexts(table(), 0).front(), "夜行者") << "the member is still listed";
+    }
+    settle();
+    EXPECT_EQ(loads(), 1u) << "nothing was removed, nothing reloads";
+}
+
+// Two reloads cross (after an invitation and after a removal): the later one's list stays.
+TEST_F(TeamManagementTest, TheLatestReloadWins) {
+    json afterBoth = threeAndTwo();
+    afterBoth["members"].erase(2);
+    afterBoth["invitations"].push_back({{"id", 3}, {"username", "新来的"}, {"status", "pending"}});
+    auto firstReload = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", membersPath,
+                 std::vector<MockReply>{MockReply::json(threeAndTwo()),
+                                        MockReply(MockReply::json(threeAndTwo())).heldUntil(firstReload),
+                                        MockReply::json(afterBoth)});
+    showInTab(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(std::make_shared<TeamManagementViewController>(9), false);
+    harness->advance(0.1);
+    waitForRequests("GET", membersPath, 1);
+    backend().on("POST", "/team/9/invite", MockReply::envelope(true));
+    backend().on("DELETE", "/team/9/members/{id}", MockReply::envelope(true));
+    inviteWith("10086");
+    waitForRequests("GET", membersPath, 2);
+    ASSERT_TRUE(harness->swipe(table(), {0, 2}, "移除"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("移除"));
+    waitForRequests("GET", membersPath, 3);
+    EXPECT_EQ(table().numberOfRows(0), 5);
+    EXPECT_EQ(rowTexts(table(), 4), (std::vector<std::string>{"新来的", "邀请中"}));
+    firstReload->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_EQ(table().numberOfRows(0), 5) << "the overtaken reload that comes late is dropped";
+    EXPECT_EQ(rowTexts(table(), 2), (std::vector<std::string>{"喵喵拳", "邀请中"}));
+}
+
 } // namespace

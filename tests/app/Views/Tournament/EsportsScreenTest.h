@@ -28,6 +28,15 @@ protected:
         navigation->pushViewController(std::move(screen), false);
         harness->advance(0.1);
     }
+    // Taps `view` (a row, an entry), checks the screen it opens by its title, and comes back to the
+    // screen below it.
+    void openAndComeBack(ui::View* view, const std::string& title) {
+        ASSERT_TRUE(view && harness->tap(view));
+        harness->advance(0.5);
+        EXPECT_EQ(navigation->topViewController()->title(), title);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
     // Runs the loop until a toast shows `text` (replies come over loopback).
     bool waitForToast(const std::string& text) {
         const bool shown = harness->waitUntil([&] { return toastShows(text); });

@@ -98,12 +98,13 @@ TEST_F(MyTournamentsTest, EachFilterIsAskedForAndRowsShowTheirState) {
     EXPECT_EQ(backend().requests("GET", "/tournaments/{id}").back().path, "/tournaments/1099511627776");
     navigation->popViewController(false);
     harness->advance(0.5);
+    waitForRequests("GET", "/tournaments/my", 2); // back from the detail, read again
 
     for (int segment : {2, 1, 0}) {
         switchTo(segment);
-        waitForRequests("GET", "/tournaments/my", static_cast<std::size_t>(4 - segment));
+        waitForRequests("GET", "/tournaments/my", static_cast<std::size_t>(5 - segment));
     }
-    EXPECT_EQ(filtersSent(), (std::vector<std::string>{"all", "finished", "ongoing", "all"}));
+    EXPECT_EQ(filtersSent(), (std::vector<std::string>{"all", "all", "finished", "ongoing", "all"}));
     EXPECT_EQ(backend().requests("GET", "/tournaments/my").back().body, "");
 }
 
@@ -154,6 +155,23 @@ TEST_F(MyTournamentsTest, AReplyOfAFilterNoLongerChosenIsDropped) {
     harness->layout();
     ASSERT_EQ(table().numberOfRows(0), 1);
     EXPECT_EQ(rowTexts(table(), 0).front(), "结束了的赛") << "the late reply of the filter left is dropped";
+}
+
+// Back from a tournament's detail (where the user may have signed a team up), the filter chosen
+// is read again and the new entry shows.
+TEST_F(MyTournamentsTest, BackFromATournamentTheListShowsTheEntriesAsTheyAreNow) {
+    open(MockReply::envelope(json::array({entry(1, "周末挑战赛", "ongoing")})));
+    backend().on("GET", "/tournaments/1", MockReply::envelope(nullptr));
+    switchTo(1);
+    waitForRequests("GET", "/tournaments/my", 2);
+    backend().on(
+        "GET", "/tournaments/my",
+        MockReply::envelope(json::array({entry(5, "新春杯", "registration"), entry(1, "周末挑战赛", "ongoing")})));
+    openAndComeBack(table().cellForRowAt({0, 0}).get(), "赛事详情");
+    waitForRequests("GET", "/tournaments/my", 3);
+    EXPECT_EQ(filtersSent().back(), "ongoing") << "the filter chosen stays";
+    ASSERT_EQ(table().numberOfRows(0), 2);
+    EXPECT_EQ(rowTexts(table(), 0).front(), "新春杯");
 }
 
 TEST(MyTournamentRecordTest, AllFiveKeysAreRequiredAndTyped) {

@@ -12,7 +12,9 @@
 #include "Navigation/Screens/Tournament.h"
 #include "Views/Tournament/TeamDetail.h"
 #include "Views/Tournament/TeamDetailViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Window.h"
 #include "support/MockBackend.h"
 
 namespace {
@@ -220,6 +222,67 @@ TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply)
     EXPECT_EQ(navigation->viewControllers().size(), 3u);
     team->open();
     waitForRequests("GET", "/teams/42", 2);
+}
+
+// What the captain's tools change shows when the page shows again, and a reading overtaken by a
+// later one is dropped when it comes at last.
+TEST_F(TeamDetailTest, BackFromTheCaptainsToolsThePageShowsTheTeamAsItIsNow) {
+    // The team as the back end sends it to both screens: the tools read members by "name" and
+    // "joined_at".
+    auto readByBoth = [](json team) {
+        for (json& member : team["members"]) {
+            member["name"] = member["username"];
+            member["joined_at"] = "2025-06-01 20:00:00";
+        }
+        return team;
+    };
+    const json team = readByBoth(sampleTeam());
+    json renamed = with(team, "name", "雷霆二队");
+    json grown = with(renamed, "members", readByBoth(sampleTeam(4))["members"]);
+    auto lateReading = std::make_shared<testsupport::MockGate>();
+    // In the order asked: the page, the tools, the page again, the tools, the page (held), the
+    // tools, the page.
+    backend().on("GET", "/teams/7",
+                 std::vector<MockReply>{MockReply::json(team), MockReply::json(team), MockReply::json(renamed),
+                                        MockReply::json(renamed),
+                                        MockReply(MockReply::json(team)).heldUntil(lateReading), MockReply::json(grown),
+                                        MockReply::json(grown)});
+    backend().on("PUT", "/teams/7", MockReply::envelope(nullptr));
+    push(Screens::makeTeamDetail(7));
+    waitForRequests("GET", "/teams/7", 1);
+    EXPECT_TRUE(labelShowing("雷霆战队"));
+
+    ASSERT_TRUE(harness->tap("管理战队"));
+    harness->advance(0.5);
+    waitForRequests("GET", "/teams/7", 2);
+    auto* nameField = harness->find<ui::TextField>();
+    ASSERT_TRUE(nameField && harness->tap(nameField));
+    harness->replaceText("雷霆二队");
+    harness->window().endEditing(true);
+    ASSERT_TRUE(harness->tap("保存修改"));
+    EXPECT_TRUE(waitForToast("保存成功"));
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/teams/7", 3);
+    EXPECT_TRUE(labelShowing("雷霆二队")) << "the saved name shows on the team's page";
+    EXPECT_FALSE(labelShowing("雷霆战队"));
+
+    for (std::size_t reading : {5u, 7u}) {
+        ASSERT_TRUE(harness->tap("管理战队"));
+        harness->advance(0.5);
+        // The tools read the same path: their reading first, then the page's.
+        waitForRequests("GET", "/teams/7", reading - 1);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+        harness->waitUntil([&] { return backend().requests("GET", "/teams/7").size() >= reading; });
+    }
+    settle();
+    EXPECT_EQ(members().numberOfRows(0), 4) << "the latest reading shows";
+    lateReading->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_TRUE(labelShowing("雷霆二队")) << "an overtaken reading that comes late is dropped";
+    EXPECT_EQ(members().numberOfRows(0), 4);
 }
 
 TEST_F(TeamDetailTest, AnUnsetTeamAsksForTeamZero) {

@@ -212,6 +212,33 @@ TEST_F(TeamJoinTest, ACreatedTeamIsJoinedOnceAndARetryJoinsItAgain) {
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+// After a failed join the user renames the team: the next submit makes the team as now typed and
+// joins that one, rather than the one made of the old name.
+TEST_F(TeamJoinTest, AFormChangedAfterAFailedJoinMakesTheTeamAsTyped) {
+    open(MockReply::envelope(json::array()));
+    createMode();
+    fill("输入战队名称 (2-20字符)", "夜行者战队");
+    fill("输入成员人数", "5");
+    backend().on("POST", "/teams/create", std::vector<MockReply>{MockReply::envelope(301), MockReply::envelope(302)});
+    backend().on(
+        "POST", "/tournaments/{id}/join",
+        std::vector<MockReply>{MockReply::envelope(nullptr, 500, "报名服务繁忙"), MockReply::envelope(nullptr)});
+    submit();
+    waitForRequests("POST", "/tournaments/{id}/join", 1);
+    EXPECT_TRUE(waitForToast("报名服务繁忙"));
+    Toast::hide();
+
+    fill("输入战队名称 (2-20字符)", "晨曦战队");
+    submit();
+    waitForRequests("POST", "/tournaments/{id}/join", 2);
+    const auto creates = backend().requests("POST", "/teams/create");
+    ASSERT_EQ(creates.size(), 2u) << "the renamed team is made";
+    EXPECT_EQ(creates[1].json()["name"], "晨曦战队");
+    EXPECT_EQ(backend().requests("POST", "/tournaments/{id}/join").back().json(),
+              (json{{"team_id", 302}, {"tournament_id", 5}}));
+    EXPECT_TRUE(waitForToast("报名成功！"));
+}
+
 TEST_F(TeamJoinTest, TheCreateCardKeepsWhatWasTypedAcrossModes) {
     open(MockReply::envelope(fiveTeams()));
     createMode();

@@ -144,6 +144,15 @@ protected:
         EXPECT_EQ(harness->alert()->title(), alertTitle);
         ASSERT_TRUE(harness->chooseAlertAction(title)) << title;
     }
+    // Picks `picture` for the logo and lets its compression finish.
+    void pickLogo(std::shared_ptr<ui::Image> picture) {
+        testsupport::HeldPictureQueue compression;
+        tapButton("更换");
+        choose("更换战队Logo", "从相册选择");
+        ASSERT_TRUE(harness->pickImage(std::move(picture)));
+        harness->advance(0.5);
+        ASSERT_TRUE(compression.finish()) << "the picture is compressed";
+    }
     std::vector<std::string> alertActionTitles() const {
         std::vector<std::string> titles;
         for (const auto& action : harness->alert()->actions()) titles.push_back(action->title());
@@ -305,12 +314,7 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
 
     for (const char* outcome : {"Logo上传失败:图片太大", "战队Logo更新成功"}) {
         SCOPED_TRACE(outcome);
-        testsupport::HeldPictureQueue compression;
-        tapButton("更换");
-        choose("更换战队Logo", "从相册选择");
-        ASSERT_TRUE(harness->pickImage(picture));
-        harness->advance(0.5);
-        ASSERT_TRUE(compression.finish()) << "the picture is compressed";
+        pickLogo(picture);
         EXPECT_TRUE(waitForToast(outcome));
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends either way";
         harness->advance(3);
@@ -331,17 +335,53 @@ TEST_F(TeamManageTest, APickedLogoIsCompressedUploadedAndSavedWithTheSavedTexts)
     EXPECT_FALSE(labelShowing("雷")) << "the letter hides behind the picture";
 
     // A second logo replaces the picture in place.
-    testsupport::HeldPictureQueue compression;
-    tapButton("更换");
-    choose("更换战队Logo", "从相册选择");
-    ASSERT_TRUE(harness->pickImage(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50})));
-    harness->advance(0.5);
-    ASSERT_TRUE(compression.finish());
+    pickLogo(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50}));
     EXPECT_TRUE(waitForToast("战队Logo更新成功"));
     pictures = harness->findAll<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 64; });
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_DOUBLE_EQ(pictures[0]->image()->size().width, 50);
     EXPECT_EQ(loads(), 1u) << "neither the upload nor the logo save reloads";
+}
+
+// A saved name gives the badge its letter at once; a logo uploaded while a rename is out waits for
+// its answer and goes with the new name, so the server ends with the name saved last.
+TEST_F(TeamManageTest, ALogoSavedWhileARenameIsOutGoesWithTheNewName) {
+    open(MockReply::json(manageTeam()));
+    auto renameReply = std::make_shared<testsupport::MockGate>();
+    backend().on("PUT", teamPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr),
+                                        MockReply(MockReply::envelope(nullptr)).heldUntil(renameReply),
+                                        MockReply::envelope(nullptr)});
+    backend().on("POST", "/upload/image", MockReply::envelope({{"url", "http://127.0.0.1/logo.jpg"}}));
+    EXPECT_TRUE(labelShowing("雷"));
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("星辰战队");
+    tapButton("保存修改");
+    EXPECT_TRUE(waitForToast("保存成功"));
+    EXPECT_TRUE(labelShowing("星")) << "the badge takes the saved name's letter";
+    EXPECT_FALSE(labelShowing("雷"));
+    harness->advance(3);
+
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("星辰二队");
+    tapButton("保存修改");
+    waitForRequests("PUT", teamPath, 2);
+    pickLogo(ui::Image::fromColor(ui::Color(0.1, 0.8, 0.3, 1), {50, 50}));
+    waitForRequests("POST", "/upload/image", 1);
+    settle();
+    EXPECT_EQ(backend().requests("PUT", teamPath).size(), 2u) << "the logo waits for the rename's answer";
+    EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay stays up while it waits";
+
+    renameReply->open();
+    waitForRequests("PUT", teamPath, 3);
+    EXPECT_TRUE(waitForToast("战队Logo更新成功"));
+    const auto saves = backend().requests("PUT", teamPath);
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(saves[1].json(), (json{{"name", "星辰二队"}, {"description", "周末固定训练"}}));
+    EXPECT_EQ(saves[2].json(),
+              (json{{"name", "星辰二队"}, {"description", "周末固定训练"}, {"logo", "http://127.0.0.1/logo.jpg"}}))
+        << "the newest name goes with the logo";
+    EXPECT_FALSE(harness->find<LoadingView>());
 }
 
 TEST_F(TeamManageTest, ALogoIsCompressedOffTheMainQueueAndASecondChangeWaits) {

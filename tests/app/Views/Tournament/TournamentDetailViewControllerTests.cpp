@@ -11,7 +11,9 @@
 #include "Views/Common/Toast.h"
 #include "Views/Tournament/TournamentDetail.h"
 #include "Views/Tournament/TournamentDetailViewController.h"
+#include "platform/ui/lists/TableView.h"
 #include "support/MockBackend.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus) {
         {"registration", "状态: 报名中", AppColors::warning(), true},
         {"ongoing", "状态: 进行中", AppColors::success(), false},
         {"finished", "状态: 已结束", AppColors::textTertiary(), false},
-        {"upcoming", "状态: 即将开始", AppColors::textTertiary(), false},
+        {"upcoming", "状态: 即将开始", AppColors::warning(), false},
         {"Registration", "状态: 报名中", AppColors::warning(), true},
         {"FINISHED", "状态: 已结束", AppColors::textTertiary(), false},
         {"待定", "状态: 待定", AppColors::textTertiary(), false},
@@ -132,6 +134,56 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad) {
     EXPECT_EQ(backend().requests("GET", "/tournaments/77/rankings").size(), 2u);
 }
 
+// Back from a sign-up the page reads the tournament again: one team more, and the entry says the
+// user's team is in. A reading overtaken by a later one is dropped when it comes at last.
+TEST_F(TournamentDetailTest, BackFromASignUpThePageShowsTheTournamentAsItIsNow) {
+    json entered = detail();
+    entered["current_teams"] = 13;
+    entered["is_registered"] = true;
+    auto lateReading = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/tournaments/5/matches", MockReply::envelope(json::array()));
+    backend().on(
+        "GET", "/teams",
+        MockReply::envelope(json::array(
+            {{{"id", 11}, {"name", "雷霆战队"}, {"members", 3}, {"max_members", 5}, {"wins", 10}, {"losses", 2}}})));
+    backend().on("POST", "/tournaments/5/join", MockReply::envelope(nullptr));
+    open(MockReply::envelope(detail()));
+    backend().on("GET", "/tournaments/5",
+                 std::vector<MockReply>{MockReply(MockReply::envelope(detail())).heldUntil(lateReading),
+                                        MockReply::envelope(entered)});
+    EXPECT_TRUE(labelShowing("队伍: 12/16"));
+    EXPECT_TRUE(joinShows());
+
+    ASSERT_TRUE(harness->tap("立即报名"));
+    harness->advance(0.5);
+    waitForRequests("GET", "/teams", 1);
+    auto* teams = firstIn<ui::TableView>(*navigation->topViewController()->view());
+    ASSERT_TRUE(teams);
+    auto row = teams->cellForRowAt({0, 0});
+    ASSERT_TRUE(row && harness->tap(row.get()));
+    ASSERT_TRUE(harness->tap("确认报名"));
+    waitForRequests("POST", "/tournaments/5/join", 1);
+    harness->advance(0.5);
+    EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
+    waitForRequests("GET", "/tournaments/5", 2);
+
+    // The reading after the sign-up is held; the schedule opened and left asks again.
+    openAndComeBack(harness->findByText("查看赛程"), "赛程安排");
+    waitForRequests("GET", "/tournaments/5", 3);
+    EXPECT_TRUE(labelShowing("队伍: 13/16")) << "the team that entered is counted";
+    EXPECT_FALSE(joinShows());
+    ui::Button* entry = buttonTitled("已报名");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(ScreenHarness::isVisible(*entry));
+    EXPECT_FALSE(ScreenHarness::isEnabled(*entry)) << "an entered team is not signed up again";
+    lateReading->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_TRUE(labelShowing("队伍: 13/16")) << "an overtaken reading that comes late is dropped";
+    EXPECT_FALSE(joinShows());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "tournament/detail-entered", true));
+}
+
 TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped) {
     struct Case {
         const char* name;
@@ -144,6 +196,8 @@ TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped) {
         {"as sent", "id", 5, true},
         {"no banner", "banner_url", absent, true},
         {"a null banner", "banner_url", nullptr, true},
+        {"entered", "is_registered", true, true},
+        {"entered as text", "is_registered", "yes", false},
         {"a numeric prize", "prize_pool", 50000, false},
         {"no title", "title", absent, false},
         {"teams as text", "max_teams", "16", false},

@@ -81,9 +81,10 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
         int index;
         std::vector<std::string> names;
     };
-    // A tournament still to start is not under "进行中"; a state word reads alike in any case.
+    // A tournament still to start, taking sign-ups or not, is under "进行中"; a state word reads
+    // alike in any case.
     const Segment segments[] = {
-        {0, {"进行赛"}},
+        {0, {"进行赛", "即将赛", "报名赛"}},
         {1, {"结束赛", "大写赛"}},
         {2, {"进行赛", "即将赛", "报名赛", "结束赛", "大写赛", "取消赛"}},
     };
@@ -118,11 +119,16 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
     expectTheTrophyWhole(*cards().cellForItemAt(ui::IndexPath::forItem(0, 0)));
 }
 
+// Figures the reply did not give read "--", not 0; zeros that were sent read 0.
 TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord) {
     json bare = {{"id", 9}, {"name", "草根杯"}, {"status", "ongoing"}};
-    open(MockReply::envelope(json::array({tournament(1, "新春杯", "ongoing"), bare})));
+    json zeros = tournament(3, "零元杯", "ongoing");
+    zeros["prize_pool"] = 0;
+    zeros["current_participants"] = 0;
+    open(MockReply::envelope(json::array({tournament(1, "新春杯", "ongoing"), bare, zeros})));
     EXPECT_EQ(cardTexts(0), (std::vector<std::string>{"进行中", "CS2", "新春杯", "奖金: 50000", "24支队伍"}));
-    EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"进行中", "游戏", "草根杯", "奖金: 0", "0支队伍"}));
+    EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"进行中", "游戏", "草根杯", "奖金: --", "--支队伍"}));
+    EXPECT_EQ(cardTexts(2), (std::vector<std::string>{"进行中", "CS2", "零元杯", "奖金: 0", "0支队伍"}));
 }
 
 TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry) {
@@ -176,6 +182,26 @@ TEST_F(TournamentListTest, ATapUnderEndedOpensTheFilteredTournament) {
     EXPECT_EQ(navigation->topViewController()->title(), "赛事详情");
     waitForRequests("GET", "/tournaments/{id}", 1);
     EXPECT_EQ(backend().requests("GET", "/tournaments/{id}").back().path, "/tournaments/8");
+}
+
+// Back from a tournament (where a team may have signed up), the centre reads its page again and
+// shows the new count, without covering the cards meanwhile.
+TEST_F(TournamentListTest, BackFromATournamentTheCentreShowsItsTeamsAsTheyAreNow) {
+    json signedUp = tournament(3, "报名赛", "registering");
+    signedUp["current_participants"] = 25;
+    auto reading = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(json::array({tournament(3, "报名赛", "registering")})));
+    backend().on("GET", "/tournament/list", MockReply(MockReply::envelope(json::array({signedUp}))).heldUntil(reading));
+    backend().on("GET", "/tournaments/{id}", MockReply::envelope(nullptr));
+    EXPECT_EQ(cardTexts(0).at(4), "24支队伍");
+    openAndComeBack(cards().cellForItemAt(ui::IndexPath::forItem(0, 0)).get(), "赛事详情");
+    waitForRequests("GET", "/tournament/list", 2);
+    EXPECT_EQ(cardTexts(0).at(4), "24支队伍") << "the cards stay while the page is read again";
+    EXPECT_FALSE(harness->find<LoadingView>()) << "and are not covered";
+    reading->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_EQ(cardTexts(0).at(4), "25支队伍");
 }
 
 TEST_F(TournamentListTest, ASupersededLoadIsDropped) {

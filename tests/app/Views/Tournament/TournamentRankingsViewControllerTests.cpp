@@ -125,6 +125,28 @@ TEST_F(TournamentRankingsTest, EmptyAndFailedRepliesShowAPlaceholderWithoutAToas
     }
 }
 
+// Back from a team's page (whose captain may have renamed the team), the rankings are read again;
+// a reading overtaken by a later one is dropped when it comes at last.
+TEST_F(TournamentRankingsTest, BackFromATeamThePlacesShowAsTheyAreNow) {
+    open(MockReply::json(json::array({rank(1, 7, "雷霆战队", 5, 1, 15)})));
+    backend().on("GET", "/teams/{id}", MockReply::envelope(nullptr));
+    auto lateReading = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/tournaments/5/rankings",
+                 std::vector<MockReply>{
+                     MockReply(MockReply::json(json::array({rank(1, 7, "雷霆战队", 5, 1, 15)}))).heldUntil(lateReading),
+                     MockReply::json(json::array({rank(1, 7, "雷霆二队", 5, 1, 15)}))});
+    for (std::size_t reading : {2u, 3u}) {
+        openAndComeBack(table().cellForRowAt({0, 0}).get(), "战队详情");
+        harness->waitUntil([&] { return backend().requests("GET", "/tournaments/5/rankings").size() >= reading; });
+    }
+    settle();
+    EXPECT_EQ(rowTexts(table(), 0).at(1), "雷霆二队") << "the new name shows";
+    lateReading->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->layout();
+    EXPECT_EQ(rowTexts(table(), 0).at(1), "雷霆二队") << "an overtaken reading that comes late is dropped";
+}
+
 TEST_F(TournamentRankingsTest, AnUnsetTournamentAsksForZero) {
     backend().on("GET", "/tournaments/0/rankings", MockReply::envelope(json::array()));
     push(std::make_shared<TournamentRankingsViewController>());

@@ -29,6 +29,22 @@ protected:
                 "/tournaments/my", "GET", Params{{"filter", filter}}, listOf(MyTournaments::readMyTournament), done);
         });
     }
+    std::optional<TournamentDetail::TournamentDetail> detail(int64_t id) {
+        return value<TournamentDetail::TournamentDetail>([id](auto done) {
+            NetworkService::request<TournamentDetail::TournamentDetail>("/tournaments/" + std::to_string(id), "GET",
+                                                                        std::nullopt,
+                                                                        TournamentDetail::readTournamentDetail, done);
+        });
+    }
+    // The count of tournament `id` in the centre's list.
+    std::optional<int64_t> listedCount(int64_t id) {
+        auto listed = value<std::vector<TournamentItem>>(
+            [](auto done) { NetworkService::getTournaments(std::nullopt, std::nullopt, std::nullopt, done); });
+        if (!listed) return std::nullopt;
+        for (const TournamentItem& tournament : *listed)
+            if (tournament.id == id) return tournament.currentParticipants;
+        return std::nullopt;
+    }
 };
 
 TEST_F(TournamentSampleRoutesTest, TheDetailAndRankingsReadAsTheirPagesReadThem) {
@@ -75,6 +91,10 @@ TEST_F(TournamentSampleRoutesTest, ANewTeamEntersAnOpenTournamentOnceAndIsAmongT
     signInAsSample();
     auto before = mine("all");
     ASSERT_TRUE(before);
+    auto open = detail(1);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->isRegistered, false);
+    ASSERT_EQ(listedCount(1), open->currentTeams) << "the centre and the detail count alike";
     auto created = value<int64_t>([](auto done) { NetworkService::createTeam("示例战队", std::nullopt, 5, 1, done); });
     ASSERT_TRUE(created);
     auto joined = call<bool>([&](auto done) { NetworkService::joinTournament(1, *created, done); });
@@ -85,6 +105,11 @@ TEST_F(TournamentSampleRoutesTest, ANewTeamEntersAnOpenTournamentOnceAndIsAmongT
     auto closed = call<bool>([&](auto done) { NetworkService::joinTournament(3, *created, done); });
     ASSERT_TRUE(closed);
     EXPECT_FALSE(*closed) << "a finished tournament takes no team";
+    auto entered = detail(1);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->currentTeams, open->currentTeams + 1);
+    EXPECT_EQ(entered->isRegistered, true) << "the detail says the user's team is in";
+    EXPECT_EQ(listedCount(1), entered->currentTeams);
 
     auto after = mine("all");
     ASSERT_TRUE(after);

@@ -35,7 +35,8 @@ json watched(const json& scoreA, const json& scoreB, const std::string& streamUr
 
 const json unscored = json::value_t::discarded;
 
-TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtANegativeOneAsUnknownAndRequiredKeysFailTheReply) {
+// A score not given reads "-" as on the schedule's cards, not 0.
+TEST(WatchMatchDetailTest, AMissingOrNegativeScoreIsUnknownAndRequiredKeysFailTheReply) {
     struct Case {
         const char* name;
         json reply;
@@ -49,8 +50,9 @@ TEST(WatchMatchDetailTest, AMissingScoreCountsAsNoughtANegativeOneAsUnknownAndRe
     nullStream["stream_url"] = nullptr;
     const Case cases[] = {
         {"both", watched(2, 1, ""), "2 : 1"},
-        {"only the left", watched(3, unscored, ""), "3 : 0"},
-        {"neither", watched(unscored, nullptr, ""), "0 : 0"},
+        {"only the left", watched(3, unscored, ""), "3 : -"},
+        {"neither", watched(unscored, nullptr, ""), "- : -"},
+        {"nought each", watched(0, 0, ""), "0 : 0"},
         {"below 0: not known yet", watched(-1, 4, ""), "- : 4"},
         {"the right below 0", watched(1, -1, ""), "1 : -"},
         {"no second team", withoutTeamB, nullptr},
@@ -94,7 +96,7 @@ protected:
 TEST_F(WatchMatchTest, TheReplyFillsTheLabelsAndPlaysItsStream) {
     testsupport::writeTestMovie(home.path(), "match.m3u8", media::AssetWriter::FileType::HLS);
     const std::string movie = testsupport::serveFolder(backend(), home.path()) + "match.m3u8";
-    open({MockReply::envelope(watched(3, unscored, movie))});
+    open({MockReply::envelope(watched(3, 0, movie))});
     EXPECT_EQ(backend().requests("GET", "/tournaments/matches/{id}").at(0).path, "/tournaments/matches/31");
     EXPECT_EQ(screen->title(), "观看比赛");
     for (const char* text : {"🔴 LIVE", "狼队", "VS", "虎队", "3 : 0", "半决赛 第二局"})
@@ -117,7 +119,7 @@ TEST_F(WatchMatchTest, AnUnsetMatchIsNoughtAndAnAddressThatIsNoWebAddressPlaysNo
         navigation.reset();
         open({MockReply::envelope(watched(unscored, unscored, c.url, ""))}, 0, false);
         EXPECT_EQ(backend().requests("GET", "/tournaments/matches/{id}").back().path, "/tournaments/matches/0");
-        EXPECT_TRUE(labelShowing("0 : 0"));
+        EXPECT_TRUE(labelShowing("- : -"));
         EXPECT_TRUE(labelShowing("虎队"));
         EXPECT_FALSE(player());
         EXPECT_TRUE(harness->toastTexts().empty()) << "nothing is said";

@@ -1,4 +1,4 @@
-#include "Views/Tournament/TournamentPhase.h"
+#include "Models/TournamentPhase.h"
 
 #include "platform/core/Text.h"
 
