@@ -21,11 +21,9 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
-#include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/URLSession.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/WebSocketTask.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/capture/SyntheticDevices.h"
@@ -105,19 +103,8 @@ std::optional<int> localPort(int fd) {
 
 class InheritedDescriptorsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        core::RunLoop::main().bindCurrentThreadAsMain();
-        core::RunLoop::main().reset();
-        core::Clock::install(nullptr); // the steady clock
-        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
-        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
-        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
-    }
-    void TearDown() override {
-        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
-        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
-        core::RunLoop::main().reset();
-    }
+    void SetUp() override { mediatest::beginRealClockCapture(); }
+    void TearDown() override { mediatest::endRealClockCapture(); }
 
     template <typename Operation>
     static bool await(Operation operation) {

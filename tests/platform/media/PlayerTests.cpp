@@ -31,6 +31,34 @@ constexpr double fps = 15;
 // The middle of picture n, so that rounding of time stamps never decides which picture shows.
 double middleOf(int n) { return (n + 0.5) / fps; }
 
+// What a player shows while this lives: the numbers of its pictures as they are shown, and how
+// often its item plays to its end.
+class Watched {
+public:
+    explicit Watched(Player& player) : player_(player) {
+        endToken_ = core::NotificationCenter::defaultCenter().addObserver(
+            media::playerItemDidPlayToEndTimeNotification, player.currentItem().get(),
+            [this](const core::Notification&) { ++ends; });
+        frameToken_ = player.addFrameObserver([this](const media::VideoFramePtr& frame) {
+            if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
+        });
+    }
+    ~Watched() {
+        core::NotificationCenter::defaultCenter().removeObserver(endToken_);
+        player_.removeObserver(frameToken_);
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+    int ends = 0;
+    std::vector<std::uint32_t> shown;
+
+private:
+    Player& player_;
+    core::NotificationCenter::ObserverToken endToken_ = 0;
+    Player::ObserverToken frameToken_ = 0;
+};
+
 class PlayerTest : public testsupport::ManualClockTest {
 protected:
     std::shared_ptr<Player> playMovie(media::AssetWriter::FileType type = media::AssetWriter::FileType::HLS,
@@ -70,9 +98,8 @@ TEST_F(PlayerTest, PlaysOnDemandHLSOnTheClockPausesResumesAndEnds) {
     EXPECT_EQ(shownFrame(*player), 0u);
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Paused);
 
-    int ends = 0;
-    const auto token = core::NotificationCenter::defaultCenter().addObserver(
-        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
+    Watched watched(*player);
+    const int& ends = watched.ends;
 
     player->play();
     drain();
@@ -103,7 +130,6 @@ TEST_F(PlayerTest, PlaysOnDemandHLSOnTheClockPausesResumesAndEnds) {
     EXPECT_EQ(shownFrame(*player), 44u);
     advance(1.0);
     EXPECT_EQ(ends, 1);
-    core::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(PlayerTest, SeekShowsThePictureAtTheTargetAndSupersedesAnEarlierSeek) {
@@ -250,13 +276,9 @@ TEST_F(PlayerTest, LargePicturesAreDecodedASecondAheadAndPlayThrough) {
     ASSERT_TRUE(waitUntil([&] { return item.isPlaybackLikelyToKeepUp(); }, 30)) << "never ready to play on";
     EXPECT_TRUE(waitUntil([&] { return mediatest::bufferedEnd(*player) >= 1.0; }, 60))
         << "decoded ahead: " << mediatest::bufferedEnd(*player) << " s";
-    int ends = 0;
-    const auto token = core::NotificationCenter::defaultCenter().addObserver(
-        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
-    std::vector<std::uint32_t> shown;
-    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-        if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
-    });
+    Watched watched(*player);
+    const int& ends = watched.ends;
+    const std::vector<std::uint32_t>& shown = watched.shown;
     player->play();
     drain();
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
@@ -272,7 +294,6 @@ TEST_F(PlayerTest, LargePicturesAreDecodedASecondAheadAndPlayThrough) {
     EXPECT_EQ(shown.back(), 59u);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_GE(shown.size(), 59u); // none skipped but perhaps the first
-    core::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
@@ -349,13 +370,9 @@ TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
     ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
     ASSERT_TRUE(player->currentItem()->isLive());
     auto& item = *player->currentItem();
-    int ends = 0;
-    const auto token = core::NotificationCenter::defaultCenter().addObserver(
-        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
-    std::vector<std::uint32_t> shown;
-    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-        if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
-    });
+    Watched watched(*player);
+    const int& ends = watched.ends;
+    const std::vector<std::uint32_t>& shown = watched.shown;
     EXPECT_EQ(shownFrame(*player), 0u);
     player->play();
     drain();
@@ -377,7 +394,6 @@ TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), 44u), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), 1000u), shown.end());
     EXPECT_NEAR(player->currentTime(), 6.0, 0.2);
-    core::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(PlayerTest, FailuresAreReportedAsFailed) {

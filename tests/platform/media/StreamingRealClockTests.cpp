@@ -13,10 +13,8 @@ extern "C" {
 #include <map>
 
 #include "MediaTestSupport.h"
-#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/URL.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/media/TestPattern.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/capture/SyntheticDevices.h"
@@ -74,21 +72,14 @@ double steadySeconds() {
 class StreamingRealClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::RunLoop::main().bindCurrentThreadAsMain();
-        core::RunLoop::main().reset();
-        core::Clock::install(nullptr); // the steady clock
-        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
-        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
-        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+        mediatest::beginRealClockCapture();
         camera = media::TestPatternCamera::make();
         camera->setActiveFormat({160, 120, publishedFrameRate});
         CaptureDevice::installTestVideoSource(camera);
     }
     void TearDown() override {
         CaptureDevice::installTestVideoSource(nullptr);
-        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
-        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
-        core::RunLoop::main().reset();
+        mediatest::endRealClockCapture();
     }
 
     static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation,
