@@ -584,7 +584,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         decoder->stream = format_->streams[index];
         decoder->context.reset(avcodec_alloc_context3(codec));
         if (avcodec_parameters_to_context(decoder->context.get(), decoder->stream->codecpar) < 0) return nullptr;
-        decoder->context->thread_count = type == AVMEDIA_TYPE_VIDEO ? 2 : 1;
+        decoder->context->thread_count = type == AVMEDIA_TYPE_VIDEO ? 4 : 1;
         if (avcodec_open2(decoder->context.get(), codec, nullptr) < 0) return nullptr;
         if (decoder->stream->avg_frame_rate.num > 0 && decoder->stream->avg_frame_rate.den > 0)
             decoder->frameDuration = 1.0 / av_q2d(decoder->stream->avg_frame_rate);
