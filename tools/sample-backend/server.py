@@ -117,24 +117,37 @@ def main(argv=None):
     # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.
     signal.signal(signal.SIGUSR1, expire_tokens)
 
+    class Stopped(Exception):
+        pass
+
     def stop(signum, frame):
         # A test video still being made is ended first: its encoder would otherwise go on writing
-        # into the media folder after the back end is gone. Then the back end ends as before.
+        # into the media folder after the back end is gone. Then the server stops (below), once.
         video.stop_making()
-        signal.signal(signal.SIGTERM, signal.SIG_DFL)
-        os.kill(os.getpid(), signal.SIGTERM)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        raise Stopped()
 
-    signal.signal(signal.SIGTERM, stop)
     print(f"[sample-backend] {len(ROUTER.routes)} routes, {len(fixed_routes)} fixed routes; "
           f"base URL {server.base_url}/api/v1", flush=True)
+    stopped = False
     try:
+        signal.signal(signal.SIGTERM, stop)
         server.serve_forever()
     except KeyboardInterrupt:
         pass
+    except Stopped:
+        stopped = True
     finally:
+        # Stopped by Ctrl-C or `kill`, the state is closed: SQLite then moves what its write-ahead
+        # log holds into the state file, which holds everything by itself. The lock is kept to the
+        # end, so that a request still under way cannot write after it (it is never answered).
         server.server_close()
-        with store.lock:
-            store.detach()
+        store.lock.acquire(timeout=10)
+        store.detach()
+    if stopped:
+        # Ended by the signal, as a stopped process is.
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGTERM)
     return 0
 
 
