@@ -231,6 +231,9 @@ class Handler(BaseHTTPRequestHandler):
         pass  # one line per request is written by _answer
 
     def log_error(self, format, *args):
+        # A connection kept open that sends no further request times out: no request, no line.
+        if format.startswith("Request timed out"):
+            return
         log(format % args)
 
     do_GET = do_HEAD = do_POST = do_PUT = do_PATCH = do_DELETE = _answer
