@@ -87,11 +87,15 @@ def main(argv=None):
             log(f"{error}: start with --reset to start again from the seed data (the file is replaced), "
                 "or with another --state")
             return 2
+    # A token the starter hands over in the environment (never on a command line others can read),
+    # which /health answers with: scripts/run reads it back to know that what answers on the port is
+    # the back end it started.
+    run_token = os.environ.pop("ORV_SAMPLE_RUN_TOKEN", "")
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
                           live_start_limit=args.live_start_limit,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
                           steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key,
-                          steam_return_to=args.steam_return_to.strip())
+                          steam_return_to=args.steam_return_to.strip(), run_token=run_token)
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)
     if LIVE_SOCKET_AVAILABLE:
         backend.live_socket = LiveSocket(store)
