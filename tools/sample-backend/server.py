@@ -19,7 +19,7 @@ from backend import legacy, pictures, video  # noqa: E402
 from backend.http_server import BackEnd, Server, log  # noqa: E402
 from backend.live_socket import AVAILABLE as LIVE_SOCKET_AVAILABLE, LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
-from backend.database import StateError  # noqa: E402
+from backend.database import StateError, StateInUse  # noqa: E402
 from backend.store import SeedError, Store  # noqa: E402
 
 
@@ -46,7 +46,9 @@ def main(argv=None):
     parser.add_argument("--state", type=Path, default=None,
                         help="SQLite database that keeps the state across runs (written after every write; "
                              "seeded from --data when new); without it the state lives in memory only")
-    parser.add_argument("--reset", action="store_true", help="start from the seed data, replacing the database's state")
+    parser.add_argument("--reset", action="store_true",
+                        help="start from the seed data, replacing the database's state "
+                             "(not while another back end uses it)")
     parser.add_argument("--live-start-limit", type=float, default=120.0,
                         help="seconds a started room waits for its publisher before it is taken off the air")
     parser.add_argument("--live-interval", type=float, default=3.0,
@@ -83,6 +85,9 @@ def main(argv=None):
                 log(f"state read from {args.state}")
             else:
                 log(f"starting from the seed data; the state is kept in {args.state}")
+        except StateInUse as error:
+            log(f"{error}: stop that back end first, or start with another --state")
+            return 2
         except StateError as error:
             log(f"{error}: start with --reset to start again from the seed data (the file is replaced), "
                 "or with another --state")
@@ -109,13 +114,19 @@ def main(argv=None):
         setup = getattr(module, "setup", None)
         if setup is not None:
             setup(store, backend)
-    with store.lock:
-        store.changed()
+    try:
+        with store.lock:
+            store.changed()
+    except StateError:
+        return 2  # the log says why
 
     def expire_tokens(signum, frame):
-        with store.lock:
-            store.expire_tokens()
-            store.changed()
+        try:
+            with store.lock:
+                store.expire_tokens()
+                store.changed()
+        except StateError:
+            return  # the log says why
         log("access tokens expired")
 
     # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.

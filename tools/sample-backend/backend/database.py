@@ -1,133 +1,216 @@
 """The back end's state on disk: one SQLite database (Python's own sqlite3) that the in-memory
 store is written through after every write and read from at the next start.
 
-A list table is kept a row per record (in its order), an object table, a family's bag and the
-settings of a run a row each; sessions are rows of their own. A save writes only the rows that
-changed since the last one, in one transaction: a reader or a crash sees the state before the
-write or after it, never half of one.
+A list table is kept a row per record, ordered by its position (a removed record's row goes and
+the others keep theirs, so that a removal costs one row); an object table, a family's bag and the
+settings of a run a row each; sessions are rows of their own. A save writes the rows the store
+found changed (backend/snapshot.py), in one transaction: a reader or a crash sees the state before
+the write or after it, never half of one.
+
+One back end per file: the file is locked (flock) for as long as a back end keeps its state in it,
+so that a second back end on the same file, or a reset of it, is refused while the first runs. The
+file, and SQLite's -wal and -shm beside it, are their owner's alone (mode 0600): they hold phone
+numbers, password hashes, messages and addresses. A file that is no state database of this back
+end (another program's database, or a state of another format) is refused and left as it is.
 
 The database has one connection, used under the store's lock (every writer holds it), so the
 program's request threads, the live socket and the timers never write at once.
 """
 
+import fcntl
+import os
 import sqlite3
 from pathlib import Path
+from urllib.parse import quote
 
-FORMAT = 2
+# 3: a refresh token's row names the access token issued with it (sign-out ends both). A state of
+# format 2, which had no such column, is brought to 3 in place when it is opened.
+FORMAT = 3
+UPGRADABLE = {"2"}
+MODE = 0o600
 
 SCHEMA = """
-CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS records (
+CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE records (
     tbl TEXT NOT NULL, pos INTEGER NOT NULL, body TEXT NOT NULL, PRIMARY KEY (tbl, pos));
-CREATE TABLE IF NOT EXISTS documents (name TEXT PRIMARY KEY, body TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS bags (name TEXT PRIMARY KEY, body TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS sessions (
+CREATE TABLE documents (name TEXT PRIMARY KEY, body TEXT NOT NULL);
+CREATE TABLE bags (name TEXT PRIMARY KEY, body TEXT NOT NULL);
+CREATE TABLE sessions (
     digest TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('access', 'refresh')),
-    user_id INTEGER NOT NULL, expires REAL NOT NULL);
+    user_id INTEGER NOT NULL, expires REAL NOT NULL, pair TEXT);
 """
+TABLES = {"meta", "records", "documents", "bags", "sessions"}
 
 
 class StateError(Exception):
-    pass
+    """The state file cannot be used: `reason` says why, without the file's name."""
+
+    def __init__(self, path, reason):
+        super().__init__(f"{path}: {reason}")
+        self.reason = str(reason)
+
+
+class StateInUse(StateError):
+    """Another back end keeps its state in the file."""
 
 
 class StateDatabase:
-    def __init__(self, path):
+    def __init__(self, path, reset=False):
+        """Opens the state file at `path`, made when missing, and locks it for this back end;
+        `reset` empties it first (only when no back end holds it). Raises StateInUse when another
+        back end holds it and StateError when it cannot be opened or is no state database of ours
+        (it is then left as it was)."""
         self.path = Path(path)
-        self.path.parent.mkdir(parents=True, exist_ok=True)
+        self.connection = None
+        self.new = False
+        self._lock = None
+        try:
+            self.path.parent.mkdir(parents=True, exist_ok=True)
+            self._lock = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, MODE)
+        except OSError as error:
+            raise StateError(self.path, error.strerror or error) from error
+        try:
+            try:
+                fcntl.flock(self._lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                raise StateInUse(self.path, "another back end keeps its state in this file") from None
+            if reset:
+                self._empty()
+            found = self._inspect()
+            self._make_private()
+            self._open(found)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        # SQLite's connection first: closing the locked descriptor while SQLite has the file open
+        # would drop SQLite's own locks on it too.
+        if self.connection is not None:
+            self.connection.close()
+            self.connection = None
+        if self._lock is not None:
+            os.close(self._lock)
+            self._lock = None
+
+    # ---- opening --------------------------------------------------------------------------------
+    def _siblings(self):
+        return [Path(f"{self.path}{ending}") for ending in ("-wal", "-shm")]
+
+    def _empty(self):
+        try:
+            os.ftruncate(self._lock, 0)
+            for sibling in self._siblings():
+                sibling.unlink(missing_ok=True)
+        except OSError as error:
+            raise StateError(self.path, error.strerror or error) from error
+
+    def _inspect(self):
+        """What the file holds, read without changing it: "new" (no tables), or the format of
+        our state in it. Raises StateError for anything else."""
+        # Read as it lies on disk (nothing made beside it), unless a write-ahead log beside it holds
+        # its latest writes (a back end that stopped without closing it): then through that log.
+        wal = Path(f"{self.path}-wal")
+        how = "mode=ro" if wal.exists() and wal.stat().st_size else "immutable=1"
+        try:
+            reader = sqlite3.connect(f"file:{quote(str(self.path))}?{how}", uri=True)
+        except sqlite3.Error as error:
+            raise StateError(self.path, error) from error
+        try:
+            tables = {name for (name,) in reader.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+            if not tables:
+                return "new"
+            meta = dict(reader.execute("SELECT key, value FROM meta")) if "meta" in tables else {}
+            found = meta.get("format")
+            if found is None and "meta" in tables and tables <= TABLES and not any(
+                    reader.execute(f"SELECT 1 FROM {table} LIMIT 1").fetchone() for table in tables):
+                return "new"  # made, and left before anything was saved in it
+        except sqlite3.Error as error:
+            raise StateError(self.path, error) from error
+        finally:
+            reader.close()
+        if found is None or tables != TABLES:
+            raise StateError(self.path, "not a state database of the sample back end")
+        if found != str(FORMAT) and found not in UPGRADABLE:
+            raise StateError(self.path, f"a state of format {found}; this back end reads format {FORMAT}")
+        return found
+
+    def _make_private(self):
+        """Mode 0600 for the file and what SQLite keeps beside it (SQLite makes those with the
+        file's own mode)."""
+        try:
+            os.fchmod(self._lock, MODE)
+            for sibling in self._siblings():
+                if sibling.exists():
+                    os.chmod(sibling, MODE)
+        except OSError as error:
+            raise StateError(self.path, error.strerror or error) from error
+
+    def _open(self, found):
         try:
             self.connection = sqlite3.connect(self.path, check_same_thread=False, isolation_level=None)
             self.connection.execute("PRAGMA journal_mode=WAL")
             self.connection.execute("PRAGMA synchronous=NORMAL")
-            self.connection.executescript(SCHEMA)
         except sqlite3.Error as error:
-            raise StateError(f"{self.path}: {error}") from error
-        # What the database holds now, as written: a save compares against it.
-        self._records = {}  # table -> [body, ...]
-        self._documents = {}
-        self._bags = {}
-        self._sessions = {}  # digest -> (kind, user id, expiry)
-        self._known = False  # whether those hold what the database holds (else a save rewrites it all)
-
-    def close(self):
-        self.connection.close()
-
-    def clear(self):
-        with self._transaction() as db:
-            self._delete_all(db)
-        self._records, self._documents, self._bags, self._sessions = {}, {}, {}, {}
-        self._known = True
-
-    @staticmethod
-    def _delete_all(db):
-        for table in ("meta", "records", "documents", "bags", "sessions"):
-            db.execute(f"DELETE FROM {table}")
+            raise StateError(self.path, error) from error
+        self.new = found == "new"
+        if self.new:
+            with self._transaction() as db:
+                for table in TABLES:
+                    db.execute(f"DROP TABLE IF EXISTS {table}")
+                for statement in SCHEMA.split(";"):
+                    if statement.strip():
+                        db.execute(statement)
+                db.execute("INSERT INTO meta VALUES ('format', ?)", (str(FORMAT),))
+        elif found != str(FORMAT):
+            with self._transaction() as db:
+                db.execute("ALTER TABLE sessions ADD COLUMN pair TEXT")
+                db.execute("UPDATE meta SET value = ? WHERE key = 'format'", (str(FORMAT),))
 
     # ---- reading --------------------------------------------------------------------------------
     def load(self):
-        """{"records", "documents", "bags", "sessions"} as saved (bodies as text), or None when
-        the database holds no saved state (a new file, or one of another format)."""
+        """{"records": {table: [(position, body), ...]}, "documents": {name: body}, "bags": {name:
+        body}, "sessions": {digest: (kind, user id, expiry, pair)}}, bodies as text; None when
+        the database was made by this back end now."""
+        if self.new:
+            return None
         try:
-            meta = dict(self.connection.execute("SELECT key, value FROM meta"))
-            if meta.get("format") != str(FORMAT):
-                return None
             records = {}
-            for table, body in self.connection.execute("SELECT tbl, body FROM records ORDER BY tbl, pos"):
-                records.setdefault(table, []).append(body)
+            rows = self.connection.execute("SELECT tbl, pos, body FROM records ORDER BY tbl, pos")
+            for table, position, body in rows:
+                records.setdefault(table, []).append((position, body))
             documents = dict(self.connection.execute("SELECT name, body FROM documents"))
             bags = dict(self.connection.execute("SELECT name, body FROM bags"))
-            sessions = {digest: (kind, user_id, expires) for digest, kind, user_id, expires
-                        in self.connection.execute("SELECT digest, kind, user_id, expires FROM sessions")}
+            sessions = {digest: (kind, user_id, expires, pair) for digest, kind, user_id, expires, pair
+                        in self.connection.execute("SELECT digest, kind, user_id, expires, pair FROM sessions")}
         except sqlite3.Error as error:
-            raise StateError(f"{self.path}: {error}") from error
-        self._records = {table: list(bodies) for table, bodies in records.items()}
-        self._documents, self._bags, self._sessions = dict(documents), dict(bags), dict(sessions)
-        self._known = True
+            raise StateError(self.path, error) from error
         return {"records": records, "documents": documents, "bags": bags, "sessions": sessions}
 
     # ---- writing --------------------------------------------------------------------------------
-    def save(self, records, documents, bags, sessions):
-        """Writes what differs from the database: `records` maps a list table to its records'
-        bodies (text), `documents` and `bags` a name to a body, `sessions` a digest to (kind,
-        user id, expiry)."""
+    def write(self, changes):
+        """Writes `changes` (a snapshot.Changes) in one transaction; StateError when it fails, and
+        then nothing of it is written."""
         with self._transaction() as db:
-            if not self._known:
-                self._delete_all(db)
-                self._records, self._documents, self._bags, self._sessions = {}, {}, {}, {}
-            db.execute("INSERT OR REPLACE INTO meta VALUES ('format', ?)", (str(FORMAT),))
-            for table in self._records.keys() - records.keys():
-                db.execute("DELETE FROM records WHERE tbl = ?", (table,))
-            for table, bodies in records.items():
-                old = self._records.get(table, [])
-                changed = [(table, pos, body) for pos, body in enumerate(bodies)
-                           if pos >= len(old) or old[pos] != body]
-                db.executemany("INSERT OR REPLACE INTO records VALUES (?, ?, ?)", changed)
-                if len(bodies) < len(old):
-                    db.execute("DELETE FROM records WHERE tbl = ? AND pos >= ?", (table, len(bodies)))
-            self._save_named(db, "documents", self._documents, documents)
-            self._save_named(db, "bags", self._bags, bags)
-            gone = [(digest,) for digest in self._sessions.keys() - sessions.keys()]
-            db.executemany("DELETE FROM sessions WHERE digest = ?", gone)
-            db.executemany("INSERT OR REPLACE INTO sessions VALUES (?, ?, ?, ?)",
-                           [(digest, *entry) for digest, entry in sessions.items()
-                            if self._sessions.get(digest) != entry])
-        self._records = {table: list(bodies) for table, bodies in records.items()}
-        self._documents, self._bags, self._sessions = dict(documents), dict(bags), dict(sessions)
-        self._known = True
-
-    @staticmethod
-    def _save_named(db, table, old, new):
-        db.executemany(f"DELETE FROM {table} WHERE name = ?", [(name,) for name in old.keys() - new.keys()])
-        db.executemany(f"INSERT OR REPLACE INTO {table} VALUES (?, ?)",
-                       [(name, body) for name, body in new.items() if old.get(name) != body])
+            db.executemany("DELETE FROM records WHERE tbl = ?", [(table,) for table in changes.cleared])
+            db.executemany("DELETE FROM records WHERE tbl = ? AND pos = ?", changes.deleted)
+            db.executemany("INSERT OR REPLACE INTO records VALUES (?, ?, ?)", changes.records)
+            for table, named in (("documents", changes.documents), ("bags", changes.bags)):
+                db.executemany(f"DELETE FROM {table} WHERE name = ?",
+                               [(n,) for n, body in named.items() if body is None])
+                db.executemany(f"INSERT OR REPLACE INTO {table} VALUES (?, ?)",
+                               [(n, body) for n, body in named.items() if body is not None])
+            db.executemany("DELETE FROM sessions WHERE digest = ?",
+                           [(digest,) for digest, row in changes.sessions.items() if row is None])
+            db.executemany("INSERT OR REPLACE INTO sessions VALUES (?, ?, ?, ?, ?)",
+                           [(digest, *row) for digest, row in changes.sessions.items() if row is not None])
 
     def _transaction(self):
         return _Transaction(self)
 
 
 class _Transaction:
-    """BEGIN IMMEDIATE ... COMMIT, or ROLLBACK when anything in between fails (the next save
-    then writes the whole state again)."""
+    """BEGIN IMMEDIATE ... COMMIT, or ROLLBACK when anything in between fails."""
 
     def __init__(self, database):
         self.database = database
@@ -136,7 +219,7 @@ class _Transaction:
         try:
             self.database.connection.execute("BEGIN IMMEDIATE")
         except sqlite3.Error as error:
-            raise StateError(f"{self.database.path}: {error}") from error
+            raise StateError(self.database.path, error) from error
         return self.database.connection
 
     def __exit__(self, kind, error, trace):
@@ -151,8 +234,6 @@ class _Transaction:
             connection.execute("ROLLBACK")
         except sqlite3.Error:
             pass  # the failed statement ended the transaction already
-        # What the database holds is no longer known for sure: the next save writes everything.
-        self.database._known = False
         if isinstance(error, sqlite3.Error):
-            raise StateError(f"{self.database.path}: {error}") from error
+            raise StateError(self.database.path, error) from error
         return False

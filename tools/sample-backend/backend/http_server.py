@@ -13,18 +13,22 @@ from pathlib import Path
 from urllib.parse import unquote, urlsplit
 
 from . import legacy, pictures
+from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
 MAX_BODY_BYTES = 32 * 1024 * 1024
-# Seconds a connection may sit without sending (a signed-in live socket, once open, has none), and
-# the connections served at once: a client that opens many and sends nothing cannot hold the server.
+# Seconds a connection may sit without sending, and the connections served at once: a client that
+# opens many and sends nothing cannot hold the server.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
-# Live sockets opened without a sign-in leave MAX_CONNECTIONS for places of their own, so that
-# however many of them a client opens the API is still served: past this many a newcomer is refused,
-# and one that sends nothing for this many seconds is closed (the app pings every 25 seconds).
+# Live sockets leave MAX_CONNECTIONS for places of their own, so that however many of them clients
+# open the API is still served: those without a sign-in and the signed-in ones each have their own,
+# and a user holds at most MAX_SOCKETS_PER_USER; past these a newcomer is refused. A socket that
+# sends nothing for LIVE_SOCKET_TIMEOUT seconds is closed (the app pings every 25 seconds).
 MAX_ANONYMOUS_SOCKETS = 32
-ANONYMOUS_SOCKET_TIMEOUT = 60
+MAX_SIGNED_IN_SOCKETS = 64
+MAX_SOCKETS_PER_USER = 4
+LIVE_SOCKET_TIMEOUT = 60
 CONTENT_TYPES = {
     ".png": "image/png",
     ".jpg": "image/jpeg",
@@ -65,11 +69,7 @@ class BackEnd:
             return _failure(ApiError(404, f"no route for {request.method} {request.path}"))
         request.params = found
         try:
-            with self.store.lock:
-                self._authenticate(request, route.auth)
-                data = route.handler(request, self.store)
-                if request.method != "GET":
-                    self.store.changed()
+            data = self._run(route, request)
         except ApiError as error:
             return _failure(error)
         if isinstance(data, Reply):
@@ -83,11 +83,7 @@ class BackEnd:
             return None
         request.params = found
         try:
-            with self.store.lock:
-                self._authenticate(request, route.auth)
-                reply = route.handler(request, self.store)
-                if request.method != "GET":
-                    self.store.changed()
+            reply = self._run(route, request)
         except ApiError as error:
             return _failure(error)
         return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))
@@ -105,6 +101,19 @@ class BackEnd:
         except ApiError as error:
             return _failure(error)
         return None
+
+    def _run(self, route, request):
+        """The handler's answer. A request other than GET is a write: it is saved before it is
+        answered, and a save that fails answers 503 with why (the write is undone)."""
+        with self.store.lock:
+            self._authenticate(request, route.auth)
+            if request.method == "GET":
+                return route.handler(request, self.store)
+            try:
+                with self.store.writing():
+                    return route.handler(request, self.store)
+            except StateError as error:
+                raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
 
     def _authenticate(self, request, mode):
         if mode == "none":
@@ -248,8 +257,11 @@ class Server(ThreadingHTTPServer):
         self.backend = None
         self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
         self._anonymous_sockets = threading.BoundedSemaphore(MAX_ANONYMOUS_SOCKETS)
-        self.anonymous_socket_timeout = ANONYMOUS_SOCKET_TIMEOUT
-        self._held = threading.local()  # the place the connection of this thread holds
+        self._signed_in_sockets = threading.BoundedSemaphore(MAX_SIGNED_IN_SOCKETS)
+        self._sockets_of = {}  # user id -> live sockets open
+        self._sockets_lock = threading.Lock()
+        self.live_socket_timeout = LIVE_SOCKET_TIMEOUT
+        self._held = threading.local()  # how to give back the place the connection of this thread holds
 
     def process_request(self, request, client_address):
         # Past the cap a newcomer is closed at once rather than given a thread.
@@ -263,20 +275,38 @@ class Server(ThreadingHTTPServer):
             raise
 
     def process_request_thread(self, request, client_address):
-        self._held.place = self._slots
+        self._held.give_back = self._slots.release
         try:
             super().process_request_thread(request, client_address)
         finally:
-            self._held.place.release()
+            self._held.give_back()
 
-    def move_to_anonymous_sockets(self):
-        """Moves the calling thread's connection, a live socket without a sign-in, from the places of
-        the API to those of such sockets; False, keeping its place, when those are all taken."""
-        if not self._anonymous_sockets.acquire(blocking=False):
-            return False
-        self._held.place.release()
-        self._held.place = self._anonymous_sockets
-        return True
+    def move_to_live_sockets(self, user_id=None):
+        """Moves the calling thread's connection, a live socket (of `user_id`, or without a
+        sign-in), from the places of the API to those of such sockets: None once it has moved, or
+        the refusal (status, why) when there is no place for it, keeping the place it has."""
+        with self._sockets_lock:
+            if user_id is None:
+                if not self._anonymous_sockets.acquire(blocking=False):
+                    return 503, "too many live sockets without a sign-in"
+                give_back = self._anonymous_sockets.release
+            else:
+                if self._sockets_of.get(user_id, 0) >= MAX_SOCKETS_PER_USER:
+                    return 429, "too many live sockets of this user"
+                if not self._signed_in_sockets.acquire(blocking=False):
+                    return 503, "too many live sockets"
+                self._sockets_of[user_id] = self._sockets_of.get(user_id, 0) + 1
+                give_back = lambda: self._leave_signed_in(user_id)  # noqa: E731
+        self._held.give_back()
+        self._held.give_back = give_back
+        return None
+
+    def _leave_signed_in(self, user_id):
+        with self._sockets_lock:
+            self._sockets_of[user_id] -= 1
+            if not self._sockets_of[user_id]:
+                del self._sockets_of[user_id]
+            self._signed_in_sockets.release()
 
     def handle_error(self, request, client_address):
         """A client that goes away mid-connection (a player stopped, a program closed) is its own

@@ -116,8 +116,8 @@ class LiveSocket:
                 status, refusal = 401, "登录已过期，请重新登录"
             elif problem:
                 status, refusal = 404, problem
-            elif user is None and not handler.server.move_to_anonymous_sockets():
-                status, refusal = 503, "too many live sockets without a sign-in"
+            else:
+                status, refusal = handler.server.move_to_live_sockets(user["id"] if user else None) or (101, None)
 
         # The handler has read the opening request already; the protocol reads it again from the
         # same bytes, so that it goes on to frames afterwards.
@@ -141,9 +141,8 @@ class LiveSocket:
         if status != 101:
             return status
 
-        # A signed-in socket may stay quiet; one without a sign-in is closed once it sends nothing
-        # for a while.
-        handler.connection.settimeout(None if user is not None else handler.server.anonymous_socket_timeout)
+        # A socket that sends nothing for a while is closed, signed in or not.
+        handler.connection.settimeout(handler.server.live_socket_timeout)
         connection = Connection(protocol, handler.connection, room_id, user)
         with self.rooms_lock:
             self.rooms.setdefault(room_id, set()).add(connection)

@@ -2,9 +2,11 @@
 database, backend/database.py) written through after every write and read back at the next start.
 
 Every request runs under one lock (`Store.lock`), so a handler reads and writes the tables without
-further care. Nothing is written back to the seed files.
+further care; a write (a request other than GET, a live-socket frame, a timer's change) runs in
+`Store.writing()`, which saves it when it ends. Nothing is written back to the seed files.
 """
 
+import contextlib
 import copy
 import hashlib
 import hmac
@@ -17,8 +19,14 @@ from pathlib import Path
 
 from .database import StateDatabase, StateError
 from .router import ApiError, not_found
+from .snapshot import Snapshot
 
 MEDIA_TOKEN = "{media}"
+# The fields that hold addresses of the back end's own media (a text, or a list of texts). Only
+# these are written with the seed's token and read back with this run's address: what a user
+# wrote elsewhere is kept as written.
+MEDIA_KEYS = frozenset({"avatar", "cover_image", "cover_url", "gift_icon", "icon", "icon_url", "image_url", "images",
+                        "logo", "product_image", "screenshots", "thumb_url", "thumbnail_url"})
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
 
@@ -59,9 +67,12 @@ class Store:
         self.settings = {}  # values a family or the server sets at start (for instance the RTMP address)
         self._bags = {}
         # Sessions by the SHA-256 of their token (the tokens themselves are kept nowhere here):
-        self._access = {}  # access token's digest -> (user id, expiry)
-        self._refresh = {}  # refresh token's digest -> (user id, expiry)
+        # digest -> (kind, user id, expiry, pair), kind "access" or "refresh"; a refresh token's
+        # pair is the digest of the access token issued with it.
+        self._sessions = {}
         self.database = None
+        self._saved = None  # what the database holds (a Snapshot) while there is one
+        self._waiting = None  # what the write in progress tells once it is saved
         # Names of the pictures the data points at: only these are drawn and served, so that asking
         # for made-up names cannot fill the disk.
         self.picture_names = set()
@@ -76,33 +87,33 @@ class Store:
                 raise SeedError(f"{file.name}: cannot read: {error}") from error
             self.tables[file.stem] = self._expand(value)
 
-    def _expand(self, value):
+    def _expand(self, value, media=False):
+        """The seed's value with this run's address in the media fields."""
         if isinstance(value, str):
-            return self.media_base + value[len(MEDIA_TOKEN):] if value.startswith(MEDIA_TOKEN) else value
+            return self.media_base + value[len(MEDIA_TOKEN):] if media and value.startswith(MEDIA_TOKEN) else value
         if isinstance(value, list):
-            return [self._expand(item) for item in value]
+            return [self._expand(item, media) for item in value]
         if isinstance(value, dict):
-            return {key: self._expand(item) for key, item in value.items()}
+            return {key: self._expand(item, key in MEDIA_KEYS) for key, item in value.items()}
         return value
 
     # ---- the state database ---------------------------------------------------------------------
     def attach(self, path, reset=False):
         """Keeps the state in the SQLite database at `path` from now on: what it holds replaces the
-        seed (tables the seed has and it lacks are taken from the seed), or, when it holds nothing
-        yet or `reset` is asked, the seed is written into it. True when the state was read from it.
-        Raises StateError when the file cannot be opened or read as a database."""
-        if reset:
-            for leftover in (Path(path), Path(f"{path}-wal"), Path(f"{path}-shm")):
-                leftover.unlink(missing_ok=True)
-        database = StateDatabase(path)
+        seed (tables the seed has and it lacks are taken from the seed), or, when it is new or
+        `reset` is asked, the seed is written into it. True when the state was read from it.
+        Raises StateInUse when another back end keeps its state there, and StateError when the
+        file cannot be opened or holds no state of this back end (it is then left as it was)."""
+        database = StateDatabase(path, reset=reset)
         try:
-            saved = None if reset else database.load()
+            saved = database.load()
+            self._saved = Snapshot()
             if saved is not None:
                 self._restore(saved)
             self.database = database
             self._save()
         except BaseException:
-            self.database = None
+            self.database, self._saved = None, None
             database.close()
             raise
         return saved is not None
@@ -110,73 +121,102 @@ class Store:
     def detach(self):
         if self.database is not None:
             self.database.close()
-            self.database = None
+            self.database, self._saved = None, None
 
     def changed(self):
         """Called after a write, under the lock: writes what changed into the database when the
-        back end keeps one. A failed write is told once in the log and the back end goes on from
-        memory (the next write tries again)."""
+        back end keeps one. When that fails, the state goes back to what the database holds (the
+        write is undone) and StateError says why; the failure is told once in the log."""
         if self.database is None:
             return
         try:
             self._save()
-            self.settings.pop("state_failed", None)
         except StateError as error:
+            self._saved.restore(self.tables, self._bags, self._sessions)
             if not self.settings.get("state_failed"):
                 self.settings["state_failed"] = True
                 print(f"[sample-backend] cannot save the state: {error}", flush=True)
+            raise
+        self.settings.pop("state_failed", None)
+
+    @contextlib.contextmanager
+    def writing(self):
+        """A write, under the lock: what it changed is saved when it ends (StateError, and the
+        write undone, when that fails), and what it asked to tell once saved (`after_save`) is
+        told then; nothing is told when it fails. Within another write it is part of that one."""
+        with self.lock:
+            if self._waiting is not None:
+                yield
+                return
+            self._waiting = []
+            try:
+                yield
+                self.changed()
+                waiting = self._waiting
+            finally:
+                self._waiting = None
+        for action in waiting:
+            action()
+
+    def after_save(self, action):
+        """Runs `action` once the write in progress is saved (at once outside a write)."""
+        if self._waiting is None:
+            action()
+        else:
+            self._waiting.append(action)
 
     def _save(self):
-        """Addresses of this run's media are written as the seed writes them, so a run on another
-        port reads them right."""
-        records, documents = {}, {}
-        for name, value in self.tables.items():
-            if isinstance(value, list):
-                records[name] = [self._text(item) for item in value]
-            else:
-                documents[name] = self._text(value)
-        bags = {name: self._text(value) for name, value in self._bags.items()}
-        sessions = {digest: ("access", user_id, expiry) for digest, (user_id, expiry) in self._access.items()}
-        sessions.update({digest: ("refresh", user_id, expiry) for digest, (user_id, expiry) in self._refresh.items()})
-        self.database.save(records, documents, bags, sessions)
+        changes, done = self._saved.compare(self.tables, self._bags, self._sessions, self._text)
+        if changes:
+            self.database.write(changes)
+        done()
 
     def _text(self, value):
         return json.dumps(self._encode(value), ensure_ascii=False, separators=(",", ":"))
 
     def _restore(self, saved):
         read = lambda text: self._decode(json.loads(text))  # noqa: E731
+        tables, bags = {}, {}
         try:
-            tables = {name: [read(body) for body in bodies] for name, bodies in saved["records"].items()}
-            tables.update({name: read(body) for name, body in saved["documents"].items()})
-            bags = {name: read(body) for name, body in saved["bags"].items()}
+            for name, rows in saved["records"].items():
+                tables[name] = [read(body) for _, body in rows]
+                self._saved.saved_list(name, tables[name], [position for position, _ in rows])
+            for name, body in saved["documents"].items():
+                tables[name] = read(body)
+                self._saved.saved_document(name, tables[name])
+            for name, body in saved["bags"].items():
+                bags[name] = read(body)
+                self._saved.saved_bag(name, bags[name])
         except ValueError as error:
-            raise StateError(f"a saved record cannot be read: {error}") from error
+            raise StateError("the state", f"a saved record cannot be read: {error}") from error
         for name, value in self.tables.items():
             tables.setdefault(name, value)  # a seed table added since the state was saved
         self.tables, self._bags = tables, bags
-        self._access = {d: (u, e) for d, (kind, u, e) in saved["sessions"].items() if kind == "access"}
-        self._refresh = {d: (u, e) for d, (kind, u, e) in saved["sessions"].items() if kind == "refresh"}
+        self._sessions = dict(saved["sessions"])
+        self._saved.saved_sessions(self._sessions)
 
-    def _encode(self, value):
+    def _encode(self, value, media=False):
         """JSON for what the state holds: sets, tuples and dicts with other keys than text are
-        tagged; this run's media addresses go back to the seed's token."""
+        tagged; this run's media addresses, in the media fields, go back to the seed's token."""
         if isinstance(value, str):
-            return MEDIA_TOKEN + value[len(self.media_base):] if value.startswith(self.media_base + "/") else value
+            if media and value.startswith(self.media_base + "/"):
+                return MEDIA_TOKEN + value[len(self.media_base):]
+            return value
         if isinstance(value, set):
             return {"__set__": [self._encode(item) for item in value]}
         if isinstance(value, tuple):
             return {"__tuple__": [self._encode(item) for item in value]}
         if isinstance(value, list):
-            return [self._encode(item) for item in value]
+            return [self._encode(item, media) for item in value]
         if isinstance(value, dict):
             if all(isinstance(key, str) for key in value):
-                return {key: self._encode(item) for key, item in value.items()}
+                return {key: self._encode(item, key in MEDIA_KEYS) for key, item in value.items()}
             return {"__pairs__": [[self._encode(key), self._encode(item)] for key, item in value.items()]}
         return value
 
-    def _decode(self, value):
+    def _decode(self, value, media=False):
         if isinstance(value, list):
-            return [self._decode(item) for item in value]
+            return [self._decode(item, media) for item in value]
         if isinstance(value, dict):
             if set(value) == {"__set__"}:
                 return {self._decode(item) for item in value["__set__"]}
@@ -184,8 +224,8 @@ class Store:
                 return tuple(self._decode(item) for item in value["__tuple__"])
             if set(value) == {"__pairs__"}:
                 return {self._decode(key): self._decode(item) for key, item in value["__pairs__"]}
-            return {key: self._decode(item) for key, item in value.items()}
-        return self._expand(value)
+            return {key: self._decode(item, key in MEDIA_KEYS) for key, item in value.items()}
+        return self._expand(value, media)
 
     def media(self, path):
         """The address of a file the back end serves under /media ("pictures/avatar-1.png")."""
@@ -271,35 +311,57 @@ class Store:
         return copy.deepcopy(shown)
 
     def issue_tokens(self, user_id):
-        access, refresh = secrets.token_urlsafe(24), secrets.token_urlsafe(32)
+        """A new session: an access token and the refresh token that renews it. Sessions whose
+        time ran out are dropped first."""
         now = self.clock()
-        self._access[token_digest(access)] = (user_id, now + self.token_lifetime)
-        self._refresh[token_digest(refresh)] = (user_id, now + self.refresh_lifetime)
+        for digest in [d for d, (_, _, expiry, _) in self._sessions.items() if expiry < now]:
+            del self._sessions[digest]
+        access, refresh = secrets.token_urlsafe(24), secrets.token_urlsafe(32)
+        self._sessions[token_digest(access)] = ("access", user_id, now + self.token_lifetime, None)
+        self._sessions[token_digest(refresh)] = ("refresh", user_id, now + self.refresh_lifetime, token_digest(access))
         return access, refresh
 
     def renew(self, refresh_token):
-        """New tokens for a refresh token (each refresh token serves once); 401 when it is unknown or spent."""
-        entry = self._refresh.pop(token_digest(refresh_token or ""), None)
-        if entry is None or entry[1] < self.clock():
+        """New tokens for a refresh token, which serves once and ends the access token issued
+        with it; 401 when it is unknown, spent or ran out."""
+        digest = token_digest(refresh_token or "")
+        entry = self._sessions.get(digest)
+        if entry is None or entry[0] != "refresh":
             raise ApiError(401, "登录已过期，请重新登录")
-        return self.issue_tokens(entry[0])
+        del self._sessions[digest]
+        kind, user_id, expiry, access = entry
+        self._sessions.pop(access, None)
+        if expiry < self.clock():
+            raise ApiError(401, "登录已过期，请重新登录")
+        return self.issue_tokens(user_id)
 
-    def revoke(self, access_token):
-        self._access.pop(token_digest(access_token or ""), None)
+    def end_session(self, access_token):
+        """Sign-out: the access token and the refresh token issued with it end (however long ago
+        the access token ran out)."""
+        digest = token_digest(access_token or "")
+        if self._sessions.get(digest, ("",))[0] == "access":
+            del self._sessions[digest]
+        for refresh in [d for d, (kind, _, _, pair) in self._sessions.items() if kind == "refresh" and pair == digest]:
+            del self._sessions[refresh]
+
+    def end_sessions(self, user_id):
+        """Every session of a user ends (a password reset)."""
+        for digest in [d for d, (_, owner, _, _) in self._sessions.items() if owner == user_id]:
+            del self._sessions[digest]
 
     def expire_tokens(self, user_id=None):
         """Makes every access token (of one user, or of everyone) expired, as if its time ran out."""
-        for token, (owner, _) in list(self._access.items()):
-            if user_id is None or owner == user_id:
-                self._access[token] = (owner, 0.0)
+        for digest, (kind, owner, _, pair) in list(self._sessions.items()):
+            if kind == "access" and (user_id is None or owner == user_id):
+                self._sessions[digest] = (kind, owner, 0.0, pair)
 
     def authenticate(self, bearer):
         """(user, state): state is "none" without a token, "valid", or "invalid" for an unknown or
         expired one."""
         if not bearer:
             return None, "none"
-        entry = self._access.get(token_digest(bearer))
-        if entry is None or entry[1] < self.clock():
+        entry = self._sessions.get(token_digest(bearer))
+        if entry is None or entry[0] != "access" or entry[2] < self.clock():
             return None, "invalid"
-        user = self.user(entry[0])
+        user = self.user(entry[1])
         return (user, "valid") if user is not None else (None, "invalid")

@@ -79,6 +79,8 @@ def reset_password(req, store):
     if user is None:
         raise ApiError(404, "该手机号未注册")
     user.update(password_hash=hash_password(password), updated_at=store.now())
+    # Whoever signed in with the old password is signed out.
+    store.end_sessions(user["id"])
     return {"message": "密码已重置", "phone": phone}
 
 
@@ -91,5 +93,6 @@ def refresh(req, store):
 
 @route("POST", "/auth/logout", auth="none")
 def logout(req, store):
-    store.revoke(req.bearer)
+    # The session ends whole: its refresh token cannot renew it afterwards.
+    store.end_session(req.bearer)
     return None

@@ -7,15 +7,23 @@ import re
 import secrets
 import threading
 import time
+import weakref
 from pathlib import Path
 from urllib.parse import parse_qs
 
 from backend import video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
+from backend.database import StateError
 from backend.http_server import log
 from backend.router import ApiError, Reply, bad_request, page_of, route
 
 DANMAKU_LIMIT = 100
+# The newest danmaku a room keeps; older ones go as new ones come.
+DANMAKU_KEPT = 500
+# What a socket may send that the room keeps or tells (danmaku, likes, follows, gifts): a burst of
+# this many, then this many a second.
+SOCKET_BURST = 10
+SOCKET_RATE = 2.0
 SEGMENT = re.compile(r"^seg\d{1,3}\.ts$")
 LIVE_SEGMENT = re.compile(r"^live(\d{1,9})\.ts$")
 PUBLISHED_FILE = re.compile(r"^(index\.m3u8|\d{1,9}\.ts)$")
@@ -254,8 +262,21 @@ def post_danmaku(store, room, user, content, colour=None):
     if colour:
         danmaku["color"] = colour
     danmaku = store.insert("live_danmakus", danmaku)
+    _forget_oldest_danmaku(store, room["id"])
     _announce(store, room["id"], dict(danmaku_view(store, danmaku), type="danmaku", room_id=room["id"]))
     return danmaku
+
+
+def _forget_oldest_danmaku(store, room_id=None):
+    """A room (every room without `room_id`) keeps its newest DANMAKU_KEPT danmaku."""
+    rows = store.table("live_danmakus")
+    rooms = {}
+    for danmaku in rows:
+        if room_id is None or danmaku.get("room_id") == room_id:
+            rooms.setdefault(danmaku.get("room_id"), []).append(danmaku.get("id", 0))
+    gone = {room: set(sorted(ids)[:len(ids) - DANMAKU_KEPT]) for room, ids in rooms.items() if len(ids) > DANMAKU_KEPT}
+    if gone:
+        rows[:] = [d for d in rows if d.get("id", 0) not in gone.get(d.get("room_id"), ())]
 
 
 @route("POST", "/live/rooms/{id:int}/danmaku", auth="required")
@@ -381,7 +402,7 @@ def stop_live(req, store):
 def delete_room(req, store):
     room = _own_room(req, store)
     store.remove("live_rooms", room["id"])
-    _socket(store).close_where(room["id"], lambda c: True, 4004, "room closed")
+    store.after_save(lambda: _socket(store).close_where(room["id"], lambda c: True, 4004, "room closed"))
 
 
 def _moderated_user(req, store):
@@ -511,9 +532,11 @@ class _NoSocket:
 
 
 def _announce(store, room_id, message):
-    """Tells a room's sockets, after the request that caused it has answered its own state."""
+    """Tells a room's sockets once the write that caused it is saved (never when it fails), after
+    the request has answered its own state."""
     socket = _socket(store)
-    threading.Thread(target=socket.send_to_room, args=(room_id, message), daemon=True).start()
+    store.after_save(lambda: threading.Thread(target=socket.send_to_room, args=(room_id, message),
+                                              daemon=True).start())
 
 
 def _accepts(store):
@@ -529,27 +552,23 @@ def _on_open(store):
 
 
 def _relay_notice(store, connection, notice):
-    """A viewer's notice: a follow changes who follows whom; a like and a gift are told to the room
-    as what they are. None is kept as a danmaku."""
+    """A viewer's notice, within a write: a follow changes who follows whom; a like and a gift are
+    told to the room as what they are. None is kept as a danmaku."""
     room_id, user = connection.room_id, connection.user
     if notice in ("follow", "unfollow"):
-        with store.lock:
-            room = store.find("live_rooms", room_id)
-            if room is None or room["user_id"] == user["id"]:
-                return
-            pair = (user["id"], room["user_id"])
-            if notice == "follow":
-                follows(store).add(pair)
-            else:
-                follows(store).discard(pair)
-            store.changed()
+        room = store.find("live_rooms", room_id)
+        if room is None or room["user_id"] == user["id"]:
+            return
+        pair = (user["id"], room["user_id"])
+        if notice == "follow":
+            follows(store).add(pair)
+        else:
+            follows(store).discard(pair)
         return
     if notice == "like":
-        with store.lock:
-            room = store.find("live_rooms", room_id)
-            if room is not None:
-                room["like_count"] = room.get("like_count", 0) + 1
-                store.changed()
+        room = store.find("live_rooms", room_id)
+        if room is not None:
+            room["like_count"] = room.get("like_count", 0) + 1
         _announce(store, room_id, {"type": "like", "room_id": room_id, "username": user.get("nickname"), "count": 1})
         return
     count = notice.get("count")
@@ -565,7 +584,28 @@ def _refuse(connection, content, reason):
                      "refused": content if isinstance(content, str) else ""})
 
 
+class _Allowance:
+    """What one socket may still send: SOCKET_BURST at once, then SOCKET_RATE a second."""
+
+    def __init__(self, clock):
+        self.clock = clock
+        self.left = float(SOCKET_BURST)
+        self.since = clock()
+
+    def take(self):
+        now = self.clock()
+        self.left = min(float(SOCKET_BURST), self.left + max(0.0, now - self.since) * SOCKET_RATE)
+        self.since = now
+        if self.left < 1:
+            return False
+        self.left -= 1
+        return True
+
+
 def _on_frame(store):
+    allowances = weakref.WeakKeyDictionary()  # connection -> _Allowance
+    allowances_lock = threading.Lock()
+
     def received(connection, message):
         kind = str(message.get("type", "")).lower()
         if kind != "danmaku":
@@ -574,18 +614,26 @@ def _on_frame(store):
         if connection.user is None:
             _refuse(connection, content, "登录后才能发弹幕")
             return
-        notice = notice_of(content)
-        if notice is not None:
-            _relay_notice(store, connection, notice)
+        with allowances_lock:
+            allowance = allowances.get(connection)
+            if allowance is None:
+                allowance = allowances[connection] = _Allowance(store.clock)
+        if not allowance.take():
+            _refuse(connection, content, "发送太频繁，请稍后再试")
             return
+        notice = notice_of(content)
         try:
-            with store.lock:
-                # The room is the socket's own, whatever room the frame names.
-                post_danmaku(store, _room(store, connection.room_id), connection.user,
-                             content if isinstance(content, str) else "")
-                store.changed()
+            with store.writing():
+                if notice is not None:
+                    _relay_notice(store, connection, notice)
+                else:
+                    # The room is the socket's own, whatever room the frame names.
+                    post_danmaku(store, _room(store, connection.room_id), connection.user,
+                                 content if isinstance(content, str) else "")
         except ApiError as error:
             _refuse(connection, content, error.message)
+        except StateError:
+            _refuse(connection, content, "保存失败，请稍后再试")
     return received
 
 
@@ -621,6 +669,7 @@ def setup(store, backend):
     for room in store.table("live_rooms"):
         if room.get("stream_key"):
             end_broadcast(store, room)
+    _forget_oldest_danmaku(store)  # a state saved before rooms kept only their newest
     socket = backend.live_socket
     if socket is not None:
         store.settings["live_socket"] = socket
@@ -631,9 +680,11 @@ def setup(store, backend):
     def watch_broadcasts():
         while True:
             time.sleep(5)
-            with store.lock:
-                if expire_broadcasts(store):
-                    store.changed()
+            try:
+                with store.writing():
+                    expire_broadcasts(store)
+            except StateError:
+                pass  # told in the log; the next round tries again
     threading.Thread(target=watch_broadcasts, daemon=True, name="live-expiry").start()
 
     def make_video():

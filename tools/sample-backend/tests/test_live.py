@@ -1,47 +1,32 @@
 """Going live and the live rooms over real HTTP on loopback: the stream key stays the owner's, the
-RTMP server's notices start and end a broadcast, and the socket's notices are no danmaku."""
+RTMP server's notices start and end a broadcast, the socket's notices are no danmaku, a room keeps
+its newest danmaku and a socket cannot send faster than people type."""
 
 import io
 import json
 import sys
 import tempfile
 import threading
-import time
 import unittest
 import urllib.error
 import urllib.request
 from contextlib import redirect_stderr
 from pathlib import Path
+from unittest import mock
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store  # noqa: E402
+from fakes import FakeConnection, ManualClock  # noqa: E402
 
 families.load_all()
 live = sys.modules["families.live"]
-
-
-class ManualClock:
-    def __init__(self):
-        self.now = time.time()
-
-    def __call__(self):
-        return self.now
-
-
-class FakeConnection:
-    """What the socket hands the room's frame handler: the room, the signed-in user, what it is sent."""
-
-    def __init__(self, room_id, user):
-        self.room_id, self.user, self.sent = room_id, user, []
-
-    def send(self, message):
-        self.sent.append(message)
 
 
 class LiveTest(unittest.TestCase):
@@ -221,6 +206,46 @@ class LiveTest(unittest.TestCase):
         connection = FakeConnection(room["id"], self.store.user(10001))
         received(connection, {"type": "danmaku", "content": "主播好强"})
         self.assertEqual(connection.sent, [])
+
+    def test_a_room_keeps_its_newest_danmaku(self):
+        token = self.sign_in()
+        room, other = [r["id"] for r in self.store.table("live_rooms")][:2]
+        others = self.store.where("live_danmakus", room_id=other)
+        with mock.patch.object(live, "DANMAKU_KEPT", 5):
+            for n in range(8):
+                status, _ = self.call("POST", f"/api/v1/live/rooms/{room}/danmaku", {"content": f"第{n}条"}, token)
+                self.assertEqual(status, 200)
+        newest = [f"第{n}条" for n in range(3, 8)]
+        self.assertEqual([d["content"] for d in self.store.where("live_danmakus", room_id=room)], newest)
+        _, history = self.call("GET", f"/api/v1/live/rooms/{room}/danmakus")
+        self.assertEqual([d["content"] for d in history["data"]], newest)
+        self.assertEqual(self.store.where("live_danmakus", room_id=other), others, "another room keeps its own")
+
+    def test_a_socket_sending_faster_than_people_type_is_held_back(self):
+        room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)
+        received = live._on_frame(self.store)
+        sender = FakeConnection(room["id"], self.store.user(10001))
+        before = len(self.store.where("live_danmakus", room_id=room["id"]))
+        likes = room.get("like_count", 0)
+        for n in range(live.SOCKET_BURST - 1):
+            received(sender, {"type": "danmaku", "content": f"刷屏{n}"})
+        received(sender, {"type": "danmaku", "content": "__LIKE__"})
+        self.assertEqual(sender.sent, [])
+        for content in ("太快了", "__LIKE__"):
+            received(sender, {"type": "danmaku", "content": content})
+        self.assertEqual(sender.sent, [{"type": "system", "room_id": room["id"], "content": "发送太频繁，请稍后再试",
+                                        "refused": refused} for refused in ("太快了", "__LIKE__")])
+        self.assertEqual(room["like_count"], likes + 1)
+        # Another socket is not held back by this one, and this one sends again as time passes.
+        other = FakeConnection(room["id"], self.store.user(10002))
+        received(other, {"type": "danmaku", "content": "另一个观众"})
+        self.clock.now += 1 / live.SOCKET_RATE
+        received(sender, {"type": "danmaku", "content": "慢一点"})
+        self.assertEqual(len(sender.sent) + len(other.sent), 2)
+        contents = [d["content"] for d in self.store.where("live_danmakus", room_id=room["id"])]
+        self.assertEqual(len(contents), before + live.SOCKET_BURST + 1)
+        self.assertNotIn("太快了", contents)
+        self.assertEqual(contents[-2:], ["另一个观众", "慢一点"])
 
 
 if __name__ == "__main__":

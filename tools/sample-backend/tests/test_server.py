@@ -237,6 +237,28 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(self.call("GET", "/api/v1/user/profile", token=renewed["data"]["token"])[0], 200)
         self.assertEqual(self.call("POST", "/api/v1/auth/refresh", token=refresh)[0], 401)
 
+    def test_a_sign_out_and_a_password_reset_end_sessions(self):
+        def sign_in(phone, password):
+            return self.call("POST", "/api/v1/auth/login", {"phone": phone, "password": password})[1]["data"]
+
+        def still_signed_in(session):
+            return (self.call("GET", "/api/v1/user/profile", token=session["token"])[0],
+                    self.call("POST", "/api/v1/auth/refresh", token=session["refresh_token"])[0])
+
+        phone = "13900008787"
+        registration = {"phone": phone, "password": "first-pass", "code": "123456"}
+        first = self.call("POST", "/api/v1/auth/register", registration)[1]["data"]
+        second, signed_out = sign_in(phone, "first-pass"), sign_in(phone, "first-pass")
+        other = sign_in("13800138000", "quenvaro2026")
+        self.assertEqual(self.call("POST", "/api/v1/auth/logout", token=signed_out["token"])[0], 200)
+        self.assertEqual(still_signed_in(signed_out), (401, 401), "signed out, its refresh token too")
+        reset = {"phone": phone, "password": "second-pass", "code": "123456"}
+        self.assertEqual(self.call("POST", "/api/v1/auth/reset-password", reset)[0], 200)
+        for session in (first, second):
+            self.assertEqual(still_signed_in(session), (401, 401), "signed in with the old password")
+        self.assertEqual(still_signed_in(other), (200, 200), "another user's session stays")
+        self.assertEqual(still_signed_in(sign_in(phone, "second-pass")), (200, 200))
+
     def test_replies_never_carry_password_hashes_and_the_log_no_secrets(self):
         token = self.sign_in()
         self.call("POST", "/api/v1/message/send", {"conversation_id": 3001, "content": "秘密内容"}, token)
@@ -258,6 +280,9 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(self.call("GET", path, raw=True)[0], 404)
 
     def test_every_address_in_the_seed_points_at_the_back_end(self):
+        # Every media address of the seed is in a field that holds media addresses, and so is read
+        # with this run's address.
+        self.assertNotIn("{media}", json.dumps(self.store.tables, ensure_ascii=False))
         for address in re.findall(r'https?://[^"]+', json.dumps(self.store.tables, ensure_ascii=False)):
             # Links meant for a browser (banners, ads) are the only others.
             if not address.startswith("https://example.com/"):
@@ -433,14 +458,16 @@ class ConnectionLimitTest(unittest.TestCase):
         self.assertEqual(self.log.getvalue().splitlines(), ["[sample-backend] GET /api/v1/content/posts 200"])
 
 
-class AnonymousLiveSocketTest(unittest.TestCase):
-    """Live sockets without a sign-in have places of their own: however many a client opens, API
-    requests are served; past their cap a newcomer is refused, and a quiet one is closed after its
-    time-out, which frees its place."""
+class LiveSocketPlacesTest(unittest.TestCase):
+    """Live sockets have places of their own, those without a sign-in apart from the signed-in
+    ones: however many clients open, API requests are served; past their caps (and a user's own) a
+    newcomer is refused, and a quiet one is closed after its time-out, which frees its place."""
 
     def setUp(self):
         patches = [mock.patch.object(http_server, "MAX_CONNECTIONS", 2),
-                   mock.patch.object(http_server, "MAX_ANONYMOUS_SOCKETS", 2)]
+                   mock.patch.object(http_server, "MAX_ANONYMOUS_SOCKETS", 2),
+                   mock.patch.object(http_server, "MAX_SIGNED_IN_SOCKETS", 3),
+                   mock.patch.object(http_server, "MAX_SOCKETS_PER_USER", 2)]
         for patch in patches:
             patch.start()
             self.addCleanup(patch.stop)
@@ -489,25 +516,19 @@ class AnonymousLiveSocketTest(unittest.TestCase):
             received += chunk
         return received
 
-    def open_when_free(self):
-        """Opens a socket without a sign-in once a place is free (a closed one frees its place as its
-        thread ends); the connection, or None past a bound."""
+    def open_when_free(self, token=None):
+        """Opens a socket once a place is free (a closed one frees its place as its thread ends); the
+        connection, or None past a bound."""
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
-            connection, status = self.open_socket()
+            connection, status = self.open_socket(token)
             if status == 101:
                 return connection
-            self.assertEqual(status, 503)
+            self.assertIn(status, (429, 503))
             time.sleep(0.05)
         return None
 
-    def test_anonymous_sockets_never_keep_the_api_from_answering(self):
-        held = []
-        for _ in range(2):
-            connection, status = self.open_socket()
-            self.assertEqual(status, 101)
-            held.append(connection)
-        # Both API places are free: two requests at once are answered.
+    def api_answers_twice_at_once(self):
         waiting = [self.connect() for _ in range(2)]
         for connection in waiting:
             connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
@@ -516,27 +537,55 @@ class AnonymousLiveSocketTest(unittest.TestCase):
             while chunk := connection.recv(65536):
                 received += chunk
             self.assertTrue(received.startswith(b"HTTP/1.1 200"), received[:100])
+
+    def test_anonymous_sockets_never_keep_the_api_from_answering(self):
+        held = []
+        for _ in range(2):
+            connection, status = self.open_socket()
+            self.assertEqual(status, 101)
+            held.append(connection)
+        # Both API places are free: two requests at once are answered.
+        self.api_answers_twice_at_once()
         # A third socket without a sign-in finds no place of its own; a signed-in one is no
         # anonymous socket.
         self.assertEqual(self.open_socket()[1], 503)
         login = json.loads(self.ask_login())
         self.assertEqual(self.open_socket(login["data"]["token"])[1], 101)
 
-    def test_a_quiet_anonymous_socket_is_closed_and_frees_its_place(self):
-        self.server.anonymous_socket_timeout = 0.5
-        quiet = [self.open_when_free() for _ in range(2)]
-        for connection in quiet:
-            self.assertIsNotNone(connection)
-            connection.settimeout(30)
-            while connection.recv(4096):
-                pass  # what the socket says, then its end
-        self.assertIsNotNone(self.open_when_free())
+    def test_signed_in_sockets_never_keep_the_api_from_answering_and_a_user_holds_few(self):
+        sample = json.loads(self.ask_login())["data"]["token"]
+        other = json.loads(self.post("/api/v1/auth/register", {"phone": "13900006464", "password": "secret-pass1",
+                                                               "code": "123456"}))["data"]["token"]
+        held = []
+        for who, token, status in (("sample", sample, 101), ("sample", sample, 101), ("sample", sample, 429),
+                                   ("other", other, 101), ("other", other, 503)):
+            connection, answered = self.open_socket(token)
+            self.assertEqual(answered, status, who)
+            held.append(connection)
+        self.api_answers_twice_at_once()
+
+    def test_a_quiet_socket_is_closed_and_frees_its_place(self):
+        self.server.live_socket_timeout = 0.5
+        for signed_in in (False, True):
+            with self.subTest(signed_in=signed_in):
+                token = json.loads(self.ask_login())["data"]["token"] if signed_in else None
+                quiet = [self.open_when_free(token) for _ in range(2)]
+                for connection in quiet:
+                    self.assertIsNotNone(connection)
+                    connection.settimeout(30)
+                    while connection.recv(4096):
+                        pass  # what the socket says, then its end
+                self.assertIsNotNone(self.open_when_free(token))
 
     def ask_login(self):
-        body = json.dumps({"phone": "13800138000", "password": "quenvaro2026"}).encode()
+        return self.post("/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
+
+    def post(self, path, fields):
+        """A POST of `fields` as JSON; the reply's body."""
+        body = json.dumps(fields).encode()
         connection = self.connect()
-        connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: application/json\r\n"
-                           + f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
+        connection.sendall(f"POST {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                           .encode() + f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
         received = b""
         while chunk := connection.recv(65536):
             received += chunk

@@ -1,34 +1,42 @@
 """The state database: what one run did is there at the next, on another port too, sessions
-included; --reset starts from the seed; a broken file is never taken for an empty one; parallel
-writers (requests and the live socket) leave it whole."""
+included; --reset starts from the seed; a broken file, another program's database or a state of
+another format is never taken for an empty one; one back end per file; a save that fails is no
+success; a write writes what it changed; parallel writers (requests and the live socket) leave it
+whole; the file is its owner's alone."""
 
 import base64
 import hashlib
 import hmac
 import io
 import json
+import os
 import shutil
 import signal
 import sqlite3
+import stat
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.error
 import urllib.request
 from contextlib import redirect_stderr
 from pathlib import Path
+from unittest import mock
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
-from backend.database import StateError  # noqa: E402
+from backend.database import StateError, StateInUse  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
-from backend.store import Store  # noqa: E402
+from backend.store import Store, token_digest  # noqa: E402
+from fakes import FakeConnection, ManualClock  # noqa: E402
 
 families.load_all()
 common = sys.modules["backend.common"]
@@ -66,7 +74,7 @@ class StateDatabaseTest(unittest.TestCase):
         access, refresh = first.issue_tokens(10001)
         spent_access, spent_refresh = first.issue_tokens(10001)
         first.renew(spent_refresh)
-        first.revoke(spent_access)
+        first.end_session(spent_access)
         first.insert("comments", {"post_id": 1, "user_id": 10001, "content": "留个言", "created_at": first.now()})
         first.remove("posts", first.table("posts")[0]["id"])
         common.follows(first).add((10001, 10005))
@@ -87,7 +95,7 @@ class StateDatabaseTest(unittest.TestCase):
         second = self.fresh(2222)
         self.assertTrue(second.attach(self.path))
         self.assertEqual(second.authenticate(access)[0]["id"], 10001, "still signed in")
-        self.assertEqual(second.authenticate(spent_access)[1], "invalid", "a revoked token stays revoked")
+        self.assertEqual(second.authenticate(spent_access)[1], "invalid", "a token signed out stays signed out")
         with self.assertRaises(Exception):
             second.renew(spent_refresh)
         self.assertIsNotNone(second.renew(refresh)[0])
@@ -294,14 +302,280 @@ class StateDatabaseTest(unittest.TestCase):
             stop(process)
 
 
-class FakeConnection:
-    """What the live socket hands the room's frame handler."""
+class StateFileTest(unittest.TestCase):
+    """What may and may not happen to the state file: one back end at a time, a refused file left as
+    it was, a failed save told as one, a write costing what it changed, user text kept as written."""
 
-    def __init__(self, room_id, user):
-        self.room_id, self.user, self.sent = room_id, user, []
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        self.path = Path(self.folder.name) / "state.sqlite"
 
-    def send(self, message):
+    def fresh(self, port, **options):
+        return Store(HERE / "data", f"http://127.0.0.1:{port}", **options)
+
+    def start_server(self, state, *extra):
+        """A back end started on `state` that is expected to refuse it: its exit code and log."""
+        ended = subprocess.run([sys.executable, str(HERE / "server.py"), "--port", "0", "--media",
+                                str(Path(self.folder.name) / "media"), "--state", str(state), *extra],
+                               capture_output=True, text=True, timeout=120)
+        return ended.returncode, ended.stderr
+
+    def serve(self, store):
+        """`store` answering over HTTP on loopback; its API's base address."""
+        server = Server(0)
+        store.settings.update(media_dir=str(Path(self.folder.name) / "media"))
+        server.backend = BackEnd(ROUTER, ROOT_ROUTER, store, legacy.load(HERE / "routes"), self.folder.name)
+
+        def run():
+            with redirect_stderr(io.StringIO()):
+                server.serve_forever()
+        threading.Thread(target=run, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return server.base_url + "/api/v1"
+
+    def test_one_back_end_keeps_its_state_in_a_file_at_a_time(self):
+        first = self.fresh(1111)
+        first.attach(self.path)
+        try:
+            for reset in (False, True):
+                with self.subTest(reset=reset):
+                    with self.assertRaises(StateInUse):
+                        self.fresh(2222).attach(self.path, reset=reset)
+                    code, said = self.start_server(self.path, *(["--reset"] if reset else []))
+                    self.assertEqual(code, 2)
+                    self.assertIn("another back end keeps its state in this file", said)
+            # The first back end goes on keeping what it is given.
+            first.insert("comments", {"post_id": 1, "user_id": 10001, "content": "第二个后端之后写的"})
+            first.changed()
+        finally:
+            first.detach()
+        again = self.fresh(2222)
+        self.assertTrue(again.attach(self.path))
+        self.assertIn("第二个后端之后写的", [c["content"] for c in again.table("comments")])
+        again.detach()
+
+    def test_a_file_that_holds_no_state_of_ours_is_refused_untouched(self):
+        def another_programs(path):
+            database = sqlite3.connect(path)
+            database.execute("CREATE TABLE customers (name TEXT, phone TEXT)")
+            database.execute("INSERT INTO customers VALUES ('张三', '13900001111')")
+            database.commit()
+            database.close()
+
+        def another_format(path):
+            store = self.fresh(1111)
+            store.attach(path)
+            store.detach()
+            database = sqlite3.connect(path)
+            database.execute("UPDATE meta SET value = '99' WHERE key = 'format'")
+            database.commit()
+            database.close()
+
+        for name, make, told in (("another program's database", another_programs, "not a state database"),
+                                 ("a state of another format", another_format, "a state of format 99")):
+            with self.subTest(name):
+                path = Path(self.folder.name) / f"{name}.sqlite"
+                make(path)
+                before = path.read_bytes()
+                with self.assertRaises(StateError) as refused:
+                    self.fresh(1111).attach(path)
+                self.assertIn(told, str(refused.exception))
+                code, said = self.start_server(path)
+                self.assertEqual(code, 2)
+                self.assertIn(told, said)
+                self.assertEqual(path.read_bytes(), before)
+                self.assertEqual(sorted(p.name for p in path.parent.iterdir() if p.name.startswith(path.name)),
+                                 [path.name], "nothing made beside it")
+
+    def test_a_state_of_the_format_before_is_read_and_kept(self):
+        database = sqlite3.connect(self.path)
+        database.executescript("""
+            CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+            CREATE TABLE records (tbl TEXT NOT NULL, pos INTEGER NOT NULL, body TEXT NOT NULL, PRIMARY KEY (tbl, pos));
+            CREATE TABLE documents (name TEXT PRIMARY KEY, body TEXT NOT NULL);
+            CREATE TABLE bags (name TEXT PRIMARY KEY, body TEXT NOT NULL);
+            CREATE TABLE sessions (digest TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('access', 'refresh')),
+                                   user_id INTEGER NOT NULL, expires REAL NOT NULL);
+            INSERT INTO meta VALUES ('format', '2');""")
+        database.execute("INSERT INTO records VALUES ('comments', 0, ?)",
+                         (json.dumps({"id": 1, "post_id": 1, "user_id": 10001, "content": "旧格式里的评论"}),))
+        for token, kind in (("old-access", "access"), ("old-refresh", "refresh")):
+            database.execute("INSERT INTO sessions VALUES (?, ?, 10001, ?)",
+                             (token_digest(token), kind, time.time() + 3600))
+        database.commit()
+        database.close()
+        for run in range(2):
+            with self.subTest(run=run):
+                store = self.fresh(1111)
+                self.assertTrue(store.attach(self.path))
+                self.assertEqual([c["content"] for c in store.table("comments")], ["旧格式里的评论"])
+                self.assertEqual(store.authenticate("old-access")[0]["id"], 10001)
+                store.detach()
+        store = self.fresh(1111)
+        store.attach(self.path)
+        self.assertIsNotNone(store.renew("old-refresh"))
+        store.detach()
+
+    def test_a_write_that_cannot_be_saved_fails_with_why_and_is_undone(self):
+        store = self.fresh(1111)
+        store.attach(self.path)
+        self.addCleanup(store.detach)
+        base = self.serve(store)
+        token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
+        told = Announcements()
+        store.settings["live_socket"] = told
+        room = next(r for r in store.table("live_rooms") if r["user_id"] != 10001)
+        received = live._on_frame(store)
+        # Another program holds the file's write lock past the wait for it.
+        store.database.connection.execute("PRAGMA busy_timeout = 50")
+        blocker = sqlite3.connect(self.path, isolation_level=None)
+        blocker.execute("BEGIN IMMEDIATE")
+        try:
+            reply = call(base, "POST", "/content/comments/1/comments", {"content": "没存上的评论"}, token)
+            self.assertEqual(reply["code"], 503)
+            self.assertIn("未能保存", reply["msg"])
+            self.assertIn("database is locked", reply["msg"])
+            sender = FakeConnection(room["id"], store.user(10001))
+            received(sender, {"type": "danmaku", "content": "没存上的弹幕"})
+            self.assertEqual(sender.sent, [{"type": "system", "room_id": room["id"],
+                                            "content": "保存失败，请稍后再试", "refused": "没存上的弹幕"}])
+            self.assertEqual(told.sent, [], "the room is told nothing")
+        finally:
+            blocker.execute("ROLLBACK")
+            blocker.close()
+        shown = json.dumps(call(base, "GET", "/content/comments/1/comments"), ensure_ascii=False)
+        self.assertNotIn("没存上的评论", shown)
+        self.assertNotIn("没存上的弹幕", [d["content"] for d in store.where("live_danmakus", room_id=room["id"])])
+
+        saved = call(base, "POST", "/content/comments/1/comments", {"content": "存上的评论"}, token)
+        self.assertEqual(saved["code"], 0)
+        received(FakeConnection(room["id"], store.user(10001)), {"type": "danmaku", "content": "存上的弹幕"})
+        self.assertTrue(told.arrived.wait(30))
+        self.assertEqual(told.sent[0]["content"], "存上的弹幕")
+        with store.lock:
+            store.detach()
+        again = self.fresh(1111)
+        again.attach(self.path)
+        comments = [c["content"] for c in again.table("comments")]
+        self.assertEqual(comments.count("存上的评论"), 1)
+        self.assertNotIn("没存上的评论", comments)
+        again.detach()
+
+    def test_a_write_writes_what_it_changed_and_the_file_reads_back_as_the_state_was(self):
+        store = self.fresh(1111)
+        store.attach(self.path)
+        for n in range(2000):
+            store.insert("comments", {"post_id": 2, "user_id": 10002, "content": f"楼{n}"})
+        store.changed()
+        room = next(r for r in store.table("live_rooms") if store.where("live_danmakus", room_id=r["id"]))
+        user = store.user(10001)
+        encoded = []
+        store._text = lambda value, text=store._text: encoded.append(value) or text(value)
+        kept = len(store.where("live_danmakus", room_id=room["id"]))
+
+        def danmaku_pushing_out_the_oldest():
+            with mock.patch.object(live, "DANMAKU_KEPT", kept):
+                live.post_danmaku(store, room, user, "挤掉最早的")
+        writes = [
+            ("a comment added", lambda: store.insert("comments", {"post_id": 2, "user_id": 10001, "content": "新楼"})),
+            ("a comment edited", lambda: store.table("comments")[700].update(content="改过的楼")),
+            ("a comment removed from the middle", lambda: store.remove("comments", store.table("comments")[900]["id"])),
+            ("a danmaku that pushes out its room's oldest", danmaku_pushing_out_the_oldest),
+            ("a follow", lambda: common.follows(store).add((10001, 10007))),
+            ("the cart emptied", lambda: store.tables.__setitem__("cart_items", [])),
+        ]
+        for what, write in writes:
+            with self.subTest(what):
+                encoded.clear()
+                before = store.database.connection.total_changes
+                with store.lock:
+                    write()
+                    store.changed()
+                self.assertLessEqual(len(encoded), 2, "rows encoded")
+                self.assertLessEqual(store.database.connection.total_changes - before, 3, "rows written")
+        self.assertEqual(len(store.where("live_danmakus", room_id=room["id"])), kept)
+        # Writes that move records about write the table again; what is read back is the state.
+        store.table("comments").sort(key=lambda c: -c["id"])
+        store.table("posts").insert(0, dict(store.table("posts")[0], id=99001, title="插在最前"))
+        store.tables["comments"] = [c for c in store.table("comments") if c["id"] % 3]
+        store.changed()
+        store.detach()
+        again = self.fresh(1111)
+        self.assertTrue(again.attach(self.path))
+        self.assertEqual(again.tables, store.tables)
+        self.assertEqual(again._bags, store._bags)
+        self.assertEqual(again.table("cart_items"), [], "an emptied table stays empty")
+        again.detach()
+
+    def test_user_text_is_kept_as_written_and_only_media_fields_follow_the_port(self):
+        first = self.fresh(1111)
+        first.attach(self.path)
+        texts = ["{media}/pictures/avatar-10001.png 是我的头像",
+                 "http://127.0.0.1:1111/media/pictures/avatar-10001.png", "{media}"]
+        for text in texts:
+            first.insert("comments", {"post_id": 1, "user_id": 10001, "content": text})
+        first.user(10001).update(nickname="{media}/夜行者", avatar=first.media("pictures/avatar-new.png"))
+        first.table("posts")[0]["images"] = [first.media("uploads/images/a.png")]
+        first.changed()
+        first.detach()
+
+        second = self.fresh(2222)
+        self.assertTrue(second.attach(self.path))
+        contents = [c["content"] for c in second.table("comments")]
+        for text in texts:
+            self.assertIn(text, contents)
+        self.assertEqual(second.user(10001)["nickname"], "{media}/夜行者")
+        self.assertEqual(second.user(10001)["avatar"], "http://127.0.0.1:2222/media/pictures/avatar-new.png")
+        self.assertEqual(second.table("posts")[0]["images"], ["http://127.0.0.1:2222/media/uploads/images/a.png"])
+        second.detach()
+
+    def test_the_file_and_what_sqlite_keeps_beside_it_are_their_owners_alone(self):
+        mask = os.umask(0o022)
+        self.addCleanup(os.umask, mask)
+        files = [self.path, Path(f"{self.path}-wal"), Path(f"{self.path}-shm")]
+        for run in ("new", "made readable by others before"):
+            with self.subTest(run):
+                store = self.fresh(1111)
+                store.attach(self.path)
+                store.insert("comments", {"post_id": 1, "user_id": 10001, "content": "私密"})
+                store.changed()
+                for file in files:
+                    self.assertEqual(stat.S_IMODE(file.stat().st_mode), 0o600, file.name)
+                store.detach()
+                self.path.chmod(0o644)
+
+    def test_renewals_leave_one_session_and_those_that_ran_out_go(self):
+        clock = ManualClock()
+        store = self.fresh(1111, token_lifetime=60, clock=clock)
+        store.attach(self.path)
+        self.addCleanup(store.detach)
+        _, refresh = store.issue_tokens(10001)
+        store.issue_tokens(10002)  # another session, whose access token runs out unused
+        for _ in range(50):
+            clock.now += 61
+            access, refresh = store.renew(refresh)
+            store.changed()
+        reader = sqlite3.connect(self.path)
+        self.addCleanup(reader.close)
+        rows = dict(reader.execute("SELECT kind, COUNT(*) FROM sessions GROUP BY kind"))
+        self.assertEqual(rows, {"access": 1, "refresh": 2})
+        self.assertEqual(store.authenticate(access)[0]["id"], 10001)
+
+
+class Announcements:
+    """The live socket as the room's messages reach it."""
+
+    def __init__(self):
+        self.sent, self.arrived = [], threading.Event()
+
+    def send_to_room(self, room_id, message):
         self.sent.append(message)
+        self.arrived.set()
+
+    def close_where(self, room_id, predicate, code=4003, reason=""):
+        pass
 
 
 if __name__ == "__main__":
