@@ -132,8 +132,9 @@ def main(argv=None):
     # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.
     signal.signal(signal.SIGUSR1, expire_tokens)
 
-    class Stopped(Exception):
-        pass
+    class Stopped(BaseException):
+        """Not an Exception: the server's loop, which goes on past a request's failure, must not
+        catch it."""
 
     def stop(signum, frame):
         # A test video still being made is ended first: its encoder would otherwise go on writing
