@@ -12,6 +12,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import sqlite3
 import stat
 import subprocess
@@ -233,6 +234,36 @@ class StateDatabaseTest(unittest.TestCase):
         with sqlite3.connect(alone) as database:
             comments = [body for (body,) in database.execute("SELECT body FROM records WHERE tbl = 'comments'")]
         self.assertIn("停下之后在文件里", "".join(comments))
+
+    def test_a_server_stopped_while_connections_come_in_ends(self):
+        # The signal comes while the server takes a connection as often as while it waits for one.
+        for round in range(3):
+            process = subprocess.Popen([sys.executable, str(HERE / "server.py"), "--port", "0", "--media",
+                                        str(Path(self.folder.name) / "media")],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            try:
+                port = int(process.stdout.readline().rsplit(":", 1)[1].split("/")[0])
+                flooding = threading.Event()
+
+                def flood():
+                    while process.poll() is None:
+                        try:
+                            socket.create_connection(("127.0.0.1", port), timeout=5).close()
+                        except OSError:
+                            pass
+                        flooding.set()
+
+                flooder = threading.Thread(target=flood, daemon=True)
+                flooder.start()
+                flooding.wait(30)
+                process.terminate()
+                self.assertEqual(process.wait(60), -signal.SIGTERM, f"round {round}")
+                flooder.join(30)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                process.stdout.close()
 
     def test_the_server_keeps_its_state_across_runs_and_reset_starts_again(self):
         # The client's bundle information, with a receipt key of the test's own, so that a store
