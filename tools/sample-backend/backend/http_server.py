@@ -270,7 +270,9 @@ class Server(ThreadingHTTPServer):
             return
         try:
             super().process_request(request, client_address)
-        except BaseException:
+        except Exception:
+            # No thread was started: its place is given back here. (A stop by Ctrl-C or a signal
+            # while the thread starts is no Exception: the thread has its place and gives it back.)
             self._slots.release()
             raise
 
