@@ -20,8 +20,10 @@ from hashlib import sha256
 from backend.common import newest_first, wallet
 from backend.router import ApiError, Reply, bad_request, page_of, route
 
-PENDING, DONE, FAILED = 0, 2, 3
-STATUS_TEXT = {PENDING: "待支付", 1: "已支付", DONE: "已完成", FAILED: "已关闭"}
+PENDING, PAID, DONE, CANCELLED, REFUNDED = 0, 1, 2, 3, 4
+# Each state of an order or record: its words for the user and its word in the records page's reading.
+STATUS_TEXT = {PENDING: "待支付", PAID: "已支付", DONE: "已完成", CANCELLED: "已取消", REFUNDED: "已退款"}
+STATUS_WORD = {PENDING: "pending", PAID: "paid", DONE: "success", CANCELLED: "cancelled", REFUNDED: "refunded"}
 ORDER_LIFETIME = timedelta(minutes=30)
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
 
@@ -230,9 +232,7 @@ def pay_page(req, store):
 
 # ---- history ------------------------------------------------------------------------------------
 # The wallet asks with "page" and "page_size" and reads an integer status and a date; the records
-# screen asks with "page" alone and reads the status and the time as texts ("success" or not).
-
-RECORD_STATUS_TEXT = {DONE: "success", FAILED: "failed"}
+# screen asks with "page" alone and reads the status as its word (STATUS_WORD) and the time as text.
 
 
 @route("GET", "/recharge/records", auth="required")
@@ -242,7 +242,7 @@ def records(req, store):
     if req.arg("page_size") is not None:
         return page
     return [{"id": r["id"], "amount": r["amount"], "payment_method": r["payment_method"],
-             "status": RECORD_STATUS_TEXT.get(r["status"], "pending"), "created_at": r["created_at"]} for r in page]
+             "status": STATUS_WORD.get(r["status"], "unknown"), "created_at": r["created_at"]} for r in page]
 
 
 def setup(store, backend):
