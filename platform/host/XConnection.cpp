@@ -87,7 +87,7 @@ std::string connectionFailure(int error) {
 // A server that resets when its last client leaves (Xvfb's default) closes a connection made while
 // it does, and answers again within a fraction of a second: such a failure is tried again, after
 // these pauses (in milliseconds), before the display counts as unavailable.
-constexpr int retryPausesMs[] = {50, 100, 200, 400};
+constexpr int retryPausesMs[] = {50, 100, 200, 400, 800};
 
 bool mayAnswerLater(int error) {
     return error != 0 && error != ECONNREFUSED && error != ENOENT && error != EACCES && error != EPERM;

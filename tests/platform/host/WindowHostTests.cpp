@@ -264,19 +264,19 @@ TEST_F(WindowHostTest, OpeningTheDisplaySaysWhyNotAndOutlastsAServerReset) {
 
     auto server = startServer({.width = 200, .height = 200, .resets = true});
     ASSERT_TRUE(server);
-    constexpr int rounds = 40;
-    int tried = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < 40; ++round) {
         // Another program comes and goes: the server resets as it leaves. (It may itself come
-        // during the reset the connection before it caused, and fail.)
-        Display* other = XOpenDisplay(server->name().c_str());
-        if (!other) continue;
+        // during the reset the connection before it caused: it tries until it gets through.)
+        Display* other = nullptr;
+        for (int attempt = 0; !other && attempt < 1000; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            other = XOpenDisplay(server->name().c_str());
+        }
+        ASSERT_TRUE(other) << "round " << round << ": the other program never got through";
         XCloseDisplay(other);
-        ++tried;
         std::string why;
         EXPECT_TRUE(ui::XConnection::open(&why)) << "round " << round << ": " << why;
     }
-    EXPECT_GT(tried, rounds / 2) << "the other program rarely got through";
 }
 
 // The picture reaches the window through shared memory where the server has it, through the
