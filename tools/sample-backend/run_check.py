@@ -35,12 +35,14 @@ def alive(pid):
 
 
 SILENT = object()  # something listens and has not answered yet
+CLOSED = object()  # something took the connection and closed it without an answer
 
 
 def run_token(port, timeout):
     """The run token of what answers /health on the port: None when nothing listens, SILENT when
     what listens has not answered within `timeout` seconds (a back end binds its port before it
-    draws its pictures and serves), "" when what answers is no back end of ours."""
+    draws its pictures and serves), CLOSED when it closed the connection without an answer (as a
+    back end that ends before it serves does), "" when what answers is no back end of ours."""
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
     try:
         connection.request("GET", "/health")
@@ -54,7 +56,9 @@ def run_token(port, timeout):
         return None
     except TimeoutError:
         return SILENT
-    except (OSError, http.client.HTTPException, ValueError, KeyError, TypeError):
+    except OSError:  # reset, or closed before an answer (http.client's RemoteDisconnected)
+        return CLOSED
+    except (http.client.HTTPException, ValueError, KeyError, TypeError):
         return ""
     finally:
         connection.close()
@@ -74,7 +78,7 @@ def main():
         if not alive(pid):
             # Ended; what still listens on the port is another program's.
             return 4 if run_token(port, timeout=5) is None else 3
-        if token is None:
+        if token is not SILENT:
             time.sleep(0.1)
     return 5
 

@@ -123,6 +123,32 @@ class Squatter:
             self.close = self.listener.close
 
 
+class RunCheckTest(unittest.TestCase):
+    """run_check.py, scripts/run's wait for its back end: a back end that takes a connection and ends
+    before it answers (its state file is another's) ended first; it is no other program."""
+
+    def test_a_back_end_that_ends_before_it_answers_did_not_start(self):
+        listener = socket.create_server(("127.0.0.1", 0))
+        port = listener.getsockname()[1]
+        back_end = subprocess.Popen(["sleep", "600"])
+        self.addCleanup(back_end.wait)
+        self.addCleanup(back_end.kill)
+
+        def end_at_the_first_connection():
+            connection, _ = listener.accept()
+            listener.close()
+            back_end.kill()
+            back_end.wait()
+            connection.close()
+
+        ending = threading.Thread(target=end_at_the_first_connection)
+        ending.start()
+        check = subprocess.run([sys.executable, str(HERE / "run_check.py"), str(port), str(back_end.pid)],
+                               env=dict(os.environ, ORV_SAMPLE_RUN_TOKEN="ours"), timeout=120)
+        ending.join()
+        self.assertEqual(check.returncode, 4, "the back end ended first")
+
+
 class RunScriptTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -225,17 +251,23 @@ class RunScriptTest(unittest.TestCase):
         logged = log.read_text()
         self.assertIn("POST /api/v1/auth/login 200", logged)
 
-        status, said = self.run_to_end()
-        self.assertEqual(status, 1, said)
-        self.assertIn(f"port {self.port} (the sample back end) is taken by another program", said)
-        self.assertNotIn("[run] sample back end on", said)
-        self.assertEqual(int(self.pid_file.read_text()), program, "no second program started")
-        # The first run goes on: its program, its back end (with the same sessions) and its log.
-        self.assertIsNone(first.poll())
-        self.assertTrue(alive(program))
-        self.assertEqual(call(self.port, "GET", "/user/profile", token=token)["code"], 0)
-        self.assertTrue(log.read_text().startswith(logged), "the first run's log is whole")
-        self.assertEqual(sorted(p.name for p in self.build.glob("sample-backend-*.log*")), [log.name])
+        # On the same ports; on ports of its own, while the first keeps the window's state.
+        other_ports = dict(self.env, ORV_BACKEND_PORT=str(free_port()), ORV_RTMP_PORT=str(free_port()))
+        cases = [(self.env, f"port {self.port} (the sample back end) is taken by another program"),
+                 (other_ports, "another back end keeps its state in this file")]
+        for env, why in cases:
+            with self.subTest(why):
+                status, said = self.run_to_end(env=env)
+                self.assertEqual(status, 1, said)
+                self.assertIn(why, said)
+                self.assertNotIn("[run] sample back end on", said)
+                self.assertEqual(int(self.pid_file.read_text()), program, "no second program started")
+                # The first run goes on: its program, its back end (with the same sessions) and its log.
+                self.assertIsNone(first.poll())
+                self.assertTrue(alive(program))
+                self.assertEqual(call(self.port, "GET", "/user/profile", token=token)["code"], 0)
+                self.assertTrue(log.read_text().startswith(logged), "the first run's log is whole")
+                self.assertEqual(sorted(p.name for p in self.build.glob("sample-backend-*.log*")), [log.name])
 
     def test_the_program_starts_only_on_ports_this_run_holds(self):
         # Another program on the back end's port, answering as a back end would or not at all, and
