@@ -5,7 +5,6 @@
 
 #include "Constants/AppColors.h"
 #include "Models/CouponModels.h"
-#include "Utils/NumberText.h"
 #include "Views/Common/CouponText.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
@@ -113,7 +112,7 @@ void CouponCell::setupUI() {
 
 void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     nameLabel->setText(coupon.name);
-    descLabel->setText("满" + wholeNumberText(coupon.minAmount) + "元可用");
+    descLabel->setText(couponMinimumText(coupon));
     valueLabel->setText(couponValueText(coupon));
     // A used coupon greys its value out; its texts stay readable.
     if (coupon.isUsed) valueLabel->setTextColor(AppColors::textTertiary());

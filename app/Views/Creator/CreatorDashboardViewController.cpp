@@ -12,7 +12,7 @@
 #include "Services/Endpoints/DashboardEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/CharacterText.h"
-#include "Utils/DashboardText.h"
+#include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/LoadBinding.h"
@@ -324,7 +324,7 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(c
     fill->setBackgroundColor(AppColors::primary());
     fill->layer().setCornerRadius(4);
     track->addSubview(fill);
-    auto amountLabel = makeLabel(amount ? yuanText(*amount) : std::string(unknownAmount),
+    auto amountLabel = makeLabel(amount ? priceText(*amount) : std::string(unknownAmount),
                                  ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
     amountLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     amountLabel->setContentHuggingPriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
@@ -410,7 +410,7 @@ void CreatorDashboardViewController::loadData() {
 
 void CreatorDashboardViewController::updateUI() {
     if (!revenueData) return;
-    balanceLabel->setText(yuanText(revenueData->availableBalance));
+    balanceLabel->setText(priceText(revenueData->availableBalance));
     updateStatLabel(*totalRevenueStatView, revenueData->totalRevenue);
     updateStatLabel(*monthlyRevenueStatView, revenueData->monthlyRevenue);
     updateStatLabel(*withdrawnStatView, revenueData->withdrawnAmount);
@@ -426,7 +426,7 @@ void CreatorDashboardViewController::showRevenueUnavailable() {
 }
 
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {
-    setStatText(statView, yuanText(value));
+    setStatText(statView, priceText(value));
 }
 
 void CreatorDashboardViewController::setStatText(ui::View& statView, const std::string& text) {
