@@ -486,7 +486,7 @@ void CreatorDashboardViewController::updateWithdrawals(const std::vector<Revenue
         auto row = std::make_shared<ui::View>();
         auto when = makeLabel(month->month.empty() ? std::string(unknownAmount) : month->month, AppFonts::body(),
                               AppColors::textPrimary());
-        auto amount = makeLabel(yuanText(month->withdrawn), ui::Font::systemFont(14, ui::FontWeight::Medium),
+        auto amount = makeLabel(priceText(month->withdrawn), ui::Font::systemFont(14, ui::FontWeight::Medium),
                                 AppColors::accentGold());
         amount->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
         row->addSubview(when);
