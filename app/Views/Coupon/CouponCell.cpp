@@ -6,6 +6,7 @@
 #include "Constants/AppColors.h"
 #include "Models/CouponModels.h"
 #include "Views/Common/CouponText.h"
+#include "Views/Common/FigureFit.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -44,11 +45,11 @@ void CouponCell::setupUI() {
     setSelectionStyle(SelectionStyle::None);
     containerView->setBackgroundColor(AppColors::darkSurface());
     containerView->layer().setCornerRadius(12);
-    descLabel->setNumberOfLines(2);
-    // An amount too long for the column shrinks before it is cut: ten digits with the sign and the
-    // unit ("-1234567890元") need about 0.45 of the full size, still as large as the dates' text.
-    valueLabel->setAdjustsFontSizeToFitWidth(true);
-    valueLabel->setMinimumScaleFactor(0.4);
+    // The minimum spend is a figure too: whole however long, on as many lines as it takes.
+    fitFigure(*descLabel);
+    // An amount too long for the column shrinks, and past the smallest type wraps, rather than
+    // being cut: a cut amount reads as another one.
+    fitFigure(*valueLabel);
     receiveButton->setTitle("领取");
     receiveButton->setTintColor(ui::Color::white());
     receiveButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);
@@ -77,9 +78,10 @@ void CouponCell::setupUI() {
         make.top.bottom.equalToSuperview().inset(8);
         make.leading.trailing.equalToSuperview().inset(16);
     });
-    valueLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+    valueLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
         make.centerY.equalToSuperview();
+        make.top.greaterThanOrEqualTo(containerView->snp().top).offset(8);
         make.width.equalTo(80);
     });
     receiveButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
