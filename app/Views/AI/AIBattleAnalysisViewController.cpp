@@ -10,6 +10,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
@@ -43,8 +44,8 @@ AIBattleAnalysisViewController::AIBattleAnalysisViewController()
       matchIdField(AssistantForm::makeTextField("输入对局 ID")),
       analyzeButton(AssistantForm::makeActionButton("分析对局", 10)),
       summaryLabel(std::make_shared<ui::Label>()),
-      keyMomentsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)),
-      suggestionsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)) {}
+      keyMomentsTextView(makeTextBox(ui::Font::systemFont(14), 8, false)),
+      suggestionsTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
 
 AIBattleAnalysisViewController::~AIBattleAnalysisViewController() = default;
 

@@ -10,6 +10,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
@@ -46,7 +47,7 @@ AIStoryWriterViewController::AIStoryWriterViewController()
       genreSegmented(AssistantForm::makeOptions(genreTitles)),
       lengthSegmented(AssistantForm::makeOptions(storyLengthTitles)),
       generateButton(AssistantForm::makeActionButton("开始创作", 10)),
-      resultTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)) {}
+      resultTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
 
 AIStoryWriterViewController::~AIStoryWriterViewController() = default;
 
