@@ -100,7 +100,7 @@ TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited) {
     open(6, "Apple Pay", 42,
          {MockReply::envelope(samples::order(42, 1)), MockReply::envelope(samples::order(42, 1)),
           MockReply::envelope(samples::order(42, 2))});
-    EXPECT_TRUE(shows("100"));
+    EXPECT_TRUE(shows("10,000")) << "¥100 are 10,000 coins";
     confirm();
     waitForToast("支付成功,正在到账…");
     EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(),
@@ -116,7 +116,7 @@ TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited) {
     EXPECT_FALSE(toastShows("充值成功"));
     tick();
     waitForToast("充值成功");
-    waitFor([&] { return shows("106"); }, "the new balance");
+    waitFor([&] { return shows("10,600"); }, "the new balance, 600 coins more");
     EXPECT_EQ(backend().requests("GET", "/recharge/orders/42").size(), 3u);
     harness->advance(10);
     settle();
