@@ -162,6 +162,7 @@
 #include "Views/Wallet/WalletViewController.h"
 #include "Views/Wallpaper/WallpaperDetailViewController.h"
 #include "Views/Wallpaper/WallpaperLibraryViewController.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 
@@ -219,11 +220,16 @@ LiveRoomItem sampleLiveRoom() {
     return room;
 }
 
+// The event as the seed has it (data/activities.json).
 EventItem sampleEvent() {
+    const core::DateFormatter seedTime("yyyy-MM-dd HH:mm:ss");
     EventItem event;
     event.id = 401;
     event.title = "周末开黑节";
-    event.description = "周末组队开黑，赢取限定皮肤";
+    event.description = "组队完成3局对战即可领取积分";
+    event.image = samplePicture("cover-activity-401");
+    event.startTime = seedTime.parse("2026-12-12 00:00:00");
+    event.endTime = seedTime.parse("2026-12-14 23:59:59");
     event.status = 1;
     return event;
 }

@@ -126,6 +126,7 @@ const std::map<std::string_view, std::vector<std::string_view>> sampleShown = {
     {"recharge-success", {"充值成功 ¥30", "当前余额: ¥1288.5"}},
     {"vip-benefits", {"专属礼包", "每月免费领取豪华礼包"}},
     {"wallpaper", {"❤️ 238 人喜欢"}},
+    {"event", {"组队完成3局对战即可领取积分", "2026年12月12日 00:00 - 2026年12月14日 23:59"}},
 };
 
 // A text by which a screen says it has nothing to show, or that its load failed.
