@@ -114,6 +114,10 @@ ORV_GLOW_COLOR(glowGreen, "#00B42A")
 const ui::Color& cyberCyan() { return primary(); }
 const ui::Color& cyberCyanLight() { return primaryLight(); }
 const ui::Color& cyberCyanDark() { return primaryDark(); }
+const ui::Color& navigationTint() {
+    static const ui::Color color = ui::Color::dynamic(primaryDark(), cyberCyan());
+    return color;
+}
 ORV_HEX_COLOR(neonPurpleLight, "#9C27B0")
 ORV_HEX_COLOR(neonPurpleDark, "#722ED1")
 ORV_HEX_COLOR(neonGreenLight, "#00FF88")

@@ -98,9 +98,13 @@ const ui::Color& glowPurple(); // #722ED1 at alpha 0.6
 const ui::Color& glowGreen();  // #00B42A at alpha 0.6
 
 // Further names
-const ui::Color& cyberCyan();       // the same colour as primary()
-const ui::Color& cyberCyanLight();  // the same colour as primaryLight()
-const ui::Color& cyberCyanDark();   // the same colour as primaryDark()
+const ui::Color& cyberCyan();      // the same colour as primary()
+const ui::Color& cyberCyanLight(); // the same colour as primaryLight()
+const ui::Color& cyberCyanDark();  // the same colour as primaryDark()
+// The tint a screen in the app palette gives its navigation bar's items: cyberCyan where the bar is
+// dark, the deeper primaryDark where it is light (cyberCyan reads at 2.6:1 on white), so that the
+// screens pushed after it on the same stack keep a back button that reads in either appearance.
+const ui::Color& navigationTint();
 const ui::Color& neonPurpleLight(); // #9C27B0
 const ui::Color& neonPurpleDark();  // #722ED1
 const ui::Color& neonGreenLight();  // #00FF88

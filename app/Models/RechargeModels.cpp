@@ -1,10 +1,11 @@
-#include "Models/OrderStatus.h"
 #include "Models/RechargeModels.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
+
+#include "Models/RechargeState.h"
 
 Decoded<RechargeAmountItem> readRechargeAmountItem(JsonObjectReader& r) {
     RechargeAmountItem item;
@@ -137,16 +138,7 @@ void writeRechargeRecordItem(JsonObjectWriter& w, const RechargeRecordItem& item
     w.always("created_at", item.createdAt);
 }
 
-std::string rechargeStatusText(int64_t status) {
-    switch (status) {
-    case RechargeStatus::awaitingPayment: return "待支付";
-    case RechargeStatus::paid: return "已支付";
-    case RechargeStatus::completed: return "已完成";
-    case RechargeStatus::cancelled: return "已取消";
-    case RechargeStatus::refunded: return "已退款";
-    default: return "未知";
-    }
-}
+std::string rechargeStatusText(int64_t status) { return std::string(rechargeState(status).text); }
 
 std::string paymentMethodDisplayName(const std::string& code) {
     if (code == "alipay") return "支付宝";

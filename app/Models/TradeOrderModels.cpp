@@ -71,6 +71,10 @@ std::string tradeOrderStatusName(int64_t status) {
     }
 }
 
+std::string tradeOrderStatusWords(const TradeOrderItem& order) {
+    return order.statusText && !order.statusText->empty() ? *order.statusText : tradeOrderStatusName(order.status);
+}
+
 Decoded<OrderProductItem> readOrderProductItem(JsonObjectReader& r) {
     OrderProductItem line;
     r.required("id", line.id);

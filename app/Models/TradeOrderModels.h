@@ -50,6 +50,8 @@ void writeTradeOrderItem(JsonObjectWriter& w, const TradeOrderItem& order);
 
 // The order view model's name of a trade order status; "未知状态" outside 0 to 5.
 std::string tradeOrderStatusName(int64_t status);
+// What an order's status reads as: the back end's own words, else the name of its status number.
+std::string tradeOrderStatusWords(const TradeOrderItem& order);
 
 // A line of the order confirmation. The confirmation puts the product's id into `id`, so two
 // lines of one product share it.

@@ -11,8 +11,9 @@ AIToolsViewModel::~AIToolsViewModel() = default;
 
 void AIToolsViewModel::loadTools() {
     setLoading(true);
-    NetworkService::getAITools(
-        whileAlive<AIToolsViewModel>([](AIToolsViewModel& self, Result<std::vector<AIToolItem>> result) {
+    NetworkService::getAITools(whileAlive<AIToolsViewModel>(
+        [ticket = toolsLoad.begin()](AIToolsViewModel& self, Result<std::vector<AIToolItem>> result) {
+            if (!self.toolsLoad.accept(ticket)) return;
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -42,8 +43,9 @@ void AIToolsViewModel::loadUsageRecords(bool refresh) {
 }
 
 template <class Reply>
-void AIToolsViewModel::generated(std::optional<Reply> AIToolsViewModel::*result, Result<Reply> reply,
-                                 const Completion& completion) {
+void AIToolsViewModel::generated(LoadTicket& load, uint64_t ticket, std::optional<Reply> AIToolsViewModel::*result,
+                                 Result<Reply> reply, const Completion& completion) {
+    if (!load.accept(ticket)) return;
     setLoading(false);
     const bool succeeded = reply.has_value();
     if (succeeded) {
@@ -61,10 +63,11 @@ void AIToolsViewModel::generateCopywriting(std::string type, std::vector<std::st
     setLoading(true);
     NetworkService::generateCopywriting(
         std::move(type), std::move(keywords), std::move(style), length,
-        whileAlive<AIToolsViewModel>(
-            [completion = std::move(completion)](AIToolsViewModel& self, Result<AICopywritingResponse> reply) {
-                self.generated(&AIToolsViewModel::copywritingResult, std::move(reply), completion);
-            }));
+        whileAlive<AIToolsViewModel>([completion = std::move(completion), ticket = copywritingLoad.begin()](
+                                         AIToolsViewModel& self, Result<AICopywritingResponse> reply) {
+            self.generated(self.copywritingLoad, ticket, &AIToolsViewModel::copywritingResult, std::move(reply),
+                           completion);
+        }));
 }
 
 void AIToolsViewModel::generateImage(std::string prompt, std::optional<std::string> style,
@@ -72,40 +75,41 @@ void AIToolsViewModel::generateImage(std::string prompt, std::optional<std::stri
     setLoading(true);
     NetworkService::generateAIImage(
         std::move(prompt), std::move(style), std::move(size),
-        whileAlive<AIToolsViewModel>(
-            [completion = std::move(completion)](AIToolsViewModel& self, Result<AIImageGenResponse> reply) {
-                self.generated(&AIToolsViewModel::imageGenResult, std::move(reply), completion);
-            }));
+        whileAlive<AIToolsViewModel>([completion = std::move(completion), ticket = imageLoad.begin()](
+                                         AIToolsViewModel& self, Result<AIImageGenResponse> reply) {
+            self.generated(self.imageLoad, ticket, &AIToolsViewModel::imageGenResult, std::move(reply), completion);
+        }));
 }
 
 void AIToolsViewModel::generateStrategy(int64_t gameId, std::string type, Completion completion) {
     setLoading(true);
     NetworkService::generateStrategy(
         gameId, std::move(type),
-        whileAlive<AIToolsViewModel>(
-            [completion = std::move(completion)](AIToolsViewModel& self, Result<AIStrategyResponse> reply) {
-                self.generated(&AIToolsViewModel::strategyResult, std::move(reply), completion);
-            }));
+        whileAlive<AIToolsViewModel>([completion = std::move(completion), ticket = strategyLoad.begin()](
+                                         AIToolsViewModel& self, Result<AIStrategyResponse> reply) {
+            self.generated(self.strategyLoad, ticket, &AIToolsViewModel::strategyResult, std::move(reply), completion);
+        }));
 }
 
 void AIToolsViewModel::analyzeData(std::string dataType, std::optional<std::string> timeRange, Completion completion) {
     setLoading(true);
     NetworkService::analyzeData(
         std::move(dataType), std::move(timeRange),
-        whileAlive<AIToolsViewModel>(
-            [completion = std::move(completion)](AIToolsViewModel& self, Result<AIDataAnalysisResponse> reply) {
-                self.generated(&AIToolsViewModel::dataAnalysisResult, std::move(reply), completion);
-            }));
+        whileAlive<AIToolsViewModel>([completion = std::move(completion), ticket = analysisLoad.begin()](
+                                         AIToolsViewModel& self, Result<AIDataAnalysisResponse> reply) {
+            self.generated(self.analysisLoad, ticket, &AIToolsViewModel::dataAnalysisResult, std::move(reply),
+                           completion);
+        }));
 }
 
 void AIToolsViewModel::startCompanionSession(std::string companionType, Completion completion) {
     setLoading(true);
     NetworkService::createCompanionSession(
         std::move(companionType),
-        whileAlive<AIToolsViewModel>(
-            [completion = std::move(completion)](AIToolsViewModel& self, Result<AICompanionSessionItem> reply) {
-                self.generated(&AIToolsViewModel::companionSession, std::move(reply), completion);
-            }));
+        whileAlive<AIToolsViewModel>([completion = std::move(completion), ticket = sessionLoad.begin()](
+                                         AIToolsViewModel& self, Result<AICompanionSessionItem> reply) {
+            self.generated(self.sessionLoad, ticket, &AIToolsViewModel::companionSession, std::move(reply), completion);
+        }));
 }
 
 void AIToolsViewModel::endCompanionSession(int64_t sessionId, Completion completion) {

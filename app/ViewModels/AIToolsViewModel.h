@@ -11,12 +11,15 @@
 #include "Models/AISessionModels.h"
 #include "Models/AIToolModels.h"
 #include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
 // The AI tools for a screen that binds to them: the catalogue, the status of a kind of tool, the
 // user's usage records page by page, the four generators and a companion session, each keeping its
-// latest result until a later success replaces it (a failure leaves it).
+// latest result until a later success replaces it (a failure leaves it). The catalogue, each
+// generator and the session start answer for the latest request of their kind: the reply of one a
+// later request of the kind superseded is dropped when it comes (its callbacks and completion too).
 //
 // Every request reports through the base callbacks, which arrive on a later main-queue turn; an
 // operation's own completion runs at once on the reply, so before them. A reply that comes after
@@ -79,8 +82,15 @@ private:
     // The reply of a generation: the loading flag ends, then `result` takes the reply and
     // onSuccess follows, or onError; the completion last.
     template <class Reply>
-    void generated(std::optional<Reply> AIToolsViewModel::*result, Result<Reply> reply, const Completion& completion);
+    void generated(LoadTicket& load, uint64_t ticket, std::optional<Reply> AIToolsViewModel::*result,
+                   Result<Reply> reply, const Completion& completion);
 
     int currentPage = 1;
     PagedList<AIToolUsageRecordItem> usagePaging{usageRecords, currentPage, hasMoreData};
+    LoadTicket toolsLoad;
+    LoadTicket copywritingLoad;
+    LoadTicket imageLoad;
+    LoadTicket strategyLoad;
+    LoadTicket analysisLoad;
+    LoadTicket sessionLoad;
 };

@@ -20,6 +20,7 @@ void GiftCenterViewModel::loadGifts(bool) {
         std::nullopt,
         whileAlive<GiftCenterViewModel>([ticket](GiftCenterViewModel& self, Result<std::vector<GiftItem>> result) {
             if (!self.load.isCurrent(ticket)) return;
+            self.availableGiftsFailed = !result;
             if (result) self.availableGifts = std::move(*result);
             else self.handleError(result.error());
             self.setLoading(false);
@@ -28,6 +29,7 @@ void GiftCenterViewModel::loadGifts(bool) {
     NetworkService::getMyGifts(
         whileAlive<GiftCenterViewModel>([ticket](GiftCenterViewModel& self, Result<std::vector<MyGiftItem>> result) {
             if (!self.load.isCurrent(ticket)) return;
+            self.myGiftsFailed = !result;
             if (result) self.myGifts = std::move(*result);
             else self.handleError(result.error());
             self.dataUpdated();

@@ -20,6 +20,9 @@ public:
 
     std::vector<GiftItem> availableGifts;
     std::vector<MyGiftItem> myGifts;
+    // The last load of each list failed (it keeps what it held).
+    bool availableGiftsFailed = false;
+    bool myGiftsFailed = false;
     // Whether a claim worked, with the back end's text (the code) or the failure's message.
     std::function<void(bool success, const std::string& message)> onGiftClaimed;
     // After each list's reply, failed or not.

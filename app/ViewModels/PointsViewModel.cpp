@@ -22,9 +22,16 @@ void PointsViewModel::loadBalance() {
 }
 
 void PointsViewModel::loadPointsProducts(bool refresh) {
-    loadPage(productPaging, refresh ? PageLoad::restart : PageLoad::next, [](int page, auto reply) {
-        NetworkService::getPointsProducts(std::nullopt, page, AppConstants::pageSize, std::move(reply));
-    });
+    loadPage<PointsViewModel>(
+        productPaging, refresh ? PageLoad::restart : PageLoad::next,
+        [this](int page, auto reply) {
+            productsAnswered = false;
+            NetworkService::getPointsProducts(std::nullopt, page, AppConstants::pageSize, std::move(reply));
+        },
+        [](PointsViewModel& self, const PageTicket& ticket, std::vector<PointsProductItem> page) {
+            self.productPaging.arrived(ticket, std::move(page));
+            self.productsAnswered = true;
+        });
 }
 
 void PointsViewModel::loadPointsRecords(std::optional<std::string> type, bool refresh) {

@@ -35,6 +35,8 @@ public:
     int64_t currentPage = 1;
     // The last page that came was full, or none came since creation or the last refresh.
     bool hasMoreData = true;
+    // The latest products load has answered with its page (false while it is out or after it failed).
+    bool productsAnswered = false;
 
     // A page of products or ledger entries is on its way.
     bool isLoadingPage() const { return productPaging.isLoading() || recordPaging.isLoading(); }

@@ -20,10 +20,12 @@ void TaskCenterViewModel::loadTasks() {
     setLoading(true);
     auto group = std::make_shared<core::DispatchGroup>();
     auto firstFailure = std::make_shared<std::optional<NetworkError>>();
-    const auto storing = [this, group, firstFailure](std::vector<TaskItem> TaskCenterViewModel::*list) {
+    const auto storing = [this, group, firstFailure](std::vector<TaskItem> TaskCenterViewModel::*list,
+                                                     bool TaskCenterViewModel::*failed) {
         return [group, firstFailure,
                 handler = whileAlive<TaskCenterViewModel>(
-                    [list](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
+                    [list, failed](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
+                        self.*failed = !result;
                         if (result) self.*list = std::move(*result);
                     })](Result<std::vector<TaskItem>> result) mutable {
             if (!result && !*firstFailure) *firstFailure = result.error();
@@ -32,9 +34,9 @@ void TaskCenterViewModel::loadTasks() {
         };
     };
     group->enter();
-    NetworkService::getDailyTasks(storing(&TaskCenterViewModel::dailyTasks));
+    NetworkService::getDailyTasks(storing(&TaskCenterViewModel::dailyTasks, &TaskCenterViewModel::dailyTasksFailed));
     group->enter();
-    NetworkService::getGrowthTasks(storing(&TaskCenterViewModel::growthTasks));
+    NetworkService::getGrowthTasks(storing(&TaskCenterViewModel::growthTasks, &TaskCenterViewModel::growthTasksFailed));
     group->notify(core::DispatchQueue::main(),
                   whileAlive<TaskCenterViewModel>([firstFailure](TaskCenterViewModel& self) {
                       self.setLoading(false);
@@ -48,15 +50,17 @@ void TaskCenterViewModel::loadTasks() {
 }
 
 void TaskCenterViewModel::loadCheckInStatus() {
-    NetworkService::getCheckInStatus(
-        whileAlive<TaskCenterViewModel>([](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
+    NetworkService::getCheckInStatus(whileAlive<TaskCenterViewModel>(statusLoad.begin(
+        [claimsBefore = claimsAnswered](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.checkInStatus = std::move(*result);
+            // A claim answered while this read was out may have come after it: its total stands.
+            if (self.claimsAnswered == claimsBefore) self.claimedTotal.reset();
             self.notifyUpdate();
-        }));
+        })));
 }
 
 void TaskCenterViewModel::loadData() {
@@ -72,7 +76,11 @@ void TaskCenterViewModel::checkIn(std::function<void(bool, int64_t)> completion)
                 if (completion) completion(false, 0);
                 return;
             }
+            // The whole state as it stands after the check-in: newer than a read still out, or the
+            // total of an earlier claim.
+            self.statusLoad.cancel();
             self.checkInStatus = std::move(*result);
+            self.claimedTotal.reset();
             self.notifyUpdate();
             if (completion) completion(true, self.checkInStatus->pointsEarned);
         }));
@@ -94,6 +102,8 @@ void TaskCenterViewModel::claimTaskReward(int64_t taskId, std::function<void(boo
                 return;
             }
             self.markClaimed(taskId);
+            self.claimedTotal = result->balance;
+            ++self.claimsAnswered;
             self.notifyUpdate();
             if (completion) completion(true);
         }));
@@ -107,9 +117,10 @@ void TaskCenterViewModel::markClaimed(int64_t taskId) {
 
 TaskProgress TaskCenterViewModel::taskProgress() const {
     TaskProgress progress;
-    progress.totalPoints = checkInStatus ? checkInStatus->totalPoints : 0;
+    if (claimedTotal) progress.totalPoints = claimedTotal;
+    else if (checkInStatus) progress.totalPoints = checkInStatus->totalPoints;
     // A total below 0 (a broken reply) is still level 1; a huge one caps the next level's total.
-    progress.currentLevel = std::max<int64_t>(progress.totalPoints, 0) / pointsPerLevel + 1;
+    progress.currentLevel = std::max<int64_t>(progress.totalPoints.value_or(0), 0) / pointsPerLevel + 1;
     progress.nextLevelPoints = saturatingMul(progress.currentLevel, pointsPerLevel);
     progress.canCheckInToday = !(checkInStatus && checkInStatus->checkedIn);
     progress.todayCheckInReward = checkInReward;

@@ -8,11 +8,13 @@
 
 #include "Models/TaskModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // What the task centre shows at a glance, worked out from the view model's state on every read.
 struct TaskProgress {
-    int64_t totalPoints = 0;
-    // From 1; a level covers 500 points.
+    // None while no answer has told it (not read yet, or its read failed).
+    std::optional<int64_t> totalPoints;
+    // From 1; a level covers 500 points. Worked out from the total, and meaningless without one.
     int64_t currentLevel = 1;
     // The total at which the next level begins.
     int64_t nextLevelPoints = 0;
@@ -25,7 +27,9 @@ struct TaskProgress {
 };
 
 // The task centre's state: the daily and growth tasks and the check-in state ("/user/check-in"),
-// checking in and claiming rewards, and the summary and week marks worked out from them.
+// checking in and claiming rewards, and the summary and week marks worked out from them. The newest
+// answer wins: a check-in drops any status read still out, and the points a claim answered with
+// stand until a read started after it, or a check-in, answers.
 class TaskCenterViewModel : public BaseViewModel {
 public:
     static constexpr int64_t pointsPerLevel = 500;
@@ -37,12 +41,15 @@ public:
     std::vector<TaskItem> dailyTasks;
     std::vector<TaskItem> growthTasks;
     std::optional<CheckInResponseItem> checkInStatus;
+    // The last load of each list failed (it keeps what it held).
+    bool dailyTasksFailed = false;
+    bool growthTasksFailed = false;
 
     // Both task lists at once: onLoading(true), then, once both have answered, onLoading(false) and
     // onSuccess and onUpdate; when a list failed, onError with the first failure and onUpdate
     // instead (a failed list keeps what it held).
     void loadTasks();
-    // onUpdate, or onError keeping the status.
+    // onUpdate, or onError keeping the status. A later read, or a check-in, drops its reply.
     void loadCheckInStatus();
     // The tasks and the check-in state, all three requests at once.
     void loadData();
@@ -52,7 +59,8 @@ public:
     // The same check-in with a completion that hears only whether it worked.
     void doCheckIn(std::function<void(bool success)> completion = nullptr);
     // Claims a task's reward. Once claimed the task reads as claimed in its list, so that it offers
-    // no second claim; the completion answers first, then onUpdate (or onError).
+    // no second claim, and the total is the balance the claim answered with; the completion answers
+    // first, then onUpdate (or onError).
     void claimTaskReward(int64_t taskId, std::function<void(bool success)> completion = nullptr);
 
     TaskProgress taskProgress() const;
@@ -61,4 +69,10 @@ public:
 
 private:
     void markClaimed(int64_t taskId);
+
+    LoadTicket statusLoad;
+    // The points a claim answered with, newer than the status held; none once a newer status came.
+    std::optional<int64_t> claimedTotal;
+    // Claims answered so far: a status read that saw one answered after it began keeps its total.
+    uint64_t claimsAnswered = 0;
 };

@@ -33,7 +33,7 @@ int64_t TradeOrderViewModel::payableFen() const {
 }
 
 bool TradeOrderViewModel::setUsePoints(bool use) {
-    const bool refused = use && availablePoints <= 0;
+    const bool refused = use && (balanceReply != Reply::arrived || availablePoints <= 0);
     usePoints = use && !refused;
     settlePoints();
     notifyUpdate();
@@ -47,6 +47,11 @@ void TradeOrderViewModel::settlePoints() {
 }
 
 double TradeOrderViewModel::orderTotal() const { return static_cast<double>(payableFen()) / 100.0; }
+
+std::optional<int64_t> TradeOrderViewModel::couponDiscountFen() const {
+    if (!selectedCoupon) return std::nullopt;
+    return CouponMoney::discountFen(*selectedCoupon, goodsFen());
+}
 
 std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const {
     const int64_t goods = goodsFen();
@@ -252,6 +257,7 @@ void TradeOrderViewModel::loadOrderPreview() {
     NetworkService::getCoupons(
         std::nullopt,
         whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CouponItem>>&& result) {
+            const bool wasKnown = self.noteSideReply(self.couponsReply, result.has_value());
             if (!result) return;
             self.coupons.clear();
             for (CouponItem& coupon : *result)
@@ -263,20 +269,29 @@ void TradeOrderViewModel::loadOrderPreview() {
             // The coupon goes out with the order: once the cart is shown, what is shown follows it.
             const bool hasCoupon = static_cast<bool>(self.selectedCoupon);
             const bool couponChanged = hasCoupon != hadCoupon || (hasCoupon && self.selectedCoupon->id != couponBefore);
-            if (self.cartArrived && couponChanged) self.notifyUpdate();
+            if (self.cartArrived && (couponChanged || !wasKnown)) self.notifyUpdate();
         }));
-    NetworkService::getBalance(
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<BalanceInfoItem> result) {
-            if (!result) return;
-            const int64_t pointsBefore = self.availablePoints;
-            const int64_t usedBefore = self.usedPoints;
-            self.availablePoints = result->points;
-            if (result->pointsPerYuan && *result->pointsPerYuan > 0) self.pointsPerYuan = *result->pointsPerYuan;
-            self.settlePoints();
-            // The points row offers what the balance holds: once the cart is shown, it follows it.
-            if (self.cartArrived && (pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
-                self.notifyUpdate();
-        }));
+    NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
+                                                                  Result<BalanceInfoItem> result) {
+        const bool wasKnown = self.noteSideReply(self.balanceReply, result.has_value());
+        if (!result) return;
+        const int64_t pointsBefore = self.availablePoints;
+        const int64_t usedBefore = self.usedPoints;
+        self.availablePoints = result->points;
+        if (result->pointsPerYuan && *result->pointsPerYuan > 0) self.pointsPerYuan = *result->pointsPerYuan;
+        self.settlePoints();
+        // The points row offers what the balance holds: once the cart is shown, it follows it.
+        if (self.cartArrived && (!wasKnown || pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
+            self.notifyUpdate();
+    }));
+}
+
+bool TradeOrderViewModel::noteSideReply(Reply& reply, bool arrived) {
+    const bool wasKnown = reply == Reply::arrived;
+    reply = arrived ? Reply::arrived : Reply::failed;
+    // What a failed reply brings is not known: once the cart is shown, the rows say so.
+    if (!arrived && cartArrived) notifyUpdate();
+    return wasKnown;
 }
 
 void TradeOrderViewModel::loadSelectedAddress(bool notify) {

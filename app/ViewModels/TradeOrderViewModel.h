@@ -54,6 +54,11 @@ public:
     // One of usableCoupons(), or none.
     std::optional<CouponItem> selectedCoupon;
     int64_t availablePoints = 0;
+    // How far the preview's coupon and balance replies have come: until one has arrived, what it
+    // brings (the coupons held, the points available) is not known, and a failed one leaves it so.
+    enum class Reply { awaited, arrived, failed };
+    Reply couponsReply = Reply::awaited;
+    Reply balanceReply = Reply::awaited;
     // The points the order spends, kept in step by the view model: none while the points switch is
     // off; while it is on, as many of availablePoints as cover what is left after the coupon.
     int64_t usedPoints = 0;
@@ -69,11 +74,14 @@ public:
     // Only while no address is selected: the addresses again, and the default one (else the first)
     // selected, with onUpdate; a failure says nothing.
     void reloadAddressIfNone();
-    // The points switch. Turning it on is refused (false) while no points are available.
+    // The points switch. Turning it on is refused (false) while no points are available, or while
+    // the balance is not known.
     bool setUsePoints(bool use);
     bool usesPoints() const { return usePoints; }
     // payableFen() in yuan.
     double orderTotal() const;
+    // What the selected coupon takes off the preview's goods, in fen; none without one.
+    std::optional<int64_t> couponDiscountFen() const;
     // The held coupons that the goods qualify for (their minimum spend reached, of a known kind),
     // in the order received.
     std::vector<CouponItem> usableCoupons() const;
@@ -111,7 +119,8 @@ public:
     // preview; onSuccess, or onError), the addresses (the default one, else the first), the coupons (the one marked
     // selected if the goods qualify for it, else the first they qualify for; chosen again when the
     // goods change) and the balance (its points and rate). The cart reply notifies, and so does a
-    // coupon or balance reply after it that changes what is shown; the other three fail silently.
+    // coupon or balance reply after it that changes what is shown, or that failed (what it brings
+    // stays not known); the other three fail without onError.
     void loadOrderPreview();
     // Creates the order from the preview's lines with the selected address, coupon and usedPoints.
     // After creation is reported, onSuccess once more; the completion gets the new order's id, or
@@ -133,6 +142,9 @@ private:
     // The addresses' default one (else the first) becomes the selected address, unless the user
     // chose one; `notify` sends onUpdate when that changed it.
     void loadSelectedAddress(bool notify);
+    // Records how the coupon or balance reply of the preview came (onUpdate for a failed one once
+    // the cart is shown); true when one had arrived before.
+    bool noteSideReply(Reply& reply, bool arrived);
     // Keeps the selected coupon one that the goods qualify for.
     void settleCoupon();
     // What is to be paid before points, in fen.

@@ -58,7 +58,7 @@ void TradeViewModel::addToCart(int64_t productId, int quantity, std::function<vo
         }));
 }
 
-void TradeViewModel::selectCategory(std::optional<int64_t> categoryId) {
+void TradeViewModel::selectCategory(std::optional<int64_t> categoryId, std::optional<std::string> keyword) {
     selectedCategoryId = categoryId;
-    loadProducts(std::nullopt, true);
+    loadProducts(std::move(keyword), true);
 }

@@ -46,8 +46,8 @@ public:
     void loadProductDetail(int64_t id, std::function<void(bool loaded)> completion = nullptr);
     // onLoading around it; the completion gets the outcome before onSuccess or onError arrive.
     void addToCart(int64_t productId, int quantity = 1, std::function<void(bool success)> completion = nullptr);
-    // Sets the filter and loads page 1 again without a keyword.
-    void selectCategory(std::optional<int64_t> categoryId);
+    // Sets the filter and loads page 1 again, with `keyword` when given.
+    void selectCategory(std::optional<int64_t> categoryId, std::optional<std::string> keyword = std::nullopt);
 
 private:
     // The page the next non-refreshing load asks for.

@@ -1,5 +1,6 @@
 #include "ViewModels/UserProfileViewModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Constants/AppConstants.h"
@@ -54,20 +55,23 @@ void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)
     if (followInFlight) return;
     followInFlight = true;
     const bool unfollowing = isFollowing;
-    auto reply = whileAlive<UserProfileViewModel>(
-        [unfollowing, completion = std::move(completion)](UserProfileViewModel& self, Result<bool> result) {
-            self.followInFlight = false;
-            if (!result) {
-                self.handleError(result.error());
-                if (completion) completion(false);
-                return;
-            }
-            if (*result) {
-                self.isFollowing = !unfollowing;
-                self.notifyUpdate();
-            }
-            if (completion) completion(*result);
-        });
+    auto reply = whileAlive<UserProfileViewModel>([unfollowing, completion = std::move(completion)](
+                                                      UserProfileViewModel& self, Result<bool> result) {
+        self.followInFlight = false;
+        if (!result) {
+            self.handleError(result.error());
+            if (completion) completion(false);
+            return;
+        }
+        if (*result) {
+            // The follower count moves with a change this view model made, once.
+            if (self.stats && self.isFollowing == unfollowing)
+                self.stats->followerCount = std::max<int64_t>(self.stats->followerCount + (unfollowing ? -1 : 1), 0);
+            self.isFollowing = !unfollowing;
+            self.notifyUpdate();
+        }
+        if (completion) completion(*result);
+    });
     if (unfollowing) NetworkService::unfollowUser(userId, std::move(reply));
     else NetworkService::followUser(userId, std::move(reply));
 }

@@ -40,9 +40,10 @@ public:
     // The next page, or page 1 again with refresh (which replaces the list when it comes). Then
     // onSuccess, or onError with the list and paging kept. Never onLoading.
     void loadUserPosts(int64_t userId, bool refresh = false);
-    // Follows when not following, else unfollows. A reply of true flips the state (onUpdate); the
-    // completion (when given) gets the reply, false on a failure (after onError). Nothing is sent,
-    // and the completion is not called, while another change is still out.
+    // Follows when not following, else unfollows. A reply of true flips the state and moves the
+    // follower count with it (onUpdate); the completion (when given) gets the reply, false on a
+    // failure (after onError). Nothing is sent, and the completion is not called, while another
+    // change is still out.
     void toggleFollow(int64_t userId, std::function<void(bool success)> completion = nullptr);
     bool isChangingFollow() const { return followInFlight; }
 

@@ -10,10 +10,14 @@
 #include "Models/WalletModels.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The signed-in user's membership: status, packages on offer, benefits, the wallet balance, the
 // coupons the user can use and the package the user picked; buying a package from the balance. Each screen that shows membership
 // creates its own. Every load is one request whose reply replaces one member; a failure keeps it.
+// The latest load of a member wins: a reply of one that a later load (or, for the status, a
+// purchase) superseded is dropped, so a screen that loads again when it shows again never has an
+// older answer overwrite a newer one.
 class VipViewModel : public BaseViewModel {
 public:
     VipViewModel();
@@ -28,6 +32,8 @@ public:
     std::optional<int64_t> couponCount;
     // Set only through selectPackage; no load changes it.
     std::optional<int64_t> selectedPackageId;
+    // The last status load failed (and none has answered since): the status is not known.
+    bool vipStatusFailed = false;
 
     // onSuccess (then onUpdate) or onError; never onLoading.
     void loadVipStatus();
@@ -46,8 +52,14 @@ public:
     std::string levelTitle() const;
 
 private:
-    // A reply handler that stores a successful reply in `member` and reports success, or reports
-    // the error and keeps the member.
+    // A reply handler of the latest load of `ticket` that stores a successful reply in `member`
+    // and reports success, or reports the error and keeps the member.
     template <class T, class Member>
-    Completion<T> storing(Member VipViewModel::*member);
+    Completion<T> storing(Member VipViewModel::*member, LoadTicket VipViewModel::*ticket);
+
+    LoadTicket statusLoad;
+    LoadTicket packagesLoad;
+    LoadTicket benefitsLoad;
+    LoadTicket balanceLoad;
+    LoadTicket couponsLoad;
 };

@@ -83,9 +83,14 @@ void AIChatBotViewController::setupViews() {
     AssistantChat::layOutConversation(*this, characterSegmented, tableView, inputTextView, sendButton);
 }
 
+// The new companion gets a conversation of its own: a session of its own at its first send, and
+// none of what the earlier conversation still has on its way.
 void AIChatBotViewController::characterChanged() {
     const int index = characterSegmented->selectedSegmentIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= companionTitles.size()) return;
+    ++conversation;
+    sessionId.reset();
+    waitingForSession.clear();
     messages.clear();
     tableView->reloadData();
     appendMessage("assistant",
@@ -106,17 +111,26 @@ void AIChatBotViewController::sendMessage() {
         sendCompanionMessage(text, *sessionId, question);
         return;
     }
+    // One session a conversation: a question sent while it is being opened waits for it.
+    waitingForSession.push_back({text, question});
+    if (waitingForSession.size() == 1) openSession(*companion);
+}
+
+void AIChatBotViewController::openSession(const std::string& companion) {
     NetworkService::request<CompanionSessionResponse>(
-        companionCreatePath, "POST", Params{{"companion_type", *companion}}, readCompanionSessionResponse,
+        companionCreatePath, "POST", Params{{"companion_type", companion}}, readCompanionSessionResponse,
         AssistantForm::replyBlock<CompanionSessionResponse>(
-            *this, [this, text, question](const Result<CompanionSessionResponse>& result) {
+            *this, [this, asked = conversation](const Result<CompanionSessionResponse>& result) {
+                if (asked != conversation) return;
+                const std::vector<WaitingMessage> waiting = std::exchange(waitingForSession, {});
                 if (!result) {
                     Toast::showError(result.error().localizedDescription(), *view());
-                    markFailed(question);
+                    for (const WaitingMessage& message : waiting) markFailed(message.question);
                     return;
                 }
                 sessionId = result->id;
-                sendCompanionMessage(text, result->id, question);
+                for (const WaitingMessage& message : waiting)
+                    sendCompanionMessage(message.text, result->id, message.question);
             }));
 }
 
@@ -124,16 +138,18 @@ void AIChatBotViewController::sendCompanionMessage(const std::string& text, int6
                                                    const core::UUID& question) {
     NetworkService::request<ChatBotResponse>(
         companionMessagePath(session), "POST", Params{{"content", text}}, readChatBotResponse,
-        AssistantForm::replyBlock<ChatBotResponse>(*this, [this, question](const Result<ChatBotResponse>& result) {
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                markFailed(question);
-                return;
-            }
-            appendMessage("assistant", result->content);
-            tableView->reloadData();
-            scrollToBottom();
-        }));
+        AssistantForm::replyBlock<ChatBotResponse>(
+            *this, [this, question, asked = conversation](const Result<ChatBotResponse>& result) {
+                if (asked != conversation) return;
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    markFailed(question);
+                    return;
+                }
+                appendMessage("assistant", result->content);
+                tableView->reloadData();
+                scrollToBottom();
+            }));
 }
 
 core::UUID AIChatBotViewController::appendMessage(const std::string& role, const std::string& content) {
@@ -142,8 +158,7 @@ core::UUID AIChatBotViewController::appendMessage(const std::string& role, const
     return messages.back().id;
 }
 
-// The question's row, if still shown (a switch of companion empties the conversation), says it
-// was not sent.
+// The question's row says it was not sent.
 void AIChatBotViewController::markFailed(const core::UUID& question) {
     const auto row = std::find_if(messages.begin(), messages.end(),
                                   [&](const ChatBotMessage& message) { return message.id == question; });

@@ -32,12 +32,14 @@ struct ChatBotMessage {
 
 } // namespace AIChatBot
 
-// "AI 聊天": a chat with one of three companions (customer service, game expert, writer). The
-// first send opens a companion session for the companion chosen then and every later message goes
-// to that session; picking another companion empties the conversation and greets in its name but
-// keeps the session. A failed creation is tried again at the next send; failures show the error
-// toast and mark the question as not sent. Sends do not wait for each other: each answer is added
-// when it arrives. Before the first row a hint says how to begin.
+// "AI 聊天": a chat with one of three companions (customer service, game expert, writer). Each
+// companion chosen begins a conversation of its own: its first send opens a companion session for
+// that companion, and every later message of the conversation goes to that session (messages sent
+// while it is being opened wait for it). Picking another companion empties the conversation, greets
+// in the new name and lets go of the session; whatever the earlier conversation still had on its
+// way is dropped when it comes. A failed creation is tried again at the next send; failures show
+// the error toast and mark the question as not sent. Sends do not wait for each other's answers:
+// each answer is added when it arrives. Before the first row a hint says how to begin.
 class AIChatBotViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -56,6 +58,12 @@ private:
     void setupViews();
     void characterChanged();
     void sendMessage();
+    // A question waiting for its conversation's session.
+    struct WaitingMessage {
+        std::string text;
+        core::UUID question;
+    };
+    void openSession(const std::string& companion);
     void sendCompanionMessage(const std::string& text, int64_t session, const core::UUID& question);
     // Adds a row and gives its id.
     core::UUID appendMessage(const std::string& role, const std::string& content);
@@ -69,4 +77,9 @@ private:
     std::shared_ptr<ui::Label> emptyHint;
     std::vector<AIChatBot::ChatBotMessage> messages;
     std::optional<int64_t> sessionId;
+    // Counts the conversations begun: a reply counts only in the conversation that asked.
+    uint64_t conversation = 0;
+    // The questions of this conversation sent before its session was open; while there are any, the
+    // session is being opened.
+    std::vector<WaitingMessage> waitingForSession;
 };

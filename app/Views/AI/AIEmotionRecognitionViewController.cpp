@@ -151,7 +151,14 @@ void AIEmotionRecognitionViewController::didFinishPickingMediaWithInfo(ui::Image
             isPreparingPhoto = false;
             resultImageView->setImage(image);
             ++shownPhoto;
-            if (!encoded.empty()) analyzeEmotion(encoded);
+            // The result of the photo before is not this one's.
+            if (encoded.empty()) {
+                clearResult("");
+                Toast::showError("无法读取该图片", *view());
+                return;
+            }
+            clearResult("识别中...");
+            analyzeEmotion(encoded);
         });
 }
 
@@ -163,15 +170,12 @@ void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encod
         AssistantForm::replyBlock<EmotionResponse>(*this, [this, photo](const Result<EmotionResponse>& result) {
             if (photo != shownPhoto) return;
             if (!result) {
+                clearResult("识别失败");
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
-            resultLabel->setText(AIEmotionRecognition::emotionText(result->primaryEmotion));
+            clearResult(AIEmotionRecognition::emotionText(result->primaryEmotion));
             confidenceLabel->setText("置信度: " + AIEmotionRecognition::wholePercentText(result->confidence) + "%");
-            for (const std::shared_ptr<ui::View>& row : std::vector(emotionsStack->arrangedSubviews())) {
-                emotionsStack->removeArrangedSubview(*row);
-                row->removeFromSuperview();
-            }
             for (const EmotionProbability& emotion : result->emotions) {
                 auto row = std::make_shared<ui::Label>();
                 row->setText(AIEmotionRecognition::emotionText(emotion.name) + ": " +
@@ -180,4 +184,13 @@ void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encod
                 emotionsStack->addArrangedSubview(row);
             }
         }));
+}
+
+void AIEmotionRecognitionViewController::clearResult(const std::string& status) {
+    resultLabel->setText(status);
+    confidenceLabel->setText("");
+    for (const std::shared_ptr<ui::View>& row : std::vector(emotionsStack->arrangedSubviews())) {
+        emotionsStack->removeArrangedSubview(*row);
+        row->removeFromSuperview();
+    }
 }

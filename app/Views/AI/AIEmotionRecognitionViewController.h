@@ -28,8 +28,10 @@ std::string emotionText(const std::string& name);
 } // namespace AIEmotionRecognition
 
 // "AI 表情识别": a photo picked from the library is shown and sent as Base64 JPEG; the primary
-// emotion (in Chinese), the confidence and one row per emotion of the answer replace the earlier result. An
-// answer about a photo that is no longer shown is dropped; a failure shows the error toast.
+// emotion (in Chinese), the confidence and one row per emotion of the answer show below it. A new
+// photo takes the earlier result away at once (the result area says it is being read), an answer
+// about a photo that is no longer shown is dropped, and a failure says so there and in the error
+// toast.
 class AIEmotionRecognitionViewController : public ui::ViewController, public ui::ImagePickerControllerDelegate {
 public:
     AIEmotionRecognitionViewController();
@@ -44,6 +46,8 @@ private:
     void pickImage();
     // Sends a photo given as Base64 JPEG.
     void analyzeEmotion(const std::string& encoded);
+    // Empties the result area but for `status` in place of the primary emotion.
+    void clearResult(const std::string& status);
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::Button> imagePickerButton;

@@ -108,15 +108,19 @@ void AIGeneralAssistantViewController::quickActionTapped(ui::Button& button) {
     if (!title) return;
     const auto prompt = quickPrompts().find(*title);
     if (prompt == quickPrompts().end()) return;
-    inputTextView->setText(prompt->second);
-    sendMessage();
+    // The prompt goes as it is; a draft being typed stays in the input.
+    send(prompt->second);
 }
 
 void AIGeneralAssistantViewController::sendMessage() {
     const std::string text = inputTextView->text();
     if (text.empty()) return;
-    const core::UUID question = appendMessage("user", text);
     inputTextView->setText("");
+    send(text);
+}
+
+void AIGeneralAssistantViewController::send(const std::string& text) {
+    const core::UUID question = appendMessage("user", text);
     tableView->reloadData();
     scrollToBottom();
 

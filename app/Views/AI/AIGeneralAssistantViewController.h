@@ -32,9 +32,9 @@ struct AssistantMessage {
 
 // "AI 助手", the all-purpose assistant: it greets on opening; each message goes to the back end
 // alone (none of the earlier conversation) and its answer is added when it arrives. Four quick
-// actions (weather, a reminder, a translation, a poem) replace the input with their prompt and send
-// it. Sends do not wait for each other; a failure shows the error toast and marks the question as
-// not sent.
+// actions (weather, a reminder, a translation, a poem) send their prompt at once and leave what the
+// user is typing in the input. Sends do not wait for each other; a failure shows the error toast
+// and marks the question as not sent.
 class AIGeneralAssistantViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
@@ -52,7 +52,9 @@ public:
 private:
     void setupViews();
     void quickActionTapped(ui::Button& button);
+    // Sends what the input holds and empties it.
     void sendMessage();
+    void send(const std::string& text);
     // Adds a row and gives its id.
     core::UUID appendMessage(const std::string& role, const std::string& content);
     void markFailed(const core::UUID& question);

@@ -14,6 +14,7 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Timer.h"
 #include "platform/core/URLRequest.h"
 #include "platform/core/URLSession.h"
 #include "platform/ui/controls/Button.h"
@@ -34,6 +35,8 @@ constexpr const char* musicPath = "/ai/music/generate";
 constexpr const char* playSymbol = "play.circle.fill";
 constexpr const char* pauseSymbol = "pause.circle.fill";
 constexpr const char* playbackFailed = "播放失败";
+// How often the time played moves on while a track plays.
+constexpr double progressInterval = 0.5;
 const std::vector<std::string> musicStyleTitles = {"流行", "摇滚", "电子", "古典", "民谣"};
 const std::vector<std::string> musicStyleValues = {"pop", "rock", "electronic", "classical", "folk"};
 const std::vector<std::string> moodTitles = {"欢快", "悲伤", "激昂", "平静", "神秘"};
@@ -152,6 +155,12 @@ void AIMusicGenerateViewController::generate() {
             if (!address) return;
             generatedUrl = std::move(address);
             playButton->setEnabled(true);
+            if (audioPlayer && audioPlayer->isPlaying()) return;
+            // The player now stands for the new track, whose length shows once it plays.
+            audioPlayer.reset();
+            stopFollowingPlayback();
+            durationLabel->setText("0:00 / --:--");
+            progressSlider->setValue(0);
         }));
 }
 
@@ -159,6 +168,7 @@ void AIMusicGenerateViewController::playTapped() {
     if (!generatedUrl || isLoadingTrack) return;
     if (audioPlayer && audioPlayer->isPlaying()) {
         audioPlayer->pause();
+        stopFollowingPlayback();
         showPlaySymbol(false);
         return;
     }
@@ -199,17 +209,37 @@ void AIMusicGenerateViewController::startPlayback(std::optional<std::string> tra
     }
     audioPlayer = std::move(player);
     showPlaySymbol(true);
-    durationLabel->setText("0:00 / " + minutesAndSeconds(audioPlayer->duration()));
     progressSlider->setMaximumValue(std::max(audioPlayer->duration(), 0.0));
-    progressSlider->setValue(0);
+    showProgress();
+    stopFollowingPlayback();
+    progressTimer = core::Timer::scheduledTimer(progressInterval, true, weak_from_this(),
+                                                whileAlive(*this, [this](core::Timer&) { showProgress(); }));
 }
 
 void AIMusicGenerateViewController::progressChanged() {
-    if (audioPlayer) audioPlayer->setCurrentTime(progressSlider->value());
+    if (!audioPlayer) return;
+    audioPlayer->setCurrentTime(progressSlider->value());
+    showProgress();
+}
+
+void AIMusicGenerateViewController::showProgress() {
+    if (!audioPlayer) return;
+    durationLabel->setText(minutesAndSeconds(audioPlayer->currentTime()) + " / " +
+                           minutesAndSeconds(audioPlayer->duration()));
+    // The finger on the slider decides where it is.
+    if (!progressSlider->isTracking()) progressSlider->setValue(audioPlayer->currentTime());
+}
+
+void AIMusicGenerateViewController::stopFollowingPlayback() {
+    if (progressTimer) progressTimer->invalidate();
+    progressTimer.reset();
 }
 
 void AIMusicGenerateViewController::audioPlayerDidFinishPlaying(media::AudioPlayer& player, bool) {
-    if (&player == audioPlayer.get()) showPlaySymbol(false);
+    if (&player != audioPlayer.get()) return;
+    showProgress();
+    stopFollowingPlayback();
+    showPlaySymbol(false);
 }
 
 void AIMusicGenerateViewController::showPlaySymbol(bool playing) {

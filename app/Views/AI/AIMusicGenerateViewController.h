@@ -7,6 +7,10 @@
 #include "platform/media/audio/AudioPlayer.h"
 #include "platform/ui/controllers/ViewController.h"
 
+namespace core {
+class Timer;
+}
+
 namespace ui {
 class Button;
 class Label;
@@ -20,8 +24,10 @@ class View;
 // "AI 音乐创作": a theme, a style and a mood go to the back end, which answers with the address of
 // a track; the small player below plays it. Play reads the whole track anew (off the main thread;
 // taps wait for the read) and starts it from the beginning; a tap while it plays pauses it. The
-// slider spans the track and moves its time; at the end the play symbol comes back. A track that
-// cannot be read or played shows "播放失败".
+// slider spans the track and moves its time; slider and time follow the playback; at the end the
+// play symbol comes back. A new track that arrives while nothing plays takes the player's place
+// (its length unknown until it plays); one that arrives while a track plays waits for the next
+// start. A track that cannot be read or played shows "播放失败".
 class AIMusicGenerateViewController : public ui::ViewController, public media::AudioPlayerDelegate {
 public:
     AIMusicGenerateViewController();
@@ -38,6 +44,9 @@ private:
     void playTapped();
     void startPlayback(std::optional<std::string> track);
     void progressChanged();
+    // The time played and the length, on the label and the slider.
+    void showProgress();
+    void stopFollowingPlayback();
     void showPlaySymbol(bool playing);
 
     std::shared_ptr<ui::ScrollView> scrollView;
@@ -51,6 +60,8 @@ private:
     std::shared_ptr<ui::Label> durationLabel;
     std::optional<core::URL> generatedUrl;
     std::shared_ptr<media::AudioPlayer> audioPlayer;
+    // Moves the label and the slider on while a track plays.
+    std::shared_ptr<core::Timer> progressTimer;
     // A read of the track is on its way: play taps wait for it.
     bool isLoadingTrack = false;
 };

@@ -4,6 +4,8 @@
 
 #include "Constants/AppColors.h"
 #include "Utils/ColorHelpers.h"
+#include "Views/AITools/AIToolsViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -36,6 +38,8 @@ void AIToolDetailViewController::viewDidLoad() {
     useButton->setBackgroundColor(tool.color);
     useButton->layer().setCornerRadius(12);
     useButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    useButton->addTarget(
+        weak_from_this(), [this](ui::Control&) { useTool(); }, ui::ControlEvent::TouchUpInside);
     useButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(useButton);
 
@@ -48,4 +52,10 @@ void AIToolDetailViewController::viewDidLoad() {
         useButton->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor(), -40),
         useButton->heightAnchor().constraintEqualToConstant(50),
     });
+}
+
+// Outside a navigation stack there is nowhere to open the tool.
+void AIToolDetailViewController::useTool() {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(AIToolsViewController::makeToolScreen(tool.category), true);
 }

@@ -333,6 +333,10 @@ std::string AIToolsViewController::icon(const std::string& toolType) { return AI
 
 ui::Color AIToolsViewController::color(const std::string& toolType) { return AIToolsHub::route(toolType).color; }
 
+std::shared_ptr<ui::ViewController> AIToolsViewController::makeToolScreen(const std::string& toolType) {
+    return AIToolsHub::route(toolType).open();
+}
+
 void AIToolsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
@@ -473,6 +477,5 @@ void AIToolsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath i
 }
 
 void AIToolsViewController::openTool(const AIToolListItem& tool) {
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(AIToolsHub::route(tool.category).open(), true);
+    if (auto* navigation = navigationController()) navigation->pushViewController(makeToolScreen(tool.category), true);
 }

@@ -36,6 +36,8 @@ public:
     // other type).
     static std::string icon(const std::string& toolType);
     static ui::Color color(const std::string& toolType);
+    // A new screen of a tool type: the one its card opens.
+    static std::shared_ptr<ui::ViewController> makeToolScreen(const std::string& toolType);
 
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;

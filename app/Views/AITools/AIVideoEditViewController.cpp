@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "Constants/AppColors.h"
 #include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
@@ -60,6 +61,9 @@ std::shared_ptr<ui::Button> makeEditOption(const std::string& title) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
     button->setTitle(title);
     button->setBackgroundColor(ui::Color::systemGray5());
+    // The system blue is too faint for a title on the light grey; a deeper blue reads there.
+    button->setTintColor(
+        ui::Color::dynamic(AppColors::primaryDark(), ui::Color::systemBlue().resolved(ui::UserInterfaceStyle::Dark)));
     button->layer().setCornerRadius(8);
     button->heightAnchor().constraintEqualToConstant(44)->setActive(true);
     return button;
@@ -195,6 +199,10 @@ void AIVideoEditViewController::subtitle() {
 }
 
 void AIVideoEditViewController::trim() {
+    if (!videoURL) {
+        Toast::showInfo("暂无视频，无法裁剪", *view());
+        return;
+    }
     auto alert = ui::AlertController::make("智能裁剪", "AI 将自动裁剪精彩片段", ui::AlertControllerStyle::Alert);
     alert->addAction(ui::AlertAction::make("开始", ui::AlertActionStyle::Default,
                                            whileAlive(*this, [this](ui::AlertAction&) { startTrim(); })));

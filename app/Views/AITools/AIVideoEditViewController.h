@@ -19,9 +19,9 @@ class View;
 
 // "AI 视频编辑": quality enhancement, subtitles and smart trimming of one video, a player for the
 // enhanced result, and export of the video through the share sheet. The actions work on the
-// screen's video address, which its opener may set; without one they send nothing (the trim
-// dialog still opens). Each action sends one request at a time, its button off and saying so
-// until the answer has been handled.
+// screen's video address, which its opener may set; without one they send nothing, and the trim,
+// whose dialog would offer to start it, says there is no video instead. Each action sends one
+// request at a time, its button off and saying so until the answer has been handled.
 class AIVideoEditViewController : public ui::ViewController {
 public:
     AIVideoEditViewController();

@@ -18,7 +18,9 @@
 namespace {
 
 constexpr const char* ttsPath = "/ai/tts";
-constexpr const char* recordIdleTitle = "开始录音";
+// Nothing is recorded: the button says it shows a demonstration.
+constexpr const char* recordIdleTitle = "语音识别演示";
+constexpr const char* recordBusyTitle = "演示中...";
 constexpr int speechMode = 0;
 
 // The synthesised speech's address: read, so that a reply without it fails, and not used further.
@@ -87,7 +89,7 @@ void AIVoiceViewController::modeChanged() {
 }
 
 void AIVoiceViewController::recordTapped() {
-    recordButton->setTitle("录音中...");
+    recordButton->setTitle(recordBusyTitle);
     core::DispatchQueue::main().asyncAfter(demonstrationSeconds, whileAlive(*this, [this] {
                                                recordButton->setTitle(recordIdleTitle);
                                                outputLabel->setText("这是语音识别的示例文本");

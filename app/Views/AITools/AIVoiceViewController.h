@@ -11,8 +11,8 @@ class SegmentedControl;
 class TextView;
 } // namespace ui
 
-// "AI 语音": two modes. "语音转文字" is a demonstration: the record button reads "录音中..." for
-// two seconds, then a sample text shows. "文字转语音" sends the typed text for speech synthesis
+// "AI 语音": two modes. "语音转文字" is a demonstration, and says so: nothing is recorded, its
+// button ("语音识别演示") reads "演示中..." for two seconds, then a sample text shows. "文字转语音" sends the typed text for speech synthesis
 // and says so with a toast when the back end has made it; the speech itself is not played.
 class AIVoiceViewController : public ui::ViewController {
 public:

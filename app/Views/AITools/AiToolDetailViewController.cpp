@@ -109,8 +109,9 @@ std::string AiToolDetailViewController::toolPath(const char* action) const {
     return "/ai/tools/" + std::to_string(tool_.id) + "/" + action;
 }
 
-// Only empty text counts as none: spaces and line breaks are sent as typed. A run does not read
-// the history again.
+// Only empty text counts as none: spaces and line breaks are sent as typed. The output then shows
+// the run's outcome, under "输入"; a run the back end answered is among the tool's runs, which are
+// read again.
 void AiToolDetailViewController::submit() {
     const std::string input = inputTextView->text();
     if (input.empty()) return;
@@ -122,6 +123,8 @@ void AiToolDetailViewController::submit() {
             loadingIndicator->stopAnimating();
             submitButton->setEnabled(true);
             outputTextView->setText(result ? result->output : "错误: " + result.error().localizedDescription());
+            segmentedControl->setSelectedSegmentIndex(0);
+            if (result) loadHistory();
         });
 }
 
@@ -131,33 +134,39 @@ void AiToolDetailViewController::tabChanged() {
 }
 
 // The listing written while the history was on its way (or after it could not be read) is replaced
-// by what comes; any other output stays, and what came shows the next time "历史" is chosen.
+// by what comes; any other output stays, and what came shows the next time "历史" is chosen. Only
+// the latest read counts.
 void AiToolDetailViewController::loadHistory() {
-    isLoadingHistory_ = true;
-    AIToolForm::fetch<std::vector<AiHistoryItem>>(
-        *this, toolPath("history"), listOf(readAiHistoryItem), [this](Result<std::vector<AiHistoryItem>> result) {
-            const bool waitingShown = outputTextView->text() == historyListing();
-            isLoadingHistory_ = false;
-            if (result) {
-                historyItems_ = std::move(*result);
-                historyFailure_.reset();
-            } else {
-                historyFailure_ = result.error().localizedDescription();
-            }
-            if (waitingShown) outputTextView->setText(historyListing());
-        });
+    const uint64_t ticket = historyLoad_.begin();
+    AIToolForm::fetch<std::vector<AiHistoryItem>>(*this, toolPath("history"), listOf(readAiHistoryItem),
+                                                  [this, ticket](Result<std::vector<AiHistoryItem>> result) {
+                                                      if (!historyLoad_.isCurrent(ticket)) return;
+                                                      // Read while the listing still says the runs are on their way.
+                                                      const bool waitingShown =
+                                                          outputTextView->text() == historyListing();
+                                                      historyLoad_.accept(ticket);
+                                                      if (result) {
+                                                          historyItems_ = std::move(*result);
+                                                          historyFailure_.reset();
+                                                      } else {
+                                                          historyFailure_ = result.error().localizedDescription();
+                                                      }
+                                                      if (waitingShown) outputTextView->setText(historyListing());
+                                                  });
 }
 
 // A history that could not be read says why, and is asked for again.
 void AiToolDetailViewController::showHistoryView() {
     outputTextView->setText(historyListing());
-    if (historyFailure_ && historyItems_.empty() && !isLoadingHistory_) loadHistory();
+    if (historyFailure_ && !historyLoad_.isLoading()) loadHistory();
 }
 
+// Neither runs not read yet (a read on its way may bring the latest) nor runs that could not be
+// read are listed as the tool's runs.
 std::string AiToolDetailViewController::historyListing() const {
-    // Neither a history still on its way nor one that could not be read is an empty one.
-    if (historyItems_.empty() && historyFailure_) return "历史记录加载失败: " + *historyFailure_;
-    if (historyItems_.empty()) return isLoadingHistory_ ? "历史记录加载中..." : "暂无历史记录";
+    if (historyFailure_) return "历史记录加载失败: " + *historyFailure_;
+    if (historyLoad_.isLoading()) return "历史记录加载中...";
+    if (historyItems_.empty()) return "暂无历史记录";
     std::string listing;
     const std::size_t count = std::min(historyItems_.size(), AiToolDetail::listedRuns);
     for (std::size_t i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
+#include "ViewModels/LoadTicket.h"
 #include "Views/AITools/AiToolsHomeViewController.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -18,8 +19,9 @@ class TextView;
 } // namespace ui
 
 // The runner of the AI tools home's tools, titled with the tool's name: the text typed is sent
-// under the tool's number and what comes back shows below it (a failure there too, after "错误: ").
-// It reads the tool's earlier runs when it opens; "历史" lists the first 20 of them in the output
+// under the tool's number and what comes back shows below it (a failure there too, after "错误: "),
+// with "输入" chosen again. It reads the tool's earlier runs when it opens, and again after each
+// run the back end answered (which it keeps among them); "历史" lists the first 20 in the output
 // area, or says that they are on their way or why they could not be read (and reads them again),
 // the listing following when they come. The tool is given at creation, so a runner never runs without one.
 // (Not the toolbox's item page, AIToolDetailViewController, whose name differs only in case.)
@@ -57,7 +59,8 @@ private:
     std::vector<AiHistoryItem> historyItems_;
     // Why the last read of the history failed; none once it succeeded.
     std::optional<std::string> historyFailure_;
-    bool isLoadingHistory_ = false;
+    // The latest read of the history wins.
+    LoadTicket historyLoad_;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TextView> inputTextView;
     std::shared_ptr<ui::Button> submitButton;

@@ -161,7 +161,7 @@ void CommentDetailViewController::didSelectRowAt(ui::TableView& table, ui::Index
 void CommentDetailViewController::sendComment(const std::string& content) {
     if (content.empty() || isSending) return;
     isSending = true;
-    NetworkService::addComment(postId, content, whileAlive(*this, [this](Result<Comment> result) {
+    NetworkService::addComment(postId, content, whileAlive(*this, [this, content](Result<Comment> result) {
                                    isSending = false;
                                    if (!result) {
                                        Toast::showError("评论发送失败: " + result.error().localizedDescription(),
@@ -170,7 +170,8 @@ void CommentDetailViewController::sendComment(const std::string& content) {
                                    }
                                    comments.insert(comments.begin(), std::move(*result));
                                    list.loaded();
-                                   replyBar->clearText();
+                                   // What was typed since the send stays, with the keyboard.
+                                   if (replyBar->text() == content) replyBar->clearText();
                                    Toast::showSuccess("评论发送成功", *view());
                                }));
 }

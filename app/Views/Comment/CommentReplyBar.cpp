@@ -73,6 +73,8 @@ void CommentReplyBar::sendTapped() {
     onSend(text);
 }
 
+std::string CommentReplyBar::text() const { return textField->text(); }
+
 void CommentReplyBar::clearText() {
     textField->setText("");
     textField->resignFirstResponder();

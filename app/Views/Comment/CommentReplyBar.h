@@ -25,6 +25,8 @@ public:
     // Called with the text exactly as typed when send is tapped on a non-empty field.
     std::function<void(const std::string& text)> onSend;
 
+    // What the field holds now.
+    std::string text() const;
     // Empties the field and puts the keyboard away.
     void clearText();
     // Puts the cursor in the field; true when it took the focus.

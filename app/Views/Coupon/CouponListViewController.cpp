@@ -65,7 +65,7 @@ void CouponListViewController::setupUI() {
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
     });
 
-    // A pull loads the own coupons again, whichever segment shows.
+    // A pull loads again the list of the segment shown.
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return shownCoupons().size(); }, .refresh = [this] { refreshData(); }});
 }
@@ -76,7 +76,10 @@ void CouponListViewController::segmentChanged() {
     if (currentSegment == claimSegment && availableCoupons.empty()) loadAvailableCoupons();
 }
 
-void CouponListViewController::refreshData() { loadData(); }
+void CouponListViewController::refreshData() {
+    if (currentSegment == claimSegment) loadAvailableCoupons();
+    else loadData();
+}
 
 void CouponListViewController::loadData() {
     const uint64_t ticket = couponsLoad.begin();
@@ -115,18 +118,22 @@ void CouponListViewController::loadAvailableCoupons() {
 void CouponListViewController::receiveCoupon(const CouponItem& coupon) {
     const int64_t couponId = coupon.id;
     if (!receivingCouponIds.insert(couponId).second) return;
-    NetworkService::receiveCoupon(couponId, whileAlive(*this, [this, couponId](Result<bool> result) {
-                                      core::DispatchQueue::main().async(
-                                          whileAlive(*this, [this, couponId, result = std::move(result)] {
-                                              receivingCouponIds.erase(couponId);
-                                              if (!result) {
-                                                  Toast::showError(result.error().localizedDescription(), *view());
-                                                  return;
-                                              }
-                                              Toast::showSuccess("优惠券领取成功", *view());
-                                              loadData();
-                                          }));
-                                  }));
+    NetworkService::receiveCoupon(
+        couponId, whileAlive(*this, [this, couponId](Result<bool> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, couponId, result = std::move(result)] {
+                receivingCouponIds.erase(couponId);
+                if (!result) {
+                    Toast::showError(result.error().localizedDescription(), *view());
+                    return;
+                }
+                Toast::showSuccess("优惠券领取成功", *view());
+                // Held now, it is no longer on offer.
+                std::erase_if(availableCoupons,
+                              [couponId](const CouponItem& offered) { return offered.id == couponId; });
+                list.reload();
+                loadData();
+            }));
+        }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------

@@ -17,9 +17,9 @@ class SegmentedControl;
 } // namespace ui
 
 // The mall's coupons: the user's own ("我的优惠券") and those that can be claimed ("领取优惠券"),
-// each a card; in the second segment a card's "领取" claims it and the own coupons load again.
-// The claimable list is asked for once it is first wanted, one request at a time; a coupon being
-// claimed ignores further taps.
+// each a card; in the second segment a card's "领取" claims it: the coupon leaves the claim list and
+// the own coupons load again. The claimable list is asked for once it is first wanted, one request
+// at a time, and again by a pull on its segment; a coupon being claimed ignores further taps.
 class CouponListViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {

@@ -71,12 +71,17 @@ ui::Size LiveCategoriesViewController::sizeForItemAt(ui::CollectionView& grid, u
     return LiveCategoryTiles::tileSize(grid, LiveCategoryTiles::iconTileHeight);
 }
 
-void LiveCategoriesViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath) {
+// The tile's category is the one whose streams the list shows.
+void LiveCategoriesViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto* navigation = navigationController();
-    if (!navigation) return;
-    auto list = std::make_shared<LiveListViewController>(whileAlive(*this, [this](int64_t streamId) {
-        if (ui::NavigationController* navigation = navigationController())
-            navigation->pushViewController(Screens::makeLiveRoom(streamId), true);
-    }));
+    const auto index = static_cast<std::size_t>(indexPath.item());
+    if (!navigation || indexPath.item() < 0 || index >= categories.size()) return;
+    auto list = std::make_shared<LiveListViewController>(
+        whileAlive(*this,
+                   [this](int64_t streamId) {
+                       if (ui::NavigationController* navigation = navigationController())
+                           navigation->pushViewController(Screens::makeLiveRoom(streamId), true);
+                   }),
+        categories[index].name);
     navigation->pushViewController(list, true);
 }

@@ -24,8 +24,8 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r);
 
 } // namespace LiveCategories
 
-// The live categories as a two-column grid of tiles with their number of streams on air. Any tile
-// opens the stream list, whose streams open their rooms above it. Failures to load are silent:
+// The live categories as a two-column grid of tiles with their number of streams on air. A tile
+// opens the stream list of its category, whose streams open their rooms above it. Failures to load are silent:
 // the grid stays as it was.
 class LiveCategoriesViewController : public ui::ViewController,
                                      public ui::CollectionViewDataSource,

@@ -17,7 +17,9 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r) {
 
 } // namespace LiveCategoryFilter
 
-LiveCategoryFilterViewController::LiveCategoryFilterViewController() : collectionView(LiveCategoryTiles::makeGrid()) {}
+LiveCategoryFilterViewController::LiveCategoryFilterViewController(std::optional<int64_t> selected)
+    : collectionView(LiveCategoryTiles::makeGrid()),
+      selectedCategoryId(selected) {}
 
 LiveCategoryFilterViewController::~LiveCategoryFilterViewController() = default;
 

@@ -25,14 +25,15 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r);
 
 } // namespace LiveCategoryFilter
 
-// Picks one live category, or all of them ("全部", first and marked when the picker opens), reports
-// the choice through onCategorySelected and closes itself. Failures to load are silent: "全部"
-// stays available.
+// Picks one live category, or all of them ("全部", first), reports the choice through
+// onCategorySelected and closes itself. It opens with the choice in force marked (its opener's, "全部"
+// for none). Failures to load are silent: "全部" stays available.
 class LiveCategoryFilterViewController : public ui::ViewController,
                                          public ui::CollectionViewDataSource,
                                          public ui::CollectionViewDelegateFlowLayout {
 public:
-    LiveCategoryFilterViewController();
+    // `selected`: the category its opener filters by now, none for all of them.
+    explicit LiveCategoryFilterViewController(std::optional<int64_t> selected = std::nullopt);
     ~LiveCategoryFilterViewController() override;
 
     void viewDidLoad() override;

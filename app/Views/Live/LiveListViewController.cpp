@@ -21,14 +21,17 @@ namespace {
 constexpr double estimatedRowHeight = 340;
 } // namespace
 
-LiveListViewController::LiveListViewController(std::function<void(int64_t)> onLiveTap)
+LiveListViewController::LiveListViewController(std::function<void(int64_t)> onLiveTap,
+                                               std::optional<std::string> category)
     : onLiveTap(std::move(onLiveTap)),
       viewModel(std::make_unique<LiveViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
       categoryScrollView(std::make_shared<ui::ScrollView>()),
       categoryStackView(std::make_shared<ui::StackView>()),
       emptyStateView(std::make_shared<EmptyStateView>()),
-      errorView(std::make_shared<ErrorView>()) {}
+      errorView(std::make_shared<ErrorView>()) {
+    viewModel->selectedCategory = std::move(category);
+}
 
 LiveListViewController::~LiveListViewController() = default;
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -17,11 +19,13 @@ class ScrollView;
 class StackView;
 } // namespace ui
 
-// The first page of live streams as frosted cards under a frosted bar, reloaded by a pull. A
-// tapped card hands its stream's id to the creator's callback; the list opens nothing itself.
+// The first page of live streams as frosted cards under a frosted bar, reloaded by a pull; with a
+// category, its streams alone. A tapped card hands its stream's id to the creator's callback; the
+// list opens nothing itself.
 class LiveListViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
-    explicit LiveListViewController(std::function<void(int64_t streamId)> onLiveTap);
+    explicit LiveListViewController(std::function<void(int64_t streamId)> onLiveTap,
+                                    std::optional<std::string> category = std::nullopt);
     ~LiveListViewController() override;
 
     void viewDidLoad() override;

@@ -216,7 +216,7 @@ void LivePlazaViewController::setupViews() {
 }
 
 void LivePlazaViewController::filterTapped() {
-    auto picker = std::make_shared<LiveCategoryFilterViewController>();
+    auto picker = std::make_shared<LiveCategoryFilterViewController>(selectedCategoryId);
     picker->onCategorySelected = whileAlive(*this, [this](std::optional<int64_t> categoryId) {
         selectedCategoryId = categoryId;
         resetAndLoad();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -80,6 +81,9 @@ void LiveRankViewController::segmentChanged() {
     const int index = segmentedControl->selectedSegmentIndex();
     if (index < 0 || index >= static_cast<int>(std::size(LiveRank::rankTypes))) return;
     currentRankType = LiveRank::rankTypes[index];
+    // The rows of the ranking left never stand under the one chosen, not even while it loads.
+    rankItems.clear();
+    tableView->reloadData();
     loadRank();
 }
 
@@ -88,8 +92,11 @@ void LiveRankViewController::loadRank() {
         "/live/rank?type=" + currentRankType, "GET", std::nullopt, listOf(LiveRank::readRankItem),
         whileAlive(*this, load.begin([this](Result<std::vector<RankItem>> result) {
             // Only the latest ranking asked for shows (a reply for one since left, or asked for
-            // again, is dropped); a failure is silent.
-            if (!result) return;
+            // again, is dropped); a failure says so.
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
             rankItems = std::move(*result);
             tableView->reloadData();
         })));

@@ -35,7 +35,8 @@ std::string figuresLine(const RankItem& item);
 } // namespace LiveRank
 
 // Anchors ranked by popularity, revenue or gifts under a three-way switch, in the server's order.
-// A reply for a ranking no longer selected is dropped; failures are silent.
+// A reply for a ranking no longer selected is dropped; a switch empties the list until the new
+// ranking comes, and a failure says so.
 class LiveRankViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     LiveRankViewController();

@@ -22,6 +22,8 @@ namespace {
 
 // The back end's status of a room on air (what LiveRoomItem::isLive reads).
 constexpr int64_t onAirStatus = 1;
+// What the gift panel's send answers on this screen.
+constexpr const char* giftNotSentMessage = "此直播间暂不支持送礼，礼物未送出";
 
 std::shared_ptr<ui::Button> makeOverlayButton(const char* symbol, const ui::Color& tint) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);
@@ -215,6 +217,7 @@ void LiveRoomDetailViewController::loadData() {
                                           if (result) load.loaded();
                                           else load.failed(result.error());
                                           const bool loaded = result.has_value();
+                                          roomLoaded = loaded;
                                           room = loaded ? std::move(*result) : placeholderRoom();
                                           updateUI();
                                           if (loaded) NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
@@ -234,7 +237,7 @@ void LiveRoomDetailViewController::loadDanmakus() {
 void LiveRoomDetailViewController::updateUI() {
     if (!room) return;
     titleLabel->setText(room->title);
-    viewerCountLabel->setText("👁 " + std::to_string(room->viewerCount) + " 在看");
+    viewerCountLabel->setText("👁 " + (roomLoaded ? std::to_string(room->viewerCount) : std::string("--")) + " 在看");
     if (std::optional<core::URL> url = playableURL(room->hlsUrl)) startPlayback(*url);
     else playPlaceholderButton->setHidden(false);
 }
@@ -286,7 +289,8 @@ void LiveRoomDetailViewController::giftTapped() {
     view()->bringSubviewToFront(giftPanel.get());
 }
 
-void LiveRoomDetailViewController::sendGift(const std::string& name, int count) {
-    Toast::showSuccess("送出 " + name + " ×" + std::to_string(count), *view());
+// This screen has no way to the room: a gift chosen here reaches no one, and no words say it did.
+void LiveRoomDetailViewController::sendGift(const std::string&, int) {
+    Toast::showInfo(giftNotSentMessage, *view());
     giftPanel->setHidden(true);
 }

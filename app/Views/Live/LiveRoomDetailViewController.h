@@ -27,8 +27,9 @@ class Label;
 
 // One live room known by its id: loaded over REST, its HLS stream played in the top area, its
 // danmaku history (the first 50) listed below, and the gift panel. A failed load shows a stand-in
-// room. Nothing is sent in real time and gifts charge nothing. The player pauses when the screen
-// goes and is freed with it. Pushed.
+// room whose viewers are not known ("--"). Nothing is sent in real time; a gift chosen in the panel
+// is not sent from here either, and the screen says so. The player pauses when the screen goes and
+// is freed with it. Pushed.
 class LiveRoomDetailViewController : public ui::ViewController, public ui::TableViewDataSource {
 public:
     static constexpr int danmakuPageSize = 50;
@@ -62,6 +63,8 @@ private:
 
     const int64_t roomId;
     std::optional<LiveRoomItem> room;
+    // `room` is the one the back end sent, not the stand-in of a failed load.
+    bool roomLoaded = false;
     std::vector<LiveDanmakuItem> danmakus;
     // The overlay while the room loads; a failure shows a stand-in room without a word.
     LoadBinding load;

@@ -90,7 +90,8 @@ void ConversationCell::configure(const ConversationItem& conversation) {
     core::DateFormatter formatter;
     formatter.setDateStyle(core::DateFormatter::Style::none);
     formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
-    timeLabel->setText(formatter.format(last && last->createdAt ? *last->createdAt : core::Date::now()));
+    // A conversation whose last message has no time shows none, rather than passing for one of now.
+    timeLabel->setText(last && last->createdAt ? formatter.format(*last->createdAt) : std::string());
 
     // Only a positive count is news; a count below zero shows no empty badge either, and one past
     // 99 reads "99+".

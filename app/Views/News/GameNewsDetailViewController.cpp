@@ -420,9 +420,13 @@ void GameNewsDetailViewController::likeTapped() {
                                            return;
                                        }
                                        const auto flag = result->find("liked");
-                                       isLiked = flag != result->end() ? flag->second : !isLiked;
-                                       // A count the screen never saw rise is not taken below zero.
-                                       likeCount = isLiked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
+                                       const bool liked = flag != result->end() ? flag->second : !isLiked;
+                                       // The count moves once with a change of the state; a reply that
+                                       // repeats it counts nothing. A count the screen never saw rise is
+                                       // not taken below zero.
+                                       if (liked != isLiked)
+                                           likeCount = liked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
+                                       isLiked = liked;
                                        updateLikeUI();
                                    }));
 }

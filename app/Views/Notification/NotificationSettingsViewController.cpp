@@ -1,6 +1,7 @@
 #include "Views/Notification/NotificationSettingsViewController.h"
 
 #include <map>
+#include <utility>
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
@@ -90,12 +91,15 @@ void NotificationSettingsViewController::setupNavigationBar() {
     navigationItem().setRightBarButtonItem(button);
 }
 
+// The notice that all is on waits for the back end to have taken it.
 void NotificationSettingsViewController::enableAll() {
     for (auto& section : settings)
-        for (SettingItem& item : section) item.isOn = true;
+        for (SettingItem& item : section) {
+            item.isOn = true;
+            changedKeys.insert(item.serverKey);
+        }
     tableView->reloadData();
-    Toast::showSuccess("已开启全部通知", *view());
-    // The toast speaks of the back end's switches: they are sent at once.
+    allOnAsked = true;
     saveSettings();
 }
 
@@ -116,6 +120,7 @@ void NotificationSettingsViewController::loadSettingsFromServer() {
     load.setLoading(true);
     NetworkService::getNotificationSettings(whileAlive(*this, [this](Result<std::map<std::string, int64_t>> result) {
         load.setLoading(false);
+        serverStateKnown = result.has_value();
         if (!result) {
             readLocalCopy();
         } else {
@@ -137,11 +142,16 @@ void NotificationSettingsViewController::saveSettings() {
         return;
     }
     saving = true;
+    // With the back end's switches read, the whole state goes; without them, only the switches the
+    // user changed, so that the device's guesses never overwrite what the back end holds.
     std::map<std::string, int64_t> values;
     for (const auto& section : settings)
-        for (const SettingItem& item : section) values[item.serverKey] = item.isOn ? 1 : 0;
+        for (const SettingItem& item : section)
+            if (serverStateKnown || changedKeys.contains(item.serverKey)) values[item.serverKey] = item.isOn ? 1 : 0;
+    changedKeys.clear();
+    const char* savedMessage = std::exchange(allOnAsked, false) ? "已开启全部通知" : "设置已保存";
     NetworkService::updateNotificationSettings(
-        std::move(values), whileAlive(*this, [this, sent = settings](Result<bool> result) {
+        std::move(values), whileAlive(*this, [this, sent = settings, savedMessage](Result<bool> result) {
             saving = false;
             if (result) savedSettings = sent;
             if (saveQueued) {
@@ -150,7 +160,7 @@ void NotificationSettingsViewController::saveSettings() {
                 return;
             }
             if (result) {
-                Toast::showSuccess("设置已保存", *view());
+                Toast::showSuccess(savedMessage, *view());
                 return;
             }
             // The switches show what the back end holds, and so does the device copy.
@@ -191,6 +201,7 @@ void NotificationSettingsViewController::switchChanged(ui::IndexPath indexPath, 
                 ++rowsWithKey;
             }
     if (rowsWithKey > 1) tableView->reloadData();
+    changedKeys.insert(key);
     saveSettings();
 }
 

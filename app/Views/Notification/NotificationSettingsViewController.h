@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,12 @@ std::optional<std::string> sectionTitle(int section);
 } // namespace NotificationSettings
 
 // Ten notification switches in three sections, loaded from the back end when the screen opens and
-// sent back whole after every change, one save at a time: changes made while a save is out are
-// sent together after it. A failed save is shown and the switches go back to what the back end
-// holds. The device keeps its own copy of that, written when a save fails and read when a load
-// fails. Rows that share a server key move together, so what shows is what is sent.
+// sent back after every change, one save at a time: changes made while a save is out are sent
+// together after it. Once the back end's switches are read, the whole state goes; after a failed
+// load, only the switches the user changed. A save's success is said once the back end took it; a
+// failed save is shown and the switches go back to what the back end holds. The device keeps its
+// own copy of that, written when a save fails and read when a load fails. Rows that share a server
+// key move together, so what shows is what is sent.
 class NotificationSettingsViewController : public ui::ViewController,
                                            public ui::TableViewDataSource,
                                            public ui::TableViewDelegate {
@@ -71,4 +74,10 @@ private:
     bool saving = false;
     // A change came while a save was out.
     bool saveQueued = false;
+    // The load read the back end's switches (a failed one leaves them not known).
+    bool serverStateKnown = false;
+    // The server keys the user changed since the last save went out.
+    std::set<std::string> changedKeys;
+    // "全部开启" was tapped since the last save went out: that save's success says so.
+    bool allOnAsked = false;
 };

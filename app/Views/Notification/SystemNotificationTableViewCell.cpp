@@ -88,7 +88,9 @@ void SystemNotificationTableViewCell::configure(const NotificationItem& notifica
     contentLabel->setText(notification.content.value_or(""));
     unreadDot->setHidden(notification.isRead);
     iconImageView->setImage(ui::Image::systemName(iconName));
-    timeLabel->setText(core::DateFormatter("MM-dd HH:mm").format(notification.createdAt.value_or(core::Date::now())));
+    // A notification without a time shows none, rather than passing for one sent now.
+    timeLabel->setText(notification.createdAt ? core::DateFormatter("MM-dd HH:mm").format(*notification.createdAt)
+                                              : std::string());
 }
 
 } // namespace Notifications

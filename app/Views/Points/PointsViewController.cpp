@@ -67,10 +67,13 @@ void PointsViewController::viewDidLoad() {
     loadData();
 }
 
+// Back from the history or any screen above, the balance and the products are read again; the
+// first appearance has the load of viewDidLoad, so nothing is asked for twice.
 void PointsViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("积分中心");
-    loadData();
+    if (hasAppeared) loadData();
+    hasAppeared = true;
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -171,10 +174,11 @@ void PointsViewController::setupViewModel() {
                 {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
+    // Only the products' own failure stands in the grid's place; a balance or an exchange that
+    // failed has its toast and leaves the grid as it is (products on their way wait for their answer).
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        list.failed(error);
-        // Products still on their way wait for their answer; else the failure stands.
-        if (viewModel->isLoadingPage()) list.reload();
+        if (!viewModel->isLoadingPage() && !viewModel->productsAnswered) list.failed(error);
+        else Toast::showError(error.localizedDescription(), *view());
     });
 }
 
@@ -240,7 +244,9 @@ void PointsViewController::exchange(int64_t productId) {
                                    // A refusal reaches the user through the view model's error.
                                    if (!success) return;
                                    Toast::showSuccess("兑换成功", *view());
-                                   loadData();
+                                   // The view model reads the balance after an exchange itself.
+                                   viewModel->loadPointsProducts(true);
+                                   list.reload();
                                }));
 }
 

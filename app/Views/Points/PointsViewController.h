@@ -71,4 +71,6 @@ private:
     std::shared_ptr<ui::CollectionView> collectionView;
     ListBinding list;
     bool isExchanging = false;
+    // The first appearance follows the load of viewDidLoad; every later one loads again.
+    bool hasAppeared = false;
 };

@@ -1,6 +1,7 @@
 #include "Views/Post/PostDetailViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
@@ -99,12 +100,13 @@ PostDetailViewController::PostDetailViewController(Post post)
 
 PostDetailViewController::PostDetailViewController(int64_t postId)
     : PostDetailViewController([postId] {
-          // Only the id is known; the counters read 0 until the detail arrives.
+          // Only the id is known; the counters read as unknown until the detail arrives.
           Post placeholder;
           placeholder.id = postId;
           return placeholder;
       }()) {
     needsDetailFetchOnAppear = true;
+    countsKnown = false;
 }
 
 PostDetailViewController::~PostDetailViewController() = default;
@@ -379,8 +381,7 @@ void PostDetailViewController::configureWithPost() {
     timeLabel->setText(formatDate(post.createdAt));
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
-    likeButton->setTitle(countTitle(post.likeCount));
-    commentButton->setTitle(countTitle(post.commentCount));
+    updateCountTitles();
 
     const bool hasImages = post.images && !post.images->empty();
     if (hasImages) imagesCollectionView->reloadData();
@@ -432,12 +433,12 @@ void PostDetailViewController::refreshPostDetail() {
                     contentLabel->setText(result.error().localizedDescription());
                     usernameLabel->setText("");
                     authBadge->setHidden(true);
-                    likeButton->setTitle(unknownCountTitle);
-                    commentButton->setTitle(unknownCountTitle);
+                    updateCountTitles();
                 }
                 return;
             }
             post = std::move(*result);
+            countsKnown = true;
             configureWithPost();
             commentsTableView->reloadData();
             imagesCollectionView->reloadData();
@@ -485,17 +486,25 @@ bool PostDetailViewController::shouldReturn(ui::TextField&) {
 void PostDetailViewController::likeTapped() {
     if (isLiking) return;
     isLiking = true;
-    NetworkService::togglePostLike(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-                                       isLiking = false;
-                                       if (!result) {
-                                           Toast::showError("点赞失败: " + result.error().localizedDescription(),
-                                                            *view());
-                                           return;
-                                       }
-                                       isLiked = toggledState(*result, "liked", isLiked);
-                                       updateLikeUI();
-                                       Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
-                                   }));
+    NetworkService::togglePostLike(
+        post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
+            isLiking = false;
+            if (!result) {
+                Toast::showError("点赞失败: " + result.error().localizedDescription(), *view());
+                return;
+            }
+            const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
+            // The count moves with the like the screen saw change, once.
+            if (isLiked != wasLiked) post.likeCount = std::max<int64_t>(post.likeCount + (isLiked ? 1 : -1), 0);
+            updateLikeUI();
+            updateCountTitles();
+            Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
+        }));
+}
+
+void PostDetailViewController::updateCountTitles() {
+    likeButton->setTitle(countsKnown ? countTitle(post.likeCount) : unknownCountTitle);
+    commentButton->setTitle(countsKnown ? countTitle(post.commentCount) : unknownCountTitle);
 }
 
 void PostDetailViewController::updateLikeUI() {
@@ -564,7 +573,7 @@ void PostDetailViewController::sendComment() {
     if (text.empty() || isSendingComment) return;
     commentTextField->resignFirstResponder();
     isSendingComment = true;
-    NetworkService::addComment(post.id, text, whileAlive(*this, [this](Result<Comment> result) {
+    NetworkService::addComment(post.id, text, whileAlive(*this, [this, text](Result<Comment> result) {
                                    isSendingComment = false;
                                    if (!result) {
                                        Toast::showError("评论发送失败: " + result.error().localizedDescription(),
@@ -574,8 +583,11 @@ void PostDetailViewController::sendComment() {
                                    // Appended to a list that never loaded, it would pass for the only comment: load them all.
                                    if (commentsLoadFailed) loadComments();
                                    else comments.push_back(std::move(*result));
+                                   ++post.commentCount;
+                                   updateCountTitles();
                                    updateCommentsSection();
-                                   commentTextField->setText("");
+                                   // What was typed since the send stays.
+                                   if (commentTextField->text() == text) commentTextField->setText("");
                                    Toast::showSuccess("评论发送成功", *view());
                                }));
 }

@@ -90,6 +90,8 @@ private:
 
     void likeTapped();
     void updateLikeUI();
+    // The like and comment buttons' counts, or " -" while they are not known.
+    void updateCountTitles();
     void commentTapped();
     void shareTapped();
     void moreTapped();
@@ -103,6 +105,9 @@ private:
     bool isLiked = false;
     bool isCollected = false;
     bool needsDetailFetchOnAppear = false;
+    // The post's like and comment counts came from the back end (with the post given, or with its
+    // detail); a post known by its id alone reads them as unknown until then.
+    bool countsKnown = true;
     // Writes under way: a second tap waits for the first reply.
     bool isLiking = false;
     bool isCollecting = false;

@@ -60,7 +60,7 @@ void EventCenterViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("活动中心");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     segmentedControl->setSelectedSegmentIndex(allEvents);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());

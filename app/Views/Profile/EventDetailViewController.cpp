@@ -86,7 +86,7 @@ void EventDetailViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle(event.title);
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);

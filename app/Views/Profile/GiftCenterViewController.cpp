@@ -60,7 +60,7 @@ void GiftCenterViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("礼包中心");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     segmentedControl->setSelectedSegmentIndex(offeredSegment);
     segmentedControl->setBackgroundColor(AppColors::darkSurface());
@@ -109,7 +109,6 @@ void GiftCenterViewController::setupUI() {
 void GiftCenterViewController::setupViewModel() {
     viewModel->onLoading = whileAlive(*this, [this](bool loading) {
         if (loading) {
-            loadFailed = false;
             LoadingView::show(*view());
             return;
         }
@@ -120,11 +119,8 @@ void GiftCenterViewController::setupViewModel() {
         collectionView->reloadData();
         updatePlaceholders();
     });
-    // Silent, as the lists keep what they held; an emptied segment says it failed.
-    viewModel->onError = whileAlive(*this, [this](const NetworkError&) {
-        loadFailed = true;
-        updatePlaceholders();
-    });
+    // Silent, as the lists keep what they held; an empty segment whose own list failed says so.
+    viewModel->onError = whileAlive(*this, [this](const NetworkError&) { updatePlaceholders(); });
     viewModel->onGiftClaimed = whileAlive(*this, [this](bool success, const std::string& message) {
         if (success) Toast::showSuccess(message, *view());
         else Toast::showError(message.empty() ? "领取失败" : message, *view());
@@ -138,9 +134,11 @@ void GiftCenterViewController::segmentChanged() {
 }
 
 void GiftCenterViewController::updatePlaceholders() {
-    const bool empty =
-        currentSegment == offeredSegment ? viewModel->availableGifts.empty() : viewModel->myGifts.empty();
-    if (currentSegment == offeredSegment)
+    const bool offered = currentSegment == offeredSegment;
+    const bool empty = offered ? viewModel->availableGifts.empty() : viewModel->myGifts.empty();
+    // Only this segment's own list counts: the other's failure says nothing about it.
+    const bool loadFailed = offered ? viewModel->availableGiftsFailed : viewModel->myGiftsFailed;
+    if (offered)
         emptyStateView->configure(ui::Image::systemName("gift"), EmptyStateStrings::noGifts,
                                   std::string("过段时间再来看看吧"));
     else emptyStateView->configure(ui::Image::systemName("bag"), "还没有领取过礼包", std::string("去「可领取」看看吧"));

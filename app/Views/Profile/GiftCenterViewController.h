@@ -50,6 +50,4 @@ private:
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
     int currentSegment = 0;
-    // A list of the last load failed.
-    bool loadFailed = false;
 };

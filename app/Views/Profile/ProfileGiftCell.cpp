@@ -89,20 +89,23 @@ void ProfileGiftCell::setupUI() {
     });
 }
 
-int64_t ProfileGiftCell::remainingCount(const GiftItem& gift) {
+std::optional<int64_t> ProfileGiftCell::remainingCount(const GiftItem& gift) {
+    if (!gift.totalCount || !gift.usedCount) return std::nullopt;
     // Counts below 0 (a broken reply) count as 0, so the difference cannot overflow.
-    const int64_t total = std::max<int64_t>(gift.totalCount.value_or(0), 0);
-    return std::max<int64_t>(total - std::max<int64_t>(gift.usedCount.value_or(0), 0), 0);
+    const int64_t total = std::max<int64_t>(*gift.totalCount, 0);
+    return std::max<int64_t>(total - std::max<int64_t>(*gift.usedCount, 0), 0);
 }
 
 void ProfileGiftCell::configure(const GiftItem& gift) {
     titleLabel->setText(gift.title.value_or(gift.name.value_or("")));
     descriptionLabel->setText(gift.description.value_or(""));
-    const int64_t remaining = remainingCount(gift);
-    countLabel->setText("剩余: " + std::to_string(remaining));
+    // A count the pack does not carry is not known, not 0; only a pack known to have codes left offers
+    // its claim.
+    const std::optional<int64_t> remaining = remainingCount(gift);
+    countLabel->setText("剩余: " + (remaining ? std::to_string(*remaining) : std::string("--")));
     actionButton->setTitle("领取");
     actionButton->setStyle(NeonButton::Style::primary);
-    actionButton->setEnabled(remaining > 0);
+    actionButton->setEnabled(remaining && *remaining > 0);
 }
 
 void ProfileGiftCell::configure(const MyGiftItem& gift) {

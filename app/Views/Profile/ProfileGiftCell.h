@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/lists/CollectionViewCell.h"
 
@@ -33,9 +34,9 @@ public:
 
     std::function<void()> onClaim;
 
-    // The codes issued less those taken, from 0 up to the codes issued; an absent or negative count
-    // is 0.
-    static int64_t remainingCount(const GiftItem& gift);
+    // The codes issued less those taken, from 0 up to the codes issued (a negative count is 0); not
+    // known while either count is absent.
+    static std::optional<int64_t> remainingCount(const GiftItem& gift);
 
 private:
     void setupUI();

@@ -1,12 +1,16 @@
 #include "Views/Recharge/RechargeRecordsViewController.h"
 
+#include <string>
+
 #include "Constants/EmptyStateStrings.h"
 #include "Models/RechargeModels.h"
+#include "Models/RechargeState.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Utils/NumberText.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
+#include "Views/Common/RechargeStateLook.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
@@ -14,13 +18,6 @@
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/TableViewCell.h"
-
-namespace {
-
-// Only this exact status counts as a recharge that went through.
-constexpr const char* successStatus = "success";
-
-} // namespace
 
 RechargeRecordsViewController::RechargeRecordsViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
@@ -96,11 +93,16 @@ std::shared_ptr<ui::TableViewCell> RechargeRecordsViewController::cellForRowAt(u
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle);
     const RechargeRecord* record = ListBinding::row(records, indexPath.row);
     if (!record) return cell;
+    // The state's word reads as the wallet reads the same recharge: a dot in its colour, and its
+    // words too when no coins were credited.
+    const RechargeState& state = rechargeState(record->status);
+    std::string detail = paymentMethodDisplayName(record->paymentMethod) + " · " + record->createdAt;
+    if (!state.movedMoney()) detail += " · " + std::string(state.text);
     cell->textLabel()->setText(priceText(record->amount));
-    cell->detailTextLabel()->setText(paymentMethodDisplayName(record->paymentMethod) + " · " + record->createdAt);
+    cell->detailTextLabel()->setText(detail);
     auto dot = std::make_shared<ui::View>(ui::Rect{0, 0, dotSize, dotSize});
     dot->layer().setCornerRadius(dotSize / 2);
-    dot->setBackgroundColor(record->status == successStatus ? ui::Color::systemGreen() : ui::Color::systemRed());
+    dot->setBackgroundColor(rechargeStateColor(state.outcome));
     cell->setAccessoryView(dot);
     return cell;
 }

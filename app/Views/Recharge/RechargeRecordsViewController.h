@@ -13,9 +13,10 @@ class EmptyStateView;
 class ErrorView;
 
 // "充值记录": every recharge of the user, one row each with the amount to the cent, the payment
-// method's name and the time as the back end wrote it, and a dot, green for a recharge that succeeded
-// and red for any other. Pages follow as the list is scrolled near its end, one request at a time;
-// a page that fails is asked for again at a later scroll. There is no refresh: the list lives as
+// method's name and the time as the back end wrote it, and a dot in the colour of the recharge's
+// state, as the wallet shows it (green once its coins were credited; else its words follow the
+// time). Pages follow as the list is scrolled near its end, one request at a time; a page that
+// fails is asked for again at a later scroll. There is no refresh: the list lives as
 // long as the screen. No records, or a first page that failed, show a placeholder instead.
 class RechargeRecordsViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,

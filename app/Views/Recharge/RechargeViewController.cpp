@@ -395,11 +395,16 @@ void RechargeViewController::loadRemoteData(bool pulled) {
     }
     LoadGroup group;
     auto balanceFailure = std::make_shared<std::optional<NetworkError>>();
+    auto amountsFailure = std::make_shared<std::optional<NetworkError>>();
+    auto methodsFailure = std::make_shared<std::optional<NetworkError>>();
     auto current = [this, ticket] { return load.isCurrent(ticket); };
 
+    // A balance read after this one (a credited order's) is newer: this one's reply then changes
+    // nothing.
+    const uint64_t balanceTicket = balanceRead.begin();
     NetworkService::getBalance(
-        group.add(whileAlive(*this, [this, current, balanceFailure](Result<BalanceInfoItem> result) {
-            if (!current()) return;
+        group.add(whileAlive(*this, [this, current, balanceTicket, balanceFailure](Result<BalanceInfoItem> result) {
+            if (!current() || !balanceRead.accept(balanceTicket)) return;
             if (result) {
                 showBalance(result->balance);
             } else {
@@ -409,7 +414,8 @@ void RechargeViewController::loadRemoteData(bool pulled) {
         })));
 
     NetworkService::getRechargeAmounts(
-        group.add(whileAlive(*this, [this, current](Result<std::vector<RechargeAmountItem>> result) {
+        group.add(whileAlive(*this, [this, current, amountsFailure](Result<std::vector<RechargeAmountItem>> result) {
+            if (!result) *amountsFailure = result.error();
             if (result && current()) {
                 std::vector<RechargeAmountItem> positive;
                 std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
@@ -429,7 +435,8 @@ void RechargeViewController::loadRemoteData(bool pulled) {
         })));
 
     NetworkService::getPaymentMethods(
-        group.add(whileAlive(*this, [this, current](Result<std::vector<PaymentMethodItem>> result) {
+        group.add(whileAlive(*this, [this, current, methodsFailure](Result<std::vector<PaymentMethodItem>> result) {
+            if (!result) *methodsFailure = result.error();
             if (result && current()) {
                 std::vector<PaymentMethodItem> methods = std::move(*result);
                 if (methods.empty()) methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
@@ -456,19 +463,23 @@ void RechargeViewController::loadRemoteData(bool pulled) {
         })));
 
     // Only the latest load ends the overlay (shown by it or by a load it replaced) and the pull.
-    group.notify(whileAlive(*this, [this, ticket, balanceFailure](const std::optional<NetworkError>& firstFailure) {
+    // Each failure is told as its own: the grid says it failed only when the amounts did.
+    group.notify(whileAlive(*this, [this, ticket, balanceFailure, amountsFailure,
+                                    methodsFailure](const std::optional<NetworkError>& firstFailure) {
         if (!load.accept(ticket)) return;
         if (loadShowsOverlay) {
             loadShowsOverlay = false;
             loadingView().hide();
         }
         refreshControl->endRefreshing();
-        amountsNoticeLabel->setText(firstFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
+        amountsNoticeLabel->setText(*amountsFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
         amountsNoticeLabel->setHidden(!amounts.empty());
         if (firstFailure && amounts.empty())
             Toast::showError("充值功能暂时不可用:" + firstFailure->localizedDescription(), *view());
         else if (*balanceFailure)
             Toast::showError("金币余额加载失败:" + (*balanceFailure)->localizedDescription(), *view());
+        else if (*methodsFailure && paymentMethods.empty())
+            Toast::showError("支付方式加载失败:" + (*methodsFailure)->localizedDescription(), *view());
     }));
 }
 
@@ -592,9 +603,10 @@ void RechargeViewController::statusArrived(uint64_t ticket, int64_t orderId, con
     if (order.status == RechargeStatus::completed) {
         stopPolling();
         Toast::showSuccess("充值成功", *view());
-        NetworkService::getBalance(whileAlive(*this, [this](Result<BalanceInfoItem> result) {
+        // Newer than any balance a load still has out: that one's reply is dropped.
+        NetworkService::getBalance(whileAlive(*this, balanceRead.begin([this](Result<BalanceInfoItem> result) {
             if (result) showBalance(result->balance);
-        }));
+        })));
     } else if (order.status == RechargeStatus::cancelled) {
         stopPolling();
         Toast::showError("支付失败", *view());

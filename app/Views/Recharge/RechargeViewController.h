@@ -97,6 +97,8 @@ private:
     std::shared_ptr<LoadingView> loadingOverlay;
     // The latest load wins: the replies of a load that a later one replaced change nothing.
     LoadTicket load;
+    // The latest read of the balance wins, a load's or the one after a credited order.
+    LoadTicket balanceRead;
     // A load of the latest chain covers the page: the latest one's end takes the overlay away.
     bool loadShowsOverlay = false;
     std::shared_ptr<ui::ScrollView> scrollView;

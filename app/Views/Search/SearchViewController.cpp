@@ -1,5 +1,6 @@
 #include "Views/Search/SearchViewController.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Constants/AppColors.h"
@@ -133,31 +134,51 @@ void SearchViewController::searchButtonClicked(ui::SearchBar& bar) {
     if (!text.empty()) performSearch(text);
 }
 
+// A tab whose hits answer the keyword submitted last shows them; one whose hits answer an older
+// keyword (or none yet) drops them and searches that keyword.
 void SearchViewController::segmentChanged() {
     currentTab = segmentedControl->selectedSegmentIndex();
+    const int tab = std::clamp(currentTab, static_cast<int>(usersTab), static_cast<int>(gamesTab));
+    if (lastQuery && answeredQuery[tab] != lastQuery) {
+        clearShownTab();
+        list.reload();
+        performSearch(*lastQuery);
+        return;
+    }
     list.reload();
+}
+
+void SearchViewController::clearShownTab() {
+    switch (currentTab) {
+    case postsTab: posts.clear(); break;
+    case gamesTab: games.clear(); break;
+    default: users.clear(); break;
+    }
 }
 
 void SearchViewController::performSearch(const std::string& query) {
     if (query.empty() || isLoading) return;
+    lastQuery = query;
     isLoading = true;
     list.setLoading(true);
-    // Each reply fills the list of the tab it was asked for, whichever tab shows by then.
-    const auto answered = [this]<class T>(std::vector<T>& rows) {
-        return whileAlive(*this, [this, &rows](Result<std::vector<T>> result) {
+    // Each reply fills the list of the tab it was asked for, whichever tab shows by then, and
+    // records the keyword it answers.
+    const auto answered = [this, query]<class T>(std::vector<T>& rows, int tab) {
+        return whileAlive(*this, [this, &rows, tab, query](Result<std::vector<T>> result) {
             isLoading = false;
             if (!result) {
                 list.failed(result.error());
                 return;
             }
             rows = std::move(*result);
+            answeredQuery[tab] = query;
             list.loaded();
         });
     };
     switch (currentTab) {
-    case postsTab: NetworkService::searchPosts(query, answered(posts)); break;
-    case gamesTab: NetworkService::searchGames(query, answered(games)); break;
-    default: NetworkService::searchUsers(query, answered(users)); break;
+    case postsTab: NetworkService::searchPosts(query, answered(posts, postsTab)); break;
+    case gamesTab: NetworkService::searchGames(query, answered(games, gamesTab)); break;
+    default: NetworkService::searchUsers(query, answered(users, usersTab)); break;
     }
 }
 

@@ -21,9 +21,11 @@ class SegmentedControl;
 
 // The global search: a keyword is searched among users, posts or games, whichever tab is
 // selected when it is submitted, and the first page of hits fills that tab's list alone. Each tab
-// keeps the hits of the last search sent while it was selected; switching tabs sends nothing. A
-// hit opens the user's profile, the post or the game's page. Home makes it with the keyword its
-// search bar submitted, which is searched among users as soon as the screen loads.
+// keeps the hits of its last search; a tab shown whose hits answer an older keyword than the last
+// one submitted searches that keyword at once (its old hits gone meanwhile), so a list never shows
+// another keyword's hits under the field's, and a tab that holds them sends nothing. A hit opens
+// the user's profile, the post or the game's page. Home makes it with the keyword its search bar
+// submitted, which is searched among users as soon as the screen loads.
 class SearchViewController : public ui::ViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
@@ -53,6 +55,8 @@ private:
     void segmentChanged();
     // One request, for the tab selected now; none for an empty query or while one is out.
     void performSearch(const std::string& query);
+    // The shown tab's hits, emptied.
+    void clearShownTab();
     std::size_t rowCount() const;
     void push(std::shared_ptr<ui::ViewController> screen);
 
@@ -64,6 +68,10 @@ private:
     std::vector<UserItem> users;
     std::vector<Post> posts;
     std::vector<GameItem> games;
+    // The keyword each tab's hits answer, by tab; none before its first answer.
+    std::optional<std::string> answeredQuery[3];
+    // The keyword submitted last (the preset one counts); none before the first.
+    std::optional<std::string> lastQuery;
     bool isLoading = false;
     ListBinding list;
 };

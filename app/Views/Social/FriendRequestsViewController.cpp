@@ -3,6 +3,7 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Social/FriendRequestCell.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -72,8 +73,15 @@ void FriendRequestsViewController::showNotices(bool failed, const std::string& m
     if (failed && noRows) errorView->configure(message);
 }
 
+// The rows of the other list never stand under this segment, not even while its own list loads:
+// a list that cannot be had then shows its failure in their place.
 void FriendRequestsViewController::segmentChanged() {
     isShowingReceived = segmentedControl->selectedSegmentIndex() == 0;
+    requests.clear();
+    requestsAreReceived = isShowingReceived;
+    tableView->reloadData();
+    emptyView->setHidden(true);
+    errorView->setHidden(true);
     loadRequests();
 }
 
@@ -105,6 +113,7 @@ void FriendRequestsViewController::answerRequest(const FriendRequest& request, c
                                   std::nullopt, whileAlive(*this, [this, id = request.id](Result<bool> result) {
                                       answering.erase(id);
                                       if (result) loadRequests();
+                                      else Toast::showError(result.error().localizedDescription(), *view());
                                   }));
 }
 

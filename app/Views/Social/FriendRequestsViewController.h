@@ -20,9 +20,10 @@ class SegmentedControl;
 
 // The friend requests others sent the user ("收到") and those the user sent ("发送"), each list
 // fetched whole when the screen opens, when the switch changes and after an answer. An open request
-// the user received can be accepted or rejected; the server's next list shows how it stands then.
-// An empty list says so. Failures are quiet while rows are on screen (they stay as they were); with
-// none, the failure shows in their place with a retry.
+// the user received can be accepted or rejected; the server's next list shows how it stands then,
+// and an answer refused says why. A switch empties the list until its own arrives. An empty list
+// says so. A failed load keeps the rows of the same list on screen; with none, the failure shows in
+// their place with a retry.
 class FriendRequestsViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -54,8 +55,7 @@ private:
     std::shared_ptr<ErrorView> errorView;
     std::vector<FriendRequest> requests;
     bool isShowingReceived = true;
-    // Which list `requests` holds: the rows of one segment stay on screen until the other's
-    // list arrives, and only received requests can be answered.
+    // Which list `requests` holds: only received requests can be answered.
     bool requestsAreReceived = true;
     // The list's loads: only the reply of the latest one is shown.
     LoadTicket load;

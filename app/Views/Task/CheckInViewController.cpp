@@ -1,5 +1,6 @@
 #include "Views/Task/CheckInViewController.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr const char* statusPath = "/task/check-in/status";
 constexpr const char* checkInPath = "/task/check-in";
+// In place of the streak while no status is known because its read failed.
+constexpr const char* statusUnavailableText = "签到状态加载失败，请稍后再试";
 constexpr int daysInWeek = 7;
 // Sunday first, whatever the locale's first weekday.
 constexpr const char* weekdaySymbols[daysInWeek] = {"日", "一", "二", "三", "四", "五", "六"};
@@ -98,14 +101,20 @@ void CheckInViewController::loadCheckInStatus() {
         statusPath, "GET", std::nullopt, CheckIn::readCheckInStatusResponse,
         whileAlive(*this, [this, ticket](Result<CheckIn::CheckInStatusResponse> result) {
             core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
-                // A failed status shows nothing: the user may still check in.
-                if (!statusLoad.accept(ticket) || !result) return;
+                if (!statusLoad.accept(ticket)) return;
+                // A failed status leaves what is known; with nothing known yet it says so. The user
+                // may still check in.
+                if (!result) {
+                    if (!statusKnown) streakLabel->setText(statusUnavailableText);
+                    return;
+                }
                 applyStatus(*result);
             }));
         }));
 }
 
 void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status) {
+    statusKnown = true;
     checkInDays = std::set<int64_t>(status.checkedInDates.begin(), status.checkedInDates.end());
     streakLabel->setText("连续签到 " + std::to_string(status.currentStreak) + " 天");
     rewardLabel->setText(status.rewardRules);
@@ -136,6 +145,11 @@ void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn
                          " 积分");
     todayButton->setEnabled(false);
     todayButton->setTitle("今日已签到");
+    // Today is checked in now, whatever the status read next says or fails to say.
+    statusKnown = true;
+    if (const std::optional<int> today = core::Calendar::current().components(core::Date::now()).day)
+        checkInDays.insert(*today);
+    renderCalendar();
     loadCheckInStatus();
 }
 

@@ -23,8 +23,10 @@ struct CheckInStatusResponse;
 // The monthly check-in, "每日签到": the streak and the reward rules, the month the screen was
 // opened in as a Sunday-first calendar with the days checked in marked green and today blue, and
 // the button that checks in for today. It talks to the back end itself ("/task/check-in/..."),
-// in the system's own look. A check-in ignores taps while it is on its way; after one the status
-// is asked for again, and a status reply that a later one supersedes is dropped.
+// in the system's own look. A check-in ignores taps while it is on its way; what it answers shows at
+// once (today marked green), then the status is asked for again, and a status reply that a later
+// one supersedes is dropped. A status that could not be read says so, rather than showing a month
+// with no day checked in.
 class CheckInViewController : public ui::ViewController {
 public:
     CheckInViewController();
@@ -54,5 +56,7 @@ private:
     std::shared_ptr<ui::Button> todayButton;
     // The latest status request wins: the reply of an earlier one is dropped.
     LoadTicket statusLoad;
+    // A status or a check-in has answered: the labels and the marks are known.
+    bool statusKnown = false;
     bool isCheckingIn = false;
 };

@@ -29,6 +29,8 @@ namespace {
 
 // Sunday first, whatever the locale's first weekday.
 constexpr const char* weekDays[] = {"日", "一", "二", "三", "四", "五", "六"};
+// The total and the level while no answer has told the total.
+constexpr const char* unknownTotalText = "--";
 
 std::shared_ptr<ui::Label> makeTaskCentreLabel(const std::string& text, double size, ui::FontWeight weight,
                                                const ui::Color& color) {
@@ -70,7 +72,7 @@ void TaskCenterViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("任务中心");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -249,31 +251,33 @@ std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::str
 
 void TaskCenterViewController::setupViewModel() {
     viewModel->onLoading = whileAlive(*this, [this](bool loading) {
-        if (loading) {
-            tasksFailed = false;
-            LoadingView::show(*view());
-        } else {
-            LoadingView::hide(*view());
-        }
+        if (loading) LoadingView::show(*view());
+        else LoadingView::hide(*view());
     });
-    viewModel->onSuccess = whileAlive(*this, [this] { Toast::showSuccess("操作成功", *view()); });
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-        tasksFailed = true;
-        updateTaskNotices();
-    });
+    // A load that went through says nothing; only what the user did has words of success (the
+    // check-in's and the claim's own).
+    viewModel->onError = whileAlive(
+        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
 void TaskCenterViewController::updateUI() {
     const TaskProgress progress = viewModel->taskProgress();
-    pointsLabel->setText(std::to_string(progress.totalPoints));
-    levelLabel->setText("LV." + std::to_string(progress.currentLevel) + " · 下一等级还需 " +
-                        std::to_string(saturatingSub(progress.nextLevelPoints, progress.totalPoints)) + " 积分");
-    progressView->setProgress(progress.nextLevelPoints > 0
-                                  ? static_cast<double>(static_cast<float>(progress.totalPoints) /
-                                                        static_cast<float>(progress.nextLevelPoints))
-                                  : 0.0);
+    if (progress.totalPoints) {
+        const int64_t total = *progress.totalPoints;
+        pointsLabel->setText(std::to_string(total));
+        levelLabel->setText("LV." + std::to_string(progress.currentLevel) + " · 下一等级还需 " +
+                            std::to_string(saturatingSub(progress.nextLevelPoints, total)) + " 积分");
+        progressView->setProgress(
+            progress.nextLevelPoints > 0
+                ? static_cast<double>(static_cast<float>(total) / static_cast<float>(progress.nextLevelPoints))
+                : 0.0);
+    } else {
+        // A total no answer has told is not known: neither 0 nor the first level.
+        pointsLabel->setText(unknownTotalText);
+        levelLabel->setText(unknownTotalText);
+        progressView->setProgress(0);
+    }
     checkInButton->setEnabled(progress.canCheckInToday);
     checkInButton->setTitle(progress.canCheckInToday ? "立即签到 +" + std::to_string(progress.todayCheckInReward)
                                                      : std::string("今日已签到"));
@@ -293,20 +297,21 @@ void TaskCenterViewController::updateUI() {
     updateTaskNotices();
 }
 
+// Each list says only its own outcome: a list that loaded stays "暂无任务" whatever else failed.
 void TaskCenterViewController::updateTaskNotices() {
     const TaskProgress progress = viewModel->taskProgress();
     // The room a notice takes in place of the rows.
     constexpr double noticeHeight = 44;
-    const auto fill = [this](ui::TableView& table, ui::LayoutConstraint& height, std::size_t rows) {
+    const auto fill = [](ui::TableView& table, ui::LayoutConstraint& height, std::size_t rows, bool failed) {
         if (auto* notice = dynamic_cast<ui::Label*>(table.backgroundView().get())) {
-            notice->setText(tasksFailed ? "任务加载失败，请稍后再试" : EmptyStateStrings::noTasks);
+            notice->setText(failed ? "任务加载失败，请稍后再试" : EmptyStateStrings::noTasks);
             notice->setHidden(rows > 0);
         }
         height.setConstant(rows > 0 ? static_cast<double>(rows) * TaskCenter::ProfileTaskCell::rowHeight
                                     : noticeHeight);
     };
-    fill(*dailyTasksTableView, *dailyTasksHeight, progress.dailyTasks.size());
-    fill(*weeklyTasksTableView, *weeklyTasksHeight, progress.weeklyTasks.size());
+    fill(*dailyTasksTableView, *dailyTasksHeight, progress.dailyTasks.size(), viewModel->dailyTasksFailed);
+    fill(*weeklyTasksTableView, *weeklyTasksHeight, progress.weeklyTasks.size(), viewModel->growthTasksFailed);
 }
 
 void TaskCenterViewController::checkInButtonTapped() {

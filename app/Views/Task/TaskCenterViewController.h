@@ -24,7 +24,9 @@ class StackView;
 // The task centre, "任务中心": the user's points with the level and the way to the next one, the
 // daily check-in ("/user/check-in") with a week row of marks for the streak, and the daily and
 // weekly tasks with their claim buttons. Both task lists are shown whole. A check-in, and the
-// claim of a task, ignore further taps until answered.
+// claim of a task, ignore further taps until answered, and what they answer shows at once (a claim
+// answers with the new total). A total not known reads "--"; a list that failed to load says so
+// under its own heading, and loads say nothing when they succeed.
 class TaskCenterViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
@@ -70,7 +72,6 @@ private:
     // The tables take the height of all their rows, so that no task is hidden below the fold.
     std::shared_ptr<ui::LayoutConstraint> dailyTasksHeight;
     std::shared_ptr<ui::LayoutConstraint> weeklyTasksHeight;
-    bool tasksFailed = false;
     bool isCheckingIn = false;
     std::set<int64_t> claimingTaskIds;
 };

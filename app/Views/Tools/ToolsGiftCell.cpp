@@ -1,7 +1,10 @@
 #include "Views/Tools/ToolsGiftCell.h"
 
-#include <initializer_list>
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
@@ -85,10 +88,18 @@ void ToolsGiftCell::configure(const GiftItem& gift) {
     titleLabel->setText(gift.name ? *gift.name : gift.title.value_or(""));
     descriptionLabel->setText(gift.description.value_or(""));
     // Counts from a reply can be anything: below 0 they count as 0, so what is left lies between 0
-    // and the codes issued (and the difference cannot overflow).
-    const int64_t total = std::max<int64_t>(gift.totalCount.value_or(0), 0);
-    const int64_t remaining = std::max<int64_t>(total - std::max<int64_t>(gift.usedCount.value_or(0), 0), 0);
-    countLabel->setText("剩余: " + std::to_string(remaining) + "/" + std::to_string(total));
+    // and the codes issued (and the difference cannot overflow). A count the pack does not carry is
+    // not known, and neither is what is left: "--", not 0.
+    const std::optional<int64_t> total =
+        gift.totalCount ? std::optional<int64_t>(std::max<int64_t>(*gift.totalCount, 0)) : std::nullopt;
+    const std::optional<int64_t> remaining =
+        total && gift.usedCount
+            ? std::optional<int64_t>(std::max<int64_t>(*total - std::max<int64_t>(*gift.usedCount, 0), 0))
+            : std::nullopt;
+    const auto countText = [](const std::optional<int64_t>& count) {
+        return count ? std::to_string(*count) : std::string("--");
+    };
+    countLabel->setText("剩余: " + countText(remaining) + "/" + countText(total));
 }
 
 void ToolsGiftCell::claimButtonTapped() {

@@ -99,9 +99,9 @@ void ToolsViewController::configureEmptyState() {
 // ---- View model --------------------------------------------------------------------------------
 
 // The overlay covers every request of the view model, a load or a claim; every answer ends it and
-// the pull's spinner. Only a successful load changes the rows, so a claim leaves the counts shown
-// as they were until the next load. An empty list, or a failure with no row to show, has its
-// placeholder.
+// the pull's spinner. Only a successful load changes the rows; a claim that went through loads the
+// packs again, so that its pack's count shows what the claim took. An empty list, or a failure
+// with no row to show, has its placeholder.
 void ToolsViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
@@ -187,8 +187,12 @@ void ToolsViewController::handleClaimGift(const GiftItem& gift) {
     claiming = true;
     viewModel->claimGift(gift.id, whileAlive(*this, [this](bool success, std::optional<std::string> code) {
                              claiming = false;
-                             if (success && code) showClaimedCode(*code);
-                             else Toast::showError("领取失败", *view());
+                             if (!success || !code) {
+                                 Toast::showError("领取失败", *view());
+                                 return;
+                             }
+                             showClaimedCode(*code);
+                             loadData();
                          }));
 }
 

@@ -1,5 +1,7 @@
 #include "Views/Topic/TopicDetailViewController.h"
 
+#include <algorithm>
+
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Constants/EmptyStateStrings.h"
@@ -281,7 +283,8 @@ void TopicDetailViewController::updateFollowButton() {
 // ---- Following ---------------------------------------------------------------------------------
 
 // The state changes only once the back end has said yes, and then to the state that was asked for,
-// so a reload that lands meanwhile is never turned around. The counts wait for the next load.
+// so a reload that lands meanwhile is never turned around. The follower count moves with a change
+// the screen makes, once (a reload that already brought the new state brought its count too).
 void TopicDetailViewController::followButtonTapped() {
     if (isFollowActionInProgress) return;
     isFollowActionInProgress = true;
@@ -293,6 +296,10 @@ void TopicDetailViewController::followButtonTapped() {
         if (!result) {
             Toast::showError(follow ? ToastMessages::followFailed : ToastMessages::unfollowFailed, *view());
             return;
+        }
+        if (topicDetail && isFollowing != follow) {
+            topicDetail->followerCount = std::max<int64_t>(topicDetail->followerCount + (follow ? 1 : -1), 0);
+            followerCountLabel->setText("关注 " + std::to_string(topicDetail->followerCount));
         }
         isFollowing = follow;
         updateFollowButton();

@@ -79,11 +79,17 @@ void TradeOrderCouponCell::setupUI() {
     });
 }
 
-void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon, bool anyUsable) {
+void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon, std::optional<int64_t> discountFen,
+                                     bool anyUsable) {
     if (!coupon) valueLabel->setText(anyUsable ? "不使用优惠券" : "暂无可用");
-    else if (coupon->discountType == "amount") valueLabel->setText("-¥" + shortestDecimal(coupon->discountValue));
+    // An amount reads as what it takes off this order, which a coupon worth more than the goods
+    // does not reach.
+    else if (coupon->discountType == "amount" && discountFen)
+        valueLabel->setText("-" + Trade::yuan(static_cast<double>(*discountFen) / 100.0));
     else valueLabel->setText(couponValueText(*coupon));
 }
+
+void TradeOrderCouponCell::configureNotKnown() { valueLabel->setText("--"); }
 
 TradeOrderPointsCell::TradeOrderPointsCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
@@ -121,8 +127,8 @@ void TradeOrderPointsCell::setupUI() {
         ui::ControlEvent::ValueChanged);
 }
 
-void TradeOrderPointsCell::configure(int64_t points, bool used) {
-    valueLabel->setText(std::to_string(points) + "积分可用");
+void TradeOrderPointsCell::configure(std::optional<int64_t> points, bool used) {
+    valueLabel->setText((points ? std::to_string(*points) : std::string("--")) + "积分可用");
     switchControl->setOn(used);
 }
 

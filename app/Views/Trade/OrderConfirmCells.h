@@ -42,15 +42,17 @@ public:
     void configure(const std::optional<OrderProductItem>& item);
 };
 
-// "优惠券" with the chosen coupon's value ("-¥10.0" for an amount, the value's shortest form; "9折"
-// for a percentage), "不使用优惠券" when the user chose none of the usable ones, or "暂无可用".
+// "优惠券" with what the chosen coupon takes off ("-¥5.00" for an amount, at most the goods; "9折"
+// for a percentage), "不使用优惠券" when the user chose none of the usable ones, "暂无可用" when
+// none is usable, or "--" while the coupons held are not known.
 class TradeOrderCouponCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "TradeOrderCouponCell";
     TradeOrderCouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~TradeOrderCouponCell() override;
 
-    void configure(const std::optional<CouponItem>& coupon, bool anyUsable = false);
+    void configure(const std::optional<CouponItem>& coupon, std::optional<int64_t> discountFen, bool anyUsable);
+    void configureNotKnown();
 
 private:
     void setupUI();
@@ -61,15 +63,15 @@ private:
     std::shared_ptr<ui::ImageView> chevronImageView;
 };
 
-// "积分抵扣" with the points available and a switch that is on while points are used; flipping it
-// reports the new state.
+// "积分抵扣" with the points available ("--" while not known) and a switch that is on while points
+// are used; flipping it reports the new state.
 class TradeOrderPointsCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "TradeOrderPointsCell";
     TradeOrderPointsCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     ~TradeOrderPointsCell() override;
 
-    void configure(int64_t points, bool used);
+    void configure(std::optional<int64_t> points, bool used);
 
     std::function<void(bool isOn)> onSwitchChanged;
 

@@ -18,6 +18,20 @@
 
 using namespace OrderConfirm;
 
+namespace {
+
+// Why the points switch stays off: none to use, or a balance not known yet or not had.
+const char* pointsRefusal(TradeOrderViewModel::Reply balance) {
+    switch (balance) {
+    case TradeOrderViewModel::Reply::awaited: return "积分余额加载中";
+    case TradeOrderViewModel::Reply::failed: return "积分余额加载失败";
+    case TradeOrderViewModel::Reply::arrived: break;
+    }
+    return "暂无可用积分";
+}
+
+} // namespace
+
 OrderConfirmViewController::OrderConfirmViewController()
     : viewModel(std::make_unique<TradeOrderViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableView::Style::Grouped)),
@@ -153,15 +167,20 @@ std::shared_ptr<ui::TableViewCell> OrderConfirmViewController::cellForRowAt(ui::
     case couponSection: {
         auto cell = std::static_pointer_cast<TradeOrderCouponCell>(
             table.dequeueReusableCell(TradeOrderCouponCell::reuseIdentifier, indexPath));
-        cell->configure(viewModel->selectedCoupon, !viewModel->usableCoupons().empty());
+        if (viewModel->couponsReply == TradeOrderViewModel::Reply::arrived)
+            cell->configure(viewModel->selectedCoupon, viewModel->couponDiscountFen(),
+                            !viewModel->usableCoupons().empty());
+        else cell->configureNotKnown();
         return cell;
     }
     default: {
         auto cell = std::static_pointer_cast<TradeOrderPointsCell>(
             table.dequeueReusableCell(TradeOrderPointsCell::reuseIdentifier, indexPath));
-        cell->configure(viewModel->availablePoints, viewModel->usesPoints());
+        const bool pointsKnown = viewModel->balanceReply == TradeOrderViewModel::Reply::arrived;
+        cell->configure(pointsKnown ? std::optional(viewModel->availablePoints) : std::nullopt,
+                        viewModel->usesPoints());
         cell->onSwitchChanged = whileAlive(*this, [this](bool isOn) {
-            if (!viewModel->setUsePoints(isOn)) Toast::showInfo("暂无可用积分", *view());
+            if (!viewModel->setUsePoints(isOn)) Toast::showInfo(pointsRefusal(viewModel->balanceReply), *view());
         });
         return cell;
     }
@@ -195,6 +214,11 @@ void OrderConfirmViewController::chooseAddress() {
 }
 
 void OrderConfirmViewController::chooseCoupon() {
+    switch (viewModel->couponsReply) {
+    case TradeOrderViewModel::Reply::awaited: Toast::showInfo("优惠券加载中", *view()); return;
+    case TradeOrderViewModel::Reply::failed: Toast::showError("优惠券加载失败", *view()); return;
+    case TradeOrderViewModel::Reply::arrived: break;
+    }
     const std::vector<CouponItem> usable = viewModel->usableCoupons();
     if (usable.empty()) {
         Toast::showInfo("暂无可用优惠券", *view());

@@ -61,7 +61,7 @@ void TradeOrderDetailStatusCell::setupUI() {
 }
 
 void TradeOrderDetailStatusCell::configure(const std::optional<TradeOrderItem>& order) {
-    statusLabel->setText(order && order->statusText ? *order->statusText : "未知状态");
+    statusLabel->setText(order ? tradeOrderStatusWords(*order) : "未知状态");
     statusDescLabel->setText("订单号: " + (order ? order->orderNo : std::string()));
 }
 

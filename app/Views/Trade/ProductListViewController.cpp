@@ -154,7 +154,7 @@ void ProductListViewController::setupViewModel() {
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->products.size(); },
                  .refresh = [this] { refreshData(); },
-                 .loadMore = [this] { viewModel->loadProducts(searchBar->text(), false); },
+                 .loadMore = [this] { viewModel->loadProducts(searchedKeyword, false); },
                  .hasMore = [this] { return viewModel->hasMoreData; }},
                 {.emptyView = emptyStateView, .errorView = errorView, .loadMoreRows = pagingDistance});
     list.bind(*viewModel);
@@ -202,18 +202,19 @@ std::shared_ptr<ui::Button> ProductListViewController::createCategoryButton(cons
 }
 
 void ProductListViewController::categoryTapped(int tag) {
-    viewModel->selectCategory(tag == allCategoriesTag ? std::nullopt : std::optional<int64_t>(tag));
+    viewModel->selectCategory(tag == allCategoriesTag ? std::nullopt : std::optional<int64_t>(tag), searchedKeyword);
     list.reload();
 }
 
 void ProductListViewController::searchButtonClicked(ui::SearchBar& bar) {
     bar.resignFirstResponder();
     const std::string text = bar.text();
-    viewModel->loadProducts(text.empty() ? std::nullopt : std::optional(text), true);
+    searchedKeyword = text.empty() ? std::nullopt : std::optional(text);
+    viewModel->loadProducts(searchedKeyword, true);
     list.reload();
 }
 
-void ProductListViewController::refreshData() { viewModel->loadProducts(std::nullopt, true); }
+void ProductListViewController::refreshData() { viewModel->loadProducts(searchedKeyword, true); }
 
 void ProductListViewController::handleAddToCart(int64_t productId) {
     if (!addingProductIds.insert(productId).second) return;

@@ -26,7 +26,8 @@ class StackView;
 // The mall, "商城": a search bar, category chips starting with "全部" and a two-column grid of
 // products with pull-to-refresh and endless paging. A card's cart button adds one piece; a card
 // opens the product page. One page is asked for at a time; a search, a chip or a pull starts the
-// list again and whatever an earlier query still sends back is dropped.
+// list again and whatever an earlier query still sends back is dropped. The keyword last searched
+// holds for every page, chip and pull until the next search, whatever the bar shows meanwhile.
 class ProductListViewController : public ui::ViewController,
                                   public ui::SearchBarDelegate,
                                   public ui::CollectionViewDataSource,
@@ -71,6 +72,8 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::GradientLayer> gradientLayer;
     ListBinding list;
+    // The keyword of the list shown: the bar's text at the last search (none for an empty one).
+    std::optional<std::string> searchedKeyword;
     // Products whose add to the cart is out: another tap on their card's button is ignored.
     std::set<int64_t> addingProductIds;
 };

@@ -106,9 +106,13 @@ std::shared_ptr<ui::Button> TradeOrderCardCell::createActionButton(const std::st
 void TradeOrderCardCell::configure(const TradeOrderItem& order) {
     currentOrderId = order.id;
     orderNoLabel->setText("订单号: " + order.orderNo);
-    statusLabel->setText(order.statusText.value_or("处理中"));
+    statusLabel->setText(tradeOrderStatusWords(order));
     const std::size_t lines = order.items ? order.items->size() : 0;
-    totalLabel->setText("共" + std::to_string(lines) + "件商品 合计:" + Trade::yuan(order.totalAmount));
+    // The pieces the order holds and what was paid for them, the figure the order's page calls 实付.
+    int64_t pieces = 0;
+    if (order.items)
+        for (const OrderItemDetail& line : *order.items) pieces += std::max<int64_t>(line.quantity, 0);
+    totalLabel->setText("共" + std::to_string(pieces) + "件商品 实付:" + Trade::yuan(order.payAmount));
 
     clearArranged(*productStackView);
     for (std::size_t i = 0; i < std::min(lines, maxThumbnails); ++i) {

@@ -1,6 +1,7 @@
 #include "Views/Vip/MyVipStatusViewController.h"
 
 #include <utility>
+#include <vector>
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
@@ -26,6 +27,12 @@ void MyVipStatusViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadStatus();
+}
+
+void MyVipStatusViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (hasAppeared) loadStatus();
+    hasAppeared = true;
 }
 
 void MyVipStatusViewController::setupViews() {
@@ -62,28 +69,37 @@ void MyVipStatusViewController::setupViews() {
     });
 }
 
-// Bare or in the envelope; handled one turn after the reply, and only while the page is there.
+// Bare or in the envelope; handled one turn after the reply, and only while the page is there and
+// the load is the latest.
 void MyVipStatusViewController::loadStatus() {
-    NetworkService::request<MyVipStatus::VipStatus>("/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
-                                                    whileAlive(*this, [this](Result<MyVipStatus::VipStatus> result) {
-                                                        core::DispatchQueue::main().async(
-                                                            whileAlive(*this, [this, result = std::move(result)] {
-                                                                // A status that could not be read leaves no blank page: the line under the level
-                                                                // says so, and renewing still works.
-                                                                if (!result) {
-                                                                    if (!vipStatus)
-                                                                        expiryLabel->setText(statusUnavailableText);
-                                                                    return;
-                                                                }
-                                                                show(*result);
-                                                            }));
-                                                    }));
+    const uint64_t ticket = load.begin();
+    NetworkService::request<MyVipStatus::VipStatus>(
+        "/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
+        whileAlive(*this, [this, ticket](Result<MyVipStatus::VipStatus> result) {
+            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
+                if (!load.accept(ticket)) return;
+                // A status that could not be read leaves no blank page: the line under the level
+                // says so, and renewing still works. One shown already stays.
+                if (!result) {
+                    if (!vipStatus) expiryLabel->setText(statusUnavailableText);
+                    return;
+                }
+                show(*result);
+            }));
+        }));
 }
 
+// The end as the back end wrote it; without one, a membership that never ends, unless there is no
+// membership at all (level 0).
 void MyVipStatusViewController::show(const MyVipStatus::VipStatus& status) {
     vipStatus = status;
     levelLabel->setText(status.levelName);
-    expiryLabel->setText(status.expireAt ? "到期时间: " + *status.expireAt : "永久会员");
+    if (status.expireAt) expiryLabel->setText("到期时间: " + *status.expireAt);
+    else expiryLabel->setText(status.level > 0 ? "永久会员" : "未开通");
+    for (const std::shared_ptr<ui::View>& line : std::vector(benefitsStack->arrangedSubviews())) {
+        benefitsStack->removeArrangedSubview(*line);
+        line->removeFromSuperview();
+    }
     for (const std::string& benefit : status.benefits) {
         auto line = std::make_shared<ui::Label>();
         line->setText("✓ " + benefit);

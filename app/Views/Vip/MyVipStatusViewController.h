@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "ViewModels/LoadTicket.h"
 #include "Views/Vip/VipStatus.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -14,8 +15,10 @@ class StackView;
 
 // "我的会员": the member's level name, when the membership ends and the benefits the back end
 // lists for the signed-in user, with "续费" to the renewal screen, in the system's colours. It
-// asks "/vip/status" itself, once; a failure says so under the level (nothing more), and "续费"
-// works always.
+// asks "/vip/status" itself when it loads and again whenever it shows again (back from a renewal
+// paid above it), the latest answer winning; a failure says so under the level while nothing
+// shows (nothing more), and "续费" works always. A user with no membership and no end reads
+// "未开通", not a permanent membership.
 class MyVipStatusViewController : public ui::ViewController {
 public:
     static constexpr const char* statusUnavailableText = "会员信息加载失败，请稍后再试";
@@ -24,6 +27,7 @@ public:
     ~MyVipStatusViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     void setupViews();
@@ -36,4 +40,7 @@ private:
     std::shared_ptr<ui::StackView> benefitsStack;
     std::shared_ptr<ui::Button> renewButton;
     std::optional<MyVipStatus::VipStatus> vipStatus;
+    LoadTicket load;
+    // The first appearance follows the load of viewDidLoad; every later one loads again.
+    bool hasAppeared = false;
 };

@@ -266,9 +266,9 @@ void VipCenterViewController::setupViewModel() {
     });
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError(error.localizedDescription(), *view());
-        // A card with no status yet says why, rather than standing empty; a status that comes
-        // later replaces the line.
-        if (!viewModel->vipStatus) statusLabel->setText("会员状态加载失败，请稍后再试");
+        // A card whose status could not be read says why, rather than standing empty; a status that
+        // comes later replaces the line. The failure of a figure says nothing about the status.
+        if (viewModel->vipStatusFailed && !viewModel->vipStatus) statusLabel->setText("会员状态加载失败，请稍后再试");
     });
 }
 

@@ -5,6 +5,8 @@
 #include "Constants/AppColors.h"
 #include "Models/OrderStatus.h"
 #include "Models/RechargeModels.h"
+#include "Models/RechargeState.h"
+#include "Views/Common/RechargeStateLook.h"
 
 namespace Wallet {
 
@@ -16,6 +18,8 @@ std::string icon(WalletRecordType type) {
     case WalletRecordType::withdraw: return "banknote.fill";
     case WalletRecordType::pending: return "clock.fill";
     case WalletRecordType::cancelled: return "xmark.circle.fill";
+    case WalletRecordType::refunded: return "minus.circle.fill";
+    case WalletRecordType::unknown: return "questionmark.circle.fill";
     }
     return "arrow.down.circle.fill";
 }
@@ -26,31 +30,40 @@ ui::Color color(WalletRecordType type) {
     case WalletRecordType::income: return AppColors::success();
     case WalletRecordType::spend:
     case WalletRecordType::withdraw: return AppColors::danger();
-    case WalletRecordType::pending: return AppColors::warning();
-    case WalletRecordType::cancelled: return AppColors::textTertiary();
+    case WalletRecordType::pending: return rechargeStateColor(RechargeOutcome::waiting);
+    case WalletRecordType::cancelled:
+    case WalletRecordType::refunded: return rechargeStateColor(RechargeOutcome::closed);
+    case WalletRecordType::unknown: return rechargeStateColor(RechargeOutcome::unknown);
     }
     return AppColors::success();
 }
 
 bool movesMoney(WalletRecordType type) {
-    return type != WalletRecordType::pending && type != WalletRecordType::cancelled;
+    switch (type) {
+    case WalletRecordType::recharge:
+    case WalletRecordType::spend:
+    case WalletRecordType::income:
+    case WalletRecordType::withdraw: return true;
+    case WalletRecordType::pending:
+    case WalletRecordType::cancelled:
+    case WalletRecordType::refunded:
+    case WalletRecordType::unknown: break;
+    }
+    return false;
 }
 
 WalletRecordItem walletRecord(const RechargeRecordItem& record) {
-    WalletRecordType type = WalletRecordType::spend;
+    const RechargeState& state = rechargeState(record.status);
     std::string title = paymentMethodDisplayName(record.paymentMethod) + " 充值";
-    switch (record.status) {
-    case RechargeStatus::paid:
-    case RechargeStatus::completed: type = WalletRecordType::recharge; break;
-    case RechargeStatus::awaitingPayment:
-        type = WalletRecordType::pending;
-        title += " · " + rechargeStatusText(record.status);
-        break;
-    case RechargeStatus::cancelled:
-        type = WalletRecordType::cancelled;
-        title += " · " + rechargeStatusText(record.status);
-        break;
-    default: break;
+    WalletRecordType type = WalletRecordType::recharge;
+    if (!state.movedMoney()) {
+        title += " · " + std::string(state.text);
+        switch (record.status) {
+        case RechargeStatus::awaitingPayment: type = WalletRecordType::pending; break;
+        case RechargeStatus::cancelled: type = WalletRecordType::cancelled; break;
+        case RechargeStatus::refunded: type = WalletRecordType::refunded; break;
+        default: type = WalletRecordType::unknown; break;
+        }
     }
     return WalletRecordItem{
         .id = record.id,

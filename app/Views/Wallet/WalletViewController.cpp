@@ -73,6 +73,14 @@ void WalletViewController::viewDidLoad() {
     loadData();
 }
 
+// Back from a screen above (a recharge made, the records read), the card and the rows are read
+// again, quietly: what shows stays until the answers replace it.
+void WalletViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (hasAppeared) loadData(false);
+    hasAppeared = true;
+}
+
 // The card's gradient follows the card, whatever size the page gives it.
 void WalletViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
@@ -301,9 +309,9 @@ void WalletViewController::refreshData() { loadData(); }
 // of both takes the overlay away, ends the pull and reports the first failure when no row shows.
 // A later load supersedes an earlier one: the earlier one's replies change nothing, and the overlay
 // ends with the latest.
-void WalletViewController::loadData() {
+void WalletViewController::loadData(bool overlay) {
     const uint64_t ticket = load.begin();
-    if (!loadingOverlay) {
+    if (overlay && !loadingOverlay) {
         loadingOverlay = std::make_shared<LoadingView>(*view());
         loadingOverlay->show();
     }
@@ -338,7 +346,7 @@ void WalletViewController::loadData() {
     // list empty, or the balance unknown.
     group.notify(whileAlive(*this, [this, ticket, balanceFailed](const std::optional<NetworkError>& firstFailure) {
         if (!load.accept(ticket)) return;
-        loadingOverlay->hide();
+        if (loadingOverlay) loadingOverlay->hide();
         loadingOverlay.reset();
         refreshControl->endRefreshing();
         if (firstFailure && (records.empty() || *balanceFailed))

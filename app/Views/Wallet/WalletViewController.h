@@ -25,8 +25,9 @@ class StackView;
 // "我的钱包": a card with the balance and the points, four money actions and the latest recharges
 // as rows. "充值" opens the recharge centre and "账单" the full recharge records; withdrawing and
 // bank cards are not done in the app, so both only explain and offer the help page. Pulling the
-// page loads the card and the rows again; nothing is kept on the device. A balance that could not
-// be read shows as unknown ("--") with the failure, until a pull reads it.
+// page loads the card and the rows again, and so does coming back to it (a recharge made from it
+// shows at once); nothing is kept on the device. A balance that could not be read shows as unknown
+// ("--") with the failure, until a later load reads it.
 class WalletViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double rowHeight = 70;
@@ -35,6 +36,7 @@ public:
     ~WalletViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -55,7 +57,9 @@ private:
     void bankCardsTapped();
     void presentContactAlert(const std::string& title, const std::string& message, const std::string& cancelTitle);
     void refreshData();
-    void loadData();
+    // `overlay`: the loading overlay covers the page until the load ends (not for a quiet reload
+    // of what already shows).
+    void loadData(bool overlay = true);
     // `failed`: the rows could not be read (the notice under the title says so when none show).
     void showRecords(std::vector<Wallet::WalletRecordItem> rows, bool failed);
 
@@ -77,4 +81,6 @@ private:
     LoadTicket load;
     // Over the page while a load runs; the latest load ends it.
     std::shared_ptr<LoadingView> loadingOverlay;
+    // The first appearance follows the load of viewDidLoad; every later one loads again.
+    bool hasAppeared = false;
 };

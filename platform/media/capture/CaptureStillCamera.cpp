@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
 #include "platform/media/VideoFrame.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/ui/images/Image.h"
@@ -34,17 +35,17 @@ void CaptureStillCamera::takePicture(std::function<void(std::shared_ptr<ui::Imag
         auto shot = std::make_shared<Shot>();
         shot->device = device;
         auto started = device->startVideo([shot, completion](const VideoFramePtr& frame) {
-            if (!frame || shot->taken.exchange(true))
-                return;
+            if (!frame || shot->taken.exchange(true)) return;
             core::DispatchQueue::main().async([shot, frame, completion] {
-                if (std::shared_ptr<CaptureDevice> camera = std::move(shot->device))
-                    camera->stop();
+                if (std::shared_ptr<CaptureDevice> camera = std::move(shot->device)) camera->stop();
                 completion(imageFromFrame(frame), std::string());
             });
         });
         if (!started) {
             shot->device.reset();
-            completion(nullptr, started.error());
+            // The device's own words (English, and naming the device) are for the log.
+            core::log("[camera] " + started.error());
+            completion(nullptr, ui::systemText("相机无法启动，请稍后再试", "The camera cannot be started"));
             return;
         }
         device->flush();

@@ -31,7 +31,7 @@ namespace {
 constexpr double epsilon = 1e-6;
 
 std::string refusedAddressText() {
-    return ui::systemText("只能播放 http 和 https 地址", "Only http and https addresses can be played");
+    return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
 }
 
 std::string unsupportedText() { return ui::systemText("不支持的媒体格式", "The media format is not supported"); }
@@ -44,6 +44,10 @@ std::string tooManyRequestsText() {
 
 std::string connectionLostText() {
     return ui::systemText("与服务器的连接已中断，无法继续播放", "The connection to the server was lost; playback cannot go on");
+}
+
+std::string librariesUnavailableText() {
+    return ui::systemText("无法加载播放组件，暂时无法播放", "The player's libraries cannot be loaded");
 }
 
 std::string certificateRefusedText() {
@@ -354,8 +358,13 @@ void PlaybackPipeline::markEnded() {
 void PlaybackPipeline::run() {
     workerPipeline = this;
     ffmpeg::watchCertificateRefusals();
-    if (auto ready = ffmpeg::ensureInitialized(); !ready) fail(ready.error());
-    else if (open()) readLoop();
+    if (auto ready = ffmpeg::ensureInitialized(); !ready) {
+        // Which library is missing, and why, is for the log.
+        core::log("[Player] " + ready.error());
+        fail(librariesUnavailableText());
+    } else if (open()) {
+        readLoop();
+    }
     close();
     workerPipeline = nullptr;
     finished_ = true;

@@ -108,7 +108,7 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
         const std::string shown = status.empty() ? std::string() : rtmp::shownStatusCode(status);
         core::log("[RTMP] " + base + " refused the connection" + (shown.empty() ? "" : ": " + shown));
         close();
-        return std::unexpected(StreamingError::withStatus(StreamingError::Code::Rejected, rtmp::statusCodeForUser(status),
+        return std::unexpected(StreamingError::withStatus(StreamingError::Code::Rejected, rtmp::statusReasonForUser(status),
                                                           shown.empty() ? base : base + ": " + shown));
     }
     {

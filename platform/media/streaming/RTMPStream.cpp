@@ -155,7 +155,7 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
         core::log("[RTMP] the server refused to publish: " + shown);
         (void)link->notify("deleteStream", {AMFValue::makeNumber(id)}, 0);
         return std::unexpected(StreamingError::withStatus(StreamingError::Code::PublishFailed,
-                                                          rtmp::statusCodeForUser(code, publishName), shown));
+                                                          rtmp::statusReasonForUser(code), shown));
     }
 
     media->sync([&] {

@@ -31,9 +31,9 @@ struct StreamingError {
     std::string detail;
 
     static StreamingError make(Code code, const std::string& detail = {});
-    // With the status code the server answered (one that reads as a status code, checked by the
-    // caller) after the words, so that the user can quote it.
-    static StreamingError withStatus(Code code, const std::string& statusCode, const std::string& detail = {});
+    // With what the server's status code means (rtmp::statusReasonForUser; none: the words alone)
+    // after the words.
+    static StreamingError withStatus(Code code, const std::string& statusReason, const std::string& detail = {});
     // The description and the detail, for a log line.
     std::string logText() const;
 };

@@ -9,4 +9,8 @@ namespace ui {
 // development region unless a test sets another): Chinese when it is Chinese, English otherwise.
 std::string systemText(const char* chinese, const char* english);
 
+// Why a file could not be read or written, from the system's error number (errno), in the same
+// language. The system's own text for the number (strerror) is English: it goes to logs only.
+std::string fileFailureText(int errorNumber);
+
 } // namespace ui

@@ -7,6 +7,7 @@
 
 #include "Models/RechargeModels.h"
 #include "Models/RechargePayModels.h"
+#include "Models/RechargeState.h"
 #include "RecordCases.h"
 
 using nlohmann::json;
@@ -131,6 +132,38 @@ TEST(RechargeModelsTest, OrdersAndRecords) {
     EXPECT_EQ(paymentMethodDisplayName("wechat"), "微信支付");
     EXPECT_EQ(paymentMethodDisplayName("apple"), "苹果支付");
     EXPECT_EQ(paymentMethodDisplayName("Apple"), "Apple");
+}
+
+// One table of states: a status number and its word read as the same state, and only credited coins
+// count as money moved.
+TEST(RechargeModelsTest, EachStateHasOneWordOneTextAndOneOutcome) {
+    struct Case {
+        int64_t status;
+        const char* word;
+        const char* text;
+        RechargeOutcome outcome;
+    };
+    const Case cases[] = {
+        {0, "pending", "待支付", RechargeOutcome::waiting},  {1, "paid", "已支付", RechargeOutcome::credited},
+        {2, "success", "已完成", RechargeOutcome::credited}, {3, "cancelled", "已取消", RechargeOutcome::closed},
+        {4, "refunded", "已退款", RechargeOutcome::closed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const RechargeState& byNumber = rechargeState(c.status);
+        EXPECT_EQ(&rechargeState(c.word), &byNumber);
+        EXPECT_EQ(byNumber.word, c.word);
+        EXPECT_EQ(byNumber.text, c.text);
+        EXPECT_EQ(byNumber.outcome, c.outcome);
+        EXPECT_EQ(byNumber.movedMoney(), c.outcome == RechargeOutcome::credited);
+        EXPECT_EQ(rechargeStatusText(c.status), c.text);
+    }
+    for (const RechargeState* unknown : {&rechargeState(int64_t{5}), &rechargeState(int64_t{-1}),
+                                         &rechargeState("SUCCESS"), &rechargeState(""), &rechargeState("failed")}) {
+        EXPECT_EQ(unknown->text, "未知");
+        EXPECT_EQ(unknown->outcome, RechargeOutcome::unknown);
+        EXPECT_FALSE(unknown->movedMoney());
+    }
 }
 
 TEST(RechargeModelsTest, WebPayRecordsTakeEitherSpellingAndRequireTheirMembers) {

@@ -201,6 +201,39 @@ TEST_F(AIToolsViewModelTest, AGenerationCompletesBeforeTheCallbacksAndAFailureKe
     EXPECT_EQ(model->copywritingResult->content, "第一篇") << "the last result stays";
 }
 
+// A generation answers for the latest request of its kind: the reply of an earlier one that comes
+// last does not take the later one's place.
+TEST_F(AIToolsViewModelTest, ALaterRequestOfAKindSupersedesAnEarlierOne) {
+    const char* path = "/ai-tools/copywriting/generate";
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", path, [first](const testsupport::RecordedRequest& request) {
+        const bool earlier = request.json()["keywords"] == json{"上分"};
+        MockReply reply = MockReply::envelope(copywriting(earlier ? 1 : 2, earlier ? "旧的" : "新的"));
+        return earlier ? reply.heldUntil(first) : reply;
+    });
+    Strings completions;
+    auto completion = [&](bool success) { completions.push_back(success ? "yes" : "no"); };
+    model->generateCopywriting("guide", {"上分"}, std::nullopt, std::nullopt, completion);
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 1; }));
+    model->generateCopywriting("guide", {"团战"}, std::nullopt, std::nullopt, completion);
+    ASSERT_TRUE(harness->waitUntil([&] { return model->copywritingResult.has_value(); }));
+    ASSERT_TRUE(letThrough(*first));
+    ASSERT_TRUE(model->copywritingResult);
+    EXPECT_EQ(model->copywritingResult->content, "新的");
+    EXPECT_EQ(completions, Strings{"yes"}) << "the superseded request's reply is dropped";
+
+    auto earlierList = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/ai-tools/list",
+                 std::vector<MockReply>{MockReply(MockReply::envelope(json::array())).heldUntil(earlierList),
+                                        MockReply::envelope(json::array({{{"id", 9}, {"type", "image_gen"}}}))});
+    model->loadTools();
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 1; }));
+    model->loadTools();
+    ASSERT_TRUE(harness->waitUntil([&] { return model->tools.size() == 1; }));
+    ASSERT_TRUE(letThrough(*earlierList));
+    EXPECT_EQ(model->tools.size(), 1u) << "the earlier, empty catalogue does not replace the later";
+}
+
 TEST_F(AIToolsViewModelTest, EachGeneratorKeepsItsOwnResult) {
     backend().on("POST", "/ai-tools/image/generate",
                  MockReply::envelope({{"id", 2}, {"image_url", "http://127.0.0.1/x.png"}, {"cost_points", 20}}));

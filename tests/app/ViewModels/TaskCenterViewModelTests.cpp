@@ -52,9 +52,7 @@ class TaskCenterViewModelTest : public viewmodeltest::ViewModelTest<TaskCenterVi
 
 TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
     TaskProgress none = model->taskProgress();
-    EXPECT_EQ(none.totalPoints, 0);
-    EXPECT_EQ(none.currentLevel, 1);
-    EXPECT_EQ(none.nextLevelPoints, 500);
+    EXPECT_FALSE(none.totalPoints) << "no total is known before a status";
     EXPECT_TRUE(none.canCheckInToday);
     EXPECT_EQ(none.todayCheckInReward, 10);
     EXPECT_EQ(model->weeklyCalendar(), (std::array<bool, 7>{}));
@@ -200,9 +198,41 @@ TEST_F(TaskCenterViewModelTest, CheckInAndClaimAnswerBeforeTheirCallbacks) {
     }
     EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").back().path, "/task/703/claim");
     ASSERT_TRUE(model->checkInStatus) << "a refused check-in keeps the last status";
-    EXPECT_EQ(model->taskProgress().totalPoints, 620);
+    EXPECT_EQ(model->checkInStatus->totalPoints, 620);
+    EXPECT_EQ(model->taskProgress().totalPoints, 630) << "the balance the claim answered with";
     EXPECT_EQ(model->weeklyCalendar()[3], true);
     EXPECT_TRUE(model->dailyTasks.front().isClaimed) << "a claimed task offers no second claim";
+}
+
+// A claim answered while a status read is out may come after what that read saw: its total stands
+// over the read's, while the read's flag and streak are taken. A read started after it tells the
+// total again.
+TEST_F(TaskCenterViewModelTest, AClaimsTotalStandsOverAStatusReadThatWasOutMeanwhile) {
+    model->dailyTasks = {namedTask(703, "点赞5次", true)};
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(true, 5, 0, 600)).heldUntil(gate));
+    backend().on("POST", "/task/{id}/claim",
+                 MockReply::envelope({{"id", 1},
+                                      {"user_id", 10001},
+                                      {"change_type", "earn"},
+                                      {"change_amount", 30},
+                                      {"balance", 630},
+                                      {"created_at", "2026-12-14 10:00:00"}}));
+    model->loadCheckInStatus();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    model->claimTaskReward(703);
+    ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
+    EXPECT_EQ(model->taskProgress().totalPoints, 630);
+    gate->open();
+    ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
+    EXPECT_EQ(model->taskProgress().totalPoints, 630) << "the read was out when the claim answered";
+    EXPECT_FALSE(model->taskProgress().canCheckInToday) << "the rest of the read counts";
+    EXPECT_EQ(model->weeklyCalendar()[4], true);
+
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(true, 5, 0, 640)));
+    model->loadCheckInStatus();
+    ASSERT_TRUE(waitForLog(3)) << testing::PrintToString(log);
+    EXPECT_EQ(model->taskProgress().totalPoints, 640) << "a read started after the claim tells the total";
 }
 
 TEST_F(TaskCenterViewModelTest, AGoneViewModelHearsNothing) {

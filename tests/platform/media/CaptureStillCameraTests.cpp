@@ -10,6 +10,7 @@
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/ui/images/Image.h"
+#include "support/LayoutCheck.h"
 #include "support/ManualClockTest.h"
 #include "support/TempHome.h"
 
@@ -41,6 +42,17 @@ protected:
         return answered;
     }
 
+    // The default camera shows a picture file of one `color`, and the app may use it.
+    void useAllowedPictureCamera(const ui::Color& color) {
+        const auto file = home.path() / "photo.png";
+        const auto png = ui::Image::fromColor(color, {64, 48})->pngData();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        CaptureDevice::installTestVideoSource(nullptr);
+        core::UserDefaults::standard().setString(CaptureDevice::imageFileCameraKey, file.string());
+        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+    }
+
     testsupport::TempHome home;
     bool answered = false;
     std::shared_ptr<ui::Image> picture;
@@ -48,12 +60,7 @@ protected:
 };
 
 TEST_F(CaptureStillCameraTest, APictureComesFromTheDefaultCameraOnceAllowed) {
-    const auto file = home.path() / "photo.png";
-    const auto png = ui::Image::fromColor(ui::Color(1, 0, 0, 1), {64, 48})->pngData();
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    CaptureDevice::installTestVideoSource(nullptr);
-    core::UserDefaults::standard().setString(CaptureDevice::imageFileCameraKey, file.string());
-    CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
+    useAllowedPictureCamera(ui::Color(1, 0, 0, 1));
 
     media::CaptureStillCamera camera;
     EXPECT_TRUE(camera.isAvailable()) << "the image-file camera counts as a camera";
@@ -71,6 +78,22 @@ TEST_F(CaptureStillCameraTest, APictureComesFromTheDefaultCameraOnceAllowed) {
     ASSERT_TRUE(take(camera));
     EXPECT_FALSE(picture);
     EXPECT_FALSE(failure.empty()) << "a refusal says why";
+}
+
+// A camera that cannot start (here, one already in use) is reported in the user's words; the
+// device's own English words, which name it, go to the log.
+TEST_F(CaptureStillCameraTest, ACameraThatCannotStartSaysSoInTheUsersWords) {
+    useAllowedPictureCamera(ui::Color(0, 0, 1, 1));
+    const std::shared_ptr<CaptureDevice> busy = CaptureDevice::defaultDevice(MediaType::Video);
+    ASSERT_TRUE(busy);
+    ASSERT_TRUE(busy->startVideo([](const media::VideoFramePtr&) {}));
+
+    media::CaptureStillCamera camera;
+    ASSERT_TRUE(take(camera));
+    busy->stop();
+    EXPECT_FALSE(picture);
+    EXPECT_EQ(failure, "相机无法启动，请稍后再试");
+    EXPECT_EQ(testsupport::untranslatedWord(failure), std::nullopt) << failure;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/media/playback/Player.h"
 #include "platform/ui/system/SystemText.h"
 #include "support/HostileInputs.h"
+#include "support/LayoutCheck.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
 #include "support/MockBackend.h"
@@ -277,10 +278,10 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         {backend.origin() + "/media/missing.m3u8", "找不到该媒体"},
         {refused, "无法连接服务器"},
         {backend.origin() + "/media/text.m3u8", "不支持的媒体格式"},
-        {backend.origin() + "/media/local.m3u8", "只能播放 http 和 https 地址"},
+        {backend.origin() + "/media/local.m3u8", "不支持播放该地址的媒体"},
         {backend.origin() + "/media/data.m3u8", "不支持的媒体格式"}, // its only segment, a data: address, is never read
-        {"file:///etc/hostname", "只能播放 http 和 https 地址"},
-        {"rtmp://127.0.0.1/live/x", "只能播放 http 和 https 地址"},
+        {"file:///etc/hostname", "不支持播放该地址的媒体"},
+        {"rtmp://127.0.0.1/live/x", "不支持播放该地址的媒体"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -293,6 +294,7 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         EXPECT_NE(player->errorText().find(c.inText), std::string::npos) << player->errorText();
         EXPECT_EQ(player->errorText().find('('), std::string::npos)
             << "the library's own words reach the user: " << player->errorText();
+        EXPECT_EQ(testsupport::untranslatedWord(player->errorText()), std::nullopt) << player->errorText();
         EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
         EXPECT_EQ(player->currentFrame(), nullptr);
     }

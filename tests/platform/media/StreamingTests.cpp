@@ -35,6 +35,7 @@ extern "C" {
 #include "platform/media/streaming/RTMPStream.h"
 #include "platform/render/Snapshot.h"
 #include "support/HostileInputs.h"
+#include "support/LayoutCheck.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
 #include "support/NginxRtmpServer.h"
@@ -426,22 +427,28 @@ std::string serverAnswers(const std::string& connectCode, const std::string& pub
     return bytes;
 }
 
-TEST_F(StreamingTest, ServerStatusTextsAreShownOnlyWhenTheyReadAsStatusCodesAndNeverWithTheKey) {
+// The user reads what a refusal means in their own words; the server's status code is logged only
+// when it reads as one, and never with the key.
+TEST_F(StreamingTest, ServerStatusesAreToldInTheUsersWordsAndLoggedNeverWithTheKey) {
     const std::string key = "QuenvaroStreamKeySecret";
     const std::string unexpected = "unexpected status";
     struct Case {
         const char* name;
         std::string connectCode;
         std::string publishCode;
-        std::string shown;
+        std::string reason; // after the error's words; empty: the words alone
+        std::string logged;
     } cases[] = {
-        {"a refused connection", "NetConnection.Connect.Rejected", "", "NetConnection.Connect.Rejected"},
+        {"a refused connection", "NetConnection.Connect.Rejected", "", "", "NetConnection.Connect.Rejected"},
+        {"an application the server lacks", "NetConnection.Connect.InvalidApp", "", "推流应用不存在",
+         "NetConnection.Connect.InvalidApp"},
         {"a line break in the connection's status", "NetConnection.Connect.Rejected\n[RTMP] connected to forged", "",
-         unexpected},
-        {"a refused name", "NetConnection.Connect.Success", "NetStream.Publish.BadName", "NetStream.Publish.BadName"},
-        {"the key echoed as the status", "NetConnection.Connect.Success", key, unexpected},
-        {"the key inside the status", "NetConnection.Connect.Success", "NetStream.Publish." + key, unexpected},
-        {"a status far too long", "NetConnection.Connect.Success", std::string(65, 'a'), unexpected},
+         "", unexpected},
+        {"a refused name", "NetConnection.Connect.Success", "NetStream.Publish.BadName", "直播流名称无效或已被占用",
+         "NetStream.Publish.BadName"},
+        {"the key echoed as the status", "NetConnection.Connect.Success", key, "", unexpected},
+        {"the key inside the status", "NetConnection.Connect.Success", "NetStream.Publish." + key, "", unexpected},
+        {"a status far too long", "NetConnection.Connect.Success", std::string(65, 'a'), "", unexpected},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -456,16 +463,16 @@ TEST_F(StreamingTest, ServerStatusTextsAreShownOnlyWhenTheyReadAsStatusCodesAndN
             result = await([&](auto done) { stream->publish(key, done); });
         }
         ASSERT_FALSE(result);
-        // The user reads the words and a status code the server really sent; never the address,
-        // nor the log's stand-in for a text that is no status code.
+        // Never the address, a status code or the log's stand-in for a text that is no status code.
         const auto& error = result.error();
         const std::string words = StreamingError::make(error.code).description;
-        EXPECT_EQ(error.description, c.shown == unexpected ? words : words + " (" + c.shown + ")");
+        EXPECT_EQ(error.description, c.reason.empty() ? words : words + "：" + c.reason);
+        EXPECT_EQ(testsupport::untranslatedWord(error.description), std::nullopt) << error.description;
         EXPECT_EQ(error.description.find("127.0.0.1"), std::string::npos) << error.description;
         const std::string logged = console.take();
         EXPECT_EQ(logged.find(key), std::string::npos) << logged;
         EXPECT_EQ(logged.find("forged"), std::string::npos) << logged;
-        EXPECT_NE(logged.find(c.shown), std::string::npos) << logged;
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
         await([&](auto done) { connection->close(done); });
     }
 }

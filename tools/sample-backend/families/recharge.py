@@ -20,12 +20,14 @@ from hashlib import sha256
 from backend.common import newest_first, wallet
 from backend.router import ApiError, Reply, bad_request, page_of, route
 
-PENDING, DONE, FAILED = 0, 2, 3
+PENDING, PAID, DONE, CANCELLED, REFUNDED = 0, 1, 2, 3, 4
+# Each state of an order or record: its words for the user and its word in the records page's reading.
+STATUS_TEXT = {PENDING: "待支付", PAID: "已支付", DONE: "已完成", CANCELLED: "已取消", REFUNDED: "已退款"}
+STATUS_WORD = {PENDING: "pending", PAID: "paid", DONE: "success", CANCELLED: "cancelled", REFUNDED: "refunded"}
 # The balance is money, in yuan to the cent, as the wallet, the mall and membership spend it; a coin
 # is a hundredth of a yuan: a package sells 100 coins a yuan (¥6 is "600 金币") and its bonus is
 # counted in coins ("送3" is three more), so both are credited at that rate.
 COINS_PER_YUAN = 100
-STATUS_TEXT = {PENDING: "待支付", 1: "已支付", DONE: "已完成", FAILED: "已关闭"}
 ORDER_LIFETIME = timedelta(minutes=30)
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
 
@@ -234,9 +236,7 @@ def pay_page(req, store):
 
 # ---- history ------------------------------------------------------------------------------------
 # The wallet asks with "page" and "page_size" and reads an integer status and a date; the records
-# screen asks with "page" alone and reads the status and the time as texts ("success" or not).
-
-RECORD_STATUS_TEXT = {DONE: "success", FAILED: "failed"}
+# screen asks with "page" alone and reads the status as its word (STATUS_WORD) and the time as text.
 
 
 @route("GET", "/recharge/records", auth="required")
@@ -246,7 +246,7 @@ def records(req, store):
     if req.arg("page_size") is not None:
         return page
     return [{"id": r["id"], "amount": r["amount"], "payment_method": r["payment_method"],
-             "status": RECORD_STATUS_TEXT.get(r["status"], "pending"), "created_at": r["created_at"]} for r in page]
+             "status": STATUS_WORD.get(r["status"], "unknown"), "created_at": r["created_at"]} for r in page]
 
 
 def setup(store, backend):

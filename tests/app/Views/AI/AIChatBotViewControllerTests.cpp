@@ -7,6 +7,7 @@
 
 #include "AIScreenTest.h"
 #include "Navigation/Screens/AI.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -57,20 +58,84 @@ TEST_F(AIChatBotTest, TheFirstSendOpensASessionAndTheAnswerFollows) {
     EXPECT_TRUE(harness->snapshot("ai/chat-bot.png"));
 }
 
-TEST_F(AIChatBotTest, ASwitchGreetsInTheNewNameAndKeepsTheSession) {
+TEST_F(AIChatBotTest, ANewCompanionGetsItsOwnConversation) {
+    backend().on("POST", companionCreatePath, [](const testsupport::RecordedRequest& request) {
+        return MockReply::envelope({{"id", request.json().value("companion_type", "") == "game_expert" ? 43 : 42}});
+    });
+    backend().on("POST", "/ai-tools/companion/session/43/message",
+                 MockReply::envelope({{"content", "游戏达人：收到"}}));
     send("第一句");
     waitFor([&] { return conversation().size() == 2; }, "the answer");
-    choose("文学创作");
+    choose("游戏达人");
     const auto rows = conversation();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].text, "你好！我是文学创作，有什么可以帮你的吗？");
+    EXPECT_EQ(rows[0].text, "你好！我是游戏达人，有什么可以帮你的吗？");
     EXPECT_EQ(rows[0].alignment, ui::TextAlignment::Left);
+    send("在吗");
+    waitFor([&] { return conversation().size() == 3; }, "the new companion's answer");
     send("   ");
-    waitFor([&] { return conversation().size() == 3; }, "the answer");
-    EXPECT_EQ(sent(companionCreatePath), 1u) << "the session stays";
-    EXPECT_EQ(bodies("/ai-tools/companion/session/42/message").back(), (json{{"content", "   "}}));
-    EXPECT_EQ(conversationTexts(),
-              (std::vector<std::string>{"你好！我是文学创作，有什么可以帮你的吗？", "   ", "收到"}));
+    waitFor([&] { return conversation().size() == 5; }, "the second answer");
+    EXPECT_EQ(bodies(companionCreatePath),
+              (std::vector<json>{{{"companion_type", "customer_service"}}, {{"companion_type", "game_expert"}}}));
+    EXPECT_EQ(bodies("/ai-tools/companion/session/42/message"), (std::vector<json>{{{"content", "第一句"}}}));
+    EXPECT_EQ(bodies("/ai-tools/companion/session/43/message"),
+              (std::vector<json>{{{"content", "在吗"}}, {{"content", "   "}}}))
+        << "the conversation keeps its session";
+    EXPECT_EQ(conversationTexts(), (std::vector<std::string>{"你好！我是游戏达人，有什么可以帮你的吗？", "在吗",
+                                                             "游戏达人：收到", "   ", "游戏达人：收到"}));
+    dismissKeyboard();
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/chat-bot-second-companion", true));
+}
+
+TEST_F(AIChatBotTest, WhatTheEarlierCompanionHadOnItsWayIsDropped) {
+    struct Case {
+        const char* name;
+        const char* heldPath;
+    };
+    const Case cases[] = {
+        {"the session", companionCreatePath},
+        {"the answer", "/ai-tools/companion/session/42/message"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(Screens::makeAIChatBot());
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", companionCreatePath, MockReply::envelope({{"id", 42}}));
+        backend().on("POST", "/ai-tools/companion/session/42/message", MockReply::envelope({{"content", "收到"}}));
+        backend().on("POST", c.heldPath,
+                     MockReply(MockReply::envelope(std::string(c.heldPath) == companionCreatePath
+                                                       ? json{{"id", 42}}
+                                                       : json{{"content", "客服小智：收到"}}))
+                         .heldUntil(gate));
+        send("在吗");
+        waitFor([&] { return backend().heldReplyCount() == 1; }, c.heldPath);
+        choose("游戏达人");
+        ASSERT_TRUE(letThrough(*gate));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(conversationTexts(), std::vector<std::string>{"你好！我是游戏达人，有什么可以帮你的吗？"});
+        EXPECT_TRUE(harness->toastTexts().empty());
+        EXPECT_EQ(sent("/ai-tools/companion/session/42/message"),
+                  std::string(c.heldPath) == companionCreatePath ? 0u : 1u)
+            << "the question of the earlier conversation goes nowhere";
+        send("你好");
+        waitFor([&] { return conversation().size() == 3; }, "the answer");
+        EXPECT_EQ(bodies(companionCreatePath).back(), (json{{"companion_type", "game_expert"}}))
+            << "the new companion opens its own session";
+        backend().clearRequests();
+    }
+}
+
+TEST_F(AIChatBotTest, QuestionsSentWhileTheSessionOpensWaitForIt) {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", companionCreatePath, MockReply(MockReply::envelope({{"id", 42}})).heldUntil(gate));
+    send("一");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    send("二");
+    ASSERT_TRUE(letThrough(*gate));
+    waitFor([&] { return conversation().size() == 4; }, "both answers");
+    EXPECT_EQ(sent(companionCreatePath), 1u) << "one session for the conversation";
+    EXPECT_EQ(bodies("/ai-tools/companion/session/42/message"),
+              (std::vector<json>{{{"content", "一"}}, {{"content", "二"}}}));
 }
 
 TEST_F(AIChatBotTest, AFailedCreationShowsWhyAndTheNextSendTriesAgain) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/system/PhotoAlbum.h"
+#include "support/StateSnapshots.h"
 
 // The drawing and the image generation screens: their bodies, the picture downloaded from the
 // address of the answer, and saving it from the image generation screen.
@@ -51,6 +53,16 @@ protected:
     // The prompt typed into whichever input the screen has.
     void prompt(const std::string& text) {
         typeInto(inputField() ? static_cast<ui::View*>(inputField()) : static_cast<ui::View*>(inputTextView()), text);
+    }
+    // Has a picture made and shown, and presses it.
+    void generateAndPressThePicture() {
+        backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
+        prompt("海边日落");
+        tapButton("生成图片");
+        ASSERT_TRUE(waitForPicture());
+        dismissKeyboard();
+        ASSERT_TRUE(harness->scrollTo(pictureView()));
+        longPressPicture();
     }
     // Presses the picture for a second with a little movement, as a finger does.
     void longPressPicture() {
@@ -167,16 +179,23 @@ TEST_F(AIDrawingScreensTest, ALongPressSavesThePictureOnce) {
     EXPECT_EQ(saved(), 0u) << "no picture, nothing to save";
     EXPECT_TRUE(harness->toastTexts().empty());
 
-    backend().on("POST", imagePath, MockReply::envelope({{"imageUrl", address("red.png")}}));
-    prompt("海边日落");
-    tapButton("生成图片");
-    ASSERT_TRUE(waitForPicture());
-    dismissKeyboard();
-    ASSERT_TRUE(harness->scrollTo(pictureView()));
-    longPressPicture();
+    generateAndPressThePicture();
     EXPECT_TRUE(waitForToast("已保存到相册"));
     EXPECT_EQ(saved(), 1u) << "one press, one save";
     EXPECT_TRUE(harness->snapshot("ai/image-generate.png"));
+}
+
+// A save the album refuses says why in the user's words (never the system's English for it).
+TEST_F(AIDrawingScreensTest, ASaveThatFailsSaysWhyInChinese) {
+    open(Screens::makeAIImageGenerate());
+    const std::filesystem::path album = ui::PhotoAlbum::directory();
+    std::filesystem::create_directories(album.parent_path());
+    std::ofstream(album) << "a file where the album should be";
+    generateAndPressThePicture();
+    EXPECT_TRUE(waitForToast("无法保存图片: 该位置不是文件夹"));
+    // The toast in full, past its spring.
+    harness->advance(0.3);
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/image-generate-save-failed", true));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "support/HeldPictureQueue.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -87,7 +88,6 @@ TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsList
             MockReply::json({{"primary_emotion", "平静"},
                              {"confidence", 1},
                              {"emotions", {{{"name", "calm"}, {"probability", 0.999}}}}}),
-            MockReply::envelope({{"primaryEmotion", "x"}, {"emotions", json::array()}}),
         });
     pick(photo(ui::Color::redColor()));
     ASSERT_TRUE(photoView());
@@ -113,11 +113,32 @@ TEST_F(AIEmotionRecognitionTest, APickedPhotoIsShownSentAsJpegAndItsEmotionsList
     EXPECT_TRUE(harness->findByText("平静: 99%"));
     for (const char* text : {"开心: 50%", "悲伤: 28%", "平静: 100%", "困倦: 10%"})
         EXPECT_FALSE(harness->findByText(text)) << "rows of the earlier answer go: " << text;
+}
+
+// The result shown is the photo's shown: a new photo's takes the place of the earlier one's at once,
+// and a photo whose result could not be had shows none.
+TEST_F(AIEmotionRecognitionTest, ANewPhotoNeverShowsTheEarlierPhotosResult) {
+    auto answered = std::make_shared<testsupport::MockGate>();
+    backend().on(
+        "POST", emotionPath,
+        std::vector<MockReply>{MockReply::envelope(answer("平静", 1, {{"calm", 0.999}})),
+                               MockReply(MockReply::envelope({{"primaryEmotion", "x"}, {"emotions", json::array()}}))
+                                   .heldUntil(answered)});
+    pick(photo(ui::Color::blueColor()));
+    waitFor([&] { return harness->findByText("置信度: 100%"); }, "the first result");
 
     pick(photo(ui::Color::greenColor()));
-    EXPECT_TRUE(waitForToast("数据解析失败: "));
-    EXPECT_TRUE(harness->findByText("置信度: 100%")) << "a failure keeps the earlier result";
-    EXPECT_TRUE(harness->findByText("平静: 99%"));
+    waitForRequests("POST", emotionPath, 2);
+    EXPECT_TRUE(harness->findByText("识别中..."));
+    for (const char* text : {"平静", "置信度: 100%", "平静: 99%"})
+        EXPECT_FALSE(harness->findByText(text)) << "the earlier photo's result goes with it: " << text;
+    ASSERT_TRUE(letThrough(*answered));
+    EXPECT_TRUE(waitForToast("数据解析失败: ")) << "an answer without its confidence fails";
+    EXPECT_TRUE(harness->findByText("识别失败"));
+    for (const char* text : {"平静", "置信度: 100%", "平静: 99%"}) EXPECT_FALSE(harness->findByText(text)) << text;
+    // The toast in full, past its spring.
+    harness->advance(0.3);
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/emotion-recognition-failed", true));
 }
 
 TEST(AIEmotionNameTest, EnglishNamesReadInChineseAndOthersAsTheyCame) {

@@ -8,6 +8,7 @@
 
 #include "AIScreenTest.h"
 #include "Navigation/Screens/AI.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -44,19 +45,23 @@ TEST_F(AIGeneralAssistantTest, GreetsOnOpeningAndSendsNothing) {
     EXPECT_TRUE(harness->snapshot("ai/general-assistant.png"));
 }
 
-TEST_F(AIGeneralAssistantTest, AQuickActionReplacesTheTextAndSendsItsPrompt) {
+TEST_F(AIGeneralAssistantTest, AQuickActionSendsItsPromptAndKeepsTheDraft) {
     typeInto(inputTextView(), "随便写点");
     ASSERT_TRUE(harness->tap(buttonTitled("翻译文本")));
-    EXPECT_EQ(textOf(inputTextView()), "");
     waitFor([&] { return conversation().size() == 3; }, "the answer");
-    EXPECT_EQ(bodies(assistantPath),
-              (std::vector<json>{{{"type", "AI助手"}, {"context", "翻译：Hello, how are you?"}}}));
+    EXPECT_EQ(textOf(inputTextView()), "随便写点") << "the draft stays where it was typed";
     const auto rows = conversation();
     EXPECT_EQ(rows[1].text, "翻译：Hello, how are you?");
     EXPECT_EQ(rows[1].alignment, ui::TextAlignment::Right);
     EXPECT_EQ(rows[1].color, ui::Color::systemBlue());
     EXPECT_EQ(rows[2].text, "好的");
-    EXPECT_FALSE(harness->findContainingText("随便写点"));
+    ASSERT_TRUE(harness->tap(buttonWithSymbol("paperplane.fill")));
+    waitFor([&] { return conversation().size() == 5; }, "the draft's answer");
+    EXPECT_EQ(textOf(inputTextView()), "");
+    EXPECT_EQ(bodies(assistantPath), (std::vector<json>{{{"type", "AI助手"}, {"context", "翻译：Hello, how are you?"}},
+                                                        {{"type", "AI助手"}, {"context", "随便写点"}}}));
+    ASSERT_EQ(conversation().size(), 5u);
+    EXPECT_EQ(conversation()[3].text, "随便写点");
 }
 
 TEST_F(AIGeneralAssistantTest, EachMessageGoesAloneAndAnswersLandInArrivalOrder) {

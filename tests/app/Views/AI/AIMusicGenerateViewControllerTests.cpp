@@ -10,6 +10,7 @@
 #include "Views/AI/AIMusicGenerateViewController.h"
 #include "platform/ui/controls/Slider.h"
 #include "support/HostileInputs.h"
+#include "support/StateSnapshots.h"
 
 // The music assistant and its small player, on the silent sound output of the tests.
 namespace {
@@ -156,17 +157,63 @@ TEST_F(AIMusicGenerateTest, BytesThatAreNoSoundShowPlaybackFailed) {
     }
 }
 
+TEST_F(AIMusicGenerateTest, TheTimePlayedFollowsThePlayback) {
+    generate(address("track.wav"));
+    tapPlay();
+    ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
+    EXPECT_TRUE(harness->findByText("0:00 / 1:05"));
+    auto* slider = harness->find<ui::Slider>();
+    ASSERT_TRUE(slider);
+    // The clock plays the track on, as far as the player's worker has decoded it.
+    ASSERT_TRUE(harness->waitUntil([&] {
+        harness->advance(0.5);
+        harness->layout();
+        return !harness->findByText("0:00 / 1:05");
+    })) << "the time played moves on";
+    const auto seconds = static_cast<int>(slider->value());
+    EXPECT_GE(seconds, 1) << "the slider moves with it";
+    const std::string played =
+        std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60) + " / 1:05";
+    EXPECT_TRUE(harness->findByText(played)) << textOf(harness->findContainingText(" / "));
+    dismissKeyboard();
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "ai/music-playing", true));
+    tapPlay();
+    ASSERT_EQ(playSymbol(), "play.circle.fill");
+    const std::string paused = textOf(harness->findContainingText(" / "));
+    harness->advance(2);
+    harness->layout();
+    EXPECT_EQ(textOf(harness->findContainingText(" / ")), paused) << "a pause stops it where it was";
+}
+
 TEST_F(AIMusicGenerateTest, ANewTrackWaitsForTheNextStart) {
     generate(address("track.wav"));
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     generate(address("slow.wav"));
     EXPECT_EQ(playSymbol(), "pause.circle.fill") << "the playing track goes on";
+    EXPECT_TRUE(harness->findByText("0:00 / 1:05")) << "the time is the playing track's";
     tapPlay();
     EXPECT_EQ(playSymbol(), "play.circle.fill");
     tapPlay();
     ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
     EXPECT_EQ(reads("slow.wav"), 1u);
+    EXPECT_EQ(reads("track.wav"), 1u);
+}
+
+// A track that arrives while nothing plays is the one the player stands for: the time and length of
+// the one before are not shown for it.
+TEST_F(AIMusicGenerateTest, ANewTrackWhileNothingPlaysTakesThePlayersPlace) {
+    generate(address("short.wav"));
+    tapPlay();
+    ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
+    tapPlay();
+    ASSERT_EQ(playSymbol(), "play.circle.fill");
+    generate(address("track.wav"));
+    EXPECT_TRUE(harness->findByText("0:00 / --:--")) << "the new track's length is not known yet";
+    EXPECT_FALSE(harness->findByText("0:00 / 0:01"));
+    tapPlay();
+    ASSERT_TRUE(waitForSymbol("pause.circle.fill"));
+    EXPECT_TRUE(harness->findByText("0:00 / 1:05"));
     EXPECT_EQ(reads("track.wav"), 1u);
 }
 

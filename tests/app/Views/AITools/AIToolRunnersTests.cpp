@@ -15,6 +15,7 @@
 #include "Views/AITools/AiToolDetailViewController.h"
 #include "Views/AITools/AiToolsHomeViewController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -283,10 +284,54 @@ TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt) {
     chooseSegment(0, 0);
     EXPECT_EQ(output(runner()), listing(1)) << "输入 leaves the listing";
 
+    chooseSegment(0, 1);
     backend().on("POST", runner().path, MockReply::envelope(answer("新的结果")));
     run(runner(), "夏日赛事");
     waitFor([&] { return output(runner()) == "新的结果"; }, "the run's answer");
-    EXPECT_EQ(backend().requests("GET", "/ai/tools/1/history").size(), 1u) << "a run reads no history";
+    EXPECT_EQ(selections(), std::vector<int>{0}) << "the answer shows under 输入";
+}
+
+// The back end keeps each run it answered among the tool's runs: the history lists it at once.
+TEST_F(AIToolHistoryTest, ARunShowsInTheHistoryRightAfterIt) {
+    backend().on("GET", "/ai/tools/1/history",
+                 std::vector<MockReply>{MockReply::envelope(json::array()), MockReply::envelope(historyEntries(1))});
+    openRunner(runner());
+    waitForRequests("GET", "/ai/tools/1/history", 1);
+    chooseSegment(0, 1);
+    waitFor([&] { return output(runner()) == "暂无历史记录"; }, "the empty history");
+
+    backend().on("POST", runner().path, MockReply::envelope(answer("答1")));
+    run(runner(), "问1");
+    waitFor([&] { return output(runner()) == "答1"; }, "the run's answer");
+    waitForRequests("GET", "/ai/tools/1/history", 2);
+    chooseSegment(0, 1);
+    waitFor([&] { return output(runner()) == listing(1); }, "the run in the history");
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/runner-history-after-run", true));
+
+    // A run that failed is not among the runs: the history is not read for it.
+    backend().on("POST", runner().path, MockReply::envelope(nullptr, 500, "服务繁忙", 400));
+    run(runner(), "问2");
+    waitFor([&] { return output(runner()) == "错误: 服务繁忙"; }, "the failure");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("GET", "/ai/tools/1/history").size(), 2u);
+}
+
+// A history read while another is on its way supersedes it: the earlier one, which may lack the
+// latest run, is dropped when it comes.
+TEST_F(AIToolHistoryTest, OnlyTheLatestReadOfTheHistoryCounts) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/ai/tools/1/history",
+                 std::vector<MockReply>{MockReply(MockReply::envelope(json::array())).heldUntil(first),
+                                        MockReply::envelope(historyEntries(1))});
+    backend().on("POST", runner().path, MockReply::envelope(answer("答1")));
+    openRunner(runner());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    run(runner(), "问1");
+    waitForRequests("GET", "/ai/tools/1/history", 2);
+    chooseSegment(0, 1);
+    waitFor([&] { return output(runner()) == listing(1); }, "the latest history");
+    ASSERT_TRUE(letThrough(*first));
+    EXPECT_EQ(output(runner()), listing(1)) << "the earlier read, without the run, is dropped";
 }
 
 TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine) {
@@ -335,7 +380,7 @@ TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly) {
     }
 }
 
-TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGiven) {
+TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGivenAndItsButtonOpensTheTool) {
     const AIToolListItem& drawing = AIToolsViewController::builtinTools()[1];
     push(std::make_shared<AIToolDetailViewController>(drawing));
     EXPECT_EQ(navigation->topViewController()->title(), "AI作图");
@@ -343,10 +388,12 @@ TEST_F(AIToolRunnersTest, TheItemPageShowsTheCardItWasGiven) {
     ui::Button* use = buttonTitled("立即使用");
     ASSERT_TRUE(use);
     EXPECT_EQ(use->backgroundColor(), ui::Color::systemPurple());
+    EXPECT_TRUE(harness->snapshot("aihub/item-page.png"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/item-page", true));
     ASSERT_TRUE(harness->tap(use));
     harness->advance(0.6);
-    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the button does nothing yet";
-    EXPECT_TRUE(harness->snapshot("aihub/item-page.png"));
+    ASSERT_EQ(navigation->viewControllers().size(), 3u) << "立即使用 opens the tool";
+    EXPECT_EQ(navigation->topViewController()->title(), "AI 画图") << "the card's type decides which";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Label.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ protected:
     core::URL result;
 };
 
-TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimDialogStillOpens) {
+// Without a video nothing is sent, and no dialog offers to start a trim that cannot happen.
+TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimSaysWhy) {
     for (const char* action : {"AI 画质增强", "自动生成字幕", "导出视频"}) {
         SCOPED_TRACE(action);
         ASSERT_TRUE(tapButton(action));
@@ -70,17 +72,24 @@ TEST_F(AIVideoEditTest, WithoutAVideoNothingIsSentAndTheTrimDialogStillOpens) {
         EXPECT_TRUE(harness->presentedControllers().empty());
         EXPECT_TRUE(harness->toasts().empty());
     }
-    startTrim();
-    settle();
     ASSERT_TRUE(tapButton("智能裁剪"));
     harness->advance(0.5);
-    ASSERT_TRUE(harness->chooseAlertAction("取消"));
+    EXPECT_FALSE(harness->alert()) << "no dialog offers to start it";
+    EXPECT_TRUE(waitForToast("暂无视频，无法裁剪"));
+    // The toast in full, past its spring.
+    harness->advance(0.3);
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/video-edit-no-video", true));
     settle();
     EXPECT_EQ(videoRequests(), 0u);
 }
 
 TEST_F(AIVideoEditTest, TheActionsSendTheVideoAndSayWhatCameBack) {
     screen.lock()->setVideoURL(video);
+    ASSERT_TRUE(tapButton("智能裁剪"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("取消"));
+    settle();
+    EXPECT_EQ(videoRequests(), 0u) << "取消 only closes the dialog";
     const std::string address = video.absoluteString();
     struct Case {
         const char* action;

@@ -185,7 +185,11 @@ TEST_F(AIVoiceCloneTest, TheSpeechIsDownloadedAndOnlyRealSoundPlays) {
     const std::shared_ptr<media::AudioPlayer> sample = player();
     ASSERT_TRUE(sample);
     harness->advance(2);
-    ASSERT_FALSE(sample->isPlaying());
+    // Its end is noted by the player's worker, which a loaded machine may hold up for a while.
+    ASSERT_TRUE(harness->waitUntil([&] {
+        harness->advance(0.1);
+        return !sample->isPlaying();
+    })) << "the sample plays to its end";
 
     struct Case {
         const char* name;

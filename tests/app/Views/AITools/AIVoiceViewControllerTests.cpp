@@ -9,6 +9,7 @@
 #include "AIToolScreenTest.h"
 #include "Views/AITools/AIVoiceViewController.h"
 #include "platform/ui/controls/Label.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
     std::vector<bool> shown() const {
         auto visible = [&](ui::View* view) { return view && ScreenHarness::isVisible(*view); };
         ui::View* record = harness->find<ui::Button>(
-            [](const ui::Button& b) { return b.currentTitle() == "开始录音" || b.currentTitle() == "录音中..."; });
+            [](const ui::Button& b) { return b.currentTitle() == "语音识别演示" || b.currentTitle() == "演示中..."; });
         return {visible(byId("aiVoice.input")), visible(record), visible(byId("aiVoice.output")),
                 visible(buttonTitled("合成语音"))};
     }
@@ -55,15 +56,19 @@ TEST_F(AIVoiceTest, TheModeRowSwitchesBetweenTheTwoControlSets) {
     EXPECT_EQ(textOf(byId("aiVoice.input")), "留下的文字") << "the text survives a mode change";
 }
 
+// Nothing is recorded, and no word on the screen says otherwise.
 TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock) {
-    ASSERT_TRUE(tapButton("开始录音"));
-    EXPECT_TRUE(buttonTitled("录音中..."));
+    EXPECT_FALSE(harness->findContainingText("录音"));
+    ASSERT_TRUE(tapButton("语音识别演示"));
+    EXPECT_TRUE(buttonTitled("演示中..."));
+    EXPECT_FALSE(harness->findContainingText("录音"));
     harness->advance(1.0);
-    ASSERT_TRUE(buttonTitled("录音中..."));
-    ASSERT_TRUE(harness->tap(buttonTitled("录音中...")));
+    ASSERT_TRUE(buttonTitled("演示中..."));
+    ASSERT_TRUE(harness->tap(buttonTitled("演示中...")));
     harness->advance(1.05);
     EXPECT_EQ(textOf(byId("aiVoice.output")), "这是语音识别的示例文本");
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the sample text instead of the button";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/voice-demonstration", true));
     harness->advance(1.0);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the second tap changes the same";
     EXPECT_EQ(backend().requestCount(), 0u) << "nothing is recorded or sent";
@@ -71,12 +76,12 @@ TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock) {
     // A mode change does not stop a demonstration under way.
     chooseSegment(0, 1);
     chooseSegment(0, 0);
-    ASSERT_TRUE(tapButton("开始录音"));
+    ASSERT_TRUE(tapButton("语音识别演示"));
     chooseSegment(0, 1);
     harness->advance(2.0);
     EXPECT_EQ(shown(), (std::vector<bool>{true, false, true, true}));
     chooseSegment(0, 0);
-    EXPECT_TRUE(buttonTitled("开始录音")) << "back in speech mode the button shows again";
+    EXPECT_TRUE(buttonTitled("语音识别演示")) << "back in speech mode the button shows again";
 }
 
 TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly) {
@@ -91,7 +96,7 @@ TEST_F(AIVoiceTest, ASynthesisIsConfirmedByAToastOnly) {
 }
 
 TEST_F(AIVoiceTest, AClosedScreenLetsItsDemonstrationGo) {
-    ASSERT_TRUE(tapButton("开始录音"));
+    ASSERT_TRUE(tapButton("语音识别演示"));
     close();
     EXPECT_TRUE(screen.expired());
     harness->advance(2.5);

@@ -200,14 +200,26 @@ TEST_F(CommentDetailTest, ANewCommentGoesOnTopAndASecondTapSendsNothing) {
     EXPECT_FALSE(replyField()->isFirstResponder());
     EXPECT_TRUE(toastShows("评论发送成功"));
 
+    // What is typed while a comment is on its way stays, with the keyboard.
+    auto next = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", commentsPath, MockReply::envelope(comment(10, "第一句", 2)).heldUntil(next));
+    send("第一句");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    harness->replaceText("第二句");
+    next->open();
+    waitFor([&] { return table()->numberOfRows(0) == 4; }, "the comment sent");
+    EXPECT_EQ(replyField()->text(), "第二句");
+    EXPECT_TRUE(replyField()->isFirstResponder());
+
     // A failure keeps the text and the keyboard; an empty field sends nothing.
     backend().on("POST", commentsPath, MockReply::envelope(nullptr, 500, "稍后再试"));
+    harness->replaceText("");
     Toast::hide();
     send("再来一条");
     waitFor([&] { return toastShows("评论发送失败: 稍后再试"); }, "the failure");
     EXPECT_EQ(replyField()->text(), "再来一条");
     EXPECT_TRUE(replyField()->isFirstResponder());
-    EXPECT_EQ(table()->numberOfRows(0), 3);
+    EXPECT_EQ(table()->numberOfRows(0), 4);
     backend().clearRequests();
     harness->replaceText("");
     harness->tap("发送");

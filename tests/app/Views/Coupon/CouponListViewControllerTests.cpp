@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/MallSamples.h"
 #include "support/PostScreenTest.h"
@@ -133,7 +134,7 @@ TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot) {
     EXPECT_EQ(value->textColor(), AppColors::cyberCyan());
 }
 
-TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons) {
+TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndAClaimMovesTheCouponToTheOwnOnes) {
     open(mall::ok(json{mall::coupon(1, 10)}));
     EXPECT_FALSE(harness->findByText("领取")) << "no claim button among the own coupons";
     auto claimable = std::make_shared<testsupport::MockGate>();
@@ -170,11 +171,16 @@ TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndClaimsReloadTheOwnCoupons) {
     EXPECT_TRUE(toastShows("优惠券领取成功"));
     EXPECT_EQ(backend().requests("POST", "/trade/coupons/receive").back().json(), (json{{"coupon_id", 5}}));
     EXPECT_EQ(requestsWith(std::nullopt), 2u) << "the own coupons load again";
-    EXPECT_EQ(table()->numberOfRows(0), 2) << "the claimed coupon stays in the claim list";
+    EXPECT_EQ(table()->numberOfRows(0), 1) << "the claimed coupon is no longer offered";
+    EXPECT_EQ(harness->findAllByText("领取").size(), 1u);
 
+    // A pull reloads the list shown: here the claimable one.
     harness->pullToRefresh(*table());
     waitForRequests("GET", couponsPath, 4);
-    EXPECT_EQ(requestsWith("available"), 1u) << "a pull reloads only the own coupons";
+    EXPECT_EQ(requestsWith("available"), 2u);
+    EXPECT_EQ(requestsWith(std::nullopt), 2u);
+    claimable->open();
+    waitFor([&] { return !table()->refreshControl()->isRefreshing(); }, "the pull's end");
 }
 
 } // namespace

@@ -30,13 +30,14 @@ json categories() {
          {{"id", 9}, {"name", "射击"}, {"icon_url", nullptr}, {"icon", nullptr}, {"live_count", 23456}}});
 }
 
-json streams(int count) {
+json streams(int count, const char* category = "射击") {
     static const char* const streamers[] = {"夜行者", "星辰大海", "枪神小白", "喵喵拳", "风之旅人", "雷霆战神"};
     json list = json::array();
     for (int id = 1; id <= count; ++id) {
         json stream = {{"id", 300 + id},
                        {"title", "一个很长很长的直播标题，足足超过了两行的宽度，还要再长一些才能看出来截断"},
                        {"streamer", streamers[(id - 1) % 6]},
+                       {"category", category},
                        {"viewer_count", id == 1 ? 0 : 12000}};
         if (id == 1) stream["game_name"] = "峡谷对决";
         list.push_back(stream);
@@ -48,7 +49,10 @@ class LiveCategoriesTest : public LiveDiscoveryScreenTest {};
 
 TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms) {
     backend().on("GET", "/live/categories", MockReply::envelope(categories()));
-    backend().on("GET", "/live/streams", MockReply::envelope(streams(2)));
+    // Two 射击 streams and one of another category, which the 射击 tile's list leaves out.
+    json onAir = streams(2);
+    onAir.push_back(streams(3, "MOBA").back());
+    backend().on("GET", "/live/streams", MockReply::envelope(onAir));
     auto grid = std::make_shared<LiveCategoriesViewController>();
     show(grid);
     waitForRequests("GET", "/live/categories", 1);
@@ -64,6 +68,10 @@ TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms) {
     waitForRequests("GET", "/live/streams", 1);
     ASSERT_TRUE(dynamic_cast<LiveListViewController*>(harness->navigationStack().back()));
     EXPECT_FALSE(backend().requests("GET", "/live/streams").back().queryValue("category_id"));
+    auto* shown = findIn<ui::TableView>(*harness->navigationStack().back()->view());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->numberOfRows(0), 2) << "the 射击 tile lists 射击's streams alone";
+    EXPECT_FALSE(harness->findByText("枪神小白")) << "the MOBA stream";
     EXPECT_TRUE(harness->findByText("0 观看"));
     EXPECT_TRUE(harness->findByText("峡谷对决"));
     EXPECT_TRUE(harness->snapshot("live/stream-list.png"));

@@ -12,6 +12,7 @@
 #include "Views/Live/LiveRoomViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -153,6 +154,17 @@ TEST_F(LivePlazaTest, SearchAndCategoryResetToPageOneEvenWithAPageOut) {
     waitForRequests("GET", plazaPath, 5);
     ASSERT_EQ(targets(plazaPath).size(), 5u);
     EXPECT_EQ(targets(plazaPath)[4], "/live/plaza?page=1&category_id=5");
+
+    // Opened again, the picker marks the category the plaza filters by, not "全部".
+    ASSERT_TRUE(harness->tap(harness->find<ui::Button>(
+        [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "line.3.horizontal.decrease.circle"; })));
+    harness->advance(0.5);
+    waitForRequests("GET", "/live/categories", 2);
+    auto* shooter = dynamic_cast<ui::Label*>(harness->findByText("射击"));
+    auto* all = dynamic_cast<ui::Label*>(harness->findByText("全部"));
+    ASSERT_TRUE(shooter && all);
+    EXPECT_EQ(shooter->textColor(), ui::Color::systemBlue());
+    EXPECT_NE(all->textColor(), ui::Color::systemBlue());
 }
 
 TEST_F(LivePlazaTest, ARoomOpensItsStreamRoom) {

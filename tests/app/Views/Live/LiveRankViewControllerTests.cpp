@@ -10,6 +10,7 @@
 #include "Views/Live/LiveRankViewController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -149,17 +150,43 @@ TEST_F(LiveRankTest, ALateReplyOfARankingChosenAgainIsDropped) {
     EXPECT_FALSE(harness->findByText("1. 旧榜"));
 }
 
-TEST_F(LiveRankTest, AnUnreadableRankingChangesNothing) {
-    backend().on("GET", "/live/rank",
-                 std::vector{MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)})),
-                             MockReply::envelope(
-                                 json::array({{{"rank", 1}, {"user_id", 1}, {"username", "乙"}, {"score", 2}}}))});
-    open();
-    waitFor([&] { return table->numberOfRows(0) == 1; }, "the first ranking");
-    choose(1);
-    waitForRequests("GET", "/live/rank", 2);
-    EXPECT_TRUE(harness->findByText("1. 甲"));
-    EXPECT_TRUE(harness->toastTexts().empty());
+TEST_F(LiveRankTest, AFailedSwitchShowsNoRowOfThePreviousRankingAndSaysItFailed) {
+    struct Case {
+        const char* name;
+        MockReply failure;
+        const char* toast;
+    } cases[] = {
+        {"unreadable",
+         MockReply::envelope(json::array({{{"rank", 1}, {"user_id", 1}, {"username", "乙"}, {"score", 2}}})),
+         "数据解析失败: 数据格式不正确"},
+        {"refused", MockReply::envelope(nullptr, 500, "排行榜维护中"), "排行榜维护中"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto revenue = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", "/live/rank", [&c, revenue](const testsupport::RecordedRequest& request) {
+            if (request.queryValue("type") != "revenue")
+                return MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)}));
+            MockReply failure = c.failure;
+            return failure.heldUntil(revenue);
+        });
+        open();
+        waitFor([&] { return table->numberOfRows(0) == 1; }, "the popularity ranking");
+        choose(1);
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        EXPECT_EQ(table->numberOfRows(0), 0) << "the popularity rows do not stand under 收益榜 while it loads";
+        EXPECT_FALSE(harness->findByText("1. 甲"));
+        revenue->open();
+        waitFor([&] { return !harness->toastTexts().empty(); }, "the failure");
+        EXPECT_EQ(harness->toastTexts().at(0), c.toast);
+        EXPECT_EQ(table->numberOfRows(0), 0);
+        EXPECT_FALSE(harness->findByText("1. 甲"));
+        harness->advance(0.3); // the toast fades in
+        EXPECT_TRUE(testsupport::snapshotState(*harness, std::string("live/rank-failed-") + c.name, true));
+        screen.reset();
+        show(std::make_shared<ui::ViewController>());
+        Toast::hide();
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/MediaFixtures.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -115,7 +116,9 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku) {
 TEST_F(LiveRoomDetailTest, AFailedDetailShowsTheStandInRoomAndStillListsDanmaku) {
     open(MockReply::envelope(nullptr, 500, "服务器开小差"), json::array({danmakuJson(1, "甲", "在吗")}));
     EXPECT_TRUE(harness->findByText("直播间"));
-    EXPECT_TRUE(harness->findByText("👁 0 在看"));
+    EXPECT_TRUE(harness->findByText("👁 -- 在看")) << "the stand-in's viewers are not known";
+    EXPECT_FALSE(harness->findByText("👁 0 在看"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/room-detail-failed", true));
     EXPECT_TRUE(placeholderShows());
     EXPECT_TRUE(backend().requests("POST", enterPath).empty());
     EXPECT_EQ(harness->find<ui::TableView>()->numberOfRows(0), 1);
@@ -138,7 +141,7 @@ TEST_F(LiveRoomDetailTest, OnlyAnHttpStreamAddressPlays) {
     }
 }
 
-TEST_F(LiveRoomDetailTest, GiftsAreThankedHereAndTheButtonOpensThePanelAgain) {
+TEST_F(LiveRoomDetailTest, AGiftSentHereIsSaidNotToGoAndTheButtonOpensThePanelAgain) {
     open(MockReply::envelope(roomJson(nullptr)));
     backend().clearRequests();
     for (int round = 0; round < 2; ++round) {
@@ -147,7 +150,8 @@ TEST_F(LiveRoomDetailTest, GiftsAreThankedHereAndTheButtonOpensThePanelAgain) {
         ASSERT_TRUE(harness->find<LiveGiftPanel>());
         for (int i = 0; i < 9; ++i) ASSERT_TRUE(harness->tap(symbolButton("plus.circle.fill")));
         ASSERT_TRUE(harness->tap("赠送"));
-        EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"送出 小心心 ×" + std::to_string(10 + round * 9)});
+        EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"此直播间暂不支持送礼，礼物未送出"})
+            << "nothing is sent, so nothing reads as sent";
         EXPECT_FALSE(harness->find<LiveGiftPanel>());
         Toast::hide();
     }

@@ -108,17 +108,15 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
     EXPECT_TRUE(harness->snapshot("messages/conversations.png"));
 }
 
-TEST_F(MessagesViewControllerTest, AConversationWithoutMessageShowsTheCurrentTime) {
-    open(MockReply::envelope(json::array({{{"id", 4}}})));
-    core::DateFormatter formatter;
-    formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
-    const std::string before = formatter.format(core::Date::now().addingTimeInterval(-60));
-    const std::string after = formatter.format(core::Date::now());
-    const auto texts = cellTexts(*cellAt(0));
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "用户");
-    EXPECT_EQ(texts[1], "");
-    EXPECT_TRUE(texts[2] == before || texts[2] == after) << texts[2];
+TEST_F(MessagesViewControllerTest, AConversationWithoutATimeShowsNone) {
+    // No last message, and a last message without its time: neither is dated now.
+    open(MockReply::envelope(
+        json::array({{{"id", 4}}, {{"id", 5}, {"last_message", {{"id", 9}, {"content", "在吗"}}}}})));
+    const std::vector<std::string> expected[] = {{"用户", "", ""}, {"用户", "在吗", ""}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cellTexts(*cellAt(row)), expected[row]);
+    }
 }
 
 TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther) {

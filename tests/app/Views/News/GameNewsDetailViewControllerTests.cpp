@@ -139,6 +139,12 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero) {
     };
     const Case cases[] = {
         {"liked from 5", 5, {{{{"liked", true}}, "heart.fill", "6"}, {json::object(), "heart", "5"}}},
+        {"a reply repeating the state counts once",
+         5,
+         {{{{"liked", true}}, "heart.fill", "6"},
+          {{{"liked", true}}, "heart.fill", "6"},
+          {{{"liked", false}}, "heart", "5"},
+          {{{"liked", false}}, "heart", "5"}}},
         {"unliked at 0 stays 0", 0, {{{{"liked", false}}, "heart", "0"}, {json::object(), "heart.fill", "1"}}},
     };
     for (const Case& c : cases) {
@@ -158,7 +164,7 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero) {
     }
 
     auto liked = std::make_shared<testsupport::MockGate>();
-    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}).heldUntil(liked));
+    backend().on("POST", likePath, MockReply::envelope({{"liked", false}}).heldUntil(liked));
     backend().clearRequests();
     harness->tap(likeButton());
     ASSERT_TRUE(backend().waitForHeldReplies(1));
@@ -166,14 +172,15 @@ TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero) {
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", likePath).size(), 1u);
     liked->open();
-    waitFor([&] { return harness->findByText("2 点赞") != nullptr; }, "the like");
+    waitFor([&] { return harness->findByText("0 点赞") != nullptr; }, "the unlike");
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", likePath).size(), 1u) << "a second tap waits for the first reply";
 
     backend().on("POST", likePath, MockReply::envelope(nullptr, 500, "x"));
     tapAndWait(likeButton(), likePath, 2);
     waitFor([&] { return toastShows("操作失败"); }, "the failure");
-    EXPECT_TRUE(harness->findByText("2 点赞")) << "a failure changes nothing";
+    EXPECT_TRUE(harness->findByText("0 点赞")) << "a failure changes nothing";
+    EXPECT_EQ(ScreenHarness::symbolName(*likeButton()), "heart");
 }
 
 TEST_F(GameNewsDetailTest, TheBookmarkTogglesWithItsReplies) {

@@ -103,6 +103,24 @@ TEST_F(NotificationSettingsViewControllerTest, AFailedLoadTakesTheDeviceCopyWher
     EXPECT_FALSE(toastShows("服务器开小差了")) << "a failed load says nothing";
 }
 
+TEST_F(NotificationSettingsViewControllerTest, AfterAFailedLoadOnlyTheSwitchesChangedAreSent) {
+    // The back end's switches were never read: the device's guesses must not overwrite them.
+    open(MockReply::envelope(nullptr, 500, "服务器开小差了"));
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr));
+    flip(7);
+    waitFor([&] { return toastShows("设置已保存"); }, "the save");
+    EXPECT_EQ(lastSaved(), (json{{"like_notification", 0}}));
+    // 订单物流 shares its key with two other rows: one key goes.
+    flip(2);
+    waitForRequests("PUT", settingsPath, 2);
+    EXPECT_EQ(lastSaved(), (json{{"reward_notification", 0}}));
+    // "全部开启" is the user's word for every switch: all of them go.
+    Toast::hide();
+    ASSERT_TRUE(harness->tap("全部开启"));
+    waitForRequests("PUT", settingsPath, 3);
+    EXPECT_EQ(lastSaved().size(), 8u);
+}
+
 TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndSharedKeysMoveTogether) {
     open(MockReply::envelope({{"like_notification", 1}}));
     backend().on("PUT", settingsPath, MockReply::envelope(nullptr));
@@ -195,19 +213,26 @@ TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStat
     EXPECT_EQ(states(), "0111110111");
 }
 
-TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesIt) {
+TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesItAndSaysSoOnceSaved) {
     open(MockReply::envelope({{"system_notification", 0}, {"reward_notification", 0}, {"mention_notification", 0}}));
-    // The reply waits until the first toast has been seen.
     auto save = std::make_shared<testsupport::MockGate>();
     backend().on("PUT", settingsPath, MockReply::envelope(nullptr).heldUntil(save));
     ASSERT_TRUE(harness->tap("全部开启"));
-    harness->drain();
-    EXPECT_TRUE(toastShows("已开启全部通知"));
-    EXPECT_EQ(states(), "1111111111");
     ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(states(), "1111111111");
+    EXPECT_TRUE(harness->toastTexts().empty()) << "nothing is said before the back end took it";
     json saved = lastSaved();
     EXPECT_EQ(saved.size(), 8u);
     for (const auto& [key, value] : saved.items()) EXPECT_EQ(value, 1) << key;
     save->open();
-    waitFor([&] { return toastShows("设置已保存"); }, "the save");
+    waitFor([&] { return toastShows("已开启全部通知"); }, "the save");
+
+    // Refused, it is not said to be on, and the switches go back.
+    open(MockReply::envelope({{"system_notification", 0}}));
+    backend().on("PUT", settingsPath, MockReply::envelope(nullptr, 1001, "服务器开小差了"));
+    Toast::hide();
+    ASSERT_TRUE(harness->tap("全部开启"));
+    waitFor([&] { return toastShows("设置保存失败"); }, "the refusal");
+    EXPECT_FALSE(toastShows("已开启全部通知"));
+    EXPECT_EQ(states(), "0111111111");
 }

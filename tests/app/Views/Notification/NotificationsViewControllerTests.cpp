@@ -101,6 +101,18 @@ TEST_F(NotificationsViewControllerTest, CardsShowTheirTypesIconTitleContentAndTi
     EXPECT_TRUE(harness->snapshot("notification/notifications.png"));
 }
 
+TEST_F(NotificationsViewControllerTest, ACardWithoutATimeShowsNone) {
+    json undated = notification(1, false);
+    undated.erase("created_at");
+    open(MockReply::envelope(json::array({undated})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notification");
+    ASSERT_TRUE(inCell(0, [](const ui::View& v) { return ScreenHarness::text(v) == "内容1"; }));
+    EXPECT_FALSE(inCell(0, [](const ui::View& v) {
+        auto text = ScreenHarness::text(v);
+        return text && text->find(':') != std::string::npos;
+    })) << "not dated now";
+}
+
 TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRemovesIt) {
     open(MockReply::envelope(json::array({notification(1, false), notification(2, true), notification(3, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 3; }, "the notifications");

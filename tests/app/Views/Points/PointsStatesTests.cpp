@@ -80,8 +80,8 @@ TEST_F(PointsStatesTest, CentreOfflineAndLong) {
                      {stateCentreProduct(1, stateLongName, 9999999999), stateCentreProduct(2, "改名卡", 300)})));
     backend().on("GET", "/points/records", MockReply::envelope(json::array()));
     show(Screens::makePoints());
-    waitForRequests("GET", "/points/products", 2);
-    waitForRequests("GET", "/user/balance", 2);
+    waitForRequests("GET", "/points/products", 1);
+    waitForRequests("GET", "/user/balance", 1);
     EXPECT_TRUE(snapshotState(*harness, "points/centre-long", true));
 }
 

@@ -41,8 +41,8 @@ protected:
         backend().on("GET", centreProductsPath, std::move(products));
         backend().on("GET", historyPath, MockReply::envelope(json::array()));
         show(Screens::makePoints());
-        waitForRequests("GET", centreProductsPath, 2);
-        waitForRequests("GET", centreBalancePath, 2);
+        waitForRequests("GET", centreProductsPath, 1);
+        waitForRequests("GET", centreBalancePath, 1);
     }
     ui::CollectionView* grid() const { return harness->find<ui::CollectionView>(); }
     int items() const { return grid() ? grid()->numberOfItems(0) : -1; }
@@ -54,13 +54,14 @@ protected:
     }
 };
 
-TEST_F(PointsCentreTest, TheFirstDisplayLoadsTwiceAndShowsTheCardAndTheGridOnce) {
+TEST_F(PointsCentreTest, TheFirstDisplayLoadsOnceAndShowsTheCardAndTheGrid) {
     open(MockReply::envelope(centreBalance(680)),
          MockReply::envelope(json::array({centreProduct(1, "限定头像框", 500, 99),
                                           centreProduct(2, "战队徽章 · 金属材质限量版，附赠收藏证书", 1200, 0)})));
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "积分中心");
-    EXPECT_EQ(sent("GET", centreBalancePath), 2u);
-    EXPECT_EQ(sent("GET", centreProductsPath), 2u);
+    settle();
+    EXPECT_EQ(sent("GET", centreBalancePath), 1u) << "one read, not one per lifecycle step";
+    EXPECT_EQ(sent("GET", centreProductsPath), 1u);
     for (const auto& request : backend().requests("GET", centreProductsPath)) {
         EXPECT_EQ(request.queryValue("page"), "1");
         EXPECT_EQ(request.queryValue("page_size"), "20");
@@ -96,8 +97,8 @@ TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads) {
         std::size_t productReads;
     };
     const Case cases[] = {
-        // The view model reads the balance after the exchange, and the screen reloads both.
-        {"taken", MockReply::envelope(nullptr), "兑换成功", 2, 1},
+        // The view model reads the balance after the exchange, and the screen the products.
+        {"taken", MockReply::envelope(nullptr), "兑换成功", 1, 1},
         {"refused", MockReply::envelope(nullptr, 400, "积分不足"), "积分不足", 0, 0},
     };
     for (const Case& c : cases) {
@@ -171,6 +172,19 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshN
     auto* error = harness->find<ErrorView>();
     EXPECT_TRUE(error && ScreenHarness::isVisible(*error));
     EXPECT_TRUE(harness->findByText("680"));
+}
+
+// A balance that fails says so in its toast; the grid keeps its own answer, here an empty shop.
+TEST_F(PointsCentreTest, ABalanceThatFailsLeavesTheGridItsOwnAnswer) {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(nullptr, 500, "余额服务繁忙").heldUntil(gate), MockReply::envelope(json::array()));
+    EXPECT_TRUE(showsEmptyState());
+    gate->open();
+    waitFor([&] { return toastShows("余额服务繁忙"); }, "the balance's failure, after the products");
+    EXPECT_TRUE(showsEmptyState()) << "the products loaded: the shop is empty, not failed";
+    auto* error = harness->find<ErrorView>();
+    EXPECT_FALSE(error && ScreenHarness::isVisible(*error));
+    EXPECT_TRUE(harness->findByText("--")) << "the balance is not known";
 }
 
 } // namespace

@@ -151,13 +151,18 @@ TEST_F(PostDetailTest, NamesTimesAndPicturesFallBack) {
 TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance) {
     json detail = {{"id", 42},        {"title", "新版本解析"}, {"content", "改动一览"},
                    {"like_count", 5}, {"comment_count", 9},    {"user", {{"id", 3}, {"nickname", "阿强"}}}};
-    backend().on("GET", detailPath, MockReply::envelope(detail));
+    auto detailGate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", detailPath, MockReply::envelope(detail).heldUntil(detailGate));
     backend().on("GET", commentsPath, MockReply::envelope(json::array()));
     auto screen = std::make_shared<PostDetailViewController>(int64_t{42});
     screen->loadViewIfNeeded();
     waitForRequests("GET", commentsPath, 1);
     EXPECT_TRUE(backend().requests("GET", detailPath).empty()) << "nothing before it appears";
     show(screen);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(harness->findAllByText(" -").size(), 2u) << "like and comment counts not known yet";
+    EXPECT_EQ(harness->findAllByText(" 0").size(), 0u) << "nor read as none";
+    detailGate->open();
     waitFor([&] { return harness->findByText("新版本解析") != nullptr; }, "the detail");
     EXPECT_EQ(backend().requests("GET", detailPath).at(0).path, "/content/posts/42");
     for (const char* text : {"阿强", "改动一览", " 5", " 9"}) EXPECT_TRUE(harness->findByText(text)) << text;
@@ -213,14 +218,16 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip) {
         bool expected;
         const char* likeToast;
         const char* collectToast;
+        const char* likeCount;
     };
     // Without the key the state flips; with it the reply decides, even when it repeats the state.
+    // The count moves once with each change of the state, and not on a reply that repeats it.
     const std::vector<Step> steps = {
-        {json::object(), true, "点赞成功", "收藏成功"},
-        {{{"liked", true}, {"collected", true}}, true, "点赞成功", "收藏成功"},
-        {json::object(), false, "已取消点赞", "已取消收藏"},
-        {{{"liked", false}, {"collected", false}}, false, "已取消点赞", "已取消收藏"},
-        {{{"liked", true}, {"collected", true}}, true, "点赞成功", "收藏成功"},
+        {json::object(), true, "点赞成功", "收藏成功", " 13"},
+        {{{"liked", true}, {"collected", true}}, true, "点赞成功", "收藏成功", " 13"},
+        {json::object(), false, "已取消点赞", "已取消收藏", " 12"},
+        {{{"liked", false}, {"collected", false}}, false, "已取消点赞", "已取消收藏", " 12"},
+        {{{"liked", true}, {"collected", true}}, true, "点赞成功", "收藏成功", " 13"},
     };
     std::vector<MockReply> replies;
     for (const Step& s : steps) replies.push_back(MockReply::envelope(s.reply));
@@ -237,7 +244,7 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip) {
         EXPECT_EQ(ScreenHarness::symbolName(*like), s.expected ? "heart.fill" : "heart");
         EXPECT_EQ(like->tintColor(), s.expected ? AppColors::danger() : AppColors::textSecondary())
             << "unliked, the heart stays readable on the dark screen";
-        EXPECT_EQ(like->currentTitle(), " 12") << "the count is not changed";
+        EXPECT_EQ(like->currentTitle(), s.likeCount);
 
         chooseFromMenu(collected ? "取消收藏" : "收藏");
         collected = s.expected;
@@ -255,6 +262,7 @@ TEST_F(PostDetailTest, LikeAndCollectFollowTheirRepliesOrFlip) {
     tapAndWaitForToast(likeButton());
     EXPECT_TRUE(toastShows("点赞失败: ")) << harness->toastTexts().at(0);
     EXPECT_EQ(ScreenHarness::symbolName(*likeButton()), "heart.fill") << "a failure keeps the state";
+    EXPECT_EQ(likeButton()->currentTitle(), " 13") << "and the count";
 }
 
 TEST_F(PostDetailTest, WritesIgnoreTapsWhileTheirRequestRuns) {
@@ -344,9 +352,9 @@ TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText) {
     waitFor([&] { return harness->findByText("评论 (2)") != nullptr; }, "the new comment");
     EXPECT_TRUE(toastShows("评论发送成功"));
     EXPECT_EQ(commentField()->text(), "");
-    EXPECT_EQ(harness->findByText(" 3"), harness->find<ui::Button>([](const ui::Button& b) {
+    EXPECT_EQ(harness->findByText(" 4"), harness->find<ui::Button>([](const ui::Button& b) {
         return ScreenHarness::symbolName(b) == "bubble.left";
-    })) << "the comment button keeps the post's count";
+    })) << "the comment button counts the comment sent, as the list's heading does";
     auto* table = harness->find<ui::TableView>();
     ASSERT_TRUE(table);
     auto* first = harness->findByText("第一条");
@@ -358,6 +366,20 @@ TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText) {
     harness->tap(buttonWithSymbol("paperplane.fill"));
     settle();
     EXPECT_TRUE(backend().requests("POST", commentsPath).empty()) << "an empty field sends nothing";
+}
+
+TEST_F(PostDetailTest, WhatIsTypedWhileACommentIsOnItsWayStays) {
+    open(std::make_shared<PostDetailViewController>(samplePost()));
+    auto sent = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", commentsPath, MockReply::envelope(commentJson(2, "第一句")).heldUntil(sent));
+    harness->typeText(commentField(), "第一句");
+    harness->tap(buttonWithSymbol("paperplane.fill"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    harness->typeText(commentField(), "");
+    harness->replaceText("第二句");
+    sent->open();
+    waitFor([&] { return harness->findByText("评论 (1)") != nullptr; }, "the comment sent");
+    EXPECT_EQ(commentField()->text(), "第二句") << "the next comment is not thrown away with the one sent";
 }
 
 TEST_F(PostDetailTest, EveryCommentCanBeReachedByScrollingThePage) {

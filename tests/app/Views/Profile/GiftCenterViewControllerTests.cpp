@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Models/GiftPackModels.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Profile/GiftCenterViewController.h"
@@ -90,7 +91,7 @@ TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed) {
         {"新手礼包", "剩余: 7", true},
         {"限定礼包", "剩余: 0", false},
         {"超发礼包", "剩余: 0", false},
-        {"礼包名", "剩余: 0", false}, // no title: the name
+        {"礼包名", "剩余: --", false}, // no title: the name; no counts: not known
     };
     ASSERT_EQ(grid()->numberOfItems(0), 4);
     for (int item = 0; item < 4; ++item) {
@@ -104,7 +105,7 @@ TEST_F(GiftCentreTest, CardsShowTheCodesLeftAndOnlyThoseLeftCanBeClaimed) {
         EXPECT_EQ(button->title(ui::ControlState::Normal), "领取");
         EXPECT_EQ(ScreenHarness::isEnabled(*button), c.claimable);
     }
-    EXPECT_EQ(harness->findAllByText("剩余: 0").size(), 3u);
+    EXPECT_EQ(harness->findAllByText("剩余: 0").size(), 2u);
     grid()->scrollToItem({0, 0}, ui::CollectionViewScrollPosition::None, false);
     harness->advance(1);
     EXPECT_TRUE(harness->findByText("剩余: 7"));
@@ -186,7 +187,7 @@ TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts
     struct Case {
         std::optional<int64_t> total;
         std::optional<int64_t> used;
-        int64_t remaining;
+        std::optional<int64_t> remaining; // none: not known
     };
     const Case cases[] = {
         {0, 0, 0},
@@ -198,7 +199,9 @@ TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts
         {maximum, minimum, maximum},
         {minimum, maximum, 0},
         {0, minimum, 0},
-        {std::nullopt, std::nullopt, 0},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {10, std::nullopt, std::nullopt},
+        {std::nullopt, 3, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.total.value_or(-1) << " issued, " << c.used.value_or(-1) << " taken");
@@ -209,23 +212,44 @@ TEST_F(GiftCentreTest, CodesLeftLieBetweenNoneAndTheCodesIssuedWhateverTheCounts
     }
 }
 
+// Each appearance is set on the window before the page loads, as the theme setting sets it, so
+// that each picture is drawn in its own appearance (the page is drawn in the app's palette in both);
+// the greyed button keeps its look in both.
 TEST_F(GiftCentreTest, ACardWithNoneLeftShowsAGreyButtonInBothAppearances) {
-    open(MockReply::envelope(json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包")})),
-         MockReply::envelope(json::array()));
-    NeonButton* none = cardButton(1);
-    ASSERT_TRUE(none);
-    EXPECT_FALSE(ScreenHarness::isEnabled(*none));
-    EXPECT_EQ(none->currentTitleColor(), AppColors::textTertiary()) << "greyed, not in the style's colour";
-    EXPECT_EQ(none->layer().borderColor(), AppColors::border());
-    NeonButton* some = cardButton(0);
-    ASSERT_TRUE(some);
-    EXPECT_EQ(some->currentTitleColor(), NeonButton::color(NeonButton::Style::primary));
-    harness->advance(1);
-    EXPECT_TRUE(harness->snapshot("giftcentre/none-left-dark.png"));
-    ui::Screen::main().userInterfaceStyle = ui::UserInterfaceStyle::Light;
-    harness->layout();
-    harness->advance(1);
-    EXPECT_TRUE(harness->snapshot("giftcentre/none-left-light.png"));
+    struct Case {
+        ui::UserInterfaceStyle style;
+        const char* picture;
+    };
+    for (const Case& c : {Case{ui::UserInterfaceStyle::Dark, "giftcentre/none-left-dark.png"},
+                          Case{ui::UserInterfaceStyle::Light, "giftcentre/none-left-light.png"}}) {
+        SCOPED_TRACE(c.picture);
+        harness->window().setOverrideUserInterfaceStyle(c.style);
+        backend().clearRequests();
+        open(MockReply::envelope(json::array({giftPack(1, 10, 3), giftPack(2, 10, 10, "限定礼包")})),
+             MockReply::envelope(json::array()));
+        ASSERT_EQ(grid()->effectiveUserInterfaceStyle(), c.style);
+        NeonButton* none = cardButton(1);
+        ASSERT_TRUE(none);
+        EXPECT_FALSE(ScreenHarness::isEnabled(*none));
+        EXPECT_EQ(none->currentTitleColor(), AppColors::textTertiary()) << "greyed, not in the style's colour";
+        EXPECT_EQ(none->layer().borderColor(), AppColors::border());
+        NeonButton* some = cardButton(0);
+        ASSERT_TRUE(some);
+        EXPECT_EQ(some->currentTitleColor(), NeonButton::color(NeonButton::Style::primary));
+        harness->advance(1);
+        EXPECT_TRUE(harness->snapshot(c.picture));
+    }
+}
+
+// A list that failed says so only in its own segment: the other list, which loaded, shows its own
+// answer.
+TEST_F(GiftCentreTest, AFailedListIsToldOnlyInItsOwnSegment) {
+    open(MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "维护中"));
+    EXPECT_TRUE(harness->findByText(EmptyStateStrings::noGifts)) << "the offered packs loaded: none are on offer";
+    EXPECT_FALSE(harness->findByText(EmptyStateStrings::loadingFailed));
+    switchTo(1);
+    EXPECT_TRUE(harness->findByText(EmptyStateStrings::loadingFailed)) << "the claimed packs are the list that failed";
+    EXPECT_FALSE(harness->findByText("还没有领取过礼包"));
 }
 
 } // namespace

@@ -13,6 +13,9 @@ TEST_F(RechargeAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeRecharge());
     snapshot("recharge/light-recharge.png");
+    popToRoot();
+    push(Screens::makeRechargeRecords());
+    snapshot("recharge/light-records.png");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Recharge/RechargeViewController.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
 
 namespace {
 
@@ -121,6 +124,32 @@ TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited) {
     harness->advance(10);
     settle();
     EXPECT_EQ(statusQueries(), 3u) << "the poll has ended";
+}
+
+// The balance read once the order is credited is newer than the one a pull still has out: that
+// one's reply, held until after, changes nothing.
+TEST_F(RechargePurchaseTest, ACreditedBalanceIsNotUndoneByAnEarlierPullsLateReply) {
+    open(6, "Apple Pay", 42, {MockReply::envelope(samples::order(42, 2))});
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/user/balance",
+                 std::vector<MockReply>{MockReply::envelope(samples::balance(100)).heldUntil(gate),
+                                        MockReply::envelope(samples::balance(106))});
+    confirm();
+    waitForToast("支付成功,正在到账…");
+    auto* page = harness->find<ui::ScrollView>(
+        [](const ui::ScrollView& s) { return !dynamic_cast<const ui::CollectionView*>(&s); });
+    ASSERT_TRUE(page && page->refreshControl());
+    harness->pullToRefresh(*page);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    tick();
+    waitForToast("充值成功");
+    waitFor([&] { return shows("10,600"); }, "the credited balance");
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_TRUE(shows("10,600")) << "the pull's older balance is dropped";
+    EXPECT_FALSE(shows("10,000"));
+    EXPECT_FALSE(page->refreshControl()->isRefreshing()) << "the pull still ends";
 }
 
 TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RechargeFixture.h"
+#include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Views/Recharge/RechargeRecordsViewController.h"
 #include "platform/ui/controls/Label.h"
@@ -51,28 +52,34 @@ protected:
     std::shared_ptr<ui::TableViewCell> cell(int row) const { return table()->cellForRowAt({0, row}); }
 };
 
-TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndAStatusDot) {
+TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndTheStateAsTheWalletDoes) {
     open({MockReply::envelope(json::array({
         textRecord(1, 99.99, "success", "apple", "2026-11-20 18:00:00"),
-        textRecord(2, 100, "SUCCESS", "alipay", "昨天"),
-        textRecord(3, -5.5, "", "wechat", "2026-11-01"),
-        textRecord(4, 1e300, "failed", "apple", "2026-10-01"),
-        textRecord(5, 6, "pending", "apple", "2026-09-01"),
+        textRecord(2, 30, "paid", "alipay", "2026-11-19 08:00:00"),
+        textRecord(3, 100, "SUCCESS", "alipay", "昨天"),
+        textRecord(4, -5.5, "", "wechat", "2026-11-01"),
+        textRecord(5, 1e300, "cancelled", "apple", "2026-10-01"),
+        textRecord(6, 6, "pending", "apple", "2026-09-01"),
+        textRecord(7, 68, "refunded", "wechat", "2026-08-01"),
     }))});
+    // The dot in the colour the wallet gives the same state: green once the coins were credited,
+    // orange while the payment is awaited, grey for one that ended without coins or is not known.
     struct Row {
         const char* amount;
         const char* detail;
-        bool green;
+        const ui::Color& dot;
     };
     const Row rows[] = {
-        {"¥99.99", "苹果支付 · 2026-11-20 18:00:00", true},
-        {"¥100", "支付宝 · 昨天", false},
-        {"¥-5.5", "微信支付 · 2026-11-01", false},
-        {nullptr, "苹果支付 · 2026-10-01", false},
-        {"¥6", "苹果支付 · 2026-09-01", false},
+        {"¥99.99", "苹果支付 · 2026-11-20 18:00:00", AppColors::success()},
+        {"¥30", "支付宝 · 2026-11-19 08:00:00", AppColors::success()},
+        {"¥100", "支付宝 · 昨天 · 未知", AppColors::textTertiary()},
+        {"¥-5.5", "微信支付 · 2026-11-01 · 未知", AppColors::textTertiary()},
+        {nullptr, "苹果支付 · 2026-10-01 · 已取消", AppColors::textTertiary()},
+        {"¥6", "苹果支付 · 2026-09-01 · 待支付", AppColors::warning()},
+        {"¥68", "微信支付 · 2026-08-01 · 已退款", AppColors::textTertiary()},
     };
-    ASSERT_EQ(table()->numberOfRows(0), 5);
-    for (int index = 0; index < 5; ++index) {
+    ASSERT_EQ(table()->numberOfRows(0), static_cast<int>(std::size(rows)));
+    for (int index = 0; index < static_cast<int>(std::size(rows)); ++index) {
         SCOPED_TRACE(index);
         const Row& row = rows[index];
         auto shown = cell(index);
@@ -83,7 +90,7 @@ TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndAStatusDot) {
         const std::shared_ptr<ui::View>& dot = shown->accessoryView();
         ASSERT_TRUE(dot);
         EXPECT_EQ(dot->bounds().size.width, RechargeRecordsViewController::dotSize);
-        EXPECT_EQ(dot->backgroundColor(), row.green ? ui::Color::systemGreen() : ui::Color::systemRed());
+        EXPECT_EQ(dot->backgroundColor(), row.dot);
     }
     EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"})
         << "page 1 without a page size, and a short page ends paging";

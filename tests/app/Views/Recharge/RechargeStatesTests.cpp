@@ -271,7 +271,7 @@ TEST_F(RechargeStatesTest, RecordsEmptyOfflineAndLong) {
 
     backend().on("GET", "/recharge/records",
                  MockReply::envelope(json::array({stateRecord(1, 9999999999.99, "success", "alipay"),
-                                                  stateRecord(2, 1234567890, "failed", "wechat"),
+                                                  stateRecord(2, 1234567890, "cancelled", "wechat"),
                                                   stateRecord(3, 6, "pending", "apple")})));
     push(std::make_shared<RechargeRecordsViewController>());
     waitForRequests("GET", "/recharge/records", 2);

@@ -205,19 +205,26 @@ TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre) {
     EXPECT_TRUE(toastShows("无法打开充值网页"));
 }
 
-TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown) {
+// Each failure is told as its own: the grid says it failed only when the amounts did, and methods
+// that could not be read say so.
+TEST_F(RechargeCentreTest, EachFailureIsToldAsItsOwn) {
     struct Case {
         const char* name;
-        bool balanceFails, amountsFail, methodsFail;
+        bool balanceFails, amountsFail, methodsFail, noAmounts;
         const char* toast;
         const char* balanceText;
         std::size_t rows;
+        const char* notice; // under the amounts' heading while none shows
     };
     const Case cases[] = {
-        {"the amounts fail", false, true, false, "充值功能暂时不可用:金额维护中", "10,000", 1},
-        {"the balance fails: unknown, not 0", true, false, false, "金币余额加载失败:余额维护中", "--", 1},
-        {"the methods fail", false, false, true, nullptr, "10,000", 0},
-        {"all fail", true, true, true, "充值功能暂时不可用:", "--", 0},
+        {"the amounts fail", false, true, false, false, "充值功能暂时不可用:金额维护中", "10,000", 1,
+         "充值金额加载失败，下拉刷新重试"},
+        {"the balance fails: unknown, not 0", true, false, false, false, "金币余额加载失败:余额维护中", "--", 1,
+         nullptr},
+        {"the balance fails, no amount is on offer", true, false, false, true, "充值功能暂时不可用:余额维护中", "--", 1,
+         "暂无可选的充值金额"},
+        {"the methods fail", false, false, true, false, "支付方式加载失败:方式维护中", "10,000", 0, nullptr},
+        {"all fail", true, true, true, false, "充值功能暂时不可用:", "--", 0, "充值金额加载失败，下拉刷新重试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,14 +232,16 @@ TEST_F(RechargeCentreTest, AFailureIsShownWhenNoAmountOrNoBalanceCanBeShown) {
         harness->advance(1);
         backend().clearRequests();
         auto failure = [](const char* message) { return MockReply::envelope(nullptr, 400, message, 400); };
+        const json amounts = c.noAmounts ? json::array() : json::array({samples::amount(1, 6)});
         open(c.balanceFails ? failure("余额维护中") : MockReply::envelope(samples::balance(100)),
-             c.amountsFail ? failure("金额维护中") : MockReply::envelope(json::array({samples::amount(1, 6)})),
+             c.amountsFail ? failure("金额维护中") : MockReply::envelope(amounts),
              c.methodsFail ? failure("方式维护中")
                            : MockReply::envelope(json::array({samples::method(1, "Apple Pay")})));
-        if (c.toast) EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
-        else EXPECT_TRUE(harness->toastTexts().empty()) << testing::PrintToString(harness->toastTexts());
+        EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
         EXPECT_TRUE(shows(c.balanceText));
         EXPECT_EQ(harness->findAllContainingText("Apple Pay").size(), c.rows);
+        for (const char* notice : {"充值金额加载失败，下拉刷新重试", "暂无可选的充值金额"})
+            EXPECT_EQ(shows(notice), c.notice && std::string(c.notice) == notice) << notice;
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends on every outcome";
         EXPECT_FALSE(shows("0")) << "no real-looking zero for a balance not known";
         goBack();

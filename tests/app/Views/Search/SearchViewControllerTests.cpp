@@ -68,6 +68,8 @@ protected:
 
 TEST_F(GlobalSearchTest, APresetKeywordSearchesUsersAtOnce) {
     backend().on("GET", usersPath, MockReply::envelope(usersNamed({"夜行者", "夜猫子"})));
+    backend().on("GET", postsPath, MockReply::envelope(json::array({{{"id", 7}, {"title", "夜战技巧"}}})));
+    backend().on("GET", gamesPath, MockReply::envelope(json::array()));
     open("夜");
     EXPECT_EQ(navigation->topViewController()->title(), "搜索");
     EXPECT_EQ(harness->require<ui::SearchBar>().text(), "夜");
@@ -83,12 +85,19 @@ TEST_F(GlobalSearchTest, APresetKeywordSearchesUsersAtOnce) {
     harness->advance(1);
     EXPECT_TRUE(harness->snapshot("search/users.png"));
 
+    // Another tab answers the keyword in the field as soon as it shows; one that already holds
+    // that answer sends nothing.
     switchTo(1);
-    EXPECT_EQ(table().numberOfRows(0), 0) << "posts wait for a search of their own";
+    waitForRequests("GET", postsPath, 1);
+    EXPECT_EQ(backend().requests("GET", postsPath).at(0).queryValue("q"), "夜");
+    EXPECT_EQ(names(), std::vector<std::string>{"夜战技巧"});
     switchTo(2);
+    waitForRequests("GET", gamesPath, 1);
     EXPECT_EQ(table().numberOfRows(0), 0);
+    switchTo(0);
     settle();
-    EXPECT_EQ(sent(), 1u) << "switching tabs sends nothing";
+    EXPECT_EQ(names(), (std::vector<std::string>{"夜行者", "夜猫子"}));
+    EXPECT_EQ(sent(), 3u) << "the users already answer the keyword";
 }
 
 TEST_F(GlobalSearchTest, WithoutAKeywordNothingIsSentAndAnEmptySubmitOnlyClosesTheKeyboard) {
@@ -105,42 +114,74 @@ TEST_F(GlobalSearchTest, WithoutAKeywordNothingIsSentAndAnEmptySubmitOnlyClosesT
     EXPECT_EQ(sent(), 0u) << "typing searches nothing";
 }
 
-TEST_F(GlobalSearchTest, EachTabKeepsItsOwnRepliesAcrossKeywords) {
+// A tab never shows the hits of another keyword than the one submitted last: shown again after a
+// newer keyword, it searches that one. A failed search keeps the tab's hits and its toast says so.
+TEST_F(GlobalSearchTest, ATabShowsTheHitsOfTheKeywordSubmittedLast) {
+    const auto post = [](int64_t id, const char* title) {
+        return json::array({{{"id", id},
+                             {"title", title},
+                             {"content", "前期刷野路线与入侵时机，附三条常用路线图。"},
+                             {"author_name", "野区霸主"}}});
+    };
     backend().on(
         "GET", usersPath,
         std::vector<MockReply>{MockReply::envelope(usersNamed({"甲"})), MockReply::envelope(usersNamed({"乙", "丙"}))});
     backend().on("GET", postsPath,
-                 std::vector<MockReply>{
-                     MockReply::envelope(json::array({{{"id", 1},
-                                                       {"title", "打野思路"},
-                                                       {"content", "前期刷野路线与入侵时机，附三条常用路线图。"},
-                                                       {"author_name", "野区霸主"}}})),
-                     MockReply::envelope(nullptr, 500, "搜索服务繁忙")});
+                 std::vector<MockReply>{MockReply::envelope(post(1, "打野思路")),
+                                        MockReply::envelope(nullptr, 500, "搜索服务繁忙"),
+                                        MockReply::envelope(post(2, "团战站位"))});
     open("一");
     waitForRequests("GET", usersPath, 1);
 
     switchTo(1);
-    submit("二");
     waitForRequests("GET", postsPath, 1);
-    EXPECT_EQ(backend().requests("GET", postsPath).at(0).queryValue("q"), "二");
+    EXPECT_EQ(backend().requests("GET", postsPath).at(0).queryValue("q"), "一");
     EXPECT_EQ(names(), std::vector<std::string>{"打野思路"});
     harness->advance(1);
     EXPECT_TRUE(harness->snapshot("search/posts.png"));
-
-    switchTo(0);
-    EXPECT_EQ(names(), std::vector<std::string>{"甲"}) << "still the users of the first keyword";
-    submit("三");
-    waitForRequests("GET", usersPath, 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"乙", "丙"}));
-
-    switchTo(1);
-    EXPECT_EQ(names(), std::vector<std::string>{"打野思路"}) << "the posts of the second keyword";
-    submit("四");
+    submit("二");
     waitForRequests("GET", postsPath, 2);
     EXPECT_TRUE(toastShows("搜索服务繁忙"));
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(names(), std::vector<std::string>{"打野思路"}) << "a failure keeps the hits shown";
-    EXPECT_TRUE(backend().requests("GET", gamesPath).empty());
+
+    switchTo(0);
+    waitForRequests("GET", usersPath, 2);
+    EXPECT_EQ(backend().requests("GET", usersPath).at(1).queryValue("q"), "二");
+    EXPECT_EQ(names(), (std::vector<std::string>{"乙", "丙"})) << "not the users of the first keyword";
+
+    switchTo(1);
+    waitForRequests("GET", postsPath, 3);
+    EXPECT_EQ(backend().requests("GET", postsPath).at(2).queryValue("q"), "二");
+    EXPECT_EQ(names(), std::vector<std::string>{"团战站位"});
+
+    switchTo(0);
+    settle();
+    EXPECT_EQ(names(), (std::vector<std::string>{"乙", "丙"}));
+    EXPECT_EQ(backend().requests("GET", usersPath).size(), 2u) << "the users answer the keyword already";
+    EXPECT_TRUE(backend().requests("GET", gamesPath).empty()) << "a tab not shown sends nothing";
+}
+
+// The hits of an older keyword go as soon as the tab shows, before the new ones come.
+TEST_F(GlobalSearchTest, ATabShownAgainNeverShowsAnOlderKeywordsHitsMeanwhile) {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", usersPath,
+                 std::vector<MockReply>{MockReply::envelope(usersNamed({"甲"})),
+                                        MockReply::envelope(usersNamed({"乙"})).heldUntil(gate)});
+    backend().on("GET", postsPath, MockReply::envelope(json::array()));
+    open("一");
+    waitForRequests("GET", usersPath, 1);
+    switchTo(1);
+    waitForRequests("GET", postsPath, 1);
+    submit("二");
+    waitForRequests("GET", postsPath, 2);
+    switchTo(0);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(table().numberOfRows(0), 0) << "the first keyword's users are gone";
+    EXPECT_TRUE(overlayShows());
+    gate->open();
+    waitFor([&] { return table().numberOfRows(0) == 1; }, "the users of the second keyword");
+    EXPECT_EQ(names(), std::vector<std::string>{"乙"});
 }
 
 TEST_F(GlobalSearchTest, TheTextIsSentAsTyped) {
@@ -191,6 +232,7 @@ TEST_F(GlobalSearchTest, RowsFallBackOnlyWhereAValueIsMissing) {
         SCOPED_TRACE(c.hit.dump());
         backend().on("GET", c.path, MockReply::envelope(json::array({c.hit})));
         switchTo(c.tab);
+        settle(); // a tab shown anew searches the last keyword itself first
         const std::size_t before = backend().requests("GET", c.path).size();
         submit("查");
         waitForRequests("GET", c.path, before + 1);
@@ -219,10 +261,7 @@ TEST_F(GlobalSearchTest, EachRowPushesItsScreenWithTheTabBarHidden) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         switchTo(c.tab);
-        if (c.tab > 0) {
-            submit("夜");
-            waitForRequests("GET", c.path, 1);
-        }
+        if (c.tab > 0) waitForRequests("GET", c.path, 1); // the keyword shown, searched on this tab
         ASSERT_TRUE(harness->tap(c.row));
         harness->advance(1);
         ASSERT_EQ(harness->navigationStack().size(), 2u);

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswe
                  MockReply::envelope(json::array({friendRequest(9, "老王", "pending")})).heldUntil(sent));
     tapSegment(1);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
-    EXPECT_EQ(names().front(), "阿强") << "the received rows stay until the sent list arrives";
+    EXPECT_EQ(table()->numberOfRows(0), 0) << "no received row stands under 发送 while its list loads";
     sent->open();
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the sent list");
     EXPECT_EQ(names(), std::vector<std::string>{"老王"});
@@ -121,27 +122,34 @@ TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads) {
         EXPECT_TRUE(buttonIn(0, c.button)) << "the server still lists it as open";
     }
 
-    // A failed answer changes nothing and asks for no list.
+    // A refused answer says why, keeps the row as it was and asks for no list.
     backend().clearRequests();
     backend().on("POST", "/social/friend-requests/7/accept", MockReply::envelope(nullptr, 1001, "该申请已处理"));
     harness->tap(buttonIn(0, "接受"));
-    waitForRequests("POST", "/social/friend-requests/7/accept", 1);
-    settle();
+    waitFor([&] { return toastShows("该申请已处理"); }, "the refusal");
     EXPECT_TRUE(backend().requests("GET", receivedPath).empty());
     EXPECT_TRUE(buttonIn(0, "接受"));
 }
 
-TEST_F(FriendRequestsViewControllerTest, ALateOrBrokenListChangesNothing) {
+TEST_F(FriendRequestsViewControllerTest, ABrokenListOfTheOtherSegmentShowsItsFailureNotTheRowsLeft) {
     open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending")})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
 
-    // A list with an element lacking "status" fails as a whole.
+    // A list with an element lacking "status" fails as a whole: 发送 says so, with none of 收到's rows.
     json broken = friendRequest(2, "小白", "pending");
     broken.erase("status");
     backend().on("GET", sentPath, MockReply::envelope(json::array({broken})));
     tapSegment(1);
-    waitForRequests("GET", sentPath, 1);
-    EXPECT_EQ(names(), std::vector<std::string>{"阿强"});
+    waitFor([&] { return harness->findContainingText("数据解析失败") != nullptr; }, "the failure");
+    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_FALSE(harness->findByText("阿强"));
+    EXPECT_TRUE(harness->findByText("重试"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "social/sent-failed", true));
+}
+
+TEST_F(FriendRequestsViewControllerTest, ALateListOfASegmentLeftIsDropped) {
+    open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending")})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
 
     // Back and forth quickly: the slow sent list answers after the received one and is dropped.
     auto lateSent = std::make_shared<testsupport::MockGate>();

@@ -140,6 +140,7 @@ TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn) {
     EXPECT_EQ(backend().requests("POST", checkInPath).size(), 1u);
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
+    EXPECT_EQ(markOf(15), Mark::checkedIn) << "today is checked in as soon as the check-in answers";
     reload->open();
     waitForRequests("GET", checkInStatusPath, 2);
     waitFor([&] { return harness->findByText("连续签到 6 天"); }, "the status reload's form");
@@ -152,6 +153,8 @@ TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas) {
     missingRules.erase("reward_rules");
     open(MockReply::envelope(missingRules));
     EXPECT_FALSE(harness->findContainingText("连续签到")) << "a status without every field is no status";
+    EXPECT_TRUE(harness->findByText("签到状态加载失败，请稍后再试"))
+        << "a month with no day marked would look like no check-in at all";
     EXPECT_EQ(markOf(3), Mark::none);
     EXPECT_EQ(markOf(15), Mark::today);
     ASSERT_TRUE(todayButton());
@@ -166,7 +169,7 @@ TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas) {
     EXPECT_EQ(backend().requests("GET", checkInStatusPath).size(), 1u) << "no reload after a failure";
 }
 
-TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsThePoints) {
+TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsWhatTheCheckInAnswered) {
     open(MockReply::envelope(monthStatus({14, 15}, 2, true)));
     waitFor([&] { return harness->findByText("连续签到 2 天"); }, "the status");
     ASSERT_TRUE(todayButton());
@@ -182,8 +185,10 @@ TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeeps
     ASSERT_TRUE(harness->tap(todayButton()));
     waitForRequests("GET", checkInStatusPath, 2);
     waitFor([&] { return harness->findByText("连续签到 1 天 +20 积分"); }, "the check-in's line");
+    settle();
+    EXPECT_TRUE(harness->findByText("连续签到 1 天 +20 积分")) << "the reload's failure leaves what is known";
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
-    EXPECT_EQ(markOf(15), Mark::today);
+    EXPECT_EQ(markOf(15), Mark::checkedIn) << "today was checked in";
 }
 
 } // namespace

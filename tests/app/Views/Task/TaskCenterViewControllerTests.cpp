@@ -115,7 +115,7 @@ TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow) {
     ASSERT_TRUE(levelBar());
     EXPECT_DOUBLE_EQ(levelBar()->progress(), 0.75);
     EXPECT_EQ(markedDays(), 3u);
-    EXPECT_TRUE(toastShows("操作成功"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "a load that went through says nothing";
     EXPECT_FALSE(harness->findContainingText("加载中"));
 
     struct Case {
@@ -187,11 +187,17 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned) {
     EXPECT_TRUE(toastShows("任务还未完成"));
     EXPECT_EQ(rowButton("发布一篇帖子")->title(ui::ControlState::Normal), "领取")
         << "a refused claim can be tried again";
+    EXPECT_TRUE(harness->findByText("暂无任务")) << "the weekly list loaded: a refused claim is no failed load";
+    EXPECT_FALSE(harness->findContainingText("任务加载失败"));
     harness->advance(3);
     ASSERT_TRUE(harness->tap(rowButton("发布一篇帖子")));
     waitForRequests("POST", "/task/{id}/claim", 2);
     EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").back().path, "/task/2/claim");
     EXPECT_TRUE(toastShows("领取成功！获得 20 积分"));
+    waitFor([&] { return harness->findByText("140") != nullptr; }, "the total the claim answered with");
+    EXPECT_TRUE(harness->findByText("LV.1 · 下一等级还需 360 积分"));
+    ASSERT_TRUE(levelBar());
+    EXPECT_NEAR(levelBar()->progress(), 140.0 / 500, 1e-6);
     NeonButton* claimed = rowButton("发布一篇帖子");
     ASSERT_TRUE(claimed);
     EXPECT_EQ(claimed->title(ui::ControlState::Normal), "已领取") << "a claimed reward is not offered again";
@@ -201,17 +207,21 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned) {
     EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").size(), 2u);
 }
 
-TEST_F(TaskCentreTest, AFailedTaskLoadIsShownAsAFailure) {
+TEST_F(TaskCentreTest, AFailedTaskLoadIsToldUnderItsOwnList) {
     const MockReply broken = MockReply::envelope(nullptr, 500, "任务服务维护中");
+    constexpr const char* failedNotice = "任务加载失败，请稍后再试";
     struct Case {
         const char* name;
         MockReply daily;
         MockReply growth;
+        std::size_t failedNotices;
+        std::size_t emptyNotices;
     };
     const Case cases[] = {
-        {"both lists fail", broken, broken},
+        {"both lists fail", broken, broken, 2, 0},
         {"the weekly list fails", MockReply::envelope(json::array({centreTask(2, "发布一篇帖子", 0, 1, false, false)})),
-         broken},
+         broken, 1, 0},
+        {"the weekly list fails, the daily one is empty", MockReply::envelope(json::array()), broken, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,8 +232,28 @@ TEST_F(TaskCentreTest, AFailedTaskLoadIsShownAsAFailure) {
                 "the end of the load");
         EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"任务服务维护中"}) << "no success for a failed load";
         EXPECT_TRUE(harness->findByText("40")) << "what did arrive is shown";
+        EXPECT_EQ(harness->findAllByText(failedNotice).size(), c.failedNotices);
+        EXPECT_EQ(harness->findAllByText("暂无任务").size(), c.emptyNotices);
         backend().clearRequests();
     }
+}
+
+// A status read held back until after a check-in answered is older than it: it undoes nothing.
+TEST_F(TaskCentreTest, ALateStatusNeverUndoesACheckIn) {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 110, 10)));
+    open(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
+         MockReply::envelope(centreStatus(false, 2, 100)).heldUntil(gate));
+    ASSERT_TRUE(harness->tap(button("立即签到 +10")));
+    waitFor([&] { return button("今日已签到") != nullptr; }, "the check-in");
+    EXPECT_TRUE(harness->findByText("110"));
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->advance(0.5);
+    EXPECT_TRUE(button("今日已签到")) << "the earlier read's reply is dropped";
+    EXPECT_FALSE(button("立即签到 +10"));
+    EXPECT_TRUE(harness->findByText("110"));
+    EXPECT_EQ(markedDays(), 3u);
 }
 
 TEST_F(TaskCentreTest, HugeAndNegativeTotalsShowWithoutOverflowing) {
@@ -250,11 +280,12 @@ TEST_F(TaskCentreTest, HugeAndNegativeTotalsShowWithoutOverflowing) {
     }
 }
 
-TEST_F(TaskCentreTest, WithoutAStatusTheCardStartsAtTheFirstLevel) {
+TEST_F(TaskCentreTest, WithoutAStatusTheTotalIsNotKnown) {
     open(MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "维护中"),
          MockReply::envelope(nullptr, 400, "请先登录"));
-    EXPECT_TRUE(harness->findByText("0"));
-    EXPECT_TRUE(harness->findByText("LV.1 · 下一等级还需 500 积分"));
+    EXPECT_EQ(harness->findAllByText("--").size(), 2u) << "the total and the level line";
+    EXPECT_FALSE(harness->findByText("0"));
+    EXPECT_FALSE(harness->findContainingText("LV."));
     ASSERT_TRUE(levelBar());
     EXPECT_DOUBLE_EQ(levelBar()->progress(), 0.0);
     ASSERT_TRUE(button("立即签到 +10"));

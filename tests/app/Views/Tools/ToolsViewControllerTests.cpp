@@ -91,7 +91,7 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft) {
     const Case cases[] = {
         {"新手礼包", "剩余: 70/100"},
         {"周末礼包", "剩余: 40/50"}, // no name: the title
-        {"空白礼包", "剩余: 0/0"},   // no counts
+        {"空白礼包", "剩余: --/--"}, // no counts: not known, not 0
         {"超发礼包", "剩余: 0/5"},   // more used than issued: none left
     };
     for (int row = 0; row < 4; ++row) {
@@ -230,21 +230,30 @@ TEST_F(ToolsTabTest, TheClaimGateAsksForWhatIsMissingAndSendsNothingUntilThen) {
     }
 }
 
-TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndTheCountsStayUntilTheNextLoad) {
+// A claim that went through shows its code and loads the packs again: its pack's count is what the
+// back end says once the code was taken.
+TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndThePackCountsWhatItTook) {
     open();
     signIn(Account::verified);
     struct Case {
         MockReply reply;
         const char* message;
+        int usedAfter;
+        const char* count;
     };
     const Case cases[] = {
-        {MockReply::envelope("QVA1B2C3D4"), "兑换码: QVA1B2C3D4"},
-        {MockReply::envelope(""), "兑换码: "}, // an empty code still shows, and copies as empty
+        {MockReply::envelope("QVA1B2C3D4"), "兑换码: QVA1B2C3D4", 31, "剩余: 69/100"},
+        // An empty code still shows, and copies as empty.
+        {MockReply::envelope(""), "兑换码: ", 32, "剩余: 68/100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const std::size_t before = claims();
+        const std::size_t loadsBefore = loads();
         backend().on("POST", claimPath, c.reply);
+        json packs = samplePacks();
+        packs[0]["used_count"] = c.usedAfter;
+        backend().on("GET", giftsPath, MockReply::envelope(packs));
         ui::Pasteboard::general().setString("something else");
         ASSERT_TRUE(claim(0));
         waitForRequests("POST", claimPath, before + 1);
@@ -258,11 +267,12 @@ TEST_F(ToolsTabTest, AClaimShowsTheCodeWhichCopiesAndTheCountsStayUntilTheNextLo
         const std::string code = std::string(c.message).substr(std::string("兑换码: ").size());
         EXPECT_EQ(ui::Pasteboard::general().string(), code);
         EXPECT_TRUE(toastShows("已复制到剪贴板"));
+        waitForRequests("GET", giftsPath, loadsBefore + 1);
         EXPECT_FALSE(overlayShows());
-        EXPECT_EQ(rowTexts(table(), 0)[2], "剩余: 70/100") << "the counts wait for the next load";
+        EXPECT_EQ(rowTexts(table(), 0)[2], c.count) << "the count after the claim";
         harness->advance(3);
     }
-    EXPECT_EQ(loads(), 1u) << "a claim reloads nothing";
+    EXPECT_EQ(loads(), 3u) << "one load after each claim";
 }
 
 TEST_F(ToolsTabTest, AFailedClaimEndsWithTheErrorsOwnMessage) {
@@ -280,6 +290,7 @@ TEST_F(ToolsTabTest, AFailedClaimEndsWithTheErrorsOwnMessage) {
     EXPECT_FALSE(harness->alert());
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(table().numberOfRows(0), 4);
+    EXPECT_EQ(loads(), 1u) << "a refused claim loads nothing again";
 }
 
 } // namespace

@@ -188,18 +188,19 @@ TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd) {
     EXPECT_EQ(backend().requests("POST", followPath).at(0).path, "/topic/7/follow");
     EXPECT_EQ(followTitle(), "已关注");
     EXPECT_TRUE(ScreenHarness::isEnabled(*followButton()));
-    EXPECT_TRUE(harness->findByText("关注 56")) << "the counts wait for the next load";
+    EXPECT_TRUE(harness->findByText("关注 57")) << "the follower count counts the follow at once";
 
     struct Case {
         const char* path;
         MockReply reply;
         const char* toast;
         const char* title;
+        const char* followers;
     };
     const Case cases[] = {
-        {unfollowPath, feed::failure(), "取消关注失败", "已关注"},
-        {unfollowPath, MockReply::envelope(nullptr), "取消关注成功", "+ 关注"},
-        {followPath, feed::failure("系统繁忙"), "关注失败", "+ 关注"},
+        {unfollowPath, feed::failure(), "取消关注失败", "已关注", "关注 57"},
+        {unfollowPath, MockReply::envelope(nullptr), "取消关注成功", "+ 关注", "关注 56"},
+        {followPath, feed::failure("系统繁忙"), "关注失败", "+ 关注", "关注 56"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.toast);
@@ -212,6 +213,7 @@ TEST_F(TopicDetailTest, FollowingWaitsForTheBackEnd) {
         EXPECT_EQ(backend().requests("POST", c.path).size(), before + 1);
         EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{c.toast}) << "the fixed text, not the error's";
         EXPECT_EQ(followTitle(), c.title);
+        EXPECT_TRUE(harness->findByText(c.followers));
     }
 }
 
@@ -244,6 +246,7 @@ TEST_F(TopicDetailTest, ARefreshThatLandsDuringAFollowIsNotTurnedAround) {
     waitFor([&] { return toastShows("关注成功"); }, "the follow");
     settle();
     EXPECT_EQ(followTitle(), "已关注");
+    EXPECT_TRUE(harness->findByText("关注 56")) << "the reload's count already holds the follow";
 }
 
 TEST_F(TopicDetailTest, TheIconComesFromItsAddress) {

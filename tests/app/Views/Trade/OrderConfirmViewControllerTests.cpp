@@ -4,6 +4,7 @@
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Switch.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(OrderConfirmTest, ShowsTheAddressTheSelectedLinesTheCouponThePointsAndThe
     ASSERT_EQ(table()->numberOfRows(1), 2);
     EXPECT_EQ(rowTexts(1, 0), (std::vector<std::string>{"机械键盘", "¥12.50", "x2"}));
     EXPECT_EQ(rowTexts(1, 1), (std::vector<std::string>{"商品", "¥3.00", "x1"}));
-    EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"优惠券", "-¥10.0"}));
+    EXPECT_EQ(rowTexts(2, 0), (std::vector<std::string>{"优惠券", "-¥10.00"}));
     EXPECT_EQ(rowTexts(3, 0), (std::vector<std::string>{"积分抵扣", "120积分可用"}));
     EXPECT_FALSE(inRow<ui::Switch>(3, 0)->isOn());
     EXPECT_EQ(payable(), "¥18.00");
@@ -67,10 +68,11 @@ TEST_F(OrderConfirmTest, MissingPiecesShowTheirPrompts) {
         const char* payable;
     };
     const Case cases[] = {
+        // A coupon worth more than the goods takes off the goods, and reads as what it takes.
         {"coupon above the goods", json{mall::cartLine(1, 11, "鼠标", 5, 1)},
-         json{couponFrom(1, 10, false, "amount", 0)}, "-¥10.0", "¥0.00"},
+         json{couponFrom(1, 10, false, "amount", 0)}, "-¥5.00", "¥0.00"},
         {"coupon of 5.5", json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{couponFrom(1, 5.5, false, "amount", 0)},
-         "-¥5.5", "¥14.50"},
+         "-¥5.50", "¥14.50"},
         {"below the minimum spend", json{mall::cartLine(1, 11, "鼠标", 49, 1)}, json{mall::coupon(1, 20)}, "暂无可用",
          "¥49.00"},
         {"9折 of 299", json{mall::cartLine(1, 11, "鼠标", 299, 1)}, json{couponFrom(2, 90, false, "percent", 50)},
@@ -92,7 +94,7 @@ TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone) {
          json{couponFrom(1, 20, false, "amount", 100), couponFrom(2, 90, false, "percent", 50),
               couponFrom(3, 50, false, "amount", 300)},
          0);
-    EXPECT_EQ(rowTexts(2, 0).at(1), "-¥20.0");
+    EXPECT_EQ(rowTexts(2, 0).at(1), "-¥20.00");
     EXPECT_EQ(payable(), "¥100.00");
     struct Step {
         const char* choice;
@@ -170,6 +172,56 @@ TEST_F(OrderConfirmTest, WithoutPointsTheSwitchStaysOffAndSaysSo) {
     EXPECT_TRUE(toastShows("暂无可用积分"));
     EXPECT_FALSE(inRow<ui::Switch>(3, 0)->isOn());
     EXPECT_EQ(payable(), "¥299.00");
+}
+
+TEST_F(OrderConfirmTest, CouponsAndPointsNotHadReadAsNotKnownNotAsNone) {
+    struct Case {
+        const char* name;
+        MockReply coupons;
+        MockReply balance;
+        const char* coupon;
+        const char* points;
+        const char* couponTap;
+        const char* switchTap;
+    };
+    const Case cases[] = {
+        {"both failed", mall::failure("优惠券服务不可用"), mall::failure("钱包服务不可用"), "--", "--积分可用",
+         "优惠券加载失败", "积分余额加载失败"},
+        {"both had", mall::ok(json{couponFrom(8, 10, false, "amount", 0)}), mall::ok(mall::balance(0)), "-¥10.00",
+         "0积分可用", nullptr, "暂无可用积分"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", "/trade/cart", mall::ok(json{mall::cartLine(1, 11, "鼠标", 20, 1)}));
+        backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(4, "丁", true)}));
+        backend().on("GET", "/trade/coupons", c.coupons);
+        backend().on("GET", "/user/balance", c.balance);
+        const std::size_t before = backend().requests("GET", "/user/balance").size();
+        push(std::make_shared<OrderConfirmViewController>());
+        waitForRequests("GET", "/user/balance", before + 1);
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(rowTexts(2, 0).at(1), c.coupon);
+        EXPECT_EQ(rowTexts(3, 0).at(1), c.points);
+        if (c.couponTap) {
+            EXPECT_TRUE(testsupport::snapshotState(*harness, "trade/confirm-not-known", true));
+        }
+        Toast::hide();
+        table()->tapRow({2, 0});
+        harness->advance(0.5);
+        if (c.couponTap) {
+            EXPECT_TRUE(toastShows(c.couponTap));
+            EXPECT_FALSE(harness->alert()) << "no choice among coupons not known";
+        } else {
+            ASSERT_TRUE(harness->alert());
+            harness->chooseAlertAction("取消");
+            harness->advance(0.5);
+        }
+        Toast::hide();
+        harness->tap(inRow<ui::Switch>(3, 0));
+        harness->advance(0.5);
+        EXPECT_TRUE(toastShows(c.switchTap));
+        EXPECT_FALSE(inRow<ui::Switch>(3, 0)->isOn());
+    }
 }
 
 TEST_F(OrderConfirmTest, ADoubleTapMakesOneOrderThatReplacesThisScreenWithTheOrderList) {

@@ -38,6 +38,12 @@ TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts) {
                                                         "实付金额", "¥80.00"}));
     EXPECT_TRUE(payBarShows());
     EXPECT_TRUE(harness->snapshot("trade/order-detail.png"));
+
+    // Without the back end's words the status reads as its number's name, as the list's card does.
+    order.erase("status_text");
+    order["status"] = 2;
+    open(mall::ok(order));
+    EXPECT_EQ(rowTexts(0, 0).at(0), "已发货");
 }
 
 TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder) {

@@ -93,11 +93,13 @@ TEST_F(OrderListTest, CardsShowTheirLinesAndTheButtonsOfTheirStatus) {
         SCOPED_TRACE(row);
         EXPECT_EQ(actions(row), expected[row]);
     }
+    // Five lines of 1 to 5 pieces, and what was paid, under the name the order's page gives it; a
+    // status without the back end's words reads as its number's name, never as another state.
     EXPECT_EQ(rowTexts(0, 0),
-              (std::vector<std::string>{"订单号: T1", "待付款", "共5件商品 合计:¥99.50", "取消订单", "去付款"}));
+              (std::vector<std::string>{"订单号: T1", "待付款", "共15件商品 实付:¥80.00", "取消订单", "去付款"}));
     EXPECT_EQ(thumbnails(0), 3u);
-    EXPECT_EQ(rowTexts(0, 1).at(1), "处理中");
-    EXPECT_EQ(rowTexts(0, 2).at(2), "共0件商品 合计:¥99.50");
+    EXPECT_EQ(rowTexts(0, 1).at(1), "已付款");
+    EXPECT_EQ(rowTexts(0, 2).at(2), "共0件商品 实付:¥80.00");
     EXPECT_EQ(thumbnails(2), 0u);
     EXPECT_TRUE(harness->snapshot("trade/order-list.png"));
 

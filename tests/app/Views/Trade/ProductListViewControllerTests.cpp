@@ -84,7 +84,7 @@ TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected) {
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pageRequests(), 2u) << "one page at a time";
     EXPECT_EQ(lastPageRequest().queryValue("page"), "2");
-    EXPECT_EQ(lastPageRequest().queryValue("keyword"), "") << "the bar's text, empty as it is";
+    EXPECT_FALSE(lastPageRequest().queryValue("keyword")) << "no search, no keyword";
     secondPage->open();
     waitFor([&] { return grid()->numberOfItems(0) == 39; }, "page 2");
     display(38);
@@ -92,6 +92,8 @@ TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected) {
     EXPECT_EQ(pageRequests(), 2u) << "a short page ends the paging";
 }
 
+// Every page of the list is of the keyword last searched: a chip or a pull keeps it, and a text
+// typed into the bar but not searched changes nothing.
 TEST_F(ProductListTest, KeywordsFollowSearchChipsAndPulls) {
     struct Case {
         const char* name;
@@ -102,27 +104,27 @@ TEST_F(ProductListTest, KeywordsFollowSearchChipsAndPulls) {
     };
     const Case cases[] = {
         {"typed search", [this] { search("耳机"); }, "耳机", std::nullopt, "耳机"},
-        {"blank search", [this] { search(""); }, std::nullopt, std::nullopt, ""},
+        {"blank search", [this] { search(""); }, std::nullopt, std::nullopt, std::nullopt},
         {"two blanks", [this] { search("  "); }, "  ", std::nullopt, "  "},
         {"chip after a search",
          [this] {
              search("键盘");
              harness->tap("外设");
          },
-         std::nullopt, "3", "键盘"},
+         "键盘", "3", "键盘"},
         {"pull after a search",
          [this] {
              search("鼠标");
              harness->pullToRefresh(*grid());
          },
-         std::nullopt, std::nullopt, "鼠标"},
+         "鼠标", std::nullopt, "鼠标"},
         {"edited but not submitted",
          [this] {
              harness->tap(&searchBar()->searchTextField());
              harness->replaceText("未提交");
              harness->pullToRefresh(*grid());
          },
-         std::nullopt, std::nullopt, "未提交"},
+         std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

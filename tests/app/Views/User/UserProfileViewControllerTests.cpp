@@ -115,11 +115,14 @@ TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
     EXPECT_EQ(backend().requests("POST", "/social/follow/{id}").size(), 1u);
     EXPECT_EQ(backend().requests("POST", "/social/follow/{id}").at(0).path, "/social/follow/42");
     EXPECT_TRUE(button->isSelected());
+    EXPECT_TRUE(harness->findByText("2")) << "the follower count counts the follow at once";
+    EXPECT_FALSE(harness->findByText("1"));
 
     harness->tap(button);
     waitFor([&] { return toastShows("取消失败"); }, "the failed unfollow");
     settle();
     EXPECT_TRUE(button->isSelected()) << "a failure keeps the state";
+    EXPECT_EQ(harness->findAllByText("2").size(), 2u) << "and the counts: two followers, two followed";
 }
 
 } // namespace

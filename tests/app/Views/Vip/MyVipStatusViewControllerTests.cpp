@@ -67,6 +67,9 @@ TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder) {
                               {"benefits", json::array({"一"})}},
                              200),
          {"自定义等级", "到期时间: 2026-12-31T23:59:59Z", "✓ 一"}},
+        {"no membership and no end: not opened, not permanent",
+         MockReply::envelope({{"level", 0}, {"level_name", "普通用户"}, {"benefits", json::array()}}),
+         {"普通用户", "未开通"}},
         {"an empty expiry",
          MockReply::json({{"level", 2}, {"level_name", "黄金会员"}, {"expire_at", ""}, {"benefits", json::array()}}),
          {"黄金会员", "到期时间: "}},
@@ -104,6 +107,33 @@ TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly) {
         EXPECT_TRUE(harness->toastTexts().empty());
         leave();
     }
+}
+
+// Back from a renewal the page reads the status again and shows the renewed one, its benefits once;
+// the first load's reply, held until after that, is dropped.
+TEST_F(MyVipStatusTest, BackFromARenewalThePageShowsTheStatusOfNow) {
+    backend().on("GET", "/vip/plans", MockReply::envelope(json::array()));
+    auto gate = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope({{"level", 0}, {"level_name", "普通用户"}, {"benefits", json::array()}}).heldUntil(gate),
+         false);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->tap("续费"));
+    harness->advance(0.5);
+    ASSERT_EQ(navigation->topViewController()->title(), "续费会员");
+    backend().on("GET", vipStatusPath,
+                 MockReply::envelope({{"level", 2},
+                                      {"level_name", "黄金会员"},
+                                      {"expire_at", "2027-03-15 23:59:59"},
+                                      {"benefits", json::array({"专属标识", "积分加成"})}}));
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitFor([&] { return harness->findByText("到期时间: 2027-03-15 23:59:59") != nullptr; }, "the renewed status");
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->advance(0.5);
+    EXPECT_EQ(pageTexts(), (std::vector<std::string>{"黄金会员", "到期时间: 2027-03-15 23:59:59", "✓ 专属标识",
+                                                     "✓ 积分加成", "续费"}));
+    EXPECT_EQ(backend().requests("GET", vipStatusPath).size(), 2u);
 }
 
 TEST_F(MyVipStatusTest, RenewingWorksBeforeAnyReply) {

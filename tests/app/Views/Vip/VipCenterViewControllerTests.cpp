@@ -136,6 +136,33 @@ TEST_F(VipCenterTest, AFailedStatusToastsAndLeavesTheCardWhileTheBalanceShows) {
     EXPECT_EQ(backend().requests("GET", statusPath).size(), 1u) << "no retry";
 }
 
+// The first load's status, held back, comes after the one read on the way back: it is older and
+// changes nothing. A figure that fails while the status is still on its way says nothing of it.
+TEST_F(VipCenterTest, ALateReplyOfAnEarlierLoadNeverUndoesANewerStatus) {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})).heldUntil(gate),
+         MockReply::envelope(nullptr, 500, "余额服务繁忙"));
+    EXPECT_TRUE(toastShows("余额服务繁忙"));
+    EXPECT_FALSE(harness->findContainingText("会员状态加载失败")) << "the balance failed, not the status";
+
+    backend().on(
+        "GET", statusPath,
+        MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 2}, {"end_at", "2027-03-15 23:59:59"}})));
+    backend().on("GET", balancePath, MockReply::envelope(balanceRecord(80.1, 320)));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    goBack();
+    waitFor([&] { return harness->findByText("会员服务中") != nullptr; }, "the status read on the way back");
+    EXPECT_TRUE(harness->findByText("黄金会员"));
+
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->advance(0.5);
+    EXPECT_TRUE(harness->findByText("会员服务中")) << "the earlier load's late reply is dropped";
+    EXPECT_FALSE(harness->findByText("未开通会员"));
+    EXPECT_TRUE(harness->findByText("到期: 2027-03-15"));
+}
+
 TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages) {
     backend().on("GET", "/user/gifts", MockReply::envelope(json::array()));
     open(MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 3}, {"end_at", "2026-12-31 12:00:00"}})),

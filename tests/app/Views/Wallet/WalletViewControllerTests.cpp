@@ -76,6 +76,8 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived) {
         samples::record(4, 6.99, 1, "apple"),
         samples::record(5, 68, 0, "wechat"),
         samples::record(6, 128, 2, "alipay"),
+        samples::record(7, 30, 4, "alipay"),
+        samples::record(8, 30, 9, "wechat"),
     });
     openWith(samples::balance(1234.5, 0), records);
     EXPECT_TRUE(harness->findByText("¥1234.5")) << "to the cent, no grouping";
@@ -85,8 +87,8 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived) {
     EXPECT_EQ(recordsAsked[0].queryValue("page"), "1");
     EXPECT_EQ(recordsAsked[0].queryValue("page_size"), "20");
 
-    // Paid rows are money in; a recharge still waiting for its payment, or cancelled, moved no
-    // money and says so in words and colour.
+    // Paid rows are money in; a recharge still waiting for its payment, cancelled, refunded or in a
+    // state the client does not know moved no money and says so in words and colour.
     struct Row {
         const char* title;
         const char* amount;
@@ -101,9 +103,12 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived) {
         {"苹果支付 充值", "+6.99", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
         {"微信支付 充值 · 待支付", "68", AppColors::warning(), "clock.fill", AppColors::warning()},
         {"支付宝 充值", "+128", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
+        {"支付宝 充值 · 已退款", "30", AppColors::textTertiary(), "minus.circle.fill", AppColors::textTertiary()},
+        {"微信支付 充值 · 未知", "30", AppColors::textTertiary(), "questionmark.circle.fill",
+         AppColors::textTertiary()},
     };
-    ASSERT_EQ(list()->numberOfRows(0), 6);
-    for (int index = 0; index < 6; ++index) {
+    ASSERT_EQ(list()->numberOfRows(0), static_cast<int>(std::size(rows)));
+    for (int index = 0; index < static_cast<int>(std::size(rows)); ++index) {
         SCOPED_TRACE(index);
         auto cell = row(index);
         ASSERT_TRUE(cell);
@@ -120,9 +125,10 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived) {
             << "the time, relative";
     }
 
-    EXPECT_DOUBLE_EQ(list()->bounds().height(), 6 * WalletViewController::rowHeight) << "every row within the page";
-    ASSERT_TRUE(harness->scrollTo(harness->findByText("+128")));
-    EXPECT_TRUE(ScreenHarness::isVisible(*harness->findByText("+128")));
+    EXPECT_DOUBLE_EQ(list()->bounds().height(), std::size(rows) * WalletViewController::rowHeight)
+        << "every row within the page";
+    ASSERT_TRUE(harness->scrollTo(harness->findByText("微信支付 充值 · 未知")));
+    EXPECT_TRUE(ScreenHarness::isVisible(*harness->findByText("微信支付 充值 · 未知")));
     harness->scrollTo(
         *harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); }),
         {0, 0});
@@ -231,6 +237,43 @@ TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner) {
     EXPECT_EQ(list()->numberOfRows(0), 2);
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
     EXPECT_EQ(backend().requests("GET", recordsPath).back().queryValue("page"), "1") << "never further than page 1";
+}
+
+// Back from the recharge centre the wallet shows the balance and the records of now; the reply of
+// an earlier return's load, held until after, changes nothing.
+TEST_F(WalletTest, BackFromARechargeTheWalletShowsTheNewBalanceAndRecord) {
+    backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array()));
+    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array()));
+    openWith(samples::balance(100, 50), json::array({samples::record(1, 10, 2)}));
+    EXPECT_TRUE(harness->findByText("¥100"));
+    const auto visitRechargeCentre = [&] {
+        ASSERT_TRUE(harness->tap(harness->findAllByText("充值").front()));
+        harness->advance(0.5);
+        ASSERT_EQ(topTitle(), "充值中心");
+    };
+
+    visitRechargeCentre();
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", balancePath, MockReply::envelope(samples::balance(100, 50)).heldUntil(gate));
+    backend().on("GET", recordsPath, MockReply::envelope(json::array({samples::record(1, 10, 2)})).heldUntil(gate));
+    goBack();
+    ASSERT_TRUE(backend().waitForHeldReplies(2)) << "coming back reads the wallet again";
+
+    visitRechargeCentre();
+    // What the back end says once the recharge went through.
+    backend().on("GET", balancePath, MockReply::envelope(samples::balance(130, 50)));
+    backend().on("GET", recordsPath,
+                 MockReply::envelope(json::array({samples::record(2, 30, 2), samples::record(1, 10, 2)})));
+    goBack();
+    waitFor([&] { return harness->findByText("¥130") && list()->numberOfRows(0) == 2; }, "the wallet of now");
+    EXPECT_TRUE(harness->findByText("+30"));
+
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("¥130")) << "the earlier load's late reply changes nothing";
+    EXPECT_EQ(list()->numberOfRows(0), 2);
+    EXPECT_FALSE(harness->find<LoadingView>()) << "a return reads quietly, and every load ends";
 }
 
 TEST_F(WalletTest, ActionsOpenTheRechargeCentreTheRecordsAndTheHelpPage) {

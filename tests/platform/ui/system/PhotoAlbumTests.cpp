@@ -12,6 +12,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/system/PhotoAlbum.h"
+#include "support/LayoutCheck.h"
 #include "support/ManualClockTest.h"
 #include "support/TempHome.h"
 
@@ -87,13 +88,27 @@ TEST_F(PhotoAlbumTests, SavesNewFilesIntoThePicturesFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(home.path() / "pictures"), fs::directory_iterator()), 3);
 }
 
-TEST_F(PhotoAlbumTests, ReportsFailuresInsteadOfSucceeding) {
-    EXPECT_FALSE(saveAndWait(nullptr).has_value());
-    // The pictures folder cannot be made: a file stands in its place.
-    std::ofstream(home.path() / "pictures") << "not a folder";
-    const auto result = saveAndWait(ui::Image::fromColor(ui::Color::systemRed(), {2, 2}));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_NE(result.error().find("无法保存图片"), std::string::npos) << "in the app's language: " << result.error();
+// Why nothing was saved reaches the user as it is: in the app's language, the system's own words
+// for a file error (strerror's English) left to the log.
+TEST_F(PhotoAlbumTests, ReportsFailuresInsteadOfSucceedingInTheUsersWords) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Image> image;
+        bool albumIsAFile;
+        std::string reason;
+    } cases[] = {
+        {"no picture", nullptr, false, "无法保存图片: 没有图片"},
+        {"the album's place taken by a file", ui::Image::fromColor(ui::Color::systemRed(), {2, 2}), true,
+         "无法保存图片: 该位置不是文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.albumIsAFile) std::ofstream(home.path() / "pictures") << "not a folder";
+        const auto result = saveAndWait(c.image);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error(), c.reason);
+        EXPECT_EQ(testsupport::untranslatedWord(result.error()), std::nullopt) << result.error();
+    }
 }
 
 TEST_F(PhotoAlbumTests, FindsTheDesktopPicturesFolder) {
