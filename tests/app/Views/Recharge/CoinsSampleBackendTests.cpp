@@ -8,10 +8,7 @@
 
 #include "Navigation/Screens/Coins.h"
 #include "RechargeFixture.h"
-#include "Services/CacheService.h"
 #include "Views/Recharge/RechargeViewController.h"
-#include "support/SampleBackend.h"
-#include "support/SampleScreenTest.h"
 
 // One unit from the package on sale through the back end's credit to every figure that shows it:
 // a coin is a hundredth of a yuan, so the 600-coin package (¥6) bought in the recharge centre
@@ -20,23 +17,9 @@
 namespace {
 
 using namespace rechargetest;
-using testsupport::SampleBackend;
 
-class CoinsSampleBackendTest : public RechargeScreenTest {
+class CoinsSampleBackendTest : public RechargeSampleScreenTest {
 protected:
-    void SetUp() override {
-        RechargeScreenTest::SetUp();
-        sample = std::make_unique<SampleBackend>();
-        ASSERT_TRUE(sample->running()) << sample->failure();
-        NetworkService::setBaseURLOverride(sample->baseURL());
-        ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
-    }
-    void TearDown() override {
-        RechargeScreenTest::TearDown();
-        CacheService::shared().clearUser();
-        sample.reset();
-    }
-
     // Bounds for a loaded machine, not waits: each ends as soon as what it waits for is there.
     bool waitUntil(const std::function<bool()>& done) {
         const bool happened = harness->waitUntil(done, 30);
@@ -77,8 +60,6 @@ protected:
         navigation->popToRootViewController(false);
         harness->advance(0.5);
     }
-
-    std::unique_ptr<SampleBackend> sample;
 };
 
 TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEveryFigure) {
