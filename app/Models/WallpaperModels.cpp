@@ -1,6 +1,14 @@
 #include "Models/WallpaperModels.h"
 
+#include <algorithm>
 #include <utility>
+
+void WallpaperItem::likeAnswered(const std::map<std::string, bool>& reply) {
+    const auto answered = reply.find("liked");
+    const bool liked = answered != reply.end() ? answered->second : !isLiked;
+    if (liked != isLiked) likeCount = liked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
+    isLiked = liked;
+}
 
 Decoded<WallpaperItem> readWallpaperItem(JsonObjectReader& r) {
     WallpaperItem wallpaper;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -9,7 +10,7 @@
 // The wallpaper library: wallpapers and the library's categories.
 
 // One wallpaper. Only "id" is required: title and image address default to empty text, the counts
-// to 0 and the like state to no. A screen may change `isLiked` on its own copy.
+// to 0 and the like state to no.
 struct WallpaperItem {
     int64_t id = 0;
     std::string title;
@@ -24,6 +25,9 @@ struct WallpaperItem {
 
     // The like count the cells show.
     int64_t likesCount() const { return likeCount; }
+    // A like or unlike the back end answered: its state under "liked" (without one, the other state
+    // than before), and the count moved by one when the state changed, never below 0.
+    void likeAnswered(const std::map<std::string, bool>& reply);
 };
 
 Decoded<WallpaperItem> readWallpaperItem(JsonObjectReader& r);

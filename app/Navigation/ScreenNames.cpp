@@ -62,6 +62,7 @@
 #include "Views/Community/CommunityViewController.h"
 #include "Views/Coupon/CouponListViewController.h"
 #include "Views/Creator/CreatorDashboardViewController.h"
+#include "Views/Creator/CreatorRevenueDetailViewController.h"
 #include "Views/CustomerService/CustomerServiceViewController.h"
 #include "Views/Dashboard/DataDashboardViewController.h"
 #include "Views/Feedback/FeedbackViewController.h"
@@ -434,6 +435,7 @@ const NamedScreen table[] = {
     {"steam", "Steam 绑定", []() -> Made { return Screens::makeSteamBind(); }},
     {"qr-scanner", "扫码登录", []() -> Made { return Screens::makeQRCodeScanner(); }},
     {"creator", "创作者收益后台", []() -> Made { return Screens::makeCreatorDashboard(); }},
+    {"creator-revenue", "收益明细", []() -> Made { return std::make_shared<CreatorRevenueDetailViewController>(); }},
     {"dashboard", "数据看板", []() -> Made { return Screens::makeDataDashboard(); }},
     {"wallpapers", "壁纸库", []() -> Made { return std::make_shared<WallpaperLibraryViewController>(); }},
     {"wallpaper", "壁纸详情",

@@ -45,6 +45,8 @@ void WallpaperViewModel::likeWallpaper(int64_t wallpaperId) {
                                  self.handleError(result.error());
                                  return;
                              }
+                             for (WallpaperItem& wallpaper : self.wallpapers)
+                                 if (wallpaper.id == wallpaperId) wallpaper.likeAnswered(*result);
                              self.notifyUpdate();
                          }));
 }

@@ -36,8 +36,9 @@ public:
     // onLoading around it, then onUpdate (the list replaced) or onError (the list kept). A load
     // started later supersedes one still out, whose reply is then dropped.
     void loadWallpapers(std::optional<int64_t> categoryId = std::nullopt);
-    // Likes or unlikes; onUpdate on success (the records are not changed), else onError. A like of
-    // a wallpaper whose like is still out sends nothing, so a double tap cannot undo itself.
+    // Likes or unlikes; on success the wallpaper takes the state the back end answered (its count
+    // moved with it), then onUpdate; else onError. A like of a wallpaper whose like is still out
+    // sends nothing, so a double tap cannot undo itself.
     void likeWallpaper(int64_t wallpaperId);
     // Tells the back end of a download: onWallpaperDownloaded(true), or onError and
     // onWallpaperDownloaded(false).

@@ -21,9 +21,12 @@ void WallpapersViewModel::loadWallpapers(bool refresh) {
 void WallpapersViewModel::toggleLike(const WallpaperItem& wallpaper, std::function<void(bool)> completion) {
     NetworkService::toggleWallpaperLike(
         wallpaper.id,
-        whileAlive<WallpapersViewModel>([completion = std::move(completion)](
+        whileAlive<WallpapersViewModel>([id = wallpaper.id, completion = std::move(completion)](
                                             WallpapersViewModel& self, Result<std::map<std::string, bool>> result) {
             if (!result) self.handleError(result.error());
+            else
+                for (WallpaperItem& shown : self.wallpapers)
+                    if (shown.id == id) shown.likeAnswered(*result);
             if (completion) completion(result.has_value());
         }));
 }

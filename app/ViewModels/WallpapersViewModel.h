@@ -27,8 +27,8 @@ public:
     // otherwise the next page. onLoading around it, then onSuccess and onUpdate (the page appended,
     // or replacing the list after a refresh) or onError (nothing changed).
     void loadWallpapers(bool refresh = false);
-    // Likes or unlikes; nothing changes here. The completion gets true on success, else false
-    // before onError arrives.
+    // Likes or unlikes; on success the wallpaper, where the list holds it, takes the state the back
+    // end answered. The completion gets true on success, else false before onError arrives.
     void toggleLike(const WallpaperItem& wallpaper, std::function<void(bool success)> completion);
     // Tells the back end of a download; nothing changes here. The completion gets the back end's
     // answer, else false before onError arrives.

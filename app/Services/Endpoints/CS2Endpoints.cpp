@@ -63,11 +63,12 @@ void getCS2SteamBindInfo(Completion<CS2SteamBindInfo> completion) {
     request<CS2SteamBindInfo>("/cs/steam/bind/info", "GET", std::nullopt, readCS2SteamBindInfo, std::move(completion));
 }
 
-void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<std::string> avatar,
+void bindCS2Steam(std::string steam64Id, std::optional<std::string> steamName, std::optional<std::string> avatar,
                   std::optional<int> isPrime, std::optional<int> vacBan, std::optional<int> csPlayHour,
                   std::optional<std::string> deviceId, std::optional<std::string> openidAssertion,
                   Completion<CS2SteamBindInfo> completion) {
-    Params params{{"steam64_id", std::move(steam64Id)}, {"steam_name", std::move(steamName)}};
+    Params params{{"steam64_id", std::move(steam64Id)}};
+    addIfPresent(params, "steam_name", std::move(steamName));
     addIfPresent(params, "avatar", std::move(avatar));
     addIfPresent(params, "is_prime", isPrime);
     addIfPresent(params, "vac_ban", vacBan);

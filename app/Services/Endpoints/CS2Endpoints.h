@@ -37,11 +37,11 @@ inline void getCS2CustomRoomList(Completion<PagedResponse<CS2CustomRoom>> comple
     getCS2CustomRoomList(1, 20, std::move(completion));
 }
 void getCS2SteamBindInfo(Completion<CS2SteamBindInfo> completion);
-// The SteamID64 travels as text and the three figures as integers (never booleans); a figure the
-// caller does not know is left out, so that the back end keeps what it has for it.
+// The SteamID64 travels as text and the three figures as integers (never booleans); a name or
+// figure the caller does not know is left out, so that the back end keeps what it has for it.
 // `openidAssertion` is the sign-in callback's query as the provider sent it, so that the back end
 // can check for itself which account the provider signed for ("openid_assertion").
-void bindCS2Steam(std::string steam64Id, std::string steamName, std::optional<std::string> avatar,
+void bindCS2Steam(std::string steam64Id, std::optional<std::string> steamName, std::optional<std::string> avatar,
                   std::optional<int> isPrime, std::optional<int> vacBan, std::optional<int> csPlayHour,
                   std::optional<std::string> deviceId, std::optional<std::string> openidAssertion,
                   Completion<CS2SteamBindInfo> completion);

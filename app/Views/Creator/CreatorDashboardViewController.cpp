@@ -6,7 +6,6 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
-#include "Navigation/Screens/Coins.h"
 #include "Navigation/Screens/Points.h"
 #include "Navigation/Screens/Settings.h"
 #include "Services/Endpoints/DashboardEndpoints.h"
@@ -18,6 +17,7 @@
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Creator/CreatorRevenueDetailViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr const char* zeroAmount = "¥0.00";
-// In place of an amount the server has not told: a failed first load shows no zeros for it.
+// In place of an amount the server has not told: before the first answer, and after a failed
+// first load, no zeros stand for it.
 constexpr const char* unknownAmount = "--";
 constexpr const char* revenueUnavailable = "收益数据加载失败，下拉刷新重试";
 constexpr const char* creatorHelpPath = "/cs/help/creator";
@@ -75,10 +75,13 @@ CreatorDashboardViewController::CreatorDashboardViewController()
       actionsCard(makeCardView()),
       withdrawalCard(makeCardView()),
       balanceTitleLabel(makeLabel("可提现余额", AppFonts::body(), AppColors::textSecondary())),
-      balanceLabel(makeLabel(zeroAmount, ui::Font::boldSystemFont(32), AppColors::accentGold())),
+      balanceLabel(makeLabel(unknownAmount, ui::Font::boldSystemFont(32), AppColors::accentGold())),
       withdrawButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       trendBarsContainer(std::make_shared<ui::View>()),
-      actionsStack(std::make_shared<ui::StackView>()) {}
+      actionsStack(std::make_shared<ui::StackView>()),
+      withdrawalStack(std::make_shared<ui::StackView>()),
+      withdrawalNotice(
+          makeLabel(unknownAmount, AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center)) {}
 
 CreatorDashboardViewController::~CreatorDashboardViewController() = default;
 
@@ -169,9 +172,9 @@ void CreatorDashboardViewController::setupOverviewCard() {
         make.height.equalTo(1);
     });
 
-    totalRevenueStatView = makeRevenueStatLabel("总收益", zeroAmount);
-    monthlyRevenueStatView = makeRevenueStatLabel("本月收益", zeroAmount);
-    withdrawnStatView = makeRevenueStatLabel("已提现", zeroAmount);
+    totalRevenueStatView = makeRevenueStatLabel("总收益", unknownAmount);
+    monthlyRevenueStatView = makeRevenueStatLabel("本月收益", unknownAmount);
+    withdrawnStatView = makeRevenueStatLabel("已提现", unknownAmount);
     auto stats = std::make_shared<ui::StackView>(
         std::vector<std::shared_ptr<ui::View>>{totalRevenueStatView, monthlyRevenueStatView, withdrawnStatView});
     stats->setAxis(ui::LayoutAxis::Horizontal);
@@ -253,21 +256,23 @@ void CreatorDashboardViewController::setupWithdrawalCard() {
         make.top.leading.equalToSuperview().offset(16);
         make.trailing.equalToSuperview().offset(-16);
     });
+    // The wallet and a notice while there is no withdrawal to list; the months with one otherwise.
     auto walletIcon = std::make_shared<ui::ImageView>(ui::Image::systemName("wallet"));
     walletIcon->setTintColor(AppColors::textTertiary().withAlphaComponent(0.5));
     walletIcon->setContentMode(ui::ContentMode::ScaleAspectFit);
-    withdrawalCard->addSubview(walletIcon);
-    walletIcon->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+    // Below required, so that the stack can fold the icon away while rows show.
+    walletIcon->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(48).priority(999); });
+    walletIcon->setHidden(true);
+    withdrawalIcon = walletIcon;
+    withdrawalNotice->setNumberOfLines(0);
+    withdrawalStack->setAxis(ui::LayoutAxis::Vertical);
+    withdrawalStack->setSpacing(8);
+    withdrawalStack->addArrangedSubview(withdrawalIcon);
+    withdrawalStack->addArrangedSubview(withdrawalNotice);
+    withdrawalCard->addSubview(withdrawalStack);
+    withdrawalStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(title->snp().bottom).offset(24);
-        make.centerX.equalToSuperview();
-        make.size.equalTo(core::Size{48, 48});
-    });
-    // Withdrawals are made with customer service, so the app never lists any.
-    auto empty = makeLabel("暂无提现记录", AppFonts::body(), AppColors::textSecondary(), ui::TextAlignment::Center);
-    withdrawalCard->addSubview(empty);
-    empty->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(walletIcon->snp().bottom).offset(8);
-        make.centerX.equalToSuperview();
+        make.leading.trailing.equalToSuperview().inset(16);
         make.bottom.equalToSuperview().offset(-24);
     });
 }
@@ -415,6 +420,7 @@ void CreatorDashboardViewController::updateUI() {
     updateStatLabel(*monthlyRevenueStatView, revenueData->monthlyRevenue);
     updateStatLabel(*withdrawnStatView, revenueData->withdrawnAmount);
     updateTrendChart(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
+    updateWithdrawals(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
 }
 
 // Nothing has been had from the server: the amounts say they are unknown and the chart says why.
@@ -423,6 +429,7 @@ void CreatorDashboardViewController::showRevenueUnavailable() {
     for (ui::View* statView : {totalRevenueStatView.get(), monthlyRevenueStatView.get(), withdrawnStatView.get()})
         setStatText(*statView, unknownAmount);
     showTrendNotice(revenueUnavailable);
+    showWithdrawalNotice("提现记录加载失败", false);
 }
 
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {
@@ -465,6 +472,44 @@ void CreatorDashboardViewController::updateTrendChart(const std::vector<RevenueT
     columns->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
     for (const RevenueTrendItem& item : shown)
         columns->addArrangedSubview(makeTrendBar(item.month, item.revenue, maxRevenue));
+}
+
+// The months of the trend in which money was withdrawn, latest first, each with its amount.
+void CreatorDashboardViewController::updateWithdrawals(const std::vector<RevenueTrendItem>& trend) {
+    for (const std::shared_ptr<ui::View>& row :
+         std::vector<std::shared_ptr<ui::View>>(withdrawalStack->arrangedSubviews()))
+        if (row != withdrawalIcon && row != withdrawalNotice) row->removeFromSuperview();
+    bool any = false;
+    for (auto month = trend.rbegin(); month != trend.rend(); ++month) {
+        if (!(month->withdrawn > 0)) continue;
+        any = true;
+        auto row = std::make_shared<ui::View>();
+        auto when = makeLabel(month->month.empty() ? std::string(unknownAmount) : month->month, AppFonts::body(),
+                              AppColors::textPrimary());
+        auto amount = makeLabel(yuanText(month->withdrawn), ui::Font::systemFont(14, ui::FontWeight::Medium),
+                                AppColors::accentGold());
+        amount->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+        row->addSubview(when);
+        row->addSubview(amount);
+        when->snp().makeConstraints([](ui::ConstraintMaker& make) { make.leading.top.bottom.equalToSuperview(); });
+        amount->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+            make.leading.greaterThanOrEqualTo(when->snp().trailing).offset(12);
+            make.trailing.centerY.equalToSuperview();
+        });
+        withdrawalStack->addArrangedSubview(row);
+    }
+    if (any) {
+        withdrawalIcon->setHidden(true);
+        withdrawalNotice->setHidden(true);
+    } else {
+        showWithdrawalNotice("暂无提现记录", true);
+    }
+}
+
+void CreatorDashboardViewController::showWithdrawalNotice(const std::string& text, bool wallet) {
+    withdrawalNotice->setText(text);
+    withdrawalNotice->setHidden(false);
+    withdrawalIcon->setHidden(!wallet);
 }
 
 // A column of the chart: the month under its bar. Every column spans the chart's height, so the
@@ -513,11 +558,16 @@ void CreatorDashboardViewController::withdrawTapped() {
     present(alert, true);
 }
 
-void CreatorDashboardViewController::revenueDetailTapped() { push(Screens::makeRechargeRecords()); }
+void CreatorDashboardViewController::revenueDetailTapped() {
+    push(std::make_shared<CreatorRevenueDetailViewController>());
+}
 
 void CreatorDashboardViewController::exchangePointsTapped() { push(Screens::makePoints()); }
 
-void CreatorDashboardViewController::withdrawalHistoryTapped() { push(Screens::makeRechargeRecords()); }
+// Withdrawals are listed on this page, in their card: the action brings it into view.
+void CreatorDashboardViewController::withdrawalHistoryTapped() {
+    scrollView->scrollRectToVisible(withdrawalCard->convertRectTo(withdrawalCard->bounds(), contentView.get()), true);
+}
 
 // The creator help page is on the server's own site; only a web link leaves the app, anything else
 // shows the About page instead.

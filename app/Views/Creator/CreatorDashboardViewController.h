@@ -20,8 +20,10 @@ class StackView;
 
 // "创作者收益后台": the creator's withdrawable balance and revenue totals, a bar chart of the last
 // six months of the revenue trend, the revenue sources, four quick actions and the recent
-// withdrawals. One request fills the balance, the totals and the chart, when the view loads and on
-// each pull; the sources and the withdrawals card are fixed. A failure keeps what was shown.
+// withdrawals. One request fills the balance, the totals, the chart and the withdrawals (the months
+// of the trend with one, latest first), when the view loads and on each pull; the sources are
+// fixed. Figures not had yet read "--"; a failure keeps what was shown. "收益明细" opens the revenue
+// day by day, "提现记录" brings the withdrawals card into view.
 class CreatorDashboardViewController : public ui::ViewController {
 public:
     CreatorDashboardViewController();
@@ -52,6 +54,8 @@ private:
     void setStatText(ui::View& statView, const std::string& text);
     void showTrendNotice(const std::string& text);
     void updateTrendChart(const std::vector<RevenueTrendItem>& trend);
+    void updateWithdrawals(const std::vector<RevenueTrendItem>& trend);
+    void showWithdrawalNotice(const std::string& text, bool wallet);
     std::shared_ptr<ui::View> makeTrendBar(const std::string& month, double revenue, double maxRevenue);
 
     void withdrawTapped();
@@ -84,4 +88,7 @@ private:
     std::shared_ptr<ui::View> withdrawnStatView;
     std::shared_ptr<ui::View> trendBarsContainer;
     std::shared_ptr<ui::StackView> actionsStack;
+    std::shared_ptr<ui::StackView> withdrawalStack;
+    std::shared_ptr<ui::View> withdrawalIcon;
+    std::shared_ptr<ui::Label> withdrawalNotice;
 };

@@ -4,6 +4,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
+#include "Views/Common/Toast.h"
 #include "platform/ui/images/Image.h"
 
 MatchListPlaceholders::MatchListPlaceholders()
@@ -12,17 +13,21 @@ MatchListPlaceholders::MatchListPlaceholders()
 
 MatchListPlaceholders::~MatchListPlaceholders() = default;
 
-void MatchListPlaceholders::install(ui::View& host, ui::View& list, const char* symbol, const std::string& title) {
+void MatchListPlaceholders::install(ui::View& hostView, ui::View& list, const char* symbol, const std::string& title) {
+    host = hostView.weak_from_this();
     emptyView->configure(ui::Image::systemName(symbol), title);
     emptyView->useSystemColours();
     emptyView->setHidden(true);
     errorView->useSystemColours();
     errorView->setHidden(true);
-    PlaceholderStack::centreOver(host, list, {emptyView, errorView});
+    PlaceholderStack::centreOver(hostView, list, {emptyView, errorView});
 }
 
 ListBindingOptions MatchListPlaceholders::options() const {
     return {.emptyView = emptyView, .errorView = errorView, .failureToast = false};
 }
 
-void MatchListPlaceholders::failed(const NetworkError& error) { errorView->configure(error.localizedDescription()); }
+void MatchListPlaceholders::failed(const NetworkError& error, bool rowsStay) {
+    errorView->configure(error.localizedDescription());
+    if (auto shown = host.lock(); shown && rowsStay) Toast::showError(error.localizedDescription(), *shown);
+}

@@ -83,10 +83,11 @@ void MatchWatchViewController::setupLivePanel() {
     liveStatusLabel->setTextAlignment(ui::TextAlignment::Center);
     liveStatusLabel->layer().setCornerRadius(6);
     liveStatusLabel->setClipsToBounds(true);
-    viewerCountLabel->setText("👁 0");
+    // Nothing is known before the first answer: no count of 0, no word that nothing is live.
+    viewerCountLabel->setText("👁 --");
     viewerCountLabel->setFont(ui::Font::systemFont(12));
     viewerCountLabel->setTextColor(ui::Color::white());
-    matchInfoLabel->setText("暂无直播");
+    matchInfoLabel->setText("加载中...");
     matchInfoLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     matchInfoLabel->setTextColor(ui::Color::white());
     matchInfoLabel->setTextAlignment(ui::TextAlignment::Center);
@@ -164,13 +165,16 @@ void MatchWatchViewController::loadLiveMatches() {
             if (!paging.accept(ticket)) return;
             endRefreshToast();
             if (!result) {
-                // Before any match was shown, "暂无直播" would claim there is none.
+                // Before any match was shown, "暂无直播" would claim there is none; after, the panel
+                // keeps the last score, and a toast says it was not brought up to date.
                 if (!shownMatch) matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
+                else Toast::showError("刷新失败: " + result.error().localizedDescription(), *view());
                 return;
             }
             liveMatches = std::move(*result);
-            // An empty list keeps what the panel shows.
+            // An empty list keeps a match shown; before any, it says there is none.
             if (!liveMatches.empty()) updateLiveDisplay(liveMatches.front());
+            else if (!shownMatch) matchInfoLabel->setText("暂无直播");
         }));
 }
 
@@ -180,7 +184,8 @@ void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& ma
     viewerCountLabel->setText(match.viewerText());
 }
 
-void MatchWatchViewController::likeTapped() { Toast::showSuccess("点赞成功", *view()); }
+// The back end keeps no likes of matches: the toast says so rather than claim one was counted.
+void MatchWatchViewController::likeTapped() { Toast::showInfo("赛事点赞暂未开放", *view()); }
 
 void MatchWatchViewController::shareTapped() {
     auto sheet = ui::ActivityViewController::make({std::string("一起来看赛事直播!")});

@@ -17,10 +17,12 @@ class StackView;
 
 // "观战", the live board: a dark panel with a fixed "● LIVE" badge, the viewer count and the first
 // live entry of "/match/{id}/live" (the teams, the score when either is known, the status under
-// them), over a row of like (a toast; nothing is sent), share (the share sheet with a fixed
-// sentence) and refresh. The panel plays nothing. The opener sets `matchId` (a later change counts
-// from the next refresh); a failure or an empty list leaves the panel as it was, without a word,
-// except that a failure before any match was shown says so in the match text.
+// them), over a row of like (a toast that match likes are not offered; nothing is sent), share
+// (the share sheet with a fixed sentence) and refresh. The panel plays nothing. The opener sets
+// `matchId` (a later change counts from the next refresh). Until the first answer the panel says
+// it is loading, with no viewer count; a failure or an empty list leaves a match shown as it was.
+// Before any match was shown, an empty list says there is none and a failure says so in the match
+// text; after, a failure says so in a toast, so that an old score never passes for a fresh one.
 // Only the reply of the latest load counts, and the refresh's "刷新中..." toast ends when it has
 // come. No screen opens it.
 class MatchWatchViewController : public ui::ViewController {

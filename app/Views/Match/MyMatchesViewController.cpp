@@ -78,19 +78,21 @@ void MyMatchesViewController::filterChanged() {
     const int selected = segmentedControl->selectedSegmentIndex();
     if (selected < 0 || selected >= static_cast<int>(matchFilters.size())) return;
     currentFilter = matchFilters[static_cast<std::size_t>(selected)].value;
-    loadMatches();
+    loadMatches(PageLoad::restart);
+    list.reload();
 }
 
-// The filter is the query of the path itself; the rows shown stay until the reply replaces them.
-void MyMatchesViewController::loadMatches() {
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
+// The filter is the query of the path itself. A retry of the same state keeps its rows until the
+// reply replaces them; another state starts from an empty list.
+void MyMatchesViewController::loadMatches(PageLoad load) {
+    const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
     NetworkService::request<std::vector<MyMatches::MyMatch>>(
         "/match/my?filter=" + currentFilter, "GET", std::nullopt, listOf(MyMatches::readMyMatch),
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MyMatches::MyMatch>>&& result) {
             if (!paging.accept(ticket)) return;
             if (!result) {
-                placeholders.failed(result.error());
+                placeholders.failed(result.error(), !matches.empty());
                 list.failed(result.error());
                 return;
             }

@@ -18,8 +18,8 @@ class SegmentedControl;
 // "我的赛事": the signed-in user's matches, first all of them (no segment selected), then those of
 // the state chosen (进行中, 已结束, 即将开始), in the system's colours. A row names the teams, then
 // the tournament, the status in words (red when exactly "live") and the start time; a live match opens
-// spectating, any other its detail. The rows of the state left stay until the new state's reply,
-// and only the reply of the state chosen last counts; a failure keeps the rows and says nothing.
+// spectating, any other its detail. Choosing a state empties the list at once, so the rows of the
+// state left never pass for the new one's, and only the reply of the state chosen last counts.
 // Without rows the list's place says "暂无赛事", or after a failure why, with a retry.
 // No screen opens it.
 class MyMatchesViewController : public ui::ViewController,
@@ -38,7 +38,7 @@ public:
 private:
     void setupViews();
     void filterChanged();
-    void loadMatches();
+    void loadMatches(PageLoad load = PageLoad::refresh);
 
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;

@@ -76,8 +76,8 @@ void TeamMatchViewController::setupViews() {
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // A failure keeps the rows shown without a word; a list without rows says there are none, or
-    // why the load failed with a retry.
+    // A failed pull keeps the rows shown; a list without rows says there are none, or why the load
+    // failed with a retry.
     placeholders.install(root, *tableView, "person.3", "暂无招募中的战队");
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return teams.size(); }, .refresh = [this] { refreshData(); }},
@@ -85,8 +85,8 @@ void TeamMatchViewController::setupViews() {
 }
 
 // The game chosen now; a later load drops this one's reply.
-void TeamMatchViewController::loadTeams() {
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
+void TeamMatchViewController::loadTeams(PageLoad load) {
+    const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
     const int selected = gameSelector->selectedSegmentIndex();
     const char* game =
@@ -96,7 +96,7 @@ void TeamMatchViewController::loadTeams() {
         whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TeamMatch::MatchTeam>> result) {
             if (!paging.accept(ticket)) return;
             if (!result) {
-                placeholders.failed(result.error());
+                placeholders.failed(result.error(), !teams.empty());
                 list.failed(result.error());
                 return;
             }
@@ -105,7 +105,10 @@ void TeamMatchViewController::loadTeams() {
         }));
 }
 
-void TeamMatchViewController::gameChanged() { loadTeams(); }
+void TeamMatchViewController::gameChanged() {
+    loadTeams(PageLoad::restart);
+    list.reload();
+}
 
 void TeamMatchViewController::refreshData() { loadTeams(); }
 

@@ -16,10 +16,11 @@ class SegmentedControl;
 } // namespace ui
 
 // "战队匹配": recruiting teams of one game (or all), in the system's colours, refreshed by a pull;
-// each row names the game, the members, the win rate and the position sought. Only the load of the
-// game chosen last counts; a failure keeps the rows shown and says nothing. A list without rows
-// says "暂无招募中的战队", or after a failure why, with a retry. A tap tells that team pages
-// are still to come. No screen opens it.
+// each row names the game, the members, the win rate and the position sought. Choosing a game
+// empties the list at once (no row of another game passes for its own) and only the load of the
+// game chosen last counts; a failed pull keeps the rows shown and says why in a toast. A list
+// without rows says "暂无招募中的战队", or after a failure why, with a retry. A tap tells that team
+// pages are still to come. No screen opens it.
 class TeamMatchViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -35,7 +36,7 @@ public:
 
 private:
     void setupViews();
-    void loadTeams();
+    void loadTeams(PageLoad load = PageLoad::refresh);
     void gameChanged();
     void refreshData();
 

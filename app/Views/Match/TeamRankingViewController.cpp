@@ -49,7 +49,7 @@ void TeamRankingViewController::setupViews() {
 void TeamRankingViewController::loadRankings() {
     fetch(whileAlive(*this, [this](Result<Rows>&& result) {
         if (!result) {
-            placeholders.failed(result.error());
+            placeholders.failed(result.error(), !rankings.empty());
             list.failed(result.error());
             return;
         }

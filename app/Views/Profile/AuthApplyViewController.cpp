@@ -135,7 +135,10 @@ void AuthApplyViewController::applyButtonTapped() {
     submission->onError = whileAlive(*this, [this](const NetworkError& error) {
         Toast::showError("申请提交失败: " + error.localizedDescription(), *view());
     });
-    submission->applyForAuth(rawString(authType), {{"description", materialTextView->text()}},
+    // The prompt the field starts with is no material of the user's: left as it is, none is sent.
+    std::string materials = materialTextView->text();
+    if (materials == materialPrompt) materials.clear();
+    submission->applyForAuth(rawString(authType), {{"description", std::move(materials)}},
                              whileAlive(*this, [this](bool success) {
                                  if (!success) {
                                      // Its callbacks (the overlay's end, the error) still run.

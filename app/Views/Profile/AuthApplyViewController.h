@@ -16,8 +16,8 @@ class TextView;
 } // namespace ui
 
 // The application for one badge level: what it asks and grants, a free text of supporting
-// materials, and the submission. One submission at a time; a failure is shown and keeps the text;
-// a success closes the screen.
+// materials (the prompt it starts with is sent as no materials), and the submission. One
+// submission at a time; a failure is shown and keeps the text; a success closes the screen.
 class AuthApplyViewController : public ui::ViewController {
 public:
     static constexpr const char* materialPrompt = "请在此处填写或上传申请所需的补充材料...";

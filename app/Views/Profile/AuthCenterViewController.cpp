@@ -5,7 +5,6 @@
 #include "Views/Common/AuthBadgeView.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/TechCardView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Profile/AuthApplyViewController.h"
@@ -65,6 +64,13 @@ void AuthCenterViewController::viewDidLoad() {
     setupUI();
     setupViewModel();
     viewModel->loadData();
+}
+
+// Back from an application, the list shows the one just made.
+void AuthCenterViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (hasAppeared) viewModel->loadApplications();
+    hasAppeared = true;
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -176,10 +182,8 @@ void AuthCenterViewController::setupHistorySection() {
 void AuthCenterViewController::setupViewModel() {
     load.attach(*this, {});
     load.bind(*viewModel);
-    viewModel->onSuccess = whileAlive(*this, [this] {
-        load.loaded();
-        Toast::showSuccess("操作成功", *view());
-    });
+    // The centre only reads: a load that came is no operation to call a success.
+    viewModel->onSuccess = whileAlive(*this, [this] { load.loaded(); });
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 

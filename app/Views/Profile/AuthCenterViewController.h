@@ -19,7 +19,8 @@ class ScrollView;
 } // namespace ui
 
 // The badge verification centre: the level granted, the five levels to apply for (a card opens
-// the application for it) and the user's applications. Loads once, when its view loads.
+// the application for it) and the user's applications. Loads when its view loads, and reads the
+// applications again whenever it shows again (after an application).
 class AuthCenterViewController : public ui::ViewController,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegateFlowLayout,
@@ -30,6 +31,7 @@ public:
     ~AuthCenterViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
@@ -50,6 +52,8 @@ private:
 
     std::unique_ptr<AuthCenterViewModel> viewModel;
     LoadBinding load;
+    // Shown before: a later appearance is a return from a screen above.
+    bool hasAppeared = false;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<TechCardView> currentAuthCard;

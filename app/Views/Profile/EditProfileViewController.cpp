@@ -322,21 +322,27 @@ void EditProfileViewController::uploadAvatar(std::shared_ptr<ui::Image> picked) 
                 Toast::showError("图片压缩失败", *view());
                 return;
             }
+            // Shown while it goes up; a failed upload puts the avatar of before back.
+            std::shared_ptr<ui::Image> previous = avatarImageView->image();
             avatarImageView->setImage(picked);
-            sendAvatar(std::move(compressed), overlay);
+            sendAvatar(std::move(compressed), overlay, std::move(previous));
         });
 }
 
-void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay) {
-    NetworkService::uploadAvatar(std::string(compressed.data.begin(), compressed.data.end()),
-                                 whileAlive(*this, [this, overlay](Result<UploadResultItem> result) {
-                                     overlay->hide();
-                                     isUploading = false;
-                                     if (result) Toast::showSuccess("头像上传成功", *view());
-                                     else
-                                         Toast::showError("头像上传失败:" + result.error().localizedDescription(),
-                                                          *view());
-                                 }));
+void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay,
+                                           std::shared_ptr<ui::Image> previous) {
+    NetworkService::uploadAvatar(
+        std::string(compressed.data.begin(), compressed.data.end()),
+        whileAlive(*this, [this, overlay, previous = std::move(previous)](Result<UploadResultItem> result) {
+            overlay->hide();
+            isUploading = false;
+            if (result) {
+                Toast::showSuccess("头像上传成功", *view());
+                return;
+            }
+            avatarImageView->setImage(previous);
+            Toast::showError("头像上传失败:" + result.error().localizedDescription(), *view());
+        }));
 }
 
 void EditProfileViewController::close() {

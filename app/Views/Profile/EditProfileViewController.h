@@ -65,7 +65,8 @@ private:
     void genderChanged();
     void saveTapped();
     void uploadAvatar(std::shared_ptr<ui::Image> picked);
-    void sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay);
+    void sendAvatar(CompressedUpload compressed, std::shared_ptr<LoadingView> overlay,
+                    std::shared_ptr<ui::Image> previous);
     void close();
 
     std::shared_ptr<ui::ScrollView> scrollView;

@@ -257,7 +257,8 @@ void GameDetailViewController::updateRatings() {
     ratingsTableView->reloadData();
 }
 
-void GameDetailViewController::installButtonTapped() { Toast::showInfo("开始下载游戏...", *view()); }
+// The catalogue offers no download of a game: the toast says so rather than announce one.
+void GameDetailViewController::installButtonTapped() { Toast::showInfo("游戏下载暂未开放", *view()); }
 
 // ---- Screenshot strip ----------------------------------------------------------------------------
 

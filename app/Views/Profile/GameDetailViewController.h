@@ -27,8 +27,9 @@ class TechCardView;
 
 // "游戏详情": one game of the catalogue, loaded once by its id: the cover (its first screenshot, else
 // its icon), a card with name, category, rating and downloads, the description, a strip of
-// screenshots, its users' ratings and a download button that only says the download starts. A game
-// without pictures, screenshots or ratings shows no empty cover, strip or ratings section.
+// screenshots, its users' ratings and a download button that only says downloads are not offered
+// yet. A game without pictures, screenshots or ratings shows no empty cover, strip or ratings
+// section.
 class GameDetailViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,

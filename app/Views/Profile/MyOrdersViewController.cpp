@@ -4,7 +4,6 @@
 
 #include "Constants/AppColors.h"
 #include "Models/OrderModels.h"
-#include "Utils/NumberText.h"
 #include "ViewModels/OrdersViewModel.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -19,16 +18,6 @@
 
 using MyOrders::ProfileOrderTableViewCell;
 
-namespace {
-
-std::string detailAmount(const OrderItem& order) {
-    if (order.totalAmount) return *order.totalAmount;
-    if (order.amount) return "¥" + shortestDecimal(*order.amount);
-    return "-";
-}
-
-} // namespace
-
 MyOrdersViewController::MyOrdersViewController()
     : viewModel(std::make_unique<OrdersViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
@@ -42,7 +31,8 @@ std::string MyOrdersViewController::detailMessage(const OrderItem& order) {
         return when ? formatter.format(*when) : std::string("-");
     };
     return "订单号: " + order.orderNo.value_or("-") + "\n商品: " + order.productName.value_or("-") +
-           "\n金额: " + detailAmount(order) + "\n状态: " + order.statusText.value_or(order.payStatus.value_or("未知")) +
+           "\n商品总额: " + MyOrders::goodsTotalText(order) + "\n实付金额: " + MyOrders::paidAmountText(order) +
+           "\n状态: " + order.statusText.value_or(order.payStatus.value_or("未知")) +
            "\n支付方式: " + order.payMethod.value_or("-") + "\n下单时间: " + date(order.createdAt) +
            "\n支付时间: " + date(order.payAt) + "\n物流: " + order.shippingInfo.value_or("-") +
            "\n备注: " + order.remark.value_or("—");

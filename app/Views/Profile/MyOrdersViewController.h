@@ -23,10 +23,10 @@ public:
     MyOrdersViewController();
     ~MyOrdersViewController() override;
 
-    // The detail sheet's nine lines of `order`: number, product, amount (the total text as
-    // received, else "¥" and the shortest form of the amount), the back end's status text, payment
-    // method, creation and payment times (zh_CN, "yyyy-MM-dd HH:mm"), shipping and remark, "-"
-    // (and "—" for the remark) standing in for what is missing.
+    // The detail sheet's ten lines of `order`: number, product, the goods' total (its text as
+    // received) and the amount paid (as on the card), each under its own name, the back end's status
+    // text, payment method, creation and payment times (zh_CN, "yyyy-MM-dd HH:mm"), shipping and
+    // remark, "-" (and "—" for the remark) standing in for what is missing.
     static std::string detailMessage(const OrderItem& order);
 
     void viewDidLoad() override;

@@ -17,6 +17,10 @@
 
 namespace MyOrders {
 
+std::string paidAmountText(const OrderItem& order) { return order.amount ? "¥" + twoDecimals(*order.amount) : "-"; }
+
+std::string goodsTotalText(const OrderItem& order) { return order.totalAmount.value_or("-"); }
+
 ProfileOrderTableViewCell::ProfileOrderTableViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
       containerGlassView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
@@ -106,7 +110,9 @@ void ProfileOrderTableViewCell::configure(const OrderItem& order, const std::str
     static const core::DateFormatter createdAtFormat("yyyy-MM-dd HH:mm");
     orderNoLabel->setText("订单号: " + order.orderNoString());
     productNameLabel->setText(order.productNameString());
-    amountLabel->setText(order.amount ? "¥" + twoDecimals(*order.amount) : order.totalAmount.value_or("-"));
+    amountLabel->setText(order.amount        ? "实付 " + paidAmountText(order)
+                         : order.totalAmount ? "商品总额 " + goodsTotalText(order)
+                                             : std::string("-"));
     statusLabel->setText(statusText);
     createdAtLabel->setText(order.createdAt ? createdAtFormat.format(*order.createdAt) : std::string("-"));
 

@@ -16,6 +16,12 @@ class Label;
 
 namespace MyOrders {
 
+// The order's two figures, each under its own name wherever it shows: what was paid (the amount,
+// "¥" and two decimals) and the goods' total before discounts (the back end's text as it came);
+// "-" for the one the order does not carry.
+std::string paidAmountText(const OrderItem& order);
+std::string goodsTotalText(const OrderItem& order);
+
 // One order of "我的订单" on a glass card: its number, the product, the amount, the status in its
 // colour, the creation time and, while the order awaits payment, a cancel button that reports
 // through onCancel. Everything is set on every use, so a reused row carries nothing over.
@@ -32,8 +38,9 @@ public:
     std::function<void()> onCancel;
 
     // `statusText` is what the row shows as the status; its colour and the cancel button follow
-    // the order's status number: an order without one gets no cancel button. A missing amount or
-    // creation time reads "-".
+    // the order's status number: an order without one gets no cancel button. The card's figure is
+    // the amount paid, named "实付"; without one, the goods' total named "商品总额"; else "-". A
+    // missing creation time reads "-".
     void configure(const OrderItem& order, const std::string& statusText);
 
 private:

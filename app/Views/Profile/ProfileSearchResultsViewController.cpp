@@ -119,6 +119,7 @@ void ProfileSearchResultsViewController::viewDidLoad() {
     setupViewModel();
     if (initialQuery) {
         searchBar->setText(*initialQuery);
+        shownQuery = *initialQuery;
         viewModel->search(*initialQuery);
     }
 }
@@ -183,20 +184,47 @@ void ProfileSearchResultsViewController::setupViewModel() {
                 {.loadingOverlay = true});
     list.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] {
-        shownResults = viewModel->searchResults();
+        shownQuery = viewModel->lastQuery;
+        heldResults = viewModel->searchResults();
+        showHits();
         list.loaded();
     });
+}
+
+// The hits of the segment chosen: all of them, or the games, posts or users alone.
+void ProfileSearchResultsViewController::showHits() {
+    static constexpr const char* segmentKinds[] = {nullptr, "game", "post", "user"};
+    const int segment = segmentedControl->selectedSegmentIndex();
+    const char* kind = segment > 0 && segment < 4 ? segmentKinds[segment] : nullptr;
+    shownResults.clear();
+    for (const SearchResultAdapter& hit : heldResults)
+        if (!kind || hit.type == kind) shownResults.push_back(hit);
+}
+
+// Another text's hits never pass for this one's, whatever becomes of its search: they go at once.
+// A search of the text shown keeps its hits until the answer replaces them.
+void ProfileSearchResultsViewController::search(const std::string& text) {
+    if (text != shownQuery) {
+        shownQuery = text;
+        heldResults.clear();
+        shownResults.clear();
+        list.reload();
+    }
+    viewModel->search(text, true);
 }
 
 void ProfileSearchResultsViewController::searchButtonClicked(ui::SearchBar& bar) {
     bar.endEditing(true);
     const std::string text = bar.text();
-    if (!text.empty()) viewModel->search(text, true);
+    if (!text.empty()) search(text);
 }
 
+// The segment filters the hits held at once; the search is asked for again all the same.
 void ProfileSearchResultsViewController::segmentChanged() {
+    showHits();
+    list.reload();
     const std::string text = searchBar->text();
-    if (!text.empty()) viewModel->search(text, true);
+    if (!text.empty()) search(text);
 }
 
 void ProfileSearchResultsViewController::refreshData() {
@@ -205,7 +233,7 @@ void ProfileSearchResultsViewController::refreshData() {
         refreshControl->endRefreshing();
         return;
     }
-    viewModel->search(text, true);
+    search(text);
 }
 
 // ---- List --------------------------------------------------------------------------------------

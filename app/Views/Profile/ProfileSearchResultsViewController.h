@@ -49,7 +49,8 @@ private:
 } // namespace ProfileSearchResults
 
 // Games, posts and users found by a text, in one list; a hit opens its game, post or user.
-// Every search shown is the first page of the text in the bar; the segments repeat it.
+// Every search shown is the first page of the text in the bar, the hits of another text gone as
+// soon as it is searched; the segments show all hits or one kind, and repeat the search.
 class ProfileSearchResultsViewController : public ui::ViewController,
                                            public ui::TableViewDataSource,
                                            public ui::TableViewDelegate,
@@ -71,6 +72,8 @@ private:
     void setupViewModel();
     void segmentChanged();
     void refreshData();
+    void search(const std::string& text);
+    void showHits();
 
     std::unique_ptr<SearchViewModel> viewModel;
     std::shared_ptr<ui::SearchBar> searchBar;
@@ -78,7 +81,11 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::optional<std::string> initialQuery;
-    // The hits the table was last reloaded with: rows and taps read these only.
+    // Every hit of the last answer, and the text they were found by.
+    std::vector<SearchResultAdapter> heldResults;
+    std::string shownQuery;
+    // The hits the table was last reloaded with (those of the segment chosen): rows and taps read
+    // these only.
     std::vector<SearchResultAdapter> shownResults;
     ListBinding list;
 };

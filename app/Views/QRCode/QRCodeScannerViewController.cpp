@@ -440,8 +440,14 @@ void QRCodeScannerViewController::confirmationArrived(const QrCodeConfirmRespons
     }
 }
 
+// A session that has ended is no expired code: its words say the sign-in ended, on the card, and
+// the code may be confirmed once the user has signed in again.
 void QRCodeScannerViewController::confirmationFailed(const NetworkError& error) {
     const std::string message = error.localizedDescription();
+    if (error.kind() == NetworkError::Kind::unauthorized) {
+        showConfirmError(message);
+        return;
+    }
     switch (QRCodeScanner::failureKind(message)) {
     case QRCodeScanner::FailureKind::expired:
         currentState = QRScanState::expired;

@@ -32,8 +32,11 @@
 namespace {
 
 constexpr const char* unboundText = "未绑定";
+constexpr const char* unknownText = "--";
+constexpr const char* unreadText = "加载失败";
 constexpr const char* bindTitle = "绑定";
 constexpr const char* changeTitle = "更换";
+constexpr const char* retryTitle = "重试";
 constexpr std::size_t shortestPassword = 6;
 // Between the PC-login panel and the end of the page.
 constexpr double bottomMargin = 32;
@@ -58,6 +61,8 @@ std::shared_ptr<ui::Button> makeBindButton(const ui::Color& tint) {
     button->setTitle(bindTitle);
     button->titleLabel().setFont(AppFonts::body());
     button->setTintColor(tint);
+    // Offered once the row's binding is known.
+    button->setHidden(true);
     return button;
 }
 
@@ -75,13 +80,13 @@ AccountSecurityViewController::AccountSecurityViewController()
       changePasswordButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
       bindingSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
       phoneLabel(makeLabel("手机号", AppFonts::body(), AppColors::textSecondary())),
-      phoneValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
+      phoneValueLabel(makeLabel(unknownText, AppFonts::body(), AppColors::textTertiary())),
       bindPhoneButton(makeBindButton(AppColors::cyberCyan())),
       emailLabel(makeLabel("邮箱", AppFonts::body(), AppColors::textSecondary())),
-      emailValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
+      emailValueLabel(makeLabel(unknownText, AppFonts::body(), AppColors::textTertiary())),
       bindEmailButton(makeBindButton(AppColors::neonPurple())),
       steamLabel(makeLabel("Steam", AppFonts::body(), AppColors::textSecondary())),
-      steamValueLabel(makeLabel(unboundText, AppFonts::body(), AppColors::textTertiary())),
+      steamValueLabel(makeLabel(unknownText, AppFonts::body(), AppColors::textTertiary())),
       bindSteamButton(makeBindButton(AppColors::accentGold())),
       pcLoginSection(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::prominent)),
       scanPcLoginButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
@@ -307,35 +312,64 @@ void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading) {
 
 // ---- Profile and Steam rows --------------------------------------------------------------------
 
+// Until the profile answers the phone and e-mail rows are not known: no "未绑定" and no bind for
+// what may well be bound. A failure says so and offers a retry.
 void AccountSecurityViewController::loadCurrentInfo() {
-    NetworkService::getUserProfile(whileAlive(*this, [this](Result<UserItem>&& result) {
-        if (!result) return;
-        if (hasText(result->phone)) {
-            phoneValueLabel->setText(*result->phone);
-            bindPhoneButton->setTitle(changeTitle);
+    for (ui::Label* value : {phoneValueLabel.get(), emailValueLabel.get()}) value->setText(unknownText);
+    for (ui::Button* button : {bindPhoneButton.get(), bindEmailButton.get()}) button->setHidden(true);
+    NetworkService::getUserProfile(whileAlive(*this, profileLoad.begin([this](Result<UserItem>&& result) {
+        if (!result) {
+            for (ui::Label* value : {phoneValueLabel.get(), emailValueLabel.get()}) value->setText(unreadText);
+            for (ui::Button* button : {bindPhoneButton.get(), bindEmailButton.get()}) {
+                button->setTitle(retryTitle);
+                button->setHidden(false);
+            }
+            return;
         }
-        if (hasText(result->email)) {
-            emailValueLabel->setText(*result->email);
-            bindEmailButton->setTitle(changeTitle);
-        }
-    }));
+        profileKnown = true;
+        showProfileRows(result->phone, result->email);
+    })));
 }
 
+void AccountSecurityViewController::showProfileRows(const std::optional<std::string>& phone,
+                                                    const std::optional<std::string>& email) {
+    const auto show = [](ui::Label& value, ui::Button& button, const std::optional<std::string>& bound) {
+        value.setText(hasText(bound) ? *bound : std::string(unboundText));
+        button.setTitle(hasText(bound) ? changeTitle : bindTitle);
+        button.setHidden(false);
+    };
+    show(*phoneValueLabel, *bindPhoneButton, phone);
+    show(*emailValueLabel, *bindEmailButton, email);
+}
+
+// A failed read after a known one keeps the row; one that never came says so, with a retry.
 void AccountSecurityViewController::refreshSteamBindRow() {
-    NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo>&& result) {
-        if (!result) return;
-        if (result->countsAsBound()) {
-            steamValueLabel->setText(result->steamName   ? *result->steamName
-                                     : result->steam64Id ? *result->steam64Id
-                                                         : std::string("已绑定"));
-            steamValueLabel->setTextColor(AppColors::textPrimary());
-            bindSteamButton->setTitle("管理");
-        } else {
-            steamValueLabel->setText(unboundText);
+    NetworkService::getCS2SteamBindInfo(whileAlive(*this, steamLoad.begin([this](Result<CS2SteamBindInfo>&& result) {
+        if (!result) {
+            if (steamKnown) return;
+            steamValueLabel->setText(unreadText);
             steamValueLabel->setTextColor(AppColors::textTertiary());
-            bindSteamButton->setTitle(bindTitle);
+            bindSteamButton->setTitle(retryTitle);
+            bindSteamButton->setHidden(false);
+            return;
         }
-    }));
+        steamKnown = true;
+        if (result->countsAsBound()) {
+            showSteamRow(result->steamName   ? *result->steamName
+                         : result->steam64Id ? *result->steam64Id
+                                             : std::string("已绑定"),
+                         true);
+        } else {
+            showSteamRow(unboundText, false);
+        }
+    })));
+}
+
+void AccountSecurityViewController::showSteamRow(const std::string& value, bool bound) {
+    steamValueLabel->setText(value);
+    steamValueLabel->setTextColor(bound ? AppColors::textPrimary() : AppColors::textTertiary());
+    bindSteamButton->setTitle(bound ? "管理" : bindTitle);
+    bindSteamButton->setHidden(false);
 }
 
 // ---- Password ----------------------------------------------------------------------------------
@@ -379,10 +413,18 @@ void AccountSecurityViewController::changePasswordTapped() {
 // ---- Bindings ----------------------------------------------------------------------------------
 
 void AccountSecurityViewController::bindPhoneTapped() {
+    if (!profileKnown) {
+        loadCurrentInfo();
+        return;
+    }
     presentBindingDialog("绑定手机号", "请输入手机号", "手机号", true, "验证码已发送");
 }
 
 void AccountSecurityViewController::bindEmailTapped() {
+    if (!profileKnown) {
+        loadCurrentInfo();
+        return;
+    }
     presentBindingDialog("绑定邮箱", "请输入邮箱地址", "邮箱", false, "验证链接已发送");
 }
 
@@ -407,6 +449,12 @@ void AccountSecurityViewController::presentBindingDialog(const char* title, cons
 }
 
 void AccountSecurityViewController::bindSteamTapped() {
+    if (!steamKnown) {
+        steamValueLabel->setText(unknownText);
+        bindSteamButton->setHidden(true);
+        refreshSteamBindRow();
+        return;
+    }
     ui::NavigationController* navigation = navigationController();
     if (!navigation) return;
     std::shared_ptr<ui::ViewController> steam = Screens::makeSteamBind();

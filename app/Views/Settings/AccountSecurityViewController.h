@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class LiquidGlassView;
@@ -20,7 +21,9 @@ class View;
 
 // "账号安全": the password change, the phone, e-mail and Steam bindings and the way to the desktop
 // sign-in scanner. The profile is read once, the Steam binding each time the screen comes into
-// view; replies go straight into the rows. Phone and e-mail binding answer on the device only.
+// view; replies go straight into the rows. A binding not known yet reads "--" and offers no
+// button; one that could not be read says so and offers a retry instead of a bind, since it may be
+// bound. Phone and e-mail binding answer on the device only.
 class AccountSecurityViewController : public ui::ViewController {
 public:
     AccountSecurityViewController();
@@ -46,6 +49,8 @@ private:
 
     void loadCurrentInfo();
     void refreshSteamBindRow();
+    void showProfileRows(const std::optional<std::string>& phone, const std::optional<std::string>& email);
+    void showSteamRow(const std::string& value, bool bound);
     void changePasswordTapped();
     void bindPhoneTapped();
     void bindEmailTapped();
@@ -75,4 +80,10 @@ private:
     std::shared_ptr<ui::Button> scanPcLoginButton;
 
     bool isChangingPassword = false;
+    // The latest read of each wins; the phone and e-mail rows are known once a profile came, the
+    // Steam row once a binding did.
+    LoadTicket profileLoad;
+    LoadTicket steamLoad;
+    bool profileKnown = false;
+    bool steamKnown = false;
 };

@@ -39,7 +39,6 @@ std::string hintText(const std::string& returnURL) {
     return "提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 " +
            (returnURL.empty() ? std::string("(未配置)") : returnURL) + " 与 Steam 开发者后台登记一致。";
 }
-constexpr const char* fallbackName = "Steam User";
 constexpr double avatarSize = 84;
 
 std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const ui::Color& color, int lines) {
@@ -51,17 +50,18 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
     return label;
 }
 
-// The public name and avatar of the first player in a player-summaries reply; the fallbacks where
-// the reply does not say.
-std::pair<std::string, std::optional<std::string>> readPlayer(const std::optional<std::string>& body) {
-    std::pair<std::string, std::optional<std::string>> player{fallbackName, std::nullopt};
+// The public name and avatar of the first player in a player-summaries reply; none where the reply
+// does not say (the binding then leaves them out rather than report a stand-in).
+std::pair<std::optional<std::string>, std::optional<std::string>> readPlayer(const std::optional<std::string>& body) {
+    std::pair<std::optional<std::string>, std::optional<std::string>> player;
     if (!body) return player;
     const nlohmann::json reply = nlohmann::json::parse(*body, nullptr, false);
     if (!reply.is_object() || !reply.contains("response") || !reply["response"].is_object()) return player;
     const nlohmann::json& players = reply["response"].value("players", nlohmann::json());
     if (!players.is_array() || players.empty() || !players[0].is_object()) return player;
     const nlohmann::json& first = players[0];
-    if (first.contains("personaname") && first["personaname"].is_string())
+    if (first.contains("personaname") && first["personaname"].is_string() &&
+        !first["personaname"].get_ref<const std::string&>().empty())
         player.first = first["personaname"].get<std::string>();
     for (const char* key : {"avatarfull", "avatarmedium"}) {
         if (first.contains(key) && first[key].is_string()) {
@@ -104,7 +104,7 @@ void SteamBindViewController::setupUI() {
     root.setBackgroundColor(AppColors::background());
     pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
     setupCard();
-    renderUnbound();
+    renderUnknown(std::nullopt);
 }
 
 void SteamBindViewController::setupCard() {
@@ -186,15 +186,17 @@ void SteamBindViewController::hideLoading() {
 
 void SteamBindViewController::refreshBindInfo() {
     showLoading();
+    renderUnknown(std::nullopt);
     NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
         hideLoading();
         if (result) {
             info = *result;
+            bindingKnown = true;
             render(*info);
         } else {
             Toast::showError("加载绑定信息失败:" + result.error().errorDescription(), *view());
-            // The binding is not known: the card says why rather than only that none exists.
-            renderUnbound("绑定信息加载失败:" + result.error().errorDescription());
+            // The binding is not known: the card says why, and offers no bind of what may be bound.
+            renderUnknown("绑定信息加载失败:" + result.error().errorDescription());
         }
     }));
 }
@@ -210,15 +212,27 @@ void SteamBindViewController::render(const CS2SteamBindInfo& record) {
     statusLabel->setText(SteamBind::boundStatus);
     actionButton->setBackgroundColor(ui::Color::systemRed());
     actionButton->setTitle("解绑 Steam");
+    actionButton->setHidden(false);
 }
 
-void SteamBindViewController::renderUnbound(std::optional<std::string> reason) {
+void SteamBindViewController::renderUnbound() {
     avatarImageView->setImage(ui::Image::systemName("person.crop.circle", 44));
     nameLabel->setText("未绑定 Steam");
     steam64Label->setText("SteamID:--");
-    statusLabel->setText(reason.value_or(SteamBind::defaultStatus));
+    statusLabel->setText(SteamBind::defaultStatus);
     actionButton->setBackgroundColor(AppColors::primaryDark());
     actionButton->setTitle("去绑定 Steam");
+    actionButton->setHidden(false);
+}
+
+void SteamBindViewController::renderUnknown(std::optional<std::string> reason) {
+    avatarImageView->setImage(ui::Image::systemName("person.crop.circle", 44));
+    nameLabel->setText(reason ? "绑定状态未知" : "--");
+    steam64Label->setText("SteamID:--");
+    statusLabel->setText(reason.value_or(SteamBind::defaultStatus));
+    actionButton->setBackgroundColor(AppColors::primaryDark());
+    actionButton->setTitle("重试");
+    actionButton->setHidden(!reason);
 }
 
 void SteamBindViewController::loadAvatar(const std::string& url) {
@@ -232,7 +246,8 @@ void SteamBindViewController::loadAvatar(const std::string& url) {
 
 void SteamBindViewController::actionTapped() {
     if (writing) return;
-    if (info && info->countsAsBound()) unbindSteam();
+    if (!bindingKnown) refreshBindInfo();
+    else if (info && info->countsAsBound()) unbindSteam();
     else startBind();
 }
 
@@ -260,7 +275,7 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
     const SteamSignInConfiguration configuration = SteamBindService::configuration();
     const std::optional<core::URL> base = core::URL::parse(configuration.webAPIBase + playerSummariesPath);
     if (!SteamBind::usableKey(configuration.apiKey) || !base || !base->isAbsolute()) {
-        reportBind(std::move(steam64), SteamBind::fallbackName, std::nullopt, std::move(assertion));
+        reportBind(std::move(steam64), std::nullopt, std::nullopt, std::move(assertion));
         return;
     }
     // The key travels only in the query, encoded, and is never logged or shown.
@@ -270,9 +285,10 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
     request.resourceTimeoutInterval = profileLookupTimeout;
     request.maxResponseBytes = maxProfileReplyBytes;
     // The reply comes off the main thread: what it leads to is made here, while the screen surely exists.
-    auto report = whileAlive(*this, [this, steam64, assertion](std::string name, std::optional<std::string> avatar) {
-        reportBind(steam64, std::move(name), std::move(avatar), assertion);
-    });
+    auto report = whileAlive(
+        *this, [this, steam64, assertion](std::optional<std::string> name, std::optional<std::string> avatar) {
+            reportBind(steam64, std::move(name), std::move(avatar), assertion);
+        });
     core::URLSession::shared()
         .dataTask(std::move(request),
                   [report](std::optional<std::string> data, std::optional<core::HTTPURLResponse>,
@@ -283,10 +299,11 @@ void SteamBindViewController::fetchSteamProfileAndBind(std::string steam64, std:
         ->resume();
 }
 
-// Prime, VAC and play hours are not the sign-in's to tell: they are left out, and the back end keeps
-// what it knows of them (a re-bind does not wipe them).
-void SteamBindViewController::reportBind(std::string steam64, std::string name, std::optional<std::string> avatar,
-                                         std::string assertion) {
+// Prime, VAC and play hours are not the sign-in's to tell, nor the name and avatar when the profile
+// lookup could not say: they are left out, and the back end keeps what it knows of them (a re-bind
+// does not wipe them).
+void SteamBindViewController::reportBind(std::string steam64, std::optional<std::string> name,
+                                         std::optional<std::string> avatar, std::string assertion) {
     std::string device = ui::Device::identifierForVendor();
     std::optional<std::string> deviceId = device.empty() ? std::nullopt : std::optional(std::move(device));
     NetworkService::bindCS2Steam(std::move(steam64), std::move(name), std::move(avatar), std::nullopt, std::nullopt,
@@ -304,6 +321,7 @@ void SteamBindViewController::reportBind(std::string steam64, std::string name, 
                                          return;
                                      }
                                      info = *result;
+                                     bindingKnown = true;
                                      render(*info);
                                      Toast::showSuccess("Steam 绑定成功", *view());
                                  }));
@@ -330,6 +348,7 @@ void SteamBindViewController::confirmUnbind() {
             return;
         }
         info.reset();
+        bindingKnown = true;
         renderUnbound();
         Toast::showSuccess("已解绑", *view());
     }));

@@ -19,7 +19,8 @@ class ScrollView;
 // The Steam binding: one card with the bound account's avatar, name, SteamID64 and status, and a
 // button that binds (the Steam sign-in, the Web API profile when a key is configured, then the
 // report to the back end) or unbinds after a confirmation. Loads the binding once, when its view
-// loads. While a bind or an unbind runs, the overlay covers the page and taps are ignored.
+// loads; until it is known the card says so and offers no bind, and a read that failed offers a
+// retry. While a bind or an unbind runs, the overlay covers the page and taps are ignored.
 class SteamBindViewController : public ui::ViewController {
 public:
     static constexpr const char* title = "Steam 绑定";
@@ -42,13 +43,16 @@ private:
 
     void refreshBindInfo();
     void render(const CS2SteamBindInfo& record);
-    void renderUnbound(std::optional<std::string> reason = std::nullopt);
+    void renderUnbound();
+    // The binding is not known: while it loads, or with the reason it could not be read.
+    void renderUnknown(std::optional<std::string> reason);
     void loadAvatar(const std::string& url);
 
     void actionTapped();
     void startBind();
     void fetchSteamProfileAndBind(std::string steam64, std::string assertion);
-    void reportBind(std::string steam64, std::string name, std::optional<std::string> avatar, std::string assertion);
+    void reportBind(std::string steam64, std::optional<std::string> name, std::optional<std::string> avatar,
+                    std::string assertion);
     void unbindSteam();
     void confirmUnbind();
 
@@ -61,6 +65,9 @@ private:
     std::shared_ptr<ui::Button> actionButton;
     std::shared_ptr<ui::Label> hintLabel;
     std::optional<CS2SteamBindInfo> info;
+    // Whether the card shows a binding the back end told (bound or not): until then the button
+    // offers no bind, which may be of an account already bound, but a retry of the read.
+    bool bindingKnown = false;
     std::shared_ptr<LoadingView> loading;
     // A bind or an unbind is on its way: the button does nothing until it ends.
     bool writing = false;

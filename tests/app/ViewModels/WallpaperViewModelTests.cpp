@@ -144,7 +144,7 @@ TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder) {
         {"a like",
          [&] { model->likeWallpaper(3); },
          "/wallpaper/3/like",
-         MockReply::envelope(json{{"liked", false}}),
+         MockReply::envelope(json{{"liked", true}}),
          {"update"}},
         {"a refused like",
          [&] { model->likeWallpaper(3); },
@@ -169,8 +169,6 @@ TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder) {
         c.send();
         ASSERT_TRUE(waitForLog(c.log.size(), 0.2));
         EXPECT_EQ(log, c.log) << "no loading is reported";
-        EXPECT_EQ(model->wallpapers[0].likeCount, 5) << "the record keeps its count";
-        EXPECT_TRUE(model->wallpapers[0].isLiked);
     }
 
     log.clear();
@@ -178,6 +176,43 @@ TEST_F(WallpaperViewModelTest, LikesAndDownloadsReportInTheirOrder) {
     model->downloadWallpaper(3);
     ASSERT_TRUE(waitForLog(1, 0.2));
     EXPECT_EQ(log, Strings{"error 壁纸不存在"});
+}
+
+TEST_F(WallpaperViewModelTest, ALikeTakesTheStateTheBackEndAnswered) {
+    struct Case {
+        const char* name;
+        bool liked;
+        int64_t count;
+        json reply;
+        bool likedAfter;
+        int64_t countAfter;
+    };
+    const Case cases[] = {
+        {"liked", false, 12, {{"liked", true}}, true, 13},
+        {"unliked", true, 5, {{"liked", false}}, false, 4},
+        {"already liked", true, 5, {{"liked", true}}, true, 5},
+        {"unliked at a count never seen", true, 0, {{"liked", false}}, false, 0},
+        {"no state answered", false, 7, json::object(), true, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WallpaperItem shown;
+        shown.id = 3;
+        shown.isLiked = c.liked;
+        shown.likeCount = c.count;
+        WallpaperItem other;
+        other.id = 4;
+        model->wallpapers = {shown, other};
+        log.clear();
+        backend().on("POST", "/wallpaper/3/like", MockReply::envelope(c.reply));
+        model->likeWallpaper(3);
+        ASSERT_TRUE(waitForLog(1, 0.2));
+        EXPECT_EQ(log, Strings{"update"});
+        EXPECT_EQ(model->wallpapers[0].isLiked, c.likedAfter);
+        EXPECT_EQ(model->wallpapers[0].likeCount, c.countAfter);
+        EXPECT_FALSE(model->wallpapers[1].isLiked) << "another wallpaper keeps its state";
+        EXPECT_EQ(model->wallpapers[1].likeCount, 0);
+    }
 }
 
 TEST_F(WallpaperViewModelTest, AViewModelGoneBeforeTheReplyHearsNothing) {
@@ -308,6 +343,14 @@ TEST_F(WallpapersViewModelTest, LikesAndDownloadsAnswerTheirCompletionFirst) {
         EXPECT_EQ(log, c.log);
     }
     EXPECT_TRUE(model->wallpapers.empty());
+
+    model->wallpapers = {wallpaper};
+    log.clear();
+    backend().on("POST", "/wallpaper/4/like", MockReply::envelope(json{{"liked", true}}));
+    model->toggleLike(wallpaper, recordAnswer());
+    ASSERT_TRUE(waitForLog(1, 0.2));
+    EXPECT_TRUE(model->wallpapers[0].isLiked) << "a listed wallpaper shows the answer";
+    EXPECT_EQ(model->wallpapers[0].likeCount, 1);
 }
 
 } // namespace

@@ -148,8 +148,15 @@ def bind(req, store):
     if row is None:
         row = store.insert("steam_bindings", {"user_id": req.user["id"], "is_prime": False, "vac_ban": False,
                                               "cs_play_hour": 0})
-    row.update(steam64_id=steam_id, steam_name=req.require("steam_name").strip(),
-               avatar=req.field("avatar", kind=str) or store.picture(f"avatar-steam-{req.user['id']}"),
+    # A name or avatar the client could not look up keeps what is stored for the same account; an
+    # account bound anew has none until one is sent (the avatar a stand-in picture).
+    same_account = row.get("steam64_id") == steam_id
+    name = (req.field("steam_name", kind=str) or "").strip()
+    avatar = req.field("avatar", kind=str)
+    row.update(steam64_id=steam_id,
+               steam_name=name or (row.get("steam_name") if same_account else None),
+               avatar=avatar or (row.get("avatar") if same_account else None)
+               or store.picture(f"avatar-steam-{req.user['id']}"),
                bind_time=store.now())
     # What the client was not sent keeps its stored value; the VAC flag is this side's record of the
     # account and never the client's word.

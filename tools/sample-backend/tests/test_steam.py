@@ -98,6 +98,7 @@ class SteamStandInTest(unittest.TestCase):
 
     def bind(self, token, assertion, steam_id="76561198000000001", **figures):
         body = {"steam64_id": steam_id, "steam_name": "夜行者", **figures}
+        body = {k: v for k, v in body.items() if v is not None}
         if assertion is not None:
             body["openid_assertion"] = assertion
         status, _, payload = self.fetch("POST", "/api/v1/cs/steam/bind", json.dumps(body).encode(), token)
@@ -182,6 +183,17 @@ class SteamStandInTest(unittest.TestCase):
         info = json.loads(self.fetch("GET", "/api/v1/cs/steam/bind/info", token=token)[2])["data"]
         self.assertEqual({k: info[k] for k in ("is_prime", "vac_ban", "cs_play_hour")},
                          {"is_prime": False, "vac_ban": True, "cs_play_hour": 50})
+
+    def test_a_re_bind_without_a_name_keeps_the_accounts_name_and_avatar(self):
+        token = self.sign_in()
+        status, reply = self.bind(token, self.assertion(), avatar="http://127.0.0.1/a.png")
+        self.assertEqual(status, 200, reply)
+        status, reply = self.bind(token, self.assertion(), steam_name=None)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual((reply["data"]["steam_name"], reply["data"]["avatar"]), ("夜行者", "http://127.0.0.1/a.png"),
+                         "a lookup that failed overwrites nothing")
+        info = json.loads(self.fetch("GET", "/api/v1/cs/steam/bind/info", token=token)[2])["data"]
+        self.assertEqual(info["steam_name"], "夜行者")
 
     def test_the_web_api_answers_its_key_only_and_never_logs_it(self):
         path = "/ISteamUser/GetPlayerSummaries/v2/?"

@@ -112,6 +112,13 @@ TEST_F(CS2EndpointsTest, EveryOperationSendsItsRequestAndReadsItsReply) {
                                              std::nullopt, std::nullopt, std::nullopt, done);
             }),
         expectValue<CS2SteamBindInfo>(
+            "bind leaves out a name it is not given",
+            withBody("POST", "/cs/steam/bind", R"({"steam64_id":"76561198000000000"})"), MockReply::envelope(kBind),
+            [](auto done) {
+                NetworkService::bindCS2Steam("76561198000000000", std::nullopt, std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt, done);
+            }),
+        expectValue<CS2SteamBindInfo>(
             "bind with avatar, device and the provider's answer",
             withBody(
                 "POST", "/cs/steam/bind",

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Navigation/Screens/Me.h"
+#include "Views/Creator/CreatorRevenueDetailViewController.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"
 
@@ -13,6 +16,8 @@ TEST_F(CreatorAppearanceTest, TheFamilyInTheLightAppearance) {
     showTabs(ui::UserInterfaceStyle::Light, 4);
     push(Screens::makeCreatorDashboard());
     snapshot("creator/light-dashboard.png");
+    push(std::make_shared<CreatorRevenueDetailViewController>());
+    snapshot("creator/light-revenue-detail.png");
 }
 
 } // namespace

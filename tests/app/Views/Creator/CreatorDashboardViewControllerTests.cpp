@@ -89,7 +89,8 @@ TEST_F(CreatorDashboardTest, FiguresAndTheChartComeFromTheReply) {
     harness->advance(0.1);
     ASSERT_TRUE(backend().waitForRequests(1));
     EXPECT_TRUE(harness->find<LoadingView>()) << "the overlay covers the first load";
-    EXPECT_GE(harness->findAllByText("¥0.00").size(), 4u) << "the balance and the three totals";
+    EXPECT_TRUE(harness->findAllByText("¥0.00").empty()) << "no figure is shown before the server told it";
+    EXPECT_GE(harness->findAllByText("--").size(), 4u) << "the balance and the three totals are not known yet";
     EXPECT_TRUE(monthLabels().empty()) << "the chart is empty before the first reply";
 
     answered->open();
@@ -209,7 +210,9 @@ TEST_F(CreatorDashboardTest, EveryActionOpensItsScreen) {
         const char* action;
         const char* title;
     };
-    const Case cases[] = {{"收益明细", "充值记录"}, {"兑换积分", "积分中心"}, {"提现记录", "充值记录"}};
+    backend().on("POST", "/dashboard/revenue/detail", MockReply::envelope(json::array()));
+    // Neither opens the user's recharge records: the revenue detail is the creator's own.
+    const Case cases[] = {{"收益明细", "收益明细"}, {"兑换积分", "积分中心"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         ui::Button* button = action(c.action);
@@ -237,6 +240,35 @@ TEST_F(CreatorDashboardTest, EveryActionOpensItsScreen) {
     ASSERT_TRUE(harness->chooseAlertAction("联系客服"));
     harness->advance(0.5);
     EXPECT_EQ(topTitle(), "客服帮助");
+}
+
+TEST_F(CreatorDashboardTest, TheWithdrawalsAreTheTrendsMonthsWithOneAndTheirActionShowsThem) {
+    json trend = json::array({month("2025-09", 2650), month("2025-10", 3010), month("2025-11", 2890),
+                              month("2025-12", 3630), month("2026-01", 4320.5)});
+    trend[0]["withdrawn"] = 2000;
+    trend[2]["withdrawn"] = 3000;
+    trend[3]["withdrawn"] = 4000.5;
+    open(MockReply::envelope(revenue(9600, trend)));
+    EXPECT_FALSE(harness->findByText("暂无提现记录")) << "¥9000.00 withdrawn is no empty record";
+    ui::Button* records = action("提现记录");
+    ASSERT_TRUE(records);
+    harness->scrollTo(records);
+    ASSERT_TRUE(harness->tap(records));
+    harness->advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "the records are on this page";
+    std::vector<std::string> shown;
+    for (const char* text : {"2025-12", "¥4000.50", "2025-11", "¥3000.00", "2025-09", "¥2000.00"})
+        if (harness->shows(text)) shown.push_back(text);
+    EXPECT_EQ(shown.size(), 6u) << "the card came into view with the months, latest first";
+    const auto top = [&](const char* text) {
+        ui::View* found = harness->findByText(text);
+        return found ? ScreenHarness::frameInWindow(*found).minY() : -1.0;
+    };
+    EXPECT_LT(top("2025-12"), top("2025-11"));
+    EXPECT_LT(top("2025-11"), top("2025-09"));
+    EXPECT_FALSE(harness->findByText("2025-10")) << "a month without a withdrawal is no record";
+    EXPECT_TRUE(harness->snapshot("creator/dashboard-withdrawals.png"));
+    harness->expectLegibleLayout("creator-withdrawals");
 }
 
 TEST_F(CreatorDashboardTest, TheHelpLinkLeavesTheAppOnlyForTheWeb) {

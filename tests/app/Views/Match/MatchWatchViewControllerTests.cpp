@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MatchCentreScreenTest.h"
+#include "Views/Common/Toast.h"
 #include "Views/Match/LiveMatch.h"
 #include "Views/Match/MatchWatchViewController.h"
 #include "platform/ui/controllers/ActivityViewController.h"
@@ -92,31 +93,45 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
                MockReply::envelope(json::array({liveEntry(absent, absent, "", 0)}))});
     EXPECT_EQ(lastPath("/match/{id}/live"), "/match/0/live") << "an unset match is 0";
     EXPECT_EQ(screen->title(), "观战");
-    EXPECT_TRUE(panelShows("👁 0", "暂无直播")) << "an empty first reply keeps the panel as built";
+    EXPECT_TRUE(panelShows("👁 --", "暂无直播")) << "an empty first reply says there is none, and no count";
     harness->expectLegibleLayout("match-watch-empty");
     EXPECT_TRUE(harness->snapshot("match/match-watch-empty.png"));
 
     struct Case {
         const char* viewers;
         const char* info;
+        bool failed = false;
     };
     const Case cases[] = {
-        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"}, // only the first of two entries
-        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"}, // an empty list keeps the panel
-        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"}, // an unreadable entry fails the reply
+        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"},       // only the first of two entries
+        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"},       // an empty list keeps the panel
+        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中", true}, // an unreadable entry fails the reply
         {"👁 0", "夜行者战队 VS 星辰战队\n"},
     };
     std::size_t count = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.info);
+        Toast::hide();
         tapButton("刷新");
         waitForRequests("GET", "/match/{id}/live", ++count);
         EXPECT_TRUE(panelShows(c.viewers, c.info));
+        // The old score stays, but never passes for a fresh one.
+        EXPECT_EQ(toastShows("刷新失败: 数据解析失败: 数据格式不正确"), c.failed);
         if (count == 2) {
             harness->expectLegibleLayout("match-watch");
             EXPECT_TRUE(harness->snapshot("match/match-watch.png"));
         }
     }
+}
+
+TEST_F(MatchWatchTest, BeforeTheFirstAnswerNoCountAndNoWordThatNothingIsLive) {
+    auto answered = std::make_shared<testsupport::MockGate>();
+    openBoard({MockReply::envelope(json::array({liveEntry(2, 1)})).heldUntil(answered)});
+    EXPECT_TRUE(panelShows("👁 --", "加载中..."));
+    EXPECT_FALSE(labelShowing("暂无直播"));
+    answered->open();
+    ASSERT_TRUE(
+        harness->waitUntil([&] { return panelShows("👁 12860", "夜行者战队 2 : 1 星辰战队\n第三局进行中"); }));
 }
 
 TEST_F(MatchWatchTest, AnOlderReplyArrivingLastIsDroppedAndTheToastEndsWithTheData) {
@@ -142,11 +157,12 @@ TEST_F(MatchWatchTest, AnOlderReplyArrivingLastIsDroppedAndTheToastEndsWithTheDa
     EXPECT_EQ(backend().requests("GET", "/match/{id}/live").size(), 3u);
 }
 
-TEST_F(MatchWatchTest, LikeAnswersLocallyAndShareOffersTheFixedSentence) {
+TEST_F(MatchWatchTest, LikeSaysItIsNotOfferedAndShareOffersTheFixedSentence) {
     openBoard({MockReply::envelope(json::array({liveEntry(1, 0)}))}, 101);
     EXPECT_EQ(lastPath("/match/{id}/live"), "/match/101/live");
     tapButton("点赞");
-    EXPECT_TRUE(toastShows("点赞成功"));
+    EXPECT_TRUE(toastShows("赛事点赞暂未开放")) << "no success for a like that is not counted";
+    EXPECT_FALSE(toastShows("点赞成功"));
     EXPECT_EQ(backend().requests().size(), 1u) << "a like sends nothing";
 
     tapButton("分享");

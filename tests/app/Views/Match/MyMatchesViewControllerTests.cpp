@@ -147,7 +147,7 @@ TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating
     }
 }
 
-TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped) {
+TEST_F(MyMatchesTest, AFailedStateShowsNoRowsOfTheOneLeftAndSaysItFailed) {
     auto left = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/match/my", [left](const testsupport::RecordedRequest& request) {
         const std::string filter = request.queryValue("filter").value_or("?");
@@ -157,10 +157,15 @@ TEST_F(MyMatchesTest, AFailureKeepsTheRowsAndTheReplyOfAStateLeftIsDropped) {
         return reply;
     });
     openScreen();
+    ui::TableView& list = table();
     tapSegment(1);
     waitForRequests("GET", "/match/my", 2);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"all vs 虎队"})) << "an unreadable reply keeps the rows";
-    EXPECT_TRUE(harness->toastTexts().empty());
+    ASSERT_TRUE(harness->waitUntil([&] { return harness->shows("数据解析失败: 数据格式不正确"); }))
+        << "the list's place says the load failed";
+    EXPECT_EQ(list.numberOfRows(0), 0) << "the rows of 全部 do not pass for 已结束";
+    EXPECT_FALSE(harness->findByText("all vs 虎队"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->findByText("暂无赛事"));
 
     tapSegment(0);
     tapSegment(2);

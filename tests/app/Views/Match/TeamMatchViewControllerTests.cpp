@@ -135,31 +135,41 @@ TEST_F(TeamMatchTest, EachGameSendsItsWordAndReplacesTheList) {
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a tap opens nothing";
 }
 
-TEST_F(TeamMatchTest, AFailureKeepsTheListAndAPullAsksAgain) {
+TEST_F(TeamMatchTest, AFailedPullKeepsTheGamesRowsAndAFailedGameShowsNoneOfAnother) {
     backend().on("GET", "/team/match",
                  std::vector<MockReply>{
                      MockReply::json(json::array(
                          {recruiting(1, "雷霆战队", "王者荣耀", 0.7), recruiting(2, "星辰电竞", "英雄联盟", 0.55)})),
+                     MockReply::envelope(nullptr, 500, "服务异常"),
                      MockReply::json(json::array({recruiting(3, "x", "y", 0.1), {{"id", 4}, {"name", "缺游戏"}}})),
-                     MockReply::envelope(nullptr, 500, "服务异常"), MockReply::json(json::array())});
+                     MockReply::json(json::array())});
     open();
     EXPECT_EQ(names(), (std::vector<std::string>{"雷霆战队", "星辰电竞"}));
     harness->expectLegibleLayout("team-match");
     EXPECT_TRUE(harness->snapshot("team/team-match.png"));
 
-    tapSegment(3);
-    waitForRequests("GET", "/team/match", 2);
-    EXPECT_EQ(names(), (std::vector<std::string>{"雷霆战队", "星辰电竞"})) << "an unreadable element keeps the list";
     harness->pullToRefresh(table());
+    waitForRequests("GET", "/team/match", 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return toastShows("服务异常"); })) << "a failed pull says so";
+    EXPECT_EQ(names(), (std::vector<std::string>{"雷霆战队", "星辰电竞"})) << "the same game's rows stay";
+    EXPECT_FALSE(table().refreshControl()->isRefreshing());
+
+    harness->advance(3);
+    ui::TableView& list = table();
+    tapSegment(3);
     waitForRequests("GET", "/team/match", 3);
     EXPECT_EQ(lastGame(), "dota2");
-    EXPECT_EQ(names().size(), 2u);
-    EXPECT_TRUE(harness->toastTexts().empty()) << "failures are silent";
-    EXPECT_FALSE(table().refreshControl()->isRefreshing());
-    harness->pullToRefresh(table());
-    waitForRequests("GET", "/team/match", 4);
-    EXPECT_TRUE(harness->findByText("暂无招募中的战队")) << "an empty reply empties the list, and says so";
+    ASSERT_TRUE(harness->waitUntil([&] { return harness->shows("数据解析失败: 数据格式不正确"); }))
+        << "the list's place says the load failed";
+    EXPECT_EQ(list.numberOfRows(0), 0) << "no row of 全部 passes for DOTA2's";
     EXPECT_FALSE(harness->findByText("雷霆战队"));
+    EXPECT_TRUE(harness->shows("重试"));
+    harness->advance(3);
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/team/match", 4);
+    EXPECT_EQ(lastGame(), "dota2");
+    ASSERT_TRUE(harness->waitUntil([&] { return harness->findByText("暂无招募中的战队") != nullptr; }))
+        << "an empty reply says so";
 }
 
 TEST_F(TeamMatchTest, OnlyTheLastChosenGameCounts) {

@@ -60,7 +60,7 @@ TEST_F(AuthCenterTest, NoApplicationsOffersEveryLevel) {
     EXPECT_EQ(harness->findAllByText("立即申请").size(), levels->visibleCells().size());
     EXPECT_EQ(history()->numberOfRows(0), 0);
     EXPECT_EQ(history()->frame().height(), 0);
-    EXPECT_TRUE(toastShows("操作成功"));
+    EXPECT_FALSE(toastShows("操作成功")) << "reading the centre is no operation to call a success";
 }
 
 TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows) {
@@ -70,7 +70,7 @@ TEST_F(AuthCenterTest, TheLatestApprovedLevelAndTheHistoryRows) {
               application("blue", 3, "2026-06-01 00:00:00", "材料不全"),
               application("purple", 4, "2026-06-01 00:00:00"), application("yellow", 9, "2026-06-01 00:00:00"),
               application("gold", 2, "2026-01-01 00:00:00", "通过备注")})));
-    EXPECT_TRUE(toastShows("操作成功")) << "the applications arrived after the failed levels";
+    EXPECT_FALSE(toastShows("操作成功")) << "the applications that came are no operation";
     ASSERT_EQ(history()->numberOfRows(0), 6);
     // Rows are 100 points; the rejected one is as tall as its reason line needs, and the table
     // as tall as its rows.
@@ -162,13 +162,19 @@ TEST_F(AuthCenterTest, ALevelCardOpensItsApplicationWhichSubmitsOnceAndClosesOnS
     EXPECT_EQ(materials->text(), AuthApplyViewController::materialPrompt);
 
     harness->advance(3);
+    backend().on("GET", "/auth-center/applications",
+                 MockReply::envelope(json::array({application("gold", 0, "2026-01-01 00:00:00")})));
     EXPECT_TRUE(harness->tap(harness->findByText("提交申请")));
     waitFor([&] { return navigation->viewControllers().size() == 1; }, "the screen to close");
     const auto sent = backend().requests("POST", "/auth-center/apply");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].json()["auth_type"], "gold");
-    EXPECT_EQ(sent[1].json()["description"], AuthApplyViewController::materialPrompt);
+    EXPECT_EQ(sent[1].json()["description"], "") << "the prompt is no material of the user's";
     EXPECT_EQ(sent[1].json().size(), 2u);
+    // Back in the centre, the application just made is listed.
+    waitForRequests("GET", "/auth-center/applications", 2);
+    waitFor([&] { return history()->numberOfRows(0) == 1; }, "the new application");
+    EXPECT_TRUE(harness->findByText("待审核"));
 }
 
 } // namespace

@@ -194,16 +194,26 @@ TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded) {
                  std::vector<MockReply>{MockReply::envelope(nullptr, 400, "文件是空的"),
                                         MockReply::envelope({{"url", "http://127.0.0.1/a.jpg"}})});
     const auto picked = ui::Image::fromColor(ui::Color(0.2, 0.6, 1, 1), {40, 40});
-    for (const char* expected : {"头像上传失败:文件是空的", "头像上传成功"}) {
-        SCOPED_TRACE(expected);
+    auto* avatar = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 100; });
+    ASSERT_TRUE(avatar);
+    const std::shared_ptr<ui::Image> before = avatar->image();
+    struct Case {
+        const char* toast;
+        bool uploaded;
+    };
+    for (const Case& c : {Case{"头像上传失败:文件是空的", false}, Case{"头像上传成功", true}}) {
+        SCOPED_TRACE(c.toast);
         ASSERT_TRUE(harness->tap("更换头像"));
         harness->advance(0.5);
         ASSERT_TRUE(harness->pickImage(picked));
         harness->advance(0.5);
-        waitFor([&] { return toastShows(expected); }, expected);
-        auto* avatar = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.frame().width() == 100; });
+        waitFor([&] { return toastShows(c.toast); }, c.toast);
         ASSERT_TRUE(avatar);
-        EXPECT_TRUE(avatar->image() && avatar->image()->size().width == 40) << "the picked picture shows either way";
+        if (c.uploaded) {
+            EXPECT_TRUE(avatar->image() && avatar->image()->size().width == 40) << "the new avatar shows";
+        } else {
+            EXPECT_EQ(avatar->image(), before) << "a failed upload shows no new avatar";
+        }
         harness->advance(3);
     }
     const auto uploads = backend().requests("POST", "/upload/avatar");

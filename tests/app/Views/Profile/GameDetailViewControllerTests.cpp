@@ -220,7 +220,8 @@ TEST_F(GameDetailTest, AFailureToastsOnceAndTheButtonStillAnswers) {
     for (int press = 0; press < 2; ++press) {
         ASSERT_TRUE(harness->tap("立即下载"));
         harness->advance(0.3);
-        EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"开始下载游戏..."}));
+        EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"游戏下载暂未开放"}))
+            << "no word of a download that does not happen";
         harness->advance(3);
     }
     settle();

@@ -155,8 +155,9 @@ TEST_F(MyOrdersTest, CardAndDetailTexts) {
     whole["product_name"] = "限量版电竞机械键盘 RGB 背光全键无冲 樱桃轴 附赠定制键帽与腕托套装";
     whole["amount"] = 99;
     whole["pay_status"] = "已支付";
+    json totalOnly = {{"id", 8}, {"total_amount", "¥59.90"}};
     core::Date::setWallClock([] { return nowSeconds; });
-    open(json{bare, full, whole});
+    open(json{bare, full, whole, totalOnly});
 
     // Dates are written in the device's time zone.
     const std::string createdAt =
@@ -170,7 +171,8 @@ TEST_F(MyOrdersTest, CardAndDetailTexts) {
     ui::Button* bareCancel = cancelButton(0);
     EXPECT_FALSE(bareCancel && ScreenHarness::isVisible(*bareCancel)) << "no action on an order whose state is unknown";
     EXPECT_EQ(rowTexts(1)[4], core::DateFormatter("yyyy-MM-dd HH:mm").format(core::Date{createdAtSeconds}));
-    EXPECT_EQ(rowTexts(1)[3], "¥299.50") << "the card shows the amount, not the total text";
+    EXPECT_EQ(rowTexts(1)[3], "实付 ¥299.50") << "the card shows the amount paid, under its name";
+    EXPECT_EQ(rowTexts(3)[3], "商品总额 ¥59.90") << "without it, the total under its own name";
     for (int index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
         const core::Rect card = ScreenHarness::frameInWindow(*inRow<LiquidGlassView>(index).at(0));
@@ -185,9 +187,13 @@ TEST_F(MyOrdersTest, CardAndDetailTexts) {
         std::string message;
     };
     const Case cases[] = {
-        {0, "订单号: -\n商品: -\n金额: -\n状态: 未知\n支付方式: -\n下单时间: -\n支付时间: -\n物流: -\n备注: —"},
-        {1, "订单号: QV20266\n商品: 电竞机械键盘\n金额: ¥599.00\n状态: 已付款\n支付方式: 余额\n下单时间: " + createdAt +
-                "\n支付时间: -\n物流: 顺丰 SF1234\n备注: 周末送达"},
+        {0, "订单号: -\n商品: -\n商品总额: -\n实付金额: -\n状态: 未知\n支付方式: -\n下单时间: -\n支付时间: -\n物流: "
+            "-\n备注: —"},
+        // The total before discounts and the amount paid are two figures, each under its own name:
+        // the one paid is the card's.
+        {1, "订单号: QV20266\n商品: 电竞机械键盘\n商品总额: ¥599.00\n实付金额: ¥299.50\n状态: 已付款\n支付方式: "
+            "余额\n下单时间: " +
+                createdAt + "\n支付时间: -\n物流: 顺丰 SF1234\n备注: 周末送达"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -209,12 +215,12 @@ TEST_F(MyOrdersTest, CardAndDetailTexts) {
     harness->advance(0.5);
     ASSERT_TRUE(harness->alert());
     const std::string& message = *harness->alert()->message();
-    EXPECT_NE(message.find("\n金额: ¥99.0\n状态: 已支付\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n商品总额: -\n实付金额: ¥99.00\n状态: 已支付\n"), std::string::npos) << message;
     ASSERT_TRUE(harness->chooseAlertAction("刷新该订单状态"));
     EXPECT_FALSE(spinner().isRefreshing()) << "the sheet's reload shows no pull spinner";
     waitForRequests("GET", ordersPath, 2);
     EXPECT_EQ(backend().requests("GET", ordersPath).back().queryValue("page"), "1");
-    EXPECT_EQ(table().numberOfRows(0), 3);
+    EXPECT_EQ(table().numberOfRows(0), 4);
 }
 
 TEST_F(MyOrdersTest, CancellingAsksFirstThenToastsAndTakesTheOrderOut) {

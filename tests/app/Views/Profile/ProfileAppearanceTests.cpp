@@ -3,6 +3,10 @@
 #include <memory>
 
 #include "Navigation/Screens/Me.h"
+#include "Navigation/Screens/People.h"
+#include "Views/Profile/AuthCenterViewController.h"
+#include "Views/Profile/EditProfileViewController.h"
+#include "Views/Profile/MyOrdersViewController.h"
 #include "Views/Profile/ProfileSearchResultsViewController.h"
 #include "platform/ui/drawing/Color.h"
 #include "support/SampleScreenTest.h"
@@ -20,6 +24,21 @@ TEST_F(ProfileAppearanceTest, TheMeTabCertificationAndSearchResultsInTheLightApp
     popToRoot();
     push(std::make_shared<ProfileSearchResultsViewController>("王者"));
     snapshot("profile/light-search-results.png");
+}
+
+TEST_F(ProfileAppearanceTest, OrdersBadgesGameAndProfileEditingInTheLightAppearance) {
+    showTabs(ui::UserInterfaceStyle::Light, 4);
+    push(std::make_shared<MyOrdersViewController>());
+    snapshot("profile/light-my-orders.png");
+    popToRoot();
+    push(std::make_shared<AuthCenterViewController>());
+    snapshot("profile/light-auth-center.png");
+    popToRoot();
+    push(Screens::makeGameDetail(1));
+    snapshot("profile/light-game-detail.png");
+    popToRoot();
+    push(std::make_shared<EditProfileViewController>());
+    snapshot("profile/light-edit-profile.png");
 }
 
 } // namespace

@@ -95,6 +95,37 @@ TEST_F(SearchResultsTest, HitsListGamesPostsUsersAndOpenTheirScreens) {
     }
 }
 
+TEST_F(SearchResultsTest, EachSegmentShowsItsKindAndAnotherTextsHitsNeverStay) {
+    backend().on("GET", "/search", MockReply::envelope(hits));
+    open("王");
+    waitFor([&] { return table()->numberOfRows(0) == 6; }, "the hits");
+    struct Case {
+        int segment;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {1, {"游戏一", "游戏二"}},
+        {2, {"帖子一", "正文二", "帖子三"}},
+        {3, {"阿强"}},
+        {0, {"游戏一", "游戏二", "帖子一", "正文二", "帖子三", "阿强"}},
+    };
+    auto* segment = harness->find<ui::SegmentedControl>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segment);
+        const core::Rect frame = ScreenHarness::frameInWindow(*segment);
+        harness->tapAt({frame.minX() + segment->segmentRect(c.segment).midX(), frame.midY()});
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(titles(), c.titles) << "the hits of the kind chosen, not all of them";
+    }
+
+    backend().on("GET", "/search", MockReply::envelope(nullptr, 500, "搜索失败"));
+    auto* bar = harness->find<ui::SearchBar>();
+    bar->setText("李");
+    screen->searchButtonClicked(*bar);
+    waitFor([&] { return toastShows("搜索失败"); }, "the failure");
+    EXPECT_EQ(table()->numberOfRows(0), 0) << "no hit of 王 passes for one of 李";
+}
+
 TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins) {
     auto older = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/search", [older](const testsupport::RecordedRequest& request) {
@@ -127,7 +158,7 @@ TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins) {
     harness->tapAt({frame.minX() + segment->segmentRect(3).midX(), frame.midY()});
     waitFor([&] { return toastShows("搜索失败"); }, "the failure");
     EXPECT_EQ(backend().requests("GET", "/search").back().queryValue("q"), "新") << "a segment repeats the search";
-    EXPECT_EQ(table()->numberOfRows(0), 6) << "the list keeps the rows of the last reload";
+    EXPECT_EQ(titles(), std::vector<std::string>{"阿强"}) << "the users of the hits held stay";
     harness->pullToRefresh(*table());
     waitFor([&] { return backend().requests("GET", "/search").size() == 4; }, "the pull");
     settle();

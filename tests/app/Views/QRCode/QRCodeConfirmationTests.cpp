@@ -165,8 +165,9 @@ TEST_F(QRCodeConfirmationTest, FailuresAreReadByTheirWords) {
          "登录请求不存在"},
         {"both words", MockReply::envelope(nullptr, 4003, "二维码过期或无效"), QRScanState::expired, "二维码已过期",
          "二维码过期或无效"},
-        {"the expired sign-in", MockReply::envelope(nullptr, 401, "请先登录", 401), QRScanState::expired,
-         "二维码已过期", "登录已过期，请重新登录"},
+        // A session that ended is no expired code: the card says the sign-in ended.
+        {"the expired sign-in", MockReply::envelope(nullptr, 401, "请先登录", 401), QRScanState::confirming, "扫码成功",
+         "登录已过期，请重新登录"},
         {"another failure", MockReply::envelope(nullptr, 5000, "服务繁忙"), QRScanState::confirming, "扫码成功",
          "服务繁忙"},
         {"an unreadable reply", MockReply::envelope({{"code", "x"}}), QRScanState::confirming, "扫码成功",

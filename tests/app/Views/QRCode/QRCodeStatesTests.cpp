@@ -106,7 +106,8 @@ TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy) {
     };
     const Case cases[] = {
         {"qrcode/confirm-offline", true, QRScanState::confirming, "网络错误"},
-        {"qrcode/confirm-session-expired", false, QRScanState::expired, "登录已过期，请重新登录"},
+        // An ended session is no expired code: the card says the sign-in ended.
+        {"qrcode/confirm-session-expired", false, QRScanState::confirming, "登录已过期，请重新登录"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

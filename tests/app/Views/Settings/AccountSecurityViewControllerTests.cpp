@@ -57,7 +57,8 @@ protected:
     }
 
     std::vector<SecurityTextField*> fields() { return harness->findAll<SecurityTextField>(); }
-    // The value and button texts of a binding row, found by its name label, left to right.
+    // The value and button texts of a binding row, found by its name label, left to right; the
+    // button's is empty while the row offers none.
     std::pair<std::string, std::string> row(const char* name) {
         ui::View* label = harness->findByText(name);
         if (!label) return {"?", "?"};
@@ -66,10 +67,21 @@ protected:
             return (dynamic_cast<const ui::Label*>(&v) || dynamic_cast<const ui::Button*>(&v)) && &v != label &&
                    v.superview() == label->superview() && std::abs(ScreenHarness::frameInWindow(v).midY() - y) < 1;
         });
+        if (found.size() == 1 && dynamic_cast<ui::Label*>(found[0]))
+            return {ScreenHarness::text(*found[0]).value_or(""), ""};
         if (found.size() != 2) return {"?", "?"};
         if (ScreenHarness::frameInWindow(*found[0]).minX() > ScreenHarness::frameInWindow(*found[1]).minX())
             std::swap(found[0], found[1]);
         return {ScreenHarness::text(*found[0]).value_or(""), ScreenHarness::text(*found[1]).value_or("")};
+    }
+    // The button titled `title` on the binding row named `name`.
+    ui::Button* rowButton(const char* name, const char* title) {
+        ui::View* label = harness->findByText(name);
+        if (!label) return nullptr;
+        return harness->find<ui::Button>([&](const ui::Button& b) {
+            return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>(title) &&
+                   std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) < 1;
+        });
     }
     void type(std::size_t index, const std::string& text) {
         auto all = fields();
@@ -133,6 +145,8 @@ TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows) {
         std::pair<std::string, std::string> phone, email, steamRow;
     };
     const std::pair<std::string, std::string> unbound{"未绑定", "绑定"};
+    // A binding that could not be read is not shown as none: it says so and offers no bind.
+    const std::pair<std::string, std::string> unread{"加载失败", "重试"};
     const Case cases[] = {
         {"empty phone, an address",
          MockReply::envelope({{"id", 7}, {"phone", ""}, {"email", "a@b.cn"}}),
@@ -159,13 +173,13 @@ TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows) {
          unbound,
          {"Ace", "管理"}},
         {"both failing", MockReply::envelope(nullptr, 500, "服务器错误"),
-         MockReply::envelope(nullptr, 500, "服务器错误"), unbound, unbound, unbound},
+         MockReply::envelope(nullptr, 500, "服务器错误"), unread, unread, unread},
         {"a Steam reply missing a required field",
          MockReply::envelope({{"id", 7}, {"phone", "139"}}),
          MockReply::envelope({{"bound", true}}),
          {"139", "更换"},
          unbound,
-         unbound},
+         unread},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,8 +192,45 @@ TEST_F(AccountSecurityTest, ProfileAndSteamRepliesDecideTheRows) {
         EXPECT_EQ(row("手机号"), c.phone);
         EXPECT_EQ(row("邮箱"), c.email);
         EXPECT_EQ(row("Steam"), c.steamRow);
-        EXPECT_TRUE(harness->toastTexts().empty()) << "failures are silent";
+        EXPECT_TRUE(harness->toastTexts().empty()) << "the rows say it";
     }
+}
+
+TEST_F(AccountSecurityTest, BindingsNotKnownOfferNoBindAndARetryReadsThem) {
+    auto profileHeld = std::make_shared<testsupport::MockGate>();
+    auto steamHeld = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", profilePath, MockReply(MockReply::envelope(nullptr, 500, "服务器错误")).heldUntil(profileHeld));
+    backend().on("GET", steamPath, MockReply(MockReply::envelope(nullptr, 500, "服务器错误")).heldUntil(steamHeld));
+    open();
+    for (const char* name : {"手机号", "邮箱", "Steam"})
+        EXPECT_EQ(row(name), std::make_pair(std::string("--"), std::string())) << name << " is not known yet";
+    EXPECT_FALSE(harness->findByText("未绑定"));
+
+    profileHeld->open();
+    steamHeld->open();
+    ASSERT_TRUE(
+        harness->waitUntil([&] { return row("Steam").first == "加载失败" && row("邮箱").first == "加载失败"; }));
+    EXPECT_TRUE(harness->snapshot("settings/account-security-unread.png"));
+    EXPECT_FALSE(harness->findByText("绑定")) << "nothing offers to bind what may be bound";
+
+    backend().on("GET", profilePath, MockReply::envelope({{"id", 7}, {"phone", "13800138000"}}));
+    backend().on("GET", steamPath, MockReply::envelope(steamInfo(true, "76561198000000001", "Ace")));
+    const auto retry = [&](const char* name) {
+        ui::Button* button = rowButton(name, "重试");
+        ASSERT_TRUE(button);
+        harness->scrollTo(button);
+        ASSERT_TRUE(harness->tap(button));
+    };
+    retry("邮箱");
+    waitForRequests("GET", profilePath, 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return row("手机号").first == "13800138000"; }));
+    EXPECT_EQ(row("手机号"), std::make_pair(std::string("13800138000"), std::string("更换")));
+    EXPECT_EQ(row("邮箱"), std::make_pair(std::string("未绑定"), std::string("绑定")));
+    retry("Steam");
+    waitForRequests("GET", steamPath, 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return row("Steam").first == "Ace"; }));
+    EXPECT_EQ(row("Steam"), std::make_pair(std::string("Ace"), std::string("管理")));
+    EXPECT_EQ(navigation->topViewController()->title(), "账号安全") << "a retry opens nothing";
 }
 
 TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt) {
@@ -204,12 +255,7 @@ TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt) {
     EXPECT_EQ(backend().requests("GET", profilePath).size(), 1u) << "the profile is read once";
 
     // The Steam binding screen, pushed without the bottom bar; its own read comes on top of ours.
-    ui::View* label = harness->findByText("Steam");
-    ASSERT_TRUE(label);
-    auto* bind = harness->find<ui::Button>([&](const ui::Button& b) {
-        return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>("绑定") &&
-               std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) < 1;
-    });
+    ui::Button* bind = rowButton("Steam", "绑定");
     ASSERT_TRUE(bind);
     harness->scrollTo(bind);
     ASSERT_TRUE(harness->tap(bind));
@@ -319,13 +365,7 @@ TEST_F(AccountSecurityTest, BindingDialogsAnswerOnTheDeviceOnlyWhenSomethingIsTy
         for (const char* typed : std::initializer_list<const char*>{"", "not checked at all", nullptr}) {
             Toast::hide();
             harness->advance(0.5);
-            ui::View* label = harness->findByText(c.row);
-            ASSERT_TRUE(label);
-            auto* button = harness->find<ui::Button>([&](const ui::Button& b) {
-                return b.superview() == label->superview() && b.currentTitle() == std::optional<std::string>("绑定") &&
-                       std::abs(ScreenHarness::frameInWindow(b).midY() - ScreenHarness::frameInWindow(*label).midY()) <
-                           1;
-            });
+            ui::Button* button = rowButton(c.row, "绑定");
             ASSERT_TRUE(button);
             harness->tap(button);
             harness->advance(0.6);

@@ -173,6 +173,10 @@ TEST_F(SettingsStatesTest, TheBindingsOffline) {
     harness->advance(0.6);
     letRepeatsRunOut();
     EXPECT_FALSE(harness->find<LoadingView>());
+    EXPECT_EQ(harness->findAllByText("加载失败").size(), 3u)
+        << "the phone, e-mail and Steam rows say they are not known";
+    EXPECT_FALSE(harness->findByText("未绑定"));
+    EXPECT_FALSE(harness->findByText("绑定")) << "no bind for what may be bound";
     EXPECT_TRUE(snapshotState(*harness, "settings/security-offline", true));
 }
 

@@ -140,8 +140,9 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound) {
          "解绑 Steam"},
         {"bound without a name", MockReply::envelope(record(true, steamId)), "Steam 用户", "SteamID:76561198000000042",
          boundStatus, "解绑 Steam"},
-        {"the load fails", MockReply::envelope(nullptr, 500, "服务繁忙"), "未绑定 Steam", "SteamID:--",
-         "绑定信息加载失败:服务繁忙", "去绑定 Steam", "加载绑定信息失败:服务繁忙"},
+        // Not known is not unbound: no bind is offered for what may be bound, but a retry.
+        {"the load fails", MockReply::envelope(nullptr, 500, "服务繁忙"), "绑定状态未知", "SteamID:--",
+         "绑定信息加载失败:服务繁忙", "重试", "加载绑定信息失败:服务繁忙"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +161,27 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound) {
     EXPECT_TRUE(harness->findByText(std::string("提示:iCloud/钥匙串会弹出浏览器授权,请保证回调地址 ") +
                                     pictureReturnURL + " 与 Steam 开发者后台登记一致。"))
         << "the hint names the return address itself";
+}
+
+TEST_F(SteamBindTest, ABindingNotKnownOffersNoBindAndARetryReadsIt) {
+    auto answered = std::make_shared<testsupport::MockGate>();
+    open(MockReply(MockReply::envelope(nullptr, 500, "服务繁忙")).heldUntil(answered));
+    for (const char* claim : {"未绑定 Steam", "去绑定 Steam", "解绑 Steam"})
+        EXPECT_FALSE(harness->findByText(claim)) << claim << " before the binding is known";
+    answered->open();
+    waitForToast("加载绑定信息失败:服务繁忙");
+    EXPECT_FALSE(harness->findByText("未绑定 Steam"));
+    EXPECT_FALSE(harness->findByText("去绑定 Steam"));
+    harness->advance(3);
+    EXPECT_TRUE(harness->snapshot("Steam/unknown.png"));
+
+    backend().on("GET", infoPath, MockReply::envelope(record(true, steamId, "夜行者")));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", infoPath, 2);
+    waitFor([&] { return harness->findByText("解绑 Steam") != nullptr; }, "the binding");
+    expectLook("夜行者", "SteamID:76561198000000042", "解绑 Steam");
+    EXPECT_TRUE(harness->openedURLs().empty()) << "the retry started no sign-in";
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(SteamBindTest, BindingRunsTheSignInLooksTheProfileUpAndReportsIt) {
@@ -206,20 +228,23 @@ TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar) {
         const char* name;
         std::optional<std::string> key;
         std::optional<MockReply> reply;
-        std::string sentName;
+        std::optional<std::string> sentName;
         std::optional<std::string> sentAvatar;
         std::size_t lookups = 1;
     };
     const Case cases[] = {
-        {"empty players", std::nullopt, MockReply::json({{"response", {{"players", json::array()}}}}), "Steam User",
+        {"empty players", std::nullopt, MockReply::json({{"response", {{"players", json::array()}}}}), std::nullopt,
          std::nullopt},
         {"only avatarmedium", std::nullopt,
          MockReply::json(
              {{"response", {{"players", json::array({{{"personaname", "x"}, {"avatarmedium", "m.png"}}})}}}}),
          "x", "m.png"},
-        {"no JSON", std::nullopt, MockReply::text("<html>403</html>", 403), "Steam User", std::nullopt},
-        {"a key with REPLACE", "MY_REPLACE_KEY", std::nullopt, "Steam User", std::nullopt, 0},
-        {"a key with YOUR_", "YOUR_KEY", std::nullopt, "Steam User", std::nullopt, 0},
+        {"an empty name", std::nullopt,
+         MockReply::json({{"response", {{"players", json::array({{{"personaname", ""}}})}}}}), std::nullopt,
+         std::nullopt},
+        {"no JSON", std::nullopt, MockReply::text("<html>403</html>", 403), std::nullopt, std::nullopt},
+        {"a key with REPLACE", "MY_REPLACE_KEY", std::nullopt, std::nullopt, std::nullopt, 0},
+        {"a key with YOUR_", "YOUR_KEY", std::nullopt, std::nullopt, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +259,11 @@ TEST_F(SteamBindTest, WhatTheLookupGivesDecidesNameAndAvatar) {
         EXPECT_EQ(lookups().size(), c.lookups);
         ASSERT_EQ(reports().size(), 1u);
         const json body = reports()[0].json();
-        EXPECT_EQ(body["steam_name"], c.sentName);
+        // A name the lookup could not give is left out, never sent as a stand-in over the real one.
+        EXPECT_EQ(body.contains("steam_name"), c.sentName.has_value());
+        if (c.sentName) {
+            EXPECT_EQ(body["steam_name"], *c.sentName);
+        }
         EXPECT_EQ(body.contains("avatar"), c.sentAvatar.has_value()) << "no \"avatar\" key without one";
         if (c.sentAvatar) {
             EXPECT_EQ(body["avatar"], *c.sentAvatar);

@@ -115,6 +115,7 @@ TEST_F(SteamStatesTest, OfflineOrSignedOutTheLoadSaysItFailed) {
         harness->advance(0.3);
         EXPECT_FALSE(harness->findByText("加载中...")) << "the overlay ends";
         EXPECT_TRUE(harness->findContainingText(std::string("绑定信息加载失败:") + c.reason)) << "the card says why";
+        EXPECT_FALSE(harness->findByText("去绑定 Steam")) << "no bind for an account that may be bound";
         EXPECT_FALSE(harness->findByText(SteamBindViewController::title) && harness->findByText("解绑 Steam"));
         EXPECT_TRUE(snapshotState(*harness, c.name, true));
         TearDown();

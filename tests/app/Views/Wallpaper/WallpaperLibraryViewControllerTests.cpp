@@ -176,7 +176,7 @@ TEST_F(WallpaperLibraryTest, AFailedLoadShowsItsMessageAndKeepsTheGrid) {
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
-TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndTheHeartWaitsForTheNextLoad) {
+TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndItsAnswerShowsAtOnce) {
     open(MockReply::envelope(json{wallpaper(1)}));
     auto liked = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/wallpaper/1/like", MockReply(MockReply::envelope(json{{"liked", true}})).heldUntil(liked));
@@ -187,14 +187,22 @@ TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndTheHeartWaitsForTheNextLoad) {
     settle();
     harness->advance(0.1);
     EXPECT_EQ(backend().requests("POST", "/wallpaper/1/like").size(), 1u) << "the second tap waits for the answer";
+    EXPECT_EQ(ScreenHarness::symbolName(*button(0, "heart")), "heart.fill") << "the like shows without a reload";
+    EXPECT_EQ(likes(0), "13");
+
+    backend().on("POST", "/wallpaper/1/like", MockReply::envelope(json{{"liked", false}}));
+    harness->tap(button(0, "heart"));
+    waitForRequests("POST", "/wallpaper/1/like", 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return likes(0) == "12"; })) << "the next tap unlikes, and shows it";
     EXPECT_EQ(ScreenHarness::symbolName(*button(0, "heart")), "heart");
-    EXPECT_EQ(likes(0), "12");
 
     backend().on("POST", "/wallpaper/1/like", MockReply::envelope(nullptr, 401, "请先登录", 400));
     harness->tap(button(0, "heart"));
-    waitForRequests("POST", "/wallpaper/1/like", 2);
+    waitForRequests("POST", "/wallpaper/1/like", 3);
     harness->advance(0.1);
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"请先登录"}) << "a failed like says why";
+    EXPECT_EQ(ScreenHarness::symbolName(*button(0, "heart")), "heart");
+    EXPECT_EQ(likes(0), "12");
     EXPECT_EQ(loads(), 1u);
 }
 
