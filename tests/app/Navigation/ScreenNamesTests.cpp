@@ -20,6 +20,7 @@
 #include "Views/Common/ErrorView.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/system/Appearance.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
 #include "support/SampleBackend.h"
@@ -198,11 +199,18 @@ TEST_P(ScreenByNameTest, OpensSignedInOnItsSampleAndPassesTheLayoutCheck) {
         EXPECT_TRUE(harness->findAll<EmptyStateView>().empty()) << "its empty placeholder";
         for (const std::string& text : texts) EXPECT_FALSE(saysEmpty(text)) << text;
     }
-    if (const auto shown = sampleShown.find(screen->name); shown != sampleShown.end()) {
+    const auto shown = sampleShown.find(screen->name);
+    if (shown != sampleShown.end()) {
         for (std::string_view text : shown->second)
             EXPECT_TRUE(harness->shows(text)) << "the sample's \"" << text << "\"";
     }
     EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + ".png", 1));
+    // The screens opened on a record are pictured in the light appearance too.
+    if (shown != sampleShown.end()) {
+        harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Light);
+        harness->layout();
+        EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + "-light.png", 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryName, ScreenByNameTest, ::testing::ValuesIn(tableNames()),
