@@ -19,6 +19,8 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layers/Layer.h"
+#include "platform/ui/system/Appearance.h"
+#include "platform/ui/views/Window.h"
 #include "support/SampleBackend.h"
 
 namespace {
@@ -147,8 +149,14 @@ TEST_F(QRCodeScannerShellTest, WithoutAccessOrACameraANoticeSaysWhichAndKeepsThe
         }
         const std::string_view name = c.name;
         if (name == "denied" || name == "no camera") {
-            EXPECT_TRUE(
-                harness->snapshot(name == "denied" ? "qrcode/permission-notice.png" : "qrcode/no-camera-notice.png"));
+            const std::string picture = name == "denied" ? "qrcode/permission-notice" : "qrcode/no-camera-notice";
+            EXPECT_TRUE(harness->snapshot(picture + ".png"));
+            const ui::UserInterfaceStyle before = harness->window().overrideUserInterfaceStyle();
+            harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Light);
+            harness->layout();
+            EXPECT_TRUE(harness->snapshot(picture + "-light.png"));
+            harness->window().setOverrideUserInterfaceStyle(before);
+            harness->layout();
         }
         auto* back = harness->find<ui::Button>(
             [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "chevron.left"; });
