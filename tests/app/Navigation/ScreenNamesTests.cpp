@@ -105,7 +105,6 @@ TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram) {
 const std::map<std::string_view, std::string_view> emptyByDesign = {
     {"events", "the event centre sends no request: its list starts empty and nothing fills it"},
     {"team-matchmaking", "nothing is searched before the user sets the conditions and taps 开始匹配"},
-    {"creator", "withdrawals are made with customer service, so the card of recent ones lists none"},
     {"ai-video-edit", "no video is there before the user picks one"},
     {"qr-scanner", "the test machine has no camera, and the scanner says so"},
 };
