@@ -123,7 +123,7 @@ const std::map<std::string_view, std::vector<std::string_view>> sampleShown = {
     {"tournament-rank", {"场次: 6 胜: 5 负: 1 积分: 15"}},
     {"tournament-schedule", {"狼队", "虎队"}},
     {"team-join", {"雷霆战队"}},
-    {"recharge-success", {"充值成功 ¥30", "当前余额: ¥1288.5"}},
+    {"recharge-success", {"充值成功 ¥30.00", "当前余额: ¥1288.50"}},
     {"vip-benefits", {"专属礼包", "每月免费领取豪华礼包"}},
     {"wallpaper", {"❤️ 238 人喜欢"}},
     {"event", {"组队完成3局对战即可领取积分", "2026年12月12日 00:00 - 2026年12月14日 23:59"}},

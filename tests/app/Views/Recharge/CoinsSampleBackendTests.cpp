@@ -66,7 +66,7 @@ TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEver
     show(std::make_shared<ui::ViewController>());
     {
         SCOPED_TRACE("before: the sample account's ¥1288.50 and its latest recharge of ¥30");
-        expectWalletAndRecords("¥1288.5", "+30", "¥30");
+        expectWalletAndRecords("¥1288.50", "+30.00", "¥30.00");
     }
 
     open(Screens::makeRecharge());
@@ -75,7 +75,7 @@ TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEver
     ASSERT_TRUE(package) << "the package of 600 coins for ¥6";
     ASSERT_TRUE(harness->tap(package));
     harness->layout();
-    ui::View* confirm = harness->findByText("确认支付 ¥6(Apple Pay)");
+    ui::View* confirm = harness->findByText("确认支付 ¥6.00(Apple Pay)");
     ASSERT_TRUE(confirm);
     ASSERT_TRUE(harness->scrollTo(confirm));
     ASSERT_TRUE(harness->tap(confirm));
@@ -91,7 +91,7 @@ TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEver
     harness->advance(0.5);
 
     SCOPED_TRACE("after: ¥6.00 more, and the ¥6 recharge the newest");
-    expectWalletAndRecords("¥1294.5", "+6", "¥6");
+    expectWalletAndRecords("¥1294.50", "+6.00", "¥6.00");
 }
 
 } // namespace
