@@ -127,7 +127,7 @@ TEST_F(RechargeCentreTest, AmountCellsShowCoinsPriceAndBonus) {
     EXPECT_EQ(cellTexts(), (std::vector<std::vector<std::string>>{
                                {"600", "¥6.00"}, {"600", "¥6.99"}, {"1", "¥0.50", "送2"}, {"3000", "¥30.00", "送3"}}))
         << "an amount of 0 is left out while others are above it; prices to the cent";
-    EXPECT_TRUE(shows("12,345")) << "the balance's whole part, grouped";
+    EXPECT_TRUE(shows("1,234,560")) << "the balance in the coins the grid sells, 100 a yuan, grouped";
     tapAmount("¥6.99");
     EXPECT_EQ(confirmTitle(), "确认支付 ¥6.99(Apple Pay)");
     tapAmount("¥30.00");
@@ -163,6 +163,11 @@ TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail) {
     EXPECT_EQ((Recharge::CoinPackage{1, std::numeric_limits<int64_t>::max(), 0, 5}).totalCoins(),
               std::numeric_limits<int64_t>::max());
     EXPECT_EQ((Recharge::CoinPackage{1, 600, 6, 60}).totalCoins(), 660);
+    // A balance in yuan holds its cents in coins (0.29 is 28.999... hundredths in binary).
+    EXPECT_EQ(Recharge::coinsInBalance(0.29), 29);
+    EXPECT_EQ(Recharge::coinsInBalance(-12.5), -1250);
+    EXPECT_EQ(Recharge::coinsInBalance(1e20), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(Recharge::coinsInBalance(-1e20), -std::numeric_limits<int64_t>::max());
 }
 
 TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre) {
@@ -212,13 +217,13 @@ TEST_F(RechargeCentreTest, EachFailureIsToldAsItsOwn) {
         const char* notice; // under the amounts' heading while none shows
     };
     const Case cases[] = {
-        {"the amounts fail", false, true, false, false, "充值功能暂时不可用:金额维护中", "100", 1,
+        {"the amounts fail", false, true, false, false, "充值功能暂时不可用:金额维护中", "10,000", 1,
          "充值金额加载失败，下拉刷新重试"},
         {"the balance fails: unknown, not 0", true, false, false, false, "金币余额加载失败:余额维护中", "--", 1,
          nullptr},
         {"the balance fails, no amount is on offer", true, false, false, true, "充值功能暂时不可用:余额维护中", "--", 1,
          "暂无可选的充值金额"},
-        {"the methods fail", false, false, true, false, "支付方式加载失败:方式维护中", "100", 0, nullptr},
+        {"the methods fail", false, false, true, false, "支付方式加载失败:方式维护中", "10,000", 0, nullptr},
         {"all fail", true, true, true, false, "充值功能暂时不可用:", "--", 0, "充值金额加载失败，下拉刷新重试"},
     };
     for (const Case& c : cases) {
@@ -268,7 +273,7 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer) {
     EXPECT_FALSE(harness->find<LoadingView>()) << "the pull shows the load";
     waitFor([&] { return backend().requestCount() >= 6; }, "the loads again");
     settle();
-    EXPECT_TRUE(shows("250")) << "a pull reads the balance again";
+    EXPECT_TRUE(shows("25,000")) << "a pull reads the balance again";
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
     EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple 月卡)") << "the choices stand";
     EXPECT_EQ(symbolsIn(methodRow(4)).back(), "checkmark.circle.fill");
