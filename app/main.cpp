@@ -248,7 +248,7 @@ int runFirstFrame(StartupLaps laps) {
 //         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, linked 32,
 //         libraries 70
 int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly, const std::string& screen) {
-    ui::WindowHost host;
+    ui::WindowHost host({.title = "Orvelanthrium"});
     const double window = laps.lap();
     ui::EventDispatcher dispatcher(host.window());
     ui::ScrollWheelRouter scrolling(host.window());

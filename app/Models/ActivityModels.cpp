@@ -58,6 +58,24 @@ ValueReader<Enum> rawValueReader(std::optional<Enum> (*fromRawValue)(int64_t)) {
 
 } // namespace
 
+std::optional<ActivityStatus> activityStatusFromRawValue(int64_t rawValue) {
+    switch (rawValue) {
+    case 0: return ActivityStatus::notStarted;
+    case 1: return ActivityStatus::ongoing;
+    case 2: return ActivityStatus::ended;
+    default: return std::nullopt;
+    }
+}
+
+const char* displayText(ActivityStatus status) {
+    switch (status) {
+    case ActivityStatus::notStarted: return "未开始";
+    case ActivityStatus::ongoing: return "进行中";
+    case ActivityStatus::ended: return "已结束";
+    }
+    return "未开始";
+}
+
 std::optional<EventType> eventTypeFromRawValue(int64_t rawValue) {
     switch (rawValue) {
     case 0: return EventType::normal;

@@ -12,10 +12,17 @@
 
 // Community activities and the events of the event centre.
 
+// The state of an activity, by its integer raw value.
+enum class ActivityStatus : int64_t { notStarted = 0, ongoing = 1, ended = 2 };
+
+std::optional<ActivityStatus> activityStatusFromRawValue(int64_t rawValue);
+// "未开始", "进行中", "已结束".
+const char* displayText(ActivityStatus status);
+
 // One community activity. "id" is required, the title defaults to empty text and the join state
 // to no; "joined_count" and "participant_count" are separate members and both are kept. `status`
-// 0, 1 and 2 read as not started, in progress and ended. A screen may change `isJoined` on its
-// own copy.
+// 0, 1 and 2 read as not started, in progress and ended (ActivityStatus). A screen may change
+// `isJoined` on its own copy.
 struct ActivityItem {
     int64_t id = 0;
     std::string title;
@@ -31,6 +38,11 @@ struct ActivityItem {
     std::optional<int64_t> status;
     std::optional<std::string> rewards;
     std::optional<int64_t> participantCount;
+
+    // The state of `status`; none when it is missing or a code without a case.
+    std::optional<ActivityStatus> activityStatus() const {
+        return status ? activityStatusFromRawValue(*status) : std::nullopt;
+    }
 };
 
 Decoded<ActivityItem> readActivityItem(JsonObjectReader& r);

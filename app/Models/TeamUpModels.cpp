@@ -2,6 +2,24 @@
 
 #include <utility>
 
+std::optional<TeamPostStatus> teamPostStatusFromRawValue(int64_t rawValue) {
+    switch (rawValue) {
+    case 0: return TeamPostStatus::recruiting;
+    case 1: return TeamPostStatus::full;
+    case 2: return TeamPostStatus::ended;
+    default: return std::nullopt;
+    }
+}
+
+const char* displayText(TeamPostStatus status) {
+    switch (status) {
+    case TeamPostStatus::recruiting: return "招募中";
+    case TeamPostStatus::full: return "已满员";
+    case TeamPostStatus::ended: return "已结束";
+    }
+    return "招募中";
+}
+
 Decoded<TeamPostItem> readTeamPostItem(JsonObjectReader& r) {
     TeamPostItem post;
     r.required("id", post.id);

@@ -22,6 +22,7 @@
 #include "Navigation/Screens/Tournament.h"
 #include "Navigation/Screens/Trade.h"
 #include "Services/NetworkService.h"
+#include "Utils/ServerRoot.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/AITools/AIToolListItem.h"
 #include "Views/AI/AIBattleAnalysisViewController.h"
@@ -201,9 +202,7 @@ Made openedWith(int64_t Screen::*id, int64_t value) {
 
 // The address of a picture the sample back end serves.
 std::string samplePicture(std::string_view name) {
-    std::string base = NetworkService::baseURL();
-    if (const std::size_t api = base.rfind("/api/"); api != std::string::npos) base.resize(api);
-    return base + "/media/pictures/" + std::string(name) + ".png";
+    return serverRoot(NetworkService::baseURL()) + "/media/pictures/" + std::string(name) + ".png";
 }
 
 // The room as the live lists hand it on, with the seed's figures (the sample account follows its anchor).

@@ -14,7 +14,6 @@
 #include "Navigation/Screens/Trade.h"
 
 #include "Models/LiveModels.h"
-#include "Navigation/PlaceholderScreens.h"
 #include "Views/AI/AIBattleAnalysisViewController.h"
 #include "Views/AI/AIChatBotViewController.h"
 #include "Views/AI/AIChatViewController.h"
@@ -78,8 +77,7 @@
 // Every screen that is opened from outside its own feature folder is made here, so that feature
 // folders never include each other and only navigation knows which screen opens which. The
 // functions are declared per family of screens (Navigation/Screens/*.h), so that a file includes
-// the families it opens and a change to one family rebuilds only the files that open it. Screens
-// not built yet come out as titled placeholders (PlaceholderScreens.h) under their real names.
+// the families it opens and a change to one family rebuilds only the files that open it.
 //
 // One function per screen; a screen that needs something to open (an id, a record) takes it
 // as its parameters.

@@ -25,10 +25,6 @@ void ActivitiesViewModel::joinActivity(const ActivityItem& activity, std::functi
 }
 
 std::string ActivitiesViewModel::statusText(const ActivityItem& activity) const {
-    switch (activity.status.value_or(-1)) {
-    case 0: return "未开始";
-    case 1: return "进行中";
-    case 2: return "已结束";
-    default: return "未知";
-    }
+    const std::optional<ActivityStatus> status = activity.activityStatus();
+    return status ? displayText(*status) : "未知";
 }

@@ -59,13 +59,10 @@ void AuthCenterViewModel::applyForAuth(const std::string& authType, std::map<std
 }
 
 std::string AuthCenterViewModel::statusText(const AuthApplicationItem& application) {
-    switch (application.status) {
-    case 0: return "待审核";
-    case 1: return "审核中";
-    case 2: return "已通过";
-    case 3: return "已驳回";
-    default: return application.statusText.value_or("未知状态");
-    }
+    // A frozen application, or one of a code without a case, reads as the back end words it.
+    const std::optional<AuthApplicationStatus> status = authApplicationStatusFromRawValue(application.status);
+    if (!status || *status == AuthApplicationStatus::frozen) return application.statusText.value_or("未知状态");
+    return displayText(*status);
 }
 
 AuthType AuthCenterViewModel::currentAuth() const {

@@ -42,10 +42,6 @@ void TeamHallViewModel::joinTeam(const TeamPostItem& post, std::function<void(bo
 }
 
 std::string TeamHallViewModel::statusText(const TeamPostItem& post) const {
-    switch (post.status) {
-    case 0: return "招募中";
-    case 1: return "已满员";
-    case 2: return "已结束";
-    default: return "未知状态";
-    }
+    const std::optional<TeamPostStatus> status = post.postStatus();
+    return status ? displayText(*status) : "未知状态";
 }

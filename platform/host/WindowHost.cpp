@@ -77,11 +77,14 @@ std::optional<Size> wheelNotches(unsigned button) {
 class WindowHost::Impl {
 public:
     // The window's picture is made ready while the application launches and the window opens.
-    explicit Impl(Options o) : options(resolve(std::move(o))), renderer(options.scale) { renderer.prepare(options.size); }
+    explicit Impl(Options o) : options(resolve(std::move(o))), renderer(options.scale) {
+        renderer.prepare(options.size);
+    }
 
     // The desktop's scale needs the display, which the window then opens on.
     Options resolve(Options o) {
         if (heldConnection) connection = std::move(heldConnection);
+        if (o.title.empty()) o.title = program_invocation_short_name;
         if (o.scale <= 0) {
             if (!connection) connection = connect();
             o.scale = desktopScale(connection.get(), o.size);
@@ -130,8 +133,9 @@ public:
         attributes.event_mask = windowEvents;
         // No background: the server leaves the window as it is until the first frame covers it.
         attributes.background_pixmap = None;
-        xWindow = XCreateWindow(d, connection->root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
+        xWindow =
+            XCreateWindow(d, connection->root(), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
         if (!xWindow) {
             core::systemLog("[WindowHost] cannot open the window");
             return false;
@@ -163,17 +167,18 @@ public:
         XTextProperty title{};
         char* titleText = options.title.data();
         if (Xutf8TextListToTextProperty(d, &titleText, 1, XStdICCTextStyle, &title) < Success) title = {};
-        XSetWMProperties(d, xWindow, title.value ? &title : nullptr, title.value ? &title : nullptr, nullptr, 0, sizes, hints,
-                         classHint);
+        XSetWMProperties(d, xWindow, title.value ? &title : nullptr, title.value ? &title : nullptr, nullptr, 0, sizes,
+                         hints, classHint);
         if (title.value) XFree(title.value);
         XFree(sizes);
         XFree(hints);
         XFree(classHint);
         XChangeProperty(d, xWindow, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(options.title.data()), static_cast<int>(options.title.size()));
+                        reinterpret_cast<const unsigned char*>(options.title.data()),
+                        static_cast<int>(options.title.size()));
         const long pid = ::getpid();
-        XChangeProperty(d, xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
-                        1);
+        XChangeProperty(d, xWindow, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pid), 1);
         Atom protocols[] = {atoms.wmDeleteWindow};
         XSetWMProtocols(d, xWindow, protocols, 1);
 
@@ -253,7 +258,8 @@ public:
             break;
         case MappingNotify:
             // The keyboard's layout changed: keys are looked up in the new one.
-            if (e.xmapping.request == MappingKeyboard || e.xmapping.request == MappingModifier) XRefreshKeyboardMapping(&e.xmapping);
+            if (e.xmapping.request == MappingKeyboard || e.xmapping.request == MappingModifier)
+                XRefreshKeyboardMapping(&e.xmapping);
             break;
         case KeyPress: {
             clipboard.setEventTime(e.xkey.time);
@@ -287,7 +293,8 @@ public:
 };
 
 WindowHost::WindowHost(Options options)
-    : impl_(std::make_unique<Impl>(options)), window_(std::make_shared<Window>(Rect({0, 0}, options.size))) {
+    : impl_(std::make_unique<Impl>(options)),
+      window_(std::make_shared<Window>(Rect({0, 0}, options.size))) {
     // The window is the screen: hairlines and the pixel sizes pictures are decoded at follow the
     // scale it is drawn at, for as long as it exists.
     Screen& screen = Screen::main();

@@ -21,7 +21,8 @@ public:
         Size size{390, 844};
         // Pixels per point; 0 takes the desktop's, from the display's DPI.
         double scale = 0;
-        std::string title = "Orvelanthrium";
+        // The window's title; empty takes the program's file name.
+        std::string title;
     };
 
     explicit WindowHost(Options options);

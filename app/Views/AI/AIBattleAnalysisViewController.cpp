@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -86,8 +87,7 @@ void AIBattleAnalysisViewController::analyze() {
     NetworkService::request<BattleAnalysisResponse>(
         battleAnalysisPath, "POST",
         Params{{"game_id", 0}, {"analysis_type", "performance"}, {"time_range", "week"}, {"user_game_data", matchId}},
-        readBattleAnalysisResponse,
-        AssistantForm::replyBlock<BattleAnalysisResponse>(*this, [this](const Result<BattleAnalysisResponse>& result) {
+        readBattleAnalysisResponse, whileAlive(*this, [this](const Result<BattleAnalysisResponse>& result) {
             analyzeButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());

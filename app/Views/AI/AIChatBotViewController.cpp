@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -119,37 +120,35 @@ void AIChatBotViewController::sendMessage() {
 void AIChatBotViewController::openSession(const std::string& companion) {
     NetworkService::request<CompanionSessionResponse>(
         companionCreatePath, "POST", Params{{"companion_type", companion}}, readCompanionSessionResponse,
-        AssistantForm::replyBlock<CompanionSessionResponse>(
-            *this, [this, asked = conversation](const Result<CompanionSessionResponse>& result) {
-                if (asked != conversation) return;
-                const std::vector<WaitingMessage> waiting = std::exchange(waitingForSession, {});
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    for (const WaitingMessage& message : waiting) markFailed(message.question);
-                    return;
-                }
-                sessionId = result->id;
-                for (const WaitingMessage& message : waiting)
-                    sendCompanionMessage(message.text, result->id, message.question);
-            }));
+        whileAlive(*this, [this, asked = conversation](const Result<CompanionSessionResponse>& result) {
+            if (asked != conversation) return;
+            const std::vector<WaitingMessage> waiting = std::exchange(waitingForSession, {});
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                for (const WaitingMessage& message : waiting) markFailed(message.question);
+                return;
+            }
+            sessionId = result->id;
+            for (const WaitingMessage& message : waiting)
+                sendCompanionMessage(message.text, result->id, message.question);
+        }));
 }
 
 void AIChatBotViewController::sendCompanionMessage(const std::string& text, int64_t session,
                                                    const core::UUID& question) {
     NetworkService::request<ChatBotResponse>(
         companionMessagePath(session), "POST", Params{{"content", text}}, readChatBotResponse,
-        AssistantForm::replyBlock<ChatBotResponse>(
-            *this, [this, question, asked = conversation](const Result<ChatBotResponse>& result) {
-                if (asked != conversation) return;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    markFailed(question);
-                    return;
-                }
-                appendMessage("assistant", result->content);
-                tableView->reloadData();
-                scrollToBottom();
-            }));
+        whileAlive(*this, [this, question, asked = conversation](const Result<ChatBotResponse>& result) {
+            if (asked != conversation) return;
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                markFailed(question);
+                return;
+            }
+            appendMessage("assistant", result->content);
+            tableView->reloadData();
+            scrollToBottom();
+        }));
 }
 
 core::UUID AIChatBotViewController::appendMessage(const std::string& role, const std::string& content) {

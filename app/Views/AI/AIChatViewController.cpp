@@ -10,6 +10,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Locale.h"
@@ -116,17 +117,16 @@ void AIChatViewController::loadHistory() {
     isCreatingSession = true;
     NetworkService::request<CustomerServiceSessionResponse>(
         serviceSessionPath, "POST", Params{{"category", "other"}}, readCustomerServiceSessionResponse,
-        AssistantForm::replyBlock<CustomerServiceSessionResponse>(
-            *this, [this](const Result<CustomerServiceSessionResponse>& result) {
-                isCreatingSession = false;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    emptyHint->setText(noSessionHint);
-                    return;
-                }
-                sessionId = result->id;
-                emptyHint->setText(welcomeHint);
-            }));
+        whileAlive(*this, [this](const Result<CustomerServiceSessionResponse>& result) {
+            isCreatingSession = false;
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                emptyHint->setText(noSessionHint);
+                return;
+            }
+            sessionId = result->id;
+            emptyHint->setText(welcomeHint);
+        }));
 }
 
 bool AIChatViewController::shouldReturn(ui::TextField&) {
@@ -152,7 +152,7 @@ void AIChatViewController::sendMessage() {
 
     NetworkService::request<AIMessageResponse>(
         serviceMessagePath, "POST", Params{{"session_id", *sessionId}, {"content", text}}, readAIMessageResponse,
-        AssistantForm::replyBlock<AIMessageResponse>(*this, [this, question](const Result<AIMessageResponse>& result) {
+        whileAlive(*this, [this, question](const Result<AIMessageResponse>& result) {
             isAIResponding = false;
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());

@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -83,8 +84,7 @@ void AICodeAssistantViewController::execute() {
 
     NetworkService::request<CodeAssistResponse>(
         codeAssistPath, "POST", Params{{"code", code}, {"language", *language}, {"action", *action}},
-        readCodeAssistResponse,
-        AssistantForm::replyBlock<CodeAssistResponse>(*this, [this](const Result<CodeAssistResponse>& result) {
+        readCodeAssistResponse, whileAlive(*this, [this](const Result<CodeAssistResponse>& result) {
             executeButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());

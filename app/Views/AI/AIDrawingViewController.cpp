@@ -80,17 +80,17 @@ void AIDrawingViewController::generate() {
     // A new request: the picture of an earlier one no longer counts.
     pictureLoad.cancel();
 
-    NetworkService::request<ImageResponse>(
-        drawingPath, "POST", Params{{"prompt", prompt}, {"style", *style}}, readImageResponse,
-        AssistantForm::replyBlock<ImageResponse>(*this, [this](const Result<ImageResponse>& result) {
-            generateButton->setEnabled(true);
-            generateButton->setTitle(drawTitle);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            showPicture(result->imageUrl);
-        }));
+    NetworkService::request<ImageResponse>(drawingPath, "POST", Params{{"prompt", prompt}, {"style", *style}},
+                                           readImageResponse,
+                                           whileAlive(*this, [this](const Result<ImageResponse>& result) {
+                                               generateButton->setEnabled(true);
+                                               generateButton->setTitle(drawTitle);
+                                               if (!result) {
+                                                   Toast::showError(result.error().localizedDescription(), *view());
+                                                   return;
+                                               }
+                                               showPicture(result->imageUrl);
+                                           }));
 }
 
 void AIDrawingViewController::showPicture(const std::string& address) {

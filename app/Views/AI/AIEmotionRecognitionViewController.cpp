@@ -14,6 +14,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PictureWork.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/core/Base64.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -167,7 +168,7 @@ void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encod
 
     NetworkService::request<EmotionResponse>(
         emotionPath, "POST", Params{{"image", encoded}}, readEmotionResponse,
-        AssistantForm::replyBlock<EmotionResponse>(*this, [this, photo](const Result<EmotionResponse>& result) {
+        whileAlive(*this, [this, photo](const Result<EmotionResponse>& result) {
             if (photo != shownPhoto) return;
             if (!result) {
                 clearResult("识别失败");

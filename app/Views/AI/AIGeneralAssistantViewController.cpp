@@ -10,6 +10,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
@@ -126,7 +127,7 @@ void AIGeneralAssistantViewController::send(const std::string& text) {
 
     NetworkService::request<AssistantResponse>(
         assistantPath, "POST", Params{{"type", assistantType}, {"context", text}}, readAssistantResponse,
-        AssistantForm::replyBlock<AssistantResponse>(*this, [this, question](const Result<AssistantResponse>& result) {
+        whileAlive(*this, [this, question](const Result<AssistantResponse>& result) {
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 markFailed(question);

@@ -93,17 +93,17 @@ void AIImageGenerateViewController::generate() {
     // A new request: the picture of an earlier one no longer counts.
     pictureLoad.cancel();
 
-    NetworkService::request<AIImageResponse>(
-        imageGeneratePath, "POST", Params{{"prompt", prompt}, {"style", *style}}, readAIImageResponse,
-        AssistantForm::replyBlock<AIImageResponse>(*this, [this](const Result<AIImageResponse>& result) {
-            activityIndicator->stopAnimating();
-            generateButton->setEnabled(true);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            showPicture(result->imageUrl);
-        }));
+    NetworkService::request<AIImageResponse>(imageGeneratePath, "POST", Params{{"prompt", prompt}, {"style", *style}},
+                                             readAIImageResponse,
+                                             whileAlive(*this, [this](const Result<AIImageResponse>& result) {
+                                                 activityIndicator->stopAnimating();
+                                                 generateButton->setEnabled(true);
+                                                 if (!result) {
+                                                     Toast::showError(result.error().localizedDescription(), *view());
+                                                     return;
+                                                 }
+                                                 showPicture(result->imageUrl);
+                                             }));
 }
 
 void AIImageGenerateViewController::showPicture(const std::string& address) {

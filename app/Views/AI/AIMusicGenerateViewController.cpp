@@ -144,7 +144,7 @@ void AIMusicGenerateViewController::generate() {
 
     NetworkService::request<MusicResponse>(
         musicPath, "POST", Params{{"theme", theme}, {"style", *style}, {"mood", *mood}}, readMusicResponse,
-        AssistantForm::replyBlock<MusicResponse>(*this, [this](const Result<MusicResponse>& result) {
+        whileAlive(*this, [this](const Result<MusicResponse>& result) {
             generateButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());

@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -74,15 +75,15 @@ void AIPolishViewController::polish() {
     polishButton->setEnabled(false);
     polishButton->setTitle(polishingTitle);
 
-    NetworkService::request<PolishResponse>(
-        polishPath, "POST", Params{{"text", text}, {"tone", *tone}}, readPolishResponse,
-        AssistantForm::replyBlock<PolishResponse>(*this, [this](const Result<PolishResponse>& result) {
-            polishButton->setEnabled(true);
-            polishButton->setTitle(polishTitle);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            outputTextView->setText(result->polishedText);
-        }));
+    NetworkService::request<PolishResponse>(polishPath, "POST", Params{{"text", text}, {"tone", *tone}},
+                                            readPolishResponse,
+                                            whileAlive(*this, [this](const Result<PolishResponse>& result) {
+                                                polishButton->setEnabled(true);
+                                                polishButton->setTitle(polishTitle);
+                                                if (!result) {
+                                                    Toast::showError(result.error().localizedDescription(), *view());
+                                                    return;
+                                                }
+                                                outputTextView->setText(result->polishedText);
+                                            }));
 }

@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -81,7 +82,7 @@ void AIProgrammingViewController::generate() {
 
     NetworkService::request<ProgrammingResponse>(
         programmingPath, "POST", Params{{"prompt", prompt}, {"language", *language}}, readProgrammingResponse,
-        AssistantForm::replyBlock<ProgrammingResponse>(*this, [this](const Result<ProgrammingResponse>& result) {
+        whileAlive(*this, [this](const Result<ProgrammingResponse>& result) {
             generateButton->setEnabled(true);
             generateButton->setTitle(generateCodeTitle);
             if (!result) {

@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -83,7 +84,7 @@ void AIStoryWriterViewController::generate() {
 
     NetworkService::request<StoryResponse>(
         storyPath, "POST", Params{{"topic", topic}, {"genre", *genre}, {"length", *length}}, readStoryResponse,
-        AssistantForm::replyBlock<StoryResponse>(*this, [this](const Result<StoryResponse>& result) {
+        whileAlive(*this, [this](const Result<StoryResponse>& result) {
             generateButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());

@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -74,15 +75,15 @@ void AISummaryViewController::summarize() {
     summarizeButton->setEnabled(false);
     summarizeButton->setTitle(summarizingTitle);
 
-    NetworkService::request<SummaryResponse>(
-        summaryPath, "POST", Params{{"text", text}, {"length", *length}}, readSummaryResponse,
-        AssistantForm::replyBlock<SummaryResponse>(*this, [this](const Result<SummaryResponse>& result) {
-            summarizeButton->setEnabled(true);
-            summarizeButton->setTitle(summarizeTitle);
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            outputTextView->setText(result->summary);
-        }));
+    NetworkService::request<SummaryResponse>(summaryPath, "POST", Params{{"text", text}, {"length", *length}},
+                                             readSummaryResponse,
+                                             whileAlive(*this, [this](const Result<SummaryResponse>& result) {
+                                                 summarizeButton->setEnabled(true);
+                                                 summarizeButton->setTitle(summarizeTitle);
+                                                 if (!result) {
+                                                     Toast::showError(result.error().localizedDescription(), *view());
+                                                     return;
+                                                 }
+                                                 outputTextView->setText(result->summary);
+                                             }));
 }

@@ -1,6 +1,7 @@
 #include "Views/AI/AssistantForm.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/ScrollColumn.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
@@ -60,21 +61,8 @@ void pinColumn(ui::View& root, ui::StackView& column, bool fillToBottom) {
 }
 
 void pinScrollingColumn(ui::View& root, ui::ScrollView& scrollView, ui::StackView& column) {
-    scrollView.setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView.shared_from_this());
-    column.setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView.addSubview(column.shared_from_this());
-    ui::LayoutConstraint::activate({
-        scrollView.topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView.leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView.trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView.bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        column.topAnchor().constraintEqualTo(scrollView.topAnchor(), 20),
-        column.leadingAnchor().constraintEqualTo(scrollView.leadingAnchor(), 20),
-        column.trailingAnchor().constraintEqualTo(scrollView.trailingAnchor(), -20),
-        column.bottomAnchor().constraintEqualTo(scrollView.bottomAnchor(), -20),
-        column.widthAnchor().constraintEqualTo(scrollView.widthAnchor(), 1.0, -40),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), scrollView, column,
+                    {.top = 20, .left = 20, .bottom = 20, .right = 20});
 }
 
 void InTextHint::install(ui::TextView& textView, const std::shared_ptr<InTextHint>& self) {

@@ -7,9 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "Services/Network/Result.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextView.h"
 
 namespace ui {
@@ -22,9 +19,9 @@ class TextField;
 class View;
 } // namespace ui
 
-// The look and the request road that the AI assistant screens share: the system's semantic
-// colours, grey text areas with rounded corners, blue action buttons, option rows, and the reply
-// block that runs on a later turn of the main queue and only while its screen exists.
+// The look that the AI assistant screens share: the system's semantic colours, grey text areas
+// with rounded corners, blue action buttons and option rows. (Their replies are guarded as every
+// screen's are, by whileAlive.)
 namespace AssistantForm {
 
 // A row of options with its first segment selected, so that an action always finds a value for
@@ -69,17 +66,5 @@ public:
 private:
     std::string hint;
 };
-
-// The completion of a screen's request: it hands the result to `handle` on a later turn of the
-// main queue, and only while `screen` still exists (held for the duration of the call).
-template <class T>
-Completion<T> replyBlock(const ui::ViewController& screen, std::function<void(const Result<T>&)> handle) {
-    std::weak_ptr<const ui::ViewController> weakScreen = screen.weak_from_this();
-    return [weakScreen, handle = std::move(handle)](Result<T> result) {
-        core::DispatchQueue::main().async([weakScreen, handle, result = std::move(result)] {
-            if (auto alive = weakScreen.lock()) handle(result);
-        });
-    };
-}
 
 } // namespace AssistantForm

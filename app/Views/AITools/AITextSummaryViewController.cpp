@@ -3,8 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -63,13 +65,14 @@ void AITextSummaryViewController::summarize() {
     const auto length = AIToolForm::wireValue(*lengthSegmented, summaryLengthValues);
     if (text.empty() || !length) return;
     summaryButton->setEnabled(false);
-    AIToolForm::send<SummaryResponse>(*this, summarizePath, Params{{"text", text}, {"length", *length}},
-                                      readSummaryResponse, [this](Result<SummaryResponse> result) {
-                                          summaryButton->setEnabled(true);
-                                          if (!result) {
-                                              Toast::showError(result.error().localizedDescription(), *view());
-                                              return;
-                                          }
-                                          outputTextView->setText(result->summary);
-                                      });
+    NetworkService::request<SummaryResponse>(summarizePath, "POST", Params{{"text", text}, {"length", *length}},
+                                             readSummaryResponse,
+                                             whileAlive(*this, [this](Result<SummaryResponse> result) {
+                                                 summaryButton->setEnabled(true);
+                                                 if (!result) {
+                                                     Toast::showError(result.error().localizedDescription(), *view());
+                                                     return;
+                                                 }
+                                                 outputTextView->setText(result->summary);
+                                             }));
 }

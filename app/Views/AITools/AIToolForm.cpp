@@ -1,6 +1,7 @@
 #include "Views/AITools/AIToolForm.h"
 
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/ScrollColumn.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -62,21 +63,9 @@ std::shared_ptr<ui::ScrollView> placeInScrollView(ui::ViewController& screen,
                                                   const std::shared_ptr<ui::StackView>& stack) {
     ui::View& root = *screen.view();
     auto scrollView = std::make_shared<ui::ScrollView>();
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(stack);
     // The stack's bottom gives the scroll view its content height, so a long form scrolls.
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        stack->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor(), formMargin),
-        stack->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor(), formMargin),
-        stack->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor(), -formMargin),
-        stack->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor(), -formMargin),
-        stack->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor(), 1, -2 * formMargin),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *stack,
+                    {.top = formMargin, .left = formMargin, .bottom = formMargin, .right = formMargin});
     KeyboardAvoidance::insetContent(screen, scrollView);
     return scrollView;
 }

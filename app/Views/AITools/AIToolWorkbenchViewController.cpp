@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -58,7 +61,7 @@ void AIToolWorkbenchViewController::setupViews() {
     inputTextView->setAccessibilityIdentifier("aiWorkbench.input");
     outputTextView->setAccessibilityIdentifier("aiWorkbench.output");
     auto stack = AIToolForm::makeStack({inputTextView, outputTextView}, 16);
-    scrollView->addSubview(stack);
+    fillScrollColumn(*scrollView, *stack, {.top = 16, .left = 16, .bottom = 16, .right = 16});
 
     generateButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     generateButton->addTarget(
@@ -76,11 +79,6 @@ void AIToolWorkbenchViewController::setupViews() {
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(generateButton->topAnchor(), -16),
-        stack->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor(), 16),
-        stack->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor(), 16),
-        stack->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor(), -16),
-        stack->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor(), -16),
-        stack->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor(), 1, -32),
         inputTextView->heightAnchor().constraintEqualToConstant(150),
         outputTextView->heightAnchor().constraintEqualToConstant(200),
         generateButton->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 20),
@@ -98,11 +96,12 @@ void AIToolWorkbenchViewController::generate() {
     if (input.empty()) return;
     loadingIndicator->startAnimating();
     generateButton->setEnabled(false);
-    AIToolForm::send<AIToolWorkbench::AIGenerateResponse>(
-        *this, AIToolWorkbench::generatePath, Params{{"tool_id", tool_.id}, {"input", input}},
-        AIToolWorkbench::readAIGenerateResponse, [this](Result<AIToolWorkbench::AIGenerateResponse> result) {
+    NetworkService::request<AIToolWorkbench::AIGenerateResponse>(
+        AIToolWorkbench::generatePath, "POST", Params{{"tool_id", tool_.id}, {"input", input}},
+        AIToolWorkbench::readAIGenerateResponse,
+        whileAlive(*this, [this](Result<AIToolWorkbench::AIGenerateResponse> result) {
             loadingIndicator->stopAnimating();
             generateButton->setEnabled(true);
             outputTextView->setText(result ? result->output : "生成失败: " + result.error().localizedDescription());
-        });
+        }));
 }

@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/AITools/LanguageSwap.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -96,20 +98,17 @@ void AITranslateProViewController::translate() {
     const auto formality = AIToolForm::wireValue(*formalitySegmented, formalityValues);
     if (text.empty() || !source || !target || !formality) return;
     showBusy(true);
-    const uint64_t translation = ++translationCount;
-    AIToolForm::send<TranslateProResponse>(
-        *this, translateProPath,
+    NetworkService::request<TranslateProResponse>(
+        translateProPath, "POST",
         Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}, {"formality", *formality}},
-        readTranslateProResponse, [this, translation](Result<TranslateProResponse> result) {
-            // A swap since the request went out dropped its answer.
-            if (translation != translationCount) return;
+        readTranslateProResponse, whileAlive(*this, translationLoad.begin([this](Result<TranslateProResponse> result) {
             showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             targetTextView->setText(result->translatedText);
-        });
+        })));
 }
 
 void AITranslateProViewController::showBusy(bool busy) {
@@ -120,7 +119,7 @@ void AITranslateProViewController::showBusy(bool busy) {
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateProViewController::swapLanguages() {
-    ++translationCount;
+    translationLoad.cancel();
     showBusy(false);
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

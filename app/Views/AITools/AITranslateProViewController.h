@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
+#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
@@ -34,7 +34,7 @@ private:
     std::shared_ptr<ui::Button> translateButton;
     std::shared_ptr<ui::Button> swapButton;
     std::shared_ptr<ui::SegmentedControl> formalitySegmented;
-    // Counts translations sent and swaps, so that only the answer to the latest request, sent
-    // after the latest swap, is shown.
-    uint64_t translationCount = 0;
+    // Only the answer to the latest request, sent after the latest swap, is shown: a new request
+    // supersedes the one out, and a swap drops it.
+    LoadTicket translationLoad;
 };

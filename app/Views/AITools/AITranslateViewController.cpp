@@ -4,9 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/AITools/LanguageSwap.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -80,19 +82,16 @@ void AITranslateViewController::translate() {
     const auto target = AIToolForm::wireValue(*targetLangSegmented, translateLanguageCodes);
     if (text.empty() || !source || !target) return;
     showBusy(true);
-    const uint64_t translation = ++translationCount;
-    AIToolForm::send<TranslateResponse>(*this, translatePath,
-                                        Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-                                        readTranslateResponse, [this, translation](Result<TranslateResponse> result) {
-                                            // A swap since the request went out dropped its answer.
-                                            if (translation != translationCount) return;
-                                            showBusy(false);
-                                            if (!result) {
-                                                Toast::showError(result.error().localizedDescription(), *view());
-                                                return;
-                                            }
-                                            targetTextView->setText(result->translatedText);
-                                        });
+    NetworkService::request<TranslateResponse>(
+        translatePath, "POST", Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
+        readTranslateResponse, whileAlive(*this, translationLoad.begin([this](Result<TranslateResponse> result) {
+            showBusy(false);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            targetTextView->setText(result->translatedText);
+        })));
 }
 
 void AITranslateViewController::showBusy(bool busy) {
@@ -103,7 +102,7 @@ void AITranslateViewController::showBusy(bool busy) {
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateViewController::swapLanguages() {
-    ++translationCount;
+    translationLoad.cancel();
     showBusy(false);
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

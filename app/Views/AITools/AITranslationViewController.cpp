@@ -3,8 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -68,14 +70,14 @@ void AITranslationViewController::translate() {
     const auto target = AIToolForm::wireValue(*targetLangSegmented, detectTargetCodes);
     if (text.empty() || !source || !target) return;
     translateButton->setEnabled(false);
-    AIToolForm::send<TranslationResponse>(*this, translationPath,
-                                          Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-                                          readTranslationResponse, [this](Result<TranslationResponse> result) {
-                                              translateButton->setEnabled(true);
-                                              if (!result) {
-                                                  Toast::showError(result.error().localizedDescription(), *view());
-                                                  return;
-                                              }
-                                              targetTextView->setText(result->translatedText);
-                                          });
+    NetworkService::request<TranslationResponse>(
+        translationPath, "POST", Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
+        readTranslationResponse, whileAlive(*this, [this](Result<TranslationResponse> result) {
+            translateButton->setEnabled(true);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            targetTextView->setText(result->translatedText);
+        }));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
@@ -171,9 +172,9 @@ void AIVideoEditViewController::setupEmptyVideoView() {
 void AIVideoEditViewController::enhance() {
     if (!videoURL) return;
     showActionBusy(*enhanceButton, true, enhanceTitle, enhanceBusyTitle);
-    AIToolForm::send<VideoEditResponse>(
-        *this, enhancePath, Params{{"video_url", videoURL->absoluteString()}, {"enhance", true}}, readVideoEditResponse,
-        [this](Result<VideoEditResponse> result) {
+    NetworkService::request<VideoEditResponse>(
+        enhancePath, "POST", Params{{"video_url", videoURL->absoluteString()}, {"enhance", true}},
+        readVideoEditResponse, whileAlive(*this, [this](Result<VideoEditResponse> result) {
             showActionBusy(*enhanceButton, false, enhanceTitle, enhanceBusyTitle);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -184,18 +185,19 @@ void AIVideoEditViewController::enhance() {
                 player->setPlayer(media::Player::make(*output));
                 emptyVideoView->setHidden(true);
             }
-        });
+        }));
 }
 
 void AIVideoEditViewController::subtitle() {
     if (!videoURL) return;
     showActionBusy(*subtitleButton, true, subtitleTitle, subtitleBusyTitle);
-    AIToolForm::send<SubtitleResponse>(*this, subtitlePath, Params{{"video_url", videoURL->absoluteString()}},
-                                       readSubtitleResponse, [this](Result<SubtitleResponse> result) {
-                                           showActionBusy(*subtitleButton, false, subtitleTitle, subtitleBusyTitle);
-                                           if (result) Toast::showSuccess("字幕已生成", *view());
-                                           else Toast::showError(result.error().localizedDescription(), *view());
-                                       });
+    NetworkService::request<SubtitleResponse>(
+        subtitlePath, "POST", Params{{"video_url", videoURL->absoluteString()}}, readSubtitleResponse,
+        whileAlive(*this, [this](Result<SubtitleResponse> result) {
+            showActionBusy(*subtitleButton, false, subtitleTitle, subtitleBusyTitle);
+            if (result) Toast::showSuccess("字幕已生成", *view());
+            else Toast::showError(result.error().localizedDescription(), *view());
+        }));
 }
 
 void AIVideoEditViewController::trim() {
@@ -214,12 +216,14 @@ void AIVideoEditViewController::startTrim() {
     // The dialog may have been open while the button went busy.
     if (!videoURL || !trimButton->isEnabled()) return;
     showActionBusy(*trimButton, true, trimTitle, trimBusyTitle);
-    AIToolForm::send<VideoEditResponse>(*this, trimPath, Params{{"video_url", videoURL->absoluteString()}},
-                                        readVideoEditResponse, [this](Result<VideoEditResponse> result) {
-                                            showActionBusy(*trimButton, false, trimTitle, trimBusyTitle);
-                                            if (result) Toast::showSuccess("裁剪完成", *view());
-                                            else Toast::showError(result.error().localizedDescription(), *view());
-                                        });
+    NetworkService::request<VideoEditResponse>(trimPath, "POST", Params{{"video_url", videoURL->absoluteString()}},
+                                               readVideoEditResponse,
+                                               whileAlive(*this, [this](Result<VideoEditResponse> result) {
+                                                   showActionBusy(*trimButton, false, trimTitle, trimBusyTitle);
+                                                   if (result) Toast::showSuccess("裁剪完成", *view());
+                                                   else
+                                                       Toast::showError(result.error().localizedDescription(), *view());
+                                               }));
 }
 
 void AIVideoEditViewController::exportVideo() {

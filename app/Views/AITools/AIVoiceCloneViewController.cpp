@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/TextViewPlaceholder.h"
@@ -229,15 +230,15 @@ void AIVoiceCloneViewController::generateTapped() {
     if (text.empty() || voiceName.empty() || recordedData.empty()) return;
     // One request at a time: the button waits, titled so, until its answer has been handled.
     showGenerating(true);
-    AIToolForm::send<VoiceResponse>(*this, voiceClonePath, Params{{"text", text}, {"voice_name", voiceName}},
-                                    readVoiceResponse, [this](Result<VoiceResponse> result) {
-                                        showGenerating(false);
-                                        if (!result) {
-                                            Toast::showError(result.error().localizedDescription(), *view());
-                                            return;
-                                        }
-                                        playDownloadedSpeech(result->audioUrl);
-                                    });
+    NetworkService::request<VoiceResponse>(voiceClonePath, "POST", Params{{"text", text}, {"voice_name", voiceName}},
+                                           readVoiceResponse, whileAlive(*this, [this](Result<VoiceResponse> result) {
+                                               showGenerating(false);
+                                               if (!result) {
+                                                   Toast::showError(result.error().localizedDescription(), *view());
+                                                   return;
+                                               }
+                                               playDownloadedSpeech(result->audioUrl);
+                                           }));
 }
 
 void AIVoiceCloneViewController::showGenerating(bool generating) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Services/NetworkService.h"
 #include "Utils/ColorHelpers.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
@@ -103,10 +104,10 @@ void AIVoiceViewController::synthesize() {
     const std::string text = inputTextView->text();
     if (text.empty()) return;
     synthesizeButton->setEnabled(false);
-    AIToolForm::send<TTSResponse>(*this, ttsPath, Params{{"text", text}}, readTTSResponse,
-                                  [this](Result<TTSResponse> result) {
-                                      synthesizeButton->setEnabled(true);
-                                      if (result) Toast::showSuccess("语音合成完成", *view());
-                                      else Toast::showError(result.error().localizedDescription(), *view());
-                                  });
+    NetworkService::request<TTSResponse>(ttsPath, "POST", Params{{"text", text}}, readTTSResponse,
+                                         whileAlive(*this, [this](Result<TTSResponse> result) {
+                                             synthesizeButton->setEnabled(true);
+                                             if (result) Toast::showSuccess("语音合成完成", *view());
+                                             else Toast::showError(result.error().localizedDescription(), *view());
+                                         }));
 }

@@ -3,8 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -84,15 +86,15 @@ void AIWritingViewController::generate() {
     if (prompt.empty() || prompt == promptPlaceholder || !style) return;
     generateButton->setEnabled(false);
     generateButton->setTitle(writingBusyTitle);
-    AIToolForm::send<WritingResponse>(*this, writingPath,
-                                      Params{{"type", "文案创作"}, {"context", prompt}, {"style", *style}},
-                                      readWritingResponse, [this](Result<WritingResponse> result) {
-                                          generateButton->setEnabled(true);
-                                          generateButton->setTitle(writingIdleTitle);
-                                          if (!result) {
-                                              Toast::showError(result.error().localizedDescription(), *view());
-                                              return;
-                                          }
-                                          resultTextView->setText(result->content);
-                                      });
+    NetworkService::request<WritingResponse>(
+        writingPath, "POST", Params{{"type", "文案创作"}, {"context", prompt}, {"style", *style}}, readWritingResponse,
+        whileAlive(*this, [this](Result<WritingResponse> result) {
+            generateButton->setEnabled(true);
+            generateButton->setTitle(writingIdleTitle);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            resultTextView->setText(result->content);
+        }));
 }

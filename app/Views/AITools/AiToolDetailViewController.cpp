@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
+#include "Views/Common/ScrollColumn.h"
+#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -84,7 +87,7 @@ void AiToolDetailViewController::setupViews() {
     auto scrollView = std::make_shared<ui::ScrollView>();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView);
-    scrollView->addSubview(stack);
+    fillScrollColumn(*scrollView, *stack, {.top = 16, .left = 16, .bottom = 16, .right = 16});
 
     ui::LayoutConstraint::activate({
         segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
@@ -94,11 +97,6 @@ void AiToolDetailViewController::setupViews() {
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        stack->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor(), 16),
-        stack->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor(), 16),
-        stack->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor(), -16),
-        stack->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor(), -16),
-        stack->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor(), 1, -32),
         inputTextView->heightAnchor().constraintEqualToConstant(100),
         // 44 high, over the tools' usual 50.
         submitButton->heightAnchor().constraintEqualToConstant(44),
@@ -118,15 +116,15 @@ void AiToolDetailViewController::submit() {
     if (input.empty()) return;
     loadingIndicator->startAnimating();
     submitButton->setEnabled(false);
-    AIToolForm::send<AiToolDetail::AiProcessResponse>(
-        *this, toolPath("process"), Params{{"input", input}}, AiToolDetail::readAiProcessResponse,
-        [this](Result<AiToolDetail::AiProcessResponse> result) {
+    NetworkService::request<AiToolDetail::AiProcessResponse>(
+        toolPath("process"), "POST", Params{{"input", input}}, AiToolDetail::readAiProcessResponse,
+        whileAlive(*this, [this](Result<AiToolDetail::AiProcessResponse> result) {
             loadingIndicator->stopAnimating();
             submitButton->setEnabled(true);
             outputTextView->setText(result ? result->output : "错误: " + result.error().localizedDescription());
             segmentedControl->setSelectedSegmentIndex(0);
             if (result) loadHistory();
-        });
+        }));
 }
 
 // Only a change to "历史" lists the runs; "输入" leaves the output area as it is.
@@ -139,21 +137,21 @@ void AiToolDetailViewController::tabChanged() {
 // the latest read counts.
 void AiToolDetailViewController::loadHistory() {
     const uint64_t ticket = historyLoad_.begin();
-    AIToolForm::fetch<std::vector<AiHistoryItem>>(*this, toolPath("history"), listOf(readAiHistoryItem),
-                                                  [this, ticket](Result<std::vector<AiHistoryItem>> result) {
-                                                      if (!historyLoad_.isCurrent(ticket)) return;
-                                                      // Read while the listing still says the runs are on their way.
-                                                      const bool waitingShown =
-                                                          outputTextView->text() == historyListing();
-                                                      historyLoad_.accept(ticket);
-                                                      if (result) {
-                                                          historyItems_ = std::move(*result);
-                                                          historyFailure_.reset();
-                                                      } else {
-                                                          historyFailure_ = result.error().localizedDescription();
-                                                      }
-                                                      if (waitingShown) outputTextView->setText(historyListing());
-                                                  });
+    NetworkService::request<std::vector<AiHistoryItem>>(
+        toolPath("history"), "GET", std::nullopt, listOf(readAiHistoryItem),
+        whileAlive(*this, [this, ticket](Result<std::vector<AiHistoryItem>> result) {
+            if (!historyLoad_.isCurrent(ticket)) return;
+            // Read while the listing still says the runs are on their way.
+            const bool waitingShown = outputTextView->text() == historyListing();
+            historyLoad_.accept(ticket);
+            if (result) {
+                historyItems_ = std::move(*result);
+                historyFailure_.reset();
+            } else {
+                historyFailure_ = result.error().localizedDescription();
+            }
+            if (waitingShown) outputTextView->setText(historyListing());
+        }));
 }
 
 // A history that could not be read says why, and is asked for again.

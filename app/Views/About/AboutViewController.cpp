@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppConstants.h"
+#include "Views/Common/ScrollColumn.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DispatchQueue.h"
@@ -94,21 +95,7 @@ void AboutViewController::setupUI() {
 
 void AboutViewController::setupScrollView() {
     ui::View& root = *view();
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
-    });
+    pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
 }
 
 void AboutViewController::setupHeader() {

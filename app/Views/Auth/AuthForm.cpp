@@ -1,6 +1,7 @@
 #include "Views/Auth/AuthForm.h"
 
 #include "Constants/AppColors.h"
+#include "Views/Common/ScrollColumn.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -52,21 +53,7 @@ void installScrollColumn(ui::View& root, const std::shared_ptr<ui::ScrollView>& 
                          const std::shared_ptr<ui::View>& contentView) {
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setKeyboardDismissMode(ui::ScrollView::KeyboardDismissMode::Interactive);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
 }
 
 void dismissKeyboardOnTap(ui::View& root) {

@@ -18,6 +18,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PostCardCell.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Home/BannerCell.h"
 #include "Views/Home/QuickEntryCell.h"
@@ -130,21 +131,7 @@ void HomeViewController::setupScrollView() {
     scrollView->setDelegate(
         std::weak_ptr<ui::TableViewDelegate>(std::static_pointer_cast<HomeViewController>(shared_from_this())));
     scrollView->setAccessibilityIdentifier("home.page");
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
 }
 
 void HomeViewController::setupSearchBar() {

@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
@@ -44,23 +45,10 @@ void MatchDetailViewController::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentStack,
+                    {.top = 16, .left = 16, .bottom = 16, .right = 16});
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(16);
-    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentStack);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor(), 16),
-        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -16),
-        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 16),
-        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -16),
-        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
-    });
 
     setupHeader();
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Services/NetworkService.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Match/MatchCentreColors.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -47,23 +48,9 @@ void MatchWatchViewController::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(ui::Color::systemBackground());
 
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentStack);
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(16);
-    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentStack);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
 
     setupLivePanel();
     setupButtons();

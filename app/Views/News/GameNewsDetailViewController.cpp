@@ -7,6 +7,7 @@
 #include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/DateFormatter.h"
@@ -113,19 +114,13 @@ void GameNewsDetailViewController::setupUI() {
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.insertSubview(scrollView, 0);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     ui::LayoutConstraint::activate({
         scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(bottomBar->topAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
     });
     setupHeaderImage();
     setupTitleSection();

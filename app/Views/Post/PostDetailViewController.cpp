@@ -13,6 +13,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonTextField.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/TechDivider.h"
 #include "Views/Common/Toast.h"
@@ -146,19 +147,13 @@ void PostDetailViewController::setupScrollView() {
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     // The bottom follows the input bar (set up last), so that the page ends above it.
     ui::LayoutConstraint::activate({
         scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
     });
 }
 

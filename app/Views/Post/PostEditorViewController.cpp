@@ -5,6 +5,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonTextField.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -133,21 +134,7 @@ void PostEditorViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setShowsVerticalScrollIndicator(false);
     scrollView->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
 
     // Taps anywhere end editing; the views below still get them.
     auto tap = std::make_shared<ui::TapGestureRecognizer>(

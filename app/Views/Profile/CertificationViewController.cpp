@@ -9,6 +9,7 @@
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PictureWork.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Button.h"
@@ -112,21 +113,8 @@ void CertificationViewController::setupViews() {
           std::shared_ptr<ui::View>(backImageButton), std::shared_ptr<ui::View>(submitButton)})
         contentStack->addArrangedSubview(item);
 
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(contentStack);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor(), 24),
-        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 20),
-        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -20),
-        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -24),
-        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -40),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentStack,
+                    {.top = 24, .left = 20, .bottom = 24, .right = 20});
     // Just below required: a part of the form folded away by the stack has no height.
     for (const auto& [part, height] : std::initializer_list<std::pair<ui::View*, double>>{{realNameField.get(), 44},
                                                                                           {idNumberField.get(), 44},

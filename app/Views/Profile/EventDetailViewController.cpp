@@ -6,6 +6,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/NeonButton.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Profile/EventStyle.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -89,21 +90,7 @@ void EventDetailViewController::setupUI() {
         navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
 
     coverImageView->setBackgroundColor(AppColors::darkSurface());
     // The cover block holds the calendar symbol, so that it does not stand empty.

@@ -11,6 +11,7 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/NeonButton.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -121,7 +122,7 @@ void GameDetailViewController::setupUI() {
         weakSelf, [this](ui::Control&) { installButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 
     root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     contentView->addSubview(coverImageView);
     contentView->addSubview(infoCard);
     for (const auto& label : {titleLabel, genreLabel, ratingLabel, downloadsLabel}) infoCard->addSubview(label);
@@ -142,10 +143,6 @@ void GameDetailViewController::setupUI() {
         make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
         make.leading.trailing.equalToSuperview();
         make.bottom.equalTo(installButton->snp().top).offset(-16);
-    });
-    contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalToSuperview();
-        make.width.equalTo(scrollView->snp().width);
     });
     coverImageView->snp().makeConstraints(
         [](ui::ConstraintMaker& make) { make.top.leading.trailing.equalToSuperview(); });

@@ -10,6 +10,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -103,12 +104,8 @@ void RechargeAmountViewController::setupViews() {
     contentStack->addArrangedSubview(packagesGrid);
     contentStack->addArrangedSubview(customAmountField);
     contentStack->addArrangedSubview(continueButton);
-    scrollView->addSubview(contentStack);
-    contentStack->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalToSuperview().inset(20);
-        // As wide as the page: the cards share its width.
-        make.width.equalTo(scrollView->snp().width).offset(-40);
-    });
+    // As wide as the page: the cards share its width.
+    fillScrollColumn(*scrollView, *contentStack, {.top = 20, .left = 20, .bottom = 20, .right = 20});
     customAmountField->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(44); });
     continueButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
 }

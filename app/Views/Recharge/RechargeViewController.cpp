@@ -13,6 +13,7 @@
 #include "Utils/WebURL.h"
 #include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Recharge/CoinPackageCell.h"
@@ -138,13 +139,9 @@ void RechargeViewController::setupUI() {
 void RechargeViewController::setupScrollView() {
     ui::View& root = *view();
     root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     scrollView->snp().makeConstraints(
         [&](ui::ConstraintMaker& make) { make.edges.equalTo(root.safeAreaLayoutGuide()); });
-    contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalToSuperview();
-        make.width.equalTo(scrollView->snp().width);
-    });
     scrollView->setAlwaysBounceVertical(true);
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

@@ -10,6 +10,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonProgressView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -75,21 +76,7 @@ void TaskCenterViewController::setupUI() {
         navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     scrollView->setShowsVerticalScrollIndicator(false);
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
-    });
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);
     setupPointsCard();
     setupCheckInCard();
     setupDailyTasks();

@@ -9,6 +9,7 @@
 #include "Utils/CharacterText.h"
 #include "ViewModels/TeamHallViewModel.h"
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -134,19 +135,13 @@ void CreateTeamViewController::setupNavigationBar() {
 void CreateTeamViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     ui::LayoutConstraint::activate({
         scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
         scrollView->leadingAnchor().constraintEqualTo(root.safeAreaLayoutGuide().leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.safeAreaLayoutGuide().trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
     });
     // The lower fields stay reachable while the keyboard covers them.
     KeyboardAvoidance::insetContent(*this, scrollView);

@@ -129,20 +129,12 @@ void TeamPostTableViewCell::configure(const TeamPostItem& post, const std::strin
     memberCountLabel->setText(std::to_string(post.currentMembers) + "/" + std::to_string(post.maxMembers) + " 人");
     statusLabel->setText(statusText);
     likeCountLabel->setText(std::to_string(post.likeCount) + " 赞");
-    switch (post.status) {
-    case 0:
-        statusLabel->setTextColor(AppColors::neonGreen());
-        joinButton->setHidden(false);
-        break;
-    case 1:
-        statusLabel->setTextColor(AppColors::neonPurple());
-        joinButton->setHidden(true);
-        break;
-    default:
-        statusLabel->setTextColor(AppColors::textTertiary());
-        joinButton->setHidden(true);
-        break;
-    }
+    // Only a call still recruiting can be joined; a full one's state shows in purple, any other's in grey.
+    const std::optional<TeamPostStatus> status = post.postStatus();
+    statusLabel->setTextColor(status == TeamPostStatus::recruiting ? AppColors::neonGreen()
+                              : status == TeamPostStatus::full     ? AppColors::neonPurple()
+                                                                   : AppColors::textTertiary());
+    joinButton->setHidden(status != TeamPostStatus::recruiting);
 }
 
 } // namespace TeamHall

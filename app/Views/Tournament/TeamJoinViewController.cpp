@@ -10,6 +10,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextViewPlaceholder.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -98,8 +99,7 @@ void TeamJoinViewController::setupViews() {
     root.addSubview(scrollView);
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(16);
-    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentStack);
+    fillScrollColumn(*scrollView, *contentStack, {.top = 8, .left = 16, .bottom = 8, .right = 16});
     ui::LayoutConstraint::activate({
         segmentedControl->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor(), 8),
         segmentedControl->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
@@ -108,11 +108,6 @@ void TeamJoinViewController::setupViews() {
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor(), 8),
-        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -8),
-        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 16),
-        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -16),
-        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
     });
     KeyboardAvoidance::insetContent(*this, scrollView);
 

@@ -12,6 +12,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/PictureWork.h"
 #include "Views/Common/UploadCompression.h"
@@ -74,23 +75,10 @@ void TeamManageViewController::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
 
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentStack,
+                    {.top = 16, .left = 16, .bottom = 16, .right = 16});
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(16);
-    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentStack);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor(), 16),
-        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor(), -16),
-        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 16),
-        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -16),
-        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
-    });
     KeyboardAvoidance::insetContent(*this, scrollView);
 
     setupInfoSection();
@@ -390,13 +378,8 @@ void TeamManageViewController::uploadLogo(std::shared_ptr<ui::Image> picked) {
 
 void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
                                         std::shared_ptr<LoadingView> overlay) {
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     NetworkService::uploadImage(std::string(compressed.data.begin(), compressed.data.end()), "team_logo",
-                                [weakSelf, this, overlay, picked](Result<UploadResultItem> result) {
-                                    if (!weakSelf.lock()) {
-                                        overlay->hide();
-                                        return;
-                                    }
+                                whileAlive(*this, [this, overlay, picked](Result<UploadResultItem> result) {
                                     if (!result) {
                                         overlay->hide();
                                         writesRunning.erase("logo");
@@ -405,7 +388,7 @@ void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std:
                                         return;
                                     }
                                     saveLogo(result->url, picked, overlay);
-                                });
+                                }));
 }
 
 // The logo's address goes out with the newest texts the user saved, so that it cannot bring back a

@@ -10,6 +10,7 @@
 #include "Navigation/Screens/Tournament.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/TeamJoinViewController.h"
@@ -79,24 +80,11 @@ void TournamentDetailViewController::setupViews() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::background());
 
-    scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(scrollView);
+    pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentStack,
+                    {.left = 16, .right = 16});
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(16);
     contentStack->setAlignment(ui::StackView::Alignment::Fill);
-    contentStack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentStack);
-    ui::LayoutConstraint::activate({
-        scrollView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        scrollView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        contentStack->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentStack->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentStack->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor(), 16),
-        contentStack->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor(), -16),
-        contentStack->widthAnchor().constraintEqualTo(scrollView->widthAnchor(), 1, -32),
-    });
 
     // The trophy is drawn whole: filling the wide banner, it would lose its top and foot.
     bannerImageView->setContentMode(ui::ContentMode::ScaleAspectFit);

@@ -5,6 +5,7 @@
 #include "Constants/AppColors.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Tournament/MemberAvatars.h"
@@ -142,19 +143,13 @@ void TournamentRegisterViewController::setupScrollView() {
     ui::View& root = *view();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView);
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     ui::LayoutGuide& safeArea = root.safeAreaLayoutGuide();
     ui::LayoutConstraint::activate({
         scrollView->topAnchor().constraintEqualTo(safeArea.topAnchor()),
         scrollView->leadingAnchor().constraintEqualTo(safeArea.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(safeArea.trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(safeArea.bottomAnchor()),
-        contentView->topAnchor().constraintEqualTo(scrollView->topAnchor()),
-        contentView->leadingAnchor().constraintEqualTo(scrollView->leadingAnchor()),
-        contentView->trailingAnchor().constraintEqualTo(scrollView->trailingAnchor()),
-        contentView->bottomAnchor().constraintEqualTo(scrollView->bottomAnchor()),
-        contentView->widthAnchor().constraintEqualTo(scrollView->widthAnchor()),
     });
     KeyboardAvoidance::insetContent(*this, scrollView);
 }

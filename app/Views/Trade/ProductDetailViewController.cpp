@@ -9,6 +9,7 @@
 #include "ViewModels/TradeOrderViewModel.h"
 #include "ViewModels/TradeViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Trade/OrderConfirmViewController.h"
@@ -86,7 +87,7 @@ void ProductDetailViewController::setupUI() {
     pageControl->setNumberOfPages(1);
 
     root.addSubview(scrollView);
-    scrollView->addSubview(containerView);
+    fillScrollColumn(*scrollView, *containerView);
     containerView->addSubview(imageCarousel);
     containerView->addSubview(pageControl);
     setupCards(*containerView);
@@ -96,10 +97,6 @@ void ProductDetailViewController::setupUI() {
         make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
         make.leading.trailing.equalToSuperview();
         make.bottom.equalTo(bottomBar->snp().top);
-    });
-    containerView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalToSuperview();
-        make.width.equalTo(scrollView->snp().width);
     });
     imageCarousel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.leading.trailing.equalToSuperview();

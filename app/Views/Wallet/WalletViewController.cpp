@@ -10,6 +10,7 @@
 #include "Utils/NumberText.h"
 #include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Wallet/WalletRecordCell.h"
@@ -101,14 +102,10 @@ void WalletViewController::setupUI() {
 void WalletViewController::setupScrollView() {
     ui::View& root = *view();
     root.addSubview(scrollView);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     scrollView->setAlwaysBounceVertical(true);
     scrollView->snp().makeConstraints(
         [&](ui::ConstraintMaker& make) { make.edges.equalTo(root.safeAreaLayoutGuide()); });
-    contentView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.edges.equalToSuperview();
-        make.width.equalTo(scrollView->snp().width);
-    });
     // The whole page is pulled to load again.
     refreshControl->setTintColor(AppColors::primary());
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

@@ -6,6 +6,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/NeonButton.h"
+#include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -65,8 +66,7 @@ void WallpaperDetailViewController::setupUI() {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
         root.addSubview(member);
     }
-    contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollView->addSubview(contentView);
+    fillScrollColumn(*scrollView, *contentView);
     for (const std::shared_ptr<ui::View>& member :
          std::initializer_list<std::shared_ptr<ui::View>>{imageView, infoCard}) {
         member->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -85,12 +85,6 @@ void WallpaperDetailViewController::setupUI() {
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         scrollView->bottomAnchor().constraintEqualTo(downloadButton->topAnchor(), -16),
-        content.topAnchor().constraintEqualTo(scrollView->contentLayoutGuide().topAnchor()),
-        content.leadingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().leadingAnchor()),
-        content.trailingAnchor().constraintEqualTo(scrollView->contentLayoutGuide().trailingAnchor()),
-        content.bottomAnchor().constraintEqualTo(scrollView->contentLayoutGuide().bottomAnchor()),
-        content.widthAnchor().constraintEqualTo(scrollView->frameLayoutGuide().widthAnchor()),
-
         imageView->topAnchor().constraintEqualTo(content.topAnchor(), 16),
         imageView->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
         imageView->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
