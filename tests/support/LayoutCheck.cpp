@@ -236,6 +236,20 @@ bool isInEnabledControl(const ui::View& view) {
     return true;
 }
 
+// The fill a symbol sits on when it is a tile made for it: the nearest view on the way up (the
+// symbol's own included) with a fill of half opacity or more, if it is at most three times the
+// symbol's size either way. A page or a card that a symbol merely stands on is none.
+const ui::View* tileUnder(const ui::View& symbol, const Rect& frame) {
+    const double size = std::min(frame.size.width, frame.size.height); // a symbol is drawn square
+    for (const ui::View* up = &symbol; up; up = up->superview()) {
+        const auto color = up->backgroundColor();
+        if (!color || color->resolved(up->effectiveUserInterfaceStyle()).alpha() * up->alpha() < 0.5) continue;
+        const Rect tile = ScreenHarness::frameInWindow(*up);
+        return tile.size.width <= 3 * size + 0.5 && tile.size.height <= 3 * size + 0.5 ? up : nullptr;
+    }
+    return nullptr;
+}
+
 bool isControlsOwnPart(const ui::View& view) {
     const auto* button = dynamic_cast<const ui::Button*>(view.superview());
     return button && (&button->titleLabel() == &view || &button->imageView() == &view);
@@ -814,13 +828,15 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         }
     }
 
-    // Symbols against the tile or surface they sit on: a graphic a user must make out needs 3:1.
+    // Symbols against the tile they sit on (a tile, a chip, a round button: a fill made for the
+    // symbol): a graphic a user must make out needs 3:1.
     for (const Seen& s : seen) {
         const auto* icon = dynamic_cast<const ui::ImageView*>(s.view);
         if (!icon || !icon->currentImage() || !icon->currentImage()->isSymbol()) continue;
         if (icon->currentImage()->renderingMode() == ui::Image::RenderingMode::AlwaysOriginal) continue;
         const Rect shown = intersection(s.frame, s.clip);
         if (area(shown) <= 0 || underLaterLayer(seen, s, shown)) continue;
+        if (!tileUnder(*icon, s.frame)) continue;
         // A disabled control's symbol is out of use and need not stand out.
         if (s.underControl && !isInEnabledControl(*icon)) continue;
         if (!pixels) pixels = &ownPixels.emplace(ui::renderPixels(window, scale));

@@ -1,6 +1,6 @@
 // The findings of the layout check that a screen's design accepts (only where the screen fixes a
-// size that cannot hold its content or the colours of a symbol and its card, or where the check
-// misreads what is drawn) and the views it takes as overlays. Each entry says why.
+// size that cannot hold its content, or where the check misreads what is drawn) and the views it
+// takes as overlays. Each entry says why.
 #include "support/LayoutCheck.h"
 
 #include <string>
@@ -13,12 +13,6 @@ const std::vector<LayoutException>& layoutExceptions() {
         {LayoutFinding::Kind::LowContrast, "Label", "💬 *",
          "a count after a colour emoji in a small label: the emoji's white bubble fills most of the label, and the "
          "contrast check reads it as the background the purple figure sits on (it sits on the dark card)"},
-        {LayoutFinding::Kind::LowContrast, "ImageView", "doc.plaintext",
-         "the AI tools catalogue draws each tool's symbol in the platform's named colour on the platform's grey-5 "
-         "card, both fixed by its design: system indigo stands out at 2.7:1 there in the dark"},
-        {LayoutFinding::Kind::LowContrast, "ImageView", "character.ja",
-         "the AI tools catalogue's translator in system red on the grey-5 card, as its design fixes: 2.9:1 in the "
-         "dark"},
     };
     return accepted;
 }
