@@ -269,6 +269,10 @@ bool hasOpaqueBackground(const Seen& seen) {
 // A view that leaves what lies under it unreadable: a fill of half its opacity or more (a panel at
 // 90 % hides text as surely as an opaque one), or a blurring material (a glass panel).
 bool hidesWhatIsUnder(const Seen& seen) {
+    // A dimming or a sheet over the whole screen (a loading overlay, a glass sheet) lies over the page
+    // on purpose, as a layer of its own; only a fill that leaves nothing of the page through counts.
+    const double clipArea = area(seen.clip);
+    if (clipArea > 0 && area(intersection(seen.frame, seen.clip)) >= 0.95 * clipArea) return hasOpaqueBackground(seen);
     if (const auto* glass = dynamic_cast<const ui::VisualEffectView*>(seen.view); glass && glass->effect())
         return seen.alpha >= 0.5;
     const auto color = seen.view->backgroundColor();
