@@ -157,13 +157,13 @@
 #include "Views/Trade/ProductListViewController.h"
 #include "Views/User/UserProfileViewController.h"
 #include "Views/Vip/MyVipStatusViewController.h"
-#include "Views/Vip/VipBenefitDetailViewController.h"
 #include "Views/Vip/VipCenterViewController.h"
 #include "Views/Vip/VipPackagesViewController.h"
 #include "Views/Vip/VipRenewViewController.h"
 #include "Views/Wallet/WalletViewController.h"
 #include "Views/Wallpaper/WallpaperDetailViewController.h"
 #include "Views/Wallpaper/WallpaperLibraryViewController.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 
@@ -179,10 +179,25 @@ constexpr int64_t sampleUserId = 10005;
 constexpr int64_t sampleGameId = 1;
 constexpr int64_t sampleConversationId = 3001;
 constexpr int64_t sampleLiveRoomId = 1;
+constexpr int64_t sampleReplayId = 1;
+// A tournament open for sign-up, and one under way with its schedule, standings and rankings.
 constexpr int64_t sampleTournamentId = 1;
+constexpr int64_t sampleOngoingTournamentId = 2;
+// Matches of the match centre: one on air and one played; and the schedule's match on air.
+constexpr int64_t sampleLiveMatchId = 101;
+constexpr int64_t samplePlayedMatchId = 102;
+constexpr int64_t sampleScheduleLiveMatchId = 2;
 constexpr int64_t sampleTeamId = 1;
 constexpr int64_t sampleProductId = 1;
 constexpr int64_t sampleOrderId = 1;
+
+// A screen made with its plain initialiser whose opener then sets the id it shows, as its openers do.
+template <typename Screen>
+Made openedWith(int64_t Screen::*id, int64_t value) {
+    auto screen = std::make_shared<Screen>();
+    (*screen).*id = value;
+    return screen;
+}
 
 // The address of a picture the sample back end serves.
 std::string samplePicture(std::string_view name) {
@@ -191,21 +206,31 @@ std::string samplePicture(std::string_view name) {
     return base + "/media/pictures/" + std::string(name) + ".png";
 }
 
+// The room as the live lists hand it on, with the seed's figures (the sample account follows its anchor).
 LiveRoomItem sampleLiveRoom() {
     LiveRoomItem room;
     room.id = sampleLiveRoomId;
     room.title = "巅峰排位冲国服";
+    room.coverUrl = samplePicture("cover-room-1");
     room.userId = 10002;
     room.username = "星辰大海";
     room.status = 1;
+    room.viewerCount = 12800;
+    room.likeCount = 4266;
+    room.isFollowed = true;
     return room;
 }
 
+// The event as the seed has it (data/activities.json).
 EventItem sampleEvent() {
+    const core::DateFormatter seedTime("yyyy-MM-dd HH:mm:ss");
     EventItem event;
     event.id = 401;
     event.title = "周末开黑节";
-    event.description = "周末组队开黑，赢取限定皮肤";
+    event.description = "组队完成3局对战即可领取积分";
+    event.image = samplePicture("cover-activity-401");
+    event.startTime = seedTime.parse("2026-12-12 00:00:00");
+    event.endTime = seedTime.parse("2026-12-14 23:59:59");
     event.status = 1;
     return event;
 }
@@ -219,7 +244,18 @@ WallpaperItem sampleWallpaper() {
     wallpaper.thumbUrl = samplePicture("wallpaper-1-270x480");
     wallpaper.category = "风景";
     wallpaper.resolution = "540x960";
+    wallpaper.likeCount = 238;
+    wallpaper.downloadCount = 1024;
     return wallpaper;
+}
+
+// The page a finished recharge opens with the amount paid and the balance after it: the sample
+// account's latest recharge (¥30) and its balance.
+Made sampleRechargeSuccess() {
+    auto success = std::make_shared<RechargeSuccessViewController>();
+    success->amount = 30;
+    success->balance = 1288.5;
+    return success;
 }
 
 AIToolListItem sampleAITool() {
@@ -280,33 +316,41 @@ const NamedScreen table[] = {
     {"live-rank", "直播排行", []() -> Made { return std::make_shared<LiveRankViewController>(); }},
     {"followed-anchors", "关注的主播", []() -> Made { return std::make_shared<FollowedAnchorsViewController>(); }},
     {"live-replays", "直播回放列表", []() -> Made { return std::make_shared<LiveReplayListViewController>(); }},
-    {"live-replay", "直播回放", []() -> Made { return std::make_shared<LiveReplayViewController>(); }},
+    {"live-replay", "直播回放",
+     []() -> Made { return openedWith(&LiveReplayViewController::replayId, sampleReplayId); }},
     {"live-room", "直播间", []() -> Made { return Screens::makeLiveRoom(sampleLiveRoomId); }},
     {"live-room-detail", "直播间详情", []() -> Made { return Screens::makeLiveRoomDetail(sampleLiveRoomId); }},
     {"live-room-enhanced", "互动直播间", []() -> Made { return Screens::makeLiveRoomEnhanced(sampleLiveRoom()); }},
     {"live-start", "开启直播", []() -> Made { return Screens::makeLiveStart(); }},
     {"live-settings", "直播设置", []() -> Made { return std::make_shared<LiveSettingsViewController>(); }},
-    {"match-detail", "赛事详情（比赛）", []() -> Made { return std::make_shared<MatchDetailViewController>(); }},
-    {"match-rank", "排行", []() -> Made { return std::make_shared<MatchRankViewController>(); }},
-    {"match-spectate", "观战", []() -> Made { return std::make_shared<MatchSpectateViewController>(); }},
-    {"match-watch", "观战直播", []() -> Made { return std::make_shared<MatchWatchViewController>(); }},
+    {"match-detail", "赛事详情（比赛）",
+     []() -> Made { return openedWith(&MatchDetailViewController::matchId, samplePlayedMatchId); }},
+    {"match-rank", "排行", []() -> Made { return openedWith(&MatchRankViewController::matchId, sampleLiveMatchId); }},
+    {"match-spectate", "观战",
+     []() -> Made { return openedWith(&MatchSpectateViewController::matchId, sampleLiveMatchId); }},
+    {"match-watch", "观战直播",
+     []() -> Made { return openedWith(&MatchWatchViewController::matchId, sampleLiveMatchId); }},
     {"my-matches", "我的比赛", []() -> Made { return std::make_shared<MyMatchesViewController>(); }},
     {"team-match", "战队匹配（比赛）", []() -> Made { return std::make_shared<TeamMatchViewController>(); }},
     {"tournament-rank", "战队排行",
-     []() -> Made { return std::make_shared<TournamentRankViewController>(sampleTournamentId); }},
+     []() -> Made { return std::make_shared<TournamentRankViewController>(sampleOngoingTournamentId); }},
     {"tournaments", "赛事中心", []() -> Made { return std::make_shared<TournamentListViewController>(); }},
     {"tournament", "赛事详情",
      []() -> Made { return std::make_shared<TournamentDetailViewController>(sampleTournamentId); }},
     {"tournament-register", "赛事报名",
      []() -> Made { return std::make_shared<TournamentRegisterViewController>(sampleTournamentId); }},
-    {"tournament-schedule", "赛程安排", []() -> Made { return Screens::makeTournamentSchedule(sampleTournamentId); }},
-    {"tournament-rankings", "赛事排行", []() -> Made { return std::make_shared<TournamentRankingsViewController>(); }},
+    {"tournament-schedule", "赛程安排",
+     []() -> Made { return Screens::makeTournamentSchedule(sampleOngoingTournamentId); }},
+    {"tournament-rankings", "赛事排行",
+     []() -> Made { return openedWith(&TournamentRankingsViewController::tournamentId, sampleOngoingTournamentId); }},
     {"my-tournaments", "我的赛事", []() -> Made { return std::make_shared<MyTournamentsViewController>(); }},
     {"team", "战队详情", []() -> Made { return Screens::makeTeamDetail(sampleTeamId); }},
     {"team-manage", "战队管理", []() -> Made { return Screens::makeTeamManage(sampleTeamId); }},
-    {"team-join", "报名参赛", []() -> Made { return std::make_shared<TeamJoinViewController>(); }},
+    {"team-join", "报名参赛",
+     []() -> Made { return openedWith(&TeamJoinViewController::tournamentId, sampleTournamentId); }},
     {"team-matchmaking", "战队匹配", []() -> Made { return std::make_shared<TeamMatchmakingViewController>(); }},
-    {"watch-match", "观看比赛", []() -> Made { return std::make_shared<WatchMatchViewController>(); }},
+    {"watch-match", "观看比赛",
+     []() -> Made { return openedWith(&WatchMatchViewController::matchId, sampleScheduleLiveMatchId); }},
     {"team-hall", "组队大厅", []() -> Made { return std::make_shared<TeamHallViewController>(); }},
     {"create-team", "发布组队", []() -> Made { return std::make_shared<CreateTeamViewController>(); }},
     {"team-management", "战队成员管理",
@@ -364,10 +408,13 @@ const NamedScreen table[] = {
     {"recharge-records", "充值记录", []() -> Made { return Screens::makeRechargeRecords(); }},
     {"recharge-amount", "选择充值金额", []() -> Made { return std::make_shared<RechargeAmountViewController>(); }},
     {"payment-method", "选择支付方式", []() -> Made { return std::make_shared<PaymentMethodViewController>(); }},
-    {"recharge-success", "支付成功", []() -> Made { return std::make_shared<RechargeSuccessViewController>(); }},
+    {"recharge-success", "支付成功", sampleRechargeSuccess},
     {"vip", "会员中心", []() -> Made { return Screens::makeVipCenter(); }},
     {"vip-status", "我的会员", []() -> Made { return std::make_shared<MyVipStatusViewController>(); }},
-    {"vip-benefits", "会员权益", []() -> Made { return std::make_shared<VipBenefitDetailViewController>(); }},
+    {"vip-benefits", "会员权益",
+     []() -> Made {
+         return VipCenterViewController::makeBenefitDetail(VipCenterViewController::fixedBenefits().front());
+     }},
     {"vip-packages", "会员套餐", []() -> Made { return std::make_shared<VipPackagesViewController>(); }},
     {"vip-renew", "续费会员", []() -> Made { return std::make_shared<VipRenewViewController>(); }},
     {"points", "积分中心", []() -> Made { return Screens::makePoints(); }},

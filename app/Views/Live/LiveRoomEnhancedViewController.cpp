@@ -251,7 +251,10 @@ void LiveRoomEnhancedViewController::setupBottomBar() {
 
 void LiveRoomEnhancedViewController::updateFollowButton() {
     followButton->setTitle(liveRoom.isFollowed ? "已关注" : "关注");
-    followButton->setBackgroundColor(liveRoom.isFollowed ? ui::Color::systemGray2() : AppColors::neonPurpleLight());
+    // The room stays dark in the light appearance too: the grey keeps the shade its white title reads on.
+    followButton->setBackgroundColor(liveRoom.isFollowed
+                                         ? ui::Color::systemGray2().resolved(ui::UserInterfaceStyle::Dark)
+                                         : AppColors::neonPurpleLight());
 }
 
 // ---- The socket ---------------------------------------------------------------------------------

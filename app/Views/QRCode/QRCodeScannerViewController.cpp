@@ -4,6 +4,7 @@
 #include "Models/QRLoginModels.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
@@ -202,7 +203,7 @@ void QRCodeScannerViewController::setupCamera() {
 
     std::shared_ptr<media::CaptureDevice> device = media::CaptureDevice::defaultDevice(media::MediaType::Video);
     if (!device) {
-        showPermissionDeniedView();
+        showNoCameraView();
         return;
     }
     auto input = media::CaptureDeviceInput::make(device);
@@ -229,7 +230,7 @@ void QRCodeScannerViewController::setupCamera() {
     captureSession = session;
     previewLayer = layer;
     captureMetadataOutput = output;
-    // Access came after a refusal: the notice of the refusal would hide the picture.
+    // Access came after a refusal, or a camera after none: the notice would hide the picture.
     if (permissionOverlay) {
         permissionOverlay->removeFromSuperview();
         permissionOverlay.reset();
@@ -268,11 +269,11 @@ void QRCodeScannerViewController::stopCaptureSession() {
     if (captureSession) captureSession->stopRunning();
 }
 
-// What lies under the permission notice or a card is hidden rather than peeking out around it.
+// What lies under a notice or a card is hidden rather than peeking out around it; the top bar and
+// its back button stay.
 void QRCodeScannerViewController::updateScanViewsVisibility() {
     const bool noticeShown = permissionOverlay != nullptr;
     const bool cardShown = stateView != nullptr;
-    topBarView->setHidden(noticeShown);
     // The frame's corner marks would stand out over a card's edges: a card takes its place.
     scanContainerView->setHidden(noticeShown || cardShown);
     hintLabel->setHidden(noticeShown || cardShown);
@@ -286,13 +287,19 @@ void QRCodeScannerViewController::bringScanViewsToFront() {
         root.bringSubviewToFront(shown.get());
 }
 
-// ---- Permission notice -------------------------------------------------------------------------
+// ---- Notices -----------------------------------------------------------------------------------
 
 void QRCodeScannerViewController::showPermissionDeniedView() {
-    core::DispatchQueue::main().async(whileAlive(*this, [this] { buildPermissionDeniedView(); }));
+    core::DispatchQueue::main().async(whileAlive(*this, [this] { buildNotice(CameraNotice::permission); }));
 }
 
-void QRCodeScannerViewController::buildPermissionDeniedView() {
+void QRCodeScannerViewController::showNoCameraView() {
+    core::DispatchQueue::main().async(whileAlive(*this, [this] { buildNotice(CameraNotice::noCamera); }));
+}
+
+// The notice fills the screen below the top bar, whose back button stays.
+void QRCodeScannerViewController::buildNotice(CameraNotice kind) {
+    const bool permission = kind == CameraNotice::permission;
     stopCaptureSession();
     if (permissionOverlay) permissionOverlay->removeFromSuperview();
 
@@ -300,7 +307,10 @@ void QRCodeScannerViewController::buildPermissionDeniedView() {
     auto overlay = std::make_shared<ui::View>();
     overlay->setBackgroundColor(ui::Color::black());
     root.addSubview(overlay);
-    overlay->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
+    overlay->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(topBarView->snp().bottom);
+        make.leading.trailing.bottom.equalToSuperview();
+    });
     permissionOverlay = overlay;
     updateScanViewsVisibility();
 
@@ -311,7 +321,8 @@ void QRCodeScannerViewController::buildPermissionDeniedView() {
         make.width.equalTo(280);
     });
 
-    auto icon = std::make_shared<ui::ImageView>(ui::Image::systemName("camera.metering.unknown"));
+    auto icon =
+        std::make_shared<ui::ImageView>(ui::Image::systemName(permission ? "camera.metering.unknown" : "video.slash"));
     icon->setTintColor(AppColors::textSecondary());
     icon->setContentMode(ui::ContentMode::ScaleAspectFit);
     column->addSubview(icon);
@@ -320,7 +331,8 @@ void QRCodeScannerViewController::buildPermissionDeniedView() {
         make.width.height.equalTo(64);
     });
 
-    auto title = makeLabel("需要相机权限", ui::Font::boldSystemFont(18), AppColors::textPrimary());
+    auto title =
+        makeLabel(permission ? "需要相机权限" : "未检测到相机", ui::Font::boldSystemFont(18), AppColors::textPrimary());
     column->addSubview(title);
     title->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(icon->snp().bottom).offset(24);
@@ -328,13 +340,17 @@ void QRCodeScannerViewController::buildPermissionDeniedView() {
     });
 
     auto message =
-        makeLabel("请前往设置开启相机权限以扫描二维码", ui::Font::systemFont(14), AppColors::textSecondary());
+        makeLabel(permission ? "请前往设置开启相机权限以扫描二维码" : "这台设备没有可用的相机，无法扫描二维码",
+                  ui::Font::systemFont(14), AppColors::textSecondary());
     message->setNumberOfLines(0);
     column->addSubview(message);
     message->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(title->snp().bottom).offset(8);
         make.leading.trailing.equalToSuperview();
+        // Without a camera there is nothing to allow: the message closes the column.
+        if (!permission) make.bottom.equalToSuperview();
     });
+    if (!permission) return;
 
     auto settingsButton = std::make_shared<ui::Button>(ui::ButtonType::System);
     settingsButton->setTitle("去设置");
@@ -354,9 +370,13 @@ void QRCodeScannerViewController::buildPermissionDeniedView() {
     });
 }
 
+// The settings open outside the app; when the system cannot open them, the user is told.
 void QRCodeScannerViewController::goToSettings() {
-    if (std::optional<core::URL> url = core::URL::parse(ui::Application::openSettingsURLString))
-        ui::Application::shared().open(*url);
+    std::optional<core::URL> url = core::URL::parse(ui::Application::openSettingsURLString);
+    if (!url) return;
+    ui::Application::shared().open(*url, whileAlive(*this, [this](bool opened) {
+        if (!opened) Toast::showError("无法打开设置", *view());
+    }));
 }
 
 void QRCodeScannerViewController::backTapped() {

@@ -28,8 +28,9 @@ struct QrCodeConfirmResponse;
 class NetworkError;
 
 // "扫码登录": the full-screen camera with which the user confirms a sign-in of the desktop client.
-// The camera runs only while the screen is visible; without camera access or a camera, a notice
-// leads to the app's settings. A detected code of one of the sign-in forms is confirmed with the
+// The camera runs only while the screen is visible; without camera access a notice leads to the
+// app's settings, and on a device without a camera one says so; both leave the top bar and its
+// back button. A detected code of one of the sign-in forms is confirmed with the
 // back end after the user agrees, and the outcome shows as a card. The scanned text is a sign-in
 // credential: it is sent, never shown, logged or opened.
 class QRCodeScannerViewController : public ui::ViewController, public media::CaptureMetadataOutputObjectsDelegate {
@@ -67,8 +68,10 @@ private:
     void stopCaptureSession();
     void bringScanViewsToFront();
     void updateScanViewsVisibility();
+    enum class CameraNotice { permission, noCamera };
     void showPermissionDeniedView();
-    void buildPermissionDeniedView();
+    void showNoCameraView();
+    void buildNotice(CameraNotice kind);
     void goToSettings();
     void backTapped();
 
@@ -116,5 +119,6 @@ private:
     std::shared_ptr<ui::Label> hintLabel;
     std::shared_ptr<ui::Label> subHintLabel;
     std::shared_ptr<ui::View> stateView;
+    // The notice on screen, of either kind.
     std::shared_ptr<ui::View> permissionOverlay;
 };

@@ -27,9 +27,16 @@ int64_t CoinPackage::totalCoins() const {
     return total;
 }
 
-int64_t coinsForAmount(double amount) { return coinCount(std::floor(amount) * 100, 1); }
+int64_t coinsForAmount(double amount) { return coinCount(std::floor(amount) * coinsPerYuan, 1); }
 
 int64_t bonusCoins(double bonus) { return coinCount(std::floor(bonus), 0); }
+
+int64_t coinsInBalance(double yuan) {
+    // Rounded, not cut: 0.29 yuan is 28.999... hundredths in binary and holds 29 coins.
+    const double coins = std::round(yuan * coinsPerYuan);
+    if (coins < 0) return -coinCount(-coins, 0);
+    return coinCount(coins, 0);
+}
 
 CoinPackageCell::CoinPackageCell()
     : containerView(std::make_shared<ui::View>()),

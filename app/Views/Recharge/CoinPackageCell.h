@@ -22,10 +22,16 @@ struct CoinPackage {
     int64_t totalCoins() const;
 };
 
+// A coin is a hundredth of a yuan: a package sells 100 coins a yuan, and the balance, kept in yuan
+// to the cent, holds as many coins as it holds cents.
+constexpr int64_t coinsPerYuan = 100;
+
 // The coins an amount buys: its whole yuan (rounded down) times 100, at least 1; and the whole
 // bonus coins, at least 0. Amounts no integer holds saturate.
 int64_t coinsForAmount(double amount);
 int64_t bonusCoins(double bonus);
+// The coins a balance in yuan holds, its cents; a finite balance no integer holds saturates.
+int64_t coinsInBalance(double yuan);
 
 // An amount of the grid: the coins, the price to the cent and "送<bonus>" when there is a bonus;
 // marked with a blue border and tint when chosen.

@@ -489,10 +489,11 @@ void RechargeViewController::showBalance(double balance) {
         balanceLabel->setText(wholeNumberText(balance));
         return;
     }
+    // The balance is money; the card counts it in the coins the grid sells.
     core::NumberFormatter formatter;
     formatter.setNumberStyle(core::NumberFormatter::Style::decimal);
     formatter.setMaximumFractionDigits(0);
-    balanceLabel->setText(formatter.format(std::trunc(balance) + 0.0));
+    balanceLabel->setText(formatter.format(Recharge::coinsInBalance(balance)));
 }
 
 // ---- Amount grid -------------------------------------------------------------------------------

@@ -28,8 +28,8 @@ class ScrollView;
 class StackView;
 } // namespace ui
 
-// The recharge centre, "充值中心": the coin balance, the amounts the back end offers as a grid and
-// the payment methods. With an amount and a store method chosen, the confirm button creates a
+// The recharge centre, "充值中心": the balance counted in coins (a hundredth of a yuan each, as the
+// grid sells them), the amounts the back end offers as a grid and the payment methods. With an amount and a store method chosen, the confirm button creates a
 // recharge order, buys its coin product in the store and then asks for the order's state every
 // 2 s until the coins are credited, the order fails or a minute has passed; the balance is read
 // again once credited. Methods other than the store are paid on the web recharge centre, which

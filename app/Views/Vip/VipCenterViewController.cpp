@@ -75,16 +75,29 @@ VipCenterViewController::VipCenterViewController()
       couponsValueLabel(std::make_shared<ui::Label>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
       renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      benefits{
-          {"gift.circle.fill", "专属礼包", "每月免费领取豪华礼包"},
-          {"dollarsign.circle.fill", "积分加成", "最高3倍积分获取"},
-          {"cart.badge.minus", "购物折扣", "专享95折优惠"},
-          {"headphones.circle.fill", "专属客服", "7x24小时优先响应"},
-          {"ticket.fill", "优惠券", "每月专属优惠券"},
-          {"sparkles", "专属标识", "尊贵会员身份标识"},
-      } {}
+      benefits(fixedBenefits()) {}
 
 VipCenterViewController::~VipCenterViewController() = default;
+
+const std::vector<VipCenterViewController::Benefit>& VipCenterViewController::fixedBenefits() {
+    static const std::vector<Benefit> all{
+        {"gift.circle.fill", "专属礼包", "每月免费领取豪华礼包"},
+        {"dollarsign.circle.fill", "积分加成", "最高3倍积分获取"},
+        {"cart.badge.minus", "购物折扣", "专享95折优惠"},
+        {"headphones.circle.fill", "专属客服", "7x24小时优先响应"},
+        {"ticket.fill", "优惠券", "每月专属优惠券"},
+        {"sparkles", "专属标识", "尊贵会员身份标识"},
+    };
+    return all;
+}
+
+std::shared_ptr<ui::ViewController> VipCenterViewController::makeBenefitDetail(const Benefit& benefit) {
+    auto detail = std::make_shared<VipBenefitDetailViewController>();
+    detail->benefitIcon = ui::Image::systemName(benefit.icon);
+    detail->benefitTitle = benefit.title;
+    detail->benefitDescription = benefit.description;
+    return detail;
+}
 
 void VipCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
@@ -332,11 +345,7 @@ void VipCenterViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (indexPath.section == 0) {
         if (row >= benefits.size()) return;
-        auto detail = std::make_shared<VipBenefitDetailViewController>();
-        detail->benefitIcon = ui::Image::systemName(benefits[row].icon);
-        detail->benefitTitle = benefits[row].title;
-        detail->benefitDescription = benefits[row].description;
-        push(std::move(detail));
+        push(makeBenefitDetail(benefits[row]));
         return;
     }
     switch (indexPath.row) {

@@ -34,6 +34,11 @@ public:
     VipCenterViewController();
     ~VipCenterViewController() override;
 
+    // The six benefits the centre lists, the same for every member.
+    static const std::vector<Benefit>& fixedBenefits();
+    // The page a benefit's row opens: its symbol, title and description.
+    static std::shared_ptr<ui::ViewController> makeBenefitDetail(const Benefit& benefit);
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;

@@ -32,7 +32,8 @@ std::string PlayerViewController::formatTime(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     const auto total = static_cast<long long>(std::floor(seconds));
     char text[32];
-    if (total >= 3600) std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
     else std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
     return text;
 }
@@ -47,7 +48,8 @@ void PlayerViewController::loadView() {
     root->layer().insertSublayer(playerLayer_, 0);
 
     controlsBar_ = std::make_shared<ui::View>();
-    controlsBar_->setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
+    // Dark enough that the white controls stay legible over the lightest picture (5.7:1 over white).
+    controlsBar_->setBackgroundColor(ui::Color::black().withAlphaComponent(0.6));
     root->addSubview(controlsBar_);
 
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
@@ -60,8 +62,11 @@ void PlayerViewController::loadView() {
     playPauseButton_->setImage(symbol("play.circle.fill"));
     playPauseButton_->setTintColor(ui::Color::white());
     playPauseButton_->setAccessibilityIdentifier("player.playPause");
-    playPauseButton_->addAction([self](ui::Control&) { if (auto* vc = self()) vc->togglePlayback(); },
-                                ui::ControlEvent::TouchUpInside);
+    playPauseButton_->addAction(
+        [self](ui::Control&) {
+            if (auto* vc = self()) vc->togglePlayback();
+        },
+        ui::ControlEvent::TouchUpInside);
     controlsBar_->addSubview(playPauseButton_);
 
     auto makeTimeLabel = [](ui::TextAlignment alignment) {
@@ -79,7 +84,11 @@ void PlayerViewController::loadView() {
     scrubber_->setContinuous(false);
     scrubber_->setMinimumTrackTintColor(ui::Color::white());
     scrubber_->setAccessibilityIdentifier("player.scrubber");
-    scrubber_->addAction([self](ui::Control&) { if (auto* vc = self()) vc->scrubberChanged(); }, ui::ControlEvent::ValueChanged);
+    scrubber_->addAction(
+        [self](ui::Control&) {
+            if (auto* vc = self()) vc->scrubberChanged();
+        },
+        ui::ControlEvent::ValueChanged);
     controlsBar_->addSubview(scrubber_);
 
     remainingLabel_ = makeTimeLabel(ui::TextAlignment::Left);
@@ -90,7 +99,11 @@ void PlayerViewController::loadView() {
     closeButton_->setImage(symbol("xmark"));
     closeButton_->setTintColor(ui::Color::white());
     closeButton_->setAccessibilityIdentifier("player.close");
-    closeButton_->addAction([self](ui::Control&) { if (auto* vc = self()) vc->dismiss(true); }, ui::ControlEvent::TouchUpInside);
+    closeButton_->addAction(
+        [self](ui::Control&) {
+            if (auto* vc = self()) vc->dismiss(true);
+        },
+        ui::ControlEvent::TouchUpInside);
     root->addSubview(closeButton_);
 
     failureLabel_ = std::make_shared<ui::Label>();
@@ -123,8 +136,8 @@ void PlayerViewController::viewDidLayoutSubviews() {
     const double remainingX = bounds.width() - margin - timeLabelWidth;
     remainingLabel_->setFrame({remainingX, labelsY, timeLabelWidth, 20});
     const double scrubberX = margin * 2 + barHeight + timeLabelWidth;
-    scrubber_->setFrame({scrubberX, (barHeight - ui::Slider::defaultHeight) / 2, std::max(0.0, remainingX - margin - scrubberX),
-                         ui::Slider::defaultHeight});
+    scrubber_->setFrame({scrubberX, (barHeight - ui::Slider::defaultHeight) / 2,
+                         std::max(0.0, remainingX - margin - scrubberX), ui::Slider::defaultHeight});
     closeButton_->setFrame({margin, safe.top + margin, barHeight, barHeight});
     failureLabel_->setFrame({margin, 0, std::max(0.0, bounds.width() - 2 * margin), bounds.height()});
 }
@@ -177,8 +190,7 @@ void PlayerViewController::refreshControls() {
     // A failed player has nothing to play or pause: it says what happened instead.
     playPauseButton_->setHidden(failed);
     failureLabel_->setHidden(!failed);
-    if (failed)
-        failureLabel_->setText(ui::systemText("无法播放", "Cannot play") + "\n" + player_->errorText());
+    if (failed) failureLabel_->setText(ui::systemText("无法播放", "Cannot play") + "\n" + player_->errorText());
 
     const auto item = player_ ? player_->currentItem() : nullptr;
     const double time = player_ ? player_->currentTime() : 0;

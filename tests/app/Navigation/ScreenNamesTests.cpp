@@ -3,19 +3,24 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <typeinfo>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "Navigation/ScreenNames.h"
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/system/Appearance.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
 #include "support/SampleBackend.h"
@@ -95,8 +100,51 @@ TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram) {
     harness.drain();
 }
 
+// Screens that show their empty placeholder on the sample data, each for its reason. They are
+// still checked for a failure.
+const std::map<std::string_view, std::string_view> emptyByDesign = {
+    {"events", "the event centre sends no request: its list starts empty and nothing fills it"},
+    {"team-matchmaking", "nothing is searched before the user sets the conditions and taps 开始匹配"},
+    {"ai-video-edit", "no video is there before the user picks one"},
+    {"qr-scanner", "the test machine has no camera, and the scanner says so"},
+};
+
+// What a screen opened with a record of the sample data shows of it: the record's own texts and
+// figures, where a screen opened without its record shows a placeholder, a blank or a nought.
+const std::map<std::string_view, std::vector<std::string_view>> sampleShown = {
+    {"match-detail", {"狼队", "2 : 1", "虎队", "已结束"}},
+    {"match-spectate", {"1 : 1", "进行中"}},
+    {"match-rank", {"1. 星辰电竞", "胜5/负1 · 15分"}},
+    {"match-watch", {"👁 12860", "夜行者战队 1 : 1 星辰战队\n第三局进行中"}},
+    {"watch-match", {"夜行者战队", "星辰战队", "1 : 1"}},
+    {"live-replay", {"昨夜巅峰赛回放"}},
+    {"live-room-enhanced", {"12800 观看", "4266"}},
+    {"tournament-rankings", {"风之旅团"}},
+    {"tournament-rank", {"场次: 6 胜: 5 负: 1 积分: 15"}},
+    {"tournament-schedule", {"狼队", "虎队"}},
+    {"team-join", {"雷霆战队"}},
+    {"recharge-success", {"充值成功 ¥30.00", "当前余额: ¥1288.50"}},
+    {"vip-benefits", {"专属礼包", "每月免费领取豪华礼包"}},
+    {"wallpaper", {"❤️ 238 人喜欢"}},
+    {"event", {"组队完成3局对战即可领取积分", "2026年12月12日 00:00 - 2026年12月14日 23:59"}},
+};
+
+// A text by which a screen says it has nothing to show, or that its load failed.
+bool saysEmpty(std::string_view text) { return text.find("暂无") != std::string_view::npos; }
+bool saysFailed(std::string_view text) {
+    return text.find("不存在") != std::string_view::npos || text.find("加载失败") != std::string_view::npos;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& text : texts) all += (all.empty() ? "" : " | ") + text;
+    return all;
+}
+
 // Each name opens its screen signed in to the sample back end, over the main tabs with a back
-// button to them, and the screen, once its replies are in, passes the layout check.
+// button to them, and the screen, once its replies are in, shows the sample's content (no error
+// view or failure, no empty placeholder unless by design, the record it opened with) and passes
+// the layout check.
 class ScreenByNameTest : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() { backend = new SampleBackend(); }
@@ -124,7 +172,7 @@ protected:
 
 SampleBackend* ScreenByNameTest::backend = nullptr;
 
-TEST_P(ScreenByNameTest, OpensSignedInAndPassesTheLayoutCheck) {
+TEST_P(ScreenByNameTest, OpensSignedInOnItsSampleAndPassesTheLayoutCheck) {
     const ScreenNames::NamedScreen* screen = ScreenNames::find(GetParam());
     ASSERT_TRUE(screen);
     ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
@@ -139,7 +187,29 @@ TEST_P(ScreenByNameTest, OpensSignedInAndPassesTheLayoutCheck) {
     auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
     ASSERT_TRUE(home);
     EXPECT_EQ(home->viewControllers().size(), 2u) << "the screen is pushed over the Home tab, to go back to";
+
+    const std::vector<std::string> texts = harness->visibleTexts();
+    SCOPED_TRACE("it shows: " + joined(texts));
+    EXPECT_TRUE(harness->findAll<ErrorView>().empty()) << "its error view";
+    EXPECT_TRUE(harness->findAllById("toast.error").empty() && harness->findAllById("toast.warning").empty())
+        << "a failure told in a toast: " << joined(harness->toastTexts());
+    for (const std::string& text : texts) EXPECT_FALSE(saysFailed(text)) << text;
+    if (!emptyByDesign.contains(screen->name)) {
+        EXPECT_TRUE(harness->findAll<EmptyStateView>().empty()) << "its empty placeholder";
+        for (const std::string& text : texts) EXPECT_FALSE(saysEmpty(text)) << text;
+    }
+    const auto shown = sampleShown.find(screen->name);
+    if (shown != sampleShown.end()) {
+        for (std::string_view text : shown->second)
+            EXPECT_TRUE(harness->shows(text)) << "the sample's \"" << text << "\"";
+    }
     EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + ".png", 1));
+    // The screens opened on a record are pictured in the light appearance too.
+    if (shown != sampleShown.end()) {
+        harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Light);
+        harness->layout();
+        EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + "-light.png", 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryName, ScreenByNameTest, ::testing::ValuesIn(tableNames()),

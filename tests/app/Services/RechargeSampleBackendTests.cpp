@@ -108,7 +108,8 @@ TEST_F(RechargeSampleBackendTest, AGenuineReceiptCompletesTheOrderOnce) {
         value<RechargeOrderItem>([&](auto done) { NetworkService::getRechargeOrderStatus(order->id, done); });
     ASSERT_TRUE(status);
     EXPECT_EQ(status->status, 2);
-    EXPECT_DOUBLE_EQ(balance(), before + order->amount + order->bonus);
+    // The balance is money and the bonus is coins, a hundredth of a yuan each: ¥30 with 3 coins on top.
+    EXPECT_NEAR(balance(), before + order->amount + order->bonus / 100, 1e-9);
 
     SCOPED_TRACE("the same purchase for a second order");
     const auto second = createOrder();

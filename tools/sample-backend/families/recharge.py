@@ -24,6 +24,10 @@ PENDING, PAID, DONE, CANCELLED, REFUNDED = 0, 1, 2, 3, 4
 # Each state of an order or record: its words for the user and its word in the records page's reading.
 STATUS_TEXT = {PENDING: "待支付", PAID: "已支付", DONE: "已完成", CANCELLED: "已取消", REFUNDED: "已退款"}
 STATUS_WORD = {PENDING: "pending", PAID: "paid", DONE: "success", CANCELLED: "cancelled", REFUNDED: "refunded"}
+# The balance is money, in yuan to the cent, as the wallet, the mall and membership spend it; a coin
+# is a hundredth of a yuan: a package sells 100 coins a yuan (¥6 is "600 金币") and its bonus is
+# counted in coins ("送3" is three more), so both are credited at that rate.
+COINS_PER_YUAN = 100
 ORDER_LIFETIME = timedelta(minutes=30)
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
 
@@ -169,7 +173,7 @@ def verify_receipt(req, store):
     order.update(status=DONE, status_text=STATUS_TEXT[DONE], paid_at=store.now(),
                  _transaction_id=purchase["transaction_id"])
     purse = wallet(store, order["user_id"])
-    purse["balance"] = round(purse.get("balance", 0.0) + order["amount"] + order["bonus"], 2)
+    purse["balance"] = round(purse.get("balance", 0.0) + order["amount"] + order["bonus"] / COINS_PER_YUAN, 2)
     purse["total_recharge"] = round(purse.get("total_recharge", 0.0) + order["amount"], 2)
     store.insert("recharge_records", {"user_id": order["user_id"], "amount": order["amount"], "bonus": order["bonus"],
                                       "payment_method": order["payment_method"], "status": DONE,
@@ -186,7 +190,7 @@ PAY_ORDER_LIMIT = 50000.0
 
 @route("GET", "/recharge/packages")
 def packages(req, store):
-    return [{"id": a["id"], "amount": a["amount"], "coins": int(math.floor(a["amount"])) * 100,
+    return [{"id": a["id"], "amount": a["amount"], "coins": int(math.floor(a["amount"])) * COINS_PER_YUAN,
              "bonus_coins": int(math.floor(a.get("bonus", 0)))}
             for a in sorted(store.table("recharge_amounts"), key=lambda a: a.get("sort_order", 0))]
 

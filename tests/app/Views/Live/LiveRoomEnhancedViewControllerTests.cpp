@@ -152,7 +152,9 @@ TEST_F(LiveRoomEnhancedTest, FollowUnfollowAndLikeGoOutAsNotices) {
         const size_t framesBefore = backend().receivedFrames().size();
         ui::View* follow = harness->findByText(c.followed ? "已关注" : "关注");
         ASSERT_TRUE(follow);
-        EXPECT_EQ(follow->backgroundColor(), c.followed ? ui::Color::systemGray2() : AppColors::neonPurpleLight());
+        EXPECT_EQ(follow->backgroundColor(), c.followed
+                                                 ? ui::Color::systemGray2().resolved(ui::UserInterfaceStyle::Dark)
+                                                 : AppColors::neonPurpleLight());
         for (const std::string& toast : c.toastsInOrder) {
             ASSERT_TRUE(harness->tap(follow));
             EXPECT_EQ(lastToast(), toast);

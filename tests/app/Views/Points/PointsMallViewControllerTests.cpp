@@ -8,7 +8,10 @@
 
 #include "Views/Points/PointsMallViewController.h"
 #include "platform/ui/controllers/AlertController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "support/ScreenHarness.h"
 #include "support/PostScreenTest.h"
 
 namespace {
@@ -36,6 +39,25 @@ protected:
     ui::CollectionView* grid() const { return harness->find<ui::CollectionView>(); }
     int items() const { return grid() ? grid()->numberOfItems(0) : -1; }
     std::size_t sent(const char* method, const char* path) { return backend().requests(method, path).size(); }
+    // The picture of the card at `item`: its image view inside the cell.
+    ui::ImageView* picture(int item) const {
+        std::shared_ptr<ui::CollectionViewCell> cell = grid() ? grid()->cellForItemAt({0, item}) : nullptr;
+        if (!cell) return nullptr;
+        return harness->find<ui::ImageView>([&cell](const ui::ImageView& v) { return v.isDescendant(cell.get()); });
+    }
+    // A picture drawn from the address's bytes, not the card's symbol.
+    bool showsPicture(int item) const {
+        ui::ImageView* view = picture(item);
+        return view && view->image() && testsupport::ScreenHarness::symbolName(*view).empty();
+    }
+    std::string servePicture(const char* path, MockReply reply) {
+        backend().onRoot("GET", path, std::move(reply));
+        return backend().origin() + path;
+    }
+    static MockReply png(ui::Color colour) {
+        const std::vector<std::uint8_t> bytes = ui::Image::fromColor(colour, {8, 8})->pngData();
+        return MockReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png");
+    }
 };
 
 TEST_F(PointsMallTest, ShowsThePointsAndTheProducts) {
@@ -49,6 +71,76 @@ TEST_F(PointsMallTest, ShowsThePointsAndTheProducts) {
     EXPECT_TRUE(harness->findByText("1200 积分"));
     EXPECT_EQ(grid()->cellForItemAt({0, 1})->frame().height(), 180) << "a long name keeps the card's height";
     EXPECT_TRUE(harness->snapshot("points/mall.png"));
+}
+
+TEST_F(PointsMallTest, ACardShowsThePictureAtItsAddressAndKeepsItsSymbolOtherwise) {
+    struct Case {
+        const char* name;
+        std::string address;    // empty: the product has no picture address
+        const char* servedPath; // the path asked for, or none
+        bool shows;
+    };
+    const std::vector<Case> cases = {
+        {"a picture", servePicture("/pictures/badge.png", png(ui::Color(1, 0, 0, 1))), "/pictures/badge.png", true},
+        {"bytes that are no picture",
+         servePicture("/pictures/page.png", MockReply::text("<html>gone</html>", 200, "text/html")),
+         "/pictures/page.png", false},
+        {"a missing picture", servePicture("/pictures/none.png", MockReply::text("", 404, "text/plain")),
+         "/pictures/none.png", false},
+        {"a file address", "file:///etc/passwd", nullptr, false},
+        {"no address", "", nullptr, false},
+    };
+    const char* names[] = {"战队徽章", "头像框", "改名卡", "聊天气泡", "经验卡"};
+    ASSERT_EQ(std::size(names), cases.size());
+    json products = json::array();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        json product = mallProduct(static_cast<int64_t>(i + 1), names[i], 100);
+        if (!cases[i].address.empty()) product["image_url"] = cases[i].address;
+        products.push_back(product);
+    }
+    open(MockReply::envelope(500), MockReply::envelope(products));
+    ASSERT_EQ(items(), static_cast<int>(cases.size()));
+    for (const Case& c : cases)
+        if (c.servedPath) waitForRequests("GET", c.servedPath, 1);
+    waitFor([&] { return showsPicture(0); }, "the served picture");
+    settle();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ui::ImageView* view = picture(static_cast<int>(i));
+        ASSERT_TRUE(view);
+        EXPECT_EQ(showsPicture(static_cast<int>(i)), cases[i].shows);
+        if (!cases[i].shows) {
+            EXPECT_EQ(testsupport::ScreenHarness::symbolName(*view), "gift");
+        }
+        if (cases[i].servedPath) {
+            EXPECT_EQ(sent("GET", cases[i].servedPath), 1u) << "asked for once";
+        }
+    }
+    EXPECT_EQ(backend().requestCount(), 5u) << "the balance, the list and the three web addresses only";
+    EXPECT_TRUE(harness->snapshot("points/mall-pictures.png"));
+}
+
+TEST_F(PointsMallTest, APictureThatArrivesAfterItsCardShowsAnotherProductIsNotShown) {
+    auto held = std::make_shared<testsupport::MockGate>();
+    json first = mallProduct(7, "改名卡", 500);
+    first["image_url"] = servePicture("/pictures/rename.png", png(ui::Color(1, 0, 0, 1)).heldUntil(held));
+    open(MockReply::envelope(900), MockReply::envelope(json::array({first})));
+    waitForRequests("GET", "/pictures/rename.png", 1);
+
+    // A redemption reloads the list; the same card now shows a product without a picture.
+    backend().on("GET", mallProductsPath, MockReply::envelope(json::array({mallProduct(8, "头像框", 300)})));
+    backend().on("POST", redeemPath, MockReply::envelope(true));
+    ASSERT_TRUE(harness->tap("改名卡"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("兑换"));
+    waitForRequests("GET", mallProductsPath, 2);
+    waitFor([&] { return harness->findByText("头像框") != nullptr; }, "the reloaded list");
+    held->open();
+    settle();
+    ASSERT_EQ(items(), 1);
+    ASSERT_TRUE(picture(0));
+    EXPECT_FALSE(showsPicture(0)) << "the earlier product's picture stays off the new product";
+    EXPECT_EQ(testsupport::ScreenHarness::symbolName(*picture(0)), "gift");
 }
 
 TEST_F(PointsMallTest, RedeemingAsksFirstAndOnlyATrueAnswerIsDone) {

@@ -6,9 +6,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QRCodeScannerTestSupport.h"
+#include "Views/Common/Toast.h"
 #include "platform/core/FileLocations.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/VideoFrame.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layers/Layer.h"
+#include "platform/ui/system/Appearance.h"
+#include "platform/ui/views/Window.h"
 #include "support/SampleBackend.h"
 
 namespace {
@@ -94,42 +98,73 @@ TEST_F(QRCodeScannerShellTest, AskedFirstThenGrantedShowsTheLivePictureUnderTheF
     EXPECT_TRUE(harness->snapshot("qrcode/scanner.png"));
 }
 
-TEST_F(QRCodeScannerShellTest, WithoutAccessOrACameraTheNoticeCoversEverythingAndLeadsToSettings) {
+// Without access the notice leads to the settings; without a camera it says so, and offers no
+// settings that could change it. Either leaves the top bar, whose back button leaves the screen.
+TEST_F(QRCodeScannerShellTest, WithoutAccessOrACameraANoticeSaysWhichAndKeepsTheBackButton) {
+    constexpr const char* askForAccess = "请前往设置开启相机权限以扫描二维码";
+    constexpr const char* noCamera = "这台设备没有可用的相机，无法扫描二维码";
     struct Case {
         const char* name;
         std::optional<media::AuthorizationStatus> status;
-        bool refusedAtThePrompt;
         bool camera;
+        const char* title;
+        const char* message;
+        bool settingsOpen;
     };
     const Case cases[] = {
-        {"denied", media::AuthorizationStatus::Denied, false, true},
-        {"restricted", media::AuthorizationStatus::Restricted, false, true},
-        {"refused when asked", std::nullopt, true, true},
-        {"no camera", media::AuthorizationStatus::Authorized, false, false},
+        {"denied", media::AuthorizationStatus::Denied, true, "需要相机权限", askForAccess, true},
+        {"restricted", media::AuthorizationStatus::Restricted, true, "需要相机权限", askForAccess, true},
+        {"refused when asked, the settings not opened", std::nullopt, true, "需要相机权限", askForAccess, false},
+        {"no camera", media::AuthorizationStatus::Authorized, false, "未检测到相机", noCamera, true},
+        {"no camera, access not asked yet", std::nullopt, false, "未检测到相机", noCamera, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, c.status);
         core::UserDefaults::standard().removeObject("CaptureAccess.video");
-        media::CaptureDevice::setAccessPrompt([](media::MediaType, std::function<void(bool)> reply) { reply(false); });
+        media::CaptureDevice::setAccessPrompt(
+            [&c](media::MediaType, std::function<void(bool)> reply) { reply(!c.camera); });
         media::CaptureDevice::installTestVideoSource(c.camera ? source : nullptr);
+        harness->setOpenURLSucceeds(c.settingsOpen);
         openScanner(false);
         harness->advance(0.1);
-        EXPECT_TRUE(noticeShows());
-        EXPECT_TRUE(harness->shows("请前往设置开启相机权限以扫描二维码"));
-        EXPECT_FALSE(harness->shows("扫码登录")) << "the notice covers the top bar";
+        EXPECT_TRUE(harness->shows(c.title));
+        EXPECT_TRUE(shows(c.message));
+        EXPECT_TRUE(harness->shows("扫码登录")) << "the top bar stays above the notice";
         EXPECT_FALSE(scanner->session() && scanner->session()->isRunning());
-        const std::size_t opened = harness->openedURLs().size();
-        ASSERT_TRUE(harness->tap("去设置"));
-        harness->advance(0.1);
-        ASSERT_EQ(harness->openedURLs().size(), opened + 1);
-        EXPECT_EQ(harness->openedURLs().back(), core::FileLocations::appDataDirectory().string())
-            << "the app's own settings page, which is its data folder here";
-        if (std::string_view(c.name) == "denied") {
-            EXPECT_TRUE(harness->snapshot("qrcode/permission-notice.png"));
+        const bool forAccess = std::string_view(c.title) == "需要相机权限";
+        EXPECT_EQ(harness->shows("去设置"), forAccess) << "the settings are offered only where they can help";
+        if (forAccess) {
+            const std::size_t opened = harness->openedURLs().size();
+            ASSERT_TRUE(harness->tap("去设置"));
+            harness->advance(0.1);
+            if (c.settingsOpen) {
+                ASSERT_EQ(harness->openedURLs().size(), opened + 1);
+                EXPECT_EQ(harness->openedURLs().back(), core::FileLocations::appDataDirectory().string())
+                    << "the app's own settings page, which is its data folder here";
+                EXPECT_TRUE(harness->toastTexts().empty());
+            } else {
+                EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"无法打开设置"}) << "not a silent tap";
+            }
         }
-        navigation->popViewController(false);
+        const std::string_view name = c.name;
+        if (name == "denied" || name == "no camera") {
+            const std::string picture = name == "denied" ? "qrcode/permission-notice" : "qrcode/no-camera-notice";
+            EXPECT_TRUE(harness->snapshot(picture + ".png"));
+            const ui::UserInterfaceStyle before = harness->window().overrideUserInterfaceStyle();
+            harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Light);
+            harness->layout();
+            EXPECT_TRUE(harness->snapshot(picture + "-light.png"));
+            harness->window().setOverrideUserInterfaceStyle(before);
+            harness->layout();
+        }
+        auto* back = harness->find<ui::Button>(
+            [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "chevron.left"; });
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(harness->tap(back));
         harness->advance(0.6);
+        EXPECT_EQ(navigation->viewControllers().size(), 1u) << "the back button leaves the notice";
+        Toast::hide();
     }
 }
 

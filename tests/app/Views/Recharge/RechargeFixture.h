@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Services/CacheService.h"
+#include "Services/NetworkService.h"
 #include "Services/StoreKitIAPService.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/PaymentQueue.h"
 #include "platform/ui/controls/Button.h"
 #include "support/PostScreenTest.h"
 #include "support/RechargeSamples.h"
+#include "support/SampleBackend.h"
+#include "support/SampleScreenTest.h"
 
 namespace rechargetest {
 
@@ -81,6 +85,25 @@ protected:
     std::unique_ptr<services::PaymentQueue> queue;
     services::PaymentQueue::Decision decision = services::PaymentQueue::Decision::purchase;
     std::vector<std::string> bought;
+};
+
+// The same against the sample back end on loopback, signed in as its sample account.
+class RechargeSampleScreenTest : public RechargeScreenTest {
+protected:
+    void SetUp() override {
+        RechargeScreenTest::SetUp();
+        sample = std::make_unique<testsupport::SampleBackend>();
+        ASSERT_TRUE(sample->running()) << sample->failure();
+        NetworkService::setBaseURLOverride(sample->baseURL());
+        ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
+    }
+    void TearDown() override {
+        RechargeScreenTest::TearDown();
+        CacheService::shared().clearUser();
+        sample.reset();
+    }
+
+    std::unique_ptr<testsupport::SampleBackend> sample;
 };
 
 } // namespace rechargetest

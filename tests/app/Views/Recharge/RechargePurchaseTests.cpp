@@ -103,7 +103,7 @@ TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited) {
     open(6, "Apple Pay", 42,
          {MockReply::envelope(samples::order(42, 1)), MockReply::envelope(samples::order(42, 1)),
           MockReply::envelope(samples::order(42, 2))});
-    EXPECT_TRUE(shows("100"));
+    EXPECT_TRUE(shows("10,000")) << "¥100 are 10,000 coins";
     confirm();
     waitForToast("支付成功,正在到账…");
     EXPECT_EQ(backend().requests("POST", "/recharge/orders").back().json(),
@@ -119,7 +119,7 @@ TEST_F(RechargePurchaseTest, APurchaseIsVerifiedThenPolledUntilCredited) {
     EXPECT_FALSE(toastShows("充值成功"));
     tick();
     waitForToast("充值成功");
-    waitFor([&] { return shows("106"); }, "the new balance");
+    waitFor([&] { return shows("10,600"); }, "the new balance, 600 coins more");
     EXPECT_EQ(backend().requests("GET", "/recharge/orders/42").size(), 3u);
     harness->advance(10);
     settle();
@@ -143,12 +143,12 @@ TEST_F(RechargePurchaseTest, ACreditedBalanceIsNotUndoneByAnEarlierPullsLateRepl
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     tick();
     waitForToast("充值成功");
-    waitFor([&] { return shows("106"); }, "the credited balance");
+    waitFor([&] { return shows("10,600"); }, "the credited balance");
     gate->open();
     EXPECT_TRUE(harness->waitUntilQuiet());
     harness->layout();
-    EXPECT_TRUE(shows("106")) << "the pull's older balance is dropped";
-    EXPECT_FALSE(shows("100"));
+    EXPECT_TRUE(shows("10,600")) << "the pull's older balance is dropped";
+    EXPECT_FALSE(shows("10,000"));
     EXPECT_FALSE(page->refreshControl()->isRefreshing()) << "the pull still ends";
 }
 
@@ -197,8 +197,8 @@ TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll) {
     goBack();
     push(std::make_shared<RechargeViewController>());
     waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the loads");
-    ASSERT_TRUE(harness->tap("¥6"));
-    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6(支付宝)")));
+    ASSERT_TRUE(harness->tap("¥6.00"));
+    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6.00(支付宝)")));
     EXPECT_TRUE(toastShows("该支付方式不支持 App 内使用"));
     settle();
     EXPECT_TRUE(backend().requests("POST", "/recharge/orders").empty());

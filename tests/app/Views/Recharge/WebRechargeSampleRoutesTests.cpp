@@ -4,46 +4,28 @@
 #include <string>
 
 #include "RechargeFixture.h"
-#include "Services/CacheService.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "Views/Recharge/RechargeAmountViewController.h"
 #include "platform/ui/controllers/SafariViewController.h"
-#include "support/SampleBackend.h"
-#include "support/SampleScreenTest.h"
 
 // The web recharge against the sample back end: the packages, the payment methods in the web
 // recharge's own reading, and a pay order whose page is served on loopback.
 namespace {
 
 using namespace rechargetest;
-using testsupport::SampleBackend;
 
-class WebRechargeSampleRoutesTest : public RechargeScreenTest {
+class WebRechargeSampleRoutesTest : public RechargeSampleScreenTest {
 protected:
-    void SetUp() override {
-        RechargeScreenTest::SetUp();
-        sample = std::make_unique<SampleBackend>();
-        ASSERT_TRUE(sample->running()) << sample->failure();
-        NetworkService::setBaseURLOverride(sample->baseURL());
-        ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
-    }
-    void TearDown() override {
-        RechargeScreenTest::TearDown();
-        CacheService::shared().clearUser();
-        sample.reset();
-    }
     bool waitForText(const std::string& text) {
         const bool shown = harness->waitUntil([&] { return harness->findByText(text) != nullptr; }, 10);
         harness->layout();
         return shown;
     }
-
-    std::unique_ptr<SampleBackend> sample;
 };
 
 TEST_F(WebRechargeSampleRoutesTest, APackageIsPaidWithAMethodTheBackEndOffers) {
     push(std::make_shared<RechargeAmountViewController>());
-    ASSERT_TRUE(waitForText("¥30")) << "the packages";
+    ASSERT_TRUE(waitForText("¥30.00")) << "the packages";
     ASSERT_TRUE(harness->tap(harness->findById("2")));
     ASSERT_TRUE(harness->tap("继续"));
     harness->advance(1);
