@@ -20,9 +20,11 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/LayoutEngine.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/TextLayout.h"
+#include "platform/ui/views/VisualEffectView.h"
 #include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
 
@@ -227,6 +229,32 @@ Rect drawnRect(const Seen& seen) {
     return label->convertRectTo(local, nullptr);
 }
 
+bool isInEnabledControl(const ui::View& view) {
+    for (const ui::View* up = view.superview(); up; up = up->superview()) {
+        if (const auto* control = dynamic_cast<const ui::Control*>(up)) return control->isEnabled();
+    }
+    return true;
+}
+
+// The fill a symbol sits on when it is a tile made for it: the nearest view on the way up (the
+// symbol's own included) with a fill of half opacity or more, if it is at most three times the
+// symbol's size either way. A page or a card that a symbol merely stands on is none.
+const ui::View* tileUnder(const ui::View& symbol, const Rect& frame) {
+    const double size = std::min(frame.size.width, frame.size.height); // a symbol is drawn square
+    for (const ui::View* up = &symbol; up; up = up->superview()) {
+        const auto color = up->backgroundColor();
+        if (!color || color->resolved(up->effectiveUserInterfaceStyle()).alpha() * up->alpha() < 0.5) continue;
+        const Rect tile = ScreenHarness::frameInWindow(*up);
+        return tile.size.width <= 3 * size + 0.5 && tile.size.height <= 3 * size + 0.5 ? up : nullptr;
+    }
+    return nullptr;
+}
+
+bool isControlsOwnPart(const ui::View& view) {
+    const auto* button = dynamic_cast<const ui::Button*>(view.superview());
+    return button && (&button->titleLabel() == &view || &button->imageView() == &view);
+}
+
 bool isTextView(const Seen& seen) {
     if (!seen.text) return false;
     return !isButtonTitleLabel(*seen.view);
@@ -238,13 +266,29 @@ bool hasOpaqueBackground(const Seen& seen) {
     return color->resolved(seen.view->effectiveUserInterfaceStyle()).alpha() * seen.alpha >= 0.95;
 }
 
-// How much of `target` (a drawn rect) opaque views drawn in front of it hide, and the largest of them.
+// A view that leaves what lies under it unreadable: a fill of half its opacity or more (a panel at
+// 90 % hides text as surely as an opaque one), or a blurring material (a glass panel).
+bool hidesWhatIsUnder(const Seen& seen) {
+    // A dimming or a sheet over the whole screen (a loading overlay, a glass sheet) lies over the page
+    // on purpose, as a layer of its own; only a fill that leaves nothing of the page through counts.
+    const double clipArea = area(seen.clip);
+    if (clipArea > 0 && area(intersection(seen.frame, seen.clip)) >= 0.95 * clipArea) return hasOpaqueBackground(seen);
+    if (const auto* glass = dynamic_cast<const ui::VisualEffectView*>(seen.view); glass && glass->effect())
+        return seen.alpha >= 0.5;
+    const auto color = seen.view->backgroundColor();
+    if (!color) return false;
+    return color->resolved(seen.view->effectiveUserInterfaceStyle()).alpha() * seen.alpha >= 0.5;
+}
+
+// How much of `target` (a drawn rect) views drawn in front of it hide, and the largest of them: opaque
+// views only, or with `anyHiding` every view that hides what is under it.
 struct Cover {
     double fraction = 0;
     const Seen* by = nullptr;
 };
 
-Cover coverOf(const std::vector<Seen>& seen, const Seen& target, const Rect& drawn, bool sameLayerOnly) {
+Cover coverOf(const std::vector<Seen>& seen, const Seen& target, const Rect& drawn, bool sameLayerOnly,
+              bool anyHiding = false) {
     Cover best;
     const double whole = area(drawn);
     if (whole <= 0) return best;
@@ -252,7 +296,7 @@ Cover coverOf(const std::vector<Seen>& seen, const Seen& target, const Rect& dra
         const Seen& front = seen[i];
         if (sameLayerOnly && front.layer != target.layer) continue;
         if (isAncestor(*front.view, *target.view) || isAncestor(*target.view, *front.view)) continue;
-        if (!hasOpaqueBackground(front)) continue;
+        if (!(anyHiding ? hidesWhatIsUnder(front) : hasOpaqueBackground(front))) continue;
         const double covered = area(intersection(intersection(front.frame, front.clip), drawn)) / whole;
         if (covered > best.fraction) best = {covered, &front};
     }
@@ -287,58 +331,71 @@ double contrast(double l1, double l2) {
     return (l1 + 0.05) / (l2 + 0.05);
 }
 
-struct TextLook {
+// One colour a text is drawn in, at its size.
+struct Ink {
     ui::Color color;
-    ui::Font font = ui::Font::systemFont(17);
-    bool lenient = false; // placeholders and disabled controls need 3:1
+    ui::Font font;
 };
+
+struct TextLook {
+    ui::Color color; // the first run's
+    ui::Font font = ui::Font::systemFont(17);
+    bool lenient = false;  // placeholders and disabled controls need 3:1
+    std::vector<Ink> inks; // every run's colour, the first one's included
+};
+
+// Each run of `text` that draws something, in its own colour and size, else the view's; a text
+// without runs in the view's colour and size.
+std::vector<Ink> inksOf(const std::optional<ui::AttributedString>& text, const ui::Color& plain, const ui::Font& font,
+                        ui::UserInterfaceStyle style) {
+    std::vector<Ink> inks;
+    if (text) {
+        const std::string& whole = text->string();
+        for (const auto& run : text->runs()) {
+            const std::size_t from = text->byteOffset(run.range.location);
+            const std::size_t to = text->byteOffset(run.range.location + run.range.length);
+            const std::string_view part = std::string_view(whole).substr(from, to - from);
+            if (part.find_first_not_of(" \t\n") == std::string_view::npos) continue;
+            inks.push_back(
+                {run.attributes.foregroundColor.value_or(plain).resolved(style), run.attributes.font.value_or(font)});
+        }
+    }
+    if (inks.empty()) inks.push_back({plain.resolved(style), font});
+    return inks;
+}
 
 std::optional<TextLook> textLook(const Seen& seen) {
     const ui::View& view = *seen.view;
     const auto style = view.effectiveUserInterfaceStyle();
-    auto attributedColor = [](const std::optional<ui::AttributedString>& text) -> std::optional<ui::Color> {
-        if (!text || text->runs().empty()) return std::nullopt;
-        return text->runs().front().attributes.foregroundColor;
+    const auto lookOf = [&](const std::optional<ui::AttributedString>& text, const ui::Color& plain,
+                            const ui::Font& font, bool lenient) {
+        TextLook look;
+        look.inks = inksOf(text, plain, font, style);
+        look.color = look.inks.front().color;
+        look.font = font;
+        look.lenient = lenient;
+        return look;
     };
     if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
-        TextLook look;
-        look.color = attributedColor(label->attributedText()).value_or(label->textColor());
-        if (!label->isEnabled()) look.color = ui::Color::tertiaryLabel();
-        look.font = label->font().withSize(label->drawnFontSize());
-        look.lenient = !label->isEnabled() || !ScreenHarness::isEnabled(*label->superview());
-        look.color = look.color.resolved(style);
-        return look;
+        const ui::Font font = label->font().withSize(label->drawnFontSize());
+        const bool lenient = !label->isEnabled() || !ScreenHarness::isEnabled(*label->superview());
+        // A disabled label draws every run in the one faint colour.
+        if (!label->isEnabled()) return lookOf(std::nullopt, ui::Color::tertiaryLabel(), font, lenient);
+        return lookOf(label->attributedText(), label->textColor(), font, lenient);
     }
     if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
-        TextLook look;
         const ui::Label& title = button->titleLabel();
-        look.color = attributedColor(button->attributedTitle(button->state())).value_or(title.textColor());
-        look.font = title.font();
-        look.lenient = !button->isEnabled();
-        look.color = look.color.resolved(style);
-        return look;
+        return lookOf(button->attributedTitle(button->state()), title.textColor(), title.font(), !button->isEnabled());
     }
     if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-        TextLook look;
-        look.font = field->font();
-        if (field->text().empty()) {
-            // The placeholder in the colour the field draws it: its own runs' colour, else the
-            // system's placeholder colour.
-            look.color = attributedColor(field->attributedPlaceholder()).value_or(ui::Color::placeholderText());
-            look.lenient = true;
-        } else {
-            look.color = field->textColor();
-            look.lenient = !field->isEnabled();
-        }
-        look.color = look.color.resolved(style);
-        return look;
+        // The placeholder in the colour the field draws it: its own runs' colours, else the
+        // system's placeholder colour.
+        if (field->text().empty())
+            return lookOf(field->attributedPlaceholder(), ui::Color::placeholderText(), field->font(), true);
+        return lookOf(std::nullopt, field->textColor(), field->font(), !field->isEnabled());
     }
-    if (const auto* textView = dynamic_cast<const ui::TextView*>(&view)) {
-        TextLook look;
-        look.color = textView->textColor().resolved(style);
-        look.font = textView->font();
-        return look;
-    }
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(&view))
+        return lookOf(std::nullopt, textView->textColor(), textView->font(), false);
     return std::nullopt;
 }
 
@@ -381,6 +438,36 @@ std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pix
     return ui::PixelBuffer::Rgba{static_cast<std::uint8_t>(((k >> 16) & 0x3F) << 2 | 2),
                                  static_cast<std::uint8_t>(((k >> 8) & 0x3F) << 2 | 2),
                                  static_cast<std::uint8_t>((k & 0x3F) << 2 | 2), 255};
+}
+
+// How `color` (at `alpha` on the way down) reads against what is drawn behind it in `rect`.
+struct Reading {
+    double ratio;
+    ui::PixelBuffer::Rgba drawn, behind;
+
+    std::string describe(double needed) const {
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "has contrast %.2f:1 (needs %.1f:1): #%02X%02X%02X on #%02X%02X%02X",
+                      ratio, needed, drawn.r, drawn.g, drawn.b, behind.r, behind.g, behind.b);
+        return buffer;
+    }
+};
+
+std::optional<Reading> readAgainstBackground(const ui::PixelBuffer& pixels, double scale, const Rect& rect,
+                                             const ui::Color& color, double alpha) {
+    const double a = color.alpha() * alpha;
+    // The colour's own pixels are told apart from the background's before it is read.
+    const ui::PixelBuffer::Rgba own{static_cast<std::uint8_t>(std::lround(color.red() * 255)),
+                                    static_cast<std::uint8_t>(std::lround(color.green() * 255)),
+                                    static_cast<std::uint8_t>(std::lround(color.blue() * 255)), 255};
+    const auto behind = backgroundBehind(pixels, scale, rect, own);
+    if (!behind) return std::nullopt;
+    const double br = behind->r / 255.0, bg = behind->g / 255.0, bb = behind->b / 255.0;
+    const double tr = color.red() * a + br * (1 - a), tg = color.green() * a + bg * (1 - a),
+                 tb = color.blue() * a + bb * (1 - a);
+    const auto byte = [](double c) { return static_cast<std::uint8_t>(std::lround(c * 255)); };
+    return Reading{
+        contrast(luminance(tr, tg, tb), luminance(br, bg, bb)), {byte(tr), byte(tg), byte(tb), 255}, *behind};
 }
 
 // A glyph laid on a symbol in the symbol's own tint (a badge's mark) is a part of that symbol, not
@@ -556,7 +643,9 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
     // it along the axes it scrolls, never along the others: a title past the right edge of a list
     // that scrolls up and down is cut for good.
     for (const Seen& s : seen) {
-        if (!s.ownContent || s.underControl) continue;
+        // A control's own title and image are placed by the control and judged with it; anything
+        // else put inside a control (a badge, a mark) is judged as any view.
+        if (!s.ownContent || isControlsOwnPart(*s.view)) continue;
         if (area(s.frame) <= 0) continue;
         // A view in flight is drawn on its way, not where its frame already says: judged at rest.
         if (s.view->layer().hasAnimations()) continue;
@@ -631,7 +720,7 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
     // Text under an opaque view drawn in front of it (a scroll view's rows pass under its headers).
     for (const auto& [s, drawn] : items) {
         if (!isTextView(*s) || s->inScrollContent) continue;
-        const Cover cover = coverOf(seen, *s, drawn, true);
+        const Cover cover = coverOf(seen, *s, drawn, true, true);
         if (cover.fraction >= 0.5) {
             LayoutFinding hider = finding(LayoutFinding::Kind::Covered, *cover.by, "");
             out.push_back(finding(LayoutFinding::Kind::Covered, *s,
@@ -654,7 +743,7 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
             if (isAncestor(*front.view, *s->view) || isAncestor(*s->view, *front.view)) continue;
             const auto* picture = dynamic_cast<const ui::ImageView*>(front.view);
             const bool showsPicture = picture && picture->currentImage() && front.alpha >= 0.3;
-            const bool opaque = hasOpaqueBackground(front);
+            const bool opaque = hidesWhatIsUnder(front);
             if (!showsPicture && !opaque) continue;
             const Rect both = intersection(ink, intersection(front.frame, front.clip));
             if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
@@ -666,7 +755,7 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
             }
             LayoutFinding f = finding(LayoutFinding::Kind::Overlap, *s, "");
             const LayoutFinding other = finding(LayoutFinding::Kind::Overlap, front, "");
-            f.detail = std::string("lies under ") + (showsPicture ? "the picture of " : "the opaque ") +
+            f.detail = std::string("lies under ") + (showsPicture ? "the picture of " : "the panel ") +
                        other.viewClass + " at " + rectText(other.frame) + " by " + points(both.size.width) + " x " +
                        points(both.size.height);
             out.push_back(std::move(f));
@@ -705,25 +794,62 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         // against that cover.
         if (underLaterLayer(seen, *s, drawn)) continue;
         if (!pixels) pixels = &ownPixels.emplace(ui::renderPixels(window, scale));
-        const double a = look->color.alpha() * s->alpha;
-        // The text's own colour as drawn over what is behind it is found after the background.
-        const ui::PixelBuffer::Rgba own{static_cast<std::uint8_t>(std::lround(look->color.red() * 255)),
-                                        static_cast<std::uint8_t>(std::lround(look->color.green() * 255)),
-                                        static_cast<std::uint8_t>(std::lround(look->color.blue() * 255)), 255};
-        const auto behind = backgroundBehind(*pixels, scale, drawn, own);
-        if (!behind) continue;
-        const double br = behind->r / 255.0, bg = behind->g / 255.0, bb = behind->b / 255.0;
-        const double tr = look->color.red() * a + br * (1 - a), tg = look->color.green() * a + bg * (1 - a),
-                     tb = look->color.blue() * a + bb * (1 - a);
-        const double ratio = contrast(luminance(tr, tg, tb), luminance(br, bg, bb));
-        const double needed = look->lenient || isLarge(look->font) ? 3.0 : 4.5;
-        if (ratio + 0.005 < needed) {
-            char buffer[160];
-            std::snprintf(buffer, sizeof buffer, "has contrast %.2f:1 (needs %.1f:1): #%02X%02X%02X on #%02X%02X%02X",
-                          ratio, needed, static_cast<int>(std::lround(tr * 255)),
-                          static_cast<int>(std::lround(tg * 255)), static_cast<int>(std::lround(tb * 255)), behind->r,
-                          behind->g, behind->b);
-            out.push_back(finding(LayoutFinding::Kind::LowContrast, *s, buffer));
+        // Every run is read, the later ones too (a figure in a colour of its own after a label).
+        for (const Ink& ink : look->inks) {
+            const auto reading = readAgainstBackground(*pixels, scale, drawn, ink.color, s->alpha);
+            const double needed = look->lenient || isLarge(ink.font) ? 3.0 : 4.5;
+            if (reading && reading->ratio + 0.005 < needed) {
+                out.push_back(finding(LayoutFinding::Kind::LowContrast, *s, reading->describe(needed)));
+                break;
+            }
+        }
+    }
+
+    // The titles of a row of segments, each in its state's colour on what is drawn behind it.
+    for (const Seen& s : seen) {
+        const auto* segments = dynamic_cast<const ui::SegmentedControl*>(s.view);
+        if (!segments) continue;
+        for (int i = 0; i < segments->numberOfSegments(); ++i) {
+            const Rect segment = intersection(segments->convertRectTo(segments->segmentRect(i), nullptr), s.clip);
+            if (area(segment) <= 0 || underLaterLayer(seen, s, segment)) continue;
+            const bool selected = i == segments->selectedSegmentIndex();
+            const ui::TextAttributes title =
+                segments->titleTextAttributes(selected ? ui::ControlState::Selected : ui::ControlState::Normal);
+            const ui::Color color =
+                title.foregroundColor.value_or(ui::Color::label()).resolved(segments->effectiveUserInterfaceStyle());
+            if (!pixels) pixels = &ownPixels.emplace(ui::renderPixels(window, scale));
+            // A disabled row is drawn at half its opacity and, as any disabled control, needs 3:1.
+            const double alpha = s.alpha * (segments->isEnabled() ? 1 : 0.5);
+            const auto reading = readAgainstBackground(*pixels, scale, segment, color, alpha);
+            const double needed =
+                !segments->isEnabled() || isLarge(title.font.value_or(ui::Font::systemFont(13))) ? 3.0 : 4.5;
+            if (reading && reading->ratio + 0.005 < needed) {
+                LayoutFinding f = finding(LayoutFinding::Kind::LowContrast, s, reading->describe(needed));
+                f.text = segments->titleForSegment(i);
+                f.frame = segment;
+                out.push_back(std::move(f));
+            }
+        }
+    }
+
+    // Symbols against the tile they sit on (a tile, a chip, a round button: a fill made for the
+    // symbol): a graphic a user must make out needs 3:1.
+    for (const Seen& s : seen) {
+        const auto* icon = dynamic_cast<const ui::ImageView*>(s.view);
+        if (!icon || !icon->currentImage() || !icon->currentImage()->isSymbol()) continue;
+        if (icon->currentImage()->renderingMode() == ui::Image::RenderingMode::AlwaysOriginal) continue;
+        const Rect shown = intersection(s.frame, s.clip);
+        if (area(shown) <= 0 || underLaterLayer(seen, s, shown)) continue;
+        if (!tileUnder(*icon, s.frame)) continue;
+        // A disabled control's symbol is out of use and need not stand out.
+        if (s.underControl && !isInEnabledControl(*icon)) continue;
+        if (!pixels) pixels = &ownPixels.emplace(ui::renderPixels(window, scale));
+        const ui::Color tint = icon->tintColor().resolved(icon->effectiveUserInterfaceStyle());
+        const auto reading = readAgainstBackground(*pixels, scale, shown, tint, s.alpha);
+        if (reading && reading->ratio + 0.005 < 3.0) {
+            LayoutFinding f = finding(LayoutFinding::Kind::LowContrast, s, "(a symbol) " + reading->describe(3.0));
+            f.text = icon->currentImage()->symbolName();
+            out.push_back(std::move(f));
         }
     }
     return out;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/URLSessionDataTask.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/animation/Animation.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -568,6 +570,32 @@ std::vector<std::string> ScreenHarness::toastTexts() const {
     return texts;
 }
 
+std::vector<std::string> ScreenHarness::drawnTexts(bool toastsOnly) const {
+    std::vector<std::string> texts;
+    const std::function<void(const ui::View&, double, bool)> walk = [&](const ui::View& view, double opacity,
+                                                                        bool inToast) {
+        if (view.isHidden()) return;
+        opacity *= view.layer().presentation()->opacity();
+        if (opacity < 0.5) return;
+        inToast = inToast || view.accessibilityIdentifier().starts_with("toast");
+        if (auto shown = text(view); shown && !shown->empty() && !isButtonTitleLabel(view) && (inToast || !toastsOnly))
+            texts.push_back(*shown);
+        for (const auto& subview : view.subviews()) walk(*subview, opacity, inToast);
+    };
+    walk(*window_, 1, false);
+    return texts;
+}
+
+bool ScreenHarness::draws(std::string_view part) const {
+    return std::ranges::any_of(drawnTexts(),
+                               [&](const std::string& shown) { return shown.find(part) != std::string::npos; });
+}
+
+bool ScreenHarness::drawsToast(std::string_view part) const {
+    return std::ranges::any_of(drawnTexts(true),
+                               [&](const std::string& shown) { return shown.find(part) != std::string::npos; });
+}
+
 // ---- Time ---------------------------------------------------------------------------------------
 
 void ScreenHarness::advance(double seconds) {
@@ -648,8 +676,29 @@ std::expected<ui::PixelBuffer, std::string> checkAndWrite(ui::Window& window, ui
 
 } // namespace
 
+void ScreenHarness::letToastsSettle() {
+    if (!clock_) return;
+    // Toasts leaving keep their place in the tree, transparent in the model, until their animation
+    // ends: every toast counts, whatever its alpha.
+    double settledAt = clock_->now();
+    const std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+        if (view.accessibilityIdentifier().starts_with("toast")) {
+            for (const std::string& key : view.layer().animationKeys()) {
+                const auto animation = view.layer().animation(key);
+                const double length = animation ? animation->activeDuration() : 0;
+                if (std::isfinite(length)) settledAt = std::max(settledAt, animation->beginTime + length);
+            }
+            return;
+        }
+        for (const auto& subview : view.subviews()) walk(*subview);
+    };
+    walk(*window_);
+    if (settledAt > clock_->now()) advance(settledAt - clock_->now() + 0.001);
+}
+
 std::expected<ui::PixelBuffer, std::string> ScreenHarness::snapshot(const fs::path& path, double scale) {
     settle();
+    letToastsSettle();
     core::RunLoop::main().runPending();
     return checkAndWrite(*window_, *window_, path, scale);
 }

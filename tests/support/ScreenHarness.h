@@ -227,6 +227,13 @@ public:
     // texts each shows (joined by line feeds).
     std::vector<ui::View*> toasts() const;
     std::vector<std::string> toastTexts() const;
+    // Every text drawn now, in drawing order: as the picture shows it at this instant of the clock,
+    // so a toast still springing in (drawn transparent) is not among them and one fading out is.
+    // With `toastsOnly`, only the texts of toasts.
+    std::vector<std::string> drawnTexts(bool toastsOnly = false) const;
+    // Whether a text drawn now (of a toast, for drawsToast) holds `part`.
+    bool draws(std::string_view part) const;
+    bool drawsToast(std::string_view part) const;
 
     // ---- Time ----------------------------------------------------------------------------------
     // Moves the manual clock on: due timers, delayed work and animation ends fire in order. On the
@@ -248,7 +255,9 @@ public:
     ::testing::AssertionResult waitUntilQuiet(double timeoutSeconds = 10.0);
 
     // ---- Pictures ------------------------------------------------------------------------------
-    // Draws the window as it looks now and writes a PNG. A relative path lands under the build
+    // Draws the window as it looks now and writes a PNG. A toast on its way in or out is first let
+    // arrive or leave (the clock moves on by the rest of its animation, a quarter of a second at
+    // most), so a picture shows a message whole or not at all. A relative path lands under the build
     // folder's "snapshots" folder ($ORV_BUILD_DIR, else the temporary folder). Every picture, an
     // absolute path's too, passes the layout check first: each finding is a test failure (outside
     // a test, a line on the error stream). Pictures are written through here and nowhere else.
@@ -263,6 +272,8 @@ private:
     // Records the links screens open instead of starting a browser.
     void standInForOpener();
     void settle();
+    // Moves the clock on until the toasts' entrance and exit animations have ended.
+    void letToastsSettle();
 
     std::shared_ptr<core::ManualClock> clock_;
     std::shared_ptr<ui::Window> window_;

@@ -28,7 +28,8 @@ void EmptyStateView::setupViews() {
     setBackgroundColor(std::nullopt);
 
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
-    imageView->setTintColor(ui::Color::systemGray3());
+    // The grey that stands out at 3:1 from the dark backgrounds and from white alike.
+    imageView->setTintColor(ui::Color::systemGray());
 
     titleLabel->setTextColor(ui::Color::systemGray());
     titleLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));

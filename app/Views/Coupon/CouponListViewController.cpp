@@ -40,6 +40,9 @@ void CouponListViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     segmentedControl->setSelectedSegmentIndex(ownSegment);
+    // The page is dark in either appearance: the segments are drawn as on a dark page, so that the
+    // title of the other segment reads (black on the dark track in the light appearance).
+    segmentedControl->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     segmentedControl->addTarget(
         weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);

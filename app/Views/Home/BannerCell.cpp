@@ -72,7 +72,8 @@ void BannerCell::configure(const BannerAdItem& banner) {
 void BannerCell::configurePlaceholder() {
     titleLabel->setText(placeholderTitle);
     imageView->setImage(ui::Image::systemName("gamecontroller.fill"));
-    imageView->setTintColor(AppColors::primary().withAlphaComponent(0.5));
+    // White: the half-clear brand blue stood out at only 1.6:1 from the banner's blue shade.
+    imageView->setTintColor(AppColors::textPrimary());
     imageView->setBackgroundColor(AppColors::surfaceVariant());
 }
 

@@ -66,7 +66,8 @@ std::vector<QuickEntry> makeQuickEntries() {
         {QuickEntryType::vipShop, "会员商城", "crown.fill", AppColors::accentGold()},
         {QuickEntryType::shop, "商城", "cart.fill", AppColors::accentOrange()},
         {QuickEntryType::live, "直播", "video.fill", AppColors::accentPink()},
-        {QuickEntryType::aiTools, "AI工具", "cpu.fill", AppColors::accentPurple()},
+        // The neon purple: the deeper accent stands out at only 2.5:1 from the card.
+        {QuickEntryType::aiTools, "AI工具", "cpu.fill", AppColors::neonPurple()},
         {QuickEntryType::checkIn, "签到", "calendar.badge.checkmark", AppColors::accentGreen()},
     };
 }
@@ -287,7 +288,8 @@ void HomeViewController::setupPosts() {
 
 void HomeViewController::setupPublishButton() {
     ui::View& root = *view();
-    publishButton->setBackgroundColor(AppColors::primary());
+    // The deeper blue under the white plus: on the lighter brand blue it stands out at only 2.6:1.
+    publishButton->setBackgroundColor(AppColors::primaryDark());
     publishButton->setImage(ui::Image::systemName("plus", 24, ui::FontWeight::Medium));
     publishButton->setTintColor(ui::Color::white());
     publishButton->layer().setCornerRadius(28);

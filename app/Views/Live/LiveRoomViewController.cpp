@@ -91,7 +91,8 @@ void LiveRoomViewController::setupVideoArea() {
     videoContainerView->setBackgroundColor(ui::Color::black());
     root.addSubview(videoContainerView);
     videoPlaceholderView->setImage(ui::Image::systemName("video.fill"));
-    videoPlaceholderView->setTintColor(AppColors::cyberCyan().withAlphaComponent(0.5));
+    // At 0.6 the symbol stands out at 3:1 from the black of a room not playing yet.
+    videoPlaceholderView->setTintColor(AppColors::cyberCyan().withAlphaComponent(0.6));
     videoPlaceholderView->setContentMode(ui::ContentMode::ScaleAspectFit);
     videoContainerView->addSubview(videoPlaceholderView);
 

@@ -46,7 +46,7 @@ void MyGiftsViewController::setupSegmentedControl() {
     ui::View& root = *view();
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
-    applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
+    applySegmentLook(*segmentedControl, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     segmentedControl->addTarget(
         weakSelf, [this](ui::Control&) { segmentChanged(); }, ui::ControlEvent::ValueChanged);

@@ -94,7 +94,7 @@ void OtherUserProfileViewController::setupScrollView() {
     pinScrollColumn(root, root.topAnchor(), *scrollView, *contentView);
     segmentedControl->setSelectedSegmentIndex(0);
     segmentedControl->setBackgroundColor(AppColors::surface());
-    applySegmentLook(*segmentedControl, {.tint = AppColors::primary(), .selectedText = ui::Color::white()});
+    applySegmentLook(*segmentedControl, {.tint = AppColors::primaryDark(), .selectedText = ui::Color::white()});
     // Every tab lists the same posts.
     segmentedControl->addAction([this](ui::Control&) { postsTableView->reloadData(); }, ui::ControlEvent::ValueChanged);
     for (const auto& item :

@@ -144,7 +144,9 @@ void UserProfileHeaderView::configure(const UserItem& user, bool isFollowing) {
     bioLabel->setText(user.bio.value_or("这个人很懒，什么都没写"));
     if (user.authType) {
         authBadge->setImage(ui::Image::systemName("checkmark.seal.fill"));
-        authBadge->setTintColor(AppColors::getAuthColor(*user.authType));
+        // The purple level's own shade stands out at only 2.7:1 from the header: its neon shade reads.
+        authBadge->setTintColor(*user.authType == "purple" ? AppColors::neonPurple()
+                                                           : AppColors::getAuthColor(*user.authType));
     }
     updateFollowState(isFollowing);
 }

@@ -59,11 +59,12 @@ ProfileFunctionGridView::ProfileFunctionGridView()
           {ProfileFunctionType::wallet, "wallet.fill", "钱包", AppColors::accentGold()},
           {ProfileFunctionType::orders, "doc.text.fill", "订单", AppColors::primary()},
           {ProfileFunctionType::customerService, "headphones", "客服", AppColors::accentGreen()},
-          {ProfileFunctionType::help, "questionmark.circle.fill", "帮助", AppColors::accentPurple()},
+          // Purple in the neon shade: the deeper accent stands out at only 2.3:1 from the card.
+          {ProfileFunctionType::help, "questionmark.circle.fill", "帮助", AppColors::neonPurple()},
           {ProfileFunctionType::certification, "person.badge.shield.checkmark", "认证", AppColors::primary()},
           {ProfileFunctionType::steamBind, "link.circle.fill", "Steam", AppColors::accentGold()},
           {ProfileFunctionType::pointsMall, "gift.fill", "积分商城", AppColors::danger()},
-          {ProfileFunctionType::creator, "star.circle.fill", "创作者中心", AppColors::accentPurple()},
+          {ProfileFunctionType::creator, "star.circle.fill", "创作者中心", AppColors::neonPurple()},
           {ProfileFunctionType::dataCenter, "chart.bar.fill", "数据中心", AppColors::cyberCyan()},
       }) {
     setupUI();

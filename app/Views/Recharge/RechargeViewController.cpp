@@ -298,6 +298,7 @@ std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const Paym
     row->setBackgroundColor(ui::Color::clear());
     row->setAlpha(method.isEnabled ? 1.0 : 0.4);
     row->setUserInteractionEnabled(method.isEnabled);
+    row->setEnabled(method.isEnabled);
     row->setAccessibilityIdentifier("recharge.method." + std::to_string(method.id));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     row->addTarget(

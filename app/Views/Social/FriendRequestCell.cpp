@@ -40,7 +40,8 @@ FriendRequestCell::~FriendRequestCell() = default;
 void FriendRequestCell::setupViews() {
     // The sender's face as a symbol: the row never opens with an empty space.
     avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
-    avatarImageView->setTintColor(ui::Color::systemGray());
+    // A darker grey on the light disc: system grey stands out at only 2.6:1 from it there.
+    avatarImageView->setTintColor(ui::Color::dynamic(ui::Color::fromHex(0x636366), ui::Color::systemGray()));
     avatarImageView->setBackgroundColor(ui::Color::systemGray5());
     avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     avatarImageView->layer().setCornerRadius(24);

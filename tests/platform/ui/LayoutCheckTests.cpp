@@ -17,6 +17,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/drawing/Color.h"
 #include "platform/ui/images/Image.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/AttributedString.h"
+#include "platform/ui/views/VisualEffectView.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
 #include "support/ScreenHarness.h"
@@ -309,6 +311,85 @@ std::vector<FaultCase> faultCases() {
          "ui::TextField",
          "请输入手机号",
          {16, 100, 358, 44}},
+        {"a badge inside a button half past the screen's edge",
+         [](ui::View& root) {
+             auto button = checkButton("消息", {300, 100, 80, 36});
+             auto count = checkLabel("99+", {70, -6, 24, 16}, 10);
+             count->setBackgroundColor(ui::Color::fromHex(0xC62828));
+             button->addSubview(count);
+             root.addSubview(button);
+         },
+         Kind::OffScreen,
+         "ui::Label",
+         "99+",
+         {370, 94, 24, 16}},
+        {"a later colour run that cannot be read",
+         [](ui::View& root) {
+             auto label = checkLabel("", {16, 100, 200, 20});
+             ui::TextAttributes faint;
+             faint.foregroundColor = ui::Color::fromHex(0x2A2A3A);
+             ui::AttributedString text("在线人数 ");
+             text.append(ui::AttributedString("1234", faint));
+             label->setAttributedText(text);
+             root.addSubview(label);
+         },
+         Kind::LowContrast,
+         "ui::Label",
+         "在线人数 1234",
+         {16, 100, 200, 20}},
+        {"a 90 % opaque panel over a button's title",
+         [](ui::View& root) {
+             root.addSubview(checkButton("立即报名", {16, 100, 160, 44}));
+             auto panel = std::make_shared<ui::View>(ui::Rect{0, 90, 390, 70});
+             panel->setBackgroundColor(ui::Color::fromHex(0x1E1E2E).withAlphaComponent(0.9));
+             root.addSubview(panel);
+         },
+         Kind::Covered,
+         "ui::Button",
+         "立即报名",
+         {16, 100, 160, 44}},
+        {"a glass panel over a button's title",
+         [](ui::View& root) {
+             root.addSubview(checkButton("立即报名", {16, 100, 160, 44}));
+             auto glass = std::make_shared<ui::VisualEffectView>(ui::BlurEffect{ui::BlurStyle::SystemThinMaterialDark});
+             glass->setFrame({0, 90, 390, 70});
+             root.addSubview(glass);
+         },
+         Kind::Covered,
+         "ui::Button",
+         "立即报名",
+         {16, 100, 160, 44}},
+        {"a symbol that does not stand out from its tile",
+         [](ui::View& root) {
+             auto tile = std::make_shared<ui::View>(ui::Rect{16, 100, 48, 48});
+             tile->setBackgroundColor(ui::Color::fromHex(0x3A3A4A));
+             auto icon = std::make_shared<ui::ImageView>(ui::Rect{12, 12, 24, 24});
+             icon->setImage(ui::Image::systemName("star.fill"));
+             icon->setTintColor(ui::Color::fromHex(0x5A5A6A));
+             tile->addSubview(icon);
+             root.addSubview(tile);
+         },
+         Kind::LowContrast,
+         "ui::ImageView",
+         "star.fill",
+         {28, 112, 24, 24}},
+        {"a segment's title that cannot be read",
+         [](ui::View& root) {
+             auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"推荐", "领取优惠券"});
+             segments->setFrame({16, 100, 200, 32});
+             segments->setSelectedSegmentIndex(0);
+             ui::TextAttributes faint;
+             faint.foregroundColor = ui::Color::fromHex(0x2A2A3A);
+             segments->setTitleTextAttributes(faint, ui::ControlState::Normal);
+             ui::TextAttributes selected;
+             selected.foregroundColor = ui::Color::white();
+             segments->setTitleTextAttributes(selected, ui::ControlState::Selected);
+             root.addSubview(segments);
+         },
+         Kind::LowContrast,
+         "ui::SegmentedControl",
+         "领取优惠券",
+         {116, 100, 100, 32}},
     };
 }
 
@@ -331,11 +412,13 @@ TEST_F(LayoutCheckTest, EachFaultIsReportedWithClassTextAndFrame) {
         c.build(*root);
         harness.show(root);
         const auto findings = harness.layoutFindings();
-        ASSERT_EQ(findings.size(), 1u) << [&] {
+        // Every break is told, each on its own: one missed does not hide the next.
+        EXPECT_EQ(findings.size(), 1u) << [&] {
             std::string all;
             for (const auto& f : findings) all += "\n  " + f.describe();
             return all;
         }();
+        if (findings.size() != 1) continue;
         const LayoutFinding& f = findings.front();
         EXPECT_EQ(f.kind, c.kind) << f.describe();
         if (c.kind == Kind::BrokenConstraint) {
@@ -361,7 +444,8 @@ TEST_F(LayoutCheckTest, TheContrastCheckReadsThePictureItIsGiven) {
         harness.show(root);
         const ui::PixelBuffer drawn = ui::renderPixels(harness.window(), 3);
         const auto findings = checkLayoutUnfiltered(harness.window(), DrawnWindow{drawn, 3});
-        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings.size(), 1u);
+        if (findings.size() != 1) continue;
         EXPECT_EQ(findings.front().kind, Kind::LowContrast) << findings.front().describe();
         EXPECT_EQ(findings.front().text, c.text);
     }

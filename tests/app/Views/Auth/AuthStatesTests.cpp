@@ -37,6 +37,7 @@ TEST_F(AuthStatesTest, AWrongPasswordWithTheKeyboardUp) {
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_EQ(field(0)->text(), "13800138000") << "what was typed stays";
     EXPECT_TRUE(harness->snapshot("auth/state-wrong-password.png"));
+    EXPECT_TRUE(harness->drawsToast("用户名或密码错误")) << "the picture says why the sign-in failed";
 }
 
 TEST_F(AuthStatesTest, SigningInWithTheNetworkDown) {
@@ -52,6 +53,7 @@ TEST_F(AuthStatesTest, SigningInWithTheNetworkDown) {
     EXPECT_EQ(field(1)->text(), "secret-password");
     EXPECT_TRUE(harness->findByText("登 录")) << "the button's spinner ends";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "auth/sign-in-offline", true));
+    EXPECT_TRUE(harness->drawsToast(toasts().front())) << "the picture says that the network failed";
 }
 
 TEST_F(AuthStatesTest, RegistrationWithTheKeyboardUp) {

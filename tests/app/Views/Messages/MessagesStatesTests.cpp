@@ -46,6 +46,7 @@ TEST_F(MessagesStatesTest, TheTabOffline) {
         << "and the list's place says so, with a retry";
     EXPECT_FALSE(harness->shows("暂无消息"));
     EXPECT_TRUE(harness->snapshot("messages/state-offline.png"));
+    EXPECT_TRUE(harness->drawsToast("网络错误")) << "the picture says that the network failed";
 }
 
 TEST_F(MessagesStatesTest, TheSessionExpired) {
@@ -88,11 +89,13 @@ TEST_F(MessagesStatesTest, AChatMessageThatFailedToSend) {
     auto* field = harness->find<ui::TextField>();
     ASSERT_TRUE(field);
     harness->typeText(field, "来了来了，马上上线");
-    harness->tap(harness->findById("chat.send"));
-    settle();
-    harness->waitUntil([&] { return toastShows("对方已拒收"); });
+    harness->advance(0.5); // the bar has risen with the keyboard
+    ASSERT_TRUE(harness->tap(harness->findById("chat.send")));
+    ASSERT_TRUE(harness->waitUntil([&] { return toastShows("对方已拒收"); }));
+    EXPECT_EQ(backend().requests("POST", "/message/send").size(), 1u);
     EXPECT_EQ(field->text(), "来了来了，马上上线") << "what was typed comes back to be sent again";
     EXPECT_TRUE(harness->snapshot("messages/state-send-failed.png"));
+    EXPECT_TRUE(harness->drawsToast("对方已拒收")) << "the picture says why the message did not go";
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST_F(OtherUserPageTest, SampleDataArrivesAfterASecond) {
     auto* seal = harness->find<ui::ImageView>(
         [](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == "checkmark.seal.fill"; });
     ASSERT_TRUE(seal);
-    EXPECT_EQ(seal->tintColor(), AppColors::authPurple());
+    EXPECT_EQ(seal->tintColor(), AppColors::neonPurple()) << "the purple level in the shade that reads on the header";
     EXPECT_EQ(backend().requestCount(), 0u) << "the page answers on the device";
     EXPECT_TRUE(harness->snapshot("otheruser/page.png"));
 }

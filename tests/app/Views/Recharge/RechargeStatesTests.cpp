@@ -122,6 +122,7 @@ TEST_F(RechargeStatesTest, CentrePaymentCancelledOrFailed) {
         confirmAndWaitFor(c.toast);
         expectReadyForAnotherTry();
         EXPECT_TRUE(snapshotState(*harness, c.name, c.decision == Decision::fail));
+        EXPECT_TRUE(harness->drawsToast(c.toast)) << "the picture shows why nothing was paid";
         harness->advance(RechargeViewController::pollInterval * 2);
         settle();
         EXPECT_TRUE(backend().requests("GET", "/recharge/orders/{id}").empty()) << "nothing to poll";
@@ -142,6 +143,8 @@ TEST_F(RechargeStatesTest, CentreReceiptTheBackEndDoesNotTake) {
     waitFor([&] { return toastShows("支付失败"); }, "the failure");
     expectReadyForAnotherTry();
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-receipt-refused"));
+    EXPECT_TRUE(harness->drawsToast("支付失败"));
+    EXPECT_FALSE(harness->draws("支付成功")) << "no success words beside the failure";
 }
 
 TEST_F(RechargeStatesTest, SuccessPageWithTenDigitFigures) {
@@ -168,6 +171,7 @@ TEST_F(RechargeStatesTest, CentreOffline) {
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows("充值功能暂时不可用"); }));
     EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-offline", true));
+    EXPECT_TRUE(harness->drawsToast("充值功能暂时不可用"));
 }
 
 // ---- The web package picker ------------------------------------------------------------------------
@@ -255,8 +259,8 @@ TEST_F(RechargeStatesTest, PaymentMethodsOrderRefused) {
     ASSERT_TRUE(harness->tap(harness->findById("alipay")));
     ASSERT_TRUE(harness->tap("确认支付"));
     waitFor([&] { return toastShows("支付通道维护中"); }, "the refusal");
-    harness->advance(0.3);
     EXPECT_TRUE(snapshotState(*harness, "recharge/methods-order-refused", true));
+    EXPECT_TRUE(harness->drawsToast("支付通道维护中，请稍后再试"));
 }
 
 // ---- The recharge records ------------------------------------------------------------------------------
