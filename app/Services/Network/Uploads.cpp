@@ -9,6 +9,7 @@
 #include "Services/Network/RequestBuilder.h"
 #include "Services/Network/TokenRenewal.h"
 #include "Services/Network/Transport.h"
+#include "platform/core/Log.h"
 #include "platform/core/MultipartFormData.h"
 
 namespace NetworkService {
@@ -71,7 +72,9 @@ void uploadFile(std::shared_ptr<Upload> upload) {
     }
     std::expected<core::MultipartFormData, std::string> form = makeForm(*upload);
     if (!form) {
-        Upload::deliver(upload, NetworkError::unknown("the upload was not sent: " + form.error()));
+        // What broke the form is for the log; the user reads that the upload stayed here.
+        core::log("[NetworkService] upload not sent: " + form.error());
+        Upload::deliver(upload, NetworkError::unknown("上传内容含有无法发送的字符，未发送"));
         return;
     }
 

@@ -155,6 +155,17 @@ class LiveTest(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(self.call("GET", path)[0], 200)
 
+    def test_each_category_of_the_going_live_form_files_the_room_under_its_own_name(self):
+        owner = self.sign_in()
+        form = ["游戏", "音乐", "聊天", "学习", "生活", "其他"]  # the form sends its position + 1
+        for category_id, name in enumerate(form, start=1):
+            with self.subTest(name=name):
+                status, created = self.call("POST", "/api/v1/live/rooms", {"title": "周末开黑", "category_id": category_id},
+                                            token=owner)
+                self.assertEqual(status, 200, created)
+                _, detail = self.call("GET", f"/api/v1/live/rooms/{created['data']['id']}", token=owner)
+                self.assertEqual(detail["data"]["category_name"], name)
+
     def test_socket_notices_are_no_danmaku_and_a_follow_follows(self):
         room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)
         viewer = self.store.user(10001)

@@ -158,20 +158,12 @@ TEST_F(UploadTest, RenewedUploadUsesNewTokenAndNewBoundary) {
 
 TEST_F(UploadTest, FieldTextThatCouldBreakAPartIsRefusedLaterOnTheMainQueue) {
     backend().on("POST", "/upload/image", MockReply::envelope({{"url", "u"}}));
-    struct Case {
-        const char* type;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"a\r\nContent-Type: text/html", "line break"},
-        {"x\"; filename=\"evil.sh", "quote"},
-        {"line\nbreak", "line break"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
+    const char* const types[] = {"a\r\nContent-Type: text/html", "x\"; filename=\"evil.sh", "line\nbreak"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
         std::optional<Result<UploadResultItem>> result;
         bool onMain = false;
-        NetworkService::uploadImage("img", c.type, [&](Result<UploadResultItem> r) {
+        NetworkService::uploadImage("img", type, [&](Result<UploadResultItem> r) {
             onMain = core::RunLoop::isMainThread();
             result = std::move(r);
         });
@@ -180,9 +172,8 @@ TEST_F(UploadTest, FieldTextThatCouldBreakAPartIsRefusedLaterOnTheMainQueue) {
         EXPECT_TRUE(onMain);
         ASSERT_FALSE(*result);
         EXPECT_EQ(result->error().kind(), NetworkError::Kind::unknown);
-        const std::string shown = result->error().errorDescription();
-        EXPECT_TRUE(shown.starts_with("未知错误: ")) << shown;
-        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        // The user reads why in Chinese; the form's own reason goes to the log only.
+        EXPECT_EQ(result->error().errorDescription(), "未知错误: 上传内容含有无法发送的字符，未发送");
     }
     EXPECT_EQ(backend().requestCount(), 0u);
 }
