@@ -91,7 +91,7 @@ TEST_F(SearchResultsTest, OneRequestFillsEverySegmentAndSwitchingSendsNothing) {
          {{"野区霸主", "", "打野思路分享", "前期刷野路线与入侵时机。"}, {"用户", "", "无作者的帖子", ""}},
          {140, 140}},
         {users, {{"夜行者", "只玩打野"}}, {70}},
-        {games, {{"王者荣耀", "MOBA", "⭐ 4.0"}, {"无评分", "游戏", "⭐ 0.0"}}, {80, 80}},
+        {games, {{"王者荣耀", "MOBA", "⭐ 4.0"}, {"无评分", "游戏", "暂无评分"}}, {80, 80}},
         {topics, {{"#打野教学"}}, {60}},
     };
     for (const Case& c : cases) {
