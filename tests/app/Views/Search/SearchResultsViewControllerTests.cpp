@@ -141,7 +141,7 @@ TEST_F(SearchResultsTest, ASegmentWithoutHitsShowsTheEmptyStateInsteadOfItsList)
     }
 }
 
-TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment) {
+TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureKeepsWhatWasFound) {
     open(MockReply::envelope(fullReply()));
     switchTo(users);
     auto repeated = std::make_shared<testsupport::MockGate>();
@@ -168,11 +168,13 @@ TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment) {
     harness->layout();
     EXPECT_TRUE(toastShows("搜索服务繁忙"));
     EXPECT_FALSE(overlayShows());
-    for (int segment : {all, posts, users, games, topics}) {
+    // What the last search found stays: a failure is neither "nothing found" nor a blank list.
+    for (int segment : {all, users}) {
         SCOPED_TRACE(segment);
         switchTo(segment);
-        EXPECT_TRUE(emptyStateShows());
-        EXPECT_FALSE(tableShown());
+        EXPECT_TRUE(tableShown());
+        EXPECT_FALSE(emptyStateShows());
+        EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"xm", "这个人很懒，什么都没写"}));
     }
 }
 
