@@ -33,6 +33,8 @@ PermissionHelper::Shortfall PermissionHelper::shortfall(PermissionLevel level) c
 
 bool PermissionHelper::hasPermission(PermissionLevel level) const { return shortfall(level) == Shortfall::none; }
 
+void PermissionHelper::presentSignIn(ui::ViewController& screen) { presentInNavigation(screen, Screens::makeLogin()); }
+
 void PermissionHelper::checkPermission(PermissionLevel level, ui::ViewController& screen,
                                        const std::function<void()>& completion) {
     switch (shortfall(level)) {
@@ -41,7 +43,7 @@ void PermissionHelper::checkPermission(PermissionLevel level, ui::ViewController
         return;
     case Shortfall::signIn: {
         std::shared_ptr<ui::ViewController> presenter = screen.shared_from_this();
-        AlertDialog::showLoginRequired(screen, [presenter] { presentInNavigation(*presenter, Screens::makeLogin()); });
+        AlertDialog::showLoginRequired(screen, [presenter] { presentSignIn(*presenter); });
         return;
     }
     case Shortfall::verification: {

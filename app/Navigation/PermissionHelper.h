@@ -21,6 +21,9 @@ public:
     void checkPermission(PermissionLevel level, ui::ViewController& screen, const std::function<void()>& completion);
     // Whether the level is met; shows nothing.
     bool hasPermission(PermissionLevel level) const;
+    // The sign-in screen in a navigation stack of its own, presented over `screen` (as accepting
+    // the sign-in alert does).
+    static void presentSignIn(ui::ViewController& screen);
 
 private:
     PermissionHelper() = default;

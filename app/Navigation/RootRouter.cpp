@@ -27,6 +27,7 @@ void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target)
 }
 
 void finishSignIn(ui::ViewController& signInScreen) {
+    core::NotificationCenter::defaultCenter().post(signedInNotification);
     ui::ViewController* outermost = &signInScreen;
     while (outermost->parent()) outermost = outermost->parent();
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace ui {
 class ViewController;
@@ -27,8 +28,9 @@ void replaceRoot(ui::Window& window, std::shared_ptr<ui::ViewController> target)
 
 // Ends a successful sign-in on `signInScreen`: a sign-in presented over another screen is
 // dismissed, back to that screen; a sign-in stack that is its window's root gives way to the
-// main tabs.
+// main tabs. Either way `signedInNotification` is posted, for the pages that were waiting for it.
 void finishSignIn(ui::ViewController& signInScreen);
+inline constexpr std::string_view signedInNotification = "RootRouterSignedIn";
 
 // When the back end refuses to renew the session while `window` shows the main tabs, the
 // window's root becomes the sign-in screen in a navigation stack, as after signing out, showing

@@ -53,4 +53,6 @@ std::string shortestDecimal(double value) {
     return text;
 }
 
-std::string starRatingText(std::optional<double> rating) { return "⭐ " + shortestDecimal(rating.value_or(0)); }
+std::string starRatingText(std::optional<double> rating) {
+    return rating ? "⭐ " + shortestDecimal(*rating) : "暂无评分";
+}

@@ -23,6 +23,6 @@ std::string priceText(double yuan);
 // The shortest text that reads back as the same number, with ".0" after a whole one: 10 gives
 // "10.0", 5.5 gives "5.5".
 std::string shortestDecimal(double value);
-// A star and a rating in the shortest form, 0 when there is none: 4 gives "⭐ 4.0", 4.25 gives
-// "⭐ 4.25".
+// A star and a rating in the shortest form: 4 gives "⭐ 4.0", 4.25 gives "⭐ 4.25". No rating reads
+// "暂无评分": not a score of 0.
 std::string starRatingText(std::optional<double> rating);

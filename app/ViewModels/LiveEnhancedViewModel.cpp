@@ -22,10 +22,16 @@ void LiveEnhancedViewModel::loadCategories() {
 }
 
 void LiveEnhancedViewModel::loadLiveRooms(bool refresh) {
-    loadPage(roomsPaging, refresh ? PageLoad::restart : PageLoad::next,
-             [categoryId = selectedCategoryId](int page, auto reply) {
-                 NetworkService::getLiveRooms(categoryId, page, AppConstants::pageSize, std::move(reply));
-             });
+    loadPage<LiveEnhancedViewModel>(
+        roomsPaging, refresh ? PageLoad::restart : PageLoad::next,
+        [categoryId = selectedCategoryId](int page, auto reply) {
+            NetworkService::getLiveRooms(categoryId, page, AppConstants::pageSize, std::move(reply));
+        },
+        [](LiveEnhancedViewModel& self, const PageTicket& ticket, std::vector<LiveRoomItem> rooms) {
+            self.roomsFailure.reset();
+            self.roomsPaging.arrived(ticket, std::move(rooms));
+        },
+        PageProgress::shown, [](LiveEnhancedViewModel& self, const NetworkError& error) { self.roomsFailure = error; });
 }
 
 void LiveEnhancedViewModel::loadFollowingLives() {

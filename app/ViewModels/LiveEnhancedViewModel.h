@@ -31,6 +31,8 @@ public:
 
     // The rooms of the selected category, in page order; emptied at once by a refresh.
     std::vector<LiveRoomItem> liveRooms;
+    // Why the last page of rooms could not be had; none once a page has come.
+    std::optional<NetworkError> roomsFailure;
     std::vector<LiveCategoryItem> categories;
     std::vector<LiveRankingItem> rankings;
     std::vector<LiveReplayItem> replays;

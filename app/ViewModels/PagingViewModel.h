@@ -41,31 +41,39 @@ protected:
             progress);
     }
 
+    // What a view model that keeps no note of a failed page does with one.
+    struct NoFailureNote {
+        template <class Derived>
+        void operator()(Derived&, const NetworkError&) const {}
+    };
+
     // The same steps for a page that the view model files itself: a reply that counts and succeeded
     // goes to `arrive(self, ticket, reply)`, with `self` as a Derived&, which hands the page to
     // `paging.arrived` (a page narrowed before it shows, one that fills several lists or counts
-    // against a total, one that updates a figure of its own); onSuccess follows. `paging` is a
-    // PagedList or a bare PageCursor.
-    template <class Derived, class Paging, class Send, class Arrive>
-    void loadPage(Paging& paging, PageLoad load, Send send, Arrive arrive,
-                  PageProgress progress = PageProgress::shown) {
+    // against a total, one that updates a figure of its own); onSuccess follows. A reply that
+    // counts and failed goes to `failed(self, error)` before onError (a view model with several
+    // loads notes which one failed). `paging` is a PagedList or a bare PageCursor.
+    template <class Derived, class Paging, class Send, class Arrive, class Failed = NoFailureNote>
+    void loadPage(Paging& paging, PageLoad load, Send send, Arrive arrive, PageProgress progress = PageProgress::shown,
+                  Failed failed = {}) {
         const std::optional<PageTicket> ticket = paging.begin(load);
         if (!ticket) return;
         const bool shown = progress == PageProgress::shown;
         if (shown) setLoading(true);
         // `paging` is a member of this view model: the reply reaches it only while it exists.
         send(static_cast<int>(ticket->page),
-             whileAlive<Derived>(
-                 [&paging, ticket = *ticket, shown, arrive = std::move(arrive)](Derived& self, auto result) mutable {
-                     if (!paging.accept(ticket)) return;
-                     if (shown) self.setLoading(false);
-                     if (!result) {
-                         self.handleError(result.error());
-                         return;
-                     }
-                     arrive(self, ticket, std::move(*result));
-                     self.notifySuccess();
-                 }));
+             whileAlive<Derived>([&paging, ticket = *ticket, shown, arrive = std::move(arrive),
+                                  failed = std::move(failed)](Derived& self, auto result) mutable {
+                 if (!paging.accept(ticket)) return;
+                 if (shown) self.setLoading(false);
+                 if (!result) {
+                     failed(self, result.error());
+                     self.handleError(result.error());
+                     return;
+                 }
+                 arrive(self, ticket, std::move(*result));
+                 self.notifySuccess();
+             }));
     }
 
 private:

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +58,24 @@ protected:
         }
         EXPECT_TRUE(harness->waitUntilQuiet());
         return toastShows(text);
+    }
+
+    // A page whose load failed says so in `words`, where a user sees them, with "重试", and none
+    // of `emptyWords` (what it says when there is nothing to show) is on the screen.
+    void expectFailedPage(const std::string& words, std::initializer_list<std::string_view> emptyWords = {}) {
+        Toast::hide();
+        harness->advance(1);
+        EXPECT_TRUE(harness->shows(words)) << words;
+        EXPECT_TRUE(harness->shows("重试")) << "a retry beside " << words;
+        for (std::string_view empty : emptyWords) EXPECT_FALSE(harness->findByText(empty)) << empty;
+    }
+
+    // A page that an ended session left without content asks the user to sign in again, with a
+    // button that does ("重新登录"), and offers no retry that would meet the same refusal.
+    void expectSignInPage() {
+        EXPECT_TRUE(harness->shows("登录已过期，请重新登录"));
+        EXPECT_TRUE(harness->shows("重新登录")) << "a button that signs in";
+        EXPECT_FALSE(harness->findByText("重试"));
     }
 };
 

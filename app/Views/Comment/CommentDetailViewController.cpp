@@ -6,6 +6,7 @@
 #include "Views/Comment/CommentReplyBar.h"
 #include "Views/Comment/CommentReplyCell.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -89,25 +90,31 @@ void CommentDetailViewController::setupReplyBar() {
 void CommentDetailViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
-    // Without a list there is nothing to pull, so the placeholder offers the reload itself.
-    emptyStateView->configure(ui::Image::systemName("bubble.left"), "暂无评论", "来说说你的看法吧", true);
+    // Without a list there is nothing to pull, so the placeholders offer the reload themselves.
+    emptyStateView->configure(ui::Image::systemName("bubble.left"), "暂无评论", "来说说你的看法吧", true, "刷新");
     emptyStateView->action = whileAlive(*this, [this] { loadData(); });
     emptyStateView->setHidden(true);
-    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(emptyStateView);
-    // It spans the space above the reply bar, so that its button lies inside it and takes taps,
-    // and the bar stays usable.
-    ui::LayoutConstraint::activate({
-        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-        emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
-        emptyStateView->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
-        emptyStateView->bottomAnchor().constraintEqualTo(replyBar->topAnchor()),
-    });
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure("评论加载失败");
+    // They span the space above the reply bar, so that their buttons lie inside them and take
+    // taps, and the bar stays usable.
+    for (const std::shared_ptr<ui::View>& placeholder :
+         {std::shared_ptr<ui::View>(emptyStateView), std::shared_ptr<ui::View>(errorView)}) {
+        placeholder->setTranslatesAutoresizingMaskIntoConstraints(false);
+        root.addSubview(placeholder);
+        ui::LayoutConstraint::activate({
+            placeholder->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+            placeholder->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+            placeholder->topAnchor().constraintEqualTo(root.safeAreaLayoutGuide().topAnchor()),
+            placeholder->bottomAnchor().constraintEqualTo(replyBar->topAnchor()),
+        });
+    }
 
-    // A failure says which load failed in its own words; the placeholder follows the list either way.
+    // A failure says which load failed in its own words (the toast); in place of a list without
+    // rows the error placeholder says so too, with the retry.
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return comments.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .failureToast = false});
 }
 
 void CommentDetailViewController::setupKeyboardObservers() { KeyboardAvoidance::keepAbove(*this, replyBarBottom); }
@@ -122,10 +129,13 @@ void CommentDetailViewController::loadData() {
     NetworkService::getComments(postId, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
                                     isLoading = false;
                                     // A failed load keeps the list the user was reading.
-                                    if (result) comments = std::move(*result);
-                                    else
+                                    if (!result) {
                                         Toast::showError("评论加载失败: " + result.error().localizedDescription(),
                                                          *view());
+                                        list.failed(result.error());
+                                        return;
+                                    }
+                                    comments = std::move(*result);
                                     list.loaded();
                                 }));
 }

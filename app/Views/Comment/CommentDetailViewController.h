@@ -10,6 +10,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class LayoutConstraint;
@@ -55,6 +56,7 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<CommentDetail::CommentReplyBar> replyBar;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::LayoutConstraint> replyBarBottom;
     bool isSending = false;
     ListBinding list;

@@ -2,7 +2,12 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Navigation/PermissionHelper.h"
+#include "Navigation/RootRouter.h"
+#include "Services/Network/NetworkError.h"
 #include "Views/Common/PlaceholderStack.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -20,7 +25,7 @@ ErrorView::ErrorView(const ui::Rect& frame)
     setupViews();
 }
 
-ErrorView::~ErrorView() = default;
+ErrorView::~ErrorView() { stopWaitingForSignIn(); }
 
 void ErrorView::setupViews() {
     setBackgroundColor(std::nullopt);
@@ -34,7 +39,7 @@ void ErrorView::setupViews() {
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setNumberOfLines(0);
 
-    button->setTitle("重试");
+    button->setTitle(retryTitle);
     button->titleLabel().setFont(AppFonts::subtitle());
     button->setTitleColor(AppColors::primary());
     // The button lives inside this view, so its action never outlives it.
@@ -48,8 +53,44 @@ void ErrorView::useSystemColours() {
     button->setTitleColor(ui::Color::systemBlue());
 }
 
-void ErrorView::configure(const std::string& text) { label->setText(text); }
+void ErrorView::configure(const std::string& text) {
+    configuredText = text;
+    showMessage(text, false);
+}
+
+void ErrorView::showFailure(const NetworkError& error, bool saysWhy) {
+    if (error.kind() == NetworkError::Kind::unauthorized) showMessage(error.localizedDescription(), true);
+    else showMessage(saysWhy ? error.localizedDescription() : configuredText, false);
+}
+
+void ErrorView::showMessage(const std::string& text, bool signInOffered) {
+    label->setText(text);
+    offersSignIn = signInOffered;
+    button->setTitle(signInOffered ? signInTitle : retryTitle);
+}
 
 void ErrorView::retryTapped() {
-    if (retryAction) retryAction();
+    if (offersSignIn) signIn();
+    else if (retryAction) retryAction();
+}
+
+// The screen whose page this is presents the sign-in; once it succeeds the page loads again.
+void ErrorView::signIn() {
+    ui::ViewController* screen = nullptr;
+    for (ui::Responder* responder = ui::Responder::forView(this); responder && !screen;
+         responder = responder->nextResponder())
+        screen = dynamic_cast<ui::ViewController*>(responder);
+    if (!screen) return;
+    stopWaitingForSignIn();
+    signInObservation = core::NotificationCenter::defaultCenter().addObserver(
+        weak_from_this(), RootRouter::signedInNotification, nullptr, [this](const core::Notification&) {
+            stopWaitingForSignIn();
+            if (retryAction) retryAction();
+        });
+    PermissionHelper::presentSignIn(*screen);
+}
+
+void ErrorView::stopWaitingForSignIn() {
+    if (signInObservation) core::NotificationCenter::defaultCenter().removeObserver(signInObservation);
+    signInObservation = 0;
 }

@@ -123,7 +123,7 @@ void ListBinding::loaded() {
     } else {
         reload();
     }
-    showPlaceholders(false);
+    showPlaceholders(nullptr);
     endLoading();
 }
 
@@ -134,13 +134,24 @@ void ListBinding::failed(const NetworkError& error) {
     endLoading();
     auto owner = screen.lock();
     if (options.failureToast && owner) Toast::showError(error.localizedDescription(), *owner->view());
-    if (options.errorSaysWhy && options.errorView) options.errorView->configure(error.localizedDescription());
-    showPlaceholders(true);
+    showPlaceholders(&error);
 }
 
 void ListBinding::reload() {
     if (reloadList) reloadList();
     shownCount = source.rowCount ? source.rowCount() : 0;
+}
+
+void ListBinding::showAnswered(const NetworkError* failure) {
+    reload();
+    showPlaceholders(failure);
+}
+
+void ListBinding::showUnanswered() {
+    reload();
+    if (options.errorView) options.errorView->setHidden(true);
+    if (options.emptyView) options.emptyView->setHidden(true);
+    if (list) list->setHidden(false);
 }
 
 void ListBinding::run(const std::function<void()>& load) {
@@ -149,20 +160,28 @@ void ListBinding::run(const std::function<void()>& load) {
     if (source.rowCount && source.rowCount() != shownCount) reload();
 }
 
-void ListBinding::showPlaceholders(bool failedNow) {
+void ListBinding::showPlaceholders(const NetworkError* failure) {
     if (!list || !source.rowCount) return;
-    const bool empty = source.rowCount() == 0;
-    if (failedNow) {
-        // Rows already shown stay; only an empty list gives way to the error placeholder.
-        if (!empty || !options.errorView) return;
-        options.errorView->setHidden(false);
+    if (source.rowsFailure) failure = source.rowsFailure();
+    // Rows shown stay, whatever failed; only a list without rows gives way to a placeholder.
+    if (source.rowCount() > 0) {
+        if (options.errorView) options.errorView->setHidden(true);
         if (options.emptyView) options.emptyView->setHidden(true);
+        list->setHidden(false);
+        return;
+    }
+    // A failure says nothing about whether there are rows to have: the empty placeholder goes.
+    if (failure) {
+        if (options.emptyView) options.emptyView->setHidden(true);
+        if (!options.errorView) return;
+        options.errorView->showFailure(*failure, options.errorSaysWhy);
+        options.errorView->setHidden(false);
         list->setHidden(true);
         return;
     }
     if (options.errorView) options.errorView->setHidden(true);
-    if (options.emptyView) options.emptyView->setHidden(!empty);
-    list->setHidden(empty && options.emptyView);
+    if (options.emptyView) options.emptyView->setHidden(false);
+    list->setHidden(options.emptyView != nullptr);
 }
 
 void ListBinding::endLoading() {

@@ -36,13 +36,18 @@ struct ListBindingSource {
     // adds the new rows to it instead of reloading it whole, so a long list takes a page in the
     // time of a page. None: every success reloads the list.
     std::function<std::optional<std::size_t>()> appendedFrom = {};
+    // Why the rows could not be had, for a list that several loads answer to (rooms beside their
+    // categories): the placeholders follow the rows' own load rather than the last answer. None:
+    // the last answer decides.
+    std::function<const NetworkError*()> rowsFailure = {};
 };
 
 // How a ListBinding shows its list's outcomes.
 struct ListBindingOptions {
-    // Shown in place of the list after a load that leaves it without rows.
+    // Shown in place of the list after a load that leaves it without rows; never after a failure.
     std::shared_ptr<ui::View> emptyView = {};
-    // Shown in place of the list after a failed load while it has no rows.
+    // Shown in place of the list after a failed load while it has no rows (for an ended session it
+    // offers to sign in again).
     std::shared_ptr<ErrorView> errorView = {};
     // A LoadingView over the screen while a load runs.
     bool loadingOverlay = false;
@@ -65,7 +70,8 @@ struct ListBindingOptions {
 //   - loaded: the list reloads from what its owner holds now, the spinner and the overlay end, and
 //     the empty placeholder shows instead of the list when there are no rows;
 //   - failed: the failure toast, the spinner and the overlay end, and the error placeholder shows
-//     instead of the list when there are no rows (its retry refreshes);
+//     instead of the list when there are no rows (its retry refreshes); a failure is never shown as
+//     an empty list, and rows shown before it stay;
 //   - a pull refreshes; scrolling near the end, or a row near the end coming into view, asks for
 //     the next page while another may exist.
 // The screen keeps its members under their own names (`tableView`, `refreshControl`,
@@ -104,6 +110,14 @@ public:
     // reloads now, so it never asks for a row its owner no longer holds. Placeholders wait for the
     // answer. Loads the binding starts itself (pull, retry, next page) do this when the count moved.
     void reload();
+    // The rows changed to those of a load that has already answered (a segment switched back to a
+    // list it had, a filter applied to rows held): the list reloads and, with no rows, shows that
+    // answer at once: the error placeholder for `failure`, else the empty one. Nothing is said
+    // again and no spinner is touched.
+    void showAnswered(const NetworkError* failure);
+    // The rows changed to those of a load still out (a segment switched to a list not had yet): the
+    // list reloads, and no placeholder shows until that load answers.
+    void showUnanswered();
 
     // From the list's scrollViewDidScroll: near the end, the next page. After a failed load it
     // waits for the user: a drag, a scroll away from the end and back, a pull, or a load that
@@ -126,7 +140,8 @@ private:
                     std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options);
     // Runs a load of the source, then reloads the list if the load changed the count at once.
     void run(const std::function<void()>& load);
-    void showPlaceholders(bool failedNow);
+    // What a list without rows shows: the error placeholder after `failure`, else the empty one.
+    void showPlaceholders(const NetworkError* failure);
     void endLoading();
     void loadMoreIfWanted();
 

@@ -51,7 +51,7 @@ void LoadBinding::failed(const NetworkError& error) {
     endLoading();
     auto owner = screen.lock();
     if (options.failureToast && owner) Toast::showError(error.localizedDescription(), *owner->view());
-    if (options.errorSaysWhy && options.errorView) options.errorView->configure(error.localizedDescription());
+    if (options.errorView) options.errorView->showFailure(error, options.errorSaysWhy);
     // What is shown stays; only a screen with nothing to show gives way to the error view.
     if (!source.hasContent || !source.hasContent()) showError(true);
 }

@@ -26,7 +26,8 @@ struct LoadBindingSource {
 
 // How a LoadBinding shows its load's outcomes.
 struct LoadBindingOptions {
-    // Shown in place of the content after a failed load while the screen has none to show.
+    // Shown in place of the content after a failed load while the screen has none to show (for an
+    // ended session it offers to sign in again).
     std::shared_ptr<ErrorView> errorView = {};
     // What the error view stands in for: hidden while it shows, shown again by a success.
     std::vector<std::shared_ptr<ui::View>> content = {};

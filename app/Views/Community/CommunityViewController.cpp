@@ -6,6 +6,8 @@
 #include "Navigation/PermissionHelper.h"
 #include "Navigation/Screens/Community.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -49,6 +51,7 @@ CommunityViewController::CommunityViewController()
       titleLabel(std::make_shared<ui::Label>()),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"广场", "话题", "组队"})),
       topicCollectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, makeTopicLayout())),
+      topicsFailedLabel(std::make_shared<ui::Label>()),
       tableView(std::make_shared<ui::TableView>()),
       refreshControl(std::make_shared<ui::RefreshControl>()),
       gradientLayer(ui::GradientLayer::make()) {}
@@ -162,11 +165,24 @@ void CommunityViewController::setupTopicCollection() {
     topicCollectionView->setAccessibilityIdentifier("community.topics");
     topicCollectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(topicCollectionView);
+
+    // Topics that could not be had say so in the strip's place; a pull in the segment asks again.
+    topicsFailedLabel->setText("话题加载失败，下拉刷新重试");
+    topicsFailedLabel->setFont(AppFonts::body());
+    topicsFailedLabel->setTextColor(AppColors::textSecondary());
+    topicsFailedLabel->setTextAlignment(ui::TextAlignment::Center);
+    topicsFailedLabel->setHidden(true);
+    topicsFailedLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(topicsFailedLabel);
+
     ui::LayoutConstraint::activate({
         topicCollectionView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 16),
         topicCollectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         topicCollectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         topicCollectionView->heightAnchor().constraintEqualToConstant(topicStripHeight),
+        topicsFailedLabel->centerYAnchor().constraintEqualTo(topicCollectionView->centerYAnchor()),
+        topicsFailedLabel->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 24),
+        topicsFailedLabel->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -24),
     });
 }
 
@@ -189,40 +205,44 @@ void CommunityViewController::setupTableView() {
     refreshControl->setTintColor(AppColors::cyberCyan());
 
     emptyStateView = std::make_shared<EmptyStateView>();
-    emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noPosts,
-                              std::string(EmptyStateStrings::tryAgain));
+    configureEmptyState();
     emptyStateView->setHidden(true);
-    emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(emptyStateView);
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure(EmptyStateStrings::loadingFailed);
 
     ui::LayoutConstraint::activate({
         tableView->topAnchor().constraintEqualTo(topicCollectionView->bottomAnchor(), 12),
         tableView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
-        emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
-        emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
     });
+    PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
     topicCollectionView->setHidden(true);
 }
 
 // ---- Data --------------------------------------------------------------------------------------
 
 // The overlay covers a load of posts; every answer ends it and the pull's spinner, a failure shows
-// its message. The list shows the screen's copy of the segment's rows, taken on each success (the
-// team-up list answers with onSuccess alone).
+// its message, and in place of a list with no posts says so with a retry. The list shows the
+// screen's copy of the segment's rows, taken on each success (the team-up list answers with
+// onSuccess alone and never fails).
 void CommunityViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return currentSegment == teamUpSegment ? teamPosts.size() : posts.size(); },
                  .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .loadingOverlay = true});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
     list.bind(viewModel);
     viewModel.onUpdate = nullptr;
     viewModel.onSuccess = whileAlive(*this, [this] {
         posts = viewModel.posts;
         teamPosts = viewModel.teamPosts;
+        if (!posts.empty()) postsFailure.reset();
+        configureEmptyState();
         list.loaded();
-        updateEmptyState();
+    });
+    viewModel.onError = whileAlive(*this, [this](const NetworkError& error) {
+        postsFailure = error;
+        list.failed(error);
     });
 }
 
@@ -250,33 +270,38 @@ void CommunityViewController::loadTopics(bool endsRefreshing) {
         if (endsRefreshing) refreshControl->endRefreshing();
         if (!result) {
             Toast::showError(result.error().localizedDescription(), *view());
+            topicsFailed = true;
+            showTopicsFailure();
             return;
         }
         topics = std::move(*result);
+        topicsFailed = false;
+        showTopicsFailure();
         topicCollectionView->reloadData();
     }));
 }
 
-// The list of the new segment shows at once from what the screen holds; its load follows.
+// The list of the new segment shows at once from what the screen holds, a failure of the square's
+// posts included; its load follows.
 void CommunityViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     topicCollectionView->setHidden(currentSegment != topicsSegment);
-    list.reload();
-    updateEmptyState();
+    showTopicsFailure();
+    configureEmptyState();
+    const bool showsPosts = currentSegment != teamUpSegment;
+    list.showAnswered(showsPosts && postsFailure ? &*postsFailure : nullptr);
     loadData();
 }
 
-void CommunityViewController::updateEmptyState() {
-    const bool teamSegment = currentSegment == teamUpSegment;
-    const bool empty = teamSegment ? teamPosts.empty() : posts.empty();
-    emptyStateView->setHidden(!empty);
-    tableView->setHidden(empty);
-    if (teamSegment)
-        emptyStateView->configure(ui::Image::systemName("person.3"), EmptyStateStrings::noTeams,
-                                  std::string(EmptyStateStrings::tryAgain));
-    else
-        emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noPosts,
-                                  std::string(EmptyStateStrings::tryAgain));
+void CommunityViewController::showTopicsFailure() {
+    topicsFailedLabel->setHidden(!(topicsFailed && topics.empty() && currentSegment == topicsSegment));
+}
+
+// An empty list only says so: nothing failed that asking again would mend.
+void CommunityViewController::configureEmptyState() {
+    if (currentSegment == teamUpSegment)
+        emptyStateView->configure(ui::Image::systemName("person.3"), EmptyStateStrings::noTeams);
+    else emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noPosts);
 }
 
 // ---- Lists -------------------------------------------------------------------------------------

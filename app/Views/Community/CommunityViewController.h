@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Models/PostModels.h"
 #include "Models/TeamUpModels.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/CommunityViewModel.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class GradientLayer;
@@ -72,7 +75,10 @@ private:
     // `endsRefreshing`: the pull that asked for the topics ends with their reply.
     void loadTopics(bool endsRefreshing = false);
     void segmentChanged();
-    void updateEmptyState();
+    // The empty placeholder's words for the current segment.
+    void configureEmptyState();
+    // In the topics segment, topics that could not be had say so in the strip's place.
+    void showTopicsFailure();
 
     void createPost();
     void likePost();
@@ -83,11 +89,18 @@ private:
     std::vector<Post> posts;
     std::vector<TeamPostItem> teamPosts;
     std::vector<TopicItem> topics;
+    // The last load of the topics failed.
+    bool topicsFailed = false;
+    // Why the square's posts could not be had, while none are shown.
+    std::optional<NetworkError> postsFailure;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::View> headerView;
     std::shared_ptr<ui::Label> titleLabel;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::CollectionView> topicCollectionView;
+    // In the strip's place when the topics could not be had.
+    std::shared_ptr<ui::Label> topicsFailedLabel;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     int currentSegment = squareSegment;

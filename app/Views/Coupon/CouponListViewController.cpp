@@ -2,11 +2,15 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/MallEndpoints.h"
+#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Coupon/CouponCell.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -21,7 +25,9 @@ constexpr int claimSegment = 1;
 CouponListViewController::CouponListViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"我的优惠券", "领取优惠券"})),
       tableView(std::make_shared<ui::TableView>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()) {}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 CouponListViewController::~CouponListViewController() = default;
 
@@ -68,15 +74,43 @@ void CouponListViewController::setupUI() {
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom);
     });
 
-    // A pull loads again the list of the segment shown.
+    errorView->configure("优惠券加载失败");
+    PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
+
+    // A pull, or the retry, loads again the list of the segment shown.
     list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return shownCoupons().size(); }, .refresh = [this] { refreshData(); }});
+                {.rowCount = [this] { return shownCoupons().size(); }, .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView});
+    showSegment();
 }
 
 void CouponListViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
-    list.reload();
+    showSegment();
     if (currentSegment == claimSegment && availableCoupons.empty()) loadAvailableCoupons();
+}
+
+// The segment's list as its last load left it: still on its way, empty, failed, or its rows.
+void CouponListViewController::showSegment() {
+    if (currentSegment == claimSegment)
+        emptyStateView->configure(ui::Image::systemName("ticket.fill"), "暂无可领取的优惠券",
+                                  std::string("过段时间再来看看吧"));
+    else emptyStateView->configure(ui::Image::systemName("ticket.fill"), "暂无优惠券", std::string("去领取优惠券吧"));
+    const Answer& answer = currentSegment == claimSegment ? availableAnswer : couponsAnswer;
+    if (!answer.answered) list.showUnanswered();
+    else list.showAnswered(answer.failure ? &*answer.failure : nullptr);
+}
+
+void CouponListViewController::answered(int segment, std::optional<NetworkError> failure) {
+    Answer& answer = segment == claimSegment ? availableAnswer : couponsAnswer;
+    answer.answered = true;
+    answer.failure = failure;
+    if (segment == currentSegment) {
+        if (failure) list.failed(*failure);
+        else list.loaded();
+    } else if (failure) {
+        Toast::showError(failure->localizedDescription(), *view());
+    }
 }
 
 void CouponListViewController::refreshData() {
@@ -91,11 +125,11 @@ void CouponListViewController::loadData() {
                                        whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
                                            if (!couponsLoad.accept(ticket)) return;
                                            if (!result) {
-                                               list.failed(result.error());
+                                               answered(ownSegment, result.error());
                                                return;
                                            }
                                            coupons = std::move(*result);
-                                           list.loaded();
+                                           answered(ownSegment, std::nullopt);
                                        }));
                                }));
 }
@@ -109,11 +143,11 @@ void CouponListViewController::loadAvailableCoupons() {
                                        whileAlive(*this, [this, result = std::move(result)]() mutable {
                                            isLoadingAvailable = false;
                                            if (!result) {
-                                               list.failed(result.error());
+                                               answered(claimSegment, result.error());
                                                return;
                                            }
                                            availableCoupons = std::move(*result);
-                                           list.loaded();
+                                           answered(claimSegment, std::nullopt);
                                        }));
                                }));
 }
@@ -133,7 +167,7 @@ void CouponListViewController::receiveCoupon(const CouponItem& coupon) {
                 // Held now, it is no longer on offer.
                 std::erase_if(availableCoupons,
                               [couponId](const CouponItem& offered) { return offered.id == couponId; });
-                list.reload();
+                showSegment();
                 loadData();
             }));
         }));

@@ -2,14 +2,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "Models/CouponModels.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+
+class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class RefreshControl;
@@ -19,7 +24,8 @@ class SegmentedControl;
 // The mall's coupons: the user's own ("我的优惠券") and those that can be claimed ("领取优惠券"),
 // each a card; in the second segment a card's "领取" claims it: the coupon leaves the claim list and
 // the own coupons load again. The claimable list is asked for once it is first wanted, one request
-// at a time, and again by a pull on its segment; a coupon being claimed ignores further taps.
+// at a time, and again by a pull on its segment; a coupon being claimed ignores further taps. Each
+// segment says when its list is empty, or could not be had (with a retry).
 class CouponListViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
@@ -42,13 +48,25 @@ private:
     void loadAvailableCoupons();
     void receiveCoupon(const CouponItem& coupon);
     const std::vector<CouponItem>& shownCoupons() const;
+    // How a segment's last load answered.
+    struct Answer {
+        bool answered = false;
+        std::optional<NetworkError> failure;
+    };
+    // Takes the answer of segment `segment`'s load; the list shows it when that segment is shown.
+    void answered(int segment, std::optional<NetworkError> failure);
+    void showSegment();
 
     std::vector<CouponItem> coupons;
     std::vector<CouponItem> availableCoupons;
+    Answer couponsAnswer;
+    Answer availableAnswer;
     int currentSegment = 0;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     // The latest load of the own coupons wins: the reply of an earlier one is dropped.
     LoadTicket couponsLoad;

@@ -79,7 +79,8 @@ void GameRecordCell::configure(const GameItem& game) {
     resultLabel->setText(game.name.value_or("游戏"));
     modeLabel->setText(game.category.value_or("未分类"));
     dateLabel->setText(game.developer.value_or(""));
-    scoreLabel->setText(starRatingText(game.rating));
+    // A game nobody has rated has no score yet, not a score of 0.
+    scoreLabel->setText(starRatingText(game.ratingCount == 0 ? std::nullopt : game.rating));
 }
 
 } // namespace GameRecordDetail

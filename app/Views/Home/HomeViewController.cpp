@@ -336,14 +336,8 @@ void HomeViewController::setupViewModel() {
         updateUI();
         // A first page of posts that could not be had says so in the list's place, with its retry
         // (the binding's), rather than passing for an empty list. The batch stays without a toast.
-        // An expired session says so: asking again will not help there.
-        if (posts.empty() && viewModel.postsError) {
-            const bool expired = viewModel.postsError->kind() == NetworkError::Kind::unauthorized;
-            errorView->configure(expired ? viewModel.postsError->localizedDescription()
-                                         : std::string(EmptyStateStrings::loadingFailed));
-            emptyStateView->setHidden(true);
-            errorView->setHidden(false);
-        }
+        // An expired session says so and offers to sign in: asking again will not help there.
+        if (posts.empty() && viewModel.postsError) list.showAnswered(&*viewModel.postsError);
     });
 }
 

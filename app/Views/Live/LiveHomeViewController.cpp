@@ -7,6 +7,8 @@
 #include "Navigation/Screens/Live.h"
 #include "ViewModels/LiveEnhancedViewModel.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Live/HomeLiveFollowingCell.h"
 #include "Views/Live/HomeLiveRoomCell.h"
@@ -158,15 +160,22 @@ void LiveHomeViewController::setupUI() {
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
         emptyStateView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
     });
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure("直播加载失败，请重试");
+    PlaceholderStack::centreOver(root, root, {errorView});
+    // The button to go live stays above the placeholders.
+    root.bringSubviewToFront(startLiveButton.get());
 }
 
-// The grid's loads end through the list binding (the placeholder shows when both sections are
-// empty); the chips follow every success.
+// The grid's loads end through the list binding (a placeholder shows when both sections are empty:
+// the rooms' failure when they could not be had, else the empty one); the chips follow every
+// success.
 void LiveHomeViewController::setupViewModel() {
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->liveRooms.size() + viewModel->followingLives.size(); },
-                 .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView});
+                 .refresh = [this] { refreshData(); },
+                 .rowsFailure = [this] { return viewModel->roomsFailure ? &*viewModel->roomsFailure : nullptr; }},
+                {.emptyView = emptyStateView, .errorView = errorView});
     list.bind(*viewModel);
     viewModel->onSuccess = whileAlive(*this, [this] { updateCategoryButtons(); });
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/lists/CollectionView.h"
 
 class EmptyStateView;
+class ErrorView;
 class LiveEnhancedViewModel;
 
 namespace ui {
@@ -64,6 +65,7 @@ private:
 
     std::unique_ptr<LiveEnhancedViewModel> viewModel;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     // None stands for the chip "推荐".
     std::optional<int64_t> currentCategoryId;
     std::shared_ptr<ui::Button> backButton;

@@ -148,6 +148,8 @@ void LiveRoomViewController::setupStreamerCard() {
     followButton->setBackgroundColor(AppColors::primaryDark());
     followButton->layer().setCornerRadius(8);
     followButton->titleLabel().setFont(AppFonts::caption());
+    // The anchor is known with the stream: until then there is nobody to follow.
+    followButton->setHidden(true);
     streamerInfoView->addSubview(followButton);
 
     streamerInfoView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -319,6 +321,7 @@ void LiveRoomViewController::enterStream() {
 void LiveRoomViewController::updateUI() {
     if (!stream) return;
     streamerNameLabel->setText(stream->streamer);
+    followButton->setHidden(false);
     streamTitleLabel->setText(stream->title);
     viewerCountLabel->setText(std::to_string(stream->viewerCount) + "人在看");
     audienceCollectionView->reloadData();

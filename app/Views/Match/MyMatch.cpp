@@ -8,8 +8,15 @@ namespace MyMatches {
 
 std::string MyMatch::titleText() const { return teamAName + " vs " + teamBName; }
 
+// Only what the record holds: an empty field leaves no separator behind.
 std::string MyMatch::subtitleText() const {
-    return tournamentName + " · " + MatchCentre::statusText(status) + " · " + startTime;
+    std::string text;
+    for (const std::string& part : {tournamentName, MatchCentre::statusText(status), startTime}) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += " · ";
+        text += part;
+    }
+    return text;
 }
 
 Decoded<MyMatch> readMyMatch(JsonObjectReader& r) {

@@ -7,6 +7,8 @@
 #include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -101,7 +103,13 @@ void GameNewsDetailViewController::viewDidLoad() {
     view()->setBackgroundColor(AppColors::background());
     setTitle(defaultHeadline);
     setupUI();
-    load.attach(*this, {});
+    // The article that could not be had says so in the page's place, with a retry; its bar's
+    // buttons go with it.
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure("资讯加载失败");
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
+    load.attach(*this, {.reload = [this] { loadNewsDetail(); }, .hasContent = [this] { return post.has_value(); }},
+                {.errorView = errorView, .content = {scrollView, bottomBar}});
     setupNavigationBar();
     loadNewsDetail();
 }
@@ -233,9 +241,10 @@ std::shared_ptr<ui::View> GameNewsDetailViewController::makeStatItem(const std::
 void GameNewsDetailViewController::setupStatsCard() {
     contentView->addSubview(statsCard);
     auto stack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
-        makeStatItem("heart.fill", AppColors::danger(), "0 点赞"),
-        makeStatItem("bubble.left.fill", AppColors::primary(), "0 评论"),
-        makeStatItem("square.and.arrow.up", AppColors::accentGreen(), "0 分享"),
+        // Not known until the article comes.
+        makeStatItem("heart.fill", AppColors::danger(), "-- 点赞"),
+        makeStatItem("bubble.left.fill", AppColors::primary(), "-- 评论"),
+        makeStatItem("square.and.arrow.up", AppColors::accentGreen(), "-- 分享"),
     });
     stack->setAxis(ui::LayoutAxis::Horizontal);
     stack->setDistribution(ui::StackView::Distribution::FillEqually);

@@ -10,6 +10,8 @@
 #include "platform/core/Geometry.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class ErrorView;
+
 namespace ui {
 class BarButtonItem;
 class Button;
@@ -69,6 +71,8 @@ private:
     LoadBinding load;
 
     std::shared_ptr<ui::ScrollView> scrollView;
+    // In the page's place while the article could not be had.
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<ui::ImageView> headerImageView;
     std::shared_ptr<ui::ImageView> headerPlaceholder;

@@ -90,6 +90,10 @@ void PointsStoreProductCell::configure(const PointsProductItem& product) {
     nameLabel->setText(product.name);
     pointsLabel->setText(std::to_string(product.pointsPrice) + " 积分");
     stockLabel->setText("库存: " + std::to_string(product.stock));
+    // Nothing in stock is nothing to exchange: the button says so instead of offering it.
+    const bool inStock = product.stock > 0;
+    exchangeButton->setTitle(inStock ? "立即兑换" : "已兑完");
+    exchangeButton->setBackgroundColor(inStock ? AppColors::neonPurpleLight() : AppColors::textDisabled());
 }
 
 } // namespace PointsCentre

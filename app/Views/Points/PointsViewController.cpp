@@ -220,8 +220,10 @@ ui::Size PointsViewController::sizeForItemAt(ui::CollectionView& grid, ui::Colle
 }
 
 void PointsViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
-    if (const PointsProductItem* product = ListBinding::row(viewModel->pointsProducts, indexPath.item()))
-        confirmExchange(*product);
+    const PointsProductItem* product = ListBinding::row(viewModel->pointsProducts, indexPath.item());
+    if (!product) return;
+    if (product->stock <= 0) Toast::showInfo("该商品已兑完", *view());
+    else confirmExchange(*product);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Profile/GameRatingCell.h"
@@ -203,8 +205,15 @@ void GameDetailViewController::setupUI() {
     });
 }
 
+// A game that could not be had says so in the page's place, with a retry.
 void GameDetailViewController::setupViewModel() {
-    load.attach(*this, {});
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure("游戏详情加载失败");
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
+    load.attach(*this,
+                {.reload = [this] { viewModel->loadGameDetail(gameId); },
+                 .hasContent = [this] { return viewModel->game.has_value(); }},
+                {.errorView = errorView, .content = {scrollView, installButton}});
     load.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
@@ -215,7 +224,10 @@ void GameDetailViewController::updateUI() {
     titleLabel->setText(game.name);
     // The spaces are the tinted label's inner margins.
     genreLabel->setText("  " + game.category.value_or("") + "  ");
-    ratingLabel->setText("★ " + shortestDecimal(game.rating) + " (" + std::to_string(game.ratingCount) + "人评价)");
+    // A game nobody has rated has no score yet, not a score of 0.
+    ratingLabel->setText(game.ratingCount > 0
+                             ? "★ " + shortestDecimal(game.rating) + " (" + std::to_string(game.ratingCount) + "人评价)"
+                             : "暂无评分");
     downloadsLabel->setText(std::to_string(game.downloadCount) + " 次下载");
     descriptionLabel->setText(game.description);
 

@@ -21,6 +21,7 @@ class ScrollView;
 class StackView;
 } // namespace ui
 
+class ErrorView;
 class GameDetailViewModel;
 class NeonButton;
 class TechCardView;
@@ -80,6 +81,8 @@ private:
     std::shared_ptr<ui::Label> ratingsTitleLabel;
     std::shared_ptr<ui::TableView> ratingsTableView;
     std::shared_ptr<NeonButton> installButton;
+    // In the page's place while the game could not be had.
+    std::shared_ptr<ErrorView> errorView;
     // The description and the two sections under the card: a section with nothing to show folds
     // away with its spacing.
     std::shared_ptr<ui::StackView> sectionsStack;

@@ -183,7 +183,8 @@ void SearchGameCell::setupUI() {
 void SearchGameCell::configure(const GameItem& game) {
     nameLabel->setText(game.name.value_or(""));
     categoryLabel->setText(game.category.value_or("游戏"));
-    ratingLabel->setText(starRatingText(game.rating));
+    // A game nobody has rated has no score yet, not a score of 0.
+    ratingLabel->setText(starRatingText(game.ratingCount == 0 ? std::nullopt : game.rating));
 }
 
 } // namespace SearchResults

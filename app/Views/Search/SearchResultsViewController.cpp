@@ -9,6 +9,7 @@
 #include "Navigation/Screens/People.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Search/SearchResultCells.h"
@@ -96,9 +97,6 @@ void SearchResultsViewController::setupTableView() {
     refreshControl->setTintColor(AppColors::primary());
     tableView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(tableView);
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return rowCount(); }, .refresh = [this] { refreshData(); }},
-                {.loadingOverlay = true});
 
     ui::LayoutConstraint::activate({
         tableView->topAnchor().constraintEqualTo(segmentedControl->bottomAnchor(), 8),
@@ -108,6 +106,8 @@ void SearchResultsViewController::setupTableView() {
     });
 }
 
+// "Nothing found" only for a search that answered so; one that could not be had says that, with
+// the retry. Both stand in the list's place.
 void SearchResultsViewController::setupEmptyState() {
     ui::View& root = *view();
     emptyStateView = std::make_shared<EmptyStateView>();
@@ -115,6 +115,10 @@ void SearchResultsViewController::setupEmptyState() {
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(emptyStateView);
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure("搜索失败，请重试");
+    errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(errorView);
 
     ui::LayoutConstraint::activate({
         emptyStateView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
@@ -122,7 +126,14 @@ void SearchResultsViewController::setupEmptyState() {
         emptyStateView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
         // Room for the picture, the title and the subtitle, which the placeholder centres in it.
         emptyStateView->heightAnchor().constraintEqualToConstant(240),
+        errorView->centerXAnchor().constraintEqualTo(root.centerXAnchor()),
+        errorView->centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+        errorView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
+        errorView->heightAnchor().constraintEqualToConstant(240),
     });
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return rowCount(); }, .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -135,13 +146,12 @@ void SearchResultsViewController::loadData() {
     auto answered = load.begin([this](Result<SearchResultItem> result) {
         if (result) {
             results = std::move(*result);
+            failure.reset();
             list.loaded();
         } else {
-            results.reset();
-            list.reload();
+            failure = result.error();
             list.failed(result.error());
         }
-        updateEmptyState();
     });
     NetworkService::search(
         keyword, std::nullopt, whileAlive(*this, [this, answered](Result<SearchResultItem> result) mutable {
@@ -150,15 +160,10 @@ void SearchResultsViewController::loadData() {
         }));
 }
 
+// The segment shows its share of what the last search brought, or why nothing was brought.
 void SearchResultsViewController::segmentChanged() {
-    list.reload();
-    updateEmptyState();
-}
-
-void SearchResultsViewController::updateEmptyState() {
-    const bool hasResults = rowCount() > 0;
-    emptyStateView->setHidden(hasResults);
-    tableView->setHidden(!hasResults);
+    if (!results && !failure) list.reload();
+    else list.showAnswered(results ? nullptr : &*failure);
 }
 
 // ---- List --------------------------------------------------------------------------------------

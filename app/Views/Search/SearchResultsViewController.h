@@ -6,12 +6,14 @@
 #include <string>
 
 #include "Models/SearchModels.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class RefreshControl;
@@ -52,7 +54,6 @@ private:
     void setupEmptyState();
     void segmentChanged();
     void refreshData();
-    void updateEmptyState();
     void loadData();
 
     ResultType currentType() const;
@@ -62,10 +63,13 @@ private:
 
     std::string keyword;
     std::optional<SearchResultItem> results;
+    // Why the last search could not be had; results found before it stay shown.
+    std::optional<NetworkError> failure;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     // Each search takes a ticket: the answer of one a later search superseded is dropped.
     LoadTicket load;

@@ -66,11 +66,11 @@ void FriendRequestsViewController::setupViews() {
     }
 }
 
-void FriendRequestsViewController::showNotices(bool failed, const std::string& message) {
+void FriendRequestsViewController::showNotices(const NetworkError* failure) {
     const bool noRows = requests.empty();
-    emptyView->setHidden(failed || !noRows);
-    errorView->setHidden(!failed || !noRows);
-    if (failed && noRows) errorView->configure(message);
+    emptyView->setHidden(failure || !noRows);
+    errorView->setHidden(!failure || !noRows);
+    if (failure && noRows) errorView->showFailure(*failure, true);
 }
 
 // The rows of the other list never stand under this segment, not even while its own list loads:
@@ -93,13 +93,13 @@ void FriendRequestsViewController::loadRequests() {
         path, "GET", std::nullopt, listOf(FriendRequests::readFriendRequest),
         whileAlive(*this, load.begin([this, received](Result<std::vector<FriendRequest>> result) {
             if (!result) {
-                showNotices(true, result.error().localizedDescription());
+                showNotices(&result.error());
                 return;
             }
             requests = std::move(*result);
             requestsAreReceived = received;
             tableView->reloadData();
-            showNotices(false);
+            showNotices(nullptr);
         })));
 }
 

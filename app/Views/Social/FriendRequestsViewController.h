@@ -13,6 +13,7 @@
 
 class EmptyStateView;
 class ErrorView;
+class NetworkError;
 
 namespace ui {
 class SegmentedControl;
@@ -43,8 +44,9 @@ private:
     void segmentChanged();
     void loadRequests();
     // The notices in the list's place: the empty one after a list without rows, the failure one
-    // (with `message`) after a failed load while no row shows; none otherwise.
-    void showNotices(bool failed, const std::string& message = {});
+    // (in `failure`'s words, or the sign-in for an ended session) after a failed load while no row
+    // shows; none otherwise.
+    void showNotices(const NetworkError* failure);
     void acceptRequest(const FriendRequest& request);
     void rejectRequest(const FriendRequest& request);
     void answerRequest(const FriendRequest& request, const char* answer);

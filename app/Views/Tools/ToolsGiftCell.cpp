@@ -100,10 +100,15 @@ void ToolsGiftCell::configure(const GiftItem& gift) {
         return count ? std::to_string(*count) : std::string("--");
     };
     countLabel->setText("剩余: " + countText(remaining) + "/" + countText(total));
+    // None left is no pack to claim; a count not known leaves the answer to the back end.
+    const bool claimable = remaining != std::optional<int64_t>(0);
+    claimButton->setTitle(claimable ? "领取" : "已领完");
+    claimButton->setEnabled(claimable);
+    claimButton->setBackgroundColor(claimable ? AppColors::primaryDark() : AppColors::textDisabled());
 }
 
 void ToolsGiftCell::claimButtonTapped() {
-    if (onClaim) onClaim();
+    if (onClaim && claimButton->isEnabled()) onClaim();
 }
 
 } // namespace Tools

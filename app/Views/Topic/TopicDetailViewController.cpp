@@ -8,7 +8,10 @@
 #include "Constants/ToastMessages.h"
 #include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
+#include "Services/Network/NetworkError.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Topic/PostListCell.h"
@@ -55,6 +58,7 @@ TopicDetailViewController::TopicDetailViewController(int64_t topicId)
       sectionTitleLabel(makeLabel(AppFonts::subtitle(), AppColors::textPrimary())),
       tableView(std::make_shared<ui::TableView>()),
       emptyStateView(std::make_shared<EmptyStateView>()),
+      errorView(std::make_shared<ErrorView>()),
       refreshControl(std::make_shared<ui::RefreshControl>()) {}
 
 TopicDetailViewController::~TopicDetailViewController() {
@@ -101,10 +105,11 @@ void TopicDetailViewController::setupUI() {
         emptyStateView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         emptyStateView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
     });
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
 }
 
-// Until a record arrives the labels are empty, the icon shows its symbol and the follow button
-// has neither title nor colours; it can be tapped all the same.
+// Until a record arrives the labels are empty, the icon shows its symbol and the follow button is
+// hidden: whether the topic is followed is not known yet.
 void TopicDetailViewController::setupHeader() {
     headerCardView->setBackgroundColor(AppColors::surface());
     headerCardView->layer().setCornerRadius(16);
@@ -130,6 +135,7 @@ void TopicDetailViewController::setupHeader() {
     followButton->layer().setBorderWidth(1);
     followButton->setContentEdgeInsets({8, 20, 8, 20});
     followButton->setAccessibilityIdentifier("topicDetail.follow");
+    followButton->setHidden(true);
     followButton->setTranslatesAutoresizingMaskIntoConstraints(false);
     followButton->addTarget(
         weak_from_this(), [this](ui::Control&) { followButtonTapped(); }, ui::ControlEvent::TouchUpInside);
@@ -181,18 +187,20 @@ void TopicDetailViewController::setupTableView() {
     refreshControl->setTintColor(AppColors::primary());
 }
 
-// While the placeholder shows, the table and its pull are hidden: the retry button reloads.
+// While a placeholder shows, the table and its pull are hidden: its button loads again. An empty
+// list only says so (its button refreshes); posts that could not be had say that, with the retry.
 void TopicDetailViewController::setupEmptyState() {
-    emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noHotPosts,
-                              std::string(EmptyStateStrings::tryAgain), true);
+    emptyStateView->configure(ui::Image::systemName("doc.text"), EmptyStateStrings::noHotPosts, std::nullopt, true,
+                              "刷新");
     emptyStateView->action = whileAlive(*this, [this] { refreshData(); });
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(emptyStateView);
+    errorView->configure(EmptyStateStrings::loadingFailed);
 
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return posts.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
+                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .failureToast = false});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -204,9 +212,9 @@ void TopicDetailViewController::loadData() {
     isLoading = true;
     if (!refreshControl->isRefreshing()) list.setLoading(true);
 
+    // What the list showed before this load stays unless a reply replaces it.
     auto rows = std::make_shared<std::vector<Post>>(posts);
-    // What the list showed before this load: a failed pull keeps it instead of emptying the list.
-    auto shown = std::make_shared<const std::vector<Post>>(posts);
+    auto postsFailure = std::make_shared<std::optional<NetworkError>>();
     auto group = std::make_shared<core::DispatchGroup>();
 
     // Each reply leaves the group, whether or not the screen still exists to take it.
@@ -224,22 +232,24 @@ void TopicDetailViewController::loadData() {
                                            applyTopicDetail(*result, *rows);
                                        } else {
                                            Toast::showError(result.error().localizedDescription(), *view());
+                                           if (!topicDetail) nameLabel->setText("话题加载失败");
                                        }
                                    })));
     group->enter();
-    NetworkService::getTopicPosts(topicId, 1, pageSize,
-                                  leaving(whileAlive(*this, [this, rows, shown](Result<std::vector<Post>> result) {
-                                      if (result) {
-                                          *rows = std::move(*result);
-                                      } else {
-                                          Toast::showError(result.error().localizedDescription(), *view());
-                                          *rows = *shown;
-                                      }
-                                  })));
-    group->notify(core::DispatchQueue::main(), whileAlive(*this, [this, rows] {
+    NetworkService::getTopicPosts(
+        topicId, 1, pageSize, leaving(whileAlive(*this, [this, rows, postsFailure](Result<std::vector<Post>> result) {
+            if (result) {
+                *rows = std::move(*result);
+            } else {
+                Toast::showError(result.error().localizedDescription(), *view());
+                *postsFailure = result.error();
+            }
+        })));
+    group->notify(core::DispatchQueue::main(), whileAlive(*this, [this, rows, postsFailure] {
                       isLoading = false;
                       posts = std::move(*rows);
-                      list.loaded();
+                      if (*postsFailure) list.failed(**postsFailure);
+                      else list.loaded();
                   }));
 }
 
@@ -259,6 +269,7 @@ void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, 
 
     if (detail.icon)
         if (auto url = core::URL::parse(*detail.icon)) loadTopicIcon(*url);
+    followButton->setHidden(false);
     updateFollowButton();
 
     if (detail.hotPosts && !detail.hotPosts->empty() && rows.empty()) rows = *detail.hotPosts;

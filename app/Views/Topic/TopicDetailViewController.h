@@ -12,6 +12,7 @@
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -72,6 +73,7 @@ private:
     std::shared_ptr<ui::Label> sectionTitleLabel;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     // The icon download in progress; a newer record's icon replaces it.
     std::shared_ptr<ui::ImageFetcher::Fetch> iconFetch;

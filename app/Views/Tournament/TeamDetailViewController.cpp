@@ -90,7 +90,11 @@ void TeamDetailViewController::setupViews() {
     manageButton->titleLabel().setFont(ui::Font::boldSystemFont(18));
     manageButton->setBackgroundColor(AppColors::primaryDark());
     manageButton->layer().setCornerRadius(10);
-    manageButton->heightAnchor().constraintEqualToConstant(50)->setActive(true);
+    // Below required, so that the stack folds the entry away while no team shows.
+    const std::shared_ptr<ui::LayoutConstraint> manageHeight =
+        manageButton->heightAnchor().constraintEqualToConstant(50);
+    manageHeight->setPriority(999);
+    manageHeight->setActive(true);
     manageButton->addTarget(
         weak_from_this(), [this](ui::Control&) { manageTapped(); }, ui::ControlEvent::TouchUpInside);
     contentStack->addArrangedSubview(manageButton);
@@ -251,6 +255,8 @@ void TeamDetailViewController::showTeamParts(bool shown) {
           statsCard, std::static_pointer_cast<ui::View>(membersTitleLabel),
           std::static_pointer_cast<ui::View>(membersTableView)})
         part->setHidden(!shown);
+    // A team that could not be had is not offered for management either.
+    manageButton->setHidden(!shown);
     if (!shown) noMembersLabel->setHidden(true);
 }
 

@@ -191,6 +191,8 @@ void TournamentDetailViewController::setupButtons() {
     joinHeight->setActive(true);
     joinButton->addTarget(
         weakSelf, [this](ui::Control&) { joinTapped(); }, ui::ControlEvent::TouchUpInside);
+    // Whether sign-up is open is not known before the tournament has come: nothing is offered.
+    joinButton->setHidden(true);
     contentStack->addArrangedSubview(joinButton);
 }
 

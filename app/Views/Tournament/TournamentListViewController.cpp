@@ -119,7 +119,9 @@ void TournamentListViewController::setupCollectionView() {
 // Both in the middle of the screen, 80 % of its width; the binding shows one at a time.
 void TournamentListViewController::setupPlaceholders() {
     ui::View& root = *view();
-    emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("敬请期待更多精彩赛事"), true);
+    // An empty list failed at nothing: its button loads again ("刷新"), it offers no retry.
+    emptyStateView->configure(ui::Image::systemName("trophy"), "暂无赛事", std::string("敬请期待更多精彩赛事"), true,
+                              "刷新");
     emptyStateView->action = whileAlive(*this, [this] { loadData(); });
     errorView->configure();
     PlaceholderStack::centreOver(root, root, {emptyStateView, errorView});
@@ -137,19 +139,23 @@ void TournamentListViewController::requestTournaments() {
     NetworkService::getTournaments(std::nullopt, std::nullopt, std::nullopt, 1, 20,
                                    whileAlive(*this, load.begin([this](Result<std::vector<TournamentItem>>&& result) {
                                        if (!result) {
+                                           loadFailure = result.error();
                                            tournaments.clear();
                                            list.reload();
                                            list.failed(result.error());
                                            return;
                                        }
                                        tournaments = std::move(*result);
+                                       loadFailure.reset();
                                        filterTournaments();
                                    })));
 }
 
 void TournamentListViewController::filterTournaments() {
-    // While a load is out its answer shows the placeholders and ends the spinner.
+    // While a load is out its answer shows the placeholders and ends the spinner; after a failure
+    // every segment says the list could not be had, not that it is empty.
     if (load.isLoading()) list.reload();
+    else if (loadFailure) list.showAnswered(&*loadFailure);
     else list.loaded();
 }
 

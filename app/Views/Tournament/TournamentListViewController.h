@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Models/TournamentModels.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -58,6 +60,8 @@ private:
     void refreshData();
 
     std::vector<TournamentItem> tournaments;
+    // Why the last load could not be had; none once one has answered.
+    std::optional<NetworkError> loadFailure;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::CollectionViewFlowLayout> layout;
     std::shared_ptr<ui::CollectionView> collectionView;

@@ -83,6 +83,8 @@ void UserProfileViewController::setupUI() {
     followButton->layer().setCornerRadius(8);
     // The button lives in this screen's view, so the screen outlives every tap on it.
     followButton->addAction([this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
+    // Whether the user is followed is known with the user: until then nothing is offered.
+    followButton->setHidden(true);
 
     headerGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(headerGlassView);
@@ -207,6 +209,7 @@ void UserProfileViewController::updateHeader() {
         for (std::size_t i = 0; i < 3; ++i) statValueLabels[i]->setText(std::to_string(counts[i]));
     }
     followButton->setSelected(viewModel->isFollowing);
+    followButton->setHidden(!viewModel->user);
 }
 
 void UserProfileViewController::loadData() {

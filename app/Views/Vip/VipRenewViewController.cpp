@@ -70,6 +70,8 @@ void VipRenewViewController::setupViews() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     payButton->addTarget(
         weakSelf, [this](ui::Control&) { payTapped(); }, ui::ControlEvent::TouchUpInside);
+    // Offered with plans to pay for: not over an empty list, nor one that could not be had.
+    payButton->setHidden(true);
     root.addSubview(payButton);
     payButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.trailing.equalToSuperview().inset(20);
@@ -128,6 +130,7 @@ void VipRenewViewController::loadPlans() {
 
 void VipRenewViewController::renderPlans() {
     emptyStateView->setHidden(!plans.empty());
+    payButton->setHidden(plans.empty());
     for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews()) card->removeFromSuperview();
     for (const VipRenew::VipPlan& plan : plans) plansStack->addArrangedSubview(createPlanCard(plan));
 }

@@ -72,7 +72,7 @@ TEST(NumberTextTest, StarRatingsReadInTheShortestFormWithAPointAlways) {
     EXPECT_EQ(starRatingText(4.5), "⭐ 4.5");
     EXPECT_EQ(starRatingText(4.25), "⭐ 4.25");
     EXPECT_EQ(starRatingText(0.1 + 0.2), "⭐ 0.30000000000000004") << "reads back as the same number";
-    EXPECT_EQ(starRatingText(std::nullopt), "⭐ 0.0");
+    EXPECT_EQ(starRatingText(std::nullopt), "暂无评分") << "no rating is not a rating of 0";
 }
 
 } // namespace

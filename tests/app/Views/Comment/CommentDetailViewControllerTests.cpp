@@ -246,22 +246,28 @@ TEST_F(CommentDetailTest, AFailedRefreshKeepsTheListAndSaysSo) {
     EXPECT_EQ(rowContents(), (std::vector<std::string>{"求一份出装思路"})) << "a refresh replaces the list";
 }
 
-TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry) {
+// No comments is said as such, with a refresh; a list that could not be had says that, with the
+// retry. Either button loads again.
+TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersToLoadAgain) {
     struct Case {
         const char* name;
         MockReply reply;
         const char* toast;
+        const char* words;
+        const char* button;
+        const char* notShown;
     };
     const Case cases[] = {
-        {"no comments", MockReply::envelope(json::array()), nullptr},
-        {"failed", MockReply::envelope(nullptr, 500, "服务繁忙"), "评论加载失败: 服务繁忙"},
+        {"no comments", MockReply::envelope(json::array()), nullptr, "暂无评论", "刷新", "重试"},
+        {"failed", MockReply::envelope(nullptr, 500, "服务繁忙"), "评论加载失败: 服务繁忙", "评论加载失败", "重试",
+         "暂无评论"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Toast::hide();
         open(c.reply);
-        EXPECT_TRUE(harness->findByText("暂无评论"));
-        EXPECT_TRUE(harness->findByText("来说说你的看法吧"));
+        EXPECT_TRUE(harness->findByText(c.words));
+        EXPECT_FALSE(harness->findByText(c.notShown));
         EXPECT_FALSE(table()) << "the list is hidden";
         EXPECT_EQ(c.toast != nullptr, c.toast && toastShows(c.toast));
         if (std::string(c.name) == "no comments") {
@@ -269,7 +275,9 @@ TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersARetry) {
         }
 
         backend().on("GET", commentsPath, MockReply::envelope(json::array({comment(1, "这波团战指挥得好")})));
-        ASSERT_TRUE(harness->tap("重试"));
+        Toast::hide();
+        harness->advance(1);
+        ASSERT_TRUE(harness->tap(c.button));
         waitUntilLoaded();
         EXPECT_FALSE(harness->findByText("暂无评论"));
         EXPECT_EQ(rowContents(), (std::vector<std::string>{"这波团战指挥得好"}));

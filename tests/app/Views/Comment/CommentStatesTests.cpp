@@ -30,6 +30,8 @@ TEST_F(CommentStatesTest, TheScreenOffline) {
     showInTab(std::make_shared<CommentDetailViewController>(7), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
+    expectFailedPage("评论加载失败", {"暂无评论"});
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/offline", true));
 }
 
 TEST_F(CommentStatesTest, NoCommentsYet) {
@@ -37,6 +39,7 @@ TEST_F(CommentStatesTest, NoCommentsYet) {
     open();
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("暂无评论")) << "the list explains itself";
+    EXPECT_FALSE(harness->findByText("重试")) << "nothing failed";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/empty", true));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Navigation/RootRouter.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/BaseViewModel.h"
 #include "ViewModels/PagedList.h"
@@ -48,10 +49,11 @@ public:
         notifySuccess();
     }
     std::optional<std::size_t> appendedFrom() const { return paging.appendedFrom(); }
-    void fail(const std::string& message) {
+    void fail(const std::string& message) { failWith(NetworkError::serverError(500, message)); }
+    void failWith(const NetworkError& error) {
         if (!paging.accept(asked.back())) return;
         setLoading(false);
-        handleError(NetworkError::serverError(500, message));
+        handleError(error);
     }
 
 private:
@@ -76,14 +78,15 @@ public:
         errorView->setFrame(view()->bounds());
         view()->addSubview(tableView);
         view()->addSubview(emptyStateView);
-        view()->addSubview(errorView);
-        list.attach(*this, tableView, refreshControl,
-                    {.rowCount = [this] { return model.items.size(); },
-                     .refresh = [this] { model.load(refreshKind); },
-                     .loadMore = [this] { model.load(PageLoad::next); },
-                     .hasMore = [this] { return model.hasMoreData; },
-                     .appendedFrom = [this] { return addsPages ? model.appendedFrom() : std::nullopt; }},
-                    {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+        if (givesErrorView) view()->addSubview(errorView);
+        list.attach(
+            *this, tableView, refreshControl,
+            {.rowCount = [this] { return model.items.size(); },
+             .refresh = [this] { model.load(refreshKind); },
+             .loadMore = [this] { model.load(PageLoad::next); },
+             .hasMore = [this] { return model.hasMoreData; },
+             .appendedFrom = [this] { return addsPages ? model.appendedFrom() : std::nullopt; }},
+            {.emptyView = emptyStateView, .errorView = givesErrorView ? errorView : nullptr, .loadingOverlay = true});
         list.bind(model);
         model.load(PageLoad::next);
     }
@@ -101,6 +104,7 @@ public:
     PageLoad refreshKind;
     // The list is told where a next page went, so it adds the page's rows alone.
     bool addsPages;
+    bool givesErrorView = true;
     ScriptedFeedModel model;
     std::shared_ptr<ui::TableView> tableView = std::make_shared<ui::TableView>();
     std::shared_ptr<ui::RefreshControl> refreshControl = std::make_shared<ui::RefreshControl>();
@@ -118,8 +122,10 @@ protected:
         harness.advance(1);
     }
 
-    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh, bool addsPages = false) {
+    std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh, bool addsPages = false,
+                                          bool givesErrorView = true) {
         auto screen = std::make_shared<BoundListScreen>(refreshKind, addsPages);
+        screen->givesErrorView = givesErrorView;
         harness.setRoot(screen);
         harness.advance(0.1);
         return screen;
@@ -192,6 +198,66 @@ TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain) {
     screen->model.answer(3);
     settle();
     EXPECT_EQ(harness.findAllContainingText("第1页").size(), 3u);
+}
+
+// A failure says nothing of whether there are rows to have: a list found empty before no longer
+// says it is empty, with an error placeholder or without one.
+TEST_F(ListBindingTest, AFailureIsNeverShownAsAnEmptyList) {
+    for (const bool givesErrorView : {true, false}) {
+        SCOPED_TRACE(givesErrorView ? "with an error placeholder" : "without one");
+        auto screen = open(PageLoad::refresh, false, givesErrorView);
+        screen->model.answer(0);
+        settle();
+        ASSERT_TRUE(harness.findByText("暂无内容"));
+        harness.pullToRefresh(*screen->tableView);
+        screen->model.fail("网络错误");
+        settle();
+        Toast::hide();
+        settle();
+        EXPECT_FALSE(harness.findByText("暂无内容"));
+        EXPECT_EQ(harness.findByText("加载失败") != nullptr, givesErrorView);
+    }
+}
+
+// Switched to rows whose load has answered, the list shows that answer at once and says nothing
+// again: the error placeholder for a failure, the empty one for no rows.
+TEST_F(ListBindingTest, RowsAlreadyAnsweredShowTheirAnswerWithoutAToast) {
+    auto screen = open();
+    screen->model.answer(0);
+    settle();
+    const NetworkError failure = NetworkError::serverError(500, "服务器开小差");
+    screen->list.showAnswered(&failure);
+    harness.drain();
+    EXPECT_TRUE(harness.toastTexts().empty());
+    EXPECT_TRUE(ScreenHarness::isVisible(*screen->errorView));
+    EXPECT_FALSE(ScreenHarness::isVisible(*screen->emptyStateView));
+    screen->list.showAnswered(nullptr);
+    EXPECT_FALSE(ScreenHarness::isVisible(*screen->errorView));
+    EXPECT_TRUE(ScreenHarness::isVisible(*screen->emptyStateView));
+}
+
+// An ended session is not asked again: the placeholder says so and offers to sign in, and once a
+// sign-in has ended the list loads again.
+TEST_F(ListBindingTest, AnEndedSessionOffersSignInAndLoadsAgainOnceSignedIn) {
+    auto screen = open();
+    screen->model.failWith(NetworkError::unauthorized());
+    settle();
+    Toast::hide();
+    settle();
+    EXPECT_TRUE(harness.findByText("登录已过期，请重新登录"));
+    EXPECT_FALSE(harness.findByText("重试"));
+    ASSERT_TRUE(harness.tap("重新登录"));
+    harness.advance(1);
+    ASSERT_EQ(harness.presentedControllers().size(), 1u) << "the sign-in is presented over the list";
+    EXPECT_EQ(screen->model.asked.size(), 1u) << "nothing is asked before signing in";
+    RootRouter::finishSignIn(*harness.topViewController());
+    harness.advance(1);
+    EXPECT_TRUE(harness.presentedControllers().empty());
+    ASSERT_EQ(screen->model.asked.size(), 2u) << "signed in, the list loads again";
+    screen->model.fail("网络错误");
+    settle();
+    EXPECT_TRUE(harness.findByText("重试")) << "any other failure offers the retry again";
+    EXPECT_TRUE(harness.findByText("加载失败"));
 }
 
 TEST_F(ListBindingTest, NoRowIsAskedPastTheListAfterARefreshEmptiesIt) {

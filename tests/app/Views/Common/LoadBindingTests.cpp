@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Navigation/RootRouter.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/BaseViewModel.h"
 #include "ViewModels/LoadTicket.h"
@@ -38,10 +39,11 @@ public:
         detail = text;
         notifySuccess();
     }
-    void fail(const std::string& message) {
+    void fail(const std::string& message) { failWith(NetworkError::serverError(500, message)); }
+    void failWith(const NetworkError& error) {
         if (!loads.accept(asked.back())) return;
         setLoading(false);
-        handleError(NetworkError::serverError(500, message));
+        handleError(error);
     }
 
 private:
@@ -185,6 +187,31 @@ TEST_F(LoadBindingTest, TheErrorViewSaysWhyWhereAsked) {
         ASSERT_TRUE(ScreenHarness::isVisible(*screen->errorView));
         EXPECT_EQ(harness.findByText("比赛不存在") != nullptr, saysWhy);
         EXPECT_EQ(harness.findByText("加载失败") != nullptr, !saysWhy);
+    }
+}
+
+// An ended session is not asked again, whatever the screen's error view says otherwise: it offers
+// to sign in, and the page loads again once a sign-in has ended.
+TEST_F(LoadBindingTest, AnEndedSessionOffersSignInAndLoadsAgainOnceSignedIn) {
+    for (const bool saysWhy : {false, true}) {
+        SCOPED_TRACE(saysWhy ? "says why" : "set text");
+        auto screen = open(saysWhy);
+        screen->model.failWith(NetworkError::unauthorized());
+        settle();
+        Toast::hide();
+        harness.advance(1);
+        ASSERT_TRUE(ScreenHarness::isVisible(*screen->errorView));
+        EXPECT_TRUE(harness.findByText("登录已过期，请重新登录"));
+        EXPECT_FALSE(harness.findByText("重试"));
+        ASSERT_TRUE(harness.tap("重新登录"));
+        harness.advance(1);
+        ASSERT_EQ(harness.presentedControllers().size(), 1u) << "the sign-in is presented over the page";
+        RootRouter::finishSignIn(*harness.topViewController());
+        harness.advance(1);
+        ASSERT_EQ(screen->model.asked.size(), 2u) << "signed in, the page loads again";
+        screen->model.answer("回来了");
+        settle();
+        EXPECT_TRUE(ScreenHarness::isVisible(*screen->content));
     }
 }
 

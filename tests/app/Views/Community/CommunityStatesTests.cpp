@@ -9,6 +9,7 @@
 #include "Views/Community/CommunityViewController.h"
 #include "support/FeedSamples.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ TEST_F(CommunityStatesTest, AnEmptySquare) {
     backend().on("GET", "/content/topics/", MockReply::envelope(json::array()));
     open();
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->shows("暂无内容，快去发布吧"));
+    EXPECT_FALSE(harness->findByText("点击重试")) << "nothing failed";
     EXPECT_TRUE(harness->snapshot("community/state-empty.png"));
 }
 
@@ -39,6 +42,8 @@ TEST_F(CommunityStatesTest, TheTabOffline) {
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("community/state-offline.png"));
+    expectFailedPage("加载失败，请重试", {"暂无内容，快去发布吧"});
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "community/offline", true));
 }
 
 TEST_F(CommunityStatesTest, ALongNameTitleAndFigures) {

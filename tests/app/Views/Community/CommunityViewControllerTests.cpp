@@ -65,11 +65,13 @@ protected:
         return pages;
     }
     std::size_t topicLoads() const { return harness->backend().requests("GET", topicsPath).size(); }
+    // The empty placeholder: its picture and title, and no retry, since nothing failed.
     bool placeholderShows(const char* symbol, const char* title) {
         auto* empty = harness->find<EmptyStateView>();
-        return empty && harness->findByText(title) && harness->findByText("点击重试") &&
-               harness->find<ui::ImageView>(
-                   [&](const ui::ImageView& v) { return ScreenHarness::symbolName(v) == symbol; });
+        return empty && harness->findByText(title) && !harness->findByText("点击重试") &&
+               !harness->findByText("重试") && harness->find<ui::ImageView>([&](const ui::ImageView& v) {
+                   return ScreenHarness::symbolName(v) == symbol;
+               });
     }
 };
 

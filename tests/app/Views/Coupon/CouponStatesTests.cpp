@@ -31,7 +31,10 @@ TEST_F(CouponStatesTest, NoCouponsYet) {
     backend().on("GET", stateCouponsPath, MockReply::envelope(json::array()));
     open();
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->shows("暂无优惠券"));
+    EXPECT_FALSE(harness->findByText("重试")) << "nothing failed";
     EXPECT_TRUE(harness->snapshot("coupon/state-empty.png"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "coupon/empty", true));
 }
 
 TEST_F(CouponStatesTest, TheCouponsOffline) {
@@ -39,6 +42,8 @@ TEST_F(CouponStatesTest, TheCouponsOffline) {
     showInTab(std::make_shared<CouponListViewController>(), 4);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("coupon/state-offline.png"));
+    expectFailedPage("优惠券加载失败", {"暂无优惠券"});
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "coupon/offline", true));
 }
 
 TEST_F(CouponStatesTest, ALongNameAndALargeAmount) {

@@ -111,7 +111,7 @@ TEST_F(GameRecordTest, RowsShowTheirGameAndTheListHoldsThemAll) {
     ASSERT_TRUE(list());
     ASSERT_EQ(list()->numberOfRows(0), 4);
     EXPECT_EQ(rowTexts(*list(), 0), (std::vector<std::string>{"王者荣耀", "MOBA", "⭐ 4.5", "天美工作室"}));
-    EXPECT_EQ(rowTexts(*list(), 1), (std::vector<std::string>{"游戏", "未分类", "⭐ 0.0", ""}));
+    EXPECT_EQ(rowTexts(*list(), 1), (std::vector<std::string>{"游戏", "未分类", "暂无评分", ""}));
     EXPECT_EQ(rowTexts(*list(), 2), (std::vector<std::string>{"和平精英", "射击", "⭐ 4.0", ""}));
     EXPECT_DOUBLE_EQ(list()->frame().height(), 320);
     EXPECT_FALSE(emptyStateShows());

@@ -76,6 +76,7 @@ TEST_F(HomeStatesTest, TheSessionExpired) {
     EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the list's place says why, not to try again";
     EXPECT_FALSE(harness->shows("加载失败，请重试"));
     EXPECT_FALSE(harness->shows("暂无内容"));
+    expectSignInPage();
     EXPECT_TRUE(testsupport::snapshotState(*harness, "home/session-expired", true));
 }
 

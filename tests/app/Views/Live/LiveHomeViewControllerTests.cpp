@@ -164,20 +164,24 @@ TEST_F(LiveHomeTest, NothingOnAirShowsTheEmptyState) {
     EXPECT_TRUE(harness->snapshot("live/home-empty.png"));
 }
 
-TEST_F(LiveHomeTest, FailedLoadsToastAndRedrawNothing) {
+TEST_F(LiveHomeTest, FailedLoadsToastAndOfferARetry) {
     answer(live::failure("分类失败"), live::failure("房间失败"), live::failure("关注失败"));
     open();
     settle();
     EXPECT_TRUE(chips().empty());
     EXPECT_EQ(grid().numberOfItems(1), 0);
     EXPECT_FALSE(emptyStateShows()) << "a failure is not an empty list";
+    EXPECT_TRUE(harness->findByText("直播加载失败，请重试")) << "the grid's place says it failed";
     EXPECT_EQ(harness->toastTexts().size(), 1u) << "each toast replaces the one before";
 
     // Categories failing alone still leave "推荐".
     backend().on("GET", "/live/rooms", live::roomsReply(1, 3));
-    ASSERT_TRUE(harness->find<ui::RefreshControl>());
-    harness->pullToRefresh(grid());
+    Toast::hide();
+    harness->advance(1);
+    ASSERT_TRUE(harness->tap("重试"));
     waitForRequests("GET", "/live/rooms", 2);
+    settle();
+    EXPECT_FALSE(harness->findByText("直播加载失败，请重试"));
     EXPECT_EQ(chipTitles(), (std::vector<std::string>{"推荐"}));
     EXPECT_EQ(selectedChip(), "推荐");
     EXPECT_EQ(grid().numberOfItems(1), 3);

@@ -99,11 +99,13 @@ TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen) {
     }
 }
 
-TEST_F(LiveRoomTest, AFailedDetailToastsAndFollowStaysIdle) {
+// An anchor not known is not offered to follow.
+TEST_F(LiveRoomTest, AFailedDetailToastsAndOffersNoFollow) {
     open(MockReply::envelope(nullptr, 500, "服务器开小差"));
     loaded();
     EXPECT_FALSE(harness->toastTexts().empty());
-    ASSERT_TRUE(harness->tap("+ 关注"));
+    EXPECT_FALSE(harness->findByText("+ 关注"));
+    EXPECT_FALSE(harness->findByText("已关注"));
     settle();
     EXPECT_TRUE(backend().requests("POST", followPath).empty());
 }

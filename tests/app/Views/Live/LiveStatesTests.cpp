@@ -55,6 +55,8 @@ TEST_F(LiveStatesTest, TheLiveHomeOffline) {
     open();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("live/state-offline.png"));
+    expectFailedPage("直播加载失败，请重试", {"暂无直播"});
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/home-offline", true));
 }
 
 TEST_F(LiveStatesTest, ALongTitleNameAndViewerCount) {

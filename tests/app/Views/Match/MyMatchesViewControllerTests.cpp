@@ -56,7 +56,7 @@ TEST(MyMatchTest, ReadsCamelOrSnakeKeysAndWritesItsRow) {
     auto read = readReply(camel, MyMatches::readMyMatch);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->titleText(), "A vs B");
-    EXPECT_EQ(read->subtitleText(), "T ·  · ") << "empty texts keep their separators";
+    EXPECT_EQ(read->subtitleText(), "T") << "empty texts leave no separators behind";
 }
 
 class MyMatchesTest : public MatchCentreScreenTest {
@@ -112,8 +112,8 @@ TEST_F(MyMatchesTest, StatesReadInWordsAndOnlyExactlyLiveIsRedAndOpensSpectating
     const Case cases[] = {
         {{"夜行者 vs 虎队", "周末挑战赛 · 进行中 · 2026-12-14 19:00"}, true, "/match/11/spectate"},
         {{"狼队 vs 虎队", "周末挑战赛 · 已结束 · 2026-12-14 19:00"}, false, "/match/12"},
-        {{"雷霆 vs 虎队", "周末挑战赛 · 未知状态 · "}, false, "/match/13"},
-        {{"星辰 vs 虎队", "周末挑战赛 ·  · "}, false, "/match/14"},
+        {{"雷霆 vs 虎队", "周末挑战赛 · 未知状态"}, false, "/match/13"},
+        {{"星辰 vs 虎队", "周末挑战赛"}, false, "/match/14"},
     };
     harness->expectLegibleLayout("my-matches");
     EXPECT_TRUE(harness->snapshot("match/my-matches.png"));

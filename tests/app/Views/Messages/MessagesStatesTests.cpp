@@ -9,6 +9,7 @@
 #include "Views/Messages/MessagesViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ TEST_F(MessagesStatesTest, TheSessionExpired) {
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->shows("登录已过期，请重新登录"));
     EXPECT_FALSE(harness->shows("暂无消息"));
+    expectSignInPage();
     EXPECT_TRUE(harness->snapshot("messages/state-session-expired.png"));
 }
 

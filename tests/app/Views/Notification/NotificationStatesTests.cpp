@@ -87,7 +87,8 @@ TEST_F(NotificationStatesTest, TheSessionExpired) {
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->shows("登录已过期，请重新登录"));
     EXPECT_FALSE(harness->shows("暂无通知"));
-    EXPECT_TRUE(snapshotState(*harness, "notification/list-session-expired"));
+    expectSignInPage();
+    EXPECT_TRUE(snapshotState(*harness, "notification/list-session-expired", true));
 }
 
 TEST_F(NotificationStatesTest, ALongTitleAndContent) {

@@ -71,14 +71,22 @@ TEST_F(PointsCentreTest, TheFirstDisplayLoadsOnceAndShowsTheCardAndTheGrid) {
     for (const char* text : {"我的积分", "680", "积分可兑换精美商品", "积分记录 >", "积分商城", "限定头像框",
                              "500 积分", "库存: 99", "1200 积分", "库存: 0"})
         EXPECT_TRUE(harness->findByText(text)) << text;
-    EXPECT_EQ(harness->findAllByText("立即兑换").size(), 2u);
+    EXPECT_EQ(harness->findAllByText("立即兑换").size(), 1u);
+    EXPECT_EQ(harness->findAllByText("已兑完").size(), 1u) << "none in stock is not offered";
     EXPECT_FALSE(harness->findByText("暂无商品"));
     EXPECT_TRUE(harness->snapshot("points/centre.png"));
+
+    ASSERT_TRUE(harness->tap("已兑完"));
+    harness->advance(0.5);
+    EXPECT_FALSE(harness->alert()) << "nothing to confirm";
+    EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"该商品已兑完"}));
+    settle();
+    EXPECT_EQ(sent("POST", exchangePath), 0u);
 }
 
 TEST_F(PointsCentreTest, AnExchangeAsksFirstAndOnlyASuccessReloads) {
     open(MockReply::envelope(centreBalance(680)),
-         MockReply::envelope(json::array({centreProduct(7, "改名卡", 500, 0)})));
+         MockReply::envelope(json::array({centreProduct(7, "改名卡", 500, 5)})));
     ASSERT_TRUE(harness->tap("改名卡"));
     harness->advance(0.5);
     ui::AlertController* alert = harness->alert();

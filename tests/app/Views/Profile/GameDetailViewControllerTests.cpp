@@ -193,7 +193,8 @@ TEST_F(GameDetailTest, LabelsAsATable) {
         const char* genre;
     };
     const Case cases[] = {
-        {"nothing rated or downloaded", game(0, 0, 0), "★ 0.0 (0人评价)", "0 次下载", "  角色扮演  "},
+        // Nobody has rated it: no score, not a score of 0.
+        {"nothing rated or downloaded", game(0, 0, 0), "暂无评分", "0 次下载", "  角色扮演  "},
         {"a whole rating", game(4, 12, 1234567), "★ 4.0 (12人评价)", "1234567 次下载", "  角色扮演  "},
         {"two decimals, no category", game(3.75, 9, 10, nullptr), "★ 3.75 (9人评价)", "10 次下载", "    "},
     };
@@ -201,7 +202,7 @@ TEST_F(GameDetailTest, LabelsAsATable) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
         open(MockReply::envelope(c.reply));
-        EXPECT_EQ(labelText([](const std::string& t) { return t.starts_with("★"); }), c.rating);
+        EXPECT_EQ(labelText([](const std::string& t) { return t.starts_with("★") || t == "暂无评分"; }), c.rating);
         EXPECT_EQ(labelText([](const std::string& t) { return t.ends_with("次下载"); }), c.downloads);
         EXPECT_TRUE(harness->findByText(c.genre));
         EXPECT_FALSE(shows("游戏截图")) << "no screenshots: no strip";
@@ -210,22 +211,27 @@ TEST_F(GameDetailTest, LabelsAsATable) {
     }
 }
 
-TEST_F(GameDetailTest, AFailureToastsOnceAndTheButtonStillAnswers) {
+// A game that could not be had is not shown as an empty page with a download button: the page
+// says it failed, with a retry that loads it again.
+TEST_F(GameDetailTest, AFailureToastsOnceAndThePageOffersARetry) {
     open(MockReply::envelope(nullptr, 404, "游戏不存在"));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"游戏不存在"}));
     EXPECT_FALSE(harness->find<LoadingView>());
     harness->advance(3);
+    EXPECT_TRUE(harness->shows("游戏详情加载失败"));
+    EXPECT_FALSE(harness->findByText("立即下载")) << "nothing to download from a page that failed";
+    EXPECT_FALSE(harness->findByText("用户评价")) << "no empty headings";
     EXPECT_TRUE(harness->snapshot("profile/game-detail-no-data.png"));
 
-    for (int press = 0; press < 2; ++press) {
-        ASSERT_TRUE(harness->tap("立即下载"));
-        harness->advance(0.3);
-        EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"游戏下载暂未开放"}))
-            << "no word of a download that does not happen";
-        harness->advance(3);
-    }
+    backend().on("GET", "/game/7", MockReply::envelope(game(4.5, 2, 30)));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitFor([&] { return backend().requests("GET", "/game/7").size() >= 2 && !harness->find<LoadingView>(); },
+            "the game again");
     settle();
-    EXPECT_EQ(backend().requestCount(), 1u) << "no second request, the button sends nothing";
+    EXPECT_EQ(backend().requests("GET", "/game/7").size(), 2u) << "one request per retry";
+    EXPECT_TRUE(harness->shows("星际远征"));
+    EXPECT_FALSE(harness->findByText("游戏详情加载失败"));
+    EXPECT_TRUE(harness->findByText("立即下载"));
 }
 
 TEST_F(GameDetailTest, ClosedBeforeTheReplyNothingHappens) {

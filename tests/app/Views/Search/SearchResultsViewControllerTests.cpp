@@ -91,7 +91,7 @@ TEST_F(SearchResultsTest, OneRequestFillsEverySegmentAndSwitchingSendsNothing) {
          {{"野区霸主", "", "打野思路分享", "前期刷野路线与入侵时机。"}, {"用户", "", "无作者的帖子", ""}},
          {140, 140}},
         {users, {{"夜行者", "只玩打野"}}, {70}},
-        {games, {{"王者荣耀", "MOBA", "⭐ 4.0"}, {"无评分", "游戏", "⭐ 0.0"}}, {80, 80}},
+        {games, {{"王者荣耀", "MOBA", "⭐ 4.0"}, {"无评分", "游戏", "暂无评分"}}, {80, 80}},
         {topics, {{"#打野教学"}}, {60}},
     };
     for (const Case& c : cases) {
@@ -141,7 +141,7 @@ TEST_F(SearchResultsTest, ASegmentWithoutHitsShowsTheEmptyStateInsteadOfItsList)
     }
 }
 
-TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment) {
+TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureKeepsWhatWasFound) {
     open(MockReply::envelope(fullReply()));
     switchTo(users);
     auto repeated = std::make_shared<testsupport::MockGate>();
@@ -168,11 +168,13 @@ TEST_F(SearchResultsTest, APullRepeatsTheSearchAndAFailureEmptiesEverySegment) {
     harness->layout();
     EXPECT_TRUE(toastShows("搜索服务繁忙"));
     EXPECT_FALSE(overlayShows());
-    for (int segment : {all, posts, users, games, topics}) {
+    // What the last search found stays: a failure is neither "nothing found" nor a blank list.
+    for (int segment : {all, users}) {
         SCOPED_TRACE(segment);
         switchTo(segment);
-        EXPECT_TRUE(emptyStateShows());
-        EXPECT_FALSE(tableShown());
+        EXPECT_TRUE(tableShown());
+        EXPECT_FALSE(emptyStateShows());
+        EXPECT_EQ(rowTexts(table(), 0), (std::vector<std::string>{"xm", "这个人很懒，什么都没写"}));
     }
 }
 

@@ -32,12 +32,15 @@ TEST_F(SearchStatesTest, ASearchOffline) {
     showInTab(std::make_shared<SearchResultsViewController>("王者荣耀"), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("search/state-offline.png"));
+    expectFailedPage("搜索失败，请重试", {"未找到相关结果"});
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "search/offline", true));
 }
 
 TEST_F(SearchStatesTest, NothingFound) {
     open({{"total_count", 0}}, "不存在的关键词");
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("未找到相关结果")) << "the list explains itself";
+    EXPECT_FALSE(harness->findByText("重试")) << "nothing failed";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "search/empty", true));
 }
 

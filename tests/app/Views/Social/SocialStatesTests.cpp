@@ -87,10 +87,13 @@ TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries) {
         const char* name;
         bool offline;
         const char* words;
+        // What asking again takes: signing in for an ended session, a retry otherwise.
+        const char* button;
+        const char* notOffered;
     };
     const Case cases[] = {
-        {"social/offline", true, "网络错误"},
-        {"social/session-expired", false, "登录已过期"},
+        {"social/session-expired", false, "登录已过期，请重新登录", "重新登录", "重试"},
+        {"social/offline", true, "网络错误", "重试", "重新登录"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +105,8 @@ TEST_F(SocialStatesTest, AListThatCouldNotBeHadSaysWhyAndRetries) {
         open();
         EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the failure is explained";
         EXPECT_TRUE(harness->findContainingText(c.words));
+        EXPECT_TRUE(harness->shows(c.button));
+        EXPECT_FALSE(harness->findByText(c.notOffered));
         EXPECT_FALSE(emptyShows()) << "not taken for an empty list";
         EXPECT_TRUE(snapshotState(*harness, c.name, true));
         NetworkService::setBaseURLOverride(backend().baseURL());

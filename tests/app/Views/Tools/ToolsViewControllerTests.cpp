@@ -87,19 +87,25 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft) {
     struct Case {
         const char* title;
         const char* count;
+        const char* button;
     };
     const Case cases[] = {
-        {"新手礼包", "剩余: 70/100"},
-        {"周末礼包", "剩余: 40/50"}, // no name: the title
-        {"空白礼包", "剩余: --/--"}, // no counts: not known, not 0
-        {"超发礼包", "剩余: 0/5"},   // more used than issued: none left
+        {"新手礼包", "剩余: 70/100", "领取"},
+        {"周末礼包", "剩余: 40/50", "领取"}, // no name: the title
+        {"空白礼包", "剩余: --/--", "领取"}, // no counts: not known, not 0; the back end answers
+        {"超发礼包", "剩余: 0/5", "已领完"}, // more used than issued: none left, nothing offered
     };
     for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(cases[row].title);
-        EXPECT_EQ(rowTexts(table(), row),
-                  (std::vector<std::string>{cases[row].title, "金币 ×1000，经验卡 ×2", cases[row].count, "领取"}));
+        EXPECT_EQ(rowTexts(table(), row), (std::vector<std::string>{cases[row].title, "金币 ×1000，经验卡 ×2",
+                                                                    cases[row].count, cases[row].button}));
     }
     EXPECT_FALSE(harness->findByText("标题不显示")) << "a name wins over the title";
+    signIn(Account::verified);
+    ASSERT_TRUE(harness->tap("已领完"));
+    settle();
+    EXPECT_FALSE(harness->alert());
+    EXPECT_EQ(claims(), 0u) << "a pack with none left is not claimed";
     table().scrollToRow({0, 0}, ui::TableViewScrollPosition::None, false);
     harness->advance(1);
     EXPECT_TRUE(tabBarShows());

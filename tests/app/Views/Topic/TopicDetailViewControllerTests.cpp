@@ -57,7 +57,11 @@ protected:
     }
     ui::TableView* list() const { return dynamic_cast<ui::TableView*>(harness->findById("topicDetail.posts")); }
     ui::Button* followButton() const { return dynamic_cast<ui::Button*>(harness->findById("topicDetail.follow")); }
-    std::string followTitle() const { return ScreenHarness::text(*followButton()).value_or(""); }
+    // Empty while no follow button shows.
+    std::string followTitle() const {
+        ui::Button* button = followButton();
+        return button ? ScreenHarness::text(*button).value_or("") : "";
+    }
     int rows() const { return list() ? list()->numberOfRows(0) : 0; }
 };
 
@@ -127,14 +131,17 @@ TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty) {
     }
 }
 
-TEST_F(TopicDetailTest, AnEmptyOrFailedListOffersARetry) {
+// Posts that could not be had are not shown as "no posts": the list's place says the load failed,
+// with the retry, and a topic not had offers no follow.
+TEST_F(TopicDetailTest, AFailedListOffersARetry) {
     open(feed::failure("话题不存在"), feed::failure("帖子加载失败"));
     EXPECT_FALSE(harness->toastTexts().empty());
-    EXPECT_TRUE(harness->findByText("暂无热门内容"));
-    EXPECT_TRUE(harness->findByText("点击重试"));
+    EXPECT_FALSE(harness->findByText("暂无热门内容"));
+    EXPECT_TRUE(harness->findByText("加载失败，请重试"));
+    EXPECT_TRUE(harness->findByText("话题加载失败"));
     EXPECT_FALSE(list());
     EXPECT_EQ(harness->navigationController()->topViewController()->title(), "话题详情") << "the header stays blank";
-    EXPECT_EQ(followTitle(), "");
+    EXPECT_FALSE(harness->findByText("+ 关注"));
 
     backend().on("GET", detailPath, MockReply::envelope(topic()));
     backend().on("GET", postsPath, MockReply::envelope(feed::posts(1, 2)));

@@ -32,12 +32,18 @@ TEST_F(TopicStatesTest, TheScreenOffline) {
     showInTab(std::make_shared<TopicDetailViewController>(7), 0);
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("topic/state-offline.png"));
+    expectFailedPage("加载失败，请重试", {"暂无热门内容"});
+    EXPECT_TRUE(harness->shows("话题加载失败"));
+    EXPECT_FALSE(harness->findByText("+ 关注")) << "whether the topic is followed is not known";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "topic/offline", true));
 }
 
 TEST_F(TopicStatesTest, ATopicWithoutPosts) {
     open({{"id", 7}, {"name", "新话题"}, {"post_count", 0}, {"follower_count", 0}}, json::array());
     EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("暂无热门内容")) << "the list explains itself";
+    EXPECT_FALSE(harness->findByText("点击重试")) << "nothing failed";
+    EXPECT_FALSE(harness->findByText("重试"));
     EXPECT_TRUE(testsupport::snapshotState(*harness, "topic/empty", true));
 }
 

@@ -206,6 +206,7 @@ TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast) {
     EXPECT_TRUE(waitForToast("战队服务维护中"));
     EXPECT_TRUE(buttonTitled("重试")) << "a page that did not load says so and offers another try";
     EXPECT_FALSE(labelShowing("战队成员")) << "no blank team stands for one that did not load";
+    EXPECT_FALSE(buttonTitled("管理战队")) << "nor is it offered for management";
     leave();
 
     open(MockReply::json(with(sampleTeam(), "ranking", absent)));

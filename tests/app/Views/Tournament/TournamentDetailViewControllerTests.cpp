@@ -102,15 +102,17 @@ TEST_F(TournamentDetailTest, DatesAreShownVerbatimAndANumericPrizeIsRefused) {
     open(MockReply::envelope(numeric));
     EXPECT_TRUE(waitForToast("数据解析失败"));
     EXPECT_FALSE(harness->findByText("新春杯")) << "the labels stay empty";
-    EXPECT_TRUE(joinShows());
+    EXPECT_FALSE(joinShows()) << "whether sign-up is open is not known";
 }
 
+// The schedule and the rankings open before the tournament has come and after it failed; the
+// sign-up is not offered until the tournament says it is open.
 TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad) {
     struct Entry {
         const char* button;
         const char* title;
     };
-    const Entry entries[] = {{"立即报名", "报名参赛"}, {"查看赛程", "赛程安排"}, {"查看排行", "赛事排行"}};
+    const Entry entries[] = {{"查看赛程", "赛程安排"}, {"查看排行", "赛事排行"}};
     for (bool failed : {false, true}) {
         for (const Entry& entry : entries) {
             SCOPED_TRACE(std::string(entry.button) + (failed ? " after a failure" : " before the reply"));
@@ -120,6 +122,7 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad) {
                 open(MockReply::envelope(nullptr, 500, "赛事服务维护中"), 77);
                 EXPECT_TRUE(waitForToast("赛事服务维护中"));
             } else open(MockReply(MockReply::envelope(detail())).heldUntil(detailReply), 77);
+            EXPECT_FALSE(joinShows());
             ASSERT_TRUE(harness->tap(entry.button));
             harness->advance(0.5);
             EXPECT_EQ(navigation->topViewController()->title(), entry.title);
@@ -130,7 +133,6 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad) {
         }
     }
     // Each screen asked for tournament 77's own data.
-    EXPECT_EQ(backend().requests("GET", "/teams").back().queryValue("tournament_id"), "77");
     EXPECT_EQ(backend().requests("GET", "/tournaments/77/rankings").size(), 2u);
 }
 

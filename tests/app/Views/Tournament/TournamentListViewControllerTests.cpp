@@ -131,7 +131,7 @@ TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord) {
     EXPECT_EQ(cardTexts(2), (std::vector<std::string>{"进行中", "CS2", "零元杯", "奖金: 0", "0支队伍"}));
 }
 
-TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry) {
+TEST_F(TournamentListTest, AnEmptyReplyOffersARefreshAndAFailedOneARetry) {
     open(MockReply::envelope(json::array()));
     for (int segment : {0, 1, 2}) {
         switchTo(segment);
@@ -140,9 +140,10 @@ TEST_F(TournamentListTest, EmptyOrFailedRepliesLeaveAPlaceholderWithARetry) {
     }
     harness->expectLegibleLayout("tournament-centre-empty");
 
-    // The empty state's retry loads again, and the list comes back.
+    // Nothing failed: the empty state offers no retry, and its refresh loads again.
+    EXPECT_FALSE(harness->findByText("重试"));
     backend().on("GET", "/tournament/list", MockReply::envelope(mixedReply()));
-    ASSERT_TRUE(harness->tap("重试"));
+    ASSERT_TRUE(harness->tap("刷新"));
     waitForRequests("GET", "/tournament/list", 2);
     EXPECT_EQ(cards().numberOfItems(0), 6);
     EXPECT_FALSE(emptyStateShows());

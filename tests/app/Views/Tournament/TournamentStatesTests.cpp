@@ -102,6 +102,7 @@ TEST_F(TournamentStatesTest, TournamentCentre) {
         showInTab(std::make_shared<TournamentListViewController>());
         waitForRequests("GET", "/tournament/list", 1);
         EXPECT_TRUE(labelShowing("暂无赛事"));
+        EXPECT_FALSE(buttonTitled("重试")) << "an empty list is not a failure";
         picture("centre-empty");
     }
     {

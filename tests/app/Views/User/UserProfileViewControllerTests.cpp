@@ -95,6 +95,15 @@ TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure) {
     EXPECT_EQ(table()->numberOfRows(0), 2);
 }
 
+// A user that could not be had is not offered to follow: nobody knows whether it is followed.
+TEST_F(UserProfileScreenTest, AUserThatFailedToLoadIsNotOfferedToFollow) {
+    open(MockReply::envelope(nullptr, 500, "用户加载失败"), MockReply::envelope(page(0)));
+    waitFor([&] { return toastShows("用户加载失败"); }, "the failed user");
+    settle();
+    EXPECT_FALSE(followButton());
+    EXPECT_FALSE(harness->findByText("已关注"));
+}
+
 TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
     open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(page(0)));
     waitFor([&] { return harness->findByText("阿强"); }, "the header");

@@ -91,6 +91,9 @@ TEST_F(UserStatesTest, APageThatCouldNotBeHadSaysWhy) {
         open();
         EXPECT_TRUE(waitThroughRetries(*harness, [&] { return errorShows(); })) << "the failure is explained";
         EXPECT_TRUE(harness->findContainingText(c.words));
+        EXPECT_TRUE(harness->findByText(c.offline ? "重试" : "重新登录")) << "what asking again takes";
+        EXPECT_FALSE(harness->findByText(c.offline ? "重新登录" : "重试"));
+        EXPECT_FALSE(harness->findByText("+ 关注")) << "a user not had is not offered to follow";
         EXPECT_FALSE(emptyShows()) << "not taken for a user without posts";
         EXPECT_TRUE(harness->findAllByText("0").empty()) << "no count shown that was never had";
         EXPECT_EQ(harness->findAllByText("-").size(), 3u);

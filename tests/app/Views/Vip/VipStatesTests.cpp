@@ -134,6 +134,7 @@ TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong) {
     push(std::make_shared<VipRenewViewController>());
     waitForRequests("GET", "/vip/plans", 1);
     EXPECT_TRUE(visible(false));
+    EXPECT_FALSE(harness->findByText("立即开通")) << "no plan, nothing to pay for";
     EXPECT_TRUE(snapshotState(*harness, "vip/renew-empty", true));
     goBack();
 
@@ -153,6 +154,8 @@ TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong) {
     goOffline();
     push(std::make_shared<VipRenewViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return visible(true); }));
+    EXPECT_TRUE(harness->shows("加载失败，请重试"));
+    EXPECT_FALSE(harness->findByText("立即开通")) << "no renewal is offered from a page that failed";
     EXPECT_TRUE(snapshotState(*harness, "vip/renew-offline", true));
 }
 
