@@ -307,16 +307,17 @@ int main(int argc, char** argv) {
     if (options->firstFrame) return runFirstFrame(laps);
     if (!options->headless) {
         const double platform = laps.lap();
-        const bool windowed = ui::WindowHost::displayAvailable();
+        std::string why;
+        const bool windowed = ui::WindowHost::displayAvailable(&why);
         const double display = laps.lap();
         if (windowed) return runWindowed(laps, platform, display, options->firstFrameInWindow, options->screen);
         if (options->firstFrameInWindow || !options->screen.empty()) {
-            std::fprintf(stderr, "[run] no display: there is no window to draw %s in\n",
+            std::fprintf(stderr, "[run] no display (%s): there is no window to draw %s in\n", why.c_str(),
                          options->screen.empty() ? "a first frame" : "the screen");
             return 1;
         }
+        std::printf("[run] no display (%s): running headless, snapshots in %s\n", why.c_str(),
+                    options->snapshots.c_str());
     }
-    if (!options->headless)
-        std::printf("[run] no display: running headless, snapshots in %s\n", options->snapshots.c_str());
     return runHeadless(options->snapshots);
 }

@@ -1,13 +1,14 @@
 // A small mutation driver for the fuzz entry points, for compilers without libFuzzer (g++): it
 // feeds LLVMFuzzerTestOneInput mutants of the seed files, under the sanitizers the fuzz build
 // enables. It has no coverage feedback, so it relies on many inputs and seeds that already reach
-// deep into the formats. The input that crashes is written to crash-<run> before the process ends.
-// An input that takes more processor time than the time limit (ten times the limit on the clock
-// catches one that hangs), or makes the heap grow by more than the memory limit while it runs,
-// fails the run as well: it is written to timeout-<run> or oom-<run> and the driver ends at once
-// with status 1 (an input that never ends is caught as it runs). Processor time, not the clock,
-// so that a loaded machine fails no input; the empty input runs first, untimed, so that what the
-// target sets up once (libraries opened on first use) is no input's cost.
+// deep into the formats. The input that crashes (a sanitizer's report, an abort) is written to
+// crash-<run> before the process ends. An input that takes more processor time than the time limit
+// (ten times the limit on the clock catches one that hangs), or makes the heap grow by more than
+// the memory limit while it runs, fails the run as well: it is written to timeout-<run> or
+// oom-<run> and the driver ends at once with status 1 (an input that never ends is caught as it
+// runs). Processor time, not the clock, so that a loaded machine fails no input; the empty input
+// runs first, untimed, so that what the target sets up once (libraries opened on first use) is no
+// input's cost.
 //
 //   Target [-runs=N] [-seed=S] [-max_len=BYTES] [-timeout=SECONDS] [-memory_limit_mb=MIB]
 //          SEED_FILE_OR_FOLDER...
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <cstdio>
@@ -64,6 +66,18 @@ void saveCrash() {
     const std::string name = "crash-" + std::to_string(currentRun);
     writeInput(name);
     std::fprintf(stderr, "fuzz: input %lld crashed; written to %s\n", currentRun, name.c_str());
+    current = nullptr;
+}
+
+// An abort, on any thread: a target's own check failed, or UBSan ended the run (GCC links
+// UBSan's runtime apart from AddressSanitizer's, so the death callback never hears of UBSan's
+// reports; UBSAN_OPTIONS=abort_on_error=1, as scripts/fuzz sets, makes them end in an abort). The
+// input is kept, then the abort goes on.
+void onAbort(int signal) {
+    reporting = true;
+    saveCrash();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 // What the heap holds, kept by the allocator's hooks, and how far it grew above what it held when
@@ -315,6 +329,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<Bytes> seeds = loadSeeds(places, maxLength);
     __sanitizer_set_death_callback(saveCrash);
+    std::signal(SIGABRT, onAbort);
     if (!__sanitizer_install_malloc_and_free_hooks)
         std::fprintf(stderr, "fuzz: built without AddressSanitizer, so the memory limit is not kept\n");
 

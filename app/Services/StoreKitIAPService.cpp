@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <expected>
 #include <utility>
 
 #include "Services/Endpoints/RechargeEndpoints.h"
@@ -12,6 +13,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/FileLocations.h"
+#include "platform/core/FileLock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 
@@ -37,6 +39,27 @@ std::optional<std::string> fallbackIdentifier(double amount) {
     const double rounded = std::round(amount);
     if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0) return std::nullopt;
     return StoreKitIAPService::productPrefix + std::to_string(static_cast<int64_t>(rounded));
+}
+
+enum class OrdersFileProblem { damaged, unreadable };
+
+// What the orders file holds ({"<transaction id>": <order id>, ...}); empty without a file.
+std::expected<std::map<std::string, int64_t>, OrdersFileProblem> readOrders(const std::filesystem::path& file) {
+    const auto text = core::AtomicFile::readFile(file);
+    if (!text) {
+        if (text.error() == core::AtomicFile::ReadFailure::missing) return std::map<std::string, int64_t>{};
+        return std::unexpected(OrdersFileProblem::unreadable);
+    }
+    const nlohmann::json stored = nlohmann::json::parse(*text, nullptr, false);
+    if (!stored.is_object() || stored.size() > maximumRememberedOrders)
+        return std::unexpected(OrdersFileProblem::damaged);
+    std::map<std::string, int64_t> orders;
+    for (const auto& [transaction, order] : stored.items()) {
+        if (transaction.empty() || !order.is_number_integer() || order.get<int64_t>() <= 0)
+            return std::unexpected(OrdersFileProblem::damaged);
+        orders[transaction] = order.get<int64_t>();
+    }
+    return orders;
 }
 
 } // namespace
@@ -172,7 +195,7 @@ void StoreKitIAPService::rememberTransaction(const PaymentTransaction& tx) {
     transactionPurchases_[tx.transactionIdentifier] = payment->purchase;
     if (payment->orderId > 0) {
         transactionOrders_[tx.transactionIdentifier] = payment->orderId;
-        saveOrders();
+        storeOrder(tx.transactionIdentifier, payment->orderId);
     }
     queuedPayments_.erase(payment);
 }
@@ -242,7 +265,7 @@ void StoreKitIAPService::verifyReceiptOnServer(int64_t orderId, std::string rece
 void StoreKitIAPService::finish(const PaymentTransaction& tx) {
     queue_.finishTransaction(tx);
     transactionPurchases_.erase(tx.transactionIdentifier);
-    if (transactionOrders_.erase(tx.transactionIdentifier)) saveOrders();
+    if (transactionOrders_.erase(tx.transactionIdentifier)) storeOrder(tx.transactionIdentifier, std::nullopt);
 }
 
 // ---- Reports --------------------------------------------------------------------------------------
@@ -269,33 +292,44 @@ void StoreKitIAPService::reportNow(IAPPurchaseResult result, bool ends) {
 
 // ---- The orders file ------------------------------------------------------------------------------
 
-// {"<transaction id>": <order id>, ...}; anything else in it is not trusted and the file starts over.
+// Every instance of the app that runs on this user's data shares the file: each write merges one
+// change into what the file holds now, under its lock. A file of anything but orders is not
+// trusted: it is set aside and the service starts without it.
 void StoreKitIAPService::loadOrders() {
-    const std::optional<std::string> text = core::AtomicFile::read(ordersFile_);
-    if (!text) return;
-    const nlohmann::json stored = nlohmann::json::parse(*text, nullptr, false);
-    std::map<std::string, int64_t> orders;
-    bool readable = stored.is_object() && stored.size() <= maximumRememberedOrders;
-    if (readable) {
-        for (const auto& [transaction, order] : stored.items()) {
-            if (transaction.empty() || !order.is_number_integer() || order.get<int64_t>() <= 0) {
-                readable = false;
-                break;
-            }
-            orders[transaction] = order.get<int64_t>();
+    auto orders = readOrders(ordersFile_);
+    if (!orders) {
+        if (orders.error() == OrdersFileProblem::damaged) {
+            core::systemLog("[IAP] the remembered recharge orders could not be read; the file is set aside");
+            core::AtomicFile::moveAside(ordersFile_);
         }
-    }
-    if (!readable) {
-        core::systemLog("[IAP] the remembered recharge orders could not be read; the file is set aside");
-        core::AtomicFile::moveAside(ordersFile_);
         return;
     }
-    transactionOrders_ = std::move(orders);
+    transactionOrders_ = std::move(*orders);
 }
 
-void StoreKitIAPService::saveOrders() const {
+// Another instance may have remembered its own transactions since this one read the file: the
+// file keeps theirs, and only this transaction's entry changes. A damaged file is set aside and
+// what this instance remembers takes its place; a file that cannot be read is not written over.
+void StoreKitIAPService::storeOrder(const std::string& transaction, std::optional<int64_t> order) const {
+    const core::FileLock lock(ordersFile_);
+    if (lock.error()) {
+        core::systemLog("[IAP] could not remember the recharge orders: " + lock.error().message());
+        return;
+    }
+    auto orders = readOrders(ordersFile_);
+    if (!orders && orders.error() == OrdersFileProblem::unreadable) {
+        core::systemLog("[IAP] could not remember the recharge orders: the file cannot be read");
+        return;
+    }
+    if (!orders) {
+        core::systemLog("[IAP] the remembered recharge orders could not be read; the file is set aside");
+        core::AtomicFile::moveAside(ordersFile_);
+        orders = transactionOrders_;
+    }
+    if (order) (*orders)[transaction] = *order;
+    else orders->erase(transaction);
     nlohmann::json stored = nlohmann::json::object();
-    for (const auto& [transaction, order] : transactionOrders_) stored[transaction] = order;
+    for (const auto& [id, orderId] : *orders) stored[id] = orderId;
     if (std::error_code error = core::AtomicFile::write(ordersFile_, stored.dump(), 0600))
         core::systemLog("[IAP] could not remember the recharge orders: " + error.message());
 }

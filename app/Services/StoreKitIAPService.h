@@ -40,9 +40,10 @@ struct IAPPurchaseResult {
 // it stays in the payment queue, which hands it back at the next start, and it is checked again
 // then. Each transaction is checked against the order it was bought for: the order is remembered,
 // with the app's data, from the moment the queue first reports the transaction, so a late approval
-// or a transaction handed back after a restart names its own order. A transaction reports only to
-// the purchase call that queued it; one of an earlier call (or an earlier run) is checked and
-// finished quietly.
+// or a transaction handed back after a restart names its own order. Instances of the app that run
+// at once share that memory: each change is merged into the file under its lock, so that none
+// writes over the orders of another's purchases. A transaction reports only to the purchase call
+// that queued it; one of an earlier call (or an earlier run) is checked and finished quietly.
 //
 // One purchase is pending at a time: a new call replaces the completion of the one before, which
 // is then never called. Main thread only.
@@ -109,7 +110,8 @@ private:
     void reportNow(IAPPurchaseResult result, bool ends);
 
     void loadOrders();
-    void saveOrders() const;
+    // Sets (or, without an order, removes) one transaction's order in the file.
+    void storeOrder(const std::string& transaction, std::optional<int64_t> order) const;
 
     services::PaymentQueue& queue_;
     std::filesystem::path ordersFile_;

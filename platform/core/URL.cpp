@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace core {
 namespace {
@@ -19,7 +21,8 @@ bool isGenDelim(char c) { return std::strchr(":/?#[]@", c) != nullptr && c != '\
 
 std::string lowered(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -88,7 +91,9 @@ std::string removeDotSegments(std::string_view input) {
 std::string percentEncodeQueryComponent(std::string_view text) { return percentEncode(text, isUnreserved); }
 
 std::string percentEncodePathSegment(std::string_view text) {
-    return percentEncode(text, [](char c) { return isUnreserved(c) || (isSubDelim(c) && c != '&' && c != '+') || c == ':' || c == '@'; });
+    return percentEncode(text, [](char c) {
+        return isUnreserved(c) || (isSubDelim(c) && c != '&' && c != '+') || c == ':' || c == '@';
+    });
 }
 
 std::string percentDecode(std::string_view text) {
@@ -105,6 +110,33 @@ std::string percentDecode(std::string_view text) {
     return out;
 }
 
+URL URL::fileURL(std::string_view path) {
+    std::string absolute(path);
+    if (!absolute.starts_with('/')) {
+        std::error_code ignored;
+        absolute = std::filesystem::absolute(std::filesystem::path(absolute), ignored).string();
+    }
+    URL url;
+    url.scheme_ = "file";
+    url.hasAuthority_ = true;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        url.path_ += percentEncodePathSegment(rest.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        url.path_ += '/';
+        rest.remove_prefix(slash + 1);
+    }
+    return url;
+}
+
+std::optional<std::string> URL::filePath() const {
+    if (scheme_ != "file" || path_.empty()) return std::nullopt;
+    std::string decoded = percentDecode(path_);
+    if (decoded.find('\0') != std::string::npos) return std::nullopt;
+    return decoded;
+}
+
 std::optional<URL> URL::parse(std::string_view text) {
     if (text.empty() || !hasOnlyURLCharacters(text)) return std::nullopt;
     URL url;
@@ -113,7 +145,9 @@ std::optional<URL> URL::parse(std::string_view text) {
     // Scheme: a letter, then letters, digits, '+', '-', '.', up to a ':'.
     if (isAlpha(rest.front())) {
         std::size_t i = 1;
-        while (i < rest.size() && (isAlpha(rest[i]) || isDigit(rest[i]) || rest[i] == '+' || rest[i] == '-' || rest[i] == '.')) ++i;
+        while (i < rest.size() &&
+               (isAlpha(rest[i]) || isDigit(rest[i]) || rest[i] == '+' || rest[i] == '-' || rest[i] == '.'))
+            ++i;
         if (i < rest.size() && rest[i] == ':') {
             url.scheme_ = lowered(rest.substr(0, i));
             rest.remove_prefix(i + 1);
@@ -148,7 +182,8 @@ std::optional<URL> URL::parse(std::string_view text) {
             const auto close = authority.find(']');
             if (close == std::string_view::npos) return std::nullopt;
             const auto literal = authority.substr(1, close - 1);
-            if (literal.empty() || !std::all_of(literal.begin(), literal.end(), [](char c) { return isHex(c) || c == ':' || c == '.'; })) {
+            if (literal.empty() ||
+                !std::all_of(literal.begin(), literal.end(), [](char c) { return isHex(c) || c == ':' || c == '.'; })) {
                 return std::nullopt;
             }
             url.host_ = lowered(literal);

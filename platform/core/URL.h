@@ -23,6 +23,10 @@ struct URLQueryItem {
 class URL {
 public:
     static std::optional<URL> parse(std::string_view text);
+    // The file URL of a path ("file:///tmp/a%20b.caf"): every segment percent-encoded, so that any
+    // path makes one (spaces, "%", letters beyond ASCII). A relative path is taken from the
+    // current folder. Never build a file URL by joining "file://" and a path.
+    static URL fileURL(std::string_view path);
 
     // The scheme lower-cased; empty for a relative reference.
     const std::string& scheme() const { return scheme_; }
@@ -36,6 +40,10 @@ public:
     const std::string& path() const { return path_; }
     const std::optional<std::string>& query() const { return query_; }
     const std::optional<std::string>& fragment() const { return fragment_; }
+
+    // The path a file URL names, decoded (fileURL's inverse); none for another scheme, an empty
+    // path or one that decodes to a NUL, which no path holds.
+    std::optional<std::string> filePath() const;
 
     bool hasAuthority() const { return hasAuthority_; }
     bool isAbsolute() const { return !scheme_.empty(); }

@@ -303,11 +303,11 @@ WindowHost::~WindowHost() {
     screen.scale = impl_->screenBefore.scale;
 }
 
-bool WindowHost::displayAvailable() {
+bool WindowHost::displayAvailable(std::string* why) {
     if (heldConnection) return true;
     // A display that answers stays connected until the next window host goes, so that its window
     // opens on it rather than connecting all over again.
-    heldConnection = XConnection::open();
+    heldConnection = XConnection::open(why);
     return heldConnection != nullptr;
 }
 

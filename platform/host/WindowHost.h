@@ -30,9 +30,10 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    // Whether a display can be opened (a window host can run here). A display found stays
-    // connected until the next window host goes, for its window to open on.
-    static bool displayAvailable();
+    // Whether a display can be opened (a window host can run here); when not, `why` says which
+    // and why not. A display found stays connected until the next window host goes, for its
+    // window to open on.
+    static bool displayAvailable(std::string* why = nullptr);
     // Whole pixels per point for a window of `size` points on a display of `dpi` dots per inch
     // (its Xft.dpi setting, else its size in millimetres) whose usable area is `display` pixels:
     // the DPI over 96, rounded, but no more than lets the window fit; 1 when the DPI is unknown

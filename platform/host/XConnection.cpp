@@ -5,8 +5,12 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -64,15 +68,53 @@ XConnection::XConnection(_XDisplay* display) : display_(display) {
 
 XConnection::~XConnection() { XCloseDisplay(display_); }
 
+namespace {
+
+// Why a connection to the display failed, from what the socket said last: nothing listens there,
+// the socket may not be opened, or the server closed the connection while setting it up (it
+// refused the client, and said why on standard error, or it was resetting).
+std::string connectionFailure(int error) {
+    switch (error) {
+    case 0: return "the name is not one of a display";
+    case ECONNREFUSED:
+    case ENOENT: return "no X server answers there";
+    case EACCES:
+    case EPERM: return "its socket may not be opened (" + std::string(std::strerror(error)) + ")";
+    default: return "the server closed the connection while setting it up";
+    }
+}
+
+// A server that resets when its last client leaves (Xvfb's default) closes a connection made while
+// it does, and answers again within a fraction of a second: such a failure is tried again, after
+// these pauses (in milliseconds), before the display counts as unavailable.
+constexpr int retryPausesMs[] = {50, 100, 200, 400, 800};
+
+bool mayAnswerLater(int error) {
+    return error != 0 && error != ECONNREFUSED && error != ENOENT && error != EACCES && error != EPERM;
+}
+
+} // namespace
+
 std::unique_ptr<XConnection> XConnection::open(std::string* why) {
     const char* name = std::getenv("DISPLAY");
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        if (why) *why = name && *name ? std::string("cannot connect to the X display ") + name : "DISPLAY is not set";
+    if (!name || !*name) {
+        if (why) *why = "DISPLAY is not set";
         return nullptr;
     }
-    XSetErrorHandler(handleXError);
-    return std::unique_ptr<XConnection>(new XConnection(display));
+    std::size_t attempt = 0;
+    for (;;) {
+        errno = 0;
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XSetErrorHandler(handleXError);
+            return std::unique_ptr<XConnection>(new XConnection(display));
+        }
+        const int error = errno;
+        if (!mayAnswerLater(error) || attempt == std::size(retryPausesMs)) {
+            if (why) *why = std::string("cannot connect to the X display ") + name + ": " + connectionFailure(error);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(retryPausesMs[attempt++]));
+    }
 }
 
 int XConnection::screen() const { return DefaultScreen(display_); }

@@ -19,7 +19,9 @@ namespace ui {
 // end the process.
 class XConnection {
 public:
-    // None when no display answers; `why` then says which and why not.
+    // None when no display answers; `why` then says which and why not. A connection the server
+    // closes while setting it up (one resetting as its last client left) is tried again a few
+    // times within a second and a half.
     static std::unique_ptr<XConnection> open(std::string* why = nullptr);
     ~XConnection();
     XConnection(const XConnection&) = delete;

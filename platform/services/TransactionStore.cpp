@@ -2,16 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FileLock.h"
 
 namespace services {
 
@@ -40,41 +36,14 @@ std::int64_t wholeNumber(const json& value, std::int64_t lowest, std::int64_t hi
 }
 
 int quantityFrom(const json& value) { return static_cast<int>(wholeNumber(value, 1, maxStoredQuantity)); }
-core::Date dateFrom(const json& value) { return dateFromMilliseconds(wholeNumber(value, 0, maxStoredDateMilliseconds)); }
-
-// An exclusive lock on "<file>.lock" for as long as it lives (the file itself is replaced by
-// every write, so a lock on it would not hold).
-class FileLock {
-public:
-    explicit FileLock(const std::filesystem::path& file) {
-        const std::string name = file.string() + ".lock";
-        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            error_ = {errno, std::generic_category()};
-            return;
-        }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            error_ = {errno, std::generic_category()};
-            break;
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    const std::error_code& error() const { return error_; }
-
-private:
-    int fd_ = -1;
-    std::error_code error_;
-};
+core::Date dateFrom(const json& value) {
+    return dateFromMilliseconds(wholeNumber(value, 0, maxStoredDateMilliseconds));
+}
 
 std::optional<PaymentTransactionState> stateNamed(const std::string& name) {
-    for (auto state : {PaymentTransactionState::purchasing, PaymentTransactionState::purchased,
-                       PaymentTransactionState::failed, PaymentTransactionState::restored,
-                       PaymentTransactionState::deferred}) {
+    for (auto state :
+         {PaymentTransactionState::purchasing, PaymentTransactionState::purchased, PaymentTransactionState::failed,
+          PaymentTransactionState::restored, PaymentTransactionState::deferred}) {
         if (name == describe(state)) return state;
     }
     return std::nullopt;
@@ -102,7 +71,8 @@ PaymentTransaction transactionFrom(const json& entry) {
     t.transactionDate = dateFrom(entry.at("date_ms"));
     if (entry.contains("error")) {
         const json& e = entry["error"];
-        t.error = StoreError{e.at("domain").get<std::string>(), e.at("code").get<int>(), e.at("message").get<std::string>()};
+        t.error =
+            StoreError{e.at("domain").get<std::string>(), e.at("code").get<int>(), e.at("message").get<std::string>()};
     }
     if (entry.contains("original_id")) t.originalTransactionIdentifier = entry["original_id"].get<std::string>();
     return t;
@@ -129,7 +99,8 @@ std::expected<TransactionStore::Contents, std::string> TransactionStore::load() 
     try {
         const auto text = core::AtomicFile::readFile(file_);
         if (!text && text.error() == core::AtomicFile::ReadFailure::missing) return contents;
-        if (!text) return std::unexpected("the store's transaction file " + file_.filename().string() + " cannot be read");
+        if (!text)
+            return std::unexpected("the store's transaction file " + file_.filename().string() + " cannot be read");
         const json document = json::parse(*text);
         if (document.at("version").get<int>() != formatVersion) damaged();
         for (const json& entry : document.at("transactions")) contents.transactions.push_back(transactionFrom(entry));
@@ -143,9 +114,10 @@ std::expected<TransactionStore::Contents, std::string> TransactionStore::load() 
 }
 
 std::error_code TransactionStore::update(const std::function<void(Contents& onFile)>& merge) const {
-    const FileLock lock(file_);
+    const core::FileLock lock(file_);
     if (lock.error()) return lock.error();
-    if (const auto now = core::AtomicFile::readFile(file_); !now && now.error() == core::AtomicFile::ReadFailure::unreadable) {
+    if (const auto now = core::AtomicFile::readFile(file_);
+        !now && now.error() == core::AtomicFile::ReadFailure::unreadable) {
         return std::make_error_code(std::errc::permission_denied);
     }
     Contents contents = load().value_or(Contents{});
@@ -154,7 +126,7 @@ std::error_code TransactionStore::update(const std::function<void(Contents& onFi
 }
 
 std::error_code TransactionStore::save(const Contents& contents) const {
-    const FileLock lock(file_);
+    const core::FileLock lock(file_);
     if (lock.error()) return lock.error();
     return write(contents);
 }

@@ -92,11 +92,15 @@ def main(argv=None):
             log(f"{error}: start with --reset to start again from the seed data (the file is replaced), "
                 "or with another --state")
             return 2
+    # A token the starter hands over in the environment (never on a command line others can read),
+    # which /health answers with: scripts/run reads it back to know that what answers on the port is
+    # the back end it started.
+    run_token = os.environ.pop("ORV_SAMPLE_RUN_TOKEN", "")
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
                           live_start_limit=args.live_start_limit,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
                           steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key,
-                          steam_return_to=args.steam_return_to.strip())
+                          steam_return_to=args.steam_return_to.strip(), run_token=run_token)
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, fixed_routes, args.media)
     if LIVE_SOCKET_AVAILABLE:
         backend.live_socket = LiveSocket(store)
@@ -128,24 +132,38 @@ def main(argv=None):
     # `kill -USR1 <pid>` makes every access token expired, so the client's renewal can be watched.
     signal.signal(signal.SIGUSR1, expire_tokens)
 
+    class Stopped(BaseException):
+        """Not an Exception: the server's loop, which goes on past a request's failure, must not
+        catch it."""
+
     def stop(signum, frame):
         # A test video still being made is ended first: its encoder would otherwise go on writing
-        # into the media folder after the back end is gone. Then the back end ends as before.
+        # into the media folder after the back end is gone. Then the server stops (below), once.
         video.stop_making()
-        signal.signal(signal.SIGTERM, signal.SIG_DFL)
-        os.kill(os.getpid(), signal.SIGTERM)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        raise Stopped()
 
-    signal.signal(signal.SIGTERM, stop)
     print(f"[sample-backend] {len(ROUTER.routes)} routes, {len(fixed_routes)} fixed routes; "
           f"base URL {server.base_url}/api/v1", flush=True)
+    stopped = False
     try:
+        signal.signal(signal.SIGTERM, stop)
         server.serve_forever()
     except KeyboardInterrupt:
         pass
+    except Stopped:
+        stopped = True
     finally:
+        # Stopped by Ctrl-C or `kill`, the state is closed: SQLite then moves what its write-ahead
+        # log holds into the state file, which holds everything by itself. The lock is kept to the
+        # end, so that a request still under way cannot write after it (it is never answered).
         server.server_close()
-        with store.lock:
-            store.detach()
+        store.lock.acquire(timeout=10)
+        store.detach()
+    if stopped:
+        # Ended by the signal, as a stopped process is.
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGTERM)
     return 0
 
 

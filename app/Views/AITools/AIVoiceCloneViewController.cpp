@@ -52,7 +52,7 @@ core::URL sampleFileURL() {
     const auto written = std::to_chars(seconds, seconds + sizeof seconds, core::Date::now().timeIntervalSince1970);
     const auto path =
         core::FileLocations::temporaryDirectory() / ("voice_" + std::string(seconds, written.ptr) + ".caf");
-    return *core::URL::parse("file://" + path.string());
+    return core::URL::fileURL(path.string());
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
@@ -203,7 +203,7 @@ void AIVoiceCloneViewController::audioRecorderDidFinishRecording(media::AudioRec
     // Whatever the end, nothing records any more.
     showRecordingLook(false);
     if (!successfully || !audioRecorder) return;
-    recordedData = readWholeFile(audioRecorder->url().path());
+    recordedData = readWholeFile(audioRecorder->url().filePath().value_or(""));
     const long long seconds = wholeSecondsBetween(recordingStartTime, core::now());
     durationLabel->setText("录音时长: " + std::to_string(seconds) + "秒");
     previewButton->setEnabled(true);

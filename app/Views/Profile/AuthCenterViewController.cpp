@@ -80,7 +80,7 @@ void AuthCenterViewController::setupUI() {
     setTitle("认证中心");
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     scrollView->setShowsVerticalScrollIndicator(false);
     pinScrollColumn(root, root.safeAreaLayoutGuide().topAnchor(), *scrollView, *contentView);

@@ -92,7 +92,7 @@ void GameDetailViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("游戏详情");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     coverImageView->setBackgroundColor(AppColors::darkSurface());
     coverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);

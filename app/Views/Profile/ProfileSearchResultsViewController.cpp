@@ -131,7 +131,7 @@ void ProfileSearchResultsViewController::setupUI() {
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     setTitle("搜索");
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     searchBar->setPlaceholder("搜索游戏、帖子、用户");
     searchBar->setSearchBarStyle(ui::SearchBarStyle::Minimal);

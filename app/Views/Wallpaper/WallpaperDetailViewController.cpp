@@ -41,7 +41,7 @@ void WallpaperDetailViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
 
     downloadButton->setTitle("下载壁纸");
     downloadButton->addTarget(

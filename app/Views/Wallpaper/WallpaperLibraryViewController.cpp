@@ -81,7 +81,7 @@ void WallpaperLibraryViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
     if (ui::NavigationController* navigation = navigationController())
-        navigation->navigationBar().setTintColor(AppColors::cyberCyan());
+        navigation->navigationBar().setTintColor(AppColors::navigationTint());
     auto self = std::static_pointer_cast<WallpaperLibraryViewController>(shared_from_this());
 
     categoryCollectionView->setBackgroundColor(ui::Color::clear());

@@ -41,10 +41,12 @@ struct AudioRecorder::Capture {
     bool failed = false; // queue only
 };
 
-std::expected<std::shared_ptr<AudioRecorder>, AudioError> AudioRecorder::make(const core::URL& url, AudioRecorderSettings settings) {
-    if (url.scheme() != "file" || url.path().empty())
+std::expected<std::shared_ptr<AudioRecorder>, AudioError> AudioRecorder::make(const core::URL& url,
+                                                                              AudioRecorderSettings settings) {
+    const std::optional<std::string> filePath = url.filePath();
+    if (!filePath)
         return std::unexpected(failure("录音地址不是文件地址", "The recording address is not a file address"));
-    const std::filesystem::path path = core::percentDecode(url.path());
+    const std::filesystem::path path = *filePath;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec) || path.filename().empty())
         return std::unexpected(failure("录音地址是文件夹", "The recording address is a folder"));
@@ -55,12 +57,15 @@ std::expected<std::shared_ptr<AudioRecorder>, AudioError> AudioRecorder::make(co
     if (!format) return std::unexpected(failure("不支持的录音格式", "The recording format is not supported"));
     if (settings.numberOfChannels <= 0 || !(settings.sampleRate > 0))
         return std::unexpected(failure("录音需要声道和采样率", "A recording needs channels and a sample rate"));
-    if (!validate(*format).empty()) return std::unexpected(failure("不支持的录音设置", "The recording settings are not supported"));
+    if (!validate(*format).empty())
+        return std::unexpected(failure("不支持的录音设置", "The recording settings are not supported"));
     return std::shared_ptr<AudioRecorder>(new AudioRecorder(url, path.string(), settings));
 }
 
 AudioRecorder::AudioRecorder(core::URL url, std::string path, AudioRecorderSettings settings)
-    : url_(std::move(url)), path_(std::move(path)), settings_(settings) {}
+    : url_(std::move(url)),
+      path_(std::move(path)),
+      settings_(settings) {}
 
 AudioRecorder::~AudioRecorder() {
     if (!recording_ || !capture_) return;
@@ -82,14 +87,15 @@ bool AudioRecorder::record() {
     auto microphone = CaptureDevice::defaultDevice(MediaType::Audio);
     if (!microphone) return false;
     const bool wave = std::filesystem::path(path_).extension() == ".wav" && settings_.formatID == audioFormatLinearPCM;
-    auto writer = AssetWriter::make(path_, wave ? AssetWriter::FileType::WAVE : AssetWriter::FileType::CoreAudio, std::nullopt,
-                                    audioSettings(settings_));
+    auto writer = AssetWriter::make(path_, wave ? AssetWriter::FileType::WAVE : AssetWriter::FileType::CoreAudio,
+                                    std::nullopt, audioSettings(settings_));
     if (!writer) return false;
 
     auto capture = std::make_shared<Capture>();
     capture->microphone = microphone;
     capture->writer = std::move(*writer);
-    capture->converter = std::make_unique<ffmpeg::AudioConverter>(static_cast<int>(settings_.sampleRate), settings_.numberOfChannels);
+    capture->converter =
+        std::make_unique<ffmpeg::AudioConverter>(static_cast<int>(settings_.sampleRate), settings_.numberOfChannels);
     std::weak_ptr<Capture> weakCapture = capture;
     auto started = microphone->startAudio([weakCapture](const AudioBuffer& buffer) {
         auto capture = weakCapture.lock();

@@ -22,7 +22,8 @@ StreamingError fromSocket(const SocketError& error, const std::string& endpoint)
     case SocketError::Kind::Aborted: return StreamingError::make(StreamingError::Code::NotConnected, endpoint);
     case SocketError::Kind::Resolve:
     case SocketError::Kind::Refused:
-    case SocketError::Kind::Other: return StreamingError::make(StreamingError::Code::ConnectionFailed, endpoint + ": " + error.detail);
+    case SocketError::Kind::Other:
+        return StreamingError::make(StreamingError::Code::ConnectionFailed, endpoint + ": " + error.detail);
     }
     return StreamingError::make(StreamingError::Code::ConnectionFailed, endpoint);
 }
@@ -44,17 +45,21 @@ bool RTMPConnection::Impl::isConnected() const {
     return connected && !lost;
 }
 
-StreamingError RTMPConnection::Impl::lostError() const { return StreamingError::make(StreamingError::Code::ConnectionLost, endpoint); }
+StreamingError RTMPConnection::Impl::lostError() const {
+    return StreamingError::make(StreamingError::Code::ConnectionLost, endpoint);
+}
 
 StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
     const auto url = core::URL::parse(text);
     if (!url || !url->isAbsolute()) return std::unexpected(StreamingError::make(StreamingError::Code::InvalidAddress));
     const bool secure = url->scheme() == "rtmps";
-    if (url->scheme() != "rtmp" && !secure) return std::unexpected(StreamingError::make(StreamingError::Code::UnsupportedScheme));
+    if (url->scheme() != "rtmp" && !secure)
+        return std::unexpected(StreamingError::make(StreamingError::Code::UnsupportedScheme));
     std::string application = core::percentDecode(url->path());
     while (!application.empty() && application.front() == '/') application.erase(application.begin());
     while (!application.empty() && application.back() == '/') application.pop_back();
-    if (url->host().empty() || application.empty()) return std::unexpected(StreamingError::make(StreamingError::Code::InvalidAddress));
+    if (url->host().empty() || application.empty())
+        return std::unexpected(StreamingError::make(StreamingError::Code::InvalidAddress));
     const int port = url->port().value_or(secure ? 443 : 1935);
     const std::string base = url->scheme() + "://" + url->host() + ":" + std::to_string(port) + "/" + application;
     {
@@ -66,8 +71,7 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
         std::lock_guard lock(mutex);
         endpoint = base;
         lost = false;
-        results.clear();
-        statuses.clear();
+        inbox.clear();
     }
 
     const auto until = deadline();
@@ -84,8 +88,9 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
     if (auto r = opened->handshake(until); !r) {
         core::log("[RTMP] handshake with " + base + " failed: " + r.error().detail);
         close();
-        return std::unexpected(r.error().kind == SocketError::Kind::TimedOut ? fromSocket(r.error(), base)
-                                                                             : StreamingError::make(StreamingError::Code::Rejected, base));
+        return std::unexpected(r.error().kind == SocketError::Kind::TimedOut
+                                   ? fromSocket(r.error(), base)
+                                   : StreamingError::make(StreamingError::Code::Rejected, base));
     }
     reader = std::thread([this, opened] { readLoop(opened); });
 
@@ -99,7 +104,7 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
     if (!reply) {
         core::log("[RTMP] " + base + " did not accept the connection");
         const auto code = reply.error().code == StreamingError::Code::TimedOut ? StreamingError::Code::TimedOut
-                                                                                : StreamingError::Code::Rejected;
+                                                                               : StreamingError::Code::Rejected;
         close();
         return std::unexpected(StreamingError::make(code, base));
     }
@@ -108,7 +113,8 @@ StreamingResult RTMPConnection::Impl::connect(const std::string& text) {
         const std::string shown = status.empty() ? std::string() : rtmp::shownStatusCode(status);
         core::log("[RTMP] " + base + " refused the connection" + (shown.empty() ? "" : ": " + shown));
         close();
-        return std::unexpected(StreamingError::withStatus(StreamingError::Code::Rejected, rtmp::statusReasonForUser(status),
+        return std::unexpected(StreamingError::withStatus(StreamingError::Code::Rejected,
+                                                          rtmp::statusReasonForUser(status),
                                                           shown.empty() ? base : base + ": " + shown));
     }
     {
@@ -159,53 +165,49 @@ void RTMPConnection::Impl::readLoop(std::shared_ptr<rtmp::RTMPSession> reading) 
             changed.notify_all();
             return;
         }
-        if (message->type != rtmp::CommandAMF0) continue;
-        auto values = rtmp::decodeAll(message->payload);
-        if (!values || values->size() < 2 || (*values)[0].type != AMFValue::Type::String) continue;
-        const std::string& name = (*values)[0].string;
+        std::optional<rtmp::Command> command = rtmp::Command::read(*message);
+        if (!command) continue;
         std::lock_guard lock(mutex);
-        if (name == "_result" || name == "_error") {
-            results[(*values)[1].number] = std::move(*values);
-            changed.notify_all();
-        } else if (name == "onStatus" && values->size() > 3) {
-            statuses[message->streamId].push_back((*values)[3]);
-            changed.notify_all();
-        }
+        if (inbox.keep(std::move(*command))) changed.notify_all();
     }
 }
 
 std::expected<std::vector<AMFValue>, StreamingError> RTMPConnection::Impl::call(const std::string& name,
-                                                                                 std::vector<AMFValue> arguments,
-                                                                                 std::uint32_t streamId,
-                                                                                 std::optional<AMFValue> commandObject) {
+                                                                                std::vector<AMFValue> arguments,
+                                                                                std::uint32_t streamId,
+                                                                                std::optional<AMFValue> commandObject) {
     double transaction;
     std::shared_ptr<rtmp::RTMPSession> current;
     {
         std::lock_guard lock(mutex);
         if (lost || !session) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
         transaction = name == "connect" ? 1 : nextTransaction++;
+        // Awaited before it is sent: the reply may come before the wait below starts.
+        inbox.expectReply(transaction);
         current = session;
     }
     std::vector<AMFValue> values{AMFValue::makeString(name), AMFValue::makeNumber(transaction),
                                  commandObject.value_or(AMFValue::makeNull())};
     for (auto& a : arguments) values.push_back(std::move(a));
     const auto until = deadline();
-    if (auto r = current->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until); !r) {
+    if (auto r = current->send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values), until);
+        !r) {
+        {
+            std::lock_guard lock(mutex);
+            (void)inbox.takeReply(transaction);
+        }
         if (r.error().kind != SocketError::Kind::Aborted) connectionLost(r.error());
         return std::unexpected(fromSocket(r.error(), endpoint));
     }
     std::unique_lock lock(mutex);
-    const bool answered = changed.wait_until(lock, until, [&] { return lost || results.contains(transaction); });
-    if (auto it = results.find(transaction); it != results.end()) {
-        auto reply = std::move(it->second);
-        results.erase(it);
-        return reply;
-    }
+    const bool answered = changed.wait_until(lock, until, [&] { return lost || inbox.hasReply(transaction); });
+    if (std::optional<std::vector<AMFValue>> reply = inbox.takeReply(transaction)) return std::move(*reply);
     if (!answered) return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, endpoint));
     return std::unexpected(lostError());
 }
 
-StreamingResult RTMPConnection::Impl::notify(const std::string& name, std::vector<AMFValue> arguments, std::uint32_t streamId) {
+StreamingResult RTMPConnection::Impl::notify(const std::string& name, std::vector<AMFValue> arguments,
+                                             std::uint32_t streamId) {
     std::vector<AMFValue> values{AMFValue::makeString(name), AMFValue::makeNumber(0), AMFValue::makeNull()};
     for (auto& a : arguments) values.push_back(std::move(a));
     return send(rtmp::CommandChunks, rtmp::CommandAMF0, 0, streamId, rtmp::encodeAll(values));
@@ -214,13 +216,8 @@ StreamingResult RTMPConnection::Impl::notify(const std::string& name, std::vecto
 std::expected<AMFValue, StreamingError> RTMPConnection::Impl::waitForStatus(std::uint32_t streamId) {
     const auto until = deadline();
     std::unique_lock lock(mutex);
-    const bool arrived = changed.wait_until(lock, until, [&] { return lost || !statuses[streamId].empty(); });
-    auto& queue = statuses[streamId];
-    if (!queue.empty()) {
-        auto info = std::move(queue.front());
-        queue.pop_front();
-        return info;
-    }
+    const bool arrived = changed.wait_until(lock, until, [&] { return lost || inbox.hasStatus(streamId); });
+    if (std::optional<AMFValue> status = inbox.takeStatus(streamId)) return std::move(*status);
     if (!arrived) return std::unexpected(StreamingError::make(StreamingError::Code::TimedOut, endpoint));
     return std::unexpected(lostError());
 }
@@ -230,7 +227,8 @@ StreamingResult RTMPConnection::Impl::send(std::uint32_t chunkStream, std::uint8
     std::shared_ptr<rtmp::RTMPSession> current;
     {
         std::lock_guard lock(mutex);
-        if (lost || !session) return std::unexpected(connected ? lostError() : StreamingError::make(StreamingError::Code::NotConnected));
+        if (lost || !session)
+            return std::unexpected(connected ? lostError() : StreamingError::make(StreamingError::Code::NotConnected));
         current = session;
     }
     if (auto r = current->send(chunkStream, type, timestamp, streamId, payload, deadline()); !r) {
@@ -251,8 +249,9 @@ void RTMPConnection::Impl::connectionLost(const SocketError& error) {
         if (!connected || lost) return;
         lost = true;
         changed.notify_all();
-        why = error.kind == SocketError::Kind::TimedOut ? StreamingError::make(StreamingError::Code::TimedOut, endpoint)
-                                                        : StreamingError::make(StreamingError::Code::ConnectionLost, endpoint);
+        why = error.kind == SocketError::Kind::TimedOut
+                  ? StreamingError::make(StreamingError::Code::TimedOut, endpoint)
+                  : StreamingError::make(StreamingError::Code::ConnectionLost, endpoint);
         core::log("[RTMP] the connection to " + endpoint + " was lost: " + error.detail);
         owner = lostHandler;
         for (const auto& [id, listener] : lossListeners) streams.push_back(listener);
@@ -291,7 +290,8 @@ RTMPConnection::~RTMPConnection() {
 
 void RTMPConnection::connect(const std::string& url, StreamingCompletion completion) {
     auto impl = impl_;
-    impl->queue->async([impl, url, completion = std::move(completion)] { completeOnMain(completion, impl->connect(url)); });
+    impl->queue->async(
+        [impl, url, completion = std::move(completion)] { completeOnMain(completion, impl->connect(url)); });
 }
 
 void RTMPConnection::close(StreamingCompletion completion) {

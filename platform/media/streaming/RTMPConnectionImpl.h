@@ -17,6 +17,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/media/streaming/AMF0.h"
+#include "platform/media/streaming/RTMPCommandInbox.h"
 #include "platform/media/streaming/RTMPConnection.h"
 #include "platform/media/streaming/RTMPSession.h"
 #include "platform/media/streaming/RTMPSocket.h"
@@ -39,8 +40,7 @@ struct RTMPConnection::Impl {
     std::shared_ptr<rtmp::RTMPSession> session;
     std::thread reader;
     double nextTransaction = 2; // 1 is the connect command's
-    std::map<double, std::vector<rtmp::AMFValue>> results;
-    std::map<std::uint32_t, std::deque<rtmp::AMFValue>> statuses;
+    rtmp::CommandInbox inbox;
     // Who hears that the connection was lost: the owner (on the main queue) and the streams
     // publishing on it (on the thread that found out).
     LostHandler lostHandler;
@@ -54,8 +54,10 @@ struct RTMPConnection::Impl {
     void close();
 
     // Sends a command and waits for its _result or _error (the whole reply).
-    std::expected<std::vector<rtmp::AMFValue>, StreamingError> call(const std::string& name, std::vector<rtmp::AMFValue> arguments,
-                                                                    std::uint32_t streamId, std::optional<rtmp::AMFValue> commandObject);
+    std::expected<std::vector<rtmp::AMFValue>, StreamingError> call(const std::string& name,
+                                                                    std::vector<rtmp::AMFValue> arguments,
+                                                                    std::uint32_t streamId,
+                                                                    std::optional<rtmp::AMFValue> commandObject);
     // Sends a command that has no reply.
     StreamingResult notify(const std::string& name, std::vector<rtmp::AMFValue> arguments, std::uint32_t streamId);
     // The next onStatus information object for a stream.

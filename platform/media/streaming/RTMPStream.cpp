@@ -12,6 +12,7 @@ extern "C" {
 #include "platform/media/codec/Encoders.h"
 #include "platform/media/streaming/FLVTagWriter.h"
 #include "platform/media/streaming/RTMPConnectionImpl.h"
+#include "platform/media/streaming/RTMPCommandInbox.h"
 #include "platform/media/streaming/RTMPStatus.h"
 
 namespace media {
@@ -70,9 +71,9 @@ struct RTMPStream::Impl : std::enable_shared_from_this<RTMPStream::Impl> {
     std::unique_ptr<ffmpeg::AudioEncoder> audioEncoder;
     std::unique_ptr<ffmpeg::AudioConverter> converter;
     std::unique_ptr<rtmp::FLVTagWriter> writer;
-    std::optional<double> base; // capture time of the stream's time 0
+    std::optional<double> base;              // capture time of the stream's time 0
     std::optional<std::int64_t> audioOffset; // in samples, from time 0 to the first sound sent
-    double soundTakenUntil = 0;               // the capture time where the last sound taken ends
+    double soundTakenUntil = 0;              // the capture time where the last sound taken ends
     std::vector<float> samples;
     std::uint64_t lateVideoCounted = 0; // the writer's late drops already in the statistics
     std::uint64_t lateAudioCounted = 0;
@@ -105,7 +106,8 @@ struct RTMPStream::Impl : std::enable_shared_from_this<RTMPStream::Impl> {
 StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
     {
         std::lock_guard lock(mutex);
-        if (state != ReadyState::Initialized) return std::unexpected(StreamingError::make(StreamingError::Code::InvalidState));
+        if (state != ReadyState::Initialized)
+            return std::unexpected(StreamingError::make(StreamingError::Code::InvalidState));
     }
     if (!link->isConnected()) return std::unexpected(StreamingError::make(StreamingError::Code::NotConnected));
     VideoSettings video;
@@ -134,17 +136,20 @@ StreamingResult RTMPStream::Impl::publish(const std::string& publishName) {
         if (!made) return std::unexpected(StreamingError::make(StreamingError::Code::EncoderFailed, made.error()));
         newAudio = std::move(*made);
     }
-    auto newWriter = rtmp::FLVTagWriter::make(newVideo ? newVideo->context() : nullptr, newAudio ? newAudio->context() : nullptr);
-    if (!newWriter) return std::unexpected(StreamingError::make(StreamingError::Code::EncoderFailed, newWriter.error()));
+    auto newWriter =
+        rtmp::FLVTagWriter::make(newVideo ? newVideo->context() : nullptr, newAudio ? newAudio->context() : nullptr);
+    if (!newWriter)
+        return std::unexpected(StreamingError::make(StreamingError::Code::EncoderFailed, newWriter.error()));
 
     (void)link->notify("releaseStream", {AMFValue::makeString(publishName)}, 0);
     (void)link->notify("FCPublish", {AMFValue::makeString(publishName)}, 0);
-    auto created = link->call("createStream", {}, 0, std::nullopt);
-    if (!created) return std::unexpected(created.error());
-    if ((*created)[0].string != "_result" || created->size() < 4 || (*created)[3].type != AMFValue::Type::Number)
-        return std::unexpected(StreamingError::make(StreamingError::Code::PublishFailed, "createStream"));
-    const auto id = static_cast<std::uint32_t>((*created)[3].number);
-    if (auto sent = link->notify("publish", {AMFValue::makeString(publishName), AMFValue::makeString("live")}, id); !sent)
+    auto reply = link->call("createStream", {}, 0, std::nullopt);
+    if (!reply) return std::unexpected(reply.error());
+    const std::optional<std::uint32_t> created = rtmp::createdStreamId(*reply);
+    if (!created) return std::unexpected(StreamingError::make(StreamingError::Code::PublishFailed, "createStream"));
+    const std::uint32_t id = *created;
+    if (auto sent = link->notify("publish", {AMFValue::makeString(publishName), AMFValue::makeString("live")}, id);
+        !sent)
         return sent;
     auto status = link->waitForStatus(id);
     if (!status) return std::unexpected(status.error());
@@ -307,12 +312,15 @@ void RTMPStream::Impl::encode(const AudioBuffer& buffer) {
     }
     // The encoder counts its time in the samples it was given: after a gap, what follows is moved
     // on by the gap, so that it keeps its place beside the pictures.
-    if (const double gap = buffer.time - soundTakenUntil; gap > soundGapSeconds) *audioOffset += std::llround(gap * rate);
+    if (const double gap = buffer.time - soundTakenUntil; gap > soundGapSeconds)
+        *audioOffset += std::llround(gap * rate);
     soundTakenUntil = std::max(soundTakenUntil, buffer.time + buffer.duration());
     samples.clear();
     converter->convert(buffer, samples);
     std::vector<ffmpeg::PacketPtr> packets;
-    if (auto r = audioEncoder->encode(samples.data(), samples.size() / static_cast<std::size_t>(audioEncoder->settings().channels), packets); !r)
+    if (auto r = audioEncoder->encode(
+            samples.data(), samples.size() / static_cast<std::size_t>(audioEncoder->settings().channels), packets);
+        !r)
         return encodingFailed(r.error());
     for (auto& packet : packets) {
         packet->pts += *audioOffset;
@@ -381,8 +389,8 @@ void RTMPStream::Impl::tellFallingBehind(bool nowBehind) {
         counted = statistics;
     }
     core::log("[RTMP] publishing on " + link->endpoint + (nowBehind ? " is falling behind: " : " has caught up: ") +
-              std::to_string(counted.videoFramesDropped) + " pictures and " + std::to_string(counted.audioFramesDropped) +
-              " sound frames dropped so far");
+              std::to_string(counted.videoFramesDropped) + " pictures and " +
+              std::to_string(counted.audioFramesDropped) + " sound frames dropped so far");
     if (handler) core::DispatchQueue::main().async([handler, nowBehind] { handler(nowBehind); });
 }
 

@@ -232,6 +232,43 @@ TEST_F(StoreKitIAPServiceTest, ARefusedReceiptKeepsTheTransactionUntilTheNextSta
     EXPECT_TRUE(service->transactionOrders().empty());
 }
 
+TEST_F(StoreKitIAPServiceTest, TwoInstancesKeepBothOrdersAndTheNextStartCreditsEachToItsOwn) {
+    receipts->setRefusing(true);
+    // A second instance of the app over the same files, started while this one runs.
+    auto otherQueue = std::make_unique<PaymentQueue>();
+    otherQueue->setBuyerDecider([](const services::PaymentTransaction&, const services::Product&) {
+        return PaymentQueue::BuyerAnswer{Decision::purchase, std::nullopt};
+    });
+    auto other = StoreKitIAPService::make(*otherQueue);
+
+    auto mine = purchase(coin6, 6, 77);
+    waitForReports(mine, 1);
+    auto theirs = std::make_shared<std::vector<IAPPurchaseResult>>();
+    other->purchase(coin30, 30, 88, [theirs](IAPPurchaseResult result) { theirs->push_back(std::move(result)); });
+    waitForReports(theirs, 1);
+    settle();
+    ASSERT_EQ(receipts->verifiedOrders(), (std::vector<int64_t>{77, 88}));
+    ASSERT_TRUE(receipts->creditedOrders().empty()) << "both refused: both purchases stay unfinished";
+
+    SCOPED_TRACE("the next start, with both instances gone");
+    other.reset();
+    otherQueue.reset();
+    receipts->setRefusing(false);
+    openQueue();
+    std::vector<int64_t> remembered;
+    for (const auto& [transaction, order] : service->transactionOrders()) remembered.push_back(order);
+    std::ranges::sort(remembered);
+    EXPECT_EQ(remembered, (std::vector<int64_t>{77, 88})) << "neither instance wrote over the other's order";
+    waitUntil([&] { return receipts->creditedOrders().size() >= 2; });
+    settle();
+    std::vector<int64_t> credited = receipts->creditedOrders();
+    std::ranges::sort(credited);
+    EXPECT_EQ(credited, (std::vector<int64_t>{77, 88})) << "each purchase sent for credit to its own order";
+    EXPECT_TRUE(queue->transactions().empty());
+    EXPECT_TRUE(service->transactionOrders().empty());
+    EXPECT_EQ(core::AtomicFile::read(StoreKitIAPService::defaultOrdersFile()), "{}") << "finished ones leave the file";
+}
+
 TEST_F(StoreKitIAPServiceTest, OnlyAnAnswerThatThisOrderIsPaidFinishesTheTransaction) {
     namespace samples = testsupport::recharge;
     const MockReply unreachable = MockReply::envelope(nullptr, 404, "not found", 404);

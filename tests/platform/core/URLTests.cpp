@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/URL.h"
 
@@ -162,6 +163,36 @@ TEST(URLTest, AppendsPathSegmentsAndRecognisesLoopbackHosts) {
         {"http://evil.com@127.0.0.1/", true},  {"/relative", false},
     };
     for (const auto& h : hosts) EXPECT_EQ(URL::parse(h.url)->isLoopback(), h.loopback) << h.url;
+}
+
+TEST(URLTest, FileURLsHoldAnyPathAndGiveItBack) {
+    struct Case {
+        const char* path;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"/tmp/voice_1.caf", "file:///tmp/voice_1.caf"},
+        {"/home/张三/tmp/a b.caf", "file:///home/%E5%BC%A0%E4%B8%89/tmp/a%20b.caf"},
+        {"/tmp/100%/x", "file:///tmp/100%25/x"},
+        {"/tmp/%41/x", "file:///tmp/%2541/x"},
+        {"/tmp/a?b#c/\"quoted\"", "file:///tmp/a%3Fb%23c/%22quoted%22"},
+        {"/tmp//twice/", "file:///tmp//twice/"},
+        {"/", "file:///"},
+    };
+    for (const Case& c : cases) {
+        const URL url = URL::fileURL(c.path);
+        EXPECT_EQ(url.absoluteString(), c.url) << c.path;
+        const std::optional<URL> parsed = URL::parse(url.absoluteString());
+        ASSERT_TRUE(parsed) << c.path;
+        EXPECT_EQ(parsed->scheme(), "file");
+        EXPECT_EQ(parsed->filePath(), c.path) << "the same path back";
+    }
+    EXPECT_TRUE(URL::fileURL("relative/a b").filePath()->ends_with("/relative/a b"));
+    EXPECT_TRUE(URL::fileURL("relative").filePath()->starts_with("/")) << "from the current folder";
+
+    for (const char* other : {"http://h/tmp/a", "file://", "file:///tmp/a%00b", "/tmp/a"}) {
+        EXPECT_FALSE(URL::parse(other)->filePath()) << other;
+    }
 }
 
 } // namespace

@@ -48,6 +48,9 @@ public:
     struct Options {
         int width = 1000, height = 1800, depth = 24, dpi = 96;
         bool sharedMemory = true;
+        // Whether the server resets each time its last client leaves (Xvfb's default, and what
+        // xvfb-run starts): the test then holds no connection of its own.
+        bool resets = false;
     };
 
     static std::unique_ptr<TestXServer> start(const Options& options, std::string& why) {
@@ -64,8 +67,8 @@ public:
                                            "-dpi",
                                            std::to_string(options.dpi),
                                            "-nolisten",
-                                           "tcp",
-                                           "-noreset"};
+                                           "tcp"};
+        if (!options.resets) arguments.push_back("-noreset");
         if (!options.sharedMemory) arguments.insert(arguments.end(), {"-extension", "MIT-SHM"});
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
@@ -97,8 +100,10 @@ public:
         ::close(ends[0]);
         if (number.find('\n') == std::string::npos) return why = "Xvfb gave no display number", nullptr;
         server->name_ = ":" + number.substr(0, number.find('\n'));
-        server->display_ = XOpenDisplay(server->name_.c_str());
-        if (!server->display_) return why = "cannot connect to Xvfb on " + server->name_, nullptr;
+        if (!options.resets) {
+            server->display_ = XOpenDisplay(server->name_.c_str());
+            if (!server->display_) return why = "cannot connect to Xvfb on " + server->name_, nullptr;
+        }
         if (const char* before = std::getenv("DISPLAY")) server->displayBefore_ = before;
         ::setenv("DISPLAY", server->name_.c_str(), 1);
         return server;
@@ -236,6 +241,42 @@ TEST_F(WindowHostTest, DesktopScaleFollowsTheDisplay) {
     EXPECT_TRUE(ui::WindowHost::displayAvailable());
     ui::WindowHost host;
     EXPECT_EQ(host.scale(), 1);
+}
+
+// Without a display the reason is told: no DISPLAY, or no server on the one it names. A server that
+// resets as its last client leaves closes the connections made meanwhile; a window opened just
+// after another program left still finds the display.
+TEST_F(WindowHostTest, OpeningTheDisplaySaysWhyNotAndOutlastsAServerReset) {
+    const struct {
+        const char* display;
+        const char* why;
+    } absent[] = {
+        {nullptr, "DISPLAY is not set"},
+        {":4095", "cannot connect to the X display :4095: no X server answers there"},
+    };
+    for (const auto& c : absent) {
+        if (c.display) ::setenv("DISPLAY", c.display, 1);
+        else ::unsetenv("DISPLAY");
+        std::string why;
+        EXPECT_FALSE(ui::WindowHost::displayAvailable(&why));
+        EXPECT_EQ(why, c.why);
+    }
+
+    auto server = startServer({.width = 200, .height = 200, .resets = true});
+    ASSERT_TRUE(server);
+    for (int round = 0; round < 40; ++round) {
+        // Another program comes and goes: the server resets as it leaves. (It may itself come
+        // during the reset the connection before it caused: it tries until it gets through.)
+        Display* other = nullptr;
+        for (int attempt = 0; !other && attempt < 1000; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            other = XOpenDisplay(server->name().c_str());
+        }
+        ASSERT_TRUE(other) << "round " << round << ": the other program never got through";
+        XCloseDisplay(other);
+        std::string why;
+        EXPECT_TRUE(ui::XConnection::open(&why)) << "round " << round << ": " << why;
+    }
 }
 
 // The picture reaches the window through shared memory where the server has it, through the

@@ -139,9 +139,7 @@ protected:
         testsupport::ManualClockTest::TearDown();
     }
 
-    core::URL fileURL(const std::string& name) const {
-        return *core::URL::parse("file://" + (home.path() / name).string());
-    }
+    core::URL fileURL(const std::string& name) const { return core::URL::fileURL((home.path() / name).string()); }
 
     // 1.9 s of the tone microphone as the voice tool records it: IMA ADPCM, 44.1 kHz, mono.
     std::filesystem::path recordVoice(FinishCounter& counter) {
@@ -254,16 +252,14 @@ TEST_F(AudioTest, RecorderRefusesAddressesAndSettingsItCannotUse) {
         std::string url;
         AudioRecorderSettings settings;
     } cases[] = {
-        {"a folder", "file://" + (home.path() / "folder").string(), {media::audioFormatAppleIMA4, 44100, 1, 16}},
+        {"a folder", fileURL("folder").absoluteString(), {media::audioFormatAppleIMA4, 44100, 1, 16}},
         {"not a file address", "https://example.invalid/voice.caf", {media::audioFormatAppleIMA4, 44100, 1, 16}},
         {"a missing folder",
-         "file://" + (home.path() / "missing" / "voice.caf").string(),
+         fileURL("missing/voice.caf").absoluteString(),
          {media::audioFormatAppleIMA4, 44100, 1, 16}},
-        {"unknown format",
-         "file://" + (home.path() / "voice.caf").string(),
-         {media::fourCharCode("abcd"), 44100, 1, 16}},
-        {"no channels", "file://" + (home.path() / "voice.caf").string(), {media::audioFormatAppleIMA4, 44100, 0, 16}},
-        {"no rate", "file://" + (home.path() / "voice.caf").string(), {media::audioFormatAppleIMA4, 0, 1, 16}},
+        {"unknown format", fileURL("voice.caf").absoluteString(), {media::fourCharCode("abcd"), 44100, 1, 16}},
+        {"no channels", fileURL("voice.caf").absoluteString(), {media::audioFormatAppleIMA4, 44100, 0, 16}},
+        {"no rate", fileURL("voice.caf").absoluteString(), {media::audioFormatAppleIMA4, 0, 1, 16}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -240,6 +240,9 @@ class Handler(BaseHTTPRequestHandler):
         pass  # one line per request is written by _answer
 
     def log_error(self, format, *args):
+        # A connection kept open that sends no further request times out: no request, no line.
+        if format.startswith("Request timed out"):
+            return
         log(format % args)
 
     do_GET = do_HEAD = do_POST = do_PUT = do_PATCH = do_DELETE = _answer
@@ -267,7 +270,9 @@ class Server(ThreadingHTTPServer):
             return
         try:
             super().process_request(request, client_address)
-        except BaseException:
+        except Exception:
+            # No thread was started: its place is given back here. (A stop by Ctrl-C or a signal
+            # while the thread starts is no Exception: the thread has its place and gives it back.)
             self._slots.release()
             raise
 

@@ -1,15 +1,22 @@
-"""scripts/run stopped by a signal from elsewhere (not Ctrl-C in its terminal) ends what it started:
-the program and the sample back end. The script runs as it is, in a copy of the tree whose build
-steps and program are stand-ins."""
+"""scripts/run as a user meets it: stopped by a signal from elsewhere (not Ctrl-C in its terminal)
+it ends what it started; a second run whose ports are taken stops and says so, and the first goes on
+as it was; the program is started only once what answers on the ports is known to be this run's own
+back end and nginx; the headless walk leaves the window's state as it was. The script runs as it
+is, in a copy of the tree whose build steps, program and walk are stand-ins."""
 
+import http.server
+import json
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 import unittest
+import urllib.request
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parents[1]
@@ -52,6 +59,96 @@ def wait_for(condition, timeout=60.0):
     return condition()
 
 
+def call(port, method, path, body=None, token=None):
+    request = urllib.request.Request(f"http://127.0.0.1:{port}/api/v1{path}", method=method,
+                                     data=None if body is None else json.dumps(body).encode())
+    if token:
+        request.add_header("Authorization", f"Bearer {token}")
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return json.loads(reply.read())
+
+
+# The headless walk's stand-in: signs in with the sample account and comments, at the back end it is
+# given, as the real walk writes there.
+FAKE_WALK = f"""#!{sys.executable}
+import json, sys, urllib.request
+base = sys.argv[sys.argv.index("--base-url") + 1]
+def call(path, body, token=None):
+    request = urllib.request.Request(base + path, data=json.dumps(body).encode(), method="POST")
+    if token:
+        request.add_header("Authorization", "Bearer " + token)
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return json.loads(reply.read())
+token = call("/auth/login", {{"phone": "13800138000", "password": "quenvaro2026"}})["data"]["token"]
+sys.exit(call("/content/comments/1/comments", {{"content": "walked"}}, token)["code"])
+"""
+
+NGINX = Path("/usr/sbin/nginx")
+RTMP_MODULE = Path("/usr/lib/nginx/modules/ngx_rtmp_module.so")
+
+
+class Squatter:
+    """Another program on a port: an HTTP server that answers every request with a success of its
+    own (and keeps what it was asked), or, without `http`, a listener that never answers."""
+
+    def __init__(self, port, answers=True):
+        self.asked = []
+        if answers:
+            asked = self.asked
+
+            class Handler(http.server.BaseHTTPRequestHandler):
+                def do_GET(self):
+                    asked.append(f"GET {self.path}")
+                    self.answer()
+
+                def do_POST(self):
+                    asked.append(f"POST {self.path}")
+                    self.answer()
+
+                def answer(self):
+                    body = json.dumps({"code": 0, "msg": "ok", "data": {"run": "not yours", "token": "t"}}).encode()
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+
+                def log_message(self, *args):
+                    pass
+
+            self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+            threading.Thread(target=self.server.serve_forever, daemon=True).start()
+            self.close = lambda: (self.server.shutdown(), self.server.server_close())
+        else:
+            self.listener = socket.create_server(("127.0.0.1", port))
+            self.close = self.listener.close
+
+
+class RunCheckTest(unittest.TestCase):
+    """run_check.py, scripts/run's wait for its back end: a back end that takes a connection and ends
+    before it answers (its state file is another's) ended first; it is no other program."""
+
+    def test_a_back_end_that_ends_before_it_answers_did_not_start(self):
+        listener = socket.create_server(("127.0.0.1", 0))
+        port = listener.getsockname()[1]
+        back_end = subprocess.Popen(["sleep", "600"])
+        self.addCleanup(back_end.wait)
+        self.addCleanup(back_end.kill)
+
+        def end_at_the_first_connection():
+            connection, _ = listener.accept()
+            listener.close()
+            back_end.kill()
+            back_end.wait()
+            connection.close()
+
+        ending = threading.Thread(target=end_at_the_first_connection)
+        ending.start()
+        check = subprocess.run([sys.executable, str(HERE / "run_check.py"), str(port), str(back_end.pid)],
+                               env=dict(os.environ, ORV_SAMPLE_RUN_TOKEN="ours"), timeout=120)
+        ending.join()
+        self.assertEqual(check.returncode, 4, "the back end ended first")
+
+
 class RunScriptTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -70,6 +167,11 @@ class RunScriptTest(unittest.TestCase):
         self.pid_file = root / "program.pid"
         program.write_text(f'#!/bin/sh\necho $$ > "{self.pid_file}"\nexec sleep 600\n')
         program.chmod(0o755)
+        walk = root / "build" / "run" / "tools" / "main-walk" / "main-walk"
+        walk.parent.mkdir(parents=True)
+        walk.write_text(FAKE_WALK)
+        walk.chmod(0o755)
+        self.build = root / "build" / "run"
         self.root = root
         self.port = free_port()
         self.env = {"PATH": f"{stubs}:/usr/bin:/bin", "HOME": str(root), "DISPLAY": ":99",
@@ -82,6 +184,47 @@ class RunScriptTest(unittest.TestCase):
             if pid and alive(pid):
                 os.kill(pid, signal.SIGKILL)
         self.folder.cleanup()
+
+    def start(self, *arguments, env=None):
+        """scripts/run in the background; its output goes to a file of its own."""
+        output = tempfile.TemporaryFile(mode="w+")
+        script = subprocess.Popen(["bash", str(self.root / "scripts" / "run"), *arguments], env=env or self.env,
+                                  cwd=self.root, stdout=output, stderr=subprocess.STDOUT)
+        script.output = output
+        self.addCleanup(self.end, script)
+        return script
+
+    @staticmethod
+    def end(script):
+        if script.poll() is None:
+            script.send_signal(signal.SIGTERM)
+            try:
+                script.wait(60)
+            except subprocess.TimeoutExpired:
+                script.kill()
+                script.wait()
+        script.output.close()
+
+    @staticmethod
+    def said(script):
+        script.output.seek(0)
+        return script.output.read()
+
+    def run_to_end(self, *arguments, env=None):
+        """scripts/run to its end: its exit status and what it said."""
+        script = self.start(*arguments, env=env)
+        status = script.wait(300)
+        return status, self.said(script)
+
+    def wait_for_program(self):
+        self.assertTrue(wait_for(lambda: self.pid_file.exists() and self.pid_file.read_text().strip()),
+                        "the program started")
+        return int(self.pid_file.read_text())
+
+    def with_nginx(self):
+        if not (NGINX.exists() and RTMP_MODULE.exists()):
+            self.skipTest("nginx with its RTMP module is not installed (scripts/install-deps installs them)")
+        return dict(self.env, PATH=self.env["PATH"] + ":/usr/sbin")
 
     def test_sigterm_ends_the_program_and_the_back_end(self):
         script = subprocess.Popen(["bash", str(self.root / "scripts" / "run")], env=self.env, cwd=self.root,
@@ -99,6 +242,78 @@ class RunScriptTest(unittest.TestCase):
             if script.poll() is None:
                 script.kill()
                 script.wait()
+
+    def test_a_second_run_on_taken_ports_stops_and_the_first_goes_on_as_it_was(self):
+        first = self.start()
+        program = self.wait_for_program()
+        log = self.build / f"sample-backend-{self.port}.log"
+        token = call(self.port, "POST", "/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})["data"]["token"]
+        logged = log.read_text()
+        self.assertIn("POST /api/v1/auth/login 200", logged)
+
+        # On the same ports; on ports of its own, while the first keeps the window's state.
+        other_ports = dict(self.env, ORV_BACKEND_PORT=str(free_port()), ORV_RTMP_PORT=str(free_port()))
+        cases = [(self.env, f"port {self.port} (the sample back end) is taken by another program"),
+                 (other_ports, "another back end keeps its state in this file")]
+        for env, why in cases:
+            with self.subTest(why):
+                status, said = self.run_to_end(env=env)
+                self.assertEqual(status, 1, said)
+                self.assertIn(why, said)
+                self.assertNotIn("[run] sample back end on", said)
+                self.assertEqual(int(self.pid_file.read_text()), program, "no second program started")
+                # The first run goes on: its program, its back end (with the same sessions) and its log.
+                self.assertIsNone(first.poll())
+                self.assertTrue(alive(program))
+                self.assertEqual(call(self.port, "GET", "/user/profile", token=token)["code"], 0)
+                self.assertTrue(log.read_text().startswith(logged), "the first run's log is whole")
+                self.assertEqual(sorted(p.name for p in self.build.glob("sample-backend-*.log*")), [log.name])
+
+    def test_the_program_starts_only_on_ports_this_run_holds(self):
+        # Another program on the back end's port, answering as a back end would or not at all, and
+        # one on the RTMP port: the run stops before the program (and the sample account's password
+        # it is handed for a screen by name) is started; the other program was asked nothing else.
+        cases = [("the sample back end", self.port, True, self.env),
+                 ("the sample back end", self.port, False, self.env)]
+        if NGINX.exists() and RTMP_MODULE.exists():
+            cases.append(("RTMP", int(self.env["ORV_RTMP_PORT"]), False, self.with_nginx()))
+        for what, port, answers, env in cases:
+            with self.subTest(what, answers=answers):
+                squatter = Squatter(port, answers)
+                try:
+                    status, said = self.run_to_end("tournaments", env=env)
+                finally:
+                    squatter.close()
+                self.assertEqual(status, 1, said)
+                self.assertIn(f"port {port} ({what}) is taken by another program", said)
+                self.assertFalse(self.pid_file.exists(), "the program never started")
+                self.assertNotIn("[run] sample back end on", said)
+                self.assertEqual(squatter.asked, ["GET /health"] if answers else [])
+
+    def test_with_nginx_the_run_goes_live_on_its_own_rtmp_server(self):
+        script = self.start(env=self.with_nginx())
+        self.wait_for_program()
+        self.assertIn(f"[run] RTMP server on rtmp://127.0.0.1:{self.env['ORV_RTMP_PORT']}/live", self.said(script))
+
+    def test_the_headless_walk_leaves_the_windows_state_as_it_was(self):
+        window_state = self.build / "sample-backend-state.sqlite"
+        first = self.start()
+        self.wait_for_program()
+        call(self.port, "POST", "/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
+        first.send_signal(signal.SIGTERM)
+        self.assertEqual(first.wait(60), 143)
+        kept = {path.name: path.read_bytes() for path in self.build.glob("sample-backend-state.sqlite*")}
+        self.assertIn(window_state.name, kept)
+
+        headless = {key: value for key, value in self.env.items() if key != "DISPLAY"}
+        status, said = self.run_to_end(env=headless)
+        self.assertEqual(status, 0, said)  # the walk signed in and commented at its own back end
+        self.assertIn("walking the main job headless", said)
+        self.assertEqual({path.name: path.read_bytes() for path in self.build.glob("sample-backend-state.sqlite*")},
+                         kept)
+        self.assertEqual(list(self.build.glob("walk-state-*")), [], "the walk's own state is removed after it")
+        self.assertIn("POST /api/v1/content/comments/1/comments 200",
+                      (self.build / f"walk-sample-backend-{self.port}.log").read_text())
 
 
 if __name__ == "__main__":

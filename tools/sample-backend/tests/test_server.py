@@ -400,7 +400,8 @@ class ConnectionErrorTest(unittest.TestCase):
 
 class ConnectionLimitTest(unittest.TestCase):
     """Idle clients can neither hold a thread for ever nor take every thread: past the cap a newcomer
-    is closed at once, and an idle connection is closed after the socket time-out."""
+    is closed at once, and an idle connection is closed after the socket time-out (which the log
+    does not tell: it holds a line per request)."""
 
     def setUp(self):
         patches = [mock.patch.object(http_server, "MAX_CONNECTIONS", 2), mock.patch.object(http_server.Handler, "timeout", 1.0)]
@@ -413,13 +414,14 @@ class ConnectionLimitTest(unittest.TestCase):
         store = Store(HERE / "data", self.server.base_url)
         store.settings.update(media_dir=self.media.name)
         self.server.backend = BackEnd(ROUTER, ROOT_ROUTER, store, legacy.load(HERE / "routes"), self.media.name)
+        self.log = io.StringIO()
         thread = threading.Thread(target=self._serve, daemon=True)
         thread.start()
         self.addCleanup(self.server.server_close)
         self.addCleanup(self.server.shutdown)
 
     def _serve(self):
-        with redirect_stderr(io.StringIO()):
+        with redirect_stderr(self.log):
             self.server.serve_forever()
 
     def connect(self):
@@ -445,6 +447,15 @@ class ConnectionLimitTest(unittest.TestCase):
             self.assertEqual(connection.recv(100), b"")
         # ... and their threads are free again.
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
+
+    def test_a_connection_kept_open_after_its_request_leaves_one_line(self):
+        connection = self.connect()
+        connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\n\r\n")
+        received = b""
+        while chunk := connection.recv(65536):  # the answer, then the close after the time-out
+            received += chunk
+        self.assertTrue(received.startswith(b"HTTP/1.1 200"))
+        self.assertEqual(self.log.getvalue().splitlines(), ["[sample-backend] GET /api/v1/content/posts 200"])
 
 
 class LiveSocketPlacesTest(unittest.TestCase):

@@ -10,6 +10,9 @@ import hmac
 import io
 import json
 import os
+import shutil
+import signal
+import socket
 import sqlite3
 import stat
 import subprocess
@@ -206,6 +209,61 @@ class StateDatabaseTest(unittest.TestCase):
         ids = [c["id"] for c in reread.table("comments")]
         self.assertEqual(len(ids), len(set(ids)), "no id given twice")
         reread.detach()
+
+    def test_a_server_stopped_by_a_signal_leaves_the_whole_state_in_its_file(self):
+        process = subprocess.Popen([sys.executable, str(HERE / "server.py"), "--port", "0", "--media",
+                                    str(Path(self.folder.name) / "media"), "--state", str(self.path)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            base = process.stdout.readline().rsplit("base URL ", 1)[1].strip()
+            token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
+            self.assertEqual(call(base, "POST", "/content/comments/1/comments", {"content": "停下之后在文件里"},
+                                  token)["code"], 0)
+            process.terminate()
+            self.assertEqual(process.wait(30), -signal.SIGTERM, "ended by the signal, as before")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stdout.close()
+        self.assertFalse(Path(f"{self.path}-wal").exists(), "the write-ahead log was moved into the file")
+        # The file alone, copied without anything beside it, holds what the run did.
+        alone = Path(self.folder.name) / "alone" / "state.sqlite"
+        alone.parent.mkdir()
+        shutil.copyfile(self.path, alone)
+        with sqlite3.connect(alone) as database:
+            comments = [body for (body,) in database.execute("SELECT body FROM records WHERE tbl = 'comments'")]
+        self.assertIn("停下之后在文件里", "".join(comments))
+
+    def test_a_server_stopped_while_connections_come_in_ends(self):
+        # The signal comes while the server takes a connection as often as while it waits for one.
+        for round in range(3):
+            process = subprocess.Popen([sys.executable, str(HERE / "server.py"), "--port", "0", "--media",
+                                        str(Path(self.folder.name) / "media")],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            try:
+                port = int(process.stdout.readline().rsplit(":", 1)[1].split("/")[0])
+                flooding = threading.Event()
+
+                def flood():
+                    while process.poll() is None:
+                        try:
+                            socket.create_connection(("127.0.0.1", port), timeout=5).close()
+                        except OSError:
+                            pass
+                        flooding.set()
+
+                flooder = threading.Thread(target=flood, daemon=True)
+                flooder.start()
+                flooding.wait(30)
+                process.terminate()
+                self.assertEqual(process.wait(60), -signal.SIGTERM, f"round {round}")
+                flooder.join(30)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                process.stdout.close()
 
     def test_the_server_keeps_its_state_across_runs_and_reset_starts_again(self):
         # The client's bundle information, with a receipt key of the test's own, so that a store

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,6 +111,24 @@ TEST_F(AIVoiceCloneTest, ARecordingShowsItsWholeSecondsAndThePreviewPlaysIt) {
     harness->advance(2);
     record(0.4);
     EXPECT_EQ(textOf(harness->findContainingText("录音时长")), "录音时长: 0秒");
+}
+
+TEST_F(AIVoiceCloneTest, ASampleIsRecordedWhereverTheTemporaryFolderLies) {
+    // A home whose path holds a space, a "%" and letters beyond ASCII, as /home/张三 would; the
+    // environment is put back after the case.
+    const std::filesystem::path odd = home.path() / "张三 的 100%";
+    std::filesystem::create_directories(odd);
+    ::setenv("ORV_HOME", odd.c_str(), 1);
+    core::UserDefaults::standard().setBool(media::CaptureDevice::syntheticDevicesKey, true);
+    ASSERT_EQ(core::FileLocations::temporaryDirectory().parent_path(), odd);
+
+    record(1.2);
+    EXPECT_EQ(textOf(harness->findContainingText("录音时长")), "录音时长: 1秒");
+    EXPECT_EQ(samplesInTemporaryFolder(), 1u);
+    ASSERT_TRUE(ScreenHarness::isEnabled(*buttonTitled("试听录音")));
+    ASSERT_TRUE(tapButton("试听录音"));
+    ASSERT_TRUE(player());
+    EXPECT_NEAR(player()->duration(), 1.2, 0.05) << "the sample read back from that folder";
 }
 
 TEST_F(AIVoiceCloneTest, ARecordingThatCannotStartSaysSoAndKeepsTheIdleLook) {
