@@ -466,8 +466,9 @@ std::optional<fs::path> makeFixture(const PlaybackFixture& fixture, int index) {
 // play() until it plays, how often it waited once playing, and how much memory the process held at
 // its peak beyond what it held before. Then the same source in the player's worker, with playback
 // time following the clock as the player moves it: how much is read ahead of the playback time
-// (the look-ahead, 2 s) and how much of it is decoded pictures, sampled over the 10 s after the
-// first 3.
+// (the look-ahead, 2 s) and how much of it is decoded pictures (kept in time, under the ceiling of
+// decoded pictures, ceiling_MiB), sampled over the 10 s after the first 3. The figures depend on
+// the machine's load: note it beside them (run with --benchmark_repetitions=N for several).
 void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
     const auto& fixture = playbackFixtures[state.range(0)];
     state.SetLabel(fixture.name);
@@ -537,6 +538,9 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
         state.counters["read_ahead_min_s"] =
             readAhead.empty() ? 0 : *std::min_element(readAhead.begin(), readAhead.end());
         state.counters["decoded_ahead_s"] = median(decodedAhead);
+        state.counters["decoded_ahead_min_s"] =
+            decodedAhead.empty() ? 0 : *std::min_element(decodedAhead.begin(), decodedAhead.end());
+        state.counters["ceiling_MiB"] = static_cast<double>(media::detail::PlaybackLimits{}.videoBytes >> 20);
     }
 }
 BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Utils/NumberText.h"
-
 namespace {
 
 constexpr const char* noFigure = "--";
@@ -32,12 +30,6 @@ constexpr double largestWholeSeconds = 9223372036854775808.0;
 std::string dashboardCount(int64_t value) {
     if (value < 10000) return std::to_string(value);
     return fixedDecimals(static_cast<double>(value) / 10000.0, 1) + "万";
-}
-
-std::string yuanText(double amount) {
-    std::string figure = twoDecimals(amount);
-    if (figure == "-0.00") figure.erase(0, 1);
-    return "¥" + figure;
 }
 
 std::string percentText(double percent) {

@@ -3,16 +3,14 @@
 #include <cstdint>
 #include <string>
 
-// Figures of the dashboards written for people, the same on every device (no locale, no
+// Figures of the dashboards written for people (their amounts of money as priceText writes every
+// amount), the same on every device (no locale, no
 // grouping). A value that is not a number or not finite (a broken reply) is written "--" in place
 // of the number, never "nan" or "inf", and never fails.
 
 // Below 10000 (every negative value included) the plain integer; from 10000 up tenths of 万:
 // 9999 gives "9999", 12345 gives "1.2万", -20000 gives "-20000".
 std::string dashboardCount(int64_t value);
-// "¥" and two decimals, the minus after the sign: 1234.5 gives "¥1234.50", -3 gives "¥-3.00";
-// a negative zero (or less than half a fen below it) gives "¥0.00".
-std::string yuanText(double amount);
 // A value that is already a percentage, one decimal: 12.34 gives "12.3%", 0.12 gives "0.1%";
 // -0.04 and -0.0 give "0.0%".
 std::string percentText(double percent);

@@ -35,13 +35,11 @@ std::string roundedWholeText(double value) {
     return fixed(std::nearbyint(value) + 0.0, 0);
 }
 
-std::string centsText(double value) {
-    if (!std::isfinite(value)) return notANumber;
-    std::string text = fixed(value, 2);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.ends_with('.')) text.pop_back();
+std::string centsText(double yuan) {
+    if (!std::isfinite(yuan)) return notANumber;
+    const std::string text = fixed(yuan, 2);
     // An amount that rounds to nothing is 0, whichever side of it it lay.
-    return text == "-0" ? "0" : text;
+    return text == "-0.00" ? "0.00" : text;
 }
 
 std::string priceText(double yuan) { return "¥" + centsText(yuan); }

@@ -13,11 +13,12 @@ std::string twoDecimals(double value);
 std::string wholeNumberText(double value);
 // No decimals, rounded half to even as printf's "%.0f" rounds: 6.99 gives "7", 0.5 gives "0".
 std::string roundedWholeText(double value);
-// Money to the cent in its shortest form, rounded to the cent: 30 gives "30", 0.5 gives "0.5",
-// 99.99 gives "99.99", 6.999 gives "7".
-std::string centsText(double value);
-// A price in yuan, as the recharge, wallet and membership screens write every price and
-// balance: "¥" followed by centsText, "¥0.5", "¥30"; "¥--" for a figure that is not finite.
+// An amount of money in yuan, as every screen writes one: rounded to the cent, always with both
+// decimals, no grouping: 30 gives "30.00", 1234.5 gives "1234.50", -12.5 gives "-12.50"; an
+// amount that rounds to nothing gives "0.00" whichever side of 0 it lay.
+std::string centsText(double yuan);
+// A price, a balance or any other amount shown on its own: "¥" followed by centsText, "¥30.00",
+// "¥-3.00"; "¥--" for a figure that is not finite.
 std::string priceText(double yuan);
 // The shortest text that reads back as the same number, with ".0" after a whole one: 10 gives
 // "10.0", 5.5 gives "5.5".

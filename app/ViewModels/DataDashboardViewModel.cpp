@@ -5,6 +5,7 @@
 
 #include "Services/Endpoints/DashboardEndpoints.h"
 #include "Utils/DashboardText.h"
+#include "Utils/NumberText.h"
 #include "platform/core/DispatchGroup.h"
 #include "platform/core/DispatchQueue.h"
 
@@ -94,6 +95,6 @@ void DataDashboardViewModel::loadAllData() {
 
 std::string DataDashboardViewModel::formatNumber(int64_t value) const { return dashboardCount(value); }
 
-std::string DataDashboardViewModel::formatCurrency(double amount) const { return yuanText(amount); }
+std::string DataDashboardViewModel::formatCurrency(double amount) const { return priceText(amount); }
 
 std::string DataDashboardViewModel::growthRateText(double percent) const { return ::growthRateText(percent); }

@@ -9,6 +9,10 @@
 
 #include <curl/curl.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <mutex>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace core {
 namespace {
@@ -47,6 +52,41 @@ void holdOffCurlSetUp() {
     CurlSetUp& setUp = curlSetUp();
     std::lock_guard lock(setUp.mutex);
     setUp.exiting = true;
+}
+
+// The descriptors of this process now.
+std::vector<int> openDescriptors() {
+    std::vector<int> descriptors;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder) return descriptors;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && fd != own) descriptors.push_back(static_cast<int>(fd));
+    }
+    ::closedir(folder);
+    std::sort(descriptors.begin(), descriptors.end());
+    return descriptors;
+}
+
+// curl's multi handle opens a pair of sockets to wake itself, without close-on-exec, and says
+// nothing of them: those it opened are found by what is open before and after, and marked so that
+// no program this one starts holds them.
+CURLM* makeMultiHandle() {
+    const std::vector<int> before = openDescriptors();
+    CURLM* multi = curl_multi_init();
+    for (const int fd : openDescriptors()) {
+        if (std::binary_search(before.begin(), before.end(), fd)) continue;
+        if (const int flags = ::fcntl(fd, F_GETFD); flags >= 0 && !(flags & FD_CLOEXEC))
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    return multi;
+}
+
+// Every connection curl opens, opened close-on-exec from the start.
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 // A field or method holding one of these could end its line and smuggle in another header.
@@ -267,7 +307,7 @@ struct URLSessionEngine::Impl {
                 unavailable = "the network library cannot be opened: " + opened.error();
             } else {
                 initialiseCurlOnce();
-                made = curl_multi_init();
+                made = makeMultiHandle();
                 if (!made) unavailable = "the network library cannot be set up";
             }
         }
@@ -383,6 +423,7 @@ struct URLSessionEngine::Impl {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(transfer->idleLimit.count() * 1000));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, raw->errorText);

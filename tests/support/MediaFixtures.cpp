@@ -1,8 +1,11 @@
 #include "support/MediaFixtures.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +16,8 @@
 
 #include "platform/media/TestPattern.h"
 #include "support/MockBackend.h"
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -46,6 +51,71 @@ std::filesystem::path writeTestMovie(const std::filesystem::path& folder, const 
         }
     }
     if (auto r = (*writer)->finishWriting(); !r) throw std::runtime_error(r.error());
+    return path;
+}
+
+std::filesystem::path writeFFmpegMovie(const std::filesystem::path& folder, const std::string& name,
+                                       const std::vector<std::string>& output, const TestMovie& movie,
+                                       std::uint32_t firstFrame) {
+    // The pictures go to ffmpeg as raw BGRA, from a file beside the movie that is removed after.
+    const auto raw = folder / (name + ".bgra");
+    const auto log = folder / (name + ".log");
+    const int frames = static_cast<int>(std::lround(movie.seconds * movie.frameRate));
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int n = 0; n < frames; ++n) {
+            const auto frame =
+                media::TestPattern::frame(movie.width, movie.height, firstFrame + static_cast<std::uint32_t>(n));
+            out.write(reinterpret_cast<const char*>(frame->data()), static_cast<std::streamsize>(frame->byteCount()));
+        }
+    }
+    std::vector<std::string> arguments{"ffmpeg",
+                                       "-hide_banner",
+                                       "-loglevel",
+                                       "error",
+                                       "-nostdin",
+                                       "-y",
+                                       "-f",
+                                       "rawvideo",
+                                       "-pixel_format",
+                                       "bgra",
+                                       "-video_size",
+                                       std::to_string(movie.width) + "x" + std::to_string(movie.height),
+                                       "-framerate",
+                                       std::to_string(movie.frameRate),
+                                       "-i",
+                                       raw.string()};
+    if (movie.audio) {
+        for (const char* argument :
+             {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-map", "0:v", "-map", "1:a"})
+            arguments.emplace_back(argument);
+    }
+    arguments.emplace_back("-t");
+    arguments.push_back(std::to_string(movie.seconds));
+    arguments.insert(arguments.end(), output.begin(), output.end());
+    const auto path = folder / name;
+    arguments.push_back(path.string());
+
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const bool made =
+        spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string said = readBytes(log);
+    std::filesystem::remove(raw);
+    std::filesystem::remove(log);
+    if (!made)
+        throw std::runtime_error("ffmpeg could not make " + name +
+                                 (spawned != 0 ? " (is it installed?)" : ": " + said));
     return path;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/media/AssetWriter.h"
 
@@ -24,6 +26,13 @@ struct TestMovie {
 // single file) and returns its path.
 std::filesystem::path writeTestMovie(const std::filesystem::path& folder, const std::string& name,
                                      media::AssetWriter::FileType type, const TestMovie& movie = {});
+
+// The same movie made by ffmpeg, as servers and other encoders make media: the test-pattern
+// pictures (numbered from `firstFrame`) and a 440 Hz tone, encoded and muxed with ffmpeg's output
+// options `output` (codecs, B-frames, muxer...) into `folder` / `name`. Throws when ffmpeg fails.
+std::filesystem::path writeFFmpegMovie(const std::filesystem::path& folder, const std::string& name,
+                                       const std::vector<std::string>& output, const TestMovie& movie = {},
+                                       std::uint32_t firstFrame = 0);
 
 // Serves every file of `folder` from the back end under "/media/<file name>" (below the API prefix
 // when `belowAPI`, so that a test can replace one file's route with a handler), with the content

@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextField.h"
@@ -42,8 +43,8 @@ AIBattleAnalysisViewController::AIBattleAnalysisViewController()
       matchIdField(AssistantForm::makeTextField("输入对局 ID")),
       analyzeButton(AssistantForm::makeActionButton("分析对局", 10)),
       summaryLabel(std::make_shared<ui::Label>()),
-      keyMomentsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)),
-      suggestionsTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)) {}
+      keyMomentsTextView(makeTextBox(ui::Font::systemFont(14), 8, false)),
+      suggestionsTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
 
 AIBattleAnalysisViewController::~AIBattleAnalysisViewController() = default;
 

@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -40,9 +41,9 @@ AICodeAssistantViewController::AICodeAssistantViewController()
     : scrollView(std::make_shared<ui::ScrollView>()),
       languageSegmented(AssistantForm::makeOptions(assistantLanguageTitles)),
       actionSegmented(AssistantForm::makeOptions(codeActionTitles)),
-      inputTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 8, true)),
+      inputTextView(makeTextBox(ui::Font::monospacedSystemFont(14), 8, true)),
       executeButton(AssistantForm::makeActionButton("执行", 10)),
-      outputTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 8, false)) {}
+      outputTextView(makeTextBox(ui::Font::monospacedSystemFont(14), 8, false)) {}
 
 AICodeAssistantViewController::~AICodeAssistantViewController() = default;
 

@@ -9,6 +9,7 @@
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -41,7 +42,7 @@ Decoded<AIImageResponse> readAIImageResponse(JsonObjectReader& r) {
 
 AIImageGenerateViewController::AIImageGenerateViewController()
     : scrollView(std::make_shared<ui::ScrollView>()),
-      promptTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, true)),
+      promptTextView(makeTextBox(ui::Font::systemFont(14), 8, true)),
       styleSegmented(AssistantForm::makeOptions(imageStyleTitles)),
       generateButton(AssistantForm::makeActionButton("生成图片", 10)),
       resultImageView(std::make_shared<ui::ImageView>()),

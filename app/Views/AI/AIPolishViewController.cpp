@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -37,9 +38,9 @@ Decoded<PolishResponse> readPolishResponse(JsonObjectReader& r) {
 
 AIPolishViewController::AIPolishViewController()
     : toneSegmented(AssistantForm::makeOptions(toneTitles)),
-      inputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, true)),
+      inputTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
       polishButton(AssistantForm::makeActionButton(polishTitle, 10)),
-      outputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, false)),
+      outputTextView(makeTextBox(ui::Font::systemFont(16), 12, false)),
       inputHint(std::make_shared<AssistantForm::InTextHint>(polishHint)) {}
 
 AIPolishViewController::~AIPolishViewController() = default;

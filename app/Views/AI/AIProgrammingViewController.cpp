@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -40,9 +41,9 @@ Decoded<ProgrammingResponse> readProgrammingResponse(JsonObjectReader& r) {
 
 AIProgrammingViewController::AIProgrammingViewController()
     : languageSegmented(AssistantForm::makeOptions(programmingLanguageTitles)),
-      promptTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 12, true)),
+      promptTextView(makeTextBox(ui::Font::systemFont(14), 12, true)),
       generateButton(AssistantForm::makeActionButton(generateCodeTitle, 10)),
-      resultTextView(AssistantForm::makeTextArea(ui::Font::monospacedSystemFont(14), 12, false)),
+      resultTextView(makeTextBox(ui::Font::monospacedSystemFont(14), 12, false)),
       promptHint(std::make_shared<AssistantForm::InTextHint>(programmingHint)) {}
 
 AIProgrammingViewController::~AIProgrammingViewController() = default;

@@ -9,6 +9,7 @@
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
@@ -45,7 +46,7 @@ AIStoryWriterViewController::AIStoryWriterViewController()
       genreSegmented(AssistantForm::makeOptions(genreTitles)),
       lengthSegmented(AssistantForm::makeOptions(storyLengthTitles)),
       generateButton(AssistantForm::makeActionButton("开始创作", 10)),
-      resultTextView(AssistantForm::makeTextArea(ui::Font::systemFont(14), 8, false)) {}
+      resultTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
 
 AIStoryWriterViewController::~AIStoryWriterViewController() = default;
 

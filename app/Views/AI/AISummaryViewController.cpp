@@ -8,6 +8,7 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -37,9 +38,9 @@ Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r) {
 
 AISummaryViewController::AISummaryViewController()
     : lengthSegmented(AssistantForm::makeOptions(summaryLengthTitles)),
-      inputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, true)),
+      inputTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
       summarizeButton(AssistantForm::makeActionButton(summarizeTitle, 10)),
-      outputTextView(AssistantForm::makeTextArea(ui::Font::systemFont(16), 12, false)),
+      outputTextView(makeTextBox(ui::Font::systemFont(16), 12, false)),
       inputHint(std::make_shared<AssistantForm::InTextHint>(summaryHint)) {}
 
 AISummaryViewController::~AISummaryViewController() = default;

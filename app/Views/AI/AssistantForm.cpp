@@ -24,16 +24,6 @@ std::optional<std::string> selectedValue(const ui::SegmentedControl& options, co
     return values[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<ui::TextView> makeTextArea(const ui::Font& font, double cornerRadius, bool editable) {
-    auto area = std::make_shared<ui::TextView>();
-    area->setFont(font);
-    area->setBackgroundColor(ui::Color::systemGray5());
-    area->layer().setCornerRadius(cornerRadius);
-    area->setTextContainerInset({12, 12, 12, 12});
-    area->setEditable(editable);
-    return area;
-}
-
 std::shared_ptr<ui::TextField> makeTextField(const std::string& placeholder) {
     auto field = std::make_shared<ui::TextField>();
     field->setPlaceholder(placeholder);

@@ -34,9 +34,6 @@ std::shared_ptr<ui::SegmentedControl> makeOptions(const std::vector<std::string>
 // The value of `values` at the selected segment of `options`; none when nothing valid is selected.
 std::optional<std::string> selectedValue(const ui::SegmentedControl& options, const std::vector<std::string>& values);
 
-// A grey text area (systemGray5) with rounded corners and an inset of 12 on every side.
-std::shared_ptr<ui::TextView> makeTextArea(const ui::Font& font, double cornerRadius, bool editable);
-
 // A single-line field with a rounded-rect border and its own placeholder.
 std::shared_ptr<ui::TextField> makeTextField(const std::string& placeholder);
 

@@ -5,6 +5,7 @@
 
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
@@ -29,10 +30,10 @@ Decoded<SummaryResponse> readSummaryResponse(JsonObjectReader& r) {
 } // namespace
 
 AITextSummaryViewController::AITextSummaryViewController()
-    : inputTextView(AIToolForm::makeTextView(14, 8, true)),
+    : inputTextView(makeTextBox(ui::Font::systemFont(14), 8, true)),
       lengthSegmented(AIToolForm::makeOptionRow({"简短", "中等", "详细"})),
       summaryButton(AIToolForm::makeActionButton("生成摘要")),
-      outputTextView(AIToolForm::makeTextView(14, 8, false)) {}
+      outputTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
 
 AITextSummaryViewController::~AITextSummaryViewController() = default;
 

@@ -4,7 +4,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
-#include "platform/ui/controls/TextView.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
@@ -14,19 +13,8 @@ namespace AIToolForm {
 
 namespace {
 constexpr double formMargin = 20;
-constexpr double textInset = 12;
 constexpr double actionButtonHeight = 50;
 } // namespace
-
-std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable) {
-    auto textView = std::make_shared<ui::TextView>();
-    textView->setFont(ui::Font::systemFont(fontSize));
-    textView->setBackgroundColor(ui::Color::systemGray5());
-    textView->layer().setCornerRadius(cornerRadius);
-    textView->setTextContainerInset({textInset, textInset, textInset, textInset});
-    textView->setEditable(editable);
-    return textView;
-}
 
 std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background) {
     auto button = std::make_shared<ui::Button>(ui::ButtonType::System);

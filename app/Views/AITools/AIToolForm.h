@@ -20,7 +20,6 @@ class Button;
 class ScrollView;
 class SegmentedControl;
 class StackView;
-class TextView;
 class View;
 } // namespace ui
 
@@ -29,8 +28,6 @@ class View;
 // into a record of its own.
 namespace AIToolForm {
 
-// A text view of the tools: grey background, 12 pt inside, the system font at `fontSize`.
-std::shared_ptr<ui::TextView> makeTextView(double fontSize, double cornerRadius, bool editable);
 // The action button: a white title on `background` (a fill deep enough for it), 50 pt high.
 std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color background = AppColors::primaryDark());
 // An option row of `titles`. It opens on segment `selected` (the first unless told), so that an

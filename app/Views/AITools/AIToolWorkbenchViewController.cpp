@@ -6,6 +6,7 @@
 #include "Constants/AppColors.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextView.h"
@@ -34,8 +35,8 @@ Decoded<AIGenerateResponse> readAIGenerateResponse(JsonObjectReader& r) {
 
 AIToolWorkbenchViewController::AIToolWorkbenchViewController(AIToolSelectorViewController::AITool tool)
     : tool_(std::move(tool)),
-      inputTextView(AIToolForm::makeTextView(15, 12, true)),
-      outputTextView(AIToolForm::makeTextView(15, 12, false)),
+      inputTextView(makeTextBox(ui::Font::systemFont(15), 12, true)),
+      outputTextView(makeTextBox(ui::Font::systemFont(15), 12, false)),
       generateButton(AIToolForm::makeActionButton("生成", AppColors::primaryDark())),
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)) {}
 

@@ -8,6 +8,7 @@
 #include "Views/AITools/AIToolForm.h"
 #include "Views/AITools/LanguageSwap.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
@@ -49,8 +50,8 @@ Decoded<TranslateProResponse> readTranslateProResponse(JsonObjectReader& r) {
 AITranslateProViewController::AITranslateProViewController()
     : sourceLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles())),
       targetLangSegmented(AIToolForm::makeOptionRow(proLanguageTitles(), proDefaultTarget)),
-      sourceTextView(AIToolForm::makeTextView(16, 12, true)),
-      targetTextView(AIToolForm::makeTextView(16, 12, false)),
+      sourceTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
+      targetTextView(makeTextBox(ui::Font::systemFont(16), 12, false)),
       translateButton(AIToolForm::makeActionButton(translateProIdleTitle)),
       swapButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       formalitySegmented(AIToolForm::makeOptionRow({"普通", "正式", "商务"})) {}

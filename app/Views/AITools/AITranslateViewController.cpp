@@ -7,6 +7,7 @@
 #include "Views/AITools/AIToolForm.h"
 #include "Views/AITools/LanguageSwap.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
@@ -38,8 +39,8 @@ Decoded<TranslateResponse> readTranslateResponse(JsonObjectReader& r) {
 AITranslateViewController::AITranslateViewController()
     : sourceLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"})),
       targetLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文"}, translateDefaultTarget)),
-      sourceTextView(AIToolForm::makeTextView(16, 12, true)),
-      targetTextView(AIToolForm::makeTextView(16, 12, false)),
+      sourceTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
+      targetTextView(makeTextBox(ui::Font::systemFont(16), 12, false)),
       translateButton(AIToolForm::makeActionButton(translateIdleTitle)),
       swapButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
 

@@ -5,6 +5,7 @@
 
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
@@ -31,8 +32,8 @@ Decoded<TranslationResponse> readTranslationResponse(JsonObjectReader& r) {
 } // namespace
 
 AITranslationViewController::AITranslationViewController()
-    : sourceTextView(AIToolForm::makeTextView(15, 8, true)),
-      targetTextView(AIToolForm::makeTextView(15, 8, false)),
+    : sourceTextView(makeTextBox(ui::Font::systemFont(15), 8, true)),
+      targetTextView(makeTextBox(ui::Font::systemFont(15), 8, false)),
       sourceLangSegmented(AIToolForm::makeOptionRow({"自动", "中文", "英文", "日文", "韩文"})),
       targetLangSegmented(AIToolForm::makeOptionRow({"中文", "英文", "日文", "韩文", "法文"})),
       translateButton(AIToolForm::makeActionButton("翻译")) {}

@@ -7,6 +7,7 @@
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Common/TextBox.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -38,7 +39,7 @@ Decoded<TTSResponse> readTTSResponse(JsonObjectReader& r) {
 
 AIVoiceViewController::AIVoiceViewController()
     : modeSegmented(AIToolForm::makeOptionRow({"语音转文字", "文字转语音"})),
-      inputTextView(AIToolForm::makeTextView(16, 12, true)),
+      inputTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
       outputLabel(std::make_shared<ui::Label>()),
       recordButton(AIToolForm::makeActionButton(recordIdleTitle)),
       synthesizeButton(AIToolForm::makeActionButton("合成语音", darker(ui::Color::systemGreen(), 40))) {}

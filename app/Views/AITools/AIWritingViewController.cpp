@@ -5,6 +5,7 @@
 
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/Toast.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -32,8 +33,8 @@ Decoded<WritingResponse> readWritingResponse(JsonObjectReader& r) {
 } // namespace
 
 AIWritingViewController::AIWritingViewController()
-    : promptTextView(AIToolForm::makeTextView(16, 12, true)),
-      resultTextView(AIToolForm::makeTextView(16, 12, false)),
+    : promptTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
+      resultTextView(makeTextBox(ui::Font::systemFont(16), 12, false)),
       generateButton(AIToolForm::makeActionButton(writingIdleTitle)),
       styleSegmented(AIToolForm::makeOptionRow({"正式", "幽默", "简洁"})) {}
 

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/AITools/AIToolForm.h"
+#include "Views/Common/TextBox.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -48,10 +49,10 @@ Decoded<AiToolDetailViewController::AiHistoryItem> AiToolDetailViewController::r
 AiToolDetailViewController::AiToolDetailViewController(AiToolsHomeViewController::AiTool tool)
     : tool_(std::move(tool)),
       segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"输入", "历史"})),
-      inputTextView(AIToolForm::makeTextView(14, 8, true)),
+      inputTextView(makeTextBox(ui::Font::systemFont(14), 8, true)),
       submitButton(AIToolForm::makeActionButton("提交", AppColors::primaryDark())),
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
-      outputTextView(AIToolForm::makeTextView(14, 8, false)) {}
+      outputTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
 
 AiToolDetailViewController::~AiToolDetailViewController() = default;
 

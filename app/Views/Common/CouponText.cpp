@@ -15,6 +15,8 @@ std::string plainDecimal(double value) {
 } // namespace
 
 std::string couponValueText(const CouponItem& coupon) {
-    if (coupon.discountType == "amount") return "-" + plainDecimal(coupon.discountValue) + "元";
+    if (coupon.discountType == "amount") return "-" + priceText(coupon.discountValue);
     return plainDecimal(coupon.discountValue / 10.0) + "折";
 }
+
+std::string couponMinimumText(const CouponItem& coupon) { return "满" + priceText(coupon.minAmount) + "可用"; }

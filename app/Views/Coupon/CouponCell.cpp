@@ -5,8 +5,8 @@
 
 #include "Constants/AppColors.h"
 #include "Models/CouponModels.h"
-#include "Utils/NumberText.h"
 #include "Views/Common/CouponText.h"
+#include "Views/Common/FigureFit.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -45,11 +45,11 @@ void CouponCell::setupUI() {
     setSelectionStyle(SelectionStyle::None);
     containerView->setBackgroundColor(AppColors::darkSurface());
     containerView->layer().setCornerRadius(12);
-    descLabel->setNumberOfLines(2);
-    // An amount too long for the column shrinks before it is cut: ten digits with the sign and the
-    // unit ("-1234567890元") need about 0.45 of the full size, still as large as the dates' text.
-    valueLabel->setAdjustsFontSizeToFitWidth(true);
-    valueLabel->setMinimumScaleFactor(0.4);
+    // The minimum spend is a figure too: whole however long, on as many lines as it takes.
+    fitFigure(*descLabel);
+    // An amount too long for the column shrinks, and past the smallest type wraps, rather than
+    // being cut: a cut amount reads as another one.
+    fitFigure(*valueLabel);
     receiveButton->setTitle("领取");
     receiveButton->setTintColor(ui::Color::white());
     receiveButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);
@@ -78,9 +78,10 @@ void CouponCell::setupUI() {
         make.top.bottom.equalToSuperview().inset(8);
         make.leading.trailing.equalToSuperview().inset(16);
     });
-    valueLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
+    valueLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
         make.centerY.equalToSuperview();
+        make.top.greaterThanOrEqualTo(containerView->snp().top).offset(8);
         make.width.equalTo(80);
     });
     receiveButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -113,7 +114,7 @@ void CouponCell::setupUI() {
 
 void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     nameLabel->setText(coupon.name);
-    descLabel->setText("满" + wholeNumberText(coupon.minAmount) + "元可用");
+    descLabel->setText(couponMinimumText(coupon));
     valueLabel->setText(couponValueText(coupon));
     // A used coupon greys its value out; its texts stay readable.
     if (coupon.isUsed) valueLabel->setTextColor(AppColors::textTertiary());

@@ -11,7 +11,7 @@
 #include "Services/Endpoints/DashboardEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/CharacterText.h"
-#include "Utils/DashboardText.h"
+#include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/LoadBinding.h"
@@ -329,7 +329,7 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueSourceRow(c
     fill->setBackgroundColor(AppColors::primary());
     fill->layer().setCornerRadius(4);
     track->addSubview(fill);
-    auto amountLabel = makeLabel(amount ? yuanText(*amount) : std::string(unknownAmount),
+    auto amountLabel = makeLabel(amount ? priceText(*amount) : std::string(unknownAmount),
                                  ui::Font::systemFont(14, ui::FontWeight::Medium), AppColors::accentGold());
     amountLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
     amountLabel->setContentHuggingPriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
@@ -415,7 +415,7 @@ void CreatorDashboardViewController::loadData() {
 
 void CreatorDashboardViewController::updateUI() {
     if (!revenueData) return;
-    balanceLabel->setText(yuanText(revenueData->availableBalance));
+    balanceLabel->setText(priceText(revenueData->availableBalance));
     updateStatLabel(*totalRevenueStatView, revenueData->totalRevenue);
     updateStatLabel(*monthlyRevenueStatView, revenueData->monthlyRevenue);
     updateStatLabel(*withdrawnStatView, revenueData->withdrawnAmount);
@@ -433,7 +433,7 @@ void CreatorDashboardViewController::showRevenueUnavailable() {
 }
 
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {
-    setStatText(statView, yuanText(value));
+    setStatText(statView, priceText(value));
 }
 
 void CreatorDashboardViewController::setStatText(ui::View& statView, const std::string& text) {
@@ -486,7 +486,7 @@ void CreatorDashboardViewController::updateWithdrawals(const std::vector<Revenue
         auto row = std::make_shared<ui::View>();
         auto when = makeLabel(month->month.empty() ? std::string(unknownAmount) : month->month, AppFonts::body(),
                               AppColors::textPrimary());
-        auto amount = makeLabel(yuanText(month->withdrawn), ui::Font::systemFont(14, ui::FontWeight::Medium),
+        auto amount = makeLabel(priceText(month->withdrawn), ui::Font::systemFont(14, ui::FontWeight::Medium),
                                 AppColors::accentGold());
         amount->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
         row->addSubview(when);

@@ -1,6 +1,7 @@
 #include "Views/Creator/CreatorRevenueDetailViewController.h"
 
 #include "Utils/DashboardText.h"
+#include "Utils/NumberText.h"
 #include "ViewModels/DataDashboardViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
@@ -75,9 +76,9 @@ std::shared_ptr<ui::TableViewCell> CreatorRevenueDetailViewController::cellForRo
     const RevenueDataItem* day = ListBinding::row(viewModel->revenueDetailData, indexPath.row);
     if (!day) return cell;
     cell->textLabel()->setText((day->date.empty() ? std::string("--") : day->date) + "  收益 " +
-                               yuanText(day->revenue));
+                               priceText(day->revenue));
     cell->detailTextLabel()->setText("订单数 " + dashboardCount(day->orders) + " · 客单价 " +
-                                     yuanText(day->avgOrderValue) + " · 退款率 " + percentText(day->refundRate));
+                                     priceText(day->avgOrderValue) + " · 退款率 " + percentText(day->refundRate));
     // Long figures wrap rather than being cut: a cut figure reads as another.
     cell->textLabel()->setNumberOfLines(0);
     cell->detailTextLabel()->setNumberOfLines(0);

@@ -8,6 +8,7 @@
 #include "Services/Endpoints/DashboardEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/DashboardText.h"
+#include "Utils/NumberText.h"
 #include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
@@ -290,7 +291,7 @@ void DataDashboardViewController::updateOverviewCard() {
                                      {dashboardCount(overview->totalViews), "浏览总数"},
                                      {dashboardCount(overview->activeUsers), "活跃用户"},
                                      {dashboardCount(overview->newUsers), "新增用户"},
-                                     {yuanText(overview->revenue), "收益总额"},
+                                     {priceText(overview->revenue), "收益总额"},
                                      {growthRateText(overview->growthRate), "增长率"},
                                  });
 }
@@ -330,9 +331,9 @@ void DataDashboardViewController::updateRevenueCard() {
     if (!grid) return;
     if (!revenueData) return showNotice(*grid, figuresUnavailable);
     buildStatGrid(*grid, {
-                             {yuanText(revenueData->revenue), "收益"},
+                             {priceText(revenueData->revenue), "收益"},
                              {dashboardCount(revenueData->orders), "订单数"},
-                             {yuanText(revenueData->avgOrderValue), "客单价"},
+                             {priceText(revenueData->avgOrderValue), "客单价"},
                              {percentText(revenueData->refundRate), "退款率"},
                          });
 }

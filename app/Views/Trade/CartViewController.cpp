@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
+#include "Utils/NumberText.h"
 #include "ViewModels/CartViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
@@ -152,7 +153,7 @@ void CartViewController::loadData() { viewModel->loadCart(); }
 void CartViewController::refreshData() { loadData(); }
 
 void CartViewController::updateBottomBar() {
-    totalAmountLabel->setText(Trade::yuan(viewModel->totalPrice()));
+    totalAmountLabel->setText(priceText(viewModel->totalPrice()));
     checkoutButton->setTitle("去结算(" + std::to_string(viewModel->selectedCount()) + ")");
     const auto& items = viewModel->cartItems;
     selectAllButton->setSelected(std::ranges::all_of(items, &CartItem::isSelected));

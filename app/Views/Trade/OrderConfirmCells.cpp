@@ -85,7 +85,7 @@ void TradeOrderCouponCell::configure(const std::optional<CouponItem>& coupon, st
     // An amount reads as what it takes off this order, which a coupon worth more than the goods
     // does not reach.
     else if (coupon->discountType == "amount" && discountFen)
-        valueLabel->setText("-" + Trade::yuan(static_cast<double>(*discountFen) / 100.0));
+        valueLabel->setText("-" + priceText(static_cast<double>(*discountFen) / 100.0));
     else valueLabel->setText(couponValueText(*coupon));
 }
 

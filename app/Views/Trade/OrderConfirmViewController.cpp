@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Navigation/Screens/Trade.h"
 #include "Services/Network/NetworkError.h"
+#include "Utils/NumberText.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/CouponText.h"
 #include "Views/Common/Toast.h"
@@ -117,7 +118,7 @@ void OrderConfirmViewController::setupViewModel() {
 
 void OrderConfirmViewController::loadData() { viewModel->loadOrderPreview(); }
 
-void OrderConfirmViewController::updateTotal() { totalAmountLabel->setText(Trade::yuan(viewModel->orderTotal())); }
+void OrderConfirmViewController::updateTotal() { totalAmountLabel->setText(priceText(viewModel->orderTotal())); }
 
 void OrderConfirmViewController::submitOrder() {
     viewModel->submitOrder(whileAlive(*this, [this](std::optional<int64_t> orderId) {

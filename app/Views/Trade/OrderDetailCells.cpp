@@ -135,10 +135,10 @@ void TradeOrderDetailAmountCell::setupUI() {
 void TradeOrderDetailAmountCell::configure(const std::optional<TradeOrderItem>& order) {
     const double total = order ? order->totalAmount : 0;
     const double payable = order ? order->payAmount : 0;
-    goodsAmountValueLabel->setText(Trade::yuan(total));
+    goodsAmountValueLabel->setText(priceText(total));
     shippingValueLabel->setText("¥0.00");
-    discountValueLabel->setText("-" + Trade::yuan(total - payable));
-    totalValueLabel->setText(Trade::yuan(payable));
+    discountValueLabel->setText("-" + priceText(total - payable));
+    totalValueLabel->setText(priceText(payable));
 }
 
 } // namespace OrderDetail

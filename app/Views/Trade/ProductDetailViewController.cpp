@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
+#include "Utils/NumberText.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "ViewModels/TradeViewModel.h"
 #include "Views/Common/EmptyStateView.h"
@@ -271,7 +272,7 @@ void ProductDetailViewController::updateUI() {
     if (!viewModel->currentProduct) return;
     const ProductItem& product = *viewModel->currentProduct;
     nameLabel->setText(product.name);
-    priceLabel->setText(Trade::yuan(product.price));
+    priceLabel->setText(priceText(product.price));
     if (product.originalPrice && *product.originalPrice > product.price)
         Trade::showOriginalPrice(*originalPriceLabel, product.originalPrice, product.price);
     descriptionLabel->setText(product.description.value_or("暂无描述"));

@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Models/CartModels.h"
+#include "Utils/NumberText.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -123,7 +124,7 @@ void TradeCartItemCell::setupUI() {
 
 void TradeCartItemCell::configure(const CartItem& item) {
     nameLabel->setText(item.product ? item.product->name : "商品");
-    priceLabel->setText(Trade::yuan(item.price));
+    priceLabel->setText(priceText(item.price));
     currentQuantity = static_cast<int>(item.quantity);
     quantityLabel->setText(std::to_string(currentQuantity));
     selectButton->setSelected(item.isSelected);

@@ -5,6 +5,7 @@
 #include "Constants/AppColors.h"
 #include "Models/OrderStatus.h"
 #include "Models/TradeOrderModels.h"
+#include "Utils/NumberText.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -112,7 +113,7 @@ void TradeOrderCardCell::configure(const TradeOrderItem& order) {
     int64_t pieces = 0;
     if (order.items)
         for (const OrderItemDetail& line : *order.items) pieces += std::max<int64_t>(line.quantity, 0);
-    totalLabel->setText("共" + std::to_string(pieces) + "件商品 实付:" + Trade::yuan(order.payAmount));
+    totalLabel->setText("共" + std::to_string(pieces) + "件商品 实付:" + priceText(order.payAmount));
 
     clearArranged(*productStackView);
     for (std::size_t i = 0; i < std::min(lines, maxThumbnails); ++i) {

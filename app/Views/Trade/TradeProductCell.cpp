@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Models/MallModels.h"
+#include "Utils/NumberText.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -84,7 +85,7 @@ void TradeProductCell::setupUI() {
 
 void TradeProductCell::configure(const ProductItem& product) {
     nameLabel->setText(product.name);
-    priceLabel->setText(Trade::yuan(product.price));
+    priceLabel->setText(priceText(product.price));
     Trade::showOriginalPrice(*originalPriceLabel, product.originalPrice, product.price);
     salesLabel->setText("已售 " + std::to_string(product.salesCount));
     hotBadge->setHidden(!product.isHot);

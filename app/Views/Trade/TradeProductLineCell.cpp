@@ -1,6 +1,7 @@
 #include "Views/Trade/TradeProductLineCell.h"
 
 #include "Constants/AppColors.h"
+#include "Utils/NumberText.h"
 #include "Views/Trade/TradeStyle.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -58,7 +59,7 @@ void ProductLineCell::setupUI(double quantityWidth) {
 
 void ProductLineCell::show(const std::string& name, double price, long long quantity) {
     nameLabel->setText(name);
-    priceLabel->setText(yuan(price));
+    priceLabel->setText(priceText(price));
     quantityLabel->setText("x" + std::to_string(quantity));
 }
 

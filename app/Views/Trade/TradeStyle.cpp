@@ -83,8 +83,6 @@ std::shared_ptr<ui::View> makeClearHeader() {
     return header;
 }
 
-std::string yuan(double amount) { return "¥" + twoDecimals(amount); }
-
 void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, double price) {
     if (!originalPrice || !(*originalPrice > price)) {
         label.setAttributedText(std::nullopt);
@@ -93,7 +91,7 @@ void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, do
     }
     ui::TextAttributes struck;
     struck.strikethroughStyle = ui::UnderlineStyle::Single;
-    label.setAttributedText(ui::AttributedString(yuan(*originalPrice), struck));
+    label.setAttributedText(ui::AttributedString(priceText(*originalPrice), struck));
 }
 
 } // namespace Trade

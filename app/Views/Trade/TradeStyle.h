@@ -35,8 +35,6 @@ void addListAboveBar(ui::View& root, const std::shared_ptr<ui::View>& list, cons
 // The empty, clear header above each section of the order screens.
 std::shared_ptr<ui::View> makeClearHeader();
 
-// "¥12.50"; "¥--" for a number that is not finite.
-std::string yuan(double amount);
 // Shows a product's original price struck through when it is above the price; otherwise the label
 // is emptied (a reused card keeps no struck price).
 void showOriginalPrice(ui::Label& label, std::optional<double> originalPrice, double price);

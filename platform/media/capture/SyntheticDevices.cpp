@@ -60,6 +60,9 @@ void ClockDrivenCamera::tick(std::uint64_t generation) {
     std::lock_guard lock(stateMutex_);
     if (generation != generation_) return;
     const std::uint64_t number = next_++;
+    scheduleNext();
+    if (making_) return; // dropped
+    making_ = true;
     const double time = start_ + static_cast<double>(number) / format_.frameRate;
     const Format format = format_;
     std::weak_ptr<CaptureDevice> weakSelf = weak_from_this();
@@ -67,20 +70,26 @@ void ClockDrivenCamera::tick(std::uint64_t generation) {
         auto self = weakSelf.lock();
         if (!self) return;
         auto& camera = static_cast<ClockDrivenCamera&>(*self);
-        {
-            std::lock_guard lock(camera.stateMutex_);
-            if (generation != camera.generation_) return;
-        }
-        auto frame = camera.render(number, time, format);
-        if (!frame) return;
-        {
-            std::lock_guard lock(camera.stateMutex_);
-            if (generation != camera.generation_) return;
-            ++camera.delivered_;
-        }
-        camera.deliver(frame);
+        const bool delivered = camera.makePicture(generation, number, time, format);
+        std::lock_guard lock(camera.stateMutex_);
+        camera.making_ = false;
+        if (delivered && generation == camera.generation_) ++camera.delivered_;
     });
-    scheduleNext();
+}
+
+bool ClockDrivenCamera::makePicture(std::uint64_t generation, std::uint64_t number, double time, const Format& format) {
+    {
+        std::lock_guard lock(stateMutex_);
+        if (generation != generation_) return false;
+    }
+    auto frame = render(number, time, format);
+    if (!frame) return false;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (generation != generation_) return false;
+    }
+    deliver(frame);
+    return true;
 }
 
 // ---- Test-pattern camera ------------------------------------------------------------------------

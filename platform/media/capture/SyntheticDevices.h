@@ -13,12 +13,15 @@
 namespace media {
 
 // A camera whose pictures follow the current Clock: picture n is due 1/frameRate seconds after
-// picture n-1, so that on a manual clock a test gets exactly the pictures of the time it advances.
-// The timing runs on the main run loop; pictures are made on a queue of the camera's.
+// picture n-1. The timing runs on the main run loop; pictures are made on a queue of the camera's,
+// one at a time: a picture that falls due while the one before is still being made or handed over
+// is dropped, as a camera drops the frames it has no buffer for, so that a camera that falls
+// behind delivers fewer pictures instead of older and older ones. On a manual clock, a test that
+// moves the clock a picture at a time and waits for each (framesDelivered) gets every picture.
 class ClockDrivenCamera : public CaptureDevice {
 public:
     ~ClockDrivenCamera() override;
-    // Pictures delivered since the last start.
+    // Pictures delivered since the last start (counted once handed over).
     std::uint64_t framesDelivered() const;
 
 protected:
@@ -31,12 +34,15 @@ protected:
 private:
     void scheduleNext();
     void tick(std::uint64_t generation);
+    // Makes and delivers one picture; whether it was delivered.
+    bool makePicture(std::uint64_t generation, std::uint64_t number, double time, const Format& format);
 
     mutable std::mutex stateMutex_;
     std::uint64_t generation_ = 0;
     double start_ = 0;
     std::uint64_t next_ = 0;
     std::uint64_t delivered_ = 0;
+    bool making_ = false; // a picture is being made or handed over
     Format format_;
     core::RunLoop::TimerId timer_ = 0;
     std::shared_ptr<core::DispatchQueue> queue_;

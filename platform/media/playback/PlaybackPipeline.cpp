@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -29,6 +30,11 @@ using ffmpeg::FramePtr;
 namespace {
 
 constexpr double epsilon = 1e-6;
+// In a live stream, time stamps of one stream that go back by more than this, or jump ahead by
+// more than the other, start a new timeline (a broadcast that came back under the same address:
+// its encoder started again from zero).
+constexpr double timelineBackSeconds = 0.5;
+constexpr double timelineAheadSeconds = 10;
 
 std::string refusedAddressText() {
     return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
@@ -128,6 +134,12 @@ struct PlaybackPipeline::Decoder {
     FramePtr held = ffmpeg::makeFrame();
     double heldTime = 0;
     double heldDuration = 0;
+    // A live stream's timelines (followTimeline): what this stream's packets are moved by (in its
+    // time base), on which of them it is, and where its last packet read lies and ends (seconds).
+    std::int64_t shift = 0;
+    int timeline = 0;
+    std::optional<double> lastRead;
+    double readEnd = 0;
 
     ~Decoder() { av_channel_layout_uninit(&resamplerLayout); }
 };
@@ -497,6 +509,7 @@ bool PlaybackPipeline::open() {
         info_.height = videoDecoder_->context->height;
     }
     if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+    live_ = !info_.duration;
     reading_ = true;
     return true;
 }
@@ -556,6 +569,11 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     opening_ = false;
     if (auto problem = boundFailure().or_else(timedOut)) return problem;
     if (found < 0) return failureText(found);
+    // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
+    // counts each seek back into the newest segment it has read as one, and after a few it ends
+    // reading there at once: a complete playlist has no bound.
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        av_opt_set(format_, "m3u8_hold_counters", "2147483647", AV_OPT_SEARCH_CHILDREN);
 
     auto openDecoder = [&](AVMediaType type) -> std::unique_ptr<Decoder> {
         const AVCodec* codec = nullptr;
@@ -566,7 +584,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         decoder->stream = format_->streams[index];
         decoder->context.reset(avcodec_alloc_context3(codec));
         if (avcodec_parameters_to_context(decoder->context.get(), decoder->stream->codecpar) < 0) return nullptr;
-        decoder->context->thread_count = type == AVMEDIA_TYPE_VIDEO ? 2 : 1;
+        decoder->context->thread_count = type == AVMEDIA_TYPE_VIDEO ? 4 : 1;
         if (avcodec_open2(decoder->context.get(), codec, nullptr) < 0) return nullptr;
         if (decoder->stream->avg_frame_rate.num > 0 && decoder->stream->avg_frame_rate.den > 0)
             decoder->frameDuration = 1.0 / av_q2d(decoder->stream->avg_frame_rate);
@@ -591,6 +609,8 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         if (!used) format_->streams[i]->discard = AVDISCARD_ALL;
     }
     origin_ = format_->start_time != AV_NOPTS_VALUE ? seconds(format_->start_time, AV_TIME_BASE_Q) : 0;
+    timeline_ = 0;
+    timelineShift_ = 0;
     return std::nullopt;
 }
 
@@ -679,10 +699,9 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
     double from = 0;
     if (videoDecoder_ && audioDecoder_) from = std::min(videoTime, audioTime);
     else from = videoDecoder_ ? videoTime : audioTime;
-    if (from > epsilon) {
-        const auto target = static_cast<std::int64_t>((from + origin_) * AV_TIME_BASE);
-        if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0) av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD);
-    }
+    // Opened afresh, the demuxer is at the start: where it refuses the seek, what lies before the
+    // resumption is read and dropped.
+    if (from > epsilon) seekInput(inputTimestamp(from));
     if (videoDecoder_) {
         videoDecoder_->skipBefore = videoTime;
         videoDecoder_->nextTime = videoTime;
@@ -755,7 +774,7 @@ VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double t
 }
 
 bool PlaybackPipeline::pictureRoomLocked() const {
-    // Pictures are decoded up to the look-ahead while they fit the budget; one always fits.
+    // Pictures are decoded up to the look-ahead while they fit under the ceiling; one always fits.
     return video_.empty() || (videoEnd_ - playbackTime_ < limits_.forwardSeconds && videoBytes_ < limits_.videoBytes);
 }
 
@@ -780,13 +799,53 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
     }
 }
 
-void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
-    const auto target = static_cast<std::int64_t>((time + origin_) * AV_TIME_BASE);
-    if (avformat_seek_file(format_, -1, INT64_MIN, target, target, 0) < 0 && av_seek_frame(format_, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
-        // At the very end there may be nothing to seek to: a little before it there is.
-        const auto earlier = std::max<std::int64_t>(0, target - AV_TIME_BASE);
-        if (avformat_seek_file(format_, -1, INT64_MIN, earlier, earlier, 0) < 0) av_seek_frame(format_, -1, earlier, AVSEEK_FLAG_BACKWARD);
+std::int64_t PlaybackPipeline::inputTimestamp(double time) const {
+    // Not before the first time stamp of a stream in use: FFmpeg's HLS reader refuses a target
+    // before the first packet it read (sound that starts before the pictures, as ffmpeg's HLS
+    // muxer writes pictures without B-frames).
+    auto stamp = static_cast<std::int64_t>(std::llround((time + origin_) * AV_TIME_BASE));
+    for (const Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
+        if (!decoder || decoder->stream->start_time == AV_NOPTS_VALUE) continue;
+        const double start = seconds(decoder->stream->start_time, decoder->stream->time_base);
+        stamp = std::max(stamp, static_cast<std::int64_t>(std::ceil(start * AV_TIME_BASE)));
     }
+    return stamp;
+}
+
+bool PlaybackPipeline::seekInput(std::int64_t stamp) {
+    return avformat_seek_file(format_, -1, INT64_MIN, stamp, stamp, 0) >= 0 ||
+           av_seek_frame(format_, -1, stamp, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool PlaybackPipeline::reopenAtStart() {
+    reading_ = false;
+    closeInput();
+    dropped_ = false;
+    const auto problem = openInput();
+    if (abort_) return false;
+    bool sameStreams = false;
+    {
+        std::lock_guard lock(mutex_);
+        sameStreams = (videoDecoder_ != nullptr) == info_.hasVideo && (audioDecoder_ != nullptr) == info_.hasAudio;
+    }
+    if (problem || !sameStreams) {
+        fail(problem.value_or(unsupportedText()));
+        return false;
+    }
+    reading_ = true;
+    return true;
+}
+
+void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
+    // At the very end there may be nothing to seek to: a little before it there is. A seek that
+    // the demuxer still refuses leaves it where it was, so the source is then read again from its
+    // start, what lies before the target dropped; when it cannot be opened again, the pipeline
+    // fails with the reason (and the player hears that the seek did not finish).
+    // The opens a user's seeks cause are no runaway playlist: the bound counts from here.
+    recentOpens_.clear();
+    const std::int64_t target = inputTimestamp(time);
+    if (!seekInput(target) && !seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) && !reopenAtStart())
+        return;
     for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
         if (!decoder) continue;
         avcodec_flush_buffers(decoder->context.get());
@@ -859,6 +918,7 @@ void PlaybackPipeline::readLoop() {
             continue;
         }
         rebaseOn(packet.get());
+        if (live_) followTimeline(packet.get());
         if (videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index) keepVideoPacket(packet.get());
         else if (audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index) decode(*audioDecoder_, packet.get());
         av_packet_unref(packet.get());
@@ -901,6 +961,48 @@ void PlaybackPipeline::rebaseOn(const AVPacket* packet) {
     if (stamp == AV_NOPTS_VALUE) return;
     origin_ = seconds(stamp, format_->streams[packet->stream_index]->time_base) - *rebaseTo_;
     rebaseTo_.reset();
+}
+
+void PlaybackPipeline::followTimeline(AVPacket* packet) {
+    // A live stream's time stamps may start again (or leap) where the broadcast broke off and came
+    // back: its playlist marks a discontinuity, and the encoder counts from zero again. Each stream
+    // that does so goes on from where what was read of the stream ends, so that playback plays on
+    // from the new broadcast's first picture instead of waiting for the old times to come round.
+    // The first stream to change timelines places the new one; the others follow it by the same
+    // amount, keeping their times to one another.
+    Decoder* decoder = videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index   ? videoDecoder_.get()
+                       : audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index ? audioDecoder_.get()
+                                                                                             : nullptr;
+    if (!decoder) return;
+    const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (stamp == AV_NOPTS_VALUE) return;
+    const AVRational base = decoder->stream->time_base;
+    double time = seconds(stamp + decoder->shift, base);
+    if (decoder->lastRead &&
+        (time < *decoder->lastRead - timelineBackSeconds || time > *decoder->lastRead + timelineAheadSeconds)) {
+        if (decoder->timeline == timeline_) {
+            double end = 0;
+            for (const Decoder* stream : {videoDecoder_.get(), audioDecoder_.get()})
+                if (stream) end = std::max(end, stream->readEnd);
+            timelineShift_ += end - time;
+            ++timeline_;
+        }
+        decoder->shift = std::llround(timelineShift_ / av_q2d(base));
+        decoder->timeline = timeline_;
+        time = seconds(stamp + decoder->shift, base);
+        // Sound of the new timeline that overlaps what was queued of the old one is cut.
+        if (decoder == audioDecoder_.get()) {
+            std::lock_guard lock(mutex_);
+            decoder->skipBefore = audioEnd_;
+        }
+    }
+    if (decoder->shift != 0) {
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts += decoder->shift;
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts += decoder->shift;
+    }
+    const double duration = packet->duration > 0 ? seconds(packet->duration, base) : decoder->frameDuration;
+    decoder->lastRead = time;
+    decoder->readEnd = std::max(decoder->readEnd, time + duration);
 }
 
 void PlaybackPipeline::keepVideoPacket(AVPacket* packet) {

@@ -5,17 +5,20 @@
 // from as the playback time reaches them.
 //
 // What is read ahead of the playback time is held in two forms: sound decoded, and pictures as
-// the source's compressed packets, decoded only as far ahead as the decoded-picture budget goes
-// (counted in time, bounded in bytes). So a large picture never holds up reading: the look-ahead
-// is kept in time whatever the picture size, and sound muxed later than the pictures it goes
-// with is still read. Decoded pictures are kept as the decoder gives them (4:2:0, a byte and a
-// half a pixel) and converted for display (BGRA, four bytes) only a few ahead of the playback time.
+// the source's compressed packets, decoded as far ahead in time as the look-ahead reaches, within
+// a ceiling in bytes that only very large pictures meet. So a large picture never holds up
+// reading: the look-ahead is kept in time whatever the picture size, and sound muxed later than
+// the pictures it goes with is still read. Decoded pictures are kept as the decoder gives them
+// (4:2:0, a byte and a half a pixel) and converted for display (BGRA, four bytes) only a few ahead
+// of the playback time.
 //
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
 // what it has queued, opens the source again after a pause that doubles each time, and goes on
 // from where its queues end (live streams from their newest part). Only when every attempt fails
-// does the pipeline fail. Every open and read is bounded in time and in count.
+// does the pipeline fail. Every open and read is bounded in time and in count. A live stream whose
+// time stamps start again or leap (a broadcast that dropped and came back: a discontinuity) goes
+// on in one timeline, the new part following on from where what was read ends.
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
@@ -60,11 +63,11 @@ struct DecodedAudio {
 };
 
 struct PlaybackLimits {
-    // Read ahead of the playback time (the look-ahead), and decoded ahead as far as the picture
-    // budget below allows.
+    // Read ahead of the playback time (the look-ahead), pictures decoded as far ahead.
     double forwardSeconds = 2.0;
-    // Decoded pictures held at most, as decoded or converted for display; one is always allowed.
-    std::size_t videoBytes = std::size_t{48} << 20;
+    // The ceiling of the decoded pictures held, as decoded or converted for display (one is always
+    // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.6 s of 1080p30, 0.4 s of 4K.
+    std::size_t videoBytes = std::size_t{160} << 20;
     // Pictures converted for display ahead of the playback time.
     std::size_t convertedPictures = 3;
     // Compressed pictures read and not yet decoded, held at most.
@@ -80,7 +83,8 @@ struct PlaybackLimits {
     double longestRetryDelay = 8;
     // At most this many playlists, segments and keys opened within `openWindowSeconds` (or while
     // the source is being opened): a playlist that names itself, or a server that answers every
-    // request with another playlist, ends here instead of asking thousands of times a second.
+    // request with another playlist, ends here instead of asking thousands of times a second. A
+    // seek starts the count again: the opens it causes are the user's doing.
     std::size_t maximumOpens = 100;
     double openWindowSeconds = 5;
     // Opening the source (its playlists and first segments) takes at most this long.
@@ -158,6 +162,13 @@ private:
     void noteFailure(int code);
     bool recover();
     void resumeAt(double videoTime, double audioTime);
+    // The demuxer's time stamp (AV_TIME_BASE units) for playback time `time`, clamped to where the
+    // streams in use start.
+    std::int64_t inputTimestamp(double time) const;
+    // Moves the demuxer to the key frame at or before `stamp`; whether it did.
+    bool seekInput(std::int64_t stamp);
+    // Opens the source again, read from its start; on a failure the pipeline fails with the reason.
+    bool reopenAtStart();
     bool endedEarly() const;
     enum class Work { Read, Decode, Convert, FinishInput };
     // One decoded picture: as the decoder gave it, until it is converted for display.
@@ -179,6 +190,7 @@ private:
     void decodeWaitingPacket();
     void dropWaitingPackets();
     void rebaseOn(const AVPacket* packet);
+    void followTimeline(AVPacket* packet);
     void decode(Decoder& decoder, const AVPacket* packet);
     void queueVideo(const AVFrame* frame, double time, double duration);
     void queueAudio(const AVFrame* frame, double time);
@@ -265,6 +277,11 @@ private:
     double origin_ = 0;
     // After opening a live stream again: the first frame's time becomes this, and the rest follow.
     std::optional<double> rebaseTo_;
+    bool live_ = false;
+    // The live stream's timelines since it was opened, the newest one's moved by timelineShift_
+    // seconds (followTimeline).
+    int timeline_ = 0;
+    double timelineShift_ = 0;
     int retryAttempt_ = 0;
     int lastFailure_ = 0;
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met

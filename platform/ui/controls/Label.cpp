@@ -100,39 +100,63 @@ TextLayout Label::layoutForWidth(std::optional<double> width) const {
     return layout;
 }
 
-double Label::drawnFontSize() const {
-    if (!adjustsFontSize_ || numberOfLines_ != 1 || minimumScaleFactor_ <= 0 || minimumScaleFactor_ >= 1) {
-        return font_.pointSize();
-    }
-    const double width = bounds().size.width;
-    if (width <= 0) return font_.pointSize();
-    const double natural = layoutForWidth(std::nullopt).size().width;
-    if (natural <= width) return font_.pointSize();
+namespace {
+
+// The size a label's font is drawn at in a width: its own, or smaller down to its minimum scale
+// while one line of the text is wider. Labels of one line shrink; so do those of unlimited lines,
+// which wrap only what still does not fit at the smallest size. Labels of 2 lines or more do not.
+double labelFontSizeForWidth(const Label& label, double naturalWidth, double width) {
+    const double size = label.font().pointSize();
+    const double minimum = label.minimumScaleFactor();
+    if (!label.adjustsFontSizeToFitWidth() || label.numberOfLines() > 1 || minimum <= 0 || minimum >= 1) return size;
+    if (!(width > 0) || std::isinf(width) || naturalWidth <= width) return size;
     // Whole-point steps downwards keep the result stable between passes.
-    const double scaled = std::floor(font_.pointSize() * width / natural * 2) / 2;
-    return std::max(scaled, font_.pointSize() * minimumScaleFactor_);
+    const double scaled = std::floor(size * width / naturalWidth * 2) / 2;
+    return std::max(scaled, size * minimum);
+}
+
+// A label's layout at a width in the font drawn there: a shrinking label of unlimited lines wraps
+// in it. `naturalWidth` gives the width of its text on one line, asked only while it shrinks.
+template <typename NaturalWidth>
+TextLayout labelDrawnLayout(const Label& label, TextLayout layout, NaturalWidth naturalWidth,
+                            std::optional<double> width) {
+    if (label.adjustsFontSizeToFitWidth() && width)
+        layout.setFont(label.font().withSize(labelFontSizeForWidth(label, naturalWidth(), *width)));
+    return layout;
+}
+
+} // namespace
+
+double Label::drawnFontSize() const {
+    if (!adjustsFontSize_) return font_.pointSize();
+    return labelFontSizeForWidth(*this, layoutForWidth(std::nullopt).size().width, bounds().size.width);
 }
 
 Size Label::intrinsicContentSize() const {
     if (text_.empty()) return {0, 0};
+    const auto natural = [this] { return layoutForWidth(std::nullopt).size().width; };
     if (numberOfLines_ != 1) {
         const double wrap = preferredMaxLayoutWidth_ > 0 ? preferredMaxLayoutWidth_ : 0;
-        if (wrap > 0) return layoutForWidth(wrap).size();
+        if (wrap > 0) return labelDrawnLayout(*this, layoutForWidth(wrap), natural, wrap).size();
     }
     return layoutForWidth(std::nullopt).size();
 }
 
 Size Label::intrinsicContentSizeForWidth(double width) const {
     if (text_.empty()) return {0, 0};
+    const auto natural = [this] { return layoutForWidth(std::nullopt).size().width; };
     if (numberOfLines_ == 1 || !(width > 0) || std::isinf(width)) return intrinsicContentSize();
-    return layoutForWidth(preferredMaxLayoutWidth_ > 0 ? std::min(width, preferredMaxLayoutWidth_) : width).size();
+    const double wrap = preferredMaxLayoutWidth_ > 0 ? std::min(width, preferredMaxLayoutWidth_) : width;
+    return labelDrawnLayout(*this, layoutForWidth(wrap), natural, wrap).size();
 }
 
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return {0, 0};
-    const std::optional<double> width =
-        numberOfLines_ == 1 || size.width <= 0 || std::isinf(size.width) ? std::nullopt : std::optional<double>(size.width);
-    return layoutForWidth(width).size();
+    const auto natural = [this] { return layoutForWidth(std::nullopt).size().width; };
+    const std::optional<double> width = numberOfLines_ == 1 || size.width <= 0 || std::isinf(size.width)
+                                            ? std::nullopt
+                                            : std::optional<double>(size.width);
+    return labelDrawnLayout(*this, layoutForWidth(width), natural, width).size();
 }
 
 Rect Label::textRect() const {
@@ -145,12 +169,14 @@ Rect Label::textRect() const {
 
 std::optional<double> Label::firstBaselineOffsetFromTop() const {
     if (text_.empty()) return std::nullopt;
-    return layoutForWidth(bounds().size.width > 0 ? std::optional<double>(bounds().size.width) : std::nullopt).firstBaseline();
+    return layoutForWidth(bounds().size.width > 0 ? std::optional<double>(bounds().size.width) : std::nullopt)
+        .firstBaseline();
 }
 
 std::optional<double> Label::lastBaselineOffsetFromBottom() const {
     if (text_.empty()) return std::nullopt;
-    const auto layout = layoutForWidth(bounds().size.width > 0 ? std::optional<double>(bounds().size.width) : std::nullopt);
+    const auto layout =
+        layoutForWidth(bounds().size.width > 0 ? std::optional<double>(bounds().size.width) : std::nullopt);
     return layout.size().height - layout.lastBaseline();
 }
 

@@ -111,6 +111,17 @@ Size TextView::contentSize() const {
     return {bounds().size.width, std::ceil(h)};
 }
 
+void TextView::setFadesClippedText(bool fades) {
+    fadesClippedText_ = fades;
+    setNeedsDisplay();
+}
+
+bool TextView::hasTextAbove() const { return scrollEnabled_ && contentOffset().y > inset_.top + 0.5; }
+
+bool TextView::hasTextBelow() const {
+    return scrollEnabled_ && !bounds().isEmpty() && contentSize().height - inset_.bottom > bounds().maxY() + 0.5;
+}
+
 void TextView::setContentOffset(Point offset) {
     Rect b = bounds();
     // Nothing to scroll before the view has a size (and no reason to wrap the text yet).
@@ -167,6 +178,23 @@ void TextView::layoutSubviews() {
 }
 
 void TextView::draw(GraphicsContext& context, const Rect&) {
+    const bool fadeTop = fadesClippedText_ && hasTextAbove(), fadeBottom = fadesClippedText_ && hasTextBelow();
+    if (!fadeTop && !fadeBottom) return drawText(context);
+    context.beginTransparencyLayer();
+    drawText(context);
+    // The inset beyond a cut edge is cleared and the line or so before it fades, so that no line
+    // shows cut in two.
+    const Rect b = bounds();
+    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
+    const double fade = std::min(lines().lineHeight() * 1.5, std::max(0.0, bottom - top) / 3);
+    if (fadeTop) context.fadeOut({b.minX(), b.minY(), b.size.width, top + fade - b.minY()}, {0, top}, {0, top + fade});
+    if (fadeBottom)
+        context.fadeOut({b.minX(), bottom - fade, b.size.width, b.maxY() - bottom + fade}, {0, bottom},
+                        {0, bottom - fade});
+    context.endTransparencyLayer();
+}
+
+void TextView::drawText(GraphicsContext& context) {
     const TextLines& shown = lines();
     const Point o = textOrigin();
     const TextRange selection = selectedRange();

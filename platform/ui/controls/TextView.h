@@ -61,6 +61,13 @@ public:
     // Without scrolling the view asks the layout for the height of all its text.
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
+    // While text runs on past the top or the bottom edge, that edge fades out over about a line,
+    // so that a box holding more than it shows says so rather than cutting a line in two.
+    bool fadesClippedText() const { return fadesClippedText_; }
+    void setFadesClippedText(bool fades);
+    // Whether text lies beyond the top, or the bottom, of what is shown.
+    bool hasTextAbove() const;
+    bool hasTextBelow() const;
 
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
@@ -122,6 +129,7 @@ private:
     void afterEdit(TextRange before, bool changed);
     void moveVertically(bool down, bool extend);
     TextEditor::ShouldChange shouldChange();
+    void drawText(GraphicsContext& context);
 
     TextEditor editor_;
     Font font_ = Font::systemFont(12);
@@ -131,6 +139,7 @@ private:
     bool editable_ = true;
     bool selectable_ = true;
     bool scrollEnabled_ = true;
+    bool fadesClippedText_ = false;
     std::weak_ptr<TextViewDelegate> delegate_;
     mutable std::optional<TextLines> lines_;
     mutable double linesWidth_ = -1;

@@ -365,6 +365,24 @@ void GraphicsContext::drawLinearGradient(const std::vector<Color>& colors, const
     cairo_pattern_destroy(pattern);
 }
 
+void GraphicsContext::fadeOut(const Rect& rect, Point clear, Point kept) {
+    if (rect.isEmpty()) return;
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(clear.x, clear.y, kept.x, kept.y);
+    cairo_pattern_add_color_stop_rgba(pattern, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 0, 0);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+}
+
 void GraphicsContext::drawRadialGradient(const std::vector<Color>& colors, const std::vector<double>& locations,
                                          Point startCenter, double startRadius, Point endCenter, double endRadius) {
     if (colors.empty()) return;
@@ -405,7 +423,8 @@ Rect GraphicsContext::contentRect(ContentMode mode, Size content, const Rect& b)
     return b;
 }
 
-void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMode mode, const std::optional<Color>& tint) {
+void GraphicsContext::drawImage(const Image& image, const Rect& rect, ContentMode mode,
+                                const std::optional<Color>& tint) {
     const Rect target = contentRect(mode, image.size(), rect);
     if (target.isEmpty()) return;
     std::optional<Color> fillWith;

@@ -78,6 +78,9 @@ public:
                             Point end);
     void drawRadialGradient(const std::vector<Color>& colors, const std::vector<double>& locations, Point startCenter,
                             double startRadius, Point endCenter, double endRadius);
+    // Makes what is already drawn inside `rect` transparent along the line from `clear` (gone
+    // entirely) to `kept` (untouched); inside a transparency layer it fades that layer's drawing only.
+    void fadeOut(const Rect& rect, Point clear, Point kept);
 
     // Draws `image` into `rect` placed by `mode`; a template image fills with `tint` (its own
     // colours when none is given).

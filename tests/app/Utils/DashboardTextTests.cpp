@@ -24,7 +24,9 @@ TEST(DashboardTextTest, CountsSwitchTo10ThousandsOnlyFrom10000Up) {
         {15500, "1.6万"},
         {99999, "10.0万"},
         {123456, "12.3万"},
+        {123456789, "12345.7万"},
         {100000000, "10000.0万"},
+        {1000000000000, "100000000.0万"},
         {-20000, "-20000"},
         {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
         {std::numeric_limits<int64_t>::max(), "922337203685477.6万"},
@@ -35,31 +37,21 @@ TEST(DashboardTextTest, CountsSwitchTo10ThousandsOnlyFrom10000Up) {
     }
 }
 
-TEST(DashboardTextTest, AmountsAndPercentagesNeverFailOnBrokenValues) {
+TEST(DashboardTextTest, PercentagesNeverFailOnBrokenValues) {
     struct Case {
         double value;
-        const char* yuan;
         const char* percent;
         const char* growth;
     };
     const Case cases[] = {
-        {0, "¥0.00", "0.0%", "+0.0%"},
-        {12.5, "¥12.50", "12.5%", "+12.5%"},
-        {1234.567, "¥1234.57", "1234.6%", "+1234.6%"},
-        {-3, "¥-3.00", "-3.0%", "-3.0%"},
-        {0.12, "¥0.12", "0.1%", "+0.1%"},
-        {0.04, "¥0.04", "0.0%", "+0.0%"},
-        {-0.04, "¥-0.04", "0.0%", "0.0%"},
-        {-0.0, "¥0.00", "0.0%", "0.0%"},
-        {-2.26, "¥-2.26", "-2.3%", "-2.3%"},
-        {100, "¥100.00", "100.0%", "+100.0%"},
-        {nan, "¥--", "--%", "--%"},
-        {inf, "¥--", "--%", "--%"},
-        {-inf, "¥--", "--%", "--%"},
+        {0, "0.0%", "+0.0%"},       {12.5, "12.5%", "+12.5%"}, {1234.567, "1234.6%", "+1234.6%"},
+        {-3, "-3.0%", "-3.0%"},     {0.12, "0.1%", "+0.1%"},   {0.04, "0.0%", "+0.0%"},
+        {-0.04, "0.0%", "0.0%"},    {-0.0, "0.0%", "0.0%"},    {-2.26, "-2.3%", "-2.3%"},
+        {100, "100.0%", "+100.0%"}, {nan, "--%", "--%"},       {inf, "--%", "--%"},
+        {-inf, "--%", "--%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(yuanText(c.value), c.yuan);
         EXPECT_EQ(percentText(c.value), c.percent);
         EXPECT_EQ(growthRateText(c.value), c.growth);
     }
@@ -72,11 +64,13 @@ TEST(DashboardTextTest, DurationsInSecondsThenMinutesEvenPastA64BitCount) {
     };
     const Case cases[] = {
         {45.4, "45秒"},
+        {59, "59秒"},
         {59.6, "60秒"},
         {-5, "-5秒"},
         {60, "1分0秒"},
         {125.9, "2分5秒"},
         {3725, "62分5秒"},
+        {20 * 3600, "1200分0秒"},
         {9223372036854774784.0, "153722867280912913分4秒"},
         {inf, "--"},
         {nan, "--"},

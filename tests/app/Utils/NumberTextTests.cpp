@@ -42,7 +42,7 @@ TEST(NumberTextTest, NumbersAreWrittenWithoutFailingOnBrokenOrHugeValues) {
     EXPECT_EQ(roundedWholeText(2.5), "2");
 }
 
-TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm) {
+TEST(NumberTextTest, MoneyIsWrittenToTheCentWithBothDecimals) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -50,9 +50,15 @@ TEST(NumberTextTest, PricesAreWrittenToTheCentInTheirShortestForm) {
         const char* price;
     };
     const Case cases[] = {
-        {0, "¥0"},      {0.5, "¥0.5"},       {6.9, "¥6.9"},        {6.99, "¥6.99"}, {99.99, "¥99.99"},
-        {30, "¥30"},    {1234.5, "¥1234.5"}, {1e9, "¥1000000000"}, {6.999, "¥7"},   {0.001, "¥0"},
-        {-0.001, "¥0"}, {-12.5, "¥-12.5"},   {nan, "¥--"},         {inf, "¥--"},    {-inf, "¥--"},
+        {0, "¥0.00"},         {0.5, "¥0.50"},
+        {6.9, "¥6.90"},       {6.99, "¥6.99"},
+        {99.99, "¥99.99"},    {30, "¥30.00"},
+        {1234.5, "¥1234.50"}, {1e9, "¥1000000000.00"},
+        {6.999, "¥7.00"},     {0.001, "¥0.00"},
+        {-0.001, "¥0.00"},    {-0.0, "¥0.00"},
+        {-12.5, "¥-12.50"},   {1e12, "¥1000000000000.00"},
+        {nan, "¥--"},         {inf, "¥--"},
+        {-inf, "¥--"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yuan);

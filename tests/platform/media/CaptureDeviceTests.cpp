@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 
@@ -218,11 +220,11 @@ TEST_F(CaptureDeviceTest, TestPatternCameraFollowsTheClock) {
     }));
     EXPECT_FALSE(camera->startVideo([](const media::VideoFramePtr&) {})); // one consumer at a time
     EXPECT_FALSE(camera->startAudio([](const media::AudioBuffer&) {}));
-    advance(1.0);
-    ASSERT_TRUE(mediatest::waitUntil([&] {
-        std::lock_guard lock(mutex);
-        return frames.size() == 16;
-    }));
+    // A second, a picture at a time, each made and handed over before the next falls due.
+    for (std::uint64_t n = 0; n < 16; ++n) {
+        advance(start + n / 15.0 - clock->now() + 1e-9); // to picture n's time, past any rounding
+        ASSERT_TRUE(mediatest::waitUntil([&] { return camera->framesDelivered() == n + 1; })) << "picture " << n;
+    }
     for (std::size_t n = 0; n < frames.size(); ++n) {
         EXPECT_EQ(media::TestPattern::frameNumber(*frames[n]), n);
         EXPECT_NEAR(frames[n]->time(), start + n / 15.0, 1e-9);
@@ -239,6 +241,52 @@ TEST_F(CaptureDeviceTest, TestPatternCameraFollowsTheClock) {
     camera->stop();
     std::lock_guard lock(mutex);
     EXPECT_EQ(frames.size(), 16u); // nothing after stop
+}
+
+TEST_F(CaptureDeviceTest, TestPatternCameraDropsThePicturesDueWhileItIsBusy) {
+    // A consumer that holds the first picture for two seconds: the pictures due meanwhile are
+    // dropped, not queued to come late one after another once it lets go.
+    auto camera = media::TestPatternCamera::make();
+    camera->setActiveFormat({64, 48, 15});
+    std::mutex mutex;
+    std::condition_variable released;
+    bool holding = true;
+    std::vector<std::uint32_t> numbers;
+    ASSERT_TRUE(camera->startVideo([&](const media::VideoFramePtr& frame) {
+        std::unique_lock lock(mutex);
+        numbers.push_back(media::TestPattern::frameNumber(*frame).value_or(~0u));
+        released.wait(lock, [&] { return !holding; });
+    }));
+    ASSERT_TRUE(mediatest::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return numbers.size() == 1;
+    }));
+    advance(2.0);
+    {
+        std::lock_guard lock(mutex);
+        holding = false;
+    }
+    released.notify_all();
+    // The next picture delivered is one due after the consumer let go.
+    for (int step = 0; step < 30; ++step) {
+        {
+            std::lock_guard lock(mutex);
+            if (numbers.size() > 1) break;
+        }
+        advance(1.0 / 15);
+        mediatest::waitUntil(
+            [&] {
+                std::lock_guard lock(mutex);
+                return numbers.size() > 1;
+            },
+            0.2);
+    }
+    camera->stop();
+    std::lock_guard lock(mutex);
+    ASSERT_GE(numbers.size(), 2u);
+    EXPECT_EQ(numbers[0], 0u);
+    EXPECT_GT(numbers[1], 30u) << "a picture due while the consumer held the first came late";
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
 }
 
 TEST_F(CaptureDeviceTest, ToneMicrophoneDeliversExactlyTheTimeAdvanced) {

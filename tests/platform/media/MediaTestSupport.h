@@ -9,7 +9,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/playback/Player.h"
 #include "support/MockBackend.h"
 
@@ -54,6 +57,24 @@ inline bool returnsWithoutTheReply(const std::function<void()>& release, testsup
     changed.notify_all();
     backstop.join();
     return withoutTheReply;
+}
+
+// For a test on the real clock with the synthetic camera and microphone, both allowed: the main
+// loop bound to this thread and emptied, the steady clock installed. `endRealClockCapture` undoes
+// the allowances and empties the loop again.
+inline void beginRealClockCapture() {
+    core::RunLoop::main().bindCurrentThreadAsMain();
+    core::RunLoop::main().reset();
+    core::Clock::install(nullptr); // the steady clock
+    core::UserDefaults::standard().setBool(media::CaptureDevice::syntheticDevicesKey, true);
+    media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, media::AuthorizationStatus::Authorized);
+    media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, media::AuthorizationStatus::Authorized);
+}
+
+inline void endRealClockCapture() {
+    media::CaptureDevice::setAuthorizationOverride(media::MediaType::Video, std::nullopt);
+    media::CaptureDevice::setAuthorizationOverride(media::MediaType::Audio, std::nullopt);
+    core::RunLoop::main().reset();
 }
 
 // Threads of this process now.

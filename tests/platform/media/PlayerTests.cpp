@@ -31,6 +31,34 @@ constexpr double fps = 15;
 // The middle of picture n, so that rounding of time stamps never decides which picture shows.
 double middleOf(int n) { return (n + 0.5) / fps; }
 
+// What a player shows while this lives: the numbers of its pictures as they are shown, and how
+// often its item plays to its end.
+class Watched {
+public:
+    explicit Watched(Player& player) : player_(player) {
+        endToken_ = core::NotificationCenter::defaultCenter().addObserver(
+            media::playerItemDidPlayToEndTimeNotification, player.currentItem().get(),
+            [this](const core::Notification&) { ++ends; });
+        frameToken_ = player.addFrameObserver([this](const media::VideoFramePtr& frame) {
+            if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
+        });
+    }
+    ~Watched() {
+        core::NotificationCenter::defaultCenter().removeObserver(endToken_);
+        player_.removeObserver(frameToken_);
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+    int ends = 0;
+    std::vector<std::uint32_t> shown;
+
+private:
+    Player& player_;
+    core::NotificationCenter::ObserverToken endToken_ = 0;
+    Player::ObserverToken frameToken_ = 0;
+};
+
 class PlayerTest : public testsupport::ManualClockTest {
 protected:
     std::shared_ptr<Player> playMovie(media::AssetWriter::FileType type = media::AssetWriter::FileType::HLS,
@@ -70,9 +98,8 @@ TEST_F(PlayerTest, PlaysOnDemandHLSOnTheClockPausesResumesAndEnds) {
     EXPECT_EQ(shownFrame(*player), 0u);
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Paused);
 
-    int ends = 0;
-    const auto token = core::NotificationCenter::defaultCenter().addObserver(
-        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
+    Watched watched(*player);
+    const int& ends = watched.ends;
 
     player->play();
     drain();
@@ -103,7 +130,6 @@ TEST_F(PlayerTest, PlaysOnDemandHLSOnTheClockPausesResumesAndEnds) {
     EXPECT_EQ(shownFrame(*player), 44u);
     advance(1.0);
     EXPECT_EQ(ends, 1);
-    core::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(PlayerTest, SeekShowsThePictureAtTheTargetAndSupersedesAnEarlierSeek) {
@@ -128,6 +154,37 @@ TEST_F(PlayerTest, SeekShowsThePictureAtTheTargetAndSupersedesAnEarlierSeek) {
     EXPECT_EQ(shownFrame(*player), 0u);
 }
 
+TEST_F(PlayerTest, SeeksToTheStartOfMediaWhosePicturesStartAfterItsSound) {
+    // ffmpeg's HLS of pictures without B-frames, as our own encoder makes them: the sound starts
+    // at 1.400 s and the pictures a little later, and FFmpeg refuses a seek before the pictures'
+    // first time stamp.
+    testsupport::TestMovie movie;
+    movie.seconds = 4;
+    testsupport::writeFFmpegMovie(home.path(), "movie.m3u8",
+                                  {"-c:v", "libx264", "-bf", "0", "-g", "15", "-c:a", "aac", "-f", "hls", "-hls_time",
+                                   "1", "-hls_playlist_type", "vod"},
+                                  movie);
+    auto player = Player::make(*core::URL::parse(testsupport::serveFolder(backend, home.path()) + "movie.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    player->play();
+    drain();
+    moveTo(*player, middleOf(25));
+    for (const double target : {0.0, 0.01, -1.0}) {
+        SCOPED_TRACE(target);
+        std::optional<bool> finished;
+        player->seek(target, [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << "the seek never completed";
+        EXPECT_TRUE(*finished);
+        EXPECT_EQ(shownFrame(*player), 0u);
+        EXPECT_NEAR(player->currentTime(), std::max(target, 0.0), 1e-6);
+        // It plays on from there.
+        moveTo(*player, middleOf(20));
+        EXPECT_EQ(shownFrame(*player), 20u);
+        EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
+    }
+}
+
 TEST_F(PlayerTest, SeekingToExactlyTheEndShowsTheLastPicture) {
     for (const auto type : {media::AssetWriter::FileType::HLS, media::AssetWriter::FileType::MPEG4}) {
         const bool hls = type == media::AssetWriter::FileType::HLS;
@@ -150,6 +207,29 @@ TEST_F(PlayerTest, SeekingToExactlyTheEndShowsTheLastPicture) {
             EXPECT_EQ(shownFrame(*player), 44u);
         }
     }
+}
+
+TEST_F(PlayerTest, ManySeeksInAShortTimeAreNotTakenForARunawayPlaylist) {
+    // A scrubber dragged to and fro between the last segment and earlier ones: every seek opens
+    // segments afresh, more in a few seconds than the bound on opens that stops a playlist asking
+    // for itself (a user's seeks do not count), and each comes back into the newest segment read
+    // (which FFmpeg's HLS reader counts as a reload that gained nothing).
+    testsupport::TestMovie movie;
+    movie.seconds = 6;
+    testsupport::writeTestMovie(home.path(), "movie.m3u8", media::AssetWriter::FileType::HLS, movie);
+    auto player = Player::make(*core::URL::parse(testsupport::serveFolder(backend, home.path()) + "movie.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    for (int n = 0; n < 90; ++n) {
+        const int picture = n % 2 == 0 ? 80 : 5 + n % 70;
+        std::optional<bool> finished;
+        player->seek(middleOf(picture), [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << "seek " << n;
+        ASSERT_TRUE(*finished) << "seek " << n << ": " << player->errorText();
+        EXPECT_EQ(shownFrame(*player), static_cast<std::uint32_t>(picture)) << "seek " << n;
+    }
+    EXPECT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    EXPECT_GT(backend.requestCount(), 100u) << "fewer opens than the bound: the seeks proved nothing";
 }
 
 TEST_F(PlayerTest, PeriodicObserverFollowsPlaybackTime) {
@@ -178,11 +258,10 @@ TEST_F(PlayerTest, PlaysProgressiveMPEG4) {
     EXPECT_EQ(shownFrame(*player), 20u);
 }
 
-TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget) {
-    // 1080p at 30 pictures a second: a decoded picture takes 8 MiB, so the budget holds about a
-    // quarter of a second of them, less than playback waits for before it starts. What is read
-    // ahead is not held to that: it starts, and plays every picture, the clock moved on a picture
-    // at a time as they are decoded.
+TEST_F(PlayerTest, LargePicturesAreDecodedASecondAheadAndPlayThrough) {
+    // 1080p at 30 pictures a second, three megabytes a decoded picture: what is decoded ahead is
+    // kept in time, more than a second of it before playback starts, and every picture plays, the
+    // clock moved on a picture at a time as they are decoded.
     constexpr double rate = 30;
     testsupport::TestMovie movie;
     movie.width = 1920;
@@ -195,13 +274,11 @@ TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget
     ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
     auto& item = *player->currentItem();
     ASSERT_TRUE(waitUntil([&] { return item.isPlaybackLikelyToKeepUp(); }, 30)) << "never ready to play on";
-    int ends = 0;
-    const auto token = core::NotificationCenter::defaultCenter().addObserver(
-        media::playerItemDidPlayToEndTimeNotification, &item, [&](const core::Notification&) { ++ends; });
-    std::vector<std::uint32_t> shown;
-    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-        if (auto number = frame ? TestPattern::frameNumber(*frame) : std::nullopt) shown.push_back(*number);
-    });
+    EXPECT_TRUE(waitUntil([&] { return mediatest::bufferedEnd(*player) >= 1.0; }, 60))
+        << "decoded ahead: " << mediatest::bufferedEnd(*player) << " s";
+    Watched watched(*player);
+    const int& ends = watched.ends;
+    const std::vector<std::uint32_t>& shown = watched.shown;
     player->play();
     drain();
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
@@ -217,7 +294,6 @@ TEST_F(PlayerTest, LargePicturesStartAndPlayThroughWithinTheDecodedPictureBudget
     EXPECT_EQ(shown.back(), 59u);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_GE(shown.size(), 59u); // none skipped but perhaps the first
-    core::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
@@ -258,6 +334,66 @@ TEST_F(PlayerTest, WaitsForMoreMediaThenPlaysOnFromWhereItStopped) {
     EXPECT_NEAR(player->currentTime(), stoppedAt, 1e-6); // goes on from where it stopped
     EXPECT_EQ(changes, (std::vector{Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate,
                                     Player::TimeControlStatus::Playing}));
+}
+
+// The segment lines of an HLS playlist (each "#EXTINF" with the name after it).
+std::string segmentLines(const std::string& playlist) {
+    std::string lines;
+    std::istringstream in(playlist);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("#EXTINF") || (!line.empty() && line[0] != '#')) lines += line + "\n";
+    return lines;
+}
+
+TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
+    // A live playlist as nginx-rtmp writes it when the broadcast drops and comes back under the
+    // same key: a discontinuity, after which the time stamps start again from the beginning. The
+    // first answer lists the first broadcast; later ones add the second, then the end.
+    testsupport::TestMovie movie;
+    const std::vector<std::string> hls{
+        "-c:v", "libx264", "-bf", "0", "-g", "15", "-c:a", "aac", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0"};
+    testsupport::writeFFmpegMovie(home.path(), "first.m3u8", hls, movie, 0);
+    testsupport::writeFFmpegMovie(home.path(), "second.m3u8", hls, movie, 1000);
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    const std::string head = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    const std::string first = segmentLines(testsupport::readBytes(home.path() / "first.m3u8"));
+    const std::string second = segmentLines(testsupport::readBytes(home.path() / "second.m3u8"));
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    backend.on("GET", "/media/live.m3u8", [=](const testsupport::RecordedRequest&) {
+        const std::string text =
+            ++*asked == 1 ? head + first : head + first + "#EXT-X-DISCONTINUITY\n" + second + "#EXT-X-ENDLIST\n";
+        return MockReply::text(text, 200, "application/vnd.apple.mpegurl");
+    });
+
+    auto player = Player::make(*core::URL::parse(base + "live.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    ASSERT_TRUE(player->currentItem()->isLive());
+    auto& item = *player->currentItem();
+    Watched watched(*player);
+    const int& ends = watched.ends;
+    const std::vector<std::uint32_t>& shown = watched.shown;
+    EXPECT_EQ(shownFrame(*player), 0u);
+    player->play();
+    drain();
+    // Picture by picture, as each is decoded: the time only moves on.
+    double before = player->currentTime();
+    for (int n = 1; n < 200 && ends == 0; ++n) {
+        if (!waitUntil([&] { return item.isPlaybackLikelyToKeepUp() && mediatest::bufferedEnd(*player) > before; }))
+            break;
+        advance(1 / fps);
+        EXPECT_GE(player->currentTime(), before) << "at step " << n;
+        before = player->currentTime();
+    }
+    EXPECT_EQ(ends, 1) << "stopped at " << player->currentTime() << " s, after picture "
+                       << (shown.empty() ? -1 : static_cast<int>(shown.back()));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 1044u);
+    // Both broadcasts whole, in order: the second from its first picture.
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 44u), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 1000u), shown.end());
+    EXPECT_NEAR(player->currentTime(), 6.0, 0.2);
 }
 
 TEST_F(PlayerTest, FailuresAreReportedAsFailed) {

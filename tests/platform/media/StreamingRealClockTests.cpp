@@ -14,12 +14,12 @@ extern "C" {
 #include <vector>
 
 #include "MediaTestSupport.h"
-#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/core/URL.h"
 #include "platform/media/TestPattern.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/capture/SyntheticDevices.h"
+#include "platform/media/playback/Player.h"
 #include "platform/media/streaming/MediaMixer.h"
 #include "platform/media/streaming/RTMPConnection.h"
 #include "platform/media/streaming/RTMPStream.h"
@@ -82,21 +82,14 @@ std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& pat
 class StreamingRealClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::RunLoop::main().bindCurrentThreadAsMain();
-        core::RunLoop::main().reset();
-        core::Clock::install(nullptr); // the steady clock
-        core::UserDefaults::standard().setBool(CaptureDevice::syntheticDevicesKey, true);
-        CaptureDevice::setAuthorizationOverride(MediaType::Video, media::AuthorizationStatus::Authorized);
-        CaptureDevice::setAuthorizationOverride(MediaType::Audio, media::AuthorizationStatus::Authorized);
+        mediatest::beginRealClockCapture();
         camera = media::TestPatternCamera::make();
         camera->setActiveFormat({160, 120, publishedFrameRate});
         CaptureDevice::installTestVideoSource(camera);
     }
     void TearDown() override {
         CaptureDevice::installTestVideoSource(nullptr);
-        CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
-        CaptureDevice::setAuthorizationOverride(MediaType::Audio, std::nullopt);
-        core::RunLoop::main().reset();
+        mediatest::endRealClockCapture();
     }
 
     static StreamingResult await(const std::function<void(media::StreamingCompletion)>& operation,
@@ -117,11 +110,6 @@ protected:
     // Camera and microphone attached and capturing, the connection open and the stream published.
     void goLive(const testsupport::NginxRtmpServer& server, const std::string& key) {
         mixer = media::MediaMixer::make();
-        connection = media::RTMPConnection::make();
-        stream = media::RTMPStream::make(connection);
-        stream->setVideoSettings({160, 120, publishedFrameRate, 300'000, 1});
-        stream->setAudioSettings({media::AudioFormat::AAC, 44100, 2, 64'000, 16});
-        mixer->addOutput(stream);
         ASSERT_TRUE(
             await([&](auto done) { mixer->attachVideo(CaptureDevice::defaultDevice(MediaType::Video), done); }));
         ASSERT_TRUE(
@@ -129,6 +117,15 @@ protected:
         bool running = false;
         mixer->startRunning([&] { running = true; });
         ASSERT_TRUE(mediatest::waitUntil([&] { return running; }));
+        ASSERT_NO_FATAL_FAILURE(publish(server, key));
+    }
+    // A connection and a stream of their own, published under `key`, for the running mixer.
+    void publish(const testsupport::NginxRtmpServer& server, const std::string& key) {
+        connection = media::RTMPConnection::make();
+        stream = media::RTMPStream::make(connection);
+        stream->setVideoSettings({160, 120, publishedFrameRate, 300'000, 1});
+        stream->setAudioSettings({media::AudioFormat::AAC, 44100, 2, 64'000, 16});
+        mixer->addOutput(stream);
         auto connected = await([&](auto done) { connection->connect(server.rtmpURL(), done); });
         ASSERT_TRUE(connected) << connected.error().description << server.logs();
         auto published = await([&](auto done) { stream->publish(key, done); });
@@ -221,6 +218,66 @@ TEST_F(StreamingRealClockTest, TheServerGoingAwayIsToldToTheOwnerOnce) {
     EXPECT_TRUE(await([&](auto done) { stream->close(done); }));
     EXPECT_TRUE(await([&](auto done) { connection->close(done); }));
     EXPECT_EQ(connectionLost.size(), 1u);
+}
+
+TEST_F(StreamingRealClockTest, ABroadcastThatComesBackUnderTheSameKeyPlaysOnInTheRoom) {
+    // The anchor's connection drops and the broadcast comes back under the same key: nginx marks a
+    // discontinuity in the room's HLS, where the new connection's times start again from zero. A
+    // viewer's player plays what it has, waits, and plays the new broadcast from its first pictures
+    // on, its time moving on from where it waited.
+    testsupport::NginxRtmpServer server;
+    REQUIRE_RUNNING_NGINX(server);
+    ASSERT_NO_FATAL_FAILURE(goLive(server, "back"));
+    ASSERT_NO_FATAL_FAILURE(publishPictures(3 * publishedFrameRate));
+    auto player = media::Player::make(*core::URL::parse(server.hlsURL("back")));
+    ASSERT_TRUE(mediatest::waitUntil([&] { return player->status() != media::Player::Status::Unknown; }, 30))
+        << server.logs();
+    ASSERT_EQ(player->status(), media::Player::Status::ReadyToPlay) << player->errorText();
+    struct Shown {
+        std::uint32_t number;
+        double time;
+    };
+    std::vector<Shown> shown;
+    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+        if (auto number = frame ? media::TestPattern::frameNumber(*frame) : std::nullopt)
+            shown.push_back({*number, player->currentTime()});
+    });
+    player->play();
+    ASSERT_TRUE(mediatest::waitUntil(
+        [&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }, 30));
+
+    // Dropped: the player plays what was sent and waits.
+    auto unpublished = await([&](auto done) { stream->publish(std::nullopt, done); });
+    ASSERT_TRUE(unpublished) << unpublished.error().description;
+    ASSERT_TRUE(await([&](auto done) { connection->close(done); }));
+    bool removed = false;
+    mixer->removeOutput(stream, [&] { removed = true; });
+    ASSERT_TRUE(mediatest::waitUntil([&] { return removed; }));
+    ASSERT_TRUE(mediatest::waitUntil(
+        [&] { return player->timeControlStatus() == media::Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate; },
+        30))
+        << "at " << player->currentTime() << " s, " << player->errorText();
+    const double waitedAt = player->currentTime();
+
+    // Back under the same key; the camera numbers its pictures on from where it is.
+    ASSERT_NO_FATAL_FAILURE(publish(server, "back"));
+    const auto resumedFrom = static_cast<std::uint32_t>(camera->framesDelivered());
+    const std::uint32_t secondsIn = resumedFrom + 2 * static_cast<std::uint32_t>(publishedFrameRate);
+    ASSERT_TRUE(mediatest::waitUntil([&] { return !shown.empty() && shown.back().number >= secondsIn; }, 60))
+        << "last picture " << (shown.empty() ? 0 : shown.back().number) << ", the broadcast came back at "
+        << resumedFrom << "; at " << player->currentTime() << " s, waited at " << waitedAt << " s; "
+        << player->errorText();
+    EXPECT_EQ(player->status(), media::Player::Status::ReadyToPlay);
+    // The new broadcast from its start, each picture at a time after the wait that grows with its
+    // place in the broadcast.
+    const auto first =
+        std::find_if(shown.begin(), shown.end(), [&](const Shown& s) { return s.number >= resumedFrom; });
+    ASSERT_NE(first, shown.end());
+    EXPECT_LT(first->number, resumedFrom + publishedFrameRate) << "the new broadcast's start was skipped";
+    for (auto s = first; s != shown.end(); ++s) {
+        EXPECT_GE(s->time, waitedAt + (s->number - first->number) / publishedFrameRate - 0.5)
+            << "picture " << s->number << " shown at " << s->time << " s";
+    }
 }
 
 } // namespace

@@ -262,9 +262,14 @@ TEST_F(StreamingTest, PublishesCameraAndMicrophoneIntoTheServer) {
     ASSERT_TRUE(published) << published.error().description;
     EXPECT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing);
 
-    // Three seconds of the clock: 45 pictures at 15 a second, sent but for the newest few, which
-    // wait for the sound of their time (the encoder holds back a frame of it).
-    for (int step = 0; step < 30; ++step) advance(0.1);
+    // Three seconds of the clock: 45 pictures at 15 a second, each handed over before the next is
+    // due, sent but for the newest few, which wait for the sound of their time (the encoder holds
+    // back a frame of it).
+    const std::uint64_t captured = camera->framesDelivered();
+    for (std::uint64_t n = 1; n <= 45; ++n) {
+        advance(1.0 / 15 + 1e-9); // past any rounding of the pictures' times
+        ASSERT_TRUE(waitUntil([&] { return camera->framesDelivered() >= captured + n; })) << "picture " << n;
+    }
     ASSERT_TRUE(waitUntil([&] { return stream->statistics().videoFramesSent >= 43; }))
         << stream->statistics().videoFramesSent << " audio " << stream->statistics().audioFramesSent;
 

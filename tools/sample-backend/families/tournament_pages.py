@@ -73,7 +73,7 @@ def tournament_detail(req, store):
     return {"id": tournament["id"], "title": tournament.get("title") or tournament["name"],
             "description": tournament.get("description") or "", "banner_url": tournament.get("cover_image"),
             "status": _page_state(tournament), "start_date": tournament.get("start_time", "")[:10],
-            "end_date": tournament.get("end_time", "")[:10], "prize_pool": f"¥{tournament.get('prize_pool', 0):,}",
+            "end_date": tournament.get("end_time", "")[:10], "prize_pool": str(tournament.get("prize_pool", 0)),
             "max_teams": tournament.get("max_participants", 0), "current_teams": participant_count(store, tournament),
             "is_registered": has_entered(store, tournament["id"], req.user)}
 

@@ -18,6 +18,7 @@
 #include "Views/AI/AssistantChat.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "support/StateSnapshots.h"
@@ -280,6 +281,9 @@ TEST_F(AIStatesTest, ALongAnswerReadsInItsForm) {
         waitFor([&] { return harness->findByText(longAnswer) != nullptr; }, "the answer");
         EXPECT_EQ(textOf(input(form.input)), longQuestion);
         dismissKeyboard();
+        for (ui::TextView* box : harness->findAll<ui::TextView>(
+                 [](const ui::TextView& box) { return box.hasTextAbove() || box.hasTextBelow(); }))
+            EXPECT_TRUE(box->fadesClippedText()) << "a box holding more than it shows says so: " << box->text();
         EXPECT_TRUE(picture(std::string(form.name) + "-long"));
     }
 }

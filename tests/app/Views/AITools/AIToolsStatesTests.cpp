@@ -24,6 +24,7 @@
 #include "Views/Common/LoadingView.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewCell.h"
@@ -272,6 +273,9 @@ TEST_F(AIToolsStatesTest, ALongAnswerReadsInItsBox) {
         send(form, longInput);
         waitFor([&] { return output(form) == longAnswer; }, "the answer");
         EXPECT_EQ(textOf(byId(form.input)), longInput);
+        for (ui::TextView* box : harness->findAll<ui::TextView>(
+                 [](const ui::TextView& box) { return box.hasTextAbove() || box.hasTextBelow(); }))
+            EXPECT_TRUE(box->fadesClippedText()) << "a box holding more than it shows says so: " << box->text();
         EXPECT_TRUE(snapshot(std::string(form.name) + "-long"));
         close();
     }

@@ -76,17 +76,17 @@ TEST_F(CouponListTest, RowsShowValueMinimumAndValidity) {
     json noEnd = coupon("amount", 10, 100);
     noEnd.erase("end_time");
     const Case cases[] = {
-        {"amount", coupon("amount", 10, 100), "-10元", AppColors::cyberCyan(), "满100元可用",
+        {"amount", coupon("amount", 10, 100), "-¥10.00", AppColors::cyberCyan(), "满¥100.00可用",
          "2024-01-01 至 2024-12-31"},
-        {"amount 9.9", coupon("amount", 9.9, 0), "-9.9元", AppColors::cyberCyan(), "满0元可用",
+        {"amount 9.9", coupon("amount", 9.9, 0), "-¥9.90", AppColors::cyberCyan(), "满¥0.00可用",
          "2024-01-01 至 2024-12-31"},
-        {"percent 90", coupon("percent", 90, 50), "9折", AppColors::neonPurple(), "满50元可用",
+        {"percent 90", coupon("percent", 90, 50), "9折", AppColors::neonPurple(), "满¥50.00可用",
          "2024-01-01 至 2024-12-31"},
-        {"capitals are another type", coupon("AMOUNT", 85, 50), "8.5折", AppColors::neonPurple(), "满50元可用",
+        {"capitals are another type", coupon("AMOUNT", 85, 50), "8.5折", AppColors::neonPurple(), "满¥50.00可用",
          "2024-01-01 至 2024-12-31"},
-        {"no end date", noEnd, "-10元", AppColors::cyberCyan(), "满100元可用", ""},
-        {"huge value", coupon("amount", 1e20, 1e19), "-100000000000000000000元", AppColors::cyberCyan(),
-         "满10000000000000000000元可用", "2024-01-01 至 2024-12-31"},
+        {"no end date", noEnd, "-¥10.00", AppColors::cyberCyan(), "满¥100.00可用", ""},
+        {"huge value", coupon("amount", 1e20, 1e19), "-¥100000000000000000000.00", AppColors::cyberCyan(),
+         "满¥10000000000000000000.00可用", "2024-01-01 至 2024-12-31"},
     };
     json list = json::array();
     for (const Case& c : cases) list.push_back(c.coupon);
@@ -112,15 +112,15 @@ TEST_F(CouponListTest, RowsShowValueMinimumAndValidity) {
     broken.minAmount = std::numeric_limits<double>::infinity();
     cell->configure(broken, false);
     harness->show(cell);
-    EXPECT_TRUE(harness->findByText("---元"));
-    EXPECT_TRUE(harness->findByText("满--元可用"));
+    EXPECT_TRUE(harness->findByText("-¥--"));
+    EXPECT_TRUE(harness->findByText("满¥--可用"));
 }
 
 TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot) {
     open(mall::ok(json{mall::coupon(1, 10, true), mall::coupon(2, 20)}));
     EXPECT_EQ(rowTexts(0).back(), "已使用");
     ASSERT_TRUE(harness->findByText("已使用"));
-    auto* usedValue = dynamic_cast<ui::Label*>(harness->findByText("-10元"));
+    auto* usedValue = dynamic_cast<ui::Label*>(harness->findByText("-¥10.00"));
     ASSERT_TRUE(usedValue);
     EXPECT_EQ(usedValue->textColor(), AppColors::textTertiary()) << "a used coupon's value is greyed out";
     harness->expectLegibleLayout("a used coupon");
@@ -129,7 +129,7 @@ TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot) {
     harness->pullToRefresh(*table());
     waitForRequests("GET", couponsPath, 2);
     EXPECT_FALSE(harness->findByText("已使用"));
-    auto* value = dynamic_cast<ui::Label*>(harness->findByText("-20元"));
+    auto* value = dynamic_cast<ui::Label*>(harness->findByText("-¥20.00"));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->textColor(), AppColors::cyberCyan());
 }

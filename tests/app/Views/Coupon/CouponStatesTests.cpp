@@ -47,7 +47,7 @@ TEST_F(CouponStatesTest, ALongNameAndALargeAmount) {
     coupon["min_amount"] = longFigure;
     backend().on("GET", stateCouponsPath, MockReply::envelope(json::array({coupon})));
     open();
-    EXPECT_TRUE(harness->findByText("-1234567890元")) << "the value in full";
+    EXPECT_TRUE(harness->findByText("-¥1234567890.00")) << "the value in full";
     EXPECT_TRUE(harness->snapshot("coupon/state-long-texts.png"));
     EXPECT_TRUE(testsupport::snapshotState(*harness, "coupon/long-texts", true));
 }

@@ -231,7 +231,7 @@ TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords) {
     waitFor([&] { return backend().requests("GET", "/recharge/records").size() == 1; }, "the wallet's records");
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(topTitle(), "我的钱包");
-    EXPECT_TRUE(harness->findByText("¥9.5")) << "the wallet's card, not a placeholder";
+    EXPECT_TRUE(harness->findByText("¥9.50")) << "the wallet's card, not a placeholder";
     EXPECT_TRUE(harness->findByText("支付宝 充值"));
 }
 
@@ -244,7 +244,7 @@ TEST_F(ProfileTabTest, TheMembershipCardOpensTheCentreWithItsOwnLoads) {
     waitFor([&] { return backend().requests("GET", "/user/balance").size() == 2; }, "the centre's balance");
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(topTitle(), "会员中心");
-    EXPECT_TRUE(harness->findByText("¥9.5")) << "the centre's balance tile, not a placeholder";
+    EXPECT_TRUE(harness->findByText("¥9.50")) << "the centre's balance tile, not a placeholder";
     EXPECT_TRUE(harness->findByText("会员服务中"));
     EXPECT_TRUE(harness->findByText("立即开通/续费会员"));
 }

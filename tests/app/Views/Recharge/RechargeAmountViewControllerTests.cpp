@@ -52,7 +52,7 @@ protected:
 TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree) {
     open(json::array({package(1, 6.9, 60), package(2, 30, 300), package(3, 68, 680), package(4, 98, 980)}));
     for (const auto& [id, texts] : std::vector<std::pair<int64_t, std::vector<std::string>>>{
-             {1, {"¥6.9", "60 金币"}}, {2, {"¥30", "300 金币"}}, {4, {"¥98", "980 金币"}}})
+             {1, {"¥6.90", "60 金币"}}, {2, {"¥30.00", "300 金币"}}, {4, {"¥98.00", "980 金币"}}})
         EXPECT_EQ(textsIn(card(id)), texts) << id;
     const core::Rect first = ScreenHarness::frameInWindow(*card(1));
     const core::Rect third = ScreenHarness::frameInWindow(*card(3));
@@ -97,7 +97,7 @@ TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen) {
                shown->backgroundColor() == ui::Color::systemBlue().withAlphaComponent(0.1);
     };
     EXPECT_FALSE(marked(1) || marked(2) || marked(3)) << "nothing is chosen at first";
-    ASSERT_TRUE(harness->tap(harness->findByText("¥30")));
+    ASSERT_TRUE(harness->tap(harness->findByText("¥30.00")));
     EXPECT_TRUE(marked(3));
     EXPECT_FALSE(marked(1) || marked(2));
     EXPECT_TRUE(harness->snapshot("recharge/packages-chosen.png"));
@@ -108,7 +108,7 @@ TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen) {
     EXPECT_DOUBLE_EQ(given->amount, 100);
     EXPECT_FALSE(marked(3)) << "and the card shows as no longer chosen";
 
-    ASSERT_TRUE(harness->tap(harness->findByText("¥68")));
+    ASSERT_TRUE(harness->tap(harness->findByText("¥68.00")));
     EXPECT_TRUE(marked(2));
     EXPECT_EQ(harness->find<ui::TextField>()->text(), "") << "the card chosen after the amount replaces it";
     given = continueNow();
@@ -126,7 +126,7 @@ TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen) {
 
 TEST_F(RechargeAmountTest, OfTwoCardsWithOneIdEitherChoosesTheFirst) {
     open(json::array({package(1, 6, 60), package(1, 30, 300)}));
-    ASSERT_TRUE(harness->tap(harness->findByText("¥30")));
+    ASSERT_TRUE(harness->tap(harness->findByText("¥30.00")));
     const std::optional<RechargePackage> given = continueNow();
     ASSERT_TRUE(given);
     EXPECT_DOUBLE_EQ(given->amount, 6);

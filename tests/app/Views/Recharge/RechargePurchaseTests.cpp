@@ -197,8 +197,8 @@ TEST_F(RechargePurchaseTest, OutcomesThatEndWithoutAPoll) {
     goBack();
     push(std::make_shared<RechargeViewController>());
     waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the loads");
-    ASSERT_TRUE(harness->tap("¥6"));
-    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6(支付宝)")));
+    ASSERT_TRUE(harness->tap("¥6.00"));
+    ASSERT_TRUE(harness->tap(harness->findContainingText("确认支付 ¥6.00(支付宝)")));
     EXPECT_TRUE(toastShows("该支付方式不支持 App 内使用"));
     settle();
     EXPECT_TRUE(backend().requests("POST", "/recharge/orders").empty());

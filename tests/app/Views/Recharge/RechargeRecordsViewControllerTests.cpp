@@ -71,12 +71,12 @@ TEST_F(RechargeRecordsTest, RowsShowTheAmountTheMethodTheTimeAndTheStateAsTheWal
     };
     const Row rows[] = {
         {"¥99.99", "苹果支付 · 2026-11-20 18:00:00", AppColors::success()},
-        {"¥30", "支付宝 · 2026-11-19 08:00:00", AppColors::success()},
-        {"¥100", "支付宝 · 昨天 · 未知", AppColors::textTertiary()},
-        {"¥-5.5", "微信支付 · 2026-11-01 · 未知", AppColors::textTertiary()},
+        {"¥30.00", "支付宝 · 2026-11-19 08:00:00", AppColors::success()},
+        {"¥100.00", "支付宝 · 昨天 · 未知", AppColors::textTertiary()},
+        {"¥-5.50", "微信支付 · 2026-11-01 · 未知", AppColors::textTertiary()},
         {nullptr, "苹果支付 · 2026-10-01 · 已取消", AppColors::textTertiary()},
-        {"¥6", "苹果支付 · 2026-09-01 · 待支付", AppColors::warning()},
-        {"¥68", "微信支付 · 2026-08-01 · 已退款", AppColors::textTertiary()},
+        {"¥6.00", "苹果支付 · 2026-09-01 · 待支付", AppColors::warning()},
+        {"¥68.00", "微信支付 · 2026-08-01 · 已退款", AppColors::textTertiary()},
     };
     ASSERT_EQ(table()->numberOfRows(0), static_cast<int>(std::size(rows)));
     for (int index = 0; index < static_cast<int>(std::size(rows)); ++index) {

@@ -64,9 +64,9 @@ protected:
         openCentre(MockReply::envelope(samples::balance(100)),
                    MockReply::envelope(json::array({samples::amount(3, 6)})),
                    MockReply::envelope(json::array({samples::method(9, "Apple Pay")})));
-        ASSERT_TRUE(harness->tap("¥6"));
+        ASSERT_TRUE(harness->tap("¥6.00"));
     }
-    ui::View* confirmButton() const { return harness->findContainingText("确认支付 ¥6(Apple Pay)"); }
+    ui::View* confirmButton() const { return harness->findContainingText("确认支付 ¥6.00(Apple Pay)"); }
     void confirmAndWaitFor(const std::string& toast) {
         ASSERT_TRUE(confirmButton());
         ASSERT_TRUE(harness->tap(confirmButton()));
@@ -98,8 +98,8 @@ TEST_F(RechargeStatesTest, CentreWithLongNamesAndTenDigitFigures) {
                    {samples::amount(1, 99999999, 9999999), samples::amount(2, 6), samples::amount(3, 648.88, 128)})),
                MockReply::envelope(json::array({samples::method(9, longMethodName), samples::method(2, "支付宝")})));
     EXPECT_TRUE(shows("9,876,543,210"));
-    ASSERT_TRUE(harness->tap("¥99999999"));
-    EXPECT_TRUE(harness->findContainingText(std::string("确认支付 ¥99999999(") + longMethodName + ")"));
+    ASSERT_TRUE(harness->tap("¥99999999.00"));
+    EXPECT_TRUE(harness->findContainingText(std::string("确认支付 ¥99999999.00(") + longMethodName + ")"));
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-long", true));
 }
 
@@ -150,7 +150,7 @@ TEST_F(RechargeStatesTest, SuccessPageWithTenDigitFigures) {
     screen->balance = 1234567890.5;
     push(screen);
     EXPECT_TRUE(shows("充值成功 ¥9999999999.99"));
-    EXPECT_TRUE(shows("当前余额: ¥1234567890.5"));
+    EXPECT_TRUE(shows("当前余额: ¥1234567890.50"));
     EXPECT_TRUE(snapshotState(*harness, "recharge/success-long", true));
 }
 

@@ -28,13 +28,13 @@ TEST_F(RechargeSuccessTest, FiguresToTheCent) {
         const char* balanceText;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, "充值成功 ¥0", "当前余额: ¥0"},
-        {30, 128.5, "充值成功 ¥30", "当前余额: ¥128.5"},
-        {6.99, 12345.6, "充值成功 ¥6.99", "当前余额: ¥12345.6"},
-        {0.5, 6.9, "充值成功 ¥0.5", "当前余额: ¥6.9"},
-        {99.99, 1e9, "充值成功 ¥99.99", "当前余额: ¥1000000000"},
-        {-0.5, std::numeric_limits<double>::quiet_NaN(), "充值成功 ¥-0.5", "当前余额: ¥--"},
-        {1e20, std::numeric_limits<double>::infinity(), "充值成功 ¥100000000000000000000", "当前余额: ¥--"},
+        {std::nullopt, std::nullopt, "充值成功 ¥0.00", "当前余额: ¥0.00"},
+        {30, 128.5, "充值成功 ¥30.00", "当前余额: ¥128.50"},
+        {6.99, 12345.6, "充值成功 ¥6.99", "当前余额: ¥12345.60"},
+        {0.5, 6.9, "充值成功 ¥0.50", "当前余额: ¥6.90"},
+        {99.99, 1e9, "充值成功 ¥99.99", "当前余额: ¥1000000000.00"},
+        {-0.5, std::numeric_limits<double>::quiet_NaN(), "充值成功 ¥-0.50", "当前余额: ¥--"},
+        {1e20, std::numeric_limits<double>::infinity(), "充值成功 ¥100000000000000000000.00", "当前余额: ¥--"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amountText);
@@ -56,7 +56,7 @@ TEST_F(RechargeSuccessTest, TheButtonGoesBackToTheFirstScreenAndLaterFiguresChan
     ASSERT_EQ(navigation->viewControllers().size(), 4u);
     screen->amount = 99;
     harness->layout();
-    EXPECT_TRUE(shows("充值成功 ¥30"));
+    EXPECT_TRUE(shows("充值成功 ¥30.00"));
     ASSERT_TRUE(harness->tap("返回首页"));
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);

@@ -80,19 +80,19 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows) {
         {"App Store only",
          json::array({samples::method(1, "Apple Pay")}),
          {{1, "Apple Pay", "applelogo", true, false}},
-         "确认支付 ¥6(Apple Pay)"},
+         "确认支付 ¥6.00(Apple Pay)"},
         {"支付宝 before Apple Pay",
          json::array({samples::method(2, "支付宝"), samples::method(1, "Apple Pay")}),
          {{2, "支付宝(请前往网页端充值)", "c.circle", false, false}, {1, "Apple Pay", "applelogo", true, false}},
-         "确认支付 ¥6(Apple Pay)"},
+         "确认支付 ¥6.00(Apple Pay)"},
         {"alipay by its code, and a disabled store method",
          json::array(
              {samples::method(3, "Alipay"), samples::method(4, "Apple 月卡", false), samples::method(5, "WeChat")}),
          {{3, "Alipay(请前往网页端充值)", "c.circle", false, false},
           {4, "Apple 月卡(暂不可用)", "applelogo", false, true},
           {5, "WeChat(请前往网页端充值)", "message.circle", false, false}},
-         "确认支付 ¥6(Alipay)"},
-        {"an empty list", json::array(), {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6(Apple Pay)"},
+         "确认支付 ¥6.00(Alipay)"},
+        {"an empty list", json::array(), {{1, "Apple Pay", "applelogo", true, false}}, "确认支付 ¥6.00(Apple Pay)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +112,7 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows) {
             auto* name = dynamic_cast<ui::Label*>(harness->findByText(row.text));
             EXPECT_EQ(name->textColor(), row.marked ? AppColors::textPrimary() : AppColors::textTertiary());
         }
-        tapAmount("¥6");
+        tapAmount("¥6.00");
         EXPECT_EQ(confirmTitle(), c.confirmAfterTap);
         EXPECT_TRUE(ScreenHarness::isEnabled(*confirmButton()));
         EXPECT_DOUBLE_EQ(confirmButton()->alpha(), 1.0);
@@ -125,19 +125,19 @@ TEST_F(RechargeCentreTest, AmountCellsShowCoinsPriceAndBonus) {
                           samples::amount(4, 30, 3.5), samples::amount(5, 0)}),
              json::array({samples::method(1, "Apple Pay")}), 12345.6);
     EXPECT_EQ(cellTexts(), (std::vector<std::vector<std::string>>{
-                               {"600", "¥6"}, {"600", "¥6.99"}, {"1", "¥0.5", "送2"}, {"3000", "¥30", "送3"}}))
+                               {"600", "¥6.00"}, {"600", "¥6.99"}, {"1", "¥0.50", "送2"}, {"3000", "¥30.00", "送3"}}))
         << "an amount of 0 is left out while others are above it; prices to the cent";
     EXPECT_TRUE(shows("12,345")) << "the balance's whole part, grouped";
     tapAmount("¥6.99");
     EXPECT_EQ(confirmTitle(), "确认支付 ¥6.99(Apple Pay)");
-    tapAmount("¥30");
-    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple Pay)");
+    tapAmount("¥30.00");
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple Pay)");
     EXPECT_TRUE(harness->snapshot("recharge/centre.png"));
     goBack();
 
     SCOPED_TRACE("only amounts of 0 or less: all shown");
     openWith(json::array({samples::amount(1, 0), samples::amount(2, -5)}), json::array());
-    EXPECT_EQ(cellTexts(), (std::vector<std::vector<std::string>>{{"1", "¥0"}, {"1", "¥-5"}}));
+    EXPECT_EQ(cellTexts(), (std::vector<std::vector<std::string>>{{"1", "¥0.00"}, {"1", "¥-5.00"}}));
 }
 
 TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail) {
@@ -152,7 +152,7 @@ TEST_F(RechargeCentreTest, FiguresNoIntegerHoldsDoNotFail) {
         {{2, Recharge::coinsForAmount(inf), inf, Recharge::bonusCoins(inf)},
          {"9223372036854775807", "¥--", "送9223372036854775807"}},
         {{3, Recharge::coinsForAmount(1e20), 1e20, Recharge::bonusCoins(-inf)},
-         {"9223372036854775807", "¥100000000000000000000"}},
+         {"9223372036854775807", "¥100000000000000000000.00"}},
     };
     for (const Case& c : cases) {
         auto cell = std::make_shared<Recharge::CoinPackageCell>();
@@ -255,10 +255,10 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer) {
     waitFor([&] { return backend().requestCount() >= 3 && !harness->find<LoadingView>(); }, "the three loads");
     EXPECT_TRUE(shows("--"));
     EXPECT_TRUE(toastShows("金币余额加载失败:余额维护中"));
-    tapAmount("¥30");
+    tapAmount("¥30.00");
     ASSERT_TRUE(harness->tap(methodRow(4)));
     harness->layout();
-    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple 月卡)");
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple 月卡)");
     EXPECT_TRUE(harness->snapshot("recharge/centre-balance-unknown.png"));
 
     auto* page = harness->find<ui::ScrollView>(
@@ -270,7 +270,7 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer) {
     settle();
     EXPECT_TRUE(shows("250")) << "a pull reads the balance again";
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
-    EXPECT_EQ(confirmTitle(), "确认支付 ¥30(Apple 月卡)") << "the choices stand";
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple 月卡)") << "the choices stand";
     EXPECT_EQ(symbolsIn(methodRow(4)).back(), "checkmark.circle.fill");
 }
 

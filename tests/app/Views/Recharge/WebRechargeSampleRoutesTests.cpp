@@ -43,7 +43,7 @@ protected:
 
 TEST_F(WebRechargeSampleRoutesTest, APackageIsPaidWithAMethodTheBackEndOffers) {
     push(std::make_shared<RechargeAmountViewController>());
-    ASSERT_TRUE(waitForText("¥30")) << "the packages";
+    ASSERT_TRUE(waitForText("¥30.00")) << "the packages";
     ASSERT_TRUE(harness->tap(harness->findById("2")));
     ASSERT_TRUE(harness->tap("继续"));
     harness->advance(1);

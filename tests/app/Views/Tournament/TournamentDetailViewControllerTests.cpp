@@ -29,7 +29,7 @@ json detail(const std::string& status = "registration") {
             {"status", status},
             {"start_date", "2027-01-10"},
             {"end_date", "2027-01-24 22:00"},
-            {"prize_pool", "¥50,000"},
+            {"prize_pool", "50000"},
             {"max_teams", 16},
             {"current_teams", 12}};
 }
@@ -77,7 +77,7 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus) {
         ASSERT_TRUE(line);
         EXPECT_EQ(line->textColor(), c.colour);
         EXPECT_EQ(joinShows(), c.signUp);
-        for (const char* text : {"新春杯", "五人组队参赛，单败淘汰。", "奖金池: ¥50,000", "队伍: 12/16",
+        for (const char* text : {"新春杯", "五人组队参赛，单败淘汰。", "奖金池: 50000", "队伍: 12/16",
                                  "时间: 2027-01-10 - 2027-01-24 22:00", "查看赛程", "查看排行"})
             EXPECT_TRUE(harness->findByText(text)) << text;
         if (std::string(c.status) == "registration") {

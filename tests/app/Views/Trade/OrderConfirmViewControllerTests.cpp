@@ -106,7 +106,7 @@ TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone) {
         table()->tapRow({2, 0});
         harness->advance(0.5);
         ASSERT_TRUE(harness->alert());
-        EXPECT_FALSE(harness->findByText("优惠券3 -50元")) << "a coupon the order does not reach is not offered";
+        EXPECT_FALSE(harness->findByText("优惠券3 -¥50.00")) << "a coupon the order does not reach is not offered";
         harness->chooseAlertAction(step.choice);
         harness->advance(0.5);
         EXPECT_EQ(rowTexts(2, 0).at(1), step.row);

@@ -90,23 +90,23 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
         const char* balanceText;
     };
     const Case cases[] = {
-        {"not a member", {{"is_vip", false}, {"level", 0}}, 0, "普通用户", "未开通会员", "", "¥0"},
+        {"not a member", {{"is_vip", false}, {"level", 0}}, 0, "普通用户", "未开通会员", "", "¥0.00"},
         {"a lapsed member keeps the date",
          {{"is_vip", false}, {"level", 2}, {"end_at", "2025-06-30 12:00:00"}},
          88.8,
          "普通用户",
          "未开通会员",
          "到期: 2025-06-30",
-         "¥88.8"},
+         "¥88.80"},
         {"level 3 until the end of 2026",
          {{"is_vip", true}, {"level", 3}, {"end_at", "2026-12-31 12:00:00"}},
          1234.5,
          "钻石会员",
          "会员服务中",
          "到期: 2026-12-31",
-         "¥1234.5"},
-        {"a member of level 0", {{"is_vip", true}, {"level", 0}}, 0, "普通用户", "会员服务中", "", "¥0"},
-        {"a member of level 6", {{"is_vip", 1}, {"level", 6}}, 0, "普通用户", "会员服务中", "", "¥0"},
+         "¥1234.50"},
+        {"a member of level 0", {{"is_vip", true}, {"level", 0}}, 0, "普通用户", "会员服务中", "", "¥0.00"},
+        {"a member of level 6", {{"is_vip", 1}, {"level", 6}}, 0, "普通用户", "会员服务中", "", "¥0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
 TEST_F(VipCenterTest, AFailedStatusToastsAndLeavesTheCardWhileTheBalanceShows) {
     open(MockReply::envelope(nullptr, 1001, "会员服务繁忙"), MockReply::envelope(balanceRecord(88.8)));
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"会员服务繁忙"});
-    EXPECT_TRUE(harness->findByText("¥88.8"));
+    EXPECT_TRUE(harness->findByText("¥88.80"));
     for (const char* untouched : {"普通用户", "未开通会员", "会员服务中"})
         EXPECT_FALSE(harness->findByText(untouched)) << untouched;
     EXPECT_FALSE(harness->findContainingText("到期"));
@@ -224,7 +224,7 @@ TEST_F(VipCenterTest, FiguresNotKnownShowAsUnknown) {
     open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})),
          MockReply::envelope(nullptr, 500, "余额服务繁忙"), MockReply::envelope(nullptr, 500, "优惠券服务繁忙"));
     EXPECT_EQ(harness->findAllByText("--").size(), 3u) << "balance, points and coupons: unknown, not 0";
-    EXPECT_FALSE(harness->findByText("¥0"));
+    EXPECT_FALSE(harness->findByText("¥0.00"));
     EXPECT_FALSE(harness->findByText("0张"));
     EXPECT_EQ(harness->toastTexts().size(), 1u) << "the failure is shown";
 }
@@ -249,7 +249,7 @@ TEST_F(VipCenterTest, BackFromABoughtPackageTheCentreShowsTheNewStateAndTheToast
         MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 2}, {"end_at", "2027-03-15 23:59:59"}})));
     backend().on("GET", balancePath, MockReply::envelope(balanceRecord(80.1, 320)));
     EXPECT_TRUE(harness->findByText("未开通会员"));
-    EXPECT_TRUE(harness->findByText("¥100"));
+    EXPECT_TRUE(harness->findByText("¥100.00"));
 
     ASSERT_TRUE(harness->tap("立即开通/续费会员"));
     harness->advance(0.5);
@@ -264,7 +264,7 @@ TEST_F(VipCenterTest, BackFromABoughtPackageTheCentreShowsTheNewStateAndTheToast
     ASSERT_TRUE(harness->chooseAlertAction("确认"));
     waitFor([&] { return topTitle() == "会员中心"; }, "the way back");
     harness->advance(0.5);
-    waitFor([&] { return harness->findByText("会员服务中") && harness->findByText("¥80.1"); }, "the new state");
+    waitFor([&] { return harness->findByText("会员服务中") && harness->findByText("¥80.10"); }, "the new state");
     EXPECT_TRUE(harness->findByText("黄金会员"));
     EXPECT_TRUE(harness->findByText("到期: 2027-03-15"));
     EXPECT_TRUE(harness->findByText("320"));

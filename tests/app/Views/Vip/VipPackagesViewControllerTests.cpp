@@ -71,14 +71,14 @@ TEST_F(VipPackagesTest, ChoosingARowMovesTheMarkAndTheBarPrice) {
     EXPECT_DOUBLE_EQ(subscribeButton()->alpha(), 0.5);
     EXPECT_EQ(harness->findAllByText(" 推荐 ").size(), 3u) << "every row, whatever is_popular says";
     for (const char* text :
-         {"白银月卡", "等级: LV.1", "白银月卡的专属权益", "¥30", "30天", "¥19.9", "90天", "等级: LV.3"})
+         {"白银月卡", "等级: LV.1", "白银月卡的专属权益", "¥30.00", "30天", "¥19.90", "90天", "等级: LV.3"})
         EXPECT_TRUE(harness->findByText(text)) << text;
 
     struct Case {
         int row;
         const char* barPrice;
     };
-    for (const Case& c : {Case{2, "¥168"}, Case{0, "¥30"}, Case{1, "¥19.9"}}) {
+    for (const Case& c : {Case{2, "¥168.00"}, Case{0, "¥30.00"}, Case{1, "¥19.90"}}) {
         SCOPED_TRACE(c.row);
         choose(c.row);
         for (int row = 0; row < 3; ++row) {
@@ -105,8 +105,8 @@ TEST_F(VipPackagesTest, TheConfirmationNamesThePackageAndItsPrice) {
         const char* message;
     };
     const Case cases[] = {
-        {0, "您确定开通 白银月卡 套餐吗？\n费用：¥30"},
-        {1, "您确定开通 黄金季卡 套餐吗？\n费用：¥19.9"},
+        {0, "您确定开通 白银月卡 套餐吗？\n费用：¥30.00"},
+        {1, "您确定开通 黄金季卡 套餐吗？\n费用：¥19.90"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -156,7 +156,7 @@ TEST_F(VipPackagesTest, AFailureToastsAndKeepsTheChoice) {
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"余额不足，请先充值"});
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
-    EXPECT_TRUE(harness->findByText("¥168"));
+    EXPECT_TRUE(harness->findByText("¥168.00"));
     EXPECT_TRUE(dotShows(*list()->cellForRowAt({0, 2})));
     EXPECT_TRUE(ScreenHarness::isEnabled(*subscribeButton())) << "ready for another try";
 }

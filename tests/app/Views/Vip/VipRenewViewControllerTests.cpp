@@ -50,10 +50,10 @@ protected:
 TEST_F(VipRenewTest, PlansShowAsCardsPricedToTheCentAndTheHighlightFollowsTheTap) {
     open();
     EXPECT_EQ(navigation->topViewController()->title(), "续费会员");
-    for (const char* text : {"月度会员", "30天", "¥99.99", "季度会员", "90天", "¥0.5", "年度会员", "一年", "¥99"})
+    for (const char* text : {"月度会员", "30天", "¥99.99", "季度会员", "90天", "¥0.50", "年度会员", "一年", "¥99.00"})
         EXPECT_TRUE(harness->findByText(text)) << text;
-    EXPECT_EQ(harness->findAllByText("¥99").size(), 1u) << "99.99 is not cut to 99";
-    EXPECT_FALSE(harness->findByText("¥0")) << "nor 0.5 to 0";
+    EXPECT_EQ(harness->findAllByText("¥99.00").size(), 1u) << "99.99 is not cut to 99";
+    EXPECT_FALSE(harness->findByText("¥0.00")) << "nor 0.5 to 0";
     for (int64_t id : {1, 2, 3}) {
         ASSERT_TRUE(card(id));
         EXPECT_EQ(card(id)->backgroundColor(), ui::Color::systemGray5()) << "nothing chosen at first";
@@ -73,8 +73,8 @@ TEST_F(VipRenewTest, PlansShowAsCardsPricedToTheCentAndTheHighlightFollowsTheTap
 
 TEST_F(VipRenewTest, PricesBeyondTheIntegerRangeAndBrokenListsDoNotFail) {
     open(MockReply::json(json::array({plan(-4, "超大套餐", "永久", 1e20), plan(5, "负价套餐", "1天", -2.7)})));
-    EXPECT_TRUE(harness->findByText("¥100000000000000000000"));
-    EXPECT_TRUE(harness->findByText("¥-2.7"));
+    EXPECT_TRUE(harness->findByText("¥100000000000000000000.00"));
+    EXPECT_TRUE(harness->findByText("¥-2.70"));
     ASSERT_TRUE(harness->tap(card(-4)));
     EXPECT_TRUE(highlighted(-4));
 

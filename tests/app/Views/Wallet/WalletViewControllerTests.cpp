@@ -80,7 +80,7 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived) {
         samples::record(8, 30, 9, "wechat"),
     });
     openWith(samples::balance(1234.5, 0), records);
-    EXPECT_TRUE(harness->findByText("¥1234.5")) << "to the cent, no grouping";
+    EXPECT_TRUE(harness->findByText("¥1234.50")) << "to the cent, no grouping";
     EXPECT_TRUE(harness->findByText("0 积分"));
     const auto recordsAsked = backend().requests("GET", recordsPath);
     ASSERT_EQ(recordsAsked.size(), 1u);
@@ -97,14 +97,14 @@ TEST_F(WalletTest, TheCardAndEveryRowReceived) {
         const ui::Color& iconColour;
     };
     const Row rows[] = {
-        {"支付宝 充值", "+30", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
-        {"苹果支付 充值 · 待支付", "0", AppColors::warning(), "clock.fill", AppColors::warning()},
-        {"微信支付 充值 · 已取消", "-12.5", AppColors::textTertiary(), "xmark.circle.fill", AppColors::textTertiary()},
+        {"支付宝 充值", "+30.00", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
+        {"苹果支付 充值 · 待支付", "0.00", AppColors::warning(), "clock.fill", AppColors::warning()},
+        {"微信支付 充值 · 已取消", "-12.50", AppColors::textTertiary(), "xmark.circle.fill", AppColors::textTertiary()},
         {"苹果支付 充值", "+6.99", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
-        {"微信支付 充值 · 待支付", "68", AppColors::warning(), "clock.fill", AppColors::warning()},
-        {"支付宝 充值", "+128", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
-        {"支付宝 充值 · 已退款", "30", AppColors::textTertiary(), "minus.circle.fill", AppColors::textTertiary()},
-        {"微信支付 充值 · 未知", "30", AppColors::textTertiary(), "questionmark.circle.fill",
+        {"微信支付 充值 · 待支付", "68.00", AppColors::warning(), "clock.fill", AppColors::warning()},
+        {"支付宝 充值", "+128.00", AppColors::success(), "arrow.down.circle.fill", AppColors::success()},
+        {"支付宝 充值 · 已退款", "30.00", AppColors::textTertiary(), "minus.circle.fill", AppColors::textTertiary()},
+        {"微信支付 充值 · 未知", "30.00", AppColors::textTertiary(), "questionmark.circle.fill",
          AppColors::textTertiary()},
     };
     ASSERT_EQ(list()->numberOfRows(0), static_cast<int>(std::size(rows)));
@@ -164,14 +164,14 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
         {"the balance arrives, no rows",
          MockReply::envelope(samples::balance(8.5, 120)),
          MockReply::envelope(json::array()),
-         "¥8.5",
+         "¥8.50",
          "120 积分",
          0,
          {}},
         {"the records fail",
          MockReply::envelope(samples::balance(8.5, 120)),
          recordsFail,
-         "¥8.5",
+         "¥8.50",
          "120 积分",
          0,
          {"钱包数据加载失败:记录服务繁忙"}},
@@ -200,7 +200,7 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
         waitForLoads(2);
         EXPECT_TRUE(harness->findByText(c.balanceText));
         EXPECT_TRUE(harness->findByText(c.pointsText));
-        EXPECT_FALSE(harness->findByText("¥0")) << "no real-looking zero for what is not known";
+        EXPECT_FALSE(harness->findByText("¥0.00")) << "no real-looking zero for what is not known";
         EXPECT_EQ(list()->numberOfRows(0), c.rowCount);
         EXPECT_EQ(harness->toastTexts(), c.toasts);
         EXPECT_TRUE(harness->findByText("近期交易"));
@@ -232,7 +232,7 @@ TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner) {
     ASSERT_TRUE(page && page->refreshControl());
     harness->pullToRefresh(*page);
     waitForLoads(4);
-    EXPECT_TRUE(harness->findByText("¥40")) << "a pull reads it again";
+    EXPECT_TRUE(harness->findByText("¥40.00")) << "a pull reads it again";
     EXPECT_TRUE(harness->findByText("6 积分"));
     EXPECT_EQ(list()->numberOfRows(0), 2);
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
@@ -245,7 +245,7 @@ TEST_F(WalletTest, BackFromARechargeTheWalletShowsTheNewBalanceAndRecord) {
     backend().on("GET", "/recharge/amounts", MockReply::envelope(json::array()));
     backend().on("GET", "/recharge/payment-methods", MockReply::envelope(json::array()));
     openWith(samples::balance(100, 50), json::array({samples::record(1, 10, 2)}));
-    EXPECT_TRUE(harness->findByText("¥100"));
+    EXPECT_TRUE(harness->findByText("¥100.00"));
     const auto visitRechargeCentre = [&] {
         ASSERT_TRUE(harness->tap(harness->findAllByText("充值").front()));
         harness->advance(0.5);
@@ -265,13 +265,13 @@ TEST_F(WalletTest, BackFromARechargeTheWalletShowsTheNewBalanceAndRecord) {
     backend().on("GET", recordsPath,
                  MockReply::envelope(json::array({samples::record(2, 30, 2), samples::record(1, 10, 2)})));
     goBack();
-    waitFor([&] { return harness->findByText("¥130") && list()->numberOfRows(0) == 2; }, "the wallet of now");
-    EXPECT_TRUE(harness->findByText("+30"));
+    waitFor([&] { return harness->findByText("¥130.00") && list()->numberOfRows(0) == 2; }, "the wallet of now");
+    EXPECT_TRUE(harness->findByText("+30.00"));
 
     gate->open();
     EXPECT_TRUE(harness->waitUntilQuiet());
     harness->layout();
-    EXPECT_TRUE(harness->findByText("¥130")) << "the earlier load's late reply changes nothing";
+    EXPECT_TRUE(harness->findByText("¥130.00")) << "the earlier load's late reply changes nothing";
     EXPECT_EQ(list()->numberOfRows(0), 2);
     EXPECT_FALSE(harness->find<LoadingView>()) << "a return reads quietly, and every load ends";
 }

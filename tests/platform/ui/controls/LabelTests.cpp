@@ -60,4 +60,36 @@ TEST(LabelTest, ShrinksToFitOneLineDownToItsMinimumScale) {
     }
 }
 
+TEST(LabelTest, AnUnlimitedLabelShrinksFirstAndWrapsOnlyPastItsMinimum) {
+    ui::Label label;
+    label.setFont(ui::Font::systemFont(20));
+    label.setText("-¥1234567890.00");
+    const double natural = label.intrinsicContentSize().width;
+    const double line = std::ceil(ui::Font::systemFont(20).lineHeight());
+    const double smallestLine = std::ceil(ui::Font::systemFont(10).lineHeight());
+    label.setNumberOfLines(0);
+    label.setLineBreakMode(ui::LineBreakMode::ByCharWrapping);
+    label.setAdjustsFontSizeToFitWidth(true);
+    label.setMinimumScaleFactor(0.5);
+    struct Case {
+        double width;
+        double minSize, maxSize;
+        bool wraps;
+    } cases[] = {{natural + 10, 20, 20, false}, {natural * 0.75, 10, 15.5, false}, {natural * 0.3, 10, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const ui::Size size = label.intrinsicContentSizeForWidth(c.width);
+        label.setFrame({0, 0, c.width, size.height});
+        EXPECT_GE(label.drawnFontSize(), c.minSize);
+        EXPECT_LE(label.drawnFontSize(), c.maxSize);
+        EXPECT_FALSE(label.isTruncated()) << "every digit is shown";
+        if (c.wraps)
+            EXPECT_GT(size.height, smallestLine * 1.5) << "past the minimum the figure wraps and the label grows";
+        else EXPECT_LE(size.height, line) << "one line while shrinking is enough";
+    }
+    label.setNumberOfLines(2);
+    label.setFrame({0, 0, natural * 0.75, 2 * line});
+    EXPECT_EQ(label.drawnFontSize(), 20) << "a label of a fixed number of lines wraps without shrinking";
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "support/ControlTestFixture.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/drawing/GraphicsContext.h"
 #include "platform/ui/input/Keyboard.h"
 #include "platform/ui/system/Pasteboard.h"
 #include "platform/ui/text/TextLines.h"
@@ -162,6 +163,50 @@ TEST_F(TextViewTests, LongTextWrapsScrollsToTheCaretOrGrowsTheView) {
     view->setScrollEnabled(false);
     EXPECT_EQ(view->intrinsicContentSizeForWidth(300).height, view->contentSize().height);
     EXPECT_GT(view->intrinsicContentSizeForWidth(300).height, 13 * ui::Font::systemFont(16).lineHeight());
+}
+
+// Ink of the rows [top, bottom) of what the view draws (its content as shown).
+int inkInRows(ui::TextView& view, double top, double bottom) {
+    ui::GraphicsContext context(view.bounds().size, 1);
+    context.translate(-view.bounds().minX(), -view.bounds().minY());
+    view.draw(context, view.bounds());
+    const auto pixels = context.pixels();
+    int ink = 0;
+    for (int y = static_cast<int>(top); y < static_cast<int>(bottom) && y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) ink += pixels.pixel(x, y).a;
+    return ink;
+}
+
+TEST_F(TextViewTests, TextRunningPastAnEdgeFadesThatEdgeOut) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "第" + std::to_string(i) + "行的文字\n";
+    view->setText(text);
+    view->setEditable(false);
+    const double height = view->bounds().size.height;
+    const auto ink = [&] { return std::pair{inkInRows(*view, 0, 12), inkInRows(*view, height - 12, height)}; };
+
+    const auto [topPlain, bottomPlain] = ink();
+    view->setFadesClippedText(true);
+    EXPECT_FALSE(view->hasTextAbove());
+    EXPECT_TRUE(view->hasTextBelow());
+    const auto [topAtStart, bottomAtStart] = ink();
+    EXPECT_EQ(topAtStart, topPlain) << "nothing lies above the first line";
+    EXPECT_LT(bottomAtStart, bottomPlain / 2) << "the line cut by the bottom edge fades out";
+
+    view->setContentOffset({0, 1e6});
+    EXPECT_TRUE(view->hasTextAbove());
+    EXPECT_FALSE(view->hasTextBelow());
+    view->setFadesClippedText(false);
+    const auto [topEndPlain, bottomEndPlain] = ink();
+    view->setFadesClippedText(true);
+    const auto [topAtEnd, bottomAtEnd] = ink();
+    EXPECT_LT(topAtEnd, topEndPlain / 2);
+    EXPECT_EQ(bottomAtEnd, bottomEndPlain);
+
+    // Text that fits has no edge to fade.
+    view->setText("一行");
+    EXPECT_FALSE(view->hasTextAbove());
+    EXPECT_FALSE(view->hasTextBelow());
 }
 
 TEST_F(TextViewTests, ReadOnlyTextCanBeSelectedAndCopiedButNotChanged) {
