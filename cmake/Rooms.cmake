@@ -143,7 +143,9 @@ endfunction()
 # Registers `binary` as ctest tests <binary>/<index>, one per shard. The number of shards follows
 # the number of cases its sources declare (orv_cases_per_shard of the caller's scope, else
 # ORV_TEST_CASES_PER_SHARD, cases a shard), so that a big binary spreads over the cores and no
-# shard is much longer than the others. A shard's output names each case that failed.
+# shard is much longer than the others; a caller whose parameterised cases expand into more than
+# their one line says how many more in orv_parameterised_cases. A shard's output names each case
+# that failed.
 function(orv_test_shards binary sources)
   if(NOT orv_cases_per_shard)
     set(orv_cases_per_shard ${ORV_TEST_CASES_PER_SHARD})
@@ -165,6 +167,9 @@ function(orv_test_shards binary sources)
     list(LENGTH declared count)
     math(EXPR cases "${cases} + ${count}")
   endforeach()
+  if(orv_parameterised_cases)
+    math(EXPR cases "${cases} + ${orv_parameterised_cases}")
+  endif()
   math(EXPR shards "(${cases} + ${orv_cases_per_shard} - 1) / ${orv_cases_per_shard}")
   if(shards LESS 1)
     set(shards 1)

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "AppDelegate.h"
 #include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
 #include "Navigation/Screens/Live.h"
+#include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "Views/Trade/CartViewController.h"
 #include "Views/Splash/SplashViewController.h"
-#include "platform/core/RunLoop.h"
 #include "platform/media/playback/Player.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -23,6 +26,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/system/Application.h"
 #include "platform/ui/views/Window.h"
+#include "support/SampleBackend.h"
 #include "support/ScreenHarness.h"
 
 namespace testsupport {
@@ -263,38 +267,43 @@ void MainJobWalk::openLiveRoom() {
         harness_.tap(close);
     harness_.advance(settleTime);
 
-    // The room detail plays the room's stream. On a first start the back end is still making its
-    // test pattern for a while; until then the stream fails to open, and the room is opened again.
+    // The room detail plays the room's stream. On a first start in a fresh build folder the back end
+    // is still making its test pattern: the walk waits until the video is there, then opens the
+    // room once.
     navigation = homeStack();
-    bool playing = false;
-    for (int attempt = 0; attempt < 20 && !playing; ++attempt) {
-        auto detail =
-            std::dynamic_pointer_cast<LiveRoomDetailViewController>(Screens::makeLiveRoomDetail(sampleRoomId));
-        navigation->pushViewController(detail, false);
-        harness_.advance(settleTime);
-        harness_.waitUntil(
-            [&detail] {
-                const auto& player = detail->currentPlayer();
-                return player && (player->currentFrame() || player->status() == media::Player::Status::Failed);
-            },
-            10.0);
-        if (!detail->currentPlayer()) {
-            navigation->popViewController(false);
-            harness_.advance(settleTime);
-            break; // the room gives no stream to play
-        }
-        playing = detail->currentPlayer()->currentFrame() != nullptr;
-        streamPlayer_ = detail->currentPlayer();
-        if (playing) {
-            waitForText(sampleRoomDanmaku);
-            record("live-stream");
-        } else {
-            harness_.waitUntil([] { return false; }, 2.0);
-        }
-        navigation->popViewController(false);
-        harness_.advance(settleTime);
+    if (!roomVideoReady()) {
+        waiting("live-stream", "the sample room's video");
+        return;
     }
-    if (!playing) waiting("live-stream", "the sample room's video");
+    auto detail = std::dynamic_pointer_cast<LiveRoomDetailViewController>(Screens::makeLiveRoomDetail(sampleRoomId));
+    navigation->pushViewController(detail, false);
+    harness_.advance(settleTime);
+    harness_.waitUntil(
+        [&detail] {
+            const auto& player = detail->currentPlayer();
+            return player && (player->currentFrame() || player->status() == media::Player::Status::Failed);
+        },
+        30.0);
+    streamPlayer_ = detail->currentPlayer();
+    if (detail->currentPlayer() && detail->currentPlayer()->currentFrame()) {
+        waitForText(sampleRoomDanmaku);
+        record("live-stream");
+    } else {
+        waiting("live-stream", "the sample room's video to play");
+    }
+    navigation->popViewController(false);
+    harness_.advance(settleTime);
+}
+
+bool MainJobWalk::roomVideoReady() {
+    auto playlist = std::make_shared<std::optional<std::string>>();
+    auto answered = std::make_shared<bool>(false);
+    NetworkService::getLiveRoomDetail(sampleRoomId, [playlist, answered](Result<LiveRoomItem> room) {
+        if (room && room->hlsUrl) *playlist = *room->hlsUrl;
+        *answered = true;
+    });
+    harness_.waitUntil([answered] { return *answered; }, 20.0);
+    return *playlist && SampleBackend::waitForVideo(**playlist);
 }
 
 // The cart: the Home tab's quick entry "商城" opens the product list; a product's page puts one

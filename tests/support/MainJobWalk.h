@@ -72,6 +72,8 @@ private:
     void waiting(const std::string& name, const std::string& screen);
     // The Home tab, back on its own page; its navigation stack (null before the main tabs).
     ui::NavigationController* homeStack();
+    // Whether the sample room's video can be played, once the back end has made it (bounded).
+    bool roomVideoReady();
     // Waits (real time, bounded) until a view shows `text`.
     bool waitForText(const std::string& text, double timeoutSeconds = 20.0);
 

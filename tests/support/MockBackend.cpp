@@ -1,6 +1,7 @@
 #include "support/MockBackend.h"
 #include "support/MockBackendState.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -290,7 +291,19 @@ std::optional<MockSocketEndpoint> MockBackend::Impl::socketEndpointFor(std::stri
 }
 
 MockBackend::MockBackend() : impl_(std::make_unique<Impl>()) { impl_->server = mockbackend::startServer(*impl_); }
-MockBackend::~MockBackend() = default;
+
+// A gate the test never opened held its request to the end: whatever the test saw, it did not see
+// that reply come, so it fails, naming the request.
+MockBackend::~MockBackend() {
+    std::vector<std::string> shut;
+    {
+        std::lock_guard lock(impl_->mutex);
+        for (const auto& entry : impl_->held)
+            if (entry.gate && !entry.gate->isOpen()) shut.push_back(entry.request);
+    }
+    for (const std::string& request : shut)
+        ADD_FAILURE() << "MockBackend: the reply to " << request << " is still held by a gate the test never opened";
+}
 
 std::uint16_t MockBackend::port() const { return impl_->server->port(); }
 std::string MockBackend::origin() const { return "http://127.0.0.1:" + std::to_string(port()); }

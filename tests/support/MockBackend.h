@@ -41,7 +41,7 @@ struct MockReply {
     int delayMs = 0; // real time before answering; capped at MockBackend::maxDelayMs
     int trickleIntervalMs = 0;
     Fault fault = Fault::none;
-    std::shared_ptr<MockGate> gate; // when set, the answer waits (after the delay) until it opens
+    std::shared_ptr<MockGate> gate; // when set, the answer waits (after the delay) until the test opens it
 
     // A JSON body with Content-Type application/json.
     static MockReply json(const nlohmann::json& body, int status = 200);
@@ -59,7 +59,9 @@ struct MockReply {
 
     MockReply& withHeader(std::string name, std::string value);
     MockReply& withDelay(int milliseconds);
-    // Answers only once `gate` is open (or maxDelayMs has passed).
+    // Answers only once the test opens `gate`, however long that takes: a gate never opens by
+    // itself. A request still held by a shut gate when the back end goes fails the test, naming
+    // the request.
     MockReply& heldUntil(std::shared_ptr<MockGate> gate);
 };
 
@@ -125,7 +127,7 @@ struct MockSocketEndpoint {
 // destructor stops it. Routes are matched by method and path below the API prefix "/api/v1"
 // (exactly, or with "{name}" segments matching any one segment); requests with no route get a
 // 404 envelope. Each route answers from its reply sequence: the first request gets the first
-// reply, and so on, the last one repeating. Every wait is bounded.
+// reply, and so on, the last one repeating. Every wait is bounded, but for a gate's (heldUntil).
 class MockBackend {
 public:
     static constexpr int maxDelayMs = 10000;

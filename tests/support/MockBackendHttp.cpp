@@ -41,9 +41,10 @@ std::string headWrittenByHand(const MockReply& reply, const char* reasonPhrase) 
 // connection ends.
 class HeldReply {
 public:
-    HeldReply(MockBackend::Impl& state, const MockReply& reply, int socket) : state_(state) {
+    HeldReply(MockBackend::Impl& state, const MockReply& reply, std::string request, int socket) : state_(state) {
         MockBackend::Impl::HeldEntry entry;
         entry.socket = socket;
+        entry.request = std::move(request);
         entry.delayed = reply.delayMs > MockBackend::heldAfterMs;
         entry.trickled = reply.fault == MockReply::Fault::trickle;
         entry.gate = reply.gate;
@@ -134,19 +135,20 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             co_return;
         }
         MockReply reply = state_.replyFor(recorded);
+        std::string requestLine = recorded.method + " " + recorded.target;
         // Logged before it counts as held, so that one seen held is among the requests.
         state_.record(std::move(recorded));
-        HeldReply held(state_, reply, stream.socket().native_handle());
+        HeldReply held(state_, reply, std::move(requestLine), stream.socket().native_handle());
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
             timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));
             co_await timer.async_wait(token);
         }
+        // A gate opens only when the test opens it: however long the machine takes, the replies come
+        // in the order the test gives. One left shut is told when the back end goes (~MockBackend).
         if (reply.gate) {
             asio::steady_timer timer(stream.get_executor());
-            const auto started = std::chrono::steady_clock::now();
-            while (!reply.gate->isOpen() &&
-                   std::chrono::steady_clock::now() - started < std::chrono::milliseconds(MockBackend::maxDelayMs)) {
+            while (!reply.gate->isOpen()) {
                 timer.expires_after(std::chrono::milliseconds(2));
                 co_await timer.async_wait(token);
             }

@@ -72,7 +72,8 @@ struct MockBackend::Impl {
         bool delayed = false;
         bool trickled = false;
         std::shared_ptr<MockGate> gate;
-        int socket = -1; // the connection's descriptor, open while the entry is listed
+        std::string request; // "GET /api/v1/path", for a gate the test leaves shut
+        int socket = -1;     // the connection's descriptor, open while the entry is listed
         bool stalls() const { return trickled || (gate && !gate->isOpen()); }
         bool holds() const { return delayed || stalls(); }
         // Whether the client still holds the connection open (looked at now, without waiting).

@@ -51,15 +51,16 @@ protected:
         EXPECT_TRUE(harness->waitUntil(done)) << "waiting for " << what;
         harness->layout();
     }
-    // Waits until `count` requests of `method` and `path` have reached the back end and their
-    // replies have had time to come back and be handled.
+    // Waits until `count` requests of `method` and `path` have reached the back end, and then
+    // until what they started has come back and been handled (settle).
     void waitForRequests(const char* method, const char* path, std::size_t count) {
         waitFor([&] { return backend().requests(method, path).size() >= count; }, path);
         settle();
     }
-    // Lets replies already on their way arrive and be handled (and gives work off the main thread
-    // a moment).
-    void settle() { harness->waitForRepliesOnTheirWay(0.15); }
+    // Waits until nothing started can still come back: every reply not held behind a closed gate
+    // has arrived and been handled, and the work that started is done (ScreenHarness::waitUntilQuiet),
+    // however long that takes on a loaded machine, and no longer.
+    void settle() { EXPECT_TRUE(harness->waitUntilQuiet()); }
 
     bool toastShows(const std::string& text) const {
         for (const std::string& shown : harness->toastTexts())

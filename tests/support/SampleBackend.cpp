@@ -9,8 +9,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
+
+#include "platform/core/HTTPURLResponse.h"
+#include "platform/core/URL.h"
+#include "platform/core/URLRequest.h"
+#include "platform/core/URLSession.h"
 
 extern char** environ;
 
@@ -145,6 +153,27 @@ bool SampleBackend::expireTokens() {
     while (std::chrono::steady_clock::now() < deadline) {
         if (times() > before) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool SampleBackend::waitForVideo(const std::string& playlistURL, double timeoutSeconds) {
+    const std::optional<core::URL> url = core::URL::parse(playlistURL);
+    if (!url) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto status = std::make_shared<std::promise<int>>();
+        std::future<int> answered = status->get_future();
+        core::URLSession::shared()
+            .dataTask(core::URLRequest(*url, 10.0),
+                      [status](auto, std::optional<core::HTTPURLResponse> response, auto) {
+                          status->set_value(response ? response->statusCode : 0);
+                      })
+            ->resume();
+        if (answered.wait_until(deadline) != std::future_status::ready) return false;
+        if (answered.get() == 200) return true;
+        // The back end tells nothing when the video is made: its playlist is asked for again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     return false;
 }

@@ -41,6 +41,11 @@ public:
     // waits (bounded) until the back end says so.
     bool expireTokens();
 
+    // Waits until a live room's video, at the room's `playlistURL`, can be played: a back end
+    // makes its test-pattern video in the background on a first start in a fresh build folder,
+    // and answers the playlist 404 until it is made. False when it is not there within the bound.
+    static bool waitForVideo(const std::string& playlistURL, double timeoutSeconds = 120.0);
+
     // The interpreter the back end runs on: Debian's own (it has python3-websockets), else python3.
     static std::string python();
     static std::filesystem::path sourceDir();

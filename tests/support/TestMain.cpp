@@ -37,6 +37,10 @@ void nameTheRunningCase() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What a case prints reaches ctest line by line. Into a pipe the stream is otherwise flushed
+    // only when its buffer fills or the process exits, and a process stopped by the time limit
+    // would lose the lines that say where it was (the window walk's steps, the main walk's).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The source tree and the build folder this binary was built from, unless the caller names
     // others; set before the isolation records the environment every case starts from.
     ::setenv("ORV_SOURCE_DIR", ORV_TEST_SOURCE_DIR, 0);

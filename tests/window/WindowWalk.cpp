@@ -142,7 +142,8 @@ const std::string& WindowWalk::commentText() {
 }
 
 WindowWalk::WindowWalk(Options options) : options_(std::move(options)) {
-    const std::string folder = "scale-" + std::to_string(options_.scale);
+    const std::string folder =
+        "scale-" + std::to_string(options_.scale) + (options_.part == Part::feed ? "-feed" : "-live-room");
     snapshots_ = options_.snapshots / folder;
     logs_ = options_.logs / folder;
     std::error_code ignored;
@@ -170,12 +171,15 @@ void WindowWalk::run() {
     stepStarted_ = Clock::now();
     start();
     signIn();
-    visitTabs();
-    scrollHome();
-    openPost();
-    comment();
-    goBack();
-    watchLiveRoom();
+    if (options_.part == Part::feed) {
+        visitTabs();
+        scrollHome();
+        openPost();
+        comment();
+        goBack();
+    } else {
+        watchLiveRoom();
+    }
     closeWindow();
 }
 
@@ -548,8 +552,8 @@ std::optional<ui::PixelBuffer> WindowWalk::capture() { return display_ ? display
 void WindowWalk::shot(const std::string& step) {
     const auto shotStarted = Clock::now();
     // The step's screen is drawn once the window differs from the picture before; it is taken
-    // when it holds still for two looks 200 ms apart, or as it is after a few seconds (danmaku
-    // keep flying).
+    // when it holds still for two looks 200 ms apart (a caret's blink, less than a step changes,
+    // is holding still), or as it is after a few seconds (danmaku keep flying).
     const double needed = changedPixelsPerPoint * options_.scale * options_.scale;
     std::optional<ui::PixelBuffer> picture;
     const bool changed = poll(
@@ -563,7 +567,7 @@ void WindowWalk::shot(const std::string& step) {
             [&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 std::optional<ui::PixelBuffer> next = capture();
-                const bool still = next && picture && changedPixels(*next, *picture) == 0;
+                const bool still = next && picture && static_cast<double>(changedPixels(*next, *picture)) < needed;
                 if (next) picture = std::move(next);
                 return still;
             },

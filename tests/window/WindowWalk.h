@@ -30,20 +30,24 @@ public:
 };
 
 // The program's main job walked as a person does it, in its real window on a virtual display,
-// through X input alone (xdotool: the pointer, its buttons, the wheel and the keyboard): sign in
-// by typing the sample account, visit the five tabs, scroll Home with the wheel, open a post,
-// type a Chinese comment and send it, go back, open a live room from the live entry, watch three
-// danmaku arrive, close the room, close the window. Where to click comes from the program's
-// automation hook. After each step: the requests the sample back end received, and a screenshot
-// of the window (build/test/snapshots/window/scale-N/NN-step.png) that differs from the one
-// before. Every wait is bounded; a step that does not happen throws StepFailed.
+// through X input alone (xdotool: the pointer, its buttons, the wheel and the keyboard), in two
+// parts that each start the program and sign in by typing the sample account. The feed: visit the
+// five tabs, scroll Home with the wheel, open a post, type a Chinese comment and send it, go back.
+// The live room: open a room from Home's live entry, watch three danmaku arrive, close the room.
+// Either part then closes the window. Where to click comes from the program's automation hook.
+// After each step: the requests the sample back end received, and a screenshot of the window
+// (build/test/snapshots/window/scale-N-part/NN-step.png) that differs from the one before. Every
+// wait is bounded; a step that does not happen throws StepFailed.
 class WindowWalk {
 public:
+    enum class Part { feed, liveRoom };
+
     struct Options {
+        Part part = Part::feed;
         // Pixels per point the window should pick up from the display's DPI.
         int scale = 1;
         std::filesystem::path program;
-        // Screenshots go to <snapshots>/scale-N, the logs of the run to <logs>/scale-N.
+        // Screenshots go to <snapshots>/scale-N-part, the logs of the run to <logs>/scale-N-part.
         std::filesystem::path snapshots;
         std::filesystem::path logs;
     };
@@ -53,7 +57,7 @@ public:
     WindowWalk(const WindowWalk&) = delete;
     WindowWalk& operator=(const WindowWalk&) = delete;
 
-    // Every step, in order.
+    // Every step of the part, in order.
     void run();
 
     struct Shot {

@@ -15,8 +15,11 @@ fs::path buildFolder() {
     return build && *build ? fs::path(build) : fs::path(ORV_WINDOW_WALK_BUILD_DIR);
 }
 
-void walkAtScale(int scale) {
+using Part = windowwalk::WindowWalk::Part;
+
+void walk(Part part, int scale) {
     windowwalk::WindowWalk::Options options;
+    options.part = part;
     options.scale = scale;
     options.program = ORV_WINDOW_WALK_PROGRAM;
     options.snapshots = buildFolder() / "snapshots" / "window";
@@ -34,8 +37,13 @@ void walkAtScale(int scale) {
     }
 }
 
-TEST(WindowWalkTest, TheMainJobThroughXInput) { walkAtScale(1); }
+// The main job in two parts, each its own process (and its own ctest shard), at both scales.
+TEST(WindowWalkTest, TheFeedAndAPostThroughXInput) { walk(Part::feed, 1); }
 
-TEST(WindowWalkTest, TheMainJobThroughXInputAtScaleTwo) { walkAtScale(2); }
+TEST(WindowWalkTest, TheFeedAndAPostThroughXInputAtScaleTwo) { walk(Part::feed, 2); }
+
+TEST(WindowWalkTest, ALiveRoomThroughXInput) { walk(Part::liveRoom, 1); }
+
+TEST(WindowWalkTest, ALiveRoomThroughXInputAtScaleTwo) { walk(Part::liveRoom, 2); }
 
 } // namespace

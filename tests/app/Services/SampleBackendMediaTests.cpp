@@ -7,7 +7,6 @@
 
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/URL.h"
 #include "platform/core/URLSession.h"
 #include "platform/media/playback/Player.h"
@@ -69,25 +68,16 @@ TEST_F(SampleBackendMediaTest, ASampleRoomPlaysLiveVideoWithSound) {
         value<LiveRoomItem>([](auto done) { NetworkService::getLiveRoomDetail(1, done); });
     ASSERT_TRUE(room && room->hlsUrl);
     // The first start of a back end in a fresh build folder makes the video in the background.
-    bool ready = false;
-    for (int attempt = 0; attempt < 60 && !ready; ++attempt) {
-        auto player = media::Player::make(*core::URL::parse(*room->hlsUrl));
-        waitUntil([&] { return player->status() != media::Player::Status::Unknown; }, 10.0);
-        if (player->status() == media::Player::Status::ReadyToPlay) {
-            const media::PlayerItem& item = *player->currentItem();
-            EXPECT_TRUE(item.isLive());
-            EXPECT_TRUE(item.hasAudio());
-            EXPECT_EQ(item.presentationSize(), (core::Size{640, 360}));
-            player->play();
-            EXPECT_TRUE(
-                waitUntil([&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }));
-            ready = true;
-        } else {
-            // A pause while the video is still being made, not a wait for anything.
-            core::RunLoop::main().runUntil([] { return false; }, 1.0);
-        }
-    }
-    EXPECT_TRUE(ready) << "the room's video never became ready";
+    ASSERT_TRUE(testsupport::SampleBackend::waitForVideo(*room->hlsUrl)) << "the room's video was never made";
+    auto player = media::Player::make(*core::URL::parse(*room->hlsUrl));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != media::Player::Status::Unknown; }, 30.0));
+    ASSERT_EQ(player->status(), media::Player::Status::ReadyToPlay) << player->errorText();
+    const media::PlayerItem& item = *player->currentItem();
+    EXPECT_TRUE(item.isLive());
+    EXPECT_TRUE(item.hasAudio());
+    EXPECT_EQ(item.presentationSize(), (core::Size{640, 360}));
+    player->play();
+    EXPECT_TRUE(waitUntil([&] { return player->timeControlStatus() == media::Player::TimeControlStatus::Playing; }));
 }
 
 } // namespace

@@ -2,14 +2,19 @@
 
 #include <dirent.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/capture/CaptureDevice.h"
 #include "platform/media/playback/Player.h"
+#include "support/MockBackend.h"
 
 namespace mediatest {
 
@@ -28,6 +33,30 @@ inline double bufferedEnd(const media::Player& player) {
 // Waits until the player has decoded up to `time`, so that the clock can be moved that far.
 inline bool waitBuffered(const media::Player& player, double time) {
     return waitUntil([&] { return bufferedEnd(player) >= time - 1e-3; });
+}
+
+// Whether `release` (letting a player go, replacing its item) returns while the reply its player
+// waits for is still held behind `gate`, shut: it must not wait for that reply. Should it wait, a
+// thread of the test opens the gate after `boundSeconds` (which only that fault reaches), so that
+// the test goes on and fails rather than hanging.
+inline bool returnsWithoutTheReply(const std::function<void()>& release, testsupport::MockGate& gate,
+                                   double boundSeconds = 60) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool returned = false;
+    std::thread backstop([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::duration<double>(boundSeconds), [&] { return returned; })) gate.open();
+    });
+    release();
+    const bool withoutTheReply = !gate.isOpen();
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    backstop.join();
+    return withoutTheReply;
 }
 
 // For a test on the real clock with the synthetic camera and microphone, both allowed: the main

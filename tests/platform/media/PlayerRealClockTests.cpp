@@ -328,10 +328,8 @@ TEST_F(PlayerRealClockTest, PlaylistsThatNameThemselvesFailWithinTheBoundAndRele
     backend.on("GET", "/media/slow.m3u8",
                playlist("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nslow.m3u8\n").heldUntil(gate));
     auto player = Player::make(*core::URL::parse(backend.baseURL() + "/media/slow.m3u8"));
-    ASSERT_TRUE(backend.waitForRequests(1));
-    const double releasing = steadySeconds();
-    player.reset();
-    EXPECT_LT(steadySeconds() - releasing, 0.5);
+    ASSERT_TRUE(backend.waitForHeldReplies(1));
+    EXPECT_TRUE(mediatest::returnsWithoutTheReply([&] { player.reset(); }, *gate));
     gate->open();
     EXPECT_TRUE(waitFor([&] { return mediatest::threadCount() <= threads; }, 10)) << "the worker lingers";
 }

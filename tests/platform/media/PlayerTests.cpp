@@ -472,10 +472,8 @@ TEST_F(PlayerTest, ReleasingOrReplacingStopsTheWorkerAtOnce) {
     backend.onRoot("GET", "/media/slow.m3u8", MockReply::text("#EXTM3U\n").heldUntil(gate));
     {
         auto player = Player::make(*core::URL::parse(backend.origin() + "/media/slow.m3u8"));
-        ASSERT_TRUE(backend.waitForRequests(1));
-        const auto start = std::chrono::steady_clock::now();
-        player->replaceCurrentItem(nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // not waiting for the reply
+        ASSERT_TRUE(backend.waitForHeldReplies(1));
+        EXPECT_TRUE(mediatest::returnsWithoutTheReply([&] { player->replaceCurrentItem(nullptr); }, *gate));
         EXPECT_EQ(player->status(), Player::Status::Unknown);
     }
     {

@@ -9,8 +9,9 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "MediaTestSupport.h"
 #include "platform/core/RunLoop.h"
@@ -22,6 +23,7 @@ extern "C" {
 #include "platform/media/streaming/MediaMixer.h"
 #include "platform/media/streaming/RTMPConnection.h"
 #include "platform/media/streaming/RTMPStream.h"
+#include "support/InstalledDependency.h"
 #include "support/NginxRtmpServer.h"
 #include "support/TempHome.h"
 
@@ -40,7 +42,17 @@ struct RecordedTrack {
     double first = 0;
     double last = 0;
     double packetDuration = 0;
+    std::vector<double> times; // each packet's presentation time, in order
     double duration() const { return packets ? last - first + packetDuration : 0; }
+    // The shortest and the longest time between one packet and the next.
+    std::pair<double, double> gaps() const {
+        std::pair<double, double> range{0, 0};
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            const double gap = times[i] - times[i - 1];
+            range = i == 1 ? std::pair{gap, gap} : std::pair{std::min(range.first, gap), std::max(range.second, gap)};
+        }
+        return range;
+    }
 };
 
 std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& path) {
@@ -55,6 +67,7 @@ std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& pat
             const double time = static_cast<double>(packet->pts) * av_q2d(stream->time_base);
             if (track.packets++ == 0) track.first = time;
             track.last = std::max(track.last, time);
+            track.times.push_back(time);
             if (packet->duration > 0)
                 track.packetDuration = static_cast<double>(packet->duration) * av_q2d(stream->time_base);
             av_packet_unref(packet);
@@ -62,11 +75,8 @@ std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& pat
         av_packet_free(&packet);
     }
     avformat_close_input(&format);
+    for (auto& [type, track] : tracks) std::ranges::sort(track.times);
     return tracks;
-}
-
-double steadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 class StreamingRealClockTest : public ::testing::Test {
@@ -130,43 +140,55 @@ protected:
 };
 
 #define REQUIRE_RUNNING_NGINX(server)                                                                                  \
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;                      \
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());                                      \
     ASSERT_TRUE((server).isRunning()) << (server).failure()
 
+// What nginx recorded keeps the times the camera and the microphone gave their pictures and sound
+// (the media clock), however late the machine let their threads run: every picture and sound frame
+// sent is there, a picture 1/15 s after the one before unless pictures were dropped between them,
+// and the sound without gaps unless some was dropped. Whether publishing keeps up with real time
+// without dropping is a matter of speed, measured in bench/MediaBench.cpp (BM_PublishCPUBesideFFmpeg,
+// BM_LongBroadcastIntoNginx).
 TEST_F(StreamingRealClockTest, CameraAndMicrophoneAreRecordedWithTheirTiming) {
     testsupport::NginxRtmpServer server;
     REQUIRE_RUNNING_NGINX(server);
     ASSERT_NO_FATAL_FAILURE(goLive(server, "real-clock"));
-    const double started = steadySeconds();
     ASSERT_NO_FATAL_FAILURE(publishPictures(3 * publishedFrameRate)); // three seconds' worth
     ASSERT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing) << "publishing stopped on its own";
     auto unpublished = await([&](auto done) { stream->publish(std::nullopt, done); });
-    const double published = steadySeconds() - started;
     ASSERT_TRUE(unpublished) << unpublished.error().description;
+    const media::RTMPStream::Statistics sent = stream->statistics();
     ASSERT_TRUE(await([&](auto done) { connection->close(done); }));
     bool stopped = false;
     mixer->stopRunning([&] { stopped = true; });
     ASSERT_TRUE(mediatest::waitUntil([&] { return stopped; }));
 
-    // What nginx recorded, read back: both tracks, as long as the time published, at the camera's
-    // rate.
+    // What nginx recorded, read back once it holds every picture sent.
     std::map<AVMediaType, RecordedTrack> tracks;
     ASSERT_TRUE(mediatest::waitUntil(
         [&] {
             tracks = readTracks(server.recordingPath("real-clock"));
-            return tracks[AVMEDIA_TYPE_VIDEO].duration() >= 0.9 * published;
+            return tracks[AVMEDIA_TYPE_VIDEO].packets >= static_cast<int>(sent.videoFramesSent);
         },
         10))
-        << "video recorded: " << tracks[AVMEDIA_TYPE_VIDEO].duration() << " s of " << published << " s published, "
-        << tracks[AVMEDIA_TYPE_VIDEO].packets << " pictures\n"
+        << tracks[AVMEDIA_TYPE_VIDEO].packets << " of " << sent.videoFramesSent << " pictures recorded\n"
         << server.logs();
     const RecordedTrack& video = tracks[AVMEDIA_TYPE_VIDEO];
     const RecordedTrack& audio = tracks[AVMEDIA_TYPE_AUDIO];
-    EXPECT_NEAR(video.duration(), published, 0.1 * published);
-    EXPECT_NEAR(video.packets / video.duration(), publishedFrameRate, 0.1 * publishedFrameRate);
+    EXPECT_EQ(video.packets, static_cast<int>(sent.videoFramesSent));
+    EXPECT_EQ(audio.packets, static_cast<int>(sent.audioFramesSent));
     ASSERT_GT(audio.packets, 0) << "no sound was recorded";
-    EXPECT_NEAR(audio.duration(), video.duration(), 0.1 * video.duration());
-    EXPECT_EQ(stream->statistics().videoFramesDropped, 0u);
+
+    // Times are written in whole milliseconds.
+    constexpr double rounding = 0.0015;
+    const double picture = 1 / publishedFrameRate;
+    const auto [shortestPicture, longestPicture] = video.gaps();
+    EXPECT_NEAR(shortestPicture, picture, rounding);
+    EXPECT_LE(longestPicture, (1 + static_cast<double>(sent.videoFramesDropped)) * picture + rounding);
+    const double soundFrame = 1024.0 / 44100; // an AAC frame
+    const auto [shortestSound, longestSound] = audio.gaps();
+    EXPECT_NEAR(shortestSound, soundFrame, rounding);
+    EXPECT_LE(longestSound, (1 + static_cast<double>(sent.audioFramesDropped)) * soundFrame + rounding);
 }
 
 TEST_F(StreamingRealClockTest, TheServerGoingAwayIsToldToTheOwnerOnce) {

@@ -38,6 +38,7 @@ extern "C" {
 #include "support/LayoutCheck.h"
 #include "support/ManualClockTest.h"
 #include "support/MediaFixtures.h"
+#include "support/InstalledDependency.h"
 #include "support/NginxRtmpServer.h"
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
@@ -234,7 +235,7 @@ protected:
 };
 
 #define REQUIRE_NGINX(server)                                                                                          \
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;                      \
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());                                      \
     ASSERT_TRUE((server).isRunning()) << (server).failure()
 
 TEST_F(StreamingTest, PublishesCameraAndMicrophoneIntoTheServer) {

@@ -388,6 +388,42 @@ TEST(ScreenHarnessTests, WaitsForARepliesWhoseGateJustOpenedAndNotForOnesGivenUp
     }
 }
 
+// A gate opens only when the test opens it. One the test leaves shut is a test that never saw the
+// reply it ordered: when the back end goes, the test fails naming the request the gate still
+// holds, and the client never gets that reply. A gate that was opened is not named.
+TEST(ScreenHarnessTests, AGateLeftShutFailsTheTestNamingTheRequest) {
+    ScreenHarness h;
+    auto backend = std::make_unique<testsupport::MockBackend>();
+    auto opened = std::make_shared<testsupport::MockGate>();
+    auto forgotten = std::make_shared<testsupport::MockGate>();
+    backend->on("GET", "/opened", testsupport::MockReply::json({{"ok", true}}).heldUntil(opened));
+    backend->on("GET", "/forgotten", testsupport::MockReply::json({{"late", true}}).heldUntil(forgotten));
+    const auto get = [&](const std::string& path) {
+        return core::URLRequest(*core::URL::parse(backend->baseURL() + path), 30.0);
+    };
+    std::vector<std::string> answers;
+    const auto record = [&answers](const std::string& name) {
+        return [&answers, name](auto data, auto, auto error) {
+            core::DispatchQueue::main().async(
+                [&answers, name, ok = data && !error] { answers.push_back(name + (ok ? " answered" : " failed")); });
+        };
+    };
+    core::URLSession& session = core::URLSession::shared();
+    auto first = session.dataTask(get("/opened"), record("opened"));
+    auto second = session.dataTask(get("/forgotten?page=2"), record("forgotten"));
+    first->resume();
+    second->resume();
+    ASSERT_TRUE(backend->waitForHeldReplies(2));
+    opened->open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet(backend.get()));
+    EXPECT_EQ(answers, std::vector<std::string>{"opened answered"});
+
+    EXPECT_NONFATAL_FAILURE(backend.reset(), "the reply to GET /api/v1/forgotten?page=2 is still held by a gate");
+    ASSERT_TRUE(h.waitUntilQuiet());
+    EXPECT_EQ(answers, (std::vector<std::string>{"opened answered", "forgotten failed"}))
+        << "the held reply never came: its connection ended with the back end";
+}
+
 // Rows of a table: "Row 0", "Row 1"... with a trailing "置顶" action and an editable "Delete".
 class RowsSource : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:

@@ -1,9 +1,11 @@
 #include "platform/ui/layout/cassowary/Solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -797,16 +799,26 @@ bool Solver::replaceConstant(const Constraint& constraint, const Constraint& rep
     const double delta = replacement.expression().constant() - constraint.expression().constant();
     if (s.shiftsLikeRemoveAndAdd(found->second)) {
 #ifndef NDEBUG
-        Solver reference;
-        reference.impl_ = s.copy();
-        (void)reference.removeConstraint(constraint);
-        (void)reference.addConstraint(replacement);
-        const auto expected = reference.impl_->solution();
+        // The test build checks the move against removing and adding on a copy of the solver. The
+        // copy costs the whole tableau, many times the move: one move in sixteen is checked (a
+        // test process makes thousands), rather than a screen test spending a third of its time
+        // copying the tableau.
+        static std::atomic<std::uint64_t> moves{0};
+        std::optional<std::unordered_map<std::uint64_t, double>> expected;
+        if (moves.fetch_add(1, std::memory_order_relaxed) % 16 == 0) {
+            Solver reference;
+            reference.impl_ = s.copy();
+            (void)reference.removeConstraint(constraint);
+            (void)reference.addConstraint(replacement);
+            expected = reference.impl_->solution();
+        }
 #endif
         (void)s.shiftConstant(found->second.tag, delta);
 #ifndef NDEBUG
-        for (const auto& [id, value] : s.solution())
-            assert(std::abs(value - expected.at(id)) <= 1e-7 * std::max(1.0, std::abs(value)));
+        if (expected) {
+            for (const auto& [id, value] : s.solution())
+                assert(std::abs(value - expected->at(id)) <= 1e-7 * std::max(1.0, std::abs(value)));
+        }
 #endif
     } else if (!s.shiftConstantIfUnique(found->second.tag, delta)) {
         return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -325,44 +326,55 @@ TEST_F(HomeScreenTest, SearchOpensWithTheTypedTextAsItIs) {
     EXPECT_FALSE(field->isFirstResponder());
 }
 
-TEST_F(HomeScreenTest, EntriesOpenTheirScreens) {
+// One case per entry: each opens its screen over the page, with the tab bar hidden or shown as
+// the screen wants, and going back leaves the page alone again.
+class HomeEntryTest : public HomeScreenTest {
+protected:
+    template <typename Screen>
+    static bool isA(ui::ViewController* opened) {
+        return dynamic_cast<Screen*>(opened) != nullptr;
+    }
+    void opensItsScreen(const char* tap, const std::function<bool(ui::ViewController*)>& opened, bool tabBarHidden) {
+        answer(1, {20});
+        open();
+        // The last quick entry stands past the row's right edge until the row is scrolled.
+        if (std::string_view(tap) == "签到") {
+            auto* entries = dynamic_cast<ui::CollectionView*>(harness->findById("home.quickEntries"));
+            ASSERT_TRUE(entries);
+            harness->scrollTo(*entries, {entries->contentSize().width - entries->frame().width(), 0});
+        }
+        EXPECT_TRUE(opened(openFrom(tap)));
+        EXPECT_EQ(tabBarShows(), !tabBarHidden);
+        goBack();
+        EXPECT_EQ(harness->navigationStack().size(), 1u);
+    }
+};
+
+TEST_F(HomeEntryTest, BasicTools) { opensItsScreen("基础入口", isA<ToolsViewController>, true); }
+TEST_F(HomeEntryTest, MembershipMall) {
+    opensItsScreen(
+        "会员商城", [](ui::ViewController* c) { return c && c->title() == "会员中心"; }, true);
+}
+TEST_F(HomeEntryTest, Mall) { opensItsScreen("商城", isA<ProductListViewController>, true); }
+TEST_F(HomeEntryTest, Live) { opensItsScreen("直播", isA<LiveHomeViewController>, true); }
+TEST_F(HomeEntryTest, AITools) { opensItsScreen("AI工具", isA<ToolsViewController>, true); }
+TEST_F(HomeEntryTest, CheckIn) { opensItsScreen("签到", isA<CheckInViewController>, true); }
+TEST_F(HomeEntryTest, APost) { opensItsScreen("S35赛季打野上分思路总结", isA<PostDetailViewController>, false); }
+
+TEST_F(HomeEntryTest, Scan) {
     answer(1, {20});
     open();
-    struct Case {
-        const char* tap;
-        std::function<bool(ui::ViewController*)> opened;
-        bool tabBarHidden;
-    };
-    const Case cases[] = {
-        {"基础入口", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
-        {"会员商城", [](auto* c) { return c && c->title() == "会员中心"; }, true},
-        {"商城", [](auto* c) { return dynamic_cast<ProductListViewController*>(c) != nullptr; }, true},
-        {"直播", [](auto* c) { return dynamic_cast<LiveHomeViewController*>(c) != nullptr; }, true},
-        {"AI工具", [](auto* c) { return dynamic_cast<ToolsViewController*>(c) != nullptr; }, true},
-        {"签到", [](auto* c) { return dynamic_cast<CheckInViewController*>(c) != nullptr; }, true},
-        {"S35赛季打野上分思路总结", [](auto* c) { return dynamic_cast<PostDetailViewController*>(c) != nullptr; },
-         false},
-    };
-    auto* entries = dynamic_cast<ui::CollectionView*>(harness->findById("home.quickEntries"));
-    ASSERT_TRUE(entries);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tap);
-        // The last entry stands past the row's right edge until the row is scrolled.
-        if (std::string_view(c.tap) == "签到")
-            harness->scrollTo(*entries, {entries->contentSize().width - entries->frame().width(), 0});
-        ui::ViewController* opened = openFrom(c.tap);
-        EXPECT_TRUE(c.opened(opened));
-        EXPECT_EQ(tabBarShows(), !c.tabBarHidden);
-        goBack();
-        ASSERT_EQ(harness->navigationStack().size(), 1u);
-    }
-
     ASSERT_TRUE(harness->tap(harness->findById("home.scan")));
     harness->advance(1);
     EXPECT_EQ(harness->navigationStack().back()->title(), "扫码登录");
     EXPECT_TRUE(tabBarShows());
     goBack();
+    EXPECT_EQ(harness->navigationStack().size(), 1u);
+}
 
+TEST_F(HomeEntryTest, Publish) {
+    answer(1, {20});
+    open();
     ASSERT_TRUE(harness->tap(harness->findById("home.publish")));
     harness->advance(1);
     auto* composer = harness->presented<ui::NavigationController>();

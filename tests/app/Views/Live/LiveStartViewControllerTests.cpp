@@ -29,6 +29,7 @@ extern "C" {
 #include "platform/ui/images/Image.h"
 #include "platform/ui/controls/TextField.h"
 #include "support/MediaFixtures.h"
+#include "support/InstalledDependency.h"
 #include "support/NginxRtmpServer.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST_F(LiveStartTest, FailuresAfterTheStartStopTheRoom) {
 }
 
 TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped) {
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());
     struct Case {
         bool microphone;
         int audioStreams;
@@ -284,7 +285,7 @@ TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped) {
 }
 
 TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst) {
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());
     testsupport::NginxRtmpServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     open(server.rtmpURL() + "/k3y");
@@ -300,7 +301,7 @@ TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst) {
 }
 
 TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom) {
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());
     testsupport::NginxRtmpServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     open(server.rtmpURL() + "/k3y-lost");
@@ -337,7 +338,7 @@ TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom) {
 }
 
 TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn) {
-    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) GTEST_SKIP() << *reason;
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());
     testsupport::NginxRtmpServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     auto camera = media::TestFrameSource::make();
@@ -379,8 +380,9 @@ TEST_F(LiveStartTest, ABroadcastThatKeepsFallingBehindSaysSoAndGoesOn) {
     harness->advance(1);
 }
 
-TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop) {
-    const bool nginx = !testsupport::NginxRtmpServer::unavailableReason();
+// Every way out after a start sends exactly one stop, for the room the start reply named.
+class LiveStartExitTest : public LiveStartTest {
+protected:
     enum class Exit {
         cancelWhileStarting,
         releasedWhileStarting,
@@ -394,24 +396,16 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop) {
     struct Case {
         const char* what;
         Exit exit;
-        bool needsNginx;
     };
-    const Case cases[] = {
-        {"cancel while the start request is out", Exit::cancelWhileStarting, false},
-        {"the start reply lands after the screen was released", Exit::releasedWhileStarting, false},
-        {"camera access refused", Exit::accessRefused, false},
-        {"publishing failed", Exit::publishFailed, false},
-        {"dismissed from outside while asking for the camera", Exit::dismissedWhilePreparing, false},
-        {"released (the app closing) while asking for the camera", Exit::releasedWhilePreparing, false},
-        {"dismissed from outside while live", Exit::dismissedWhileLive, true},
-        {"released (the app closing) while live", Exit::releasedWhileLive, true},
-    };
-    for (const Case& c : cases) {
+
+    // Starts, leaves the way `c` says, and counts the stops. The ways out while live publish into
+    // an nginx of their own.
+    void leaveOnce(const Case& c) {
         SCOPED_TRACE(c.what);
-        if (c.needsNginx && !nginx) continue;
+        const bool live = c.exit == Exit::dismissedWhileLive || c.exit == Exit::releasedWhileLive;
         std::optional<testsupport::NginxRtmpServer> server;
         std::string address = "rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live/k";
-        if (c.needsNginx) {
+        if (live) {
             server.emplace();
             ASSERT_TRUE(server->isRunning()) << server->failure();
             address = server->rtmpURL() + "/k3y-exit";
@@ -505,6 +499,27 @@ TEST_F(LiveStartTest, EveryWayOutAfterAStartSendsExactlyOneStop) {
         screen.reset();
         harness->advance(1);
     }
+};
+
+TEST_F(LiveStartExitTest, EveryWayOutBeforeGoingLiveSendsExactlyOneStop) {
+    const Case cases[] = {
+        {"cancel while the start request is out", Exit::cancelWhileStarting},
+        {"the start reply lands after the screen was released", Exit::releasedWhileStarting},
+        {"camera access refused", Exit::accessRefused},
+        {"publishing failed", Exit::publishFailed},
+        {"dismissed from outside while asking for the camera", Exit::dismissedWhilePreparing},
+        {"released (the app closing) while asking for the camera", Exit::releasedWhilePreparing},
+    };
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(leaveOnce(c));
+}
+
+TEST_F(LiveStartExitTest, EveryWayOutWhileLiveSendsExactlyOneStop) {
+    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());
+    const Case cases[] = {
+        {"dismissed from outside while live", Exit::dismissedWhileLive},
+        {"released (the app closing) while live", Exit::releasedWhileLive},
+    };
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(leaveOnce(c));
 }
 
 TEST_F(LiveStartTest, AFailedStopIsSentAgainUntilTheBackEndTakesIt) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -216,10 +217,18 @@ TEST_F(EditProfileTest, APickedAvatarIsCompressedAndUploaded) {
         }
         harness->advance(3);
     }
+    // What is sent is the picture as the picker gave it (its centre square), compressed: the
+    // bytes compressForUpload makes of it, named and typed as the JPEG they are.
+    const CompressedUpload expected = compressForUpload(*ui::ImagePickerController::centreSquare(*picked).first);
     const auto uploads = backend().requests("POST", "/upload/avatar");
     ASSERT_EQ(uploads.size(), 2u);
-    EXPECT_NE(uploads[0].body.find("filename=\"avatar.jpg\""), std::string::npos);
-    EXPECT_NE(uploads[0].body.find("Content-Type: image/jpeg"), std::string::npos);
+    for (const auto& upload : uploads) {
+        const std::optional<std::string> sent =
+            upload.multipartPart("Content-Disposition: form-data; name=\"file\"; filename=\"avatar.jpg\"\r\n"
+                                 "Content-Type: image/jpeg");
+        ASSERT_TRUE(sent) << "a JPEG file part named avatar.jpg";
+        EXPECT_EQ(*sent, std::string(expected.data.begin(), expected.data.end()));
+    }
     EXPECT_TRUE(backend().requests("PUT", "/user/profile").empty()) << "the upload saves nothing else";
 
     backend().clearRequests();

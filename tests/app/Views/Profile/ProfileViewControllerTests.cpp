@@ -161,36 +161,57 @@ TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome)
     EXPECT_EQ(tileValue("粉丝"), "34");
 }
 
-TEST_F(ProfileTabTest, EveryEntryOpensItsScreenWithTheBarShown) {
-    openAnswered();
-    struct Case {
-        const char* tap;
-        const char* title;
-    };
-    const Case cases[] = {
-        {"关注", "关注列表"},     {"粉丝", "粉丝列表"},     {"积分", "积分记录"},     {"钻石会员", "会员中心"},
-        {"认证状态", "认证中心"}, {"数据看板", "数据看板"}, {"收藏", "我的收藏"},     {"历史", "浏览历史"},
-        {"钱包", "我的钱包"},     {"订单", "我的订单"},     {"客服", "客服帮助"},     {"帮助", "帮助中心"},
-        {"认证", "实名认证"},     {"Steam", "Steam 绑定"},  {"积分商城", "积分商城"}, {"创作者中心", "创作者收益后台"},
-        {"数据中心", "数据看板"}, {"账号安全", "账号安全"}, {"通知设置", "消息通知"}, {"隐私设置", "隐私设置"},
-        {"关于我们", "关于我们"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tap);
-        ui::View* entry = harness->findByText(c.tap);
+// One case per entry: each opens its screen over the tab with the navigation bar shown, and coming
+// back hides the bar again and reloads nothing of the tab's.
+class ProfileEntryTest : public ProfileTabTest {
+protected:
+    void opensItsScreen(const char* tap, const char* title) {
+        openAnswered();
+        ui::View* entry = harness->findByText(tap);
         ASSERT_TRUE(entry);
         harness->scrollTo(entry);
         ASSERT_TRUE(harness->tap(entry));
         harness->advance(0.5);
         ASSERT_EQ(navigation->viewControllers().size(), 2u);
-        EXPECT_EQ(topTitle(), c.title);
+        EXPECT_EQ(topTitle(), title);
         EXPECT_FALSE(navigation->isNavigationBarHidden());
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        const std::vector<std::size_t> before = tabLoads();
         goBack();
         EXPECT_TRUE(navigation->isNavigationBarHidden());
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(tabLoads(), before) << "coming back reloads nothing";
     }
-    EXPECT_EQ(backend().requests("GET", "/user/profile").size(), 2u)
-        << "coming back reloads nothing: the tab's own read and account security's";
-}
+    // How often each of the tab's four loads was asked for.
+    std::vector<std::size_t> tabLoads() {
+        std::vector<std::size_t> counts;
+        for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
+            counts.push_back(backend().requests("GET", path).size());
+        return counts;
+    }
+};
+
+TEST_F(ProfileEntryTest, Following) { opensItsScreen("关注", "关注列表"); }
+TEST_F(ProfileEntryTest, Followers) { opensItsScreen("粉丝", "粉丝列表"); }
+TEST_F(ProfileEntryTest, Points) { opensItsScreen("积分", "积分记录"); }
+TEST_F(ProfileEntryTest, MembershipCard) { opensItsScreen("钻石会员", "会员中心"); }
+TEST_F(ProfileEntryTest, VerificationStatus) { opensItsScreen("认证状态", "认证中心"); }
+TEST_F(ProfileEntryTest, Dashboard) { opensItsScreen("数据看板", "数据看板"); }
+TEST_F(ProfileEntryTest, Favourites) { opensItsScreen("收藏", "我的收藏"); }
+TEST_F(ProfileEntryTest, History) { opensItsScreen("历史", "浏览历史"); }
+TEST_F(ProfileEntryTest, Wallet) { opensItsScreen("钱包", "我的钱包"); }
+TEST_F(ProfileEntryTest, Orders) { opensItsScreen("订单", "我的订单"); }
+TEST_F(ProfileEntryTest, CustomerService) { opensItsScreen("客服", "客服帮助"); }
+TEST_F(ProfileEntryTest, Help) { opensItsScreen("帮助", "帮助中心"); }
+TEST_F(ProfileEntryTest, Verification) { opensItsScreen("认证", "实名认证"); }
+TEST_F(ProfileEntryTest, Steam) { opensItsScreen("Steam", "Steam 绑定"); }
+TEST_F(ProfileEntryTest, PointsMall) { opensItsScreen("积分商城", "积分商城"); }
+TEST_F(ProfileEntryTest, CreatorCentre) { opensItsScreen("创作者中心", "创作者收益后台"); }
+TEST_F(ProfileEntryTest, DataCentre) { opensItsScreen("数据中心", "数据看板"); }
+TEST_F(ProfileEntryTest, AccountSecurity) { opensItsScreen("账号安全", "账号安全"); }
+TEST_F(ProfileEntryTest, NotificationSettings) { opensItsScreen("通知设置", "消息通知"); }
+TEST_F(ProfileEntryTest, PrivacySettings) { opensItsScreen("隐私设置", "隐私设置"); }
+TEST_F(ProfileEntryTest, About) { opensItsScreen("关于我们", "关于我们"); }
 
 TEST_F(ProfileTabTest, TheWalletEntryOpensTheWalletWithItsBalanceAndRecords) {
     openAnswered();
