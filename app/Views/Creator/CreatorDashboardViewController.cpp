@@ -14,6 +14,7 @@
 #include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
@@ -407,7 +408,7 @@ void CreatorDashboardViewController::loadData() {
             } else {
                 load.failed(result.error());
                 loadError = result.error().localizedDescription();
-                if (!revenueData) showRevenueUnavailable();
+                if (!revenueData) showRevenueUnavailable(result.error());
             }
         }));
     }));
@@ -423,13 +424,22 @@ void CreatorDashboardViewController::updateUI() {
     updateWithdrawals(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
 }
 
-// Nothing has been had from the server: the amounts say they are unknown and the chart says why.
-void CreatorDashboardViewController::showRevenueUnavailable() {
+// Nothing has been had from the server: the amounts say they are unknown and the chart says why. An
+// ended session says so there and offers to sign in again, after which the page loads again.
+void CreatorDashboardViewController::showRevenueUnavailable(const NetworkError& error) {
     balanceLabel->setText(unknownAmount);
     for (ui::View* statView : {totalRevenueStatView.get(), monthlyRevenueStatView.get(), withdrawnStatView.get()})
         setStatText(*statView, unknownAmount);
-    showTrendNotice(revenueUnavailable);
     showWithdrawalNotice("提现记录加载失败", false);
+    if (error.kind() != NetworkError::Kind::unauthorized) return showTrendNotice(revenueUnavailable);
+
+    for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
+        old->removeFromSuperview();
+    auto signInView = std::make_shared<ErrorView>();
+    signInView->showFailure(error);
+    signInView->retryAction = whileAlive(*this, [this] { loadData(); });
+    trendBarsContainer->addSubview(signInView);
+    signInView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
 }
 
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {

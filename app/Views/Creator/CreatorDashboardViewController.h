@@ -9,6 +9,8 @@
 #include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class NetworkError;
+
 namespace ui {
 class Button;
 class Color;
@@ -49,7 +51,7 @@ private:
     void handleRefresh();
     void loadData();
     void updateUI();
-    void showRevenueUnavailable();
+    void showRevenueUnavailable(const NetworkError& error);
     void updateStatLabel(ui::View& statView, double value);
     void setStatText(ui::View& statView, const std::string& text);
     void showTrendNotice(const std::string& text);

@@ -90,6 +90,9 @@ void MessagesViewController::setupTableView() {
 // retry.
 void MessagesViewController::setupPlaceholders() {
     showEmptyText();
+    // The tab is drawn in the system's colours, white in the light appearance.
+    emptyStateView->useSystemColours();
+    errorView->useSystemColours();
     emptyStateView->setHidden(true);
     errorView->configure();
     errorView->setHidden(true);

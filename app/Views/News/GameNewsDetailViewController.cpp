@@ -340,7 +340,7 @@ void GameNewsDetailViewController::setupNavigationBar() {
         ui::BarButtonItem::target(*this, &GameNewsDetailViewController::bookmarkTapped));
     shareBarButton->setTintColor(AppColors::textPrimary());
     bookmarkButton->setTintColor(AppColors::textPrimary());
-    navigationItem().setRightBarButtonItems({shareBarButton, bookmarkButton});
+    // The bar offers sharing and collecting once there is an article to share and collect.
 }
 
 // ---- Showing the post --------------------------------------------------------------------------
@@ -356,6 +356,8 @@ void GameNewsDetailViewController::loadNewsDetail() {
                                           return;
                                       }
                                       load.loaded();
+                                      if (!post)
+                                          navigationItem().setRightBarButtonItems({shareBarButton, bookmarkButton});
                                       post = std::move(*result);
                                       likeCount = post->likeCount;
                                       commentCount = post->commentCount;

@@ -98,6 +98,9 @@ void TeamManagementViewController::setupViews() {
 void TeamManagementViewController::setupPlaceholders() {
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("person.3"), "暂无成员", std::string("点击下方按钮邀请成员加入"));
+    // The page is drawn in the system's colours, white in the light appearance.
+    emptyStateView->useSystemColours();
+    errorView->useSystemColours();
     emptyStateView->setHidden(true);
     errorView->setHidden(true);
     errorView->retryAction = whileAlive(*this, [this] {

@@ -119,17 +119,19 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing) {
 // An article that could not be had is not shown as an empty one with counts of 0: the page says
 // it failed, and its retry loads it again.
 TEST_F(GameNewsDetailTest, ALoadThatFailsSaysSoAndRetries) {
-    open(MockReply::envelope(nullptr, 404, "帖子不存在"));
+    auto screen = open(MockReply::envelope(nullptr, 404, "帖子不存在"));
     EXPECT_TRUE(toastShows("帖子不存在"));
     for (const char* text : {"0 点赞", "0 评论", "0 分享", "-- 点赞", "暂无内容", "编辑"})
         EXPECT_FALSE(harness->findByText(text)) << text;
     EXPECT_TRUE(harness->findByText("资讯加载失败"));
+    EXPECT_TRUE(screen->navigationItem().rightBarButtonItems().empty()) << "no collecting of an article not had";
     backend().on("GET", detailPath, MockReply::envelope({{"id", 7}, {"title", "新版本上线"}}));
     Toast::hide();
     harness->advance(1);
     ASSERT_TRUE(harness->tap("重试"));
     waitFor([&] { return harness->findByText("新版本上线") != nullptr; }, "the article");
     EXPECT_FALSE(harness->findByText("资讯加载失败"));
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems().size(), 2u) << "sharing and collecting, once it is had";
 }
 
 TEST_F(GameNewsDetailTest, LikesCountUpAndNeverBelowZero) {
