@@ -62,7 +62,8 @@ TEST_F(MessagesStatesTest, TheSessionExpired) {
     EXPECT_FALSE(harness->shows("暂无消息"));
     expectSignInPage();
     EXPECT_TRUE(harness->snapshot("messages/state-session-expired.png"));
-    EXPECT_TRUE(testsupport::snapshotState(*harness, "messages/session-expired", true)) << "legible in both appearances";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "messages/session-expired", true))
+        << "legible in both appearances";
 }
 
 TEST_F(MessagesStatesTest, ALongNameAndALargeUnreadCount) {
