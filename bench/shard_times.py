@@ -90,8 +90,8 @@ def main():
     args = parser.parse_args()
 
     shards = []
-    for spec in args.builds:
-        layout, binaries, source = (spec.split(":") + [None, None])[:3]
+    for build_arg in args.builds:
+        layout, binaries, source = (build_arg.split(":") + [None, None])[:3]
         shards += shards_of(str(Path(layout).resolve()), binaries and str(Path(binaries).resolve()), source,
                             args.limit, args.only)
     # Mixed at random, so that neither build's shards meet a quieter or busier part of the run.
