@@ -529,6 +529,11 @@ class LiveSocketPlacesTest(unittest.TestCase):
         return None
 
     def api_answers_twice_at_once(self):
+        # A connection the server has answered and closed gives its place back as its thread ends,
+        # a moment after the client has read the close: wait for the places of those before.
+        deadline = time.monotonic() + 10
+        while self.server._slots._value < http_server.MAX_CONNECTIONS and time.monotonic() < deadline:
+            time.sleep(0.01)
         waiting = [self.connect() for _ in range(2)]
         for connection in waiting:
             connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
