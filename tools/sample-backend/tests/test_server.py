@@ -492,8 +492,17 @@ class LiveSocketPlacesTest(unittest.TestCase):
         self.addCleanup(connection.close)
         return connection
 
+    def wait_for_api_places(self):
+        """A connection the server has answered and closed (a request, a refused socket, one that
+        moved to the sockets' places) gives its API place back as its thread ends, a moment after
+        the client has read the close: waits until every place is back before the next request."""
+        deadline = time.monotonic() + 10
+        while self.server._slots._value < http_server.MAX_CONNECTIONS and time.monotonic() < deadline:
+            time.sleep(0.01)
+
     def open_socket(self, token=None):
         """A live socket's opening; its status line's code."""
+        self.wait_for_api_places()
         connection = self.connect()
         lines = ["GET /ws/live/1 HTTP/1.1", "Host: x", "Upgrade: websocket", "Connection: Upgrade",
                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"]
@@ -509,6 +518,7 @@ class LiveSocketPlacesTest(unittest.TestCase):
         return connection, int(head.split(b" ", 2)[1]) if head else 0
 
     def ask(self, path="/api/v1/content/posts"):
+        self.wait_for_api_places()
         connection = self.connect()
         connection.sendall(f"GET {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n".encode())
         received = b""
@@ -529,11 +539,7 @@ class LiveSocketPlacesTest(unittest.TestCase):
         return None
 
     def api_answers_twice_at_once(self):
-        # A connection the server has answered and closed gives its place back as its thread ends,
-        # a moment after the client has read the close: wait for the places of those before.
-        deadline = time.monotonic() + 10
-        while self.server._slots._value < http_server.MAX_CONNECTIONS and time.monotonic() < deadline:
-            time.sleep(0.01)
+        self.wait_for_api_places()
         waiting = [self.connect() for _ in range(2)]
         for connection in waiting:
             connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
@@ -588,6 +594,7 @@ class LiveSocketPlacesTest(unittest.TestCase):
     def post(self, path, fields):
         """A POST of `fields` as JSON; the reply's body."""
         body = json.dumps(fields).encode()
+        self.wait_for_api_places()
         connection = self.connect()
         connection.sendall(f"POST {path} HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: application/json\r\n"
                            .encode() + f"Content-Length: {len(body)}\r\n\r\n".encode() + body)
