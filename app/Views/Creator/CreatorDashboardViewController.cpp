@@ -16,6 +16,7 @@
 #include "Utils/WebURL.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Creator/CreatorRevenueDetailViewController.h"
@@ -91,8 +92,15 @@ void CreatorDashboardViewController::viewDidLoad() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("创作者收益后台");
     setupUI();
-    // A failure says so; figures shown stay, and without any the page says the figures are out.
-    load.attach(*this, {});
+    // A failure says so; figures shown stay, and without any the page says the figures are out. An
+    // ended session with nothing shown takes the page's place instead, offering to sign in again,
+    // after which the page loads again.
+    auto errorView = std::make_shared<ErrorView>();
+    PlaceholderStack::centreOver(*view(), *scrollView, {errorView});
+    load.attach(
+        *this,
+        {.reload = [this] { loadData(); }, .hasContent = [this] { return revenueData.has_value() || !sessionEnded; }},
+        {.errorView = errorView, .content = {scrollView}});
     loadData();
 }
 
@@ -400,6 +408,7 @@ void CreatorDashboardViewController::loadData() {
         core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
             isLoading = false;
             refreshControl->endRefreshing();
+            sessionEnded = !result && result.error().kind() == NetworkError::Kind::unauthorized;
             if (result) {
                 load.loaded();
                 revenueData = *result;
@@ -408,7 +417,7 @@ void CreatorDashboardViewController::loadData() {
             } else {
                 load.failed(result.error());
                 loadError = result.error().localizedDescription();
-                if (!revenueData) showRevenueUnavailable(result.error());
+                if (!revenueData) showRevenueUnavailable();
             }
         }));
     }));
@@ -424,22 +433,13 @@ void CreatorDashboardViewController::updateUI() {
     updateWithdrawals(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
 }
 
-// Nothing has been had from the server: the amounts say they are unknown and the chart says why. An
-// ended session says so there and offers to sign in again, after which the page loads again.
-void CreatorDashboardViewController::showRevenueUnavailable(const NetworkError& error) {
+// Nothing has been had from the server: the amounts say they are unknown and the chart says why.
+void CreatorDashboardViewController::showRevenueUnavailable() {
     balanceLabel->setText(unknownAmount);
     for (ui::View* statView : {totalRevenueStatView.get(), monthlyRevenueStatView.get(), withdrawnStatView.get()})
         setStatText(*statView, unknownAmount);
+    showTrendNotice(revenueUnavailable);
     showWithdrawalNotice("提现记录加载失败", false);
-    if (error.kind() != NetworkError::Kind::unauthorized) return showTrendNotice(revenueUnavailable);
-
-    for (const std::shared_ptr<ui::View>& old : std::vector<std::shared_ptr<ui::View>>(trendBarsContainer->subviews()))
-        old->removeFromSuperview();
-    auto signInView = std::make_shared<ErrorView>();
-    signInView->showFailure(error);
-    signInView->retryAction = whileAlive(*this, [this] { loadData(); });
-    trendBarsContainer->addSubview(signInView);
-    signInView->snp().makeConstraints([](ui::ConstraintMaker& make) { make.edges.equalToSuperview(); });
 }
 
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {

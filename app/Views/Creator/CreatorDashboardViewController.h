@@ -9,8 +9,6 @@
 #include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
-class NetworkError;
-
 namespace ui {
 class Button;
 class Color;
@@ -51,7 +49,7 @@ private:
     void handleRefresh();
     void loadData();
     void updateUI();
-    void showRevenueUnavailable(const NetworkError& error);
+    void showRevenueUnavailable();
     void updateStatLabel(ui::View& statView, double value);
     void setStatText(ui::View& statView, const std::string& text);
     void showTrendNotice(const std::string& text);
@@ -69,6 +67,8 @@ private:
 
     std::optional<CreatorRevenueData> revenueData;
     bool isLoading = false;
+    // The last load was refused for an ended session.
+    bool sessionEnded = false;
     std::optional<std::string> loadError;
 
     std::shared_ptr<ui::ScrollView> scrollView;

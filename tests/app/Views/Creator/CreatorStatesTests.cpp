@@ -87,8 +87,8 @@ TEST_F(CreatorStatesTest, OfflineOrSessionExpired) {
         EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows(c.toast) && !overlayShows(); })) << c.toast;
         harness->advance(0.3);
         EXPECT_TRUE(snapshotState(*harness, std::string(c.name) + "-toast"));
-        // Once the toast has gone, the page still says why it holds no figures: a failure to pull
-        // again, or an ended session with a button that signs in.
+        // Once the toast has gone, the page still says why it holds no figures: the figures are
+        // out (a pull tries again), or the session has ended and the page offers to sign in.
         harness->advance(5);
         EXPECT_FALSE(toastShows(c.toast));
         if (c.expired) {
@@ -96,9 +96,9 @@ TEST_F(CreatorStatesTest, OfflineOrSessionExpired) {
             EXPECT_FALSE(harness->shows("收益数据加载失败，下拉刷新重试")) << "no pull helps an ended session";
         } else {
             EXPECT_TRUE(harness->shows("收益数据加载失败，下拉刷新重试"));
-            EXPECT_FALSE(harness->shows("重新登录"));
+            EXPECT_EQ(harness->findAllByText("--").size(), 8u)
+                << "no zeros for amounts not told, the sources' included";
         }
-        EXPECT_EQ(harness->findAllByText("--").size(), 8u) << "no zeros for amounts not told, the sources' included";
         EXPECT_TRUE(snapshotState(*harness, c.name, true));
     }
 }
