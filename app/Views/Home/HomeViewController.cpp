@@ -243,6 +243,11 @@ void HomeViewController::setupPosts() {
     postsTableView->setBackgroundColor(ui::Color::clear());
     postsTableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     postsTableView->setScrollEnabled(false);
+    // The page scrolls the list: the table shows all its rows, and takes their height (at least
+    // minimumPostsHeight) in the layout pass that places it.
+    postsTableView->setShowsAllRows(true);
+    postsTableView->setContentHuggingPriority(999, ui::LayoutAxis::Vertical);
+    postsTableView->setContentCompressionResistancePriority(1000, ui::LayoutAxis::Vertical);
     postsTableView->setRowHeight(ui::TableView::automaticDimension);
     postsTableView->setEstimatedRowHeight(280);
     postsTableView->registerClass<PostCardCell>(PostCardCell::reuseIdentifier);
@@ -266,7 +271,7 @@ void HomeViewController::setupPosts() {
     errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(errorView);
 
-    postsTableHeight = postsTableView->heightAnchor().constraintEqualToConstant(minimumPostsHeight);
+    postsTableHeight = postsTableView->heightAnchor().constraintGreaterThanOrEqualToConstant(minimumPostsHeight);
     ui::LayoutConstraint::activate({
         heading->topAnchor().constraintEqualTo(quickEntryCollectionView->bottomAnchor(), 24),
         heading->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
@@ -355,18 +360,9 @@ void HomeViewController::updateUI() {
     updateTableViewHeight();
 }
 
-// The table shows every row and the page scrolls it; rows measured on the way can change the
-// content height, so the height settles over a few passes.
-void HomeViewController::updateTableViewHeight() {
-    constexpr int maximumPasses = 4;
-    for (int pass = 0; pass < maximumPasses; ++pass) {
-        view()->layoutIfNeeded();
-        const double height = std::max(postsTableView->contentSize().height, minimumPostsHeight);
-        if (std::abs(height - postsTableHeight->constant()) < 0.5) return;
-        postsTableHeight->setConstant(height);
-    }
-    view()->layoutIfNeeded();
-}
+// The table shows every row and the page scrolls it: one layout pass measures each row for the
+// table's width and gives the table their height, at least minimumPostsHeight.
+void HomeViewController::updateTableViewHeight() { view()->layoutIfNeeded(); }
 
 // ---- Carousel ----------------------------------------------------------------------------------
 

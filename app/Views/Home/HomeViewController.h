@@ -137,7 +137,7 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::Button> publishButton;
     std::vector<HomeScreen::QuickEntry> quickEntries;
-    // The posts list's own height: its content's, at least minimumPostsHeight.
+    // The posts list's least height (minimumPostsHeight); above it the list takes its rows'.
     std::shared_ptr<ui::LayoutConstraint> postsTableHeight;
     ListBinding list;
 };

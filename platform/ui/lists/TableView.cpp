@@ -240,7 +240,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
     tableHeaderView_ = std::move(view);
     if (tableHeaderView_) addSubview(tableHeaderView_);
     model_->rows.setTableHeaderView(tableHeaderView_);
-    setNeedsLayout();
+    rowsChanged();
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
@@ -248,7 +248,7 @@ void TableView::setTableFooterView(std::shared_ptr<View> view) {
     tableFooterView_ = std::move(view);
     if (tableFooterView_) addSubview(tableFooterView_);
     model_->rows.setTableFooterView(tableFooterView_);
-    setNeedsLayout();
+    rowsChanged();
 }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
@@ -262,7 +262,56 @@ void TableView::setBackgroundView(std::shared_ptr<View> view) {
 
 void TableView::invalidateModel() {
     modelDirty_ = true;
+    rowsChanged();
+}
+
+void TableView::rowsChanged() {
     setNeedsLayout();
+    if (showsAllRows_) invalidateIntrinsicContentSize();
+}
+
+// ---- shown whole --------------------------------------------------------------------------------
+
+void TableView::setShowsAllRows(bool value) {
+    if (showsAllRows_ == value) return;
+    showsAllRows_ = value;
+    invalidateIntrinsicContentSize();
+    setNeedsLayout();
+}
+
+Size TableView::intrinsicContentSize() const {
+    if (!showsAllRows_) return ScrollView::intrinsicContentSize();
+    // The layout asks for the height at the width it solves (intrinsicContentSizeForWidth).
+    return {noIntrinsicMetric, model_ ? model_->rows.contentHeight() : 0};
+}
+
+Size TableView::intrinsicContentSizeForWidth(double width) const {
+    if (!showsAllRows_) return ScrollView::intrinsicContentSizeForWidth(width);
+    // Measuring fills the row heights the table keeps (and may make cells to measure with).
+    return {noIntrinsicMetric, const_cast<TableView&>(*this).heightOfAllRows(width)};
+}
+
+double TableView::heightOfAllRows(double width) {
+    RowGeometry& rows = model().rows;
+    if (width != laidOutWidth_) {
+        laidOutWidth_ = width;
+        rows.forgetMeasurements();
+    }
+    const auto source = dataSource();
+    const double rowWidth = std::max(0.0, width - 2 * cellX());
+    for (int section = 0; section < rows.sectionCount(); ++section) {
+        for (int row = 0; row < rows.rowCount(section); ++row) {
+            const IndexPath path{section, row};
+            if (rows.row(path).kind != RowGeometry::Kind::Estimated) continue;
+            const auto shown = visible_.find(path);
+            std::shared_ptr<TableViewCell> cell = shown != visible_.end() ? shown->second : nullptr;
+            if (!cell && source) cell = source->cellForRowAt(*this, path);
+            if (!cell) continue;
+            rows.measure(path, std::max(0.0, cell->fittingHeight(rowWidth)));
+            if (shown == visible_.end()) pool_.park(cell, cell->reuseIdentifier(), this);
+        }
+    }
+    return rows.contentHeight();
 }
 
 TableView::Model& TableView::model() {
@@ -677,7 +726,7 @@ void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         }
         if (animation != RowAnimation::None) arriving_.emplace_back(path, animation);
     }
-    setNeedsLayout();
+    rowsChanged();
 }
 
 void TableView::shiftVisibleCells(const std::function<std::optional<IndexPath>(IndexPath)>& map, RowAnimation animation) {
@@ -730,7 +779,7 @@ void TableView::applyRowChanges(const std::vector<IndexPath>& inserted, const st
     });
     shiftVisibleCells(changes.mapping(), animation);
     m.rows = std::move(after);
-    setNeedsLayout();
+    rowsChanged();
 }
 
 void TableView::reloadSections(const std::vector<int>& sections, RowAnimation animation) {
@@ -754,7 +803,7 @@ void TableView::reloadSections(const std::vector<int>& sections, RowAnimation an
     if (rows.sectionCount() != before.sectionCount()) {
         for (auto& [path, cell] : keep) enqueue(path, cell);
         selected_.reset();
-        setNeedsLayout();
+        rowsChanged();
         return;
     }
     rows.keepRowsOf(before, reloaded);
@@ -763,7 +812,7 @@ void TableView::reloadSections(const std::vector<int>& sections, RowAnimation an
         else enqueue(path, cell);
     }
     selected_ = selected && !reloaded.contains(selected->section) && isValid(*selected) ? selected : std::nullopt;
-    setNeedsLayout();
+    rowsChanged();
 }
 
 void TableView::performBatchUpdates(const std::function<void()>& updates, std::function<void(bool)> completion) {
@@ -774,7 +823,7 @@ void TableView::performBatchUpdates(const std::function<void()>& updates, std::f
 void TableView::endUpdates() {
     if (modelDirty_) return;
     for (const auto& [path, cell] : visible_) model_->rows.forgetMeasurement(path);
-    setNeedsLayout();
+    rowsChanged();
 }
 
 // ---- selection --------------------------------------------------------------------------------

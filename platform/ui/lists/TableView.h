@@ -149,6 +149,15 @@ public:
     double sectionFooterHeight() const { return sectionFooterHeight_; }
     void setSectionFooterHeight(double height);
 
+    // A table shown whole inside a page that scrolls it (its own scrolling off): with this on, its
+    // intrinsic height is that of all its rows, each measured for the width the layout gives the
+    // table, so that one layout pass sizes the table and the page around it. Without it a height
+    // that follows contentSize takes a pass for each screenful of rows measured. Off by default.
+    bool showsAllRows() const { return showsAllRows_; }
+    void setShowsAllRows(bool value);
+    Size intrinsicContentSize() const override;
+    Size intrinsicContentSizeForWidth(double width) const override;
+
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style);
     Color separatorColor() const { return separatorColor_; }
@@ -233,6 +242,11 @@ private:
     bool matchesDataSource();
     void rebuildModel();
     void invalidateModel();
+    // The rows or their heights changed: lay out again (and, shown whole, measure again).
+    void rowsChanged();
+    // The height of every row, header and footer, each row not yet measured for `width` measured
+    // now (with its cell in view, else one the data source fills and that then waits for reuse).
+    double heightOfAllRows(double width);
     double automaticHeaderHeight(int section, bool header);
     std::shared_ptr<View> makeTitleView(const std::string& title, bool header);
     bool isValid(IndexPath path) const;
@@ -269,6 +283,7 @@ private:
     std::unique_ptr<Model> model_;
     bool modelDirty_ = true;
     double laidOutWidth_ = -1;
+    bool showsAllRows_ = false;
     // Rows to animate in when their cells appear at the next layout.
     std::vector<std::pair<IndexPath, RowAnimation>> arriving_;
     // Cells of deleted rows still sliding out; they go to the pool when the slide ends.

@@ -4,12 +4,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ControlTestFixture.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
+#include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 
 namespace {
@@ -146,6 +149,110 @@ TEST_F(TableViewTests, AHundredThousandRowsKeepAboutAScreenfulOfCells) {
     // The data source was only asked for rows that were shown.
     EXPECT_LT(list->asked.size(), 300u * screenful);
     EXPECT_EQ(list->displayed.size(), list->asked.size());
+}
+
+// A table shown whole inside a page that scrolls it: one layout gives it the height of all its
+// rows, each measured for the width the page gives it, and a cell in place for every row. Rows
+// added, or another width, and the next layout does it again; a short list keeps the page's least
+// height. Nothing here asks the table (its queries lay out first): what one layout left is read.
+TEST_F(TableViewTests, ShownWholeInAPageItTakesItsRowsHeightInOneLayout) {
+    auto page = add(std::make_shared<ui::ScrollView>(), window->bounds());
+    auto content = std::make_shared<ui::View>();
+    content->setTranslatesAutoresizingMaskIntoConstraints(false);
+    page->addSubview(content);
+    auto whole = std::make_shared<ui::TableView>();
+    whole->registerClass<CountingCell>("Text");
+    whole->setScrollEnabled(false);
+    whole->setShowsAllRows(true);
+    whole->setEstimatedRowHeight(44);
+    whole->setContentHuggingPriority(999, ui::LayoutAxis::Vertical);
+    whole->setContentCompressionResistancePriority(1000, ui::LayoutAxis::Vertical);
+    whole->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content->addSubview(whole);
+    constexpr double above = 50, below = 20, least = 100;
+    ui::LayoutConstraint::activate({
+        content->topAnchor().constraintEqualTo(page->contentLayoutGuide().topAnchor()),
+        content->leadingAnchor().constraintEqualTo(page->contentLayoutGuide().leadingAnchor()),
+        content->trailingAnchor().constraintEqualTo(page->contentLayoutGuide().trailingAnchor()),
+        content->bottomAnchor().constraintEqualTo(page->contentLayoutGuide().bottomAnchor()),
+        content->widthAnchor().constraintEqualTo(page->frameLayoutGuide().widthAnchor()),
+        whole->topAnchor().constraintEqualTo(content->topAnchor(), above),
+        whole->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        whole->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        whole->bottomAnchor().constraintEqualTo(content->bottomAnchor(), -below),
+        whole->heightAnchor().constraintGreaterThanOrEqualToConstant(least),
+    });
+    // What a row of that text measures at that width, by a cell of its own.
+    const auto heightOf = [](const std::string& text, double width) {
+        CountingCell cell(ui::TableViewCellStyle::Default, "Text");
+        cell.label->setText(text);
+        return cell.fittingHeight(width);
+    };
+    // The cells in the table's subviews that show a row, by their text.
+    const auto shownRows = [&] {
+        std::vector<std::pair<std::string, Rect>> shown;
+        for (const auto& view : whole->subviews()) {
+            auto* cell = dynamic_cast<CountingCell*>(view.get());
+            if (cell && !cell->isHidden()) shown.emplace_back(cell->label->text(), cell->frame());
+        }
+        std::ranges::sort(shown, [](const auto& a, const auto& b) { return a.second.minY() < b.second.minY(); });
+        return shown;
+    };
+    const auto expectWhole = [&](const std::vector<std::string>& texts, double width) {
+        double top = 0;
+        std::vector<std::pair<std::string, Rect>> expected;
+        for (const std::string& text : texts) {
+            const double height = heightOf(text, width);
+            expected.emplace_back(text, Rect{0, top, width, height});
+            top += height;
+        }
+        // Frames come out of the solver to a millionth of a point.
+        constexpr double solved = 1e-5;
+        EXPECT_NEAR(whole->frame().height(), std::max(top, least), solved);
+        EXPECT_NEAR(whole->contentSize().height, top, solved);
+        EXPECT_NEAR(page->contentSize().height, above + std::max(top, least) + below, solved);
+        const auto shown = shownRows();
+        ASSERT_EQ(shown.size(), expected.size()) << "a cell for every row";
+        for (std::size_t row = 0; row < shown.size(); ++row) {
+            EXPECT_EQ(shown[row].first, expected[row].first);
+            EXPECT_NEAR(shown[row].second.minY(), expected[row].second.minY(), solved) << expected[row].first;
+            EXPECT_NEAR(shown[row].second.height(), expected[row].second.height(), solved) << expected[row].first;
+            EXPECT_NEAR(shown[row].second.width(), width, solved);
+        }
+    };
+
+    const std::string longText(300, 'x');
+    list->sections = {{"short", longText, "中文内容的一行", longText + longText}};
+    whole->setDataSource(list);
+    whole->setDelegate(list);
+    window->layoutIfNeeded();
+    {
+        SCOPED_TRACE("first layout");
+        expectWhole(list->sections[0], 390);
+    }
+
+    list->sections[0].push_back(longText + "y");
+    whole->reloadData();
+    window->layoutIfNeeded();
+    {
+        SCOPED_TRACE("a row added");
+        expectWhole(list->sections[0], 390);
+    }
+
+    page->setFrame({0, 0, 300, 844});
+    window->layoutIfNeeded();
+    {
+        SCOPED_TRACE("narrower");
+        expectWhole(list->sections[0], 300);
+    }
+
+    list->sections = {{"one"}};
+    whole->reloadData();
+    window->layoutIfNeeded();
+    {
+        SCOPED_TRACE("short");
+        expectWhole(list->sections[0], 300);
+    }
 }
 
 TEST_F(TableViewTests, AutomaticRowsTakeTheHeightOfTheirWrappingText) {
