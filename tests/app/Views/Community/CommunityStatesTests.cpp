@@ -20,9 +20,16 @@ namespace feed = testsupport::feed;
 // The Community tab in the states users meet.
 class CommunityStatesTest : public testsupport::StateScreenTest {
 protected:
-    void open() {
+    // The tab shown, its first requests sent and what came back so far handled; a load whose
+    // repeats wait on the clock is still under way.
+    void show() {
         showInTab(std::make_shared<CommunityViewController>(), 1);
-        harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
+        settle();
+    }
+    // The tab shown and its first loads answered.
+    void open() {
+        show();
+        EXPECT_TRUE(harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20));
         settle();
     }
 };
@@ -39,7 +46,7 @@ TEST_F(CommunityStatesTest, AnEmptySquare) {
 
 TEST_F(CommunityStatesTest, TheTabOffline) {
     goOffline();
-    open();
+    show();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("community/state-offline.png"));
     expectFailedPage("加载失败，请重试", {"暂无内容，快去发布吧"});

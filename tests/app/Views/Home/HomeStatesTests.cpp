@@ -27,16 +27,23 @@ protected:
         backend().on("GET", "/live/streams", MockReply::envelope(json::array()));
         backend().on("GET", "/content/posts", MockReply::envelope({{"list", posts}, {"total", posts.size()}}));
     }
-    void open() {
+    // The tab shown, its first requests sent and what came back so far handled; a load whose
+    // repeats wait on the clock is still under way.
+    void show() {
         showInTab(std::make_shared<HomeViewController>(), 0);
-        harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
+        settle();
+    }
+    // The tab shown and its first loads answered.
+    void open() {
+        show();
+        EXPECT_TRUE(harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20));
         settle();
     }
 };
 
 TEST_F(HomeStatesTest, TheTabOffline) {
     goOffline();
-    open();
+    show();
     letRepeatsRunOut();
     EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
     EXPECT_TRUE(harness->shows("加载失败，请重试")) << "a failed load says it failed";

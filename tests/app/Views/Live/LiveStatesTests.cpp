@@ -39,20 +39,27 @@ protected:
         EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); }));
         settle();
     }
-    void open() {
+    // The live home pushed, its first requests sent and what came back so far handled; a load
+    // whose repeats wait on the clock is still under way.
+    void show() {
         showInTab(std::make_shared<ui::ViewController>(), 0);
         auto home = std::make_shared<LiveHomeViewController>();
         home->setHidesBottomBarWhenPushed(true);
         navigation->pushViewController(home, false);
         harness->advance(0.1);
-        harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20);
+        settle();
+    }
+    // The live home pushed and its first loads answered.
+    void open() {
+        show();
+        EXPECT_TRUE(harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20));
         settle();
     }
 };
 
 TEST_F(LiveStatesTest, TheLiveHomeOffline) {
     goOffline();
-    open();
+    show();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
     EXPECT_TRUE(harness->snapshot("live/state-offline.png"));
     expectFailedPage("直播加载失败，请重试", {"暂无直播"});
