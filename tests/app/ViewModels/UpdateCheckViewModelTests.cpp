@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ViewModels/UpdateCheckViewModel.h"
 #include "support/MockBackend.h"
 #include "support/ScreenHarness.h"
+#include "support/StateSnapshots.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -30,8 +32,10 @@ protected:
         NetworkService::setBaseURLOverride(std::nullopt);
     }
 
-    // Runs one check against `reply` and gives the versions reported (at most one).
-    std::vector<std::string> check(const MockReply& reply, const std::string& installed) {
+    // Runs one check against `reply` to its end, repeats of a failed read included (they wait on
+    // the clock), and gives the versions reported (at most one). `sent` is how many requests the
+    // one check sends: a second check while it runs sends none.
+    std::vector<std::string> check(const MockReply& reply, const std::string& installed, std::size_t sent = 1) {
         harness->backend().on("GET", "/app/versions/latest", reply);
         auto model = std::make_shared<UpdateCheckViewModel>(installed);
         std::vector<std::string> reported;
@@ -40,11 +44,12 @@ protected:
         model->check();
         model->check(); // ignored while the first runs
         EXPECT_TRUE(model->isChecking());
-        harness->waitUntil([&] { return !model->isChecking(); });
+        EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !model->isChecking(); }))
+            << "the check ends";
         harness->drain();
         const auto requests = harness->backend().requests("GET", "/app/versions/latest");
-        EXPECT_EQ(requests.size(), before + 1);
-        if (requests.size() == before + 1) {
+        EXPECT_EQ(requests.size(), before + sent);
+        if (requests.size() > before) {
             EXPECT_EQ(requests.back().queryValue("platform"), "ios");
         }
         return reported;
@@ -58,7 +63,8 @@ TEST_F(UpdateCheckViewModelTest, ReportsOnlyAReleaseNewerThanTheInstalledOne) {
     using Versions = std::vector<std::string>;
     EXPECT_EQ(check(MockReply::envelope({{"version", "1.3.0"}}), "1.2.9"), Versions{"1.3.0"});
     EXPECT_EQ(check(MockReply::envelope({{"version", "1.2"}}), "1.2.0"), Versions{});
-    EXPECT_EQ(check(MockReply::json({{"code", 500}, {"msg", "x"}}, 500), "0.1"), Versions{});
+    // A server error is read again, as every failed read is, and still reports nothing.
+    EXPECT_EQ(check(MockReply::json({{"code", 500}, {"msg", "x"}}, 500), "0.1", 1 + NetworkService::maxRetries), Versions{});
     EXPECT_EQ(check(MockReply::envelope({{"code", "no version"}}), "0.1"), Versions{});
 }
 
