@@ -252,6 +252,7 @@ TEST_F(QRCodeConfirmationTest, RescanGoesBackToTheCameraAndAReplyThatComesAfterI
     harness->layout();
     EXPECT_EQ(scanner->state(), QRScanState::scanning) << "the late reply is dropped";
     EXPECT_EQ(cardTitle(), "");
+    EXPECT_TRUE(scanner->session()->isRunning()) << "the camera runs on";
 
     // The camera takes codes again, and a new confirmation is answered.
     backend().on("POST", confirmPath, MockReply::envelope({{"status", "expired"}}));

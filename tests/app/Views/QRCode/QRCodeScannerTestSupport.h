@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,8 +11,11 @@
 
 #include "Views/QRCode/QRCodeScannerViewController.h"
 #include "platform/media/capture/CaptureDevice.h"
+#include "platform/media/TestPattern.h"
 #include "platform/media/capture/CaptureMetadataOutput.h"
+#include "platform/media/capture/CaptureVideoPreviewLayer.h"
 #include "platform/media/capture/SyntheticDevices.h"
+#include "platform/ui/views/View.h"
 #include "support/PostScreenTest.h"
 
 namespace qrtest {
@@ -43,13 +47,34 @@ protected:
         if (waitForCamera) waitForCameraRunning(true);
     }
     // The camera starts off the main thread, on the shared worker pool: the bound is generous for a
-    // loaded machine.
+    // loaded machine. A camera that runs is given a picture, as a real one gives them at once: a
+    // start waits for its first picture, and without one stops the camera after a while.
     void waitForCameraRunning(bool running) {
         EXPECT_TRUE(
             harness->waitUntil([&] { return scanner->session() && scanner->session()->isRunning() == running; }, 30))
             << "the camera " << (running ? "runs" : "stops");
+        if (running && source) {
+            EXPECT_TRUE(showPicture()) << "a picture reaches the preview";
+        }
         harness->drain();
         harness->layout();
+    }
+    // Gives the test camera (`source`, unless a test took another) a plain picture until the
+    // screen's preview shows it (the camera takes pictures once its start has reached the device);
+    // false when none reached it.
+    bool showPicture() {
+        media::CaptureVideoPreviewLayer* preview = nullptr;
+        for (const auto& layer : scanner->view()->layer().sublayers()) {
+            preview = dynamic_cast<media::CaptureVideoPreviewLayer*>(layer.get());
+            if (preview) break;
+        }
+        if (!preview) return false;
+        const auto picture = media::TestPattern::frame(64, 48, ++picturesGiven);
+        return harness->waitUntil([&] {
+            if (preview->currentFrame() == picture) return true;
+            source->push(picture);
+            return preview->currentFrame() == picture;
+        });
     }
     // The camera finds codes with these texts in one picture (none: a code without a text).
     void detect(const std::vector<std::optional<std::string>>& texts) {
@@ -76,6 +101,7 @@ protected:
     bool showsContaining(const std::string& text) { return messageShowing(text, false) != nullptr; }
 
     std::shared_ptr<media::TestFrameSource> source;
+    std::uint32_t picturesGiven = 0;
     std::shared_ptr<QRCodeScannerViewController> scanner;
 };
 

@@ -236,6 +236,7 @@ TEST_F(QRCodeScannerShellTest, ACodeSavedAsAPictureIsReadThroughTheImageFileCame
     ASSERT_TRUE(std::filesystem::exists(picture));
     core::UserDefaults::standard().setString(media::CaptureDevice::imageFileCameraKey, picture.string());
     media::CaptureDevice::installTestVideoSource(nullptr);
+    source.reset(); // the image file camera gives its own pictures
     backend().on("POST", "/cs/qrcode/confirm", MockReply::envelope({{"status", "confirmed"}}));
     openScanner();
     // The pictures are decoded and searched off the main thread: the clock moves on while real
