@@ -1,7 +1,6 @@
 #include "Views/Home/HomeViewController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "Constants/AppColors.h"
@@ -246,8 +245,6 @@ void HomeViewController::setupPosts() {
     // The page scrolls the list: the table shows all its rows, and takes their height (at least
     // minimumPostsHeight) in the layout pass that places it.
     postsTableView->setShowsAllRows(true);
-    postsTableView->setContentHuggingPriority(999, ui::LayoutAxis::Vertical);
-    postsTableView->setContentCompressionResistancePriority(1000, ui::LayoutAxis::Vertical);
     postsTableView->setRowHeight(ui::TableView::automaticDimension);
     postsTableView->setEstimatedRowHeight(280);
     postsTableView->registerClass<PostCardCell>(PostCardCell::reuseIdentifier);
@@ -271,14 +268,14 @@ void HomeViewController::setupPosts() {
     errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentView->addSubview(errorView);
 
-    postsTableHeight = postsTableView->heightAnchor().constraintGreaterThanOrEqualToConstant(minimumPostsHeight);
     ui::LayoutConstraint::activate({
         heading->topAnchor().constraintEqualTo(quickEntryCollectionView->bottomAnchor(), 24),
         heading->leadingAnchor().constraintEqualTo(contentView->leadingAnchor(), 16),
         postsTableView->topAnchor().constraintEqualTo(heading->bottomAnchor(), 12),
         postsTableView->leadingAnchor().constraintEqualTo(contentView->leadingAnchor()),
         postsTableView->trailingAnchor().constraintEqualTo(contentView->trailingAnchor()),
-        postsTableHeight,
+        // Above its least height the list takes its rows'.
+        postsTableView->heightAnchor().constraintGreaterThanOrEqualToConstant(minimumPostsHeight),
         postsTableView->bottomAnchor().constraintEqualTo(contentView->bottomAnchor(), -100),
         emptyStateView->topAnchor().constraintEqualTo(heading->bottomAnchor(), 12),
         emptyStateView->leadingAnchor().constraintEqualTo(contentView->leadingAnchor()),
@@ -357,12 +354,9 @@ void HomeViewController::updateUI() {
     bannerPageControl->setCurrentPage(0);
     quickEntryCollectionView->reloadData();
     list.loaded();
-    updateTableViewHeight();
+    // The list is shown whole: one layout pass measures its rows and gives the page their height.
+    view()->layoutIfNeeded();
 }
-
-// The table shows every row and the page scrolls it: one layout pass measures each row for the
-// table's width and gives the table their height, at least minimumPostsHeight.
-void HomeViewController::updateTableViewHeight() { view()->layoutIfNeeded(); }
 
 // ---- Carousel ----------------------------------------------------------------------------------
 

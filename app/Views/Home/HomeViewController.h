@@ -23,7 +23,6 @@ class Timer;
 }
 namespace ui {
 class Button;
-class LayoutConstraint;
 class PageControl;
 class RefreshControl;
 class ScrollView;
@@ -106,7 +105,6 @@ private:
     void loadData();
     void refreshData();
     void updateUI();
-    void updateTableViewHeight();
 
     void startBannerTimer();
     void stopBannerTimer();
@@ -137,7 +135,5 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::Button> publishButton;
     std::vector<HomeScreen::QuickEntry> quickEntries;
-    // The posts list's least height (minimumPostsHeight); above it the list takes its rows'.
-    std::shared_ptr<ui::LayoutConstraint> postsTableHeight;
     ListBinding list;
 };

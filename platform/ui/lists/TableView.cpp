@@ -275,6 +275,11 @@ void TableView::rowsChanged() {
 void TableView::setShowsAllRows(bool value) {
     if (showsAllRows_ == value) return;
     showsAllRows_ = value;
+    // Shown whole, the table takes its rows' height: it hugs them and is never pressed below them.
+    if (value) {
+        setContentHuggingPriority(999, LayoutAxis::Vertical);
+        setContentCompressionResistancePriority(1000, LayoutAxis::Vertical);
+    }
     invalidateIntrinsicContentSize();
     setNeedsLayout();
 }
@@ -292,13 +297,8 @@ Size TableView::intrinsicContentSizeForWidth(double width) const {
 }
 
 double TableView::heightOfAllRows(double width) {
-    RowGeometry& rows = model().rows;
-    if (width != laidOutWidth_) {
-        laidOutWidth_ = width;
-        rows.forgetMeasurements();
-    }
+    const RowGeometry& rows = measuredFor(width).rows;
     const auto source = dataSource();
-    const double rowWidth = std::max(0.0, width - 2 * cellX());
     for (int section = 0; section < rows.sectionCount(); ++section) {
         for (int row = 0; row < rows.rowCount(section); ++row) {
             const IndexPath path{section, row};
@@ -307,7 +307,7 @@ double TableView::heightOfAllRows(double width) {
             std::shared_ptr<TableViewCell> cell = shown != visible_.end() ? shown->second : nullptr;
             if (!cell && source) cell = source->cellForRowAt(*this, path);
             if (!cell) continue;
-            rows.measure(path, std::max(0.0, cell->fittingHeight(rowWidth)));
+            measure(path, *cell, cellWidth(width));
             if (shown == visible_.end()) pool_.park(cell, cell->reuseIdentifier(), this);
         }
     }
@@ -426,17 +426,24 @@ const RowGeometry& TableView::geometry() const { return model_->rows; }
 
 double TableView::cellX() const { return style_ == Style::InsetGrouped ? insetGroupedMargin : 0; }
 
-double TableView::cellWidth() const { return std::max(0.0, bounds().size.width - 2 * cellX()); }
+double TableView::cellWidth(double tableWidth) const { return std::max(0.0, tableWidth - 2 * cellX()); }
+
+double TableView::cellWidth() const { return cellWidth(bounds().size.width); }
+
+TableView::Model& TableView::measuredFor(double width) {
+    Model& m = model();
+    if (width != laidOutWidth_) {
+        laidOutWidth_ = width;
+        m.rows.forgetMeasurements();
+    }
+    return m;
+}
 
 // ---- layout -------------------------------------------------------------------------------------
 
 void TableView::layoutSubviews() {
-    Model& m = model();
+    measuredFor(bounds().size.width);
     updateContentInsetAdjustment();
-    if (bounds().size.width != laidOutWidth_) {
-        laidOutWidth_ = bounds().size.width;
-        m.rows.forgetMeasurements();
-    }
     if (tableHeaderView_) {
         const double height = !tableHeaderView_->constraints().empty() && tableHeaderView_->frame().size.height == 0
                                   ? tableHeaderView_->systemLayoutSizeFitting({bounds().size.width, 0}, 1000, 50).height
@@ -467,10 +474,10 @@ std::shared_ptr<TableViewCell> TableView::makeCell(IndexPath path) {
     return cell;
 }
 
-void TableView::measure(IndexPath path, TableViewCell& cell) {
+void TableView::measure(IndexPath path, TableViewCell& cell, double width) {
     RowGeometry& rows = model_->rows;
     if (rows.row(path).kind != RowGeometry::Kind::Estimated) return;
-    rows.measure(path, std::max(0.0, cell.fittingHeight(cellWidth())));
+    rows.measure(path, std::max(0.0, cell.fittingHeight(width)));
 }
 
 void TableView::configureSeparator(TableViewCell& cell, IndexPath path) {
@@ -519,7 +526,7 @@ void TableView::layoutCells() {
         }
         const double before = rows.rowHeight(*path);
         const double y = rows.rowTop(*path);
-        measure(*path, *cell);
+        measure(*path, *cell, cellWidth());
         // A row measured above the top pushes what is in view down; keep the view still.
         if (y < shownTop && rows.rowHeight(*path) != before) {
             const double delta = rows.rowHeight(*path) - before;

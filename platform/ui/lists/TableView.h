@@ -253,12 +253,17 @@ private:
     // Where the rows lie, as last built (model() builds it first when the data changed).
     const RowGeometry& geometry() const;
     double cellX() const;
+    // A cell's width in a table `tableWidth` wide; without it, in this table as it is now.
+    double cellWidth(double tableWidth) const;
     double cellWidth() const;
+    // The model, its row heights kept only if they were measured for a table `width` wide.
+    Model& measuredFor(double width);
     void layoutCells();
     // Moves the content so that `row` (content coordinates) shows at `position`.
     void scrollToRect(const Rect& row, ScrollPosition position, bool animated);
     std::shared_ptr<TableViewCell> makeCell(IndexPath path);
-    void measure(IndexPath path, TableViewCell& cell);
+    // Measures an estimated row with `cell`, `width` wide.
+    void measure(IndexPath path, TableViewCell& cell, double width);
     void configureSeparator(TableViewCell& cell, IndexPath path);
     void endDisplaying(IndexPath path, const std::shared_ptr<TableViewCell>& cell);
     void enqueue(IndexPath path, const std::shared_ptr<TableViewCell>& cell);

@@ -36,8 +36,7 @@ protected:
     // The tab shown and its first loads answered.
     void open() {
         show();
-        EXPECT_TRUE(harness->waitUntil([&] { return !harness->find<LoadingView>(); }, 20));
-        settle();
+        waitFor([&] { return !harness->find<LoadingView>(); }, "the load to end");
     }
 };
 

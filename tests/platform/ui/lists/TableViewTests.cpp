@@ -165,8 +165,6 @@ TEST_F(TableViewTests, ShownWholeInAPageItTakesItsRowsHeightInOneLayout) {
     whole->setScrollEnabled(false);
     whole->setShowsAllRows(true);
     whole->setEstimatedRowHeight(44);
-    whole->setContentHuggingPriority(999, ui::LayoutAxis::Vertical);
-    whole->setContentCompressionResistancePriority(1000, ui::LayoutAxis::Vertical);
     whole->setTranslatesAutoresizingMaskIntoConstraints(false);
     content->addSubview(whole);
     constexpr double above = 50, below = 20, least = 100;
