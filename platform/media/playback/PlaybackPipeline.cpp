@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string_view>
 
@@ -466,28 +467,77 @@ int PlaybackPipeline::countedRead(void* opaque, std::uint8_t* buffer, int size) 
     const auto found = self->opened_.find(opaque);
     if (found == self->opened_.end()) return AVERROR(EINVAL);
     OpenedResource& resource = found->second;
+    if (!resource.inspected) {
+        if (const int problem = self->inspect(opaque, resource); problem < 0) return problem;
+    }
+    if (resource.servedOffset < resource.served.size()) {
+        const std::size_t count =
+            std::min(resource.served.size() - resource.servedOffset, static_cast<std::size_t>(size));
+        std::memcpy(buffer, resource.served.data() + resource.servedOffset, count);
+        resource.servedOffset += count;
+        return static_cast<int>(count);
+    }
+    if (resource.playlist) return AVERROR_EOF; // read whole already
     const int count = resource.read(opaque, buffer, size);
     if (count < 0 && count != AVERROR_EOF) self->noteFailure(count); // a connection cut mid-segment
-    if (count <= 0) return count;
-    constexpr std::string_view playlistMark = "#EXTM3U";
-    if (resource.head.size() < playlistMark.size()) {
-        resource.head.append(reinterpret_cast<const char*>(buffer),
-                             std::min<std::size_t>(playlistMark.size() - resource.head.size(), static_cast<std::size_t>(count)));
-        resource.playlist = resource.head == playlistMark;
-        if (resource.playlist) self->readPlaylist_ = true;
-    }
-    resource.bytes += static_cast<std::size_t>(count);
-    if (resource.playlist && !resource.endList) {
-        constexpr std::string_view endMark = "#EXT-X-ENDLIST";
-        resource.tail.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        resource.endList = resource.tail.find(endMark) != std::string::npos;
-        if (resource.tail.size() >= endMark.size()) resource.tail.erase(0, resource.tail.size() - (endMark.size() - 1));
-    }
-    if (resource.playlist && resource.bytes > self->limits_.playlistBytes) {
-        self->playlistTooLarge_ = true;
-        return AVERROR(EFBIG);
-    }
     return count;
+}
+
+int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
+    constexpr std::string_view playlistMark = "#EXTM3U";
+    resource.inspected = true;
+    std::string& bytes = resource.served;
+    std::uint8_t chunk[4096];
+    const auto readMore = [&]() -> int {
+        const int count = resource.read(opaque, chunk, sizeof chunk);
+        if (count > 0) bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(count));
+        return count;
+    };
+    // Far enough to tell a playlist, which starts with its mark, from media.
+    while (bytes.size() < playlistMark.size()) {
+        const int count = readMore();
+        if (count == 0 || count == AVERROR_EOF) break;
+        if (count < 0) {
+            noteFailure(count);
+            if (bytes.empty()) return count;
+            break;
+        }
+    }
+    resource.playlist = std::string_view(bytes).starts_with(playlistMark);
+    if (!resource.playlist) return 0;
+    readPlaylist_ = true;
+    // A playlist is read whole, within its bound, before FFmpeg sees any of it.
+    for (;;) {
+        if (bytes.size() > limits_.playlistBytes) {
+            playlistTooLarge_ = true;
+            return AVERROR(EFBIG);
+        }
+        const int count = readMore();
+        if (count == 0 || count == AVERROR_EOF) break;
+        if (count < 0) {
+            noteFailure(count);
+            return count;
+        }
+    }
+    if (auto replacement = takePlaylist(bytes)) bytes = std::move(*replacement);
+    resource.endList = bytes.find("#EXT-X-ENDLIST") != std::string::npos;
+    return 0;
+}
+
+std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& text) {
+    auto parsed = HLSPlaylist::parse(text);
+    if (!parsed) return std::nullopt; // a master playlist: FFmpeg reads it as it is
+    const HLSPlaylist& playlist = *parsed;
+    if (!playlist.isComplete()) return std::nullopt;
+    const auto runs = playlist.runs();
+    if (!openedOnce_ && partStarts_.empty() && runs.size() > 1) {
+        for (const auto& run : runs) partStarts_.push_back(run.start);
+        recordedDuration_ = playlist.duration();
+        part_ = 0;
+    }
+    // Read a part at a time: each part on its own has no discontinuity.
+    if (partStarts_.empty() || runs.size() != partStarts_.size() || part_ >= runs.size()) return std::nullopt;
+    return playlist.excerpt(runs[part_].first, runs[part_].end, true);
 }
 
 bool PlaybackPipeline::open() {
@@ -508,8 +558,11 @@ bool PlaybackPipeline::open() {
         info_.width = videoDecoder_->context->width;
         info_.height = videoDecoder_->context->height;
     }
-    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+    if (!partStarts_.empty()) info_.duration = recordedDuration_;
+    else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
     live_ = !info_.duration;
+    openedOnce_ = true;
     reading_ = true;
     return true;
 }
@@ -609,6 +662,8 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         if (!used) format_->streams[i]->discard = AVDISCARD_ALL;
     }
     origin_ = format_->start_time != AV_NOPTS_VALUE ? seconds(format_->start_time, AV_TIME_BASE_Q) : 0;
+    // A part of a recorded playlist starts where the parts before it end.
+    if (part_ < partStarts_.size()) origin_ -= partStarts_[part_];
     timeline_ = 0;
     timelineShift_ = 0;
     return std::nullopt;
@@ -630,9 +685,50 @@ void PlaybackPipeline::close() {
 
 bool PlaybackPipeline::endedEarly() const {
     // Holding mutex_. A playlist's stated durations are rounded, so only a clear shortfall counts.
-    if (source_.bytes || !info_.duration) return false;
+    const auto expected = expectedEnd();
+    if (source_.bytes || !expected) return false;
     const double end = std::max(info_.hasVideo ? videoEnd_ : 0.0, info_.hasAudio ? audioEnd_ : 0.0);
-    return end + std::max(1.0, 0.05 * *info_.duration) < *info_.duration;
+    return end + std::max(1.0, 0.05 * *expected) < *expected;
+}
+
+std::optional<double> PlaybackPipeline::expectedEnd() const {
+    if (part_ + 1 < partStarts_.size()) return partStarts_[part_ + 1];
+    return info_.duration;
+}
+
+std::size_t PlaybackPipeline::partAt(double time) const {
+    std::size_t part = 0;
+    while (part + 1 < partStarts_.size() && partStarts_[part + 1] <= time + epsilon) ++part;
+    return part;
+}
+
+bool PlaybackPipeline::openNextPart() {
+    // The next part follows on at once, with decoders of its own; its sound that overlaps what is
+    // queued of the part before is cut.
+    reading_ = false;
+    closeInput();
+    ++part_;
+    dropped_ = false;
+    const auto problem = openInput();
+    if (abort_) return false;
+    if (auto bound = boundFailure()) {
+        fail(*bound);
+        return false;
+    }
+    bool sameStreams = false;
+    double videoResume = 0, audioResume = 0;
+    {
+        std::lock_guard lock(mutex_);
+        sameStreams = (videoDecoder_ != nullptr) == info_.hasVideo && (audioDecoder_ != nullptr) == info_.hasAudio;
+        videoResume = videoEnd_;
+        audioResume = audioEnd_;
+    }
+    // Not opened as it should: a break, waited out as any other.
+    if (problem || !sameStreams) return recover();
+    if (audioDecoder_) audioDecoder_->skipBefore = audioResume;
+    if (videoDecoder_) videoDecoder_->nextTime = videoResume;
+    reading_ = true;
+    return true;
 }
 
 bool PlaybackPipeline::recover() {
@@ -843,6 +939,12 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     // fails with the reason (and the player hears that the seek did not finish).
     // The opens a user's seeks cause are no runaway playlist: the bound counts from here.
     recentOpens_.clear();
+    // A recorded playlist read a part at a time: the part that holds the target is opened first.
+    if (const std::size_t part = partAt(time); part != part_) {
+        part_ = part;
+        cleanEarlyEnd_.reset();
+        if (!reopenAtStart()) return;
+    }
     const std::int64_t target = inputTimestamp(time);
     if (!seekInput(target) && !seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) && !reopenAtStart())
         return;
@@ -944,11 +1046,16 @@ bool PlaybackPipeline::finishInput() {
     }
     // A live stream ends when its playlist says so; otherwise it broke off.
     if (live && readPlaylist_ && !lastPlaylistEnded_) return recover();
-    // An end well before the stated duration is a break, unless opening again ends at the same
-    // place without any failure: then the media is shorter than it says.
+    // An end well before the stated duration (or the end of the part read) is a break, unless
+    // opening again ends at the same place without any failure: then the media is shorter than it
+    // says.
     if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
         cleanEarlyEnd_ = end;
         return recover();
+    }
+    if (part_ + 1 < partStarts_.size()) {
+        cleanEarlyEnd_.reset();
+        return openNextPart();
     }
     markEnded();
     return true;

@@ -20,6 +20,10 @@
 // time stamps start again or leap (a broadcast that dropped and came back: a discontinuity) goes
 // on in one timeline, the new part following on from where what was read ends.
 //
+// A complete (recorded) playlist with discontinuities is handed to FFmpeg one part at a time, each
+// as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
+// never meets a discontinuity, and seeks within a part as it does in any recording.
+//
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
 
@@ -40,6 +44,7 @@
 #include "platform/media/VideoFrame.h"
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/codec/MemoryInput.h"
+#include "platform/media/playback/HLSPlaylist.h"
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -162,6 +167,12 @@ private:
     void noteFailure(int code);
     bool recover();
     void resumeAt(double videoTime, double audioTime);
+    // The part of a recorded playlist with discontinuities that holds `time`.
+    std::size_t partAt(double time) const;
+    // Where what is read now ends: the end of the part being read, or of the whole.
+    std::optional<double> expectedEnd() const;
+    // Goes on with the next part of a recorded playlist read a part at a time.
+    bool openNextPart();
     // The demuxer's time stamp (AV_TIME_BASE units) for playback time `time`, clamped to where the
     // streams in use start.
     std::int64_t inputTimestamp(double time) const;
@@ -214,16 +225,22 @@ private:
     static int checkedClose(AVFormatContext* format, AVIOContext* pb);
     static int countedRead(void* opaque, std::uint8_t* buffer, int size);
 
-    // What the worker has read from one opened resource, found by its reader's opaque pointer: a
-    // playlist (it starts "#EXTM3U") is cut off at limits_.playlistBytes.
+    // What the worker has read from one opened resource, found by its reader's opaque pointer. A
+    // playlist (it starts "#EXTM3U") is read whole first, up to limits_.playlistBytes, and FFmpeg
+    // is handed it, or the excerpt of it that it should read, from `served`.
     struct OpenedResource {
         int (*read)(void*, std::uint8_t*, int) = nullptr;
-        std::size_t bytes = 0;
-        std::string head;
+        bool inspected = false;
         bool playlist = false;
-        std::string tail;      // the last bytes read, where a tag may start
+        std::string served; // what FFmpeg is handed before the rest of the resource
+        std::size_t servedOffset = 0;
         bool endList = false; // a playlist that says no more segments follow
     };
+    // Reads what FFmpeg is about to read of a resource, far enough to tell a playlist from media;
+    // a negative FFmpeg error when that fails.
+    int inspect(void* opaque, OpenedResource& resource);
+    // Takes in a playlist as read; what FFmpeg should be handed in its place, if anything.
+    std::optional<std::string> takePlaylist(const std::string& text);
 
     PlaybackSource source_;
     std::function<void()> wake_;
@@ -287,6 +304,12 @@ private:
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met
     bool lastPlaylistEnded_ = false;      // the playlist read last said no more segments follow
     bool readPlaylist_ = false;           // the source is a playlist
+    // A recorded playlist with discontinuities: where its parts start (none: it is read whole), the
+    // part being read, and its whole length.
+    std::vector<double> partStarts_;
+    std::size_t part_ = 0;
+    double recordedDuration_ = 0;
+    bool openedOnce_ = false;
     std::size_t opensWhileOpening_ = 0;
     std::deque<std::chrono::steady_clock::time_point> recentOpens_;
     int (*defaultOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
