@@ -19,6 +19,7 @@ extern "C" {
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/URL.h"
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/playback/PlayerItem.h"
 #include "platform/ui/system/SystemText.h"
@@ -52,6 +53,14 @@ std::string tooManyRequestsText() {
 std::string connectionLostText() {
     return ui::systemText("与服务器的连接已中断，无法继续播放", "The connection to the server was lost; playback cannot go on");
 }
+
+std::string liveStoppedText() {
+    return ui::systemText("直播已中断，暂时无法继续播放", "The live stream has stopped; playback cannot go on now");
+}
+
+// A live stream opened again starts this many segments before the newest, as FFmpeg starts one
+// opened afresh; a live stream that ran dry keeps as much read ahead before playing on.
+constexpr std::size_t liveStartSegments = 3;
 
 std::string librariesUnavailableText() {
     return ui::systemText("无法加载播放组件，暂时无法播放", "The player's libraries cannot be loaded");
@@ -323,6 +332,13 @@ void PlaybackPipeline::requestWake() {
     wakeRequested_ = true;
 }
 
+bool PlaybackPipeline::holdsLiveCushion(double time) const {
+    std::lock_guard lock(mutex_);
+    if (ended_ || loadedEndLocked() - time >= liveCushion_ - epsilon) return true;
+    // All the worker reads ahead (bounded in bytes) is all there will be.
+    return playbackTime_ <= time + epsilon && queueFullLocked();
+}
+
 void PlaybackPipeline::seek(double time, std::uint64_t generation) {
     std::lock_guard lock(mutex_);
     seekRequest_ = {std::max(0.0, time), generation};
@@ -390,6 +406,7 @@ int PlaybackPipeline::interruptCallback(void* opaque) {
     auto* self = static_cast<PlaybackPipeline*>(opaque);
     if (self->abort_ || self->playlistTooLarge_ || self->tooManyOpens_ || self->openTimedOut_) return 1;
     if (self->reading_ && self->dropped_) return 1;
+    if (self->nothingNew_) return 1;
     if (self->opening_ && std::chrono::steady_clock::now() - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
         self->openTimedOut_ = true;
         return 1;
@@ -445,6 +462,12 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     // connection reuses a reader whose callback is not FFmpeg's own).
     OpenedResource resource;
     resource.read = (*pb)->read_packet;
+    resource.url = url;
+    std::uint8_t* location = nullptr;
+    if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
+        if (*location) resource.url = reinterpret_cast<const char*>(location);
+        av_free(location);
+    }
     self->opened_[(*pb)->opaque] = std::move(resource);
     (*pb)->read_packet = countedRead;
     return opened;
@@ -504,7 +527,10 @@ int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
         }
     }
     resource.playlist = std::string_view(bytes).starts_with(playlistMark);
-    if (!resource.playlist) return 0;
+    if (!resource.playlist) {
+        if (!bytes.empty()) noteSegmentRead(resource.url);
+        return 0;
+    }
     readPlaylist_ = true;
     // A playlist is read whole, within its bound, before FFmpeg sees any of it.
     for (;;) {
@@ -519,15 +545,58 @@ int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
             return count;
         }
     }
-    if (auto replacement = takePlaylist(bytes)) bytes = std::move(*replacement);
+    if (auto replacement = takePlaylist(resource.url, bytes)) bytes = std::move(*replacement);
+    if (nothingNew_) return AVERROR_EXIT;
     resource.endList = bytes.find("#EXT-X-ENDLIST") != std::string::npos;
     return 0;
 }
 
-std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& text) {
+std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url, const std::string& text) {
     auto parsed = HLSPlaylist::parse(text);
     if (!parsed) return std::nullopt; // a master playlist: FFmpeg reads it as it is
-    const HLSPlaylist& playlist = *parsed;
+    KnownPlaylist& known = playlists_[url];
+    known.playlist = std::move(*parsed);
+    known.byAddress.clear();
+    const HLSPlaylist& playlist = known.playlist;
+    const auto& segments = playlist.segments();
+    if (!playlist.isComplete() || live_) {
+        // A live stream's segments by their full addresses, to know which of them was read last.
+        const auto base = core::URL::parse(url);
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const auto address = base ? base->resolve(segments[i].uri) : std::nullopt;
+            known.byAddress.emplace(address ? address->absoluteString() : segments[i].uri, i);
+        }
+    }
+    if (!playlist.isComplete()) {
+        // The cushion of a live start: its newest segments (a playlist that has fewer yet counts
+        // the rest at its target duration).
+        double cushion = 0;
+        std::size_t counted = 0;
+        for (auto segment = segments.rbegin(); segment != segments.rend() && counted < liveStartSegments;
+             ++segment, ++counted)
+            cushion += segment->duration;
+        cushion += static_cast<double>(liveStartSegments - counted) * playlist.targetDuration();
+        std::lock_guard lock(mutex_);
+        liveCushion_ = cushion;
+    }
+
+    // Only its first reading while the stream is opened again: later ones are FFmpeg's reloads.
+    if (reopeningLive_ && reopenedPlaylists_.insert(url).second) {
+        // A live stream opened again goes on after the last segment read; when that one has left
+        // the playlist, from where a live stream opened afresh starts.
+        std::size_t first = segments.size() > liveStartSegments ? segments.size() - liveStartSegments : 0;
+        if (known.lastRead) {
+            if (const auto at = playlist.find(known.lastRead->first, known.lastRead->second)) {
+                first = *at + 1;
+                if (first >= segments.size()) {
+                    nothingNew_ = true;
+                    liveEnded_ = playlist.isComplete();
+                    return std::nullopt;
+                }
+            }
+        }
+        return playlist.excerpt(first, segments.size(), playlist.isComplete());
+    }
     if (!playlist.isComplete()) return std::nullopt;
     const auto runs = playlist.runs();
     if (!openedOnce_ && partStarts_.empty() && runs.size() > 1) {
@@ -538,6 +607,18 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& tex
     // Read a part at a time: each part on its own has no discontinuity.
     if (partStarts_.empty() || runs.size() != partStarts_.size() || part_ >= runs.size()) return std::nullopt;
     return playlist.excerpt(runs[part_].first, runs[part_].end, true);
+}
+
+void PlaybackPipeline::noteSegmentRead(const std::string& url) {
+    // The segment a live stream read last, so that opening it again goes on after it.
+    const auto address = core::URL::parse(url);
+    const std::string key = address ? address->absoluteString() : url;
+    for (auto& [playlistURL, known] : playlists_) {
+        const auto found = known.byAddress.find(key);
+        if (found == known.byAddress.end()) continue;
+        const auto& segment = known.playlist.segments()[found->second];
+        known.lastRead = {segment.sequence, segment.uri}; // segments are read in order
+    }
 }
 
 bool PlaybackPipeline::open() {
@@ -562,6 +643,7 @@ bool PlaybackPipeline::open() {
     else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
         info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
     live_ = !info_.duration;
+    if (live_ && !readPlaylist_) liveCushion_ = limits_.forwardSeconds;
     openedOnce_ = true;
     reading_ = true;
     return true;
@@ -598,7 +680,12 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         // A live playlist that gains no segment over this many reloads ends reading (then it is
         // asked for again, as after any break): opening one that never gains any fails in seconds.
         av_dict_set(&options, "m3u8_hold_counters", "8", 0);
+        // Opened again, a live stream is handed the segments it should start with (takePlaylist).
+        if (reopeningLive_) av_dict_set(&options, "live_start_index", "0", 0);
     }
+    nothingNew_ = false;
+    liveEnded_ = false;
+    reopenedPlaylists_.clear();
     opensWhileOpening_ = 0;
     openTimedOut_ = false;
     openStarted_ = std::chrono::steady_clock::now();
@@ -751,44 +838,74 @@ bool PlaybackPipeline::recover() {
         videoResume = videoEnd_;
         audioResume = audioEnd_;
     }
+    bool polling = false; // the live playlist answered with nothing new: asked again, not retried
     for (;;) {
         closeInput();
         if (retryAttempt_ >= limits_.retries) {
             fail(isServerAnswer(lastFailure_) ? failureText(lastFailure_) : connectionLostText());
             return false;
         }
-        const double delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
-        ++retryAttempt_;
+        double delay = livePollDelay();
+        if (!polling) {
+            delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
+            ++retryAttempt_;
+        }
         {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return abort_.load(); });
         }
         if (abort_) return false;
         dropped_ = false;
+        reopeningLive_ = !before.duration;
         const auto problem = openInput();
+        reopeningLive_ = false;
         if (abort_) return false;
         if (auto bound = boundFailure()) {
             fail(*bound);
             return false;
         }
+        polling = nothingNew_;
+        if (nothingNew_) {
+            // Nothing after what was read: a complete playlist has ended, a live one has stalled
+            // (its server or broadcaster catching up) and is asked for again, for a while.
+            if (liveEnded_) {
+                markEnded();
+                return true;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!stalledSince_) stalledSince_ = now;
+            if (now - *stalledSince_ > std::chrono::duration<double>(limits_.liveStallSeconds)) {
+                fail(liveStoppedText());
+                return false;
+            }
+            continue;
+        }
         if (problem) continue;
         const bool sameStreams = (videoDecoder_ != nullptr) == before.hasVideo && (audioDecoder_ != nullptr) == before.hasAudio;
         const bool nowOnDemand = format_->duration != AV_NOPTS_VALUE && format_->duration > 0;
-        if (!before.duration && nowOnDemand) {
-            // The live stream has ended meanwhile (its playlist is complete now): so has playback.
+        if (!before.duration && nowOnDemand && !readPlaylist_) {
+            // The live stream has ended meanwhile: so has playback.
             markEnded();
             return true;
         }
-        if (!sameStreams || nowOnDemand != before.duration.has_value()) continue;
+        if (!sameStreams || (before.duration && !nowOnDemand)) continue;
         if (before.duration) {
             resumeAt(videoResume, audioResume);
         } else {
-            // A live stream goes on from its newest part, its times following on from what is queued.
+            // A live stream goes on with what follows what was read (a playlist complete now, to its
+            // end), its times following on from what is queued.
             rebaseTo_ = std::max(before.hasVideo ? videoResume : 0.0, before.hasAudio ? audioResume : 0.0);
         }
         reading_ = true;
         return true;
     }
+}
+
+double PlaybackPipeline::livePollDelay() const {
+    // As FFmpeg asks a live playlist again that had nothing new: after half its target duration.
+    double target = 0;
+    for (const auto& [url, known] : playlists_) target = std::max(target, known.playlist.targetDuration());
+    return std::clamp(target / 2, limits_.firstRetryDelay, limits_.longestRetryDelay);
 }
 
 void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
@@ -810,7 +927,9 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
 
 bool PlaybackPipeline::queueFullLocked() const {
     // Read ahead until every stream in use has the look-ahead, up to a hard limit of four times it
-    // (a stream that has fallen silent is not waited for without end) and of the bytes held.
+    // (a stream that has fallen silent is not waited for without end) and of the bytes held. A live
+    // stream reads as far ahead as its cushion, when that is further.
+    const double forward = info_.duration ? limits_.forwardSeconds : std::max(limits_.forwardSeconds, liveCushion_);
     const double videoAhead = std::max(videoEnd_, videoLoadedEnd_) - playbackTime_, audioAhead = audioEnd_ - playbackTime_;
     double least = 0, most = 0;
     if (info_.hasVideo && info_.hasAudio) {
@@ -819,7 +938,7 @@ bool PlaybackPipeline::queueFullLocked() const {
     } else {
         least = most = info_.hasVideo ? videoAhead : audioAhead;
     }
-    return least >= limits_.forwardSeconds || most >= 4 * limits_.forwardSeconds || waitingPacketBytes_ >= limits_.packetBytes;
+    return least >= forward || most >= 4 * forward || waitingPacketBytes_ >= limits_.packetBytes;
 }
 
 PlaybackPipeline::QueuedPicture* PlaybackPipeline::pictureToConvertLocked() {
@@ -1189,6 +1308,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
         if (buffer) picture.bytes += buffer->size;
 
     retryAttempt_ = 0; // opening again has brought media
+    stalledSince_.reset();
     std::lock_guard lock(mutex_);
     picture.number = nextPictureNumber_++;
     videoBytes_ += picture.bytes;
@@ -1271,6 +1391,7 @@ void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
     }
 
     retryAttempt_ = 0;
+    stalledSince_.reset();
     std::lock_guard lock(mutex_);
     audioEnd_ = chunk.time + chunk.duration();
     audio_.push_back(std::move(chunk));

@@ -15,10 +15,12 @@
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
 // what it has queued, opens the source again after a pause that doubles each time, and goes on
-// from where its queues end (live streams from their newest part). Only when every attempt fails
-// does the pipeline fail. Every open and read is bounded in time and in count. A live stream whose
-// time stamps start again or leap (a broadcast that dropped and came back: a discontinuity) goes
-// on in one timeline, the new part following on from where what was read ends.
+// from where its queues end. A live stream goes on after the last segment it read, or from its
+// newest part when that one has left the playlist, never reading a segment twice; while its
+// playlist holds nothing new it is asked for again, for as long as a stall may last. Only when every
+// attempt fails does the pipeline fail. Every open and read is bounded in time and in count. A live
+// stream whose time stamps start again or leap (a broadcast that dropped and came back: a
+// discontinuity) goes on in one timeline, the new part following on from where what was read ends.
 //
 // A complete (recorded) playlist with discontinuities is handed to FFmpeg one part at a time, each
 // as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
@@ -37,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +97,9 @@ struct PlaybackLimits {
     double openWindowSeconds = 5;
     // Opening the source (its playlists and first segments) takes at most this long.
     double openSeconds = 45;
+    // A live playlist that answers with nothing after what was read is asked for again for this
+    // long (a broadcaster reconnecting, a server catching up) before playback gives up.
+    double liveStallSeconds = 60;
     // A stalled connection fails after this long without data.
     double stalledSeconds = 15;
 };
@@ -144,6 +150,10 @@ public:
     void setPlaybackTime(double time);
     // Asks for one wake when more data has been queued.
     void requestWake();
+    // Whether a live stream that ran dry has enough read ahead of `time` to play on without
+    // waiting again at once: the cushion a live start has (its newest few segments), or all that
+    // the worker reads ahead, or the rest of the stream.
+    bool holdsLiveCushion(double time) const;
     // Waits (real time, at most `timeoutSeconds`) until the source failed, or is open, done with
     // any seek, and has `seconds` decoded ahead or all of it read. Whether it is playable then.
     bool waitUntilPlayable(double seconds, double timeoutSeconds);
@@ -166,6 +176,8 @@ private:
     bool countOpen();
     void noteFailure(int code);
     bool recover();
+    // The pause before asking a live playlist again that held nothing new.
+    double livePollDelay() const;
     void resumeAt(double videoTime, double audioTime);
     // The part of a recorded playlist with discontinuities that holds `time`.
     std::size_t partAt(double time) const;
@@ -230,17 +242,26 @@ private:
     // is handed it, or the excerpt of it that it should read, from `served`.
     struct OpenedResource {
         int (*read)(void*, std::uint8_t*, int) = nullptr;
+        std::string url; // where it was found, after any redirection
         bool inspected = false;
         bool playlist = false;
         std::string served; // what FFmpeg is handed before the rest of the resource
         std::size_t servedOffset = 0;
         bool endList = false; // a playlist that says no more segments follow
     };
+    // A media playlist as read last, with its segments' full addresses and the last of its
+    // segments read.
+    struct KnownPlaylist {
+        HLSPlaylist playlist;
+        std::map<std::string, std::size_t> byAddress;
+        std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, address as written
+    };
     // Reads what FFmpeg is about to read of a resource, far enough to tell a playlist from media;
     // a negative FFmpeg error when that fails.
     int inspect(void* opaque, OpenedResource& resource);
     // Takes in a playlist as read; what FFmpeg should be handed in its place, if anything.
-    std::optional<std::string> takePlaylist(const std::string& text);
+    std::optional<std::string> takePlaylist(const std::string& url, const std::string& text);
+    void noteSegmentRead(const std::string& url);
 
     PlaybackSource source_;
     std::function<void()> wake_;
@@ -256,6 +277,8 @@ private:
     std::atomic<bool> dropped_{false};
     std::atomic<bool> reading_{false};
     std::atomic<bool> opening_{false};
+    // Opening a live stream again found nothing after what was read (the open is given up).
+    std::atomic<bool> nothingNew_{false};
     std::atomic<bool> finished_{false};
     std::chrono::steady_clock::time_point openStarted_;
 
@@ -283,6 +306,8 @@ private:
     std::uint64_t servedSeek_ = 0;
     std::optional<std::uint64_t> seekToServe_;
     bool wakeRequested_ = false;
+    // How much a live stream keeps read ahead once it has run dry: its newest few segments.
+    double liveCushion_ = 0;
 
     // Worker-only state.
     AVFormatContext* format_ = nullptr;
@@ -304,12 +329,19 @@ private:
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met
     bool lastPlaylistEnded_ = false;      // the playlist read last said no more segments follow
     bool readPlaylist_ = false;           // the source is a playlist
+    // The media playlists read, by address.
+    std::map<std::string, KnownPlaylist> playlists_;
     // A recorded playlist with discontinuities: where its parts start (none: it is read whole), the
     // part being read, and its whole length.
     std::vector<double> partStarts_;
     std::size_t part_ = 0;
     double recordedDuration_ = 0;
     bool openedOnce_ = false;
+    // Opening a live stream again: FFmpeg is handed what follows the segments read.
+    bool reopeningLive_ = false;
+    std::set<std::string> reopenedPlaylists_; // the playlists handed out so while opening
+    bool liveEnded_ = false;                  // ...and its playlist, complete now, holds nothing new
+    std::optional<std::chrono::steady_clock::time_point> stalledSince_;
     std::size_t opensWhileOpening_ = 0;
     std::deque<std::chrono::steady_clock::time_point> recentOpens_;
     int (*defaultOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
