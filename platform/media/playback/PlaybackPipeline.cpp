@@ -58,6 +58,11 @@ std::string liveStoppedText() {
     return ui::systemText("直播已中断，暂时无法继续播放", "The live stream has stopped; playback cannot go on now");
 }
 
+std::string cannotSeekText() {
+    return ui::systemText("服务器不支持在该文件中跳转读取，无法播放",
+                          "The server cannot seek in this file, so it cannot be played");
+}
+
 // A live stream opened again starts this many segments before the newest, as FFmpeg starts one
 // opened afresh; a live stream that ran dry keeps as much read ahead before playing on.
 constexpr std::size_t liveStartSegments = 3;
@@ -462,6 +467,7 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     // connection reuses a reader whose callback is not FFmpeg's own).
     OpenedResource resource;
     resource.read = (*pb)->read_packet;
+    resource.seek = (*pb)->seek;
     resource.url = url;
     std::uint8_t* location = nullptr;
     if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
@@ -470,6 +476,7 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     }
     self->opened_[(*pb)->opaque] = std::move(resource);
     (*pb)->read_packet = countedRead;
+    if ((*pb)->seek) (*pb)->seek = countedSeek;
     return opened;
 }
 
@@ -503,7 +510,21 @@ int PlaybackPipeline::countedRead(void* opaque, std::uint8_t* buffer, int size) 
     if (resource.playlist) return AVERROR_EOF; // read whole already
     const int count = resource.read(opaque, buffer, size);
     if (count < 0 && count != AVERROR_EOF) self->noteFailure(count); // a connection cut mid-segment
+    if (count > 0) self->refusedSeek_ = false;
     return count;
+}
+
+std::int64_t PlaybackPipeline::countedSeek(void* opaque, std::int64_t offset, int whence) {
+    PlaybackPipeline* self = workerPipeline;
+    if (!self) return AVERROR(EINVAL);
+    const auto found = self->opened_.find(opaque);
+    if (found == self->opened_.end() || !found->second.seek) return AVERROR(EINVAL);
+    const std::int64_t result = found->second.seek(opaque, offset, whence);
+    // A server that does not take ranges answers a seek away from where it is reading so: the
+    // source cannot be read where the demuxer needs it.
+    if ((result == AVERROR(ENOSYS) || result == AVERROR(EPIPE)) && !(whence & AVSEEK_SIZE) && !found->second.playlist)
+        self->refusedSeek_ = true;
+    return result;
 }
 
 int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
@@ -528,7 +549,10 @@ int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
     }
     resource.playlist = std::string_view(bytes).starts_with(playlistMark);
     if (!resource.playlist) {
-        if (!bytes.empty()) noteSegmentRead(resource.url);
+        if (!bytes.empty()) {
+            refusedSeek_ = false;
+            noteSegmentRead(resource.url);
+        }
         return 0;
     }
     readPlaylist_ = true;
@@ -685,6 +709,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     }
     nothingNew_ = false;
     liveEnded_ = false;
+    refusedSeek_ = false;
     reopenedPlaylists_.clear();
     opensWhileOpening_ = 0;
     openTimedOut_ = false;
@@ -696,10 +721,17 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         if (!openTimedOut_) return std::nullopt;
         return failureText(AVERROR(ETIMEDOUT));
     };
+    const auto cannotSeek = [&]() -> std::optional<std::string> {
+        if (!refusedSeek_) return std::nullopt;
+        return cannotSeekText();
+    };
     if (opened < 0) {
         opening_ = false;
         // A format outside the list is refused as an invalid argument.
-        return boundFailure().or_else(timedOut).value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
+        return boundFailure()
+            .or_else(timedOut)
+            .or_else(cannotSeek)
+            .value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
         opening_ = false;
@@ -708,7 +740,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     const int found = avformat_find_stream_info(format_, nullptr);
     opening_ = false;
     if (auto problem = boundFailure().or_else(timedOut)) return problem;
-    if (found < 0) return failureText(found);
+    if (found < 0) return cannotSeek().value_or(failureText(found));
     // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
     // counts each seek back into the newest segment it has read as one, and after a few it ends
     // reading there at once: a complete playlist has no bound.
@@ -1114,6 +1146,11 @@ void PlaybackPipeline::readLoop() {
         if (abort_) return;
         if (auto bound = boundFailure()) {
             fail(*bound);
+            return;
+        }
+        if (result < 0 && refusedSeek_) {
+            // Reading on needs a seek the server cannot make: opening again would need it too.
+            fail(cannotSeekText());
             return;
         }
         if (dropped_) {

@@ -26,6 +26,9 @@
 // as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
 // never meets a discontinuity, and seeks within a part as it does in any recording.
 //
+// A progressive file that can only be read by seeking (its index at its end) from a server that
+// cannot seek fails at once, saying so, instead of being asked for again and again.
+//
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
 
@@ -236,12 +239,14 @@ private:
                            AVDictionary** options);
     static int checkedClose(AVFormatContext* format, AVIOContext* pb);
     static int countedRead(void* opaque, std::uint8_t* buffer, int size);
+    static std::int64_t countedSeek(void* opaque, std::int64_t offset, int whence);
 
     // What the worker has read from one opened resource, found by its reader's opaque pointer. A
     // playlist (it starts "#EXTM3U") is read whole first, up to limits_.playlistBytes, and FFmpeg
     // is handed it, or the excerpt of it that it should read, from `served`.
     struct OpenedResource {
         int (*read)(void*, std::uint8_t*, int) = nullptr;
+        std::int64_t (*seek)(void*, std::int64_t, int) = nullptr;
         std::string url; // where it was found, after any redirection
         bool inspected = false;
         bool playlist = false;
@@ -342,6 +347,8 @@ private:
     std::set<std::string> reopenedPlaylists_; // the playlists handed out so while opening
     bool liveEnded_ = false;                  // ...and its playlist, complete now, holds nothing new
     std::optional<std::chrono::steady_clock::time_point> stalledSince_;
+    // A seek of a progressive source that its server refused, not yet followed by a good read.
+    bool refusedSeek_ = false;
     std::size_t opensWhileOpening_ = 0;
     std::deque<std::chrono::steady_clock::time_point> recentOpens_;
     int (*defaultOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;

@@ -532,6 +532,25 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
     }
 }
 
+TEST_F(PlayerTest, AFileIndexedAtItsEndFromAServerThatCannotSeekFailsAtOnceSayingSo) {
+    // ffmpeg's MPEG-4 without "faststart": the index follows the pictures, so reading them means
+    // going back, which a server that takes no ranges cannot do. Asking again would not help.
+    // Larger than what FFmpeg keeps of a file read through, so that going back is a seek.
+    testsupport::TestMovie movie;
+    movie.width = 320;
+    movie.height = 192;
+    testsupport::writeFFmpegMovie(home.path(), "movie.mp4",
+                                  {"-c:v", "mpeg4", "-q:v", "1", "-g", "1", "-c:a", "aac", "-f", "mp4"}, movie);
+    ASSERT_GT(std::filesystem::file_size(home.path() / "movie.mp4"), 128u << 10);
+    const std::string base = testsupport::serveFolder(backend, home.path());
+    auto player = Player::make(*core::URL::parse(base + "movie.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }, 20));
+    EXPECT_EQ(player->status(), Player::Status::Failed);
+    EXPECT_EQ(player->errorText(), ui::systemText("服务器不支持在该文件中跳转读取，无法播放",
+                                                  "The server cannot seek in this file, so it cannot be played"));
+    EXPECT_EQ(backend.requests("GET", "/media/movie.mp4").size(), 1u) << "asked again";
+}
+
 TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {
     // A million segments would be kept as hundreds of megabytes of segment records: a playlist is
     // read up to 4 MiB of text, gzip undone.
