@@ -37,6 +37,9 @@ constexpr double epsilon = 1e-6;
 // its encoder started again from zero).
 constexpr double timelineBackSeconds = 0.5;
 constexpr double timelineAheadSeconds = 10;
+// Buffers of pictures converted for display kept beyond those converted ahead: the one being
+// converted, the one shown and the one the screen still draws.
+constexpr std::size_t keptPictureBuffers = 3;
 
 std::string refusedAddressText() {
     return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
@@ -136,7 +139,6 @@ struct PlaybackPipeline::Decoder {
     AVStream* stream = nullptr;
     CodecContextPtr context;
     FramePtr frame = ffmpeg::makeFrame();
-    ffmpeg::SwsPtr scaler;
     ffmpeg::SwrPtr resampler;
     int resamplerRate = 0;
     int resamplerFormat = -1;
@@ -160,13 +162,17 @@ struct PlaybackPipeline::Decoder {
 };
 
 PlaybackPipeline::PlaybackPipeline(PlaybackSource source, std::function<void()> wake, PlaybackLimits limits)
-    : source_(std::move(source)), wake_(std::move(wake)), limits_(limits) {
+    : source_(std::move(source)),
+      wake_(std::move(wake)),
+      limits_(limits),
+      pictureBuffers_(PictureBufferPool::make(limits_.convertedPictures + keptPictureBuffers)) {
     thread_ = std::thread([this] { run(); });
 }
 
 PlaybackPipeline::~PlaybackPipeline() {
     stop();
     if (thread_.joinable()) thread_.join();
+    if (converter_.joinable()) converter_.join(); // started by the worker, if at all
 }
 
 void PlaybackPipeline::stop() {
@@ -669,6 +675,10 @@ bool PlaybackPipeline::open() {
     live_ = !info_.duration;
     if (live_ && !readPlaylist_) liveCushion_ = limits_.forwardSeconds;
     openedOnce_ = true;
+    if (videoDecoder_) {
+        converterDone_ = false;
+        converter_ = std::thread([this] { convertLoop(); });
+    }
     reading_ = true;
     return true;
 }
@@ -976,44 +986,58 @@ bool PlaybackPipeline::queueFullLocked() const {
 PlaybackPipeline::QueuedPicture* PlaybackPipeline::pictureToConvertLocked() {
     const std::size_t ahead = std::min(video_.size(), limits_.convertedPictures);
     for (std::size_t i = 0; i < ahead; ++i)
-        if (!video_[i].shown && video_[i].number != converting_) return &video_[i];
+        if (!video_[i].shown && !video_[i].unconvertible && video_[i].number != converting_) return &video_[i];
     return nullptr;
 }
 
-void PlaybackPipeline::convertNextPicture() {
-    ffmpeg::FramePtr frame;
-    std::uint64_t number = 0;
-    double time = 0;
-    {
-        std::lock_guard lock(mutex_);
+void PlaybackPipeline::convertLoop() {
+    // The first pictures of the queue are converted for display here, as soon as they are queued:
+    // on the worker, a picture waited behind decoding and reading, which under load can take longer
+    // than a picture lasts, and the main thread then converted it itself and came late to the next.
+    std::unique_lock lock(mutex_);
+    while (!abort_) {
         QueuedPicture* picture = pictureToConvertLocked();
-        if (!picture) return;
-        frame.reset(av_frame_clone(picture->decoded.get()));
-        number = picture->number;
-        time = picture->time;
+        if (!picture) {
+            changed_.wait(lock);
+            continue;
+        }
+        ffmpeg::FramePtr frame(av_frame_clone(picture->decoded.get()));
+        const std::uint64_t number = picture->number;
+        const double time = picture->time;
         converting_ = number;
+        lock.unlock();
+        VideoFramePtr shown = frame ? convertForDisplay(*frame, time, scaler_) : nullptr;
+        frame.reset();
+        lock.lock();
+        converting_.reset();
+        for (QueuedPicture& queued : video_) {
+            if (queued.number != number) continue;
+            if (queued.shown) break;
+            if (!shown) {
+                queued.unconvertible = true; // not tried again: the one who takes it tries once more
+                break;
+            }
+            // The picture is kept converted only: its decoded form goes back to the decoder.
+            videoBytes_ = videoBytes_ - queued.bytes + shown->byteCount();
+            queued.bytes = shown->byteCount();
+            queued.shown = std::move(shown);
+            queued.decoded.reset();
+            break;
+        }
     }
-    VideoFramePtr shown = frame ? convertForDisplay(*frame, time, videoDecoder_->scaler) : nullptr;
-    std::lock_guard lock(mutex_);
-    converting_.reset();
-    for (QueuedPicture& picture : video_) {
-        if (picture.number != number) continue;
-        if (!shown || picture.shown) break;
-        // The picture is kept converted only: its decoded form goes back to the decoder.
-        videoBytes_ = videoBytes_ - picture.bytes + shown->byteCount();
-        picture.bytes = shown->byteCount();
-        picture.shown = std::move(shown);
-        picture.decoded.reset();
-        break;
-    }
+    lock.unlock();
+    converterDone_ = true;
 }
 
-VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) {
+VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) const {
     const int width = frame.width, height = frame.height;
     scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width, height,
                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) return nullptr;
-    auto picture = VideoFrame::forOverwrite(width, height, time); // every byte written below
+    // Every byte written below, in a buffer of an earlier picture where one is free.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    auto picture = VideoFrame::forOverwrite(width, height, time, pictureBuffers_->take(bytes), bytes);
+    if (!picture) return nullptr;
     std::uint8_t* destination[1] = {picture->data()};
     const int destinationStride[1] = {picture->bytesPerRow()};
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
@@ -1038,7 +1062,6 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
             continue;
         }
         if (phase_ == Phase::Failed) return std::nullopt;
-        if (pictureToConvertLocked()) return Work::Convert;
         if (packetsWaiting_ && pictureRoomLocked()) return Work::Decode;
         if (inputEnded_ && !packetsWaiting_) return Work::FinishInput;
         if (!ended_ && !inputEnded_ && !queueFullLocked()) return Work::Read;
@@ -1130,10 +1153,6 @@ void PlaybackPipeline::queueHeldPicture() {
 void PlaybackPipeline::readLoop() {
     auto packet = ffmpeg::makePacket();
     while (auto work = waitForWork()) {
-        if (*work == Work::Convert) {
-            convertNextPicture();
-            continue;
-        }
         if (*work == Work::Decode) {
             decodeWaitingPacket();
             continue;
@@ -1354,6 +1373,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
     videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);
     info_.width = width;
     info_.height = height;
+    changed_.notify_all(); // a picture to convert
     const bool first = phase_ == Phase::Opening;
     if (first) phase_ = Phase::Ready;
     const bool served = seekToServe_.has_value();

@@ -10,7 +10,8 @@
 // reading: the look-ahead is kept in time whatever the picture size, and sound muxed later than
 // the pictures it goes with is still read. Decoded pictures are kept as the decoder gives them
 // (4:2:0, a byte and a half a pixel) and converted for display (BGRA, four bytes) only a few ahead
-// of the playback time.
+// of the playback time, on a thread of their own (the converter), so that a picture is ready when
+// its time comes however long decoding or reading holds up the worker.
 //
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
@@ -51,6 +52,7 @@
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/codec/MemoryInput.h"
 #include "platform/media/playback/HLSPlaylist.h"
+#include "platform/media/playback/PictureBufferPool.h"
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -77,8 +79,9 @@ struct PlaybackLimits {
     // Read ahead of the playback time (the look-ahead), pictures decoded as far ahead.
     double forwardSeconds = 2.0;
     // The ceiling of the decoded pictures held, as decoded or converted for display (one is always
-    // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.6 s of 1080p30, 0.4 s of 4K.
-    std::size_t videoBytes = std::size_t{160} << 20;
+    // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.3 s of 1080p30, 0.3 s of 4K. With
+    // the decoder's own pictures and those being shown, a 1080p player holds under 200 MiB.
+    std::size_t videoBytes = std::size_t{128} << 20;
     // Pictures converted for display ahead of the playback time.
     std::size_t convertedPictures = 3;
     // Compressed pictures read and not yet decoded, held at most.
@@ -166,8 +169,8 @@ public:
 
     // Asks the worker to stop: its network calls give up at their next check.
     void stop();
-    // The worker has stopped.
-    bool finished() const { return finished_.load(); }
+    // The worker and the converter have stopped.
+    bool finished() const { return finished_.load() && converterDone_.load(); }
 
 private:
     struct Decoder;
@@ -196,7 +199,7 @@ private:
     // Opens the source again, read from its start; on a failure the pipeline fails with the reason.
     bool reopenAtStart();
     bool endedEarly() const;
-    enum class Work { Read, Decode, Convert, FinishInput };
+    enum class Work { Read, Decode, FinishInput };
     // One decoded picture: as the decoder gave it, until it is converted for display.
     struct QueuedPicture {
         std::uint64_t number = 0;
@@ -204,9 +207,11 @@ private:
         ffmpeg::FramePtr decoded;
         VideoFramePtr shown;
         std::size_t bytes = 0;
+        bool unconvertible = false;
     };
-    void convertNextPicture();
-    static VideoFramePtr convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler);
+    // The converter's loop (a thread of its own, for media with pictures).
+    void convertLoop();
+    VideoFramePtr convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) const;
     void readLoop();
     // The worker's next step, once there is one (seeks are served meanwhile); none to stop.
     std::optional<Work> waitForWork();
@@ -271,6 +276,7 @@ private:
     PlaybackSource source_;
     std::function<void()> wake_;
     PlaybackLimits limits_;
+    std::shared_ptr<PictureBufferPool> pictureBuffers_;
 
     std::atomic<bool> abort_{false};
     std::atomic<bool> refusedAddress_{false};
@@ -285,6 +291,7 @@ private:
     // Opening a live stream again found nothing after what was read (the open is given up).
     std::atomic<bool> nothingNew_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> converterDone_{true};
     std::chrono::steady_clock::time_point openStarted_;
 
     mutable std::mutex mutex_;
@@ -297,7 +304,7 @@ private:
     std::deque<QueuedPicture> video_;
     std::size_t videoBytes_ = 0;
     std::uint64_t nextPictureNumber_ = 0;
-    std::optional<std::uint64_t> converting_; // the picture the worker converts now
+    std::optional<std::uint64_t> converting_; // the picture the converter converts now
     std::mutex takerMutex_;
     ffmpeg::SwsPtr takerScaler_; // for a picture taken before the worker converted it
     double videoEnd_ = 0; // end of the last queued picture
@@ -356,6 +363,8 @@ private:
     std::map<void*, OpenedResource> opened_;
 
     std::thread thread_;
+    std::thread converter_;
+    ffmpeg::SwsPtr scaler_; // the converter's
 };
 
 } // namespace media::detail
