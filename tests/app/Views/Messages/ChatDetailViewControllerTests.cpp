@@ -148,6 +148,26 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack) {
     EXPECT_TRUE(backend().requests("POST", sendPath).empty());
 }
 
+// The history read when the chat opened may come after a message was sent: the message stays.
+TEST_F(ChatDetailViewControllerTest, AHistoryThatComesAfterASendKeepsTheMessageSent) {
+    const json before = message(1, partner, "在吗", "2026-12-13 21:00:00");
+    const json sent = message(50, me, "刚发的", "2026-12-13 21:05:00");
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", conversationPath, MockReply::envelope({{"id", 31}}));
+    backend().on("GET", messagesPath,
+                 std::vector<MockReply>{MockReply(MockReply::envelope(json::array({before}))).heldUntil(late),
+                                        MockReply::envelope(json::array({before, sent}))});
+    backend().on("POST", sendPath, MockReply::envelope(sent));
+    show(std::make_shared<ChatDetailViewController>(partner, "阿强"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    send("刚发的");
+    waitForRequests("POST", sendPath, 1);
+    ASSERT_EQ(shownTexts(), std::vector<std::string>{"刚发的"});
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"刚发的", "在吗"}));
+}
+
 TEST_F(ChatDetailViewControllerTest, WithoutAConversationNothingIsSentAndTheNextSendAsksAgain) {
     open(MockReply::envelope(nullptr, 1001, "服务器开小差了"));
     EXPECT_TRUE(backend().requests("GET", messagesPath).empty()) << "no conversation, no messages to ask for";

@@ -368,6 +368,31 @@ TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText) {
     EXPECT_TRUE(backend().requests("POST", commentsPath).empty()) << "an empty field sends nothing";
 }
 
+// The comments read when the page opened may come after a comment was sent: the comment stays, and
+// the heading counts what the comment button counts.
+TEST_F(PostDetailTest, ACommentListThatComesAfterASendKeepsTheCommentSent) {
+    Post post = samplePost();
+    post.commentCount = 1;
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().clearRequests();
+    backend().on(
+        "GET", commentsPath,
+        std::vector<MockReply>{MockReply(MockReply::envelope(json::array({commentJson(1, "第一条")}))).heldUntil(late),
+                               MockReply::envelope(json::array({commentJson(1, "第一条"), commentJson(2, "刚评的")}))});
+    backend().on("POST", commentsPath, MockReply::envelope(commentJson(2, "刚评的")));
+    show(std::make_shared<PostDetailViewController>(post));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    harness->typeText(commentField(), "刚评的");
+    harness->tap(buttonWithSymbol("paperplane.fill"));
+    waitFor([&] { return toastShows("评论发送成功"); }, "the comment sent");
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->findByText("第一条"));
+    EXPECT_TRUE(harness->findByText("刚评的"));
+    EXPECT_TRUE(harness->findByText("评论 (2)"));
+    EXPECT_EQ(harness->findByText(" 2"), buttonWithSymbol("bubble.left"));
+}
+
 TEST_F(PostDetailTest, WhatIsTypedWhileACommentIsOnItsWayStays) {
     open(std::make_shared<PostDetailViewController>(samplePost()));
     auto sent = std::make_shared<testsupport::MockGate>();
