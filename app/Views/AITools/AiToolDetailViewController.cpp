@@ -121,15 +121,18 @@ void AiToolDetailViewController::submit() {
         whileAlive(*this, [this](Result<AiToolDetail::AiProcessResponse> result) {
             loadingIndicator->stopAnimating();
             submitButton->setEnabled(true);
-            outputTextView->setText(result ? result->output : "错误: " + result.error().localizedDescription());
+            runOutput_ = result ? result->output : "错误: " + result.error().localizedDescription();
+            outputTextView->setText(runOutput_);
             segmentedControl->setSelectedSegmentIndex(0);
             if (result) loadHistory();
         }));
 }
 
-// Only a change to "历史" lists the runs; "输入" leaves the output area as it is.
+// "历史" lists the runs; "输入" shows again what the last run wrote (nothing before the first run),
+// so that a look at the history does not lose the run's answer.
 void AiToolDetailViewController::tabChanged() {
     if (segmentedControl->selectedSegmentIndex() == 1) showHistoryView();
+    else outputTextView->setText(runOutput_);
 }
 
 // The listing written while the history was on its way (or after it could not be read) is replaced

@@ -20,7 +20,7 @@ class TextView;
 
 // The runner of the AI tools home's tools, titled with the tool's name: the text typed is sent
 // under the tool's number and what comes back shows below it (a failure there too, after "错误: "),
-// with "输入" chosen again. It reads the tool's earlier runs when it opens, and again after each
+// with "输入" chosen again; choosing "输入" after "历史" shows it again. It reads the tool's earlier runs when it opens, and again after each
 // run the back end answered (which it keeps among them); "历史" lists the first 20 in the output
 // area, or says that they are on their way or why they could not be read (and reads them again),
 // the listing following when they come. The tool is given at creation, so a runner never runs without one.
@@ -57,6 +57,8 @@ private:
 
     AiToolsHomeViewController::AiTool tool_;
     std::vector<AiHistoryItem> historyItems_;
+    // What the last run wrote in the output area (its answer or its failure), shown under "输入".
+    std::string runOutput_;
     // Why the last read of the history failed; none once it succeeded.
     std::optional<std::string> historyFailure_;
     // The latest read of the history wins.
