@@ -42,6 +42,19 @@ void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket) {
         }));
 }
 
+void UserProfileViewModel::loadFollowState(int64_t userId) {
+    NetworkService::getFollowings(whileAlive<UserProfileViewModel>(
+        followLoad.begin([userId](UserProfileViewModel& self, Result<std::vector<UserItem>> result) {
+            if (!result) {
+                self.isFollowing.reset();
+            } else {
+                self.isFollowing =
+                    std::ranges::any_of(*result, [userId](const UserItem& user) { return user.id == userId; });
+            }
+            self.notifyUpdate();
+        })));
+}
+
 void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh) {
     loadPage(
         paging, refresh ? PageLoad::refresh : PageLoad::next,
@@ -52,10 +65,10 @@ void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh) {
 }
 
 void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion) {
-    if (followInFlight) return;
+    if (followInFlight || !isFollowing) return;
     followInFlight = true;
-    const bool unfollowing = isFollowing;
-    auto reply = whileAlive<UserProfileViewModel>([unfollowing, completion = std::move(completion)](
+    const bool unfollowing = *isFollowing;
+    auto reply = whileAlive<UserProfileViewModel>([userId, unfollowing, completion = std::move(completion)](
                                                       UserProfileViewModel& self, Result<bool> result) {
         self.followInFlight = false;
         if (!result) {
@@ -64,6 +77,10 @@ void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)
             return;
         }
         if (*result) {
+            // What was read before the change no longer holds: a follow state still out is dropped,
+            // and a user load still out is read again, after the change.
+            self.followLoad.cancel();
+            if (self.userLoad.isLoading()) self.loadUserInfo(userId);
             // The follower count moves with a change this view model made, once.
             if (self.stats && self.isFollowing == unfollowing)
                 self.stats->followerCount = std::max<int64_t>(self.stats->followerCount + (unfollowing ? -1 : 1), 0);

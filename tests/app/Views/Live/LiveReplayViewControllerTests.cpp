@@ -76,6 +76,24 @@ TEST_F(LiveReplayTest, LabelsPlaybackAndTheSharedLine) {
     EXPECT_EQ(std::get<std::string>(sheet->activityItems()[0]), "来看看 星辰 的直播回放 - 昨夜巅峰赛");
 }
 
+// Shown again, the replay is read again quietly: its figures follow, and the video plays on.
+TEST_F(LiveReplayTest, ShownAgainItReadsTheReplayAgainAndPlaysOn) {
+    const std::string video = backend().origin() + "/hls/replay.m3u8";
+    open(MockReply::envelope(replay(video)));
+    ASSERT_TRUE(player() && player()->player());
+    const media::Player* playing = player()->player().get();
+    json watched = replay(video);
+    watched["view_count"] = 9;
+    backend().on("GET", "/live/replays/{id}", MockReply::envelope(watched));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/live/replays/{id}", 2);
+    EXPECT_TRUE(harness->findByText("9 次观看 · 3725秒"));
+    EXPECT_EQ(player()->player().get(), playing) << "the same video is not started again";
+}
+
 TEST_F(LiveReplayTest, OnlyWebAddressesArePlayed) {
     struct Case {
         const char* url;
