@@ -46,6 +46,9 @@ void UserProfileViewModel::loadFollowState(int64_t userId) {
     NetworkService::getFollowings(whileAlive<UserProfileViewModel>(
         followLoad.begin([userId](UserProfileViewModel& self, Result<std::vector<UserItem>> result) {
             if (!result) {
+                // Not known before either, unless read before: a failure that changes nothing says
+                // nothing.
+                if (!self.isFollowing) return;
                 self.isFollowing.reset();
             } else {
                 self.isFollowing =
@@ -56,12 +59,17 @@ void UserProfileViewModel::loadFollowState(int64_t userId) {
 }
 
 void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh) {
-    loadPage(
+    loadPage<UserProfileViewModel>(
         paging, refresh ? PageLoad::refresh : PageLoad::next,
         [userId](int page, auto reply) {
             NetworkService::getUserPosts(userId, page, AppConstants::pageSize, std::move(reply));
         },
-        PageProgress::hidden);
+        [](UserProfileViewModel& self, const PageTicket& ticket, std::vector<Post> posts) {
+            self.paging.arrived(ticket, std::move(posts));
+            self.postsAnswer = PostsAnswer::arrived;
+        },
+        PageProgress::hidden,
+        [](UserProfileViewModel& self, const NetworkError&) { self.postsAnswer = PostsAnswer::failed; });
 }
 
 void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion) {

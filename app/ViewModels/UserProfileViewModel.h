@@ -35,6 +35,10 @@ public:
     int64_t currentPage = 1;
     // The last page was full.
     bool hasMoreData = true;
+    // How the last answered load of the posts came: until one has, the posts are not known (the
+    // page's other answers say nothing of them).
+    enum class PostsAnswer { awaited, arrived, failed };
+    PostsAnswer postsAnswer = PostsAnswer::awaited;
 
     // onLoading(true); the user, then the statistics; onLoading(false), then onSuccess or onError.
     // A failed user request ends it there (the statistics are not asked for).

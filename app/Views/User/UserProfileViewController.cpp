@@ -186,18 +186,27 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 void UserProfileViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
     // The posts' place says what went wrong, in the failure's own words.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
         errorView->configure(error.localizedDescription());
         if (failed) failed(error);
     });
-    viewModel->onUpdate = whileAlive(*this, [this] {
-        shownPosts = viewModel->userPosts;
-        list.loaded();
-        updateHeader();
-    });
+    viewModel->onSuccess = whileAlive(*this, [this] { showPage(); });
+    viewModel->onUpdate = whileAlive(*this, [this] { showPage(); });
+}
+
+// The header, and the posts as far as they are known: the user, the counts or the follow state
+// answering first say nothing of the posts, which are neither empty nor failed until they answer.
+void UserProfileViewController::showPage() {
+    updateHeader();
+    shownPosts = viewModel->userPosts;
+    switch (viewModel->postsAnswer) {
+    case UserProfileViewModel::PostsAnswer::awaited: list.showUnanswered(); break;
+    case UserProfileViewModel::PostsAnswer::arrived: list.loaded(); break;
+    case UserProfileViewModel::PostsAnswer::failed: list.reload(); break;
+    }
 }
 
 void UserProfileViewController::updateHeader() {

@@ -27,7 +27,7 @@ class StackView;
 // three counts and a follow button, over the posts (the first page; pulling shows the first page again). A post
 // opens its detail. A user without posts, or posts that could not be had, say so in the posts' place; a
 // count not yet had shows as a dash. Whether the user is followed comes from the signed-in user's followings;
-// until it is known the follow button is not offered.
+// until it is known the follow button is not offered. Shown again, the page is read again quietly.
 class UserProfileViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -46,6 +46,7 @@ private:
     std::shared_ptr<ui::View> createStatItem(const std::string& label, const std::string& value);
     void setupViewModel();
     void updateHeader();
+    void showPage();
     void loadData();
     void followTapped();
 

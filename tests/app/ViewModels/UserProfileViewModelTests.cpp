@@ -205,11 +205,12 @@ TEST_F(UserProfileViewModelTest, TheFollowStateIsReadFromTheFollowings) {
         const char* name;
         MockReply followings;
         std::optional<bool> following;
+        std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"among them", MockReply::envelope(json::array({{{"id", 7}}, {{"id", 42}}})), true},
-        {"not among them", MockReply::envelope(json::array({{{"id", 7}}})), false},
-        {"failed", MockReply::envelope(nullptr, 500, "服务繁忙"), std::nullopt},
+        {"among them", MockReply::envelope(json::array({{{"id", 7}}, {{"id", 42}}})), true, {"update"}},
+        {"not among them", MockReply::envelope(json::array({{{"id", 7}}})), false, {"update"}},
+        {"failed: nothing changed, nothing said", MockReply::envelope(nullptr, 500, "服务繁忙"), std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,9 +220,9 @@ TEST_F(UserProfileViewModelTest, TheFollowStateIsReadFromTheFollowings) {
         EXPECT_FALSE(model->isFollowing);
         model->toggleFollow(42);
         model->loadFollowState(42);
-        ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
         ASSERT_TRUE(harness->waitUntilQuiet());
-        EXPECT_EQ(log, std::vector<std::string>{"update"}) << "a failure says nothing";
+        settle(0.1);
+        EXPECT_EQ(log, c.log);
         EXPECT_EQ(model->isFollowing, c.following);
         ASSERT_EQ(backend().requests().size(), 1u) << "no change sent while the state was not known";
         EXPECT_EQ(backend().requests()[0].path, "/social/followings");
