@@ -61,6 +61,27 @@ class Reply:
         return json.dumps(self.body, ensure_ascii=False).encode("utf-8")
 
 
+def lone_surrogate(value):
+    """Whether a text anywhere in `value` (decoded JSON: its keys included) holds a lone UTF-16
+    surrogate. JSON's \\u escapes can spell one (\\ud800), but no UTF-8 text can hold it: kept, it
+    could be neither saved nor sent."""
+    pending = [value]
+    while pending:
+        item = pending.pop()
+        if isinstance(item, str):
+            if not item.isascii():
+                try:
+                    item.encode("utf-8")
+                except UnicodeEncodeError:
+                    return True
+        elif isinstance(item, dict):
+            pending.extend(item.keys())
+            pending.extend(item.values())
+        elif isinstance(item, list):
+            pending.extend(item)
+    return False
+
+
 def envelope(data=None, code=0, msg="ok"):
     body = {"code": code, "msg": msg}
     if data is not None:
@@ -129,6 +150,8 @@ class Request:
                     raise bad_request("请求体不是有效的 JSON") from None
                 if not isinstance(value, dict):
                     raise bad_request("请求体应为 JSON 对象")
+                if lone_surrogate(value):
+                    raise bad_request("请求体含有无效的字符")
                 self._json = value
         return self._json
 

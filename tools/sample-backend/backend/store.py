@@ -125,18 +125,23 @@ class Store:
 
     def changed(self):
         """Called after a write, under the lock: writes what changed into the database when the
-        back end keeps one. When that fails, the state goes back to what the database holds (the
-        write is undone) and StateError says why; the failure is told once in the log."""
+        back end keeps one. When that fails, whatever the cause (the database, or a value that
+        cannot be encoded), the state goes back to what the database holds (the write is undone)
+        and StateError says why; the failure is told once in the log."""
         if self.database is None:
             return
         try:
             self._save()
-        except StateError as error:
+        except Exception as failure:
             self._saved.restore(self.tables, self._bags, self._sessions)
+            error = failure if isinstance(failure, StateError) else StateError(
+                self.database.path, f"{type(failure).__name__}: {failure}")
             if not self.settings.get("state_failed"):
                 self.settings["state_failed"] = True
                 print(f"[sample-backend] cannot save the state: {error}", flush=True)
-            raise
+            if error is failure:
+                raise
+            raise error from failure
         self.settings.pop("state_failed", None)
 
     @contextlib.contextmanager

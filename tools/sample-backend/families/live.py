@@ -15,7 +15,7 @@ from backend import video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
 from backend.database import StateError
 from backend.http_server import log
-from backend.router import ApiError, Reply, bad_request, page_of, route
+from backend.router import ApiError, Reply, bad_request, lone_surrogate, page_of, route
 
 DANMAKU_LIMIT = 100
 # The newest danmaku a room keeps; older ones go as new ones come.
@@ -611,6 +611,10 @@ def _on_frame(store):
         if kind != "danmaku":
             return  # pings and anything else need no answer
         content = message.get("content")
+        if lone_surrogate(message):
+            # Such text can be neither kept nor sent back: it is named as nothing.
+            _refuse(connection, "", "弹幕含有无效的字符")
+            return
         if connection.user is None:
             _refuse(connection, content, "登录后才能发弹幕")
             return

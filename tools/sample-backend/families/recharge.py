@@ -18,7 +18,7 @@ from datetime import datetime, timedelta
 from hashlib import sha256
 
 from backend.common import newest_first, wallet
-from backend.router import ApiError, Reply, bad_request, page_of, route
+from backend.router import ApiError, Reply, bad_request, lone_surrogate, page_of, route
 
 PENDING, PAID, DONE, CANCELLED, REFUNDED = 0, 1, 2, 3, 4
 # Each state of an order or record: its words for the user and its word in the records page's reading.
@@ -133,6 +133,8 @@ def _receipt_purchases(store, text):
         payload, signature = receipt["payload"], receipt["signature"]
         if not isinstance(payload, str) or not isinstance(signature, str):
             raise TypeError("payload and signature are texts")
+        if lone_surrogate(receipt):
+            raise ValueError("a text no UTF-8 can hold")
     except (binascii.Error, UnicodeDecodeError, ValueError, KeyError, TypeError, RecursionError):
         raise bad_request("收据格式不正确") from None
     expected = hmac.new(key.encode("utf-8"), payload.encode("utf-8"), sha256).hexdigest()
@@ -142,6 +144,8 @@ def _receipt_purchases(store, text):
     try:
         content = json.loads(payload)
         bundle_id, purchases = content["bundle_id"], content["purchases"]
+        if lone_surrogate(content):
+            raise ValueError("a text no UTF-8 can hold")
     except (ValueError, KeyError, TypeError, RecursionError):
         raise bad_request("收据格式不正确") from None
     if bundle_id != store.settings.get("bundle_id"):

@@ -214,6 +214,12 @@ class LiveTest(unittest.TestCase):
                 self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": reason,
                                                     "refused": content}])
         self.store.bag("live_mutes", set).clear()
+        # Text that no UTF-8 can hold is neither kept nor sent back.
+        connection = FakeConnection(room["id"], self.store.user(10001))
+        received(connection, {"type": "danmaku", "content": "坏\ud800字"})
+        self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": "弹幕含有无效的字符",
+                                            "refused": ""}])
+        self.assertNotIn("坏\ud800字", [d["content"] for d in self.store.table("live_danmakus")])
         connection = FakeConnection(room["id"], self.store.user(10001))
         received(connection, {"type": "danmaku", "content": "主播好强"})
         self.assertEqual(connection.sent, [])

@@ -337,6 +337,21 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(status, 400)
         self.assertEqual(reply["msg"], "请求体不是有效的 JSON")
 
+    def test_text_no_utf8_can_hold_is_refused_and_every_reader_still_answers(self):
+        token = self.sign_in()
+        for path, body in (("/content/comments/1/comments", {"content": "坏\ud800字"}),
+                           ("/content/posts", {"title": "标题", "content": "\udc80"}),
+                           ("/user/profile", {"nickname": "x", "bio": ["\ud83d"]})):
+            with self.subTest(path):
+                status, reply = self.call("PUT" if path == "/user/profile" else "POST", "/api/v1" + path, body, token)
+                self.assertEqual((status, reply["msg"]), (400, "请求体含有无效的字符"))
+        # A pair of surrogates spells one character: that is text like any other.
+        status, reply = self.call("POST", "/api/v1/content/comments/1/comments", {"content": "笑\ud83d\ude00"}, token)
+        self.assertEqual((status, reply["data"]["content"]), (200, "笑😀"))
+        for path in ("/api/v1/content/comments/1/comments", "/api/v1/content/posts", "/api/v1/search?q=%E7%AC%91"):
+            with self.subTest(path):
+                self.assertEqual(self.call("GET", path)[0], 200)
+
     def test_odd_receipts_are_bad_requests_and_recharge_credits_nothing_by_itself(self):
         token = self.sign_in()
         self.store.settings.update(receipt_key="development-key", bundle_id="com.example.sample")

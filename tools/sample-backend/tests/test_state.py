@@ -494,6 +494,41 @@ class StateFileTest(unittest.TestCase):
         self.assertNotIn("没存上的评论", comments)
         again.detach()
 
+    def test_text_no_utf8_can_hold_is_refused_and_any_failed_save_is_undone(self):
+        store = self.fresh(1111)
+        store.attach(self.path)
+        self.addCleanup(store.detach)
+        base = self.serve(store)
+        # A lone surrogate, which JSON's escapes can spell, is refused before anything keeps it.
+        for path, body in (("/push/register", {"token": "t\ud800"}),
+                           ("/auth/login", {"phone": "13800138000", "password": "x", "\udfff": 1})):
+            with self.subTest(path):
+                refused = call(base, "POST", path, body)
+                self.assertEqual((refused["code"], refused["msg"]), (400, "请求体含有无效的字符"))
+        token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
+        self.assertEqual(call(base, "POST", "/content/comments/1/comments", {"content": "之后的评论"}, token)["code"], 0)
+
+        # Should such a value get in past the door all the same, its save fails: the write is
+        # undone and answered 503, and the writes after it are saved.
+        devices = dict(store.bag("push_devices"))
+        with mock.patch("backend.router.lone_surrogate", return_value=False):
+            failed = call(base, "POST", "/push/register", {"token": "t\ud800", "device_id": "d-1"})
+        self.assertEqual(failed["code"], 503)
+        self.assertIn("未能保存", failed["msg"])
+        self.assertEqual(store.bag("push_devices"), devices, "undone")
+        for what, reply in (("a sign-in", call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)),
+                            ("a comment", call(base, "POST", "/content/comments/1/comments", {"content": "再来一条"}, token)),
+                            ("a sign-out", call(base, "POST", "/auth/logout", token=token))):
+            with self.subTest(what):
+                self.assertEqual(reply["code"], 0, reply)
+        with store.lock:
+            store.detach()
+        again = self.fresh(1111)
+        again.attach(self.path)
+        self.assertIn("再来一条", [c["content"] for c in again.table("comments")])
+        self.assertNotIn("d-1", again.bag("push_devices"))
+        again.detach()
+
     def test_a_write_writes_what_it_changed_and_the_file_reads_back_as_the_state_was(self):
         store = self.fresh(1111)
         store.attach(self.path)
