@@ -33,7 +33,7 @@ sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
-from backend.database import StateError, StateInUse  # noqa: E402
+from backend.database import StateError, StateInUse, StateRefused  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, token_digest  # noqa: E402
@@ -419,6 +419,48 @@ class StateFileTest(unittest.TestCase):
                 self.assertEqual(path.read_bytes(), before)
                 self.assertEqual(sorted(p.name for p in path.parent.iterdir() if p.name.startswith(path.name)),
                                  [path.name], "nothing made beside it")
+
+    def test_a_link_and_a_file_of_another_user_are_refused_untouched(self):
+        target = Path(self.folder.name) / "someone-elses.txt"
+        target.write_bytes(b"not the back end's, not to be emptied")
+        before = target.read_bytes()
+        link = Path(self.folder.name) / "linked.sqlite"
+        link.symlink_to(target)
+        for reset in (False, True):
+            with self.subTest(reset=reset):
+                with self.assertRaises(StateRefused) as refused:
+                    self.fresh(1111).attach(link, reset=reset)
+                self.assertIn("a symbolic link", str(refused.exception))
+                code, said = self.start_server(link, *(["--reset"] if reset else []))
+                self.assertEqual(code, 2)
+                self.assertIn("a symbolic link", said)
+                self.assertTrue(link.is_symlink())
+                self.assertEqual(target.read_bytes(), before)
+
+        # A state database of another user's (the uid is made to differ), and one whose -wal is a link.
+        store = self.fresh(1111)
+        store.attach(self.path)
+        store.insert("comments", {"post_id": 1, "user_id": 10001, "content": "别人的评论"})
+        store.changed()
+        store.detach()
+        saved = self.path.read_bytes()
+        with mock.patch("os.getuid", return_value=os.getuid() + 1):
+            for reset in (False, True):
+                with self.subTest("another user's", reset=reset):
+                    with self.assertRaises(StateRefused) as refused:
+                        self.fresh(1111).attach(self.path, reset=reset)
+                    self.assertIn("a file of another user", str(refused.exception))
+        wal = Path(f"{self.path}-wal")
+        wal.unlink(missing_ok=True)
+        wal.symlink_to(target)
+        with self.assertRaises(StateRefused):
+            self.fresh(1111).attach(self.path, reset=True)
+        self.assertEqual((self.path.read_bytes(), target.read_bytes()), (saved, before))
+        wal.unlink()
+        again = self.fresh(1111)
+        self.assertTrue(again.attach(self.path))
+        self.assertIn("别人的评论", [c["content"] for c in again.table("comments")])
+        again.detach()
 
     def test_a_state_of_the_format_before_is_read_and_kept(self):
         database = sqlite3.connect(self.path)
