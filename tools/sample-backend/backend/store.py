@@ -29,6 +29,10 @@ MEDIA_KEYS = frozenset({"avatar", "cover_image", "cover_url", "gift_icon", "icon
                         "logo", "product_image", "screenshots", "thumb_url", "thumbnail_url"})
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
+# What others are shown of a user: the profile, without the contact and real-name data (phone,
+# e-mail, real name, its verification date, birthday), which only the user is shown, signed in.
+PUBLIC_USER_KEYS = ("id", "username", "nickname", "avatar", "bio", "region", "gender", "auth_type", "credit_score",
+                    "vip_level", "status", "created_at", "updated_at")
 
 
 def hash_password(password, salt=None, iterations=120_000):
@@ -307,13 +311,20 @@ class Store:
 
     @staticmethod
     def public_user(user, *keys):
-        """A user record as replies carry it; with `keys`, only those (plus the id)."""
+        """A user record as others are shown it (PUBLIC_USER_KEYS); with `keys`, only those of
+        them (plus the id)."""
         if user is None:
             return None
-        shown = {k: v for k, v in user.items() if k not in PRIVATE_USER_KEYS and not k.startswith("_")}
-        if keys:
-            shown = {k: shown[k] for k in ("id",) + keys if k in shown}
-        return copy.deepcopy(shown)
+        wanted = PUBLIC_USER_KEYS if not keys else ("id",) + tuple(k for k in keys if k in PUBLIC_USER_KEYS)
+        return copy.deepcopy({k: user[k] for k in wanted if k in user})
+
+    @staticmethod
+    def own_user(user):
+        """The signed-in user's own record, as its profile and sign-in carry it: all of it but what
+        never leaves the back end."""
+        if user is None:
+            return None
+        return copy.deepcopy({k: v for k, v in user.items() if k not in PRIVATE_USER_KEYS and not k.startswith("_")})
 
     def issue_tokens(self, user_id):
         """A new session: an access token and the refresh token that renews it. Sessions whose

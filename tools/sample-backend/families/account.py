@@ -17,7 +17,7 @@ def followings_of(store, user_id):
 
 @route("GET", "/user/profile", auth="required")
 def profile(req, store):
-    return store.public_user(req.user)
+    return store.own_user(req.user)
 
 
 @route("PUT", "/user/profile", auth="required")
@@ -32,7 +32,7 @@ def update_profile(req, store):
     if len(changes.get("nickname", "")) > 20:
         raise bad_request("昵称最多20个字")
     req.user.update(changes, updated_at=store.now())
-    return store.public_user(req.user)
+    return store.own_user(req.user)
 
 
 @route("GET", "/user/stats", auth="required")
@@ -84,6 +84,8 @@ def user_by_id(req, store):
     user_id = req.params["id"]
     if user_id <= 0:
         raise not_found("用户")
+    if req.user is not None and req.user["id"] == user_id:
+        return store.own_user(req.user)
     return store.public_user(store.user(user_id)) or stand_in_user(user_id)
 
 

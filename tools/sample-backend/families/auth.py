@@ -12,7 +12,7 @@ SAMPLE_SMS_CODE = "123456"
 
 def _signed_in(store, user):
     token, refresh = store.issue_tokens(user["id"])
-    reply = store.public_user(user)
+    reply = store.own_user(user)
     reply.update(token=token, refresh_token=refresh)
     return reply
 

@@ -14,6 +14,7 @@ import hmac
 import html
 import json
 import math
+import secrets
 from datetime import datetime, timedelta
 from hashlib import sha256
 
@@ -212,9 +213,15 @@ def create_pay_order(req, store):
     if method is None or not method.get("is_enabled", True):
         raise bad_request("该支付方式暂不可用")
     orders = store.bag("pay_orders", dict)
-    order_id = f"W{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}"
+    order_id = pay_order_id("W", store, orders)
     orders[order_id] = {"user_id": req.user["id"], "amount": round(amount, 2), "method": method["name"]}
     return {"orderId": order_id, "payUrl": f"{store.base_url}/pay/recharge/{order_id}"}
+
+
+def pay_order_id(prefix, store, orders):
+    """A new pay order's id: its day and number, then a part no one can guess, since its pay page
+    is served to whoever holds its address (the in-app browser sends no token) and shows the amount."""
+    return f"{prefix}{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}-{secrets.token_hex(8)}"
 
 
 def _page(title, lines, status=200):

@@ -270,6 +270,57 @@ class ServerTest(unittest.TestCase):
         for secret in (token, "quenvaro2026", "秘密内容", "13800138000"):
             self.assertNotIn(secret, log)
 
+    def test_others_are_shown_a_users_profile_and_only_the_user_their_personal_data(self):
+        personal = {"phone", "email", "real_name", "birthday", "verified_at"}
+        mine = self.sign_in()
+        theirs = self.call("POST", "/api/v1/auth/register", {"phone": "13900005151", "password": "other-pass1",
+                                                              "code": "123456"})[1]["data"]["token"]
+        self.call("POST", "/api/v1/social/follow/10001", token=theirs)
+        self.call("POST", "/api/v1/social/follow/10002", token=mine)
+
+        def users(reply, path):
+            data = reply["data"]
+            return {"/api/v1/search?q=%E5%A4%9C": lambda: data["users"]}.get(path, lambda: data)()
+        shown_to_others = [
+            ("/api/v1/user/10001", None), ("/api/v1/user/10001", theirs),
+            ("/api/v1/search/users?q=%E5%A4%9C", None), ("/api/v1/search?q=%E5%A4%9C", theirs),
+            ("/api/v1/social/followers", mine), ("/api/v1/social/followings", mine), ("/api/v1/social/followings", theirs),
+        ]
+        for path, token in shown_to_others:
+            with self.subTest(path, signed_in=token is not None):
+                status, reply = self.call("GET", path, token=token)
+                self.assertEqual(status, 200)
+                found = users(reply, path)
+                for user in found if isinstance(found, list) else [found]:
+                    self.assertTrue(user.get("nickname"))
+                    self.assertEqual(personal & user.keys(), set(), user)
+        # The user is shown their own, signed in.
+        own = [self.call("GET", "/api/v1/user/profile", token=mine)[1]["data"],
+               self.call("GET", "/api/v1/user/10001", token=mine)[1]["data"],
+               self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})[1]["data"]]
+        for reply in own:
+            self.assertEqual(reply["phone"], "13800138000")
+            self.assertEqual(personal - reply.keys(), set())
+
+    def test_a_pay_page_is_shown_only_at_its_own_address(self):
+        token = self.sign_in()
+        _, made = self.call("POST", "/api/v1/recharge/order", {"package_id": 0, "payment_method": "2", "amount": 88.0},
+                            token)
+        _, vip = self.call("POST", "/api/v1/vip/purchase", {"plan_id": 1}, token)
+        for address, order_id in ((made["data"]["payUrl"], made["data"]["orderId"]),
+                                  (vip["data"]["pay_url"], vip["data"]["order_id"])):
+            with self.subTest(address):
+                path = address[len(self.server.base_url):]
+                self.assertEqual(path, f"/pay/{'recharge' if order_id.startswith('W') else 'vip'}/{order_id}")
+                status, page = self.call("GET", path, raw=True)
+                self.assertEqual(status, 200)
+                self.assertIn("¥", page.decode())
+                # The order's day and number alone, as the next in line would be guessed, show nothing.
+                guessed = path.split("-")[0]
+                status, page = self.call("GET", guessed, raw=True)
+                self.assertEqual(status, 404)
+                self.assertNotIn("¥", page.decode())
+
     def test_media_gives_out_pictures_and_nothing_outside_its_folder(self):
         status, picture = self.call("GET", "/media/pictures/avatar-10001.png", raw=True)
         self.assertEqual(status, 200)
