@@ -55,6 +55,11 @@ def token_digest(token):
     return hashlib.sha256(token.encode("utf-8", "replace")).hexdigest()
 
 
+# Seconds a renewal is followed from the token it ended (a live socket follows it at its next
+# frame, and one that sends none for a minute is closed).
+RENEWAL_FOLLOWED = 3600.0
+
+
 class SeedError(Exception):
     pass
 
@@ -74,6 +79,13 @@ class Store:
         # digest -> (kind, user id, expiry, pair), kind "access" or "refresh"; a refresh token's
         # pair is the digest of the access token issued with it.
         self._sessions = {}
+        # What a renewal made of an access token (digest -> (digest of the one issued for it, when)),
+        # kept a while in memory only: whoever holds a session beyond one request (a live socket)
+        # follows it to the token it was renewed into. A save that fails leaves nothing to follow.
+        self._renewed = {}
+        # Called (with no arguments) once a write that ended sessions is saved: the live socket
+        # closes the sockets of the sessions that ended.
+        self.session_listeners = []
         self.database = None
         self._saved = None  # what the database holds (a Snapshot) while there is one
         self._waiting = None  # what the write in progress tells once it is saved
@@ -349,7 +361,12 @@ class Store:
         self._sessions.pop(access, None)
         if expiry < self.clock():
             raise ApiError(401, "登录已过期，请重新登录")
-        return self.issue_tokens(user_id)
+        tokens = self.issue_tokens(user_id)
+        now = self.clock()
+        for old in [d for d, (_, when) in self._renewed.items() if now - when > RENEWAL_FOLLOWED]:
+            del self._renewed[old]
+        self._renewed[access] = (token_digest(tokens[0]), now)
+        return tokens
 
     def end_session(self, access_token):
         """Sign-out: the access token and the refresh token issued with it end (however long ago
@@ -359,11 +376,37 @@ class Store:
             del self._sessions[digest]
         for refresh in [d for d, (kind, _, _, pair) in self._sessions.items() if kind == "refresh" and pair == digest]:
             del self._sessions[refresh]
+        self.after_save(self._tell_sessions_ended)
 
-    def end_sessions(self, user_id):
-        """Every session of a user ends (a password reset)."""
-        for digest in [d for d, (_, owner, _, _) in self._sessions.items() if owner == user_id]:
+    def end_sessions(self, user_id, keep=None):
+        """Every session of a user ends (a password reset), but for the one whose access token is
+        `keep` (the password change's own)."""
+        kept = token_digest(keep) if keep else None
+        for digest in [d for d, (_, owner, _, pair) in self._sessions.items()
+                       if owner == user_id and (kept is None or kept not in (d, pair))]:
             del self._sessions[digest]
+        self.after_save(self._tell_sessions_ended)
+
+    def _tell_sessions_ended(self):
+        for listener in list(self.session_listeners):
+            listener()
+
+    def session_user(self, digest):
+        """(user, digest) of the session whose access token had `digest` when it was opened, as
+        it is now (renewals followed), while it lasts: its access token, or the refresh token
+        issued with it, is still there, however long ago the access token ran out. (None, None)
+        once it ended (signed out, its password changed or reset, or it ran out whole)."""
+        seen = set()
+        while digest not in self._sessions and digest in self._renewed and digest not in seen:
+            seen.add(digest)
+            digest = self._renewed[digest][0]
+        entry = self._sessions.get(digest)
+        if entry is not None and entry[0] == "access":
+            owner = entry[1]
+        else:
+            owner = next((o for kind, o, _, pair in self._sessions.values() if kind == "refresh" and pair == digest), None)
+        user = self.user(owner) if owner is not None else None
+        return (user, digest) if user is not None else (None, None)
 
     def expire_tokens(self, user_id=None):
         """Makes every access token (of one user, or of everyone) expired, as if its time ran out."""

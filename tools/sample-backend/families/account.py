@@ -97,6 +97,8 @@ def change_password(req, store):
     if len(new) < 6:
         raise bad_request("新密码至少6位")
     req.user["password_hash"] = hash_password(new)
+    # Whoever signed in with the old password elsewhere is signed out; this session goes on.
+    store.end_sessions(req.user["id"], keep=req.bearer)
     return None
 
 
