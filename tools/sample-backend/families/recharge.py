@@ -207,8 +207,11 @@ def create_pay_order(req, store):
     amount = req.require("amount", float)
     if package_id:
         amount = store.get("recharge_amounts", package_id, "充值套餐")["amount"]
-    elif not (math.isfinite(amount) and 0 < amount <= PAY_ORDER_LIMIT):
-        raise bad_request("充值金额无效")
+    elif not (math.isfinite(amount) and 0.01 <= amount <= PAY_ORDER_LIMIT):
+        raise bad_request(f"充值金额应在0.01到{PAY_ORDER_LIMIT:.0f}元之间")
+    elif abs(amount * 100 - round(amount * 100)) > 1e-6:
+        # Paid as typed, or not at all: a fraction of a cent would be paid as another amount.
+        raise bad_request("充值金额最多两位小数")
     method = next((m for m in store.table("payment_methods") if str(m["id"]) == method_id), None)
     if method is None or not method.get("is_enabled", True):
         raise bad_request("该支付方式暂不可用")

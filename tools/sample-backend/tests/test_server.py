@@ -212,6 +212,34 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(left.get(5), 2, "a buy-now of part of a line leaves the rest")
         self.assertNotIn(7, left, "a line ordered whole leaves the cart")
 
+    def test_an_order_takes_no_more_than_the_stock_and_a_pay_order_no_fraction_of_a_cent(self):
+        token = self.sign_in()
+        product = self.store.get("products", 5)
+        stock = product["stock"]
+        line = {"product_id": 5, "quantity": stock}
+        status, reply = self.call("POST", "/api/v1/trade/orders", {"items": [line] * 5}, token)
+        self.assertEqual((status, reply["msg"]), (400, f"{product['name']} 库存不足"))
+        status, reply = self.call("POST", "/api/v1/trade/orders",
+                                  {"items": [{"product_id": 5, "quantity": stock - 1}, {"product_id": 5, "quantity": 1}]},
+                                  token)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(product["stock"], 0)
+        self.call("POST", f"/api/v1/trade/orders/{reply['data']['id']}/cancel", {}, token)
+        self.assertEqual(product["stock"], stock)
+
+        cases = [(0.001, "充值金额应在0.01到50000元之间"), (0.0, "充值金额应在0.01到50000元之间"),
+                 (12.345, "充值金额最多两位小数"), (0.01, None), (12.34, None)]
+        for amount, message in cases:
+            with self.subTest(amount=amount):
+                status, reply = self.call("POST", "/api/v1/recharge/order",
+                                          {"package_id": 0, "payment_method": "2", "amount": amount}, token)
+                if message:
+                    self.assertEqual((status, reply["msg"]), (400, message))
+                    continue
+                self.assertEqual(status, 200)
+                path = reply["data"]["payUrl"][len(self.server.base_url):]
+                self.assertIn(f"¥{amount:.2f}", self.call("GET", path, raw=True)[1].decode())
+
     def test_paging_and_filters_answer_what_was_asked(self):
         _, first = self.call("GET", "/api/v1/content/posts?page=1&page_size=5")
         _, second = self.call("GET", "/api/v1/content/posts?page=2&page_size=5")
