@@ -33,10 +33,13 @@ class LiveSocketClient:
 
     def _flush(self):
         for chunk in self.protocol.data_to_send():
-            if chunk:
-                self.sock.sendall(chunk)
-            else:
-                self.sock.shutdown(socket.SHUT_WR)
+            try:
+                if chunk:
+                    self.sock.sendall(chunk)
+                else:
+                    self.sock.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass  # the server closed the connection first: what it said is read all the same
 
     def _read(self):
         try:
