@@ -170,6 +170,7 @@ class LiveSocket:
         handler.connection.settimeout(handler.server.live_socket_timeout)
         session = token_digest(bearer_token(handler.headers)) if user is not None else None
         connection = Connection(protocol, handler.connection, room_id, user, session)
+        handler.server.closes_with(connection.close)
         with self.rooms_lock:
             self.rooms.setdefault(room_id, set()).add(connection)
         log(f"WS /ws/live/{room_id} open")

@@ -35,9 +35,15 @@ PUBLIC_USER_KEYS = ("id", "username", "nickname", "avatar", "bio", "region", "ge
                     "vip_level", "status", "created_at", "updated_at")
 
 
+# Passwords hashed at once: the work is the processor's, so more at a time only makes each slower.
+# (No one hashes under the store's lock: see the `locked` routes of families/auth.py.)
+_HASHING = threading.BoundedSemaphore(4)
+
+
 def hash_password(password, salt=None, iterations=120_000):
     salt = salt or secrets.token_hex(8)
-    digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt.encode("ascii"), iterations).hex()
+    with _HASHING:
+        digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt.encode("ascii"), iterations).hex()
     return f"pbkdf2_sha256${iterations}${salt}${digest}"
 
 

@@ -285,7 +285,11 @@ def send_danmaku(req, store):
     colour = req.field("color", kind=str)
     if colour is not None and not re.fullmatch(r"#[0-9A-Fa-f]{6}", colour):
         raise bad_request("颜色应为 #RRGGBB")
-    return danmaku_view(store, post_danmaku(store, room, req.user, req.require("content"), colour))
+    content = req.require("content")
+    # What a user sends through the API is held to what a socket may send.
+    if not _api_allowance(store, req.user["id"]).take():
+        raise ApiError(429, "发送太频繁，请稍后再试")
+    return danmaku_view(store, post_danmaku(store, room, req.user, content, colour))
 
 
 @route("GET", "/live/gifts")
@@ -600,6 +604,19 @@ class _Allowance:
             return False
         self.left -= 1
         return True
+
+
+_API_ALLOWANCES = weakref.WeakKeyDictionary()  # store -> {user id: _Allowance}
+_API_ALLOWANCES_LOCK = threading.Lock()
+
+
+def _api_allowance(store, user_id):
+    """What a user may still send through the API on this store's back end (kept for the run)."""
+    with _API_ALLOWANCES_LOCK:
+        kept = _API_ALLOWANCES.setdefault(store, {})
+        if user_id not in kept:
+            kept[user_id] = _Allowance(store.clock)
+        return kept[user_id]
 
 
 def _on_frame(store):

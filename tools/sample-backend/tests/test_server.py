@@ -669,6 +669,31 @@ class LiveSocketPlacesTest(unittest.TestCase):
             held.append(connection)
         self.api_answers_twice_at_once()
 
+    def test_a_newcomer_takes_the_place_of_a_user_holding_two_more(self):
+        sample = json.loads(self.ask_login())["data"]["token"]
+        other, third = [json.loads(self.post("/api/v1/auth/register", {"phone": phone, "password": "secret-pass1",
+                                                                       "code": "123456"}))["data"]["token"]
+                        for phone in ("13900006565", "13900006666")]
+        held = {}
+        for who, token in (("sample first", sample), ("sample second", sample), ("other", other)):
+            held[who], status = self.open_socket(token)
+            self.assertEqual(status, 101, who)
+        # Every signed-in place is taken: the sample user, who holds two more than the newcomer,
+        # gives up its oldest socket, which is told to come back later.
+        held["third"], status = self.open_socket(third)
+        self.assertEqual(status, 101)
+        received = b""
+        while b"\x88" not in received:
+            chunk = held["sample first"].recv(4096)
+            self.assertTrue(chunk, "the close frame")
+            received += chunk
+        frame = received[received.index(b"\x88"):]
+        while len(frame) < 4:
+            frame += held["sample first"].recv(4096)
+        self.assertEqual(int.from_bytes(frame[2:4], "big"), http_server.SOCKET_MOVED)
+        # Now each holds one: nobody holds two more than another, and a newcomer waits its turn.
+        self.assertEqual(self.open_socket(other)[1], 503)
+
     def test_a_quiet_socket_is_closed_and_frees_its_place(self):
         self.server.live_socket_timeout = 0.5
         for signed_in in (False, True):
