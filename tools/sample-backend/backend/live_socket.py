@@ -83,7 +83,7 @@ class LiveSocket:
         self.rooms = {}  # room id -> set of Connection
         self.rooms_lock = threading.Lock()
         # Set by the live family: on_open(connection) -> None; on_frame(connection, object) -> None;
-        # accepts(room_id) -> error text or None (None lets the socket open).
+        # accepts(room_id, user) -> (status, why) of a refusal, or None (None lets the socket open).
         self.on_open = None
         self.on_frame = None
         self.accepts = None
@@ -136,11 +136,11 @@ class LiveSocket:
             room_id = int(found.group(1))
             with self.store.lock:
                 user, state = self.store.authenticate(bearer_token(handler.headers))
-                problem = self.accepts(room_id) if self.accepts else None
+                problem = self.accepts(room_id, user) if self.accepts and state != "invalid" else None
             if state == "invalid":
                 status, refusal = 401, "登录已过期，请重新登录"
             elif problem:
-                status, refusal = 404, problem
+                status, refusal = problem
             else:
                 status, refusal = handler.server.move_to_live_sockets(user["id"] if user else None) or (101, None)
 

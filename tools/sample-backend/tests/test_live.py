@@ -232,6 +232,69 @@ class LiveTest(LiveServer):
         received(connection, {"type": "danmaku", "content": "主播好强"})
         self.assertEqual(connection.sent, [])
 
+    def test_only_what_the_server_recorded_is_told_to_the_room(self):
+        room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)
+        viewer = self.store.user(10001)
+        received = live._on_frame(self.store)
+        gift = json.dumps({"type": "gift", "room_id": room["id"], "gift_name": "超级火箭", "count": 999})
+        likes = room.get("like_count", 0)
+        with mock.patch.object(live, "_announce") as told:
+            # A gift notice proves no payment: its sender is told so, and the room nothing.
+            connection = FakeConnection(room["id"], viewer)
+            received(connection, {"type": "danmaku", "content": gift})
+            self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"],
+                                                "content": "礼物需付款后才能送出", "refused": gift}])
+            # A muted viewer's likes and gifts are not told either.
+            self.store.bag("live_mutes", set).add((room["id"], 10001))
+            for content in ("__LIKE__", gift):
+                with self.subTest(muted=content[:8]):
+                    connection = FakeConnection(room["id"], viewer)
+                    received(connection, {"type": "danmaku", "content": content})
+                    self.assertEqual(connection.sent[0]["content"], "你已被主播禁言")
+            self.assertEqual(told.call_args_list, [])
+            self.assertEqual(room.get("like_count", 0), likes)
+            # A gift paid for through the API is told, as it was recorded.
+            self.store.bag("live_mutes", set).clear()
+            token = self.sign_in()
+            self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room['id']}/gift", {"gift_id": 1, "count": 1},
+                                       token=token)[0], 200)
+            self.assertEqual([call.args[2]["type"] for call in told.call_args_list], ["gift"])
+
+    def test_a_kicked_viewer_stays_out_for_a_while_and_viewers_count_once(self):
+        owner = self.sign_in()
+        viewer_token = self.call("POST", "/api/v1/auth/register", {"phone": "13900008181", "password": "secret-pass1",
+                                                                    "code": "123456"})[1]["data"]["token"]
+        viewer = self.store.authenticate(viewer_token)[0]
+        room_id = self.call("POST", "/api/v1/live/rooms", {"title": "周末开黑"}, token=owner)[1]["data"]["id"]
+        accepts = live._accepts(self.store)
+        self.assertIsNone(accepts(room_id, viewer))
+        self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room_id}/kick", {"user_id": viewer["id"]},
+                                   token=owner)[0], 200)
+        self.assertEqual(accepts(room_id, viewer), (403, "你已被移出直播间"))
+        self.assertIsNone(accepts(room_id, None), "watching without a sign-in, it cannot speak")
+        status, reply = self.call("POST", f"/api/v1/live/rooms/{room_id}/danmaku", {"content": "我又来了"},
+                                  token=viewer_token)
+        self.assertEqual((status, reply["msg"]), (403, "你已被移出直播间"))
+        self.clock.now += live.KICKED_FOR
+        self.assertIsNone(accepts(room_id, viewer))
+        self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room_id}/danmaku", {"content": "过了一阵"},
+                                   token=viewer_token)[0], 200)
+
+        room = self.store.get("live_rooms", room_id)
+        steps = [("entries without a sign-in", lambda: [self.call("POST", f"/api/v1/live/rooms/{room_id}/enter")
+                                                             for _ in range(20)], 0),
+                 ("a viewer entering twice", lambda: [self.call("POST", f"/api/v1/live/streams/{room_id}/enter",
+                                                                token=viewer_token) for _ in range(2)], 1),
+                 ("another viewer", lambda: self.call("POST", f"/api/v1/live/rooms/{room_id}/enter", token=owner), 2),
+                 ("a viewer leaving twice", lambda: [self.call("POST", f"/api/v1/live/rooms/{room_id}/leave",
+                                                               token=viewer_token) for _ in range(2)], 1),
+                 ("leaving without a sign-in", lambda: self.call("POST", f"/api/v1/live/rooms/{room_id}/leave"), 1)]
+        start = room["viewer_count"]
+        for what, step, watching in steps:
+            with self.subTest(what):
+                step()
+                self.assertEqual(room["viewer_count"], start + watching)
+
     def test_a_room_keeps_its_newest_danmaku(self):
         token = self.sign_in()
         room, other = [r["id"] for r in self.store.table("live_rooms")][:2]
