@@ -5,6 +5,7 @@ never logged.
 """
 
 import mimetypes
+import posixpath
 import sys
 import threading
 import traceback
@@ -17,6 +18,8 @@ from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
 MAX_BODY_BYTES = 32 * 1024 * 1024
+# The longest path (after its %-escapes) a request may name.
+MAX_PATH_LENGTH = 2048
 # Seconds a connection may sit without sending, and the connections served at once: a client that
 # opens many and sends nothing cannot hold the server.
 SOCKET_TIMEOUT = 30
@@ -137,18 +140,19 @@ class BackEnd:
     # ---- media ----------------------------------------------------------------------------------
     def media_file(self, relative):
         """The file under the media folder for /media/<relative>, drawing a picture on first use;
-        None when there is no such file or the path leaves the folder."""
+        None when there is no such file or the path leaves the folder. The path is read as the
+        file system would (".", ".." and doubled slashes taken away) before it is looked at."""
+        relative = posixpath.normpath("/" + relative).lstrip("/")
         if relative.startswith("pictures/") and relative.endswith(".png") and relative.count("/") == 1:
             name = relative[len("pictures/"):-4]
             if name not in self.store.picture_names:
                 return None
             return pictures.ensure(self.media_dir / "pictures", name)
-        if relative.split("/", 1)[0] == "hls-live":
-            return None  # published streams are served by room id, never by their stream key
         candidate = (self.media_dir / relative).resolve()
-        if self.media_dir not in candidate.parents or not candidate.is_file():
+        hidden = (self.media_dir / "hls-live").resolve()  # published streams are served by room id, never by key
+        if self.media_dir not in candidate.parents or candidate == hidden or hidden in candidate.parents:
             return None
-        return candidate
+        return candidate if candidate.is_file() else None
 
 
 def _failure(error):
@@ -171,6 +175,13 @@ class Handler(BaseHTTPRequestHandler):
         self.log_path = unquote(split.path)
         path = self.log_path
         try:
+            if len(path) > MAX_PATH_LENGTH or any(ord(c) < 0x20 or c == "\x7f" for c in path):
+                # A NUL or another control character, or a path longer than any of ours: no file
+                # or route has such a name.
+                self.log_path = "(a path that cannot be read)"
+                self.close_connection = True
+                self._send(Reply(400, envelope(code=400, msg="bad path"), headers={"Connection": "close"}))
+                return
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
                 self._upgrade(path)
                 return
@@ -231,7 +242,12 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def _send_media(self, relative):
-        file = self.backend.media_file(relative)
+        try:
+            file = self.backend.media_file(relative)
+        except (OSError, ValueError):
+            # A name the file system cannot take (a part longer than its names may be).
+            self._send(Reply(400, envelope(code=400, msg="bad path")))
+            return
         if file is None:
             self._send(Reply(404, envelope(code=404, msg="no such file")))
             return

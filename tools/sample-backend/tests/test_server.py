@@ -358,6 +358,28 @@ class ServerTest(unittest.TestCase):
             with self.subTest(path):
                 self.assertEqual(self.call("GET", path, raw=True)[0], 404)
 
+    def test_published_streams_stay_hidden_however_the_path_is_spelt_and_odd_paths_are_bad_requests(self):
+        published = Path(self.media.name) / "hls-live" / "room1-secretkey"
+        published.mkdir(parents=True)
+        (published / "index.m3u8").write_text("#EXTM3U\n")
+        (Path(self.media.name) / "notes.txt").write_text("served")
+        for path in ("/media/hls-live/room1-secretkey/index.m3u8", "/media/./hls-live/room1-secretkey/index.m3u8",
+                     "/media/%2e/hls-live/room1-secretkey/index.m3u8", "/media//hls-live/room1-secretkey/index.m3u8",
+                     "/media/pictures/../hls-live/room1-secretkey/index.m3u8",
+                     "/media/pictures/%2e%2e/hls-live/room1-secretkey/index.m3u8", "/media/hls-live/",
+                     "/media/uploads/../hls-live/room1-secretkey/./index.m3u8"):
+            with self.subTest(path):
+                status, body = self.call("GET", path, raw=True)
+                self.assertEqual(status, 404)
+                self.assertNotIn(b"EXTM3U", body)
+        self.assertEqual(self.call("GET", "/media/./notes.txt", raw=True), (200, b"served"))
+        for path in ("/media/notes.txt%00.png", "/media/" + "a" * 300 + ".png", "/media/" + "a/" * 1500,
+                     "/api/v1/content/posts%00", "/media/pictures/%0d%0aSet-Cookie:x.png"):
+            with self.subTest(path[:40]):
+                status, reply = self.call("GET", path)
+                self.assertEqual((status, reply["msg"]), (400, "bad path"))
+        self.assertNotIn("Traceback", self.log.getvalue())
+
     def test_every_address_in_the_seed_points_at_the_back_end(self):
         # Every media address of the seed is in a field that holds media addresses, and so is read
         # with this run's address.
