@@ -19,8 +19,9 @@ slowest beside it (and, first, with nobody flooding):
   - 3,000 danmaku sent through the API into one room as fast as they are taken;
   - 16 accounts each opening as many live sockets as they may, then a 17th account opening one.
 
-Usage: sample_backend_writes.py [BACKEND_DIR] [writes|floods] (default: this tree's
-tools/sample-backend, both parts), so that another tree's back end is timed the same way.
+Usage: sample_backend_writes.py [BACKEND_DIR] [writes|floods[=push,danmaku,...]] (default: this
+tree's tools/sample-backend, both parts, every flood), so that another tree's back end is timed
+the same way.
 """
 
 import json
@@ -38,8 +39,10 @@ import urllib.error
 import urllib.request
 from pathlib import Path
 
-ARGS = [a for a in sys.argv[1:] if a not in ("writes", "floods")]
-PARTS = [a for a in sys.argv[1:] if a in ("writes", "floods")] or ["writes", "floods"]
+ARGS = [a for a in sys.argv[1:] if a.split("=")[0] not in ("writes", "floods")]
+PARTS = [a.split("=")[0] for a in sys.argv[1:] if a.split("=")[0] in ("writes", "floods")] or ["writes", "floods"]
+# floods=push,danmaku runs only those floods (by the first word of their names).
+ONLY = next((a.split("=", 1)[1].split(",") for a in sys.argv[1:] if a.startswith("floods=")), None)
 BACKEND = Path(ARGS[0] if ARGS else Path(__file__).resolve().parents[1] / "tools" / "sample-backend").resolve()
 sys.path.insert(0, str(BACKEND))
 
@@ -224,7 +227,8 @@ def statuses(results):
 
 
 def in_parallel(count, work, seconds):
-    """Runs `work(n)` in `count` threads over and over for `seconds`; the statuses it answered."""
+    """Runs `work(n, k)` in `count` threads over and over for `seconds`, or until it answers None;
+    the statuses it answered."""
     results, lock = [], threading.Lock()
     deadline = time.monotonic() + seconds
 
@@ -232,6 +236,8 @@ def in_parallel(count, work, seconds):
         k = 0
         while time.monotonic() < deadline:
             status = work(n, k)
+            if status is None:
+                return
             with lock:
                 results.append(status)
             k += 1
@@ -325,7 +331,7 @@ def flood_danmaku(base, token):
         return call(base, "POST", f"/live/rooms/{room}/danmaku", {"content": f"刷屏{number}"}, flooder_token)[0]
     start = time.monotonic()
     with Sampler(base, token) as sampler:
-        answered = [s for s in in_parallel(4, send, 120) if s is not None]
+        answered = in_parallel(4, send, 600)
     took = time.monotonic() - start
     _, kept, _ = call(base, "GET", f"/live/rooms/{room}/danmakus?page_size=100")
     theirs = sum(1 for d in kept["data"] if d["content"].startswith("刷屏"))
@@ -374,6 +380,8 @@ def floods():
                   ("password guesses", flood_passwords), ("uploads", flood_uploads), ("danmaku", flood_danmaku),
                   ("live sockets", flood_sockets)]
         for n, (name, flood) in enumerate(floods):
+            if ONLY is not None and flood is not None and name.split()[0] not in ONLY:
+                continue
             state = Path(folder) / f"state-{n}.sqlite"
             said = prefilled_push_devices(state) + "; " if flood is flood_push else ""
             backend = Running(state, media)
