@@ -278,6 +278,11 @@ class Store:
             self._bags[name] = factory()
         return self._bags[name]
 
+    def existing_bag(self, name, empty=None):
+        """A family's bag as it is, or `empty` when none was made: a read that makes no bag, so that
+        it writes nothing."""
+        return self._bags.get(name, empty)
+
     def find(self, name, record_id):
         for record in self.table(name):
             if record.get("id") == record_id:

@@ -72,7 +72,7 @@ def end_broadcast(store, room):
     room.update(status=0, viewer_count=0)
     for key in ("stream_key", "publishing", "started_clock"):
         room.pop(key, None)
-    viewers = store.bag("live_viewers", set)
+    viewers = store.existing_bag("live_viewers", set())
     viewers -= {pair for pair in viewers if pair[0] == room["id"]}
 
 
@@ -151,8 +151,10 @@ def _enter(req, store):
     """A viewer counts once, while in the room: a signed-in one; entering without a sign-in is
     answered and counts no one (anyone could make a room look watched)."""
     room = _room(store, req.params["id"])
+    if req.user is None:
+        return
     viewers = store.bag("live_viewers", set)
-    if req.user is not None and (room["id"], req.user["id"]) not in viewers:
+    if (room["id"], req.user["id"]) not in viewers:
         viewers.add((room["id"], req.user["id"]))
         room["viewer_count"] = room.get("viewer_count", 0) + 1
 
@@ -235,7 +237,7 @@ def enter_room(req, store):
 @route("POST", "/live/rooms/{id:int}/leave")
 def leave_room(req, store):
     room = _room(store, req.params["id"])
-    viewers = store.bag("live_viewers", set)
+    viewers = store.existing_bag("live_viewers", set())
     if req.user is not None and (room["id"], req.user["id"]) in viewers:
         viewers.discard((room["id"], req.user["id"]))
         room["viewer_count"] = max(0, room.get("viewer_count", 0) - 1)
@@ -286,14 +288,14 @@ def post_danmaku(store, room, user, content, colour=None):
 
 def _may_speak(store, room_id, user):
     """403 for a viewer whom the room's owner muted, or kicked out a while ago."""
-    if (room_id, user["id"]) in store.bag("live_mutes", set):
+    if (room_id, user["id"]) in store.existing_bag("live_mutes", set()):
         raise ApiError(403, "你已被主播禁言")
     if _kicked(store, room_id, user["id"]):
         raise ApiError(403, KICKED)
 
 
 def _kicked(store, room_id, user_id):
-    return store.bag("live_kicks", dict).get((room_id, user_id), 0.0) > store.clock()
+    return store.existing_bag("live_kicks", {}).get((room_id, user_id), 0.0) > store.clock()
 
 
 def _forget_oldest_danmaku(store, room_id=None):

@@ -72,7 +72,7 @@ def _upload(req, store, folder, then=None):
         raise bad_request("只能上传 PNG、JPEG、GIF 或 WebP 图片")
     user_id = req.user["id"]
     with store.lock:
-        if store.bag("upload_usage").get(user_id, 0) + len(data) > UPLOAD_QUOTA:
+        if store.existing_bag("upload_usage", {}).get(user_id, 0) + len(data) > UPLOAD_QUOTA:
             raise _quota_refusal()
     suffix, mime = kind
     name = f"{secrets.token_hex(12)}.{suffix}"
