@@ -287,6 +287,10 @@ class _Place:
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # Connections the system keeps waiting to be taken: with the default of 5, a burst of clients
+    # (a flood of requests) overflowed it and everyone's next connection waited a second or more to
+    # be tried again.
+    request_queue_size = 128
 
     def __init__(self, port):
         super().__init__(("127.0.0.1", port), Handler)
