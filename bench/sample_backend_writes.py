@@ -25,6 +25,7 @@ the same way.
 """
 
 import json
+import multiprocessing
 import os
 import re
 import socket
@@ -180,33 +181,37 @@ def call(base, method, path, body=None, token=None, raw=None, headers=None):
 
 class Sampler:
     """The sample user reading the feed and writing a comment, one after the other, while a flood
-    runs: how long each took."""
+    runs: how long each took. It runs in a process of its own, so that the flooding clients' threads
+    do not slow it down themselves."""
 
     def __init__(self, base, token):
         self.base, self.token = base, token
         self.reads, self.writes, self.failed = [], [], 0
-        self.stopping = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.stopping = multiprocessing.Event()
+        self.results = multiprocessing.Queue()
+        self.process = multiprocessing.Process(target=self._run, daemon=True)
 
     def _run(self):
-        n = 0
-        while not self.stopping.is_set() or len(self.reads) < 3:
+        reads, writes, failed, n = [], [], 0, 0
+        while not self.stopping.is_set() or len(reads) < 3:
             status, _, took = call(self.base, "GET", "/content/posts?page_size=20")
-            self.reads.append(took * 1000)
+            reads.append(took * 1000)
             status2, _, took = call(self.base, "POST", "/content/comments/1/comments", {"content": f"旁边的评论{n}"},
                                     self.token)
-            self.writes.append(took * 1000)
-            self.failed += (status != 200) + (status2 != 200)
+            writes.append(took * 1000)
+            failed += (status != 200) + (status2 != 200)
             n += 1
             time.sleep(0.05)
+        self.results.put((reads, writes, failed))
 
     def __enter__(self):
-        self.thread.start()
+        self.process.start()
         return self
 
     def __exit__(self, *exc):
         self.stopping.set()
-        self.thread.join()
+        self.reads, self.writes, self.failed = self.results.get()
+        self.process.join()
 
     def __str__(self):
         def figure(times):
