@@ -374,7 +374,10 @@ class Store:
             raise ApiError(401, "登录已过期，请重新登录")
         tokens = self.issue_tokens(user_id)
         now = self.clock()
-        for old in [d for d, (_, when) in self._renewed.items() if now - when > RENEWAL_FOLLOWED]:
+        while self._renewed:  # oldest first, as they were made
+            old, (_, when) = next(iter(self._renewed.items()))
+            if now - when <= RENEWAL_FOLLOWED:
+                break
             del self._renewed[old]
         self._renewed[access] = (token_digest(tokens[0]), now)
         return tokens
