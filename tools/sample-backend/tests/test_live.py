@@ -163,10 +163,13 @@ class LiveTest(LiveServer):
             with self.subTest(path=path):
                 self.assertEqual(self.call("GET", path)[0], 200)
 
-    def test_each_category_of_the_going_live_form_files_the_room_under_its_own_name(self):
+    def test_each_category_files_the_room_under_its_own_name(self):
+        # The going-live form's chips are checked against this same list (the form's own tests read
+        # it): a room created with a category's id is listed under that category's name.
         owner = self.sign_in()
-        form = ["游戏", "音乐", "聊天", "学习", "生活", "其他"]  # the form sends its position + 1
-        for category_id, name in enumerate(form, start=1):
+        categories = self.store.table("live_categories")
+        self.assertTrue(categories)
+        for category_id, name in ((c["id"], c["name"]) for c in categories):
             with self.subTest(name=name):
                 status, created = self.call("POST", "/api/v1/live/rooms", {"title": "周末开黑", "category_id": category_id},
                                             token=owner)

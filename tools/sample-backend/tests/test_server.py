@@ -487,6 +487,30 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(status, 400)
                 self.assertEqual(reply["msg"], message)
 
+    def test_a_store_purchase_credits_its_yuan_and_its_bonus_coins_at_a_hundred_a_yuan(self):
+        # The balance is money; a package's bonus is coins, each a hundredth of a yuan, as the
+        # packages sell them.
+        token = self.sign_in()
+        self.store.settings.update(receipt_key="development-key", bundle_id="com.example.sample")
+
+        def receipt(transaction, product):
+            payload = json.dumps({"bundle_id": "com.example.sample",
+                                  "purchases": [{"transaction_id": transaction, "product_id": product}]})
+            signature = hmac.new(b"development-key", payload.encode(), hashlib.sha256).hexdigest()
+            return base64.b64encode(json.dumps({"payload": payload, "signature": signature}).encode()).decode()
+
+        cases = [("no bonus", 1, "com.morvexzembra.coin.6", 600), ("8 coins on top", 3, "com.morvexzembra.coin.68", 6808)]
+        for name, amount_id, product, coins in cases:
+            with self.subTest(name):
+                _, before = self.call("GET", "/api/v1/user/balance", token=token)
+                _, order = self.call("POST", "/api/v1/recharge/orders", {"amount_id": amount_id, "payment_method_id": 1},
+                                     token=token)
+                status, paid = self.call("POST", f"/api/v1/recharge/orders/{order['data']['id']}/iap-verify",
+                                         {"receipt": receipt(f"credit-{amount_id}", product)}, token=token)
+                self.assertEqual(status, 200, paid)
+                _, after = self.call("GET", "/api/v1/user/balance", token=token)
+                self.assertEqual(round((after["data"]["balance"] - before["data"]["balance"]) * 100), coins)
+
     def test_pictures_are_made_only_for_names_the_data_uses(self):
         self.assertEqual(self.call("GET", "/media/pictures/avatar-made-up-name-123.png", raw=True)[0], 404)
         self.assertFalse((Path(self.media.name) / "pictures" / "avatar-made-up-name-123.png").exists())
