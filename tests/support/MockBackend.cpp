@@ -294,7 +294,12 @@ std::optional<MockSocketEndpoint> MockBackend::Impl::socketEndpointFor(std::stri
     return std::nullopt;
 }
 
-MockBackend::MockBackend() : impl_(std::make_unique<Impl>()) { impl_->server = mockbackend::startServer(*impl_); }
+MockBackend::MockBackend() : MockBackend(defaultMaxDelayMs) {}
+
+MockBackend::MockBackend(int maxDelayMs) : impl_(std::make_unique<Impl>()) {
+    impl_->maxDelayMs = maxDelayMs;
+    impl_->server = mockbackend::startServer(*impl_);
+}
 
 // A gate the test never opened held its request to the end: whatever the test saw, it did not see
 // that reply come, so it fails, naming the request.
@@ -308,6 +313,8 @@ MockBackend::~MockBackend() {
     for (const std::string& request : shut)
         ADD_FAILURE() << "MockBackend: the reply to " << request << " is still held by a gate the test never opened";
 }
+
+int MockBackend::maxDelayMs() const { return impl_->maxDelayMs; }
 
 std::uint16_t MockBackend::port() const { return impl_->server->port(); }
 std::string MockBackend::origin() const { return "http://127.0.0.1:" + std::to_string(port()); }

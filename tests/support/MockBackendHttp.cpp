@@ -130,7 +130,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             }
             stream.expires_never();
             if (endpoint->silence == MockSocketEndpoint::Silence::beforeHandshake) {
-                co_await holdSilently(stream.socket());
+                co_await holdSilently(stream.socket(), state_.maxDelayMs);
                 co_return;
             }
             co_await serveSocket(std::move(stream), std::move(req), *endpoint);
@@ -143,7 +143,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
         HeldReply held(state_, reply, std::move(requestLine), stream.socket().native_handle());
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
-            timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));
+            timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, state_.maxDelayMs)));
             co_await timer.async_wait(token);
         }
         // A gate opens only when the test opens it: however long the machine takes, the replies come
@@ -177,8 +177,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             const auto started = std::chrono::steady_clock::now();
             for (const char byte : whole) {
                 co_await asio::async_write(stream, asio::buffer(&byte, 1), token);
-                if (ec ||
-                    std::chrono::steady_clock::now() - started > std::chrono::milliseconds(MockBackend::maxDelayMs)) {
+                if (ec || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(state_.maxDelayMs)) {
                     break;
                 }
                 timer.expires_after(std::chrono::milliseconds(reply.trickleIntervalMs));
@@ -202,10 +201,10 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
     }
 }
 
-awaitable<void> holdSilently(tcp::socket& socket) {
+awaitable<void> holdSilently(tcp::socket& socket, int maxDelayMs) {
     beast::error_code ec;
     asio::steady_timer timer(socket.get_executor());
-    timer.expires_after(std::chrono::milliseconds(MockBackend::maxDelayMs));
+    timer.expires_after(std::chrono::milliseconds(maxDelayMs));
     co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
     socket.close(ec);
 }

@@ -51,6 +51,8 @@ public:
 } // namespace mockbackend
 
 struct MockBackend::Impl {
+    // Set before the server starts; read on its thread.
+    int maxDelayMs = MockBackend::defaultMaxDelayMs;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::list<mockbackend::Route> routes;
