@@ -168,7 +168,7 @@ public:
     // Sends `request` on to the back end at `origin` ("http://127.0.0.1:PORT") as it came (method,
     // target, headers but Host and Connection, body) and gives back its answer: status, headers and
     // body; 502 with the reason when that back end cannot be reached or answers no HTTP. Blocks
-    // until the answer is in (bounded by maxDelayMs), so it suits a back end on loopback.
+    // until the answer is in (bounded by defaultMaxDelayMs), so it suits a back end on loopback.
     static MockReply forward(const std::string& origin, const RecordedRequest& request);
 
     std::vector<RecordedRequest> requests() const;

@@ -231,7 +231,7 @@ MockReply MockBackend::forward(const std::string& origin, const RecordedRequest&
         asio::io_context context;
         tcp::resolver resolver(context);
         beast::tcp_stream stream(context);
-        stream.expires_after(std::chrono::milliseconds(maxDelayMs));
+        stream.expires_after(std::chrono::milliseconds(defaultMaxDelayMs));
         stream.connect(resolver.resolve(host, port));
         http::request<http::string_body> upstream{http::string_to_verb(request.method), request.target, 11};
         for (const auto& [name, value] : request.headers) {
