@@ -46,6 +46,8 @@
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
 
+#include "ScreenWrites.h"
+
 namespace {
 
 using testsupport::MockBackend;
@@ -128,15 +130,8 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
     return std::nullopt;
 }
 
-// (d) Screens with a write, and how to make it: `start` taps and types the write on the screen as
-// it shows; `shown` is a text the write's answer puts on screen, which no read held over it may
-// take away.
-struct ScreenWrite {
-    std::string_view what;
-    std::function<bool(ScreenHarness&)> start;
-    std::string shown;
-};
-const std::map<std::string_view, ScreenWrite> writes = {};
+// (d) Screens with a write, how to make it and what its answer shows, and the screens with a write
+// left out of (d) with the reason: ScreenWrites.cpp.
 
 // ---- The proxy ------------------------------------------------------------------------------------
 
@@ -266,7 +261,7 @@ protected:
         if (const auto exempt = nothingToReadAgain(screen->name);
             (part.starts_with("B_") || part.starts_with("C_")) && exempt)
             GTEST_SKIP() << "nothing is read again: " << *exempt;
-        if (part.starts_with("D_") && !writes.contains(screen->name))
+        if (part.starts_with("D_") && !contract::screenWrites().contains(screen->name))
             GTEST_SKIP() << "no write of this screen in the table";
         ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
@@ -427,23 +422,37 @@ TEST_P(ScreenContractTest, C_TheNewestAnswerWins) {
     EXPECT_EQ(after, second) << "the second reads alone showed: " << joined(second);
 }
 
-// (d) A read held across a write and released after it: the write's result stays on screen.
+// (d) The screen opened and shown, its reads held as it is covered and shown again, the write made
+// and answered, then the reads released: the write's result stays. (What the held reads brought of
+// what the write did not touch may show: no newer read of it was made.)
 TEST_P(ScreenContractTest, D_AWritesAnswerOutranksOlderReads) {
-    const auto write = writes.find(screen->name);
-    ASSERT_NE(write, writes.end());
+    const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
     openScreen();
     settle();
-    // The reads the write races: held, as the first reads of (c), from a return to the screen.
     proxy->setMode(ProxyMode::holdFirst);
     coverAndUncover();
     proxy->setMode(ProxyMode::pass);
-    ASSERT_TRUE(write->second.start(*harness)) << write->second.what;
+    ASSERT_GT(harness->backend().heldReplyCount(), 0u) << "shown again, it read nothing to hold over the write";
+    ASSERT_TRUE(write.start(*harness)) << write.what;
     settle();
-    ASSERT_TRUE(harness->shows(write->second.shown)) << write->second.what;
+    ASSERT_TRUE(write.holds(*harness)) << write.what << ": not shown once answered";
     proxy->firstReads()->open();
     settle();
-    EXPECT_TRUE(harness->shows(write->second.shown))
-        << write->second.what << ": a read that started before the write took its answer away";
+    SCOPED_TRACE("after the held reads it shows: " + joined(harness->visibleTexts()));
+    EXPECT_TRUE(write.holds(*harness)) << write.what << ": a read that started before the write took its answer away";
+}
+
+// Every name of part (d)'s tables is a screen of the screen table, in one of them only.
+TEST(ScreenWritesTable, NamesScreensOfTheTableOnce) {
+    for (const auto& [name, write] : contract::screenWrites()) {
+        EXPECT_TRUE(ScreenNames::find(name)) << name;
+        EXPECT_FALSE(contract::writesLeftOut().contains(name)) << name << " is both written and left out";
+        EXPECT_TRUE(write.start && write.holds) << name;
+    }
+    for (const auto& [name, reason] : contract::writesLeftOut()) {
+        EXPECT_TRUE(ScreenNames::find(name)) << name;
+        EXPECT_FALSE(reason.empty()) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryName, ScreenContractTest, ::testing::ValuesIn(tableNames()),

@@ -1,0 +1,94 @@
+#include "ScreenWrites.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/View.h"
+#include "support/ScreenHarness.h"
+
+namespace contract {
+namespace {
+
+using testsupport::ScreenHarness;
+
+// Waits until the write's answer has come and been handled (the reads held meanwhile excepted).
+bool answered(ScreenHarness& harness) { return static_cast<bool>(harness.waitUntilQuiet(30)); }
+
+// Types `text` into `field` and taps `send`, then waits for the answer.
+bool typeAndSend(ScreenHarness& harness, ui::View* field, const std::string& text, ui::View* send) {
+    if (!field || !send) return false;
+    if (!harness.typeText(field, text)) return false;
+    harness.advance(0.5);
+    return harness.tap(send) && answered(harness);
+}
+
+// Taps the view that shows `title`, then waits for the answer.
+bool tapAndWait(ScreenHarness& harness, std::string_view title) { return harness.tap(title) && answered(harness); }
+
+// A view that a user could see shows `text` (in a list, scrolled out of sight or not).
+std::function<bool(ScreenHarness&)> listed(std::string text) {
+    return [text = std::move(text)](ScreenHarness& harness) { return harness.findByText(text) != nullptr; };
+}
+
+// The text of the view with `id` holds `part`.
+std::function<bool(ScreenHarness&)> idHolds(std::string id, std::string part) {
+    return [id = std::move(id), part = std::move(part)](ScreenHarness& harness) {
+        const ui::View* view = harness.findById(id);
+        const std::optional<std::string> text = view ? ScreenHarness::text(*view) : std::nullopt;
+        return text && text->find(part) != std::string::npos;
+    };
+}
+
+} // namespace
+
+const std::map<std::string_view, ScreenWrite>& screenWrites() {
+    static const std::map<std::string_view, ScreenWrite> writes = {
+        {"post-detail",
+         {"a comment sent under the post",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.find<ui::TextField>(), "契约测试评论", h.findById("postDetail.sendComment"));
+          },
+          listed("契约测试评论")}},
+        {"chat-detail",
+         {"a private message sent",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.find<ui::TextField>(), "契约测试私信", h.findById("chatDetail.send"));
+          },
+          listed("契约测试私信")}},
+        {"notifications",
+         {"every notification marked read", [](ScreenHarness& h) { return tapAndWait(h, "全部标记为已读"); },
+          [](ScreenHarness& h) { return h.findAllById("notifications.unreadDot").empty(); }}},
+        {"user",
+         [] {
+             // Followed or not, as the reads held over it last said: the tap turns it round, so that
+             // a held read that came back would show the state before it.
+             auto after = std::make_shared<std::string>();
+             return ScreenWrite{"the shown user followed, or unfollowed when followed already",
+                                [after](ScreenHarness& h) {
+                                    const bool following = h.shows("已关注");
+                                    *after = following ? "+ 关注" : "已关注";
+                                    return tapAndWait(h, following ? "已关注" : "+ 关注");
+                                },
+                                [after](ScreenHarness& h) { return !after->empty() && h.shows(*after); }};
+         }()},
+        {"ai-tool-home-detail",
+         {"a run of the tool",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.findById("aiToolDetail.input"), "契约测试输入", h.findByText("提交"));
+          },
+          idHolds("aiToolDetail.output", "契约测试输入")}},
+    };
+    return writes;
+}
+
+const std::map<std::string_view, std::string_view>& writesLeftOut() {
+    static const std::map<std::string_view, std::string_view> leftOut = {
+        {"order-confirm", "its write (the order) replaces the screen with the order list: nothing of the screen is "
+                          "left to overwrite; a failed cart read orders nothing (OrderConfirmViewControllerTests)"},
+    };
+    return leftOut;
+}
+
+} // namespace contract
