@@ -66,7 +66,9 @@ public:
         return read(channel, std::move(handler), [](const NetworkError&) {});
     }
     // As read, with `failed(error)` run after the binding's own steps when a failure counts: for a
-    // part of the page that tells its own failure (a section's error view with its retry).
+    // part of the page that tells its own failure (a section's error view with its retry, a toast
+    // in words of its own). `failed(error, quiet)` is told too whether the read was a quiet one
+    // (readAgain), whose failure keeps what is shown without a word.
     template <class Handler, class Failed>
     auto read(std::string_view channel, Handler handler, Failed failed) {
         const Started started = startRead(channel);
@@ -77,7 +79,9 @@ public:
             if (!acceptRead(started)) return;
             if (!result) {
                 readFailedAt(started, result.error());
-                failed(result.error());
+                if constexpr (std::is_invocable_v<Failed&, const NetworkError&, bool>)
+                    failed(result.error(), started.quiet);
+                else failed(result.error());
                 return;
             }
             if constexpr (std::is_void_v<typename decltype(result)::value_type>) handler();

@@ -41,6 +41,19 @@ std::function<bool(ScreenHarness&)> idHolds(std::string id, std::string part) {
     };
 }
 
+// A button between two titles (follow and unfollow) tapped from whichever it shows: its answer
+// then differs from what the reads held over it said, which would show again if one came back.
+ScreenWrite toggle(std::string_view what, std::string on, std::string off) {
+    auto after = std::make_shared<std::string>();
+    return {what,
+            [after, on, off](ScreenHarness& h) {
+                const bool wasOn = h.shows(on);
+                *after = wasOn ? off : on;
+                return tapAndWait(h, wasOn ? on : off);
+            },
+            [after](ScreenHarness& h) { return !after->empty() && h.shows(*after); }};
+}
+
 } // namespace
 
 const std::map<std::string_view, ScreenWrite>& screenWrites() {
@@ -57,22 +70,23 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
               return typeAndSend(h, h.find<ui::TextField>(), "契约测试私信", h.findById("chatDetail.send"));
           },
           listed("契约测试私信")}},
+        {"chat",
+         {"a message sent in the conversation",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.findById("chat.input"), "契约测试聊天", h.findById("chat.send"));
+          },
+          listed("契约测试聊天")}},
+        {"comments",
+         {"a comment sent from the reply bar",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.find<ui::TextField>(), "契约测试回复", h.findByText("发送"));
+          },
+          listed("契约测试回复")}},
         {"notifications",
          {"every notification marked read", [](ScreenHarness& h) { return tapAndWait(h, "全部标记为已读"); },
           [](ScreenHarness& h) { return h.findAllById("notifications.unreadDot").empty(); }}},
-        {"user",
-         [] {
-             // Followed or not, as the reads held over it last said: the tap turns it round, so that
-             // a held read that came back would show the state before it.
-             auto after = std::make_shared<std::string>();
-             return ScreenWrite{"the shown user followed, or unfollowed when followed already",
-                                [after](ScreenHarness& h) {
-                                    const bool following = h.shows("已关注");
-                                    *after = following ? "+ 关注" : "已关注";
-                                    return tapAndWait(h, following ? "已关注" : "+ 关注");
-                                },
-                                [after](ScreenHarness& h) { return !after->empty() && h.shows(*after); }};
-         }()},
+        {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
+        {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"ai-tool-home-detail",
          {"a run of the tool",
           [](ScreenHarness& h) {
