@@ -128,19 +128,12 @@ void ChatDetailViewController::setupKeyboardObservers() {
 // ---- Conversation and messages -----------------------------------------------------------------
 
 void ChatDetailViewController::createOrGetConversation() {
-    if (isAskingForConversation) return;
-    isAskingForConversation = true;
-    // Without a conversation there is nothing to load or send to: the failure page's retry and the
-    // next send ask again.
-    auto asked = whileAlive(*this, [this] { isAskingForConversation = false; });
-    NetworkService::createOrGetConversation(
-        userId, [asked, answered = load.read("conversation", [this](ConversationItem conversation) {
-            conversationId = conversation.id;
-            loadData();
-        })](Result<ConversationItem> result) mutable {
-            asked();
-            answered(std::move(result));
-        });
+    // Without a conversation there is nothing to load or send to: the failure page's retry, the
+    // screen shown again and the next send ask again (a send not while one is out).
+    NetworkService::createOrGetConversation(userId, load.read("conversation", [this](ConversationItem conversation) {
+        conversationId = conversation.id;
+        loadData();
+    }));
 }
 
 void ChatDetailViewController::loadData() {
@@ -176,7 +169,7 @@ void ChatDetailViewController::showHistory(const std::vector<MessageItem>& items
 void ChatDetailViewController::sendMessage(const std::string& text) {
     if (!conversationId) {
         Toast::showError("会话未初始化", *view());
-        createOrGetConversation();
+        if (!load.isReading("conversation")) createOrGetConversation();
         return;
     }
     ChatMessage pending;

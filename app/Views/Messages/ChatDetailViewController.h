@@ -61,7 +61,6 @@ private:
     std::string username;
     // Unknown until the conversation request succeeds.
     std::optional<int64_t> conversationId;
-    bool isAskingForConversation = false;
     // Newest first: row 0 is drawn at the bottom.
     std::vector<ChatDetail::ChatMessage> messages;
     // A history read has answered: the list shows the conversation.

@@ -172,6 +172,7 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"watch-match", "ABC"},
     {"team-management", "BC"},
     {"ai-tools", "ABC"},
+    {"ai-tool-home-detail", "A"},
     {"ai-chat", "A"},
     {"products", "BC"},
     {"product", "BC"},
