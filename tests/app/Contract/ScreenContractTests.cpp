@@ -147,7 +147,7 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"profile-search", "ABC"},
     {"game", "BC"},
     {"game-record", "BC"},
-    {"notification-settings", "ABC"},
+    {"notification-settings", "A"},
     {"friend-requests", "BC"},
     {"live", "BC"},
     {"live-plaza", "BC"},

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/View.h"
 #include "support/ScreenHarness.h"
@@ -85,6 +86,22 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
         {"notifications",
          {"every notification marked read", [](ScreenHarness& h) { return tapAndWait(h, "全部标记为已读"); },
           [](ScreenHarness& h) { return h.findAllById("notifications.unreadDot").empty(); }}},
+        {"notification-settings",
+         [] {
+             // The first switch flipped from what the reads held over it said.
+             auto after = std::make_shared<std::optional<bool>>();
+             return ScreenWrite{"a switch flipped and saved",
+                                [after](ScreenHarness& h) {
+                                    auto* first = h.find<ui::Switch>();
+                                    if (!first) return false;
+                                    *after = !first->isOn();
+                                    return h.tap(first) && answered(h);
+                                },
+                                [after](ScreenHarness& h) {
+                                    auto* first = h.find<ui::Switch>();
+                                    return first && *after && first->isOn() == **after;
+                                }};
+         }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"ai-tool-home-detail",
