@@ -176,7 +176,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"ai-chat", "A"},
     {"products", "BC"},
     {"product", "BC"},
-    {"cart", "C"},
     {"order", "BC"},
     {"addresses", "BC"},
     {"my-orders", "ABC"},
@@ -510,7 +509,8 @@ TEST_P(ScreenContractTest, D_AWritesAnswerOutranksOlderReads) {
     ASSERT_GT(harness->backend().heldReplyCount(), 0u) << "shown again, it read nothing to hold over the write";
     ASSERT_TRUE(write.start(*harness)) << write.what;
     settle();
-    ASSERT_TRUE(write.holds(*harness)) << write.what << ": not shown once answered";
+    ASSERT_TRUE(write.holds(*harness)) << write.what << ": not shown once answered; it shows "
+                                       << joined(harness->visibleTexts());
     proxy->firstReads()->open();
     settle();
     SCOPED_TRACE("after the held reads it shows: " + joined(harness->visibleTexts()));

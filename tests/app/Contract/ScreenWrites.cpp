@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/View.h"
 #include "support/ScreenHarness.h"
 
@@ -42,6 +44,14 @@ std::function<bool(ScreenHarness&)> idHolds(std::string id, std::string part) {
     };
 }
 
+// The quantities the cart's rows show.
+std::multiset<std::string> quantities(ScreenHarness& harness) {
+    std::multiset<std::string> shown;
+    for (const ui::View* view : harness.findAllById("cart.quantity"))
+        shown.insert(ScreenHarness::text(*view).value_or(""));
+    return shown;
+}
+
 // A button between two titles (follow and unfollow) tapped from whichever it shows: its answer
 // then differs from what the reads held over it said, which would show again if one came back.
 ScreenWrite toggle(std::string_view what, std::string on, std::string off) {
@@ -71,6 +81,29 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
               return typeAndSend(h, h.find<ui::TextField>(), "契约测试私信", h.findById("chatDetail.send"));
           },
           listed("契约测试私信")}},
+        {"cart",
+         [] {
+             // One more of a line: the quantities shown, as a set, with that line's raised by one.
+             auto after = std::make_shared<std::multiset<std::string>>();
+             return ScreenWrite{"a line's quantity raised by one",
+                                [after](ScreenHarness& h) {
+                                    ui::View* plus = h.findById("cart.plus");
+                                    const ui::View* cell = plus;
+                                    while (cell && !dynamic_cast<const ui::TableViewCell*>(cell))
+                                        cell = cell->superview();
+                                    const ui::View* quantity = h.find([cell](const ui::View& v) {
+                                        return cell && v.accessibilityIdentifier() == "cart.quantity" &&
+                                               v.isDescendant(cell);
+                                    });
+                                    if (!plus || !quantity) return false;
+                                    *after = quantities(h);
+                                    const std::string raised = ScreenHarness::text(*quantity).value_or("0");
+                                    after->erase(after->find(raised));
+                                    after->insert(std::to_string(std::stoi(raised) + 1));
+                                    return h.tap(plus) && answered(h);
+                                },
+                                [after](ScreenHarness& h) { return !after->empty() && quantities(h) == *after; }};
+         }()},
         {"chat",
          {"a message sent in the conversation",
           [](ScreenHarness& h) {
