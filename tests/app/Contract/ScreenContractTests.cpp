@@ -527,6 +527,10 @@ TEST(ScreenWritesTable, NamesScreensOfTheTableOnce) {
     for (const auto& [name, reason] : contract::writesLeftOut()) {
         EXPECT_TRUE(ScreenNames::find(name)) << name;
         EXPECT_FALSE(reason.empty()) << name;
+        // A screen moved onto the kit has its write made here.
+        if (reason.starts_with("not yet moved")) {
+            EXPECT_TRUE(stillToMove.contains(name)) << name << " is moved: put its write in the table of part (d)";
+        }
     }
 }
 

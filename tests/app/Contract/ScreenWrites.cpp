@@ -148,9 +148,98 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
 }
 
 const std::map<std::string_view, std::string_view>& writesLeftOut() {
+    // Screens whose reads are not read again yet when shown again (the contract test's stillToMove):
+    // no read can be held over their write until their family is moved onto the kit.
+    constexpr std::string_view notYetMoved =
+        "not yet moved onto the screen kit: shown again it reads nothing that could be held over its write; "
+        "its family's move puts it here";
+    constexpr std::string_view aiForm =
+        "an AI tool's form: its run is its one request, and it reads nothing that a held read could race";
     static const std::map<std::string_view, std::string_view> leftOut = {
+        // Writes that answer on the device, by design.
+        {"community", "the Community like answers on the device, by design; posts are written in the composer"},
+        {"post-editor", "the composer: 存草稿 answers on the device, by design, and publishing leaves the screen"},
+        {"register", "registration answers on the device, by design"},
+        {"report", "the report form answers on the device, by design"},
+        {"tournament-register", "the tournament registration form answers on the device, by design"},
+        {"collections", "collections are kept on the device, by design"},
+        {"other-user", "another user's samples answer on the device, by design; its message button opens the chat"},
+        {"events", "joining an event answers on the device: the event centre's view model reads nothing"},
+        {"privacy", "its switches are kept on the device, never sent"},
+        // Writes whose answer leaves nothing on the screen for a read to overwrite.
+        {"login", "signing in replaces the window's root: nothing of the form stays"},
         {"order-confirm", "its write (the order) replaces the screen with the order list: nothing of the screen is "
                           "left to overwrite; a failed cart read orders nothing (OrderConfirmViewControllerTests)"},
+        {"team-hall", "a join is answered with a toast and a fresh read of the list (a refresh), which drops the "
+                      "reads before it"},
+        {"points", "an exchange is answered with a toast and fresh reads of the balance and the products, which "
+                   "drop the reads before them (the view model's tickets)"},
+        {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
+                             "binding) show"},
+        // Writes made on a screen that reads nothing a held read could race.
+        {"forgot-password", "a form that reads nothing: a code or the new password is sent on the user's tap"},
+        {"verify", "a form that reads nothing: the identity is sent on submit"},
+        {"auth-apply", "a form that reads nothing: the application is sent on submit"},
+        {"create-team", "a form that reads nothing: the call for team mates is sent on publish"},
+        {"live-start", "the going-live form reads nothing before the user starts the live"},
+        {"live-room-enhanced", "opened with its room, it reads nothing of its own that a danmaku or a gift could race"},
+        {"team-matchmaking", "it reads nothing when opened or shown again: invitations follow the user's own search"},
+        {"qr-scanner", "its confirmation follows a code the camera read (the test machine has none)"},
+        {"ai-tool-workbench", aiForm},
+        {"ai-text-summary", aiForm},
+        {"ai-translate", aiForm},
+        {"ai-translate-pro", aiForm},
+        {"ai-translation", aiForm},
+        {"ai-video-edit", aiForm},
+        {"ai-voice-clone", aiForm},
+        {"ai-voice", aiForm},
+        {"ai-writing", aiForm},
+        {"ai-summary", aiForm},
+        {"ai-polish", aiForm},
+        {"ai-programming", aiForm},
+        {"ai-code-assistant", aiForm},
+        {"ai-battle-analysis", aiForm},
+        {"ai-chatbot", aiForm},
+        {"ai-assistant", aiForm},
+        {"ai-drawing", aiForm},
+        {"ai-image", aiForm},
+        {"ai-music", aiForm},
+        {"ai-story", aiForm},
+        {"ai-emotion", aiForm},
+        {"ai-chat", "the service chat: opening it starts its session (a write) and it reads nothing after"},
+        // No write the sample account can make.
+        {"orders", "the sample account's one order is completed: no pay, cancel or refund is offered "
+                   "(OrderListViewControllerTests makes them)"},
+        {"order", "the sample account's one order is completed: no payment is offered "
+                  "(OrderDetailViewControllerTests makes it)"},
+        // Families still to move onto the kit.
+        {"tools", notYetMoved},
+        {"edit-profile", notYetMoved},
+        {"certification", notYetMoved},
+        {"news", notYetMoved},
+        {"friend-requests", notYetMoved},
+        {"live-list", notYetMoved},
+        {"live-room", notYetMoved},
+        {"live-room-detail", notYetMoved},
+        {"team-management", notYetMoved},
+        {"team-manage", notYetMoved},
+        {"team-join", notYetMoved},
+        {"products", notYetMoved},
+        {"product", notYetMoved},
+        {"addresses", notYetMoved},
+        {"my-orders", notYetMoved},
+        {"coupons", notYetMoved},
+        {"recharge", notYetMoved},
+        {"payment-method", notYetMoved},
+        {"vip-packages", notYetMoved},
+        {"vip-renew", notYetMoved},
+        {"points-mall", notYetMoved},
+        {"tasks", notYetMoved},
+        {"check-in", notYetMoved},
+        {"gift-center", notYetMoved},
+        {"feedback", notYetMoved},
+        {"steam", notYetMoved},
+        {"wallpapers", notYetMoved},
     };
     return leftOut;
 }
