@@ -272,6 +272,10 @@ MockReply MockBackend::Impl::replyFor(const RecordedRequest& request) {
             return route.sequence[index];
         }
     }
+    if (!handler) {
+        std::lock_guard lock(mutex);
+        handler = unrouted;
+    }
     if (handler) {
         try {
             return handler(request);
@@ -327,6 +331,10 @@ void MockBackend::on(std::string method, std::string pathPattern, std::vector<Mo
 
 void MockBackend::on(std::string method, std::string pathPattern, Handler handler) {
     impl_->addRoute(Route{std::move(method), std::move(pathPattern), false, {}, std::move(handler), 0});
+}
+
+void MockBackend::onUnrouted(Handler handler) {
+    impl_->update([&] { impl_->unrouted = std::move(handler); });
 }
 
 void MockBackend::onRoot(std::string method, std::string fullPathPattern, MockReply reply) {

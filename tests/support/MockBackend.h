@@ -161,6 +161,15 @@ public:
     void on(std::string method, std::string pathPattern, Handler handler);
     // Routes a full path (from the root, not below the API prefix).
     void onRoot(std::string method, std::string fullPathPattern, MockReply reply);
+    // Answers the requests that no route answers (instead of the 404 envelope): a proxy in front
+    // of another back end hands them on with forward(), and may fail, alter or hold the answer.
+    // Runs on the server's thread; every request is logged and its gate waited on as for a route.
+    void onUnrouted(Handler handler);
+    // Sends `request` on to the back end at `origin` ("http://127.0.0.1:PORT") as it came (method,
+    // target, headers but Host and Connection, body) and gives back its answer: status, headers and
+    // body; 502 with the reason when that back end cannot be reached or answers no HTTP. Blocks
+    // until the answer is in (bounded by defaultMaxDelayMs), so it suits a back end on loopback.
+    static MockReply forward(const std::string& origin, const RecordedRequest& request);
 
     std::vector<RecordedRequest> requests() const;
     // The requests for one method and path (a pattern as in on()).

@@ -8,6 +8,8 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -208,3 +210,63 @@ awaitable<void> holdSilently(tcp::socket& socket, int maxDelayMs) {
 }
 
 } // namespace testsupport::mockbackend
+
+namespace testsupport {
+
+MockReply MockBackend::forward(const std::string& origin, const RecordedRequest& request) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    using tcp = asio::ip::tcp;
+
+    // "http://HOST:PORT", as the back ends on loopback give their origin.
+    const std::string_view scheme = "http://";
+    std::string_view authority = origin;
+    if (authority.starts_with(scheme)) authority.remove_prefix(scheme.size());
+    const std::size_t colon = authority.rfind(':');
+    if (colon == std::string_view::npos) return MockReply::text("no port in " + origin, 502);
+    const std::string host(authority.substr(0, colon));
+    const std::string port(authority.substr(colon + 1));
+    try {
+        asio::io_context context;
+        tcp::resolver resolver(context);
+        beast::tcp_stream stream(context);
+        stream.expires_after(std::chrono::milliseconds(defaultMaxDelayMs));
+        stream.connect(resolver.resolve(host, port));
+        http::request<http::string_body> upstream{http::string_to_verb(request.method), request.target, 11};
+        for (const auto& [name, value] : request.headers) {
+            const beast::string_view field = name;
+            if (beast::iequals(field, "host") || beast::iequals(field, "connection") ||
+                beast::iequals(field, "content-length") || beast::iequals(field, "transfer-encoding"))
+                continue;
+            upstream.insert(field, value);
+        }
+        upstream.set(http::field::host, std::string(authority));
+        upstream.keep_alive(false);
+        upstream.body() = request.body;
+        upstream.prepare_payload();
+        http::write(stream, upstream);
+        beast::flat_buffer buffer;
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(256u * 1024u * 1024u);
+        http::read(stream, buffer, parser);
+        auto answer = parser.release();
+        MockReply reply;
+        reply.status = static_cast<int>(answer.result_int());
+        for (const auto& field : answer) {
+            const beast::string_view name = field.name_string();
+            if (beast::iequals(name, "content-length") || beast::iequals(name, "connection") ||
+                beast::iequals(name, "transfer-encoding") || beast::iequals(name, "keep-alive"))
+                continue;
+            reply.headers.emplace_back(std::string(name), std::string(field.value()));
+        }
+        reply.body = std::move(answer.body());
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        return reply;
+    } catch (const std::exception& e) {
+        return MockReply::text("upstream " + origin + ": " + e.what(), 502);
+    }
+}
+
+} // namespace testsupport

@@ -56,6 +56,7 @@ struct MockBackend::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::list<mockbackend::Route> routes;
+    MockBackend::Handler unrouted;
     std::vector<mockbackend::SocketRoute> socketRoutes;
     std::vector<RecordedRequest> log;
     std::vector<MockFrame> frames;
