@@ -154,8 +154,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"notifications", "BC"},
     {"notification-settings", "ABC"},
     {"friend-requests", "BC"},
-    {"live", "BC"},
-    {"live-list", "BC"},
     {"live-replay", "ABC"},
     {"live-room", "ABC"},
     {"live-room-detail", "ABC"},
