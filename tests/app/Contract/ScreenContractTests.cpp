@@ -155,8 +155,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"notification-settings", "ABC"},
     {"friend-requests", "BC"},
     {"live-replay", "ABC"},
-    {"live-room", "ABC"},
-    {"live-room-detail", "ABC"},
     {"match-rank", "BC"},
     {"match-spectate", "BC"},
     {"match-watch", "ABC"},
