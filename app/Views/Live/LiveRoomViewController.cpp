@@ -161,6 +161,7 @@ void LiveRoomViewController::setupStreamerCard() {
     followButton->setTitleColor(AppColors::cyberCyan(), ui::ControlState::Selected);
     followButton->setBackgroundColor(AppColors::primaryDark());
     followButton->layer().setCornerRadius(8);
+    followButton->layer().setBorderColor(AppColors::cyberCyan());
     followButton->titleLabel().setFont(AppFonts::caption());
     // Shown once the anchor and whether the viewer follows them are known.
     followButton->setHidden(true);
@@ -352,10 +353,17 @@ void LiveRoomViewController::updateUI() {
     audienceCollectionView->reloadData();
 }
 
+// Following, the button turns from a filled one to an outlined one: its cyan title would not read
+// on the filled blue.
 void LiveRoomViewController::updateFollowButton() {
     const bool known = stream && followedUserIds;
     followButton->setHidden(!known);
-    if (known) followButton->setSelected(followedUserIds->contains(stream->streamerId));
+    if (!known) return;
+    const bool following = followedUserIds->contains(stream->streamerId);
+    followButton->setSelected(following);
+    followButton->setBackgroundColor(following ? AppColors::cyberCyan().withAlphaComponent(0.15)
+                                               : AppColors::primaryDark());
+    followButton->layer().setBorderWidth(following ? 1 : 0);
 }
 
 // ---- Actions ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "Views/User/UserProfileViewController.h"
 #include "Views/Live/FollowedAnchorsViewController.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ TEST_F(FollowedAnchorsTest, AnUnreadableListIsAFailurePageWithARetry) {
     EXPECT_EQ(table->numberOfRows(0), 0);
     EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/followed-anchors-failed", true));
 
     backend().on("GET", "/live/followed-anchors",
                  MockReply::envelope(

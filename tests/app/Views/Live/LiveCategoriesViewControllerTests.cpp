@@ -117,6 +117,7 @@ TEST_F(LiveCategoriesTest, AnUnreadableCategoryListIsAFailurePageWithARetry) {
     EXPECT_EQ(findIn<ui::CollectionView>(*grid->view())->numberOfItems(0), 0);
     EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/categories-failed", true));
     ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
     waitForRequests("GET", "/live/categories", 2);
     EXPECT_EQ(findIn<ui::CollectionView>(*grid->view())->numberOfItems(0), 2);

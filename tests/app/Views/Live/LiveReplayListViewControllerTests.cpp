@@ -11,6 +11,7 @@
 #include "Views/Live/LiveReplayViewController.h"
 #include "Views/Live/LiveReplayListViewController.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST_F(LiveReplayListTest, AnUnreadableFirstPageIsAFailurePageWhoseRetryAsksAgai
     auto* table = findIn<ui::TableView>(*screen->view());
     EXPECT_EQ(table->numberOfRows(0), 0);
     EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/replays-failed", true));
     ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
     waitForRequests("GET", "/live/replays", 2);
     ASSERT_EQ(targets("/live/replays").size(), 2u);

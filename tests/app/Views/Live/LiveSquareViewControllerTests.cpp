@@ -13,6 +13,7 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TEST_F(LiveSquareTest, AnUndecodableFirstPageIsAFailurePageWithARetry) {
     settle();
     EXPECT_EQ(grid->numberOfItems(0), 0);
     EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/square-failed", true));
     backend().on("GET", "/live/square", MockReply::envelope(squareItems(1, 2)));
     ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
     waitForRequests("GET", "/live/square", 2);
