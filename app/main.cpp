@@ -77,7 +77,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (argument == "--screen" && i + 1 < argc) {
             options.screen = argv[++i];
             if (!ScreenNames::find(options.screen)) {
-                std::fprintf(stderr, "no screen is named \"%s\" (--list-screens lists the names)\n", argv[i]);
+                std::fprintf(stderr,
+                             "no screen is named \"%s\": bash scripts/run --list lists the names (and this "
+                             "program's --list-screens)\n",
+                             argv[i]);
                 return std::nullopt;
             }
         } else {
