@@ -37,6 +37,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/AutomationHook.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/SDLAudioDevice.h"
 #include "platform/host/WindowHost.h"
 #include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/render/LayerRenderer.h"
@@ -289,6 +290,8 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, while no other thread reads the environment.
+    ui::keepSoundClientFilesInAppHome();
     StartupLaps laps(StartClock::now());
     librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
