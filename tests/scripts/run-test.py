@@ -402,6 +402,7 @@ class RunScriptTest(unittest.TestCase):
                             squatter.close()
                     self.assertEqual(status, 1, said)
                     self.assertIn(f"port {port} ({what}) is taken by another program", said)
+                    self.assertNotIn("[emerg]", said, "nginx's own words stay in its log")
                     self.assertFalse(self.pid_file.exists(), "the program never started")
                     self.assertNotIn("[run] sample back end on", said)
                     self.assertEqual(squatter.asked, ["GET /health"] if answers and not before_the_build else [])
