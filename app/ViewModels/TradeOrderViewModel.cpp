@@ -98,8 +98,12 @@ std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const {
 // ---- Order list and details ----------------------------------------------------------------------
 
 void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh) {
+    loadOrders(status, refresh ? PageLoad::restart : PageLoad::next);
+}
+
+void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, PageLoad load) {
     // The filter shown is the one of the list that loads: a next page refused keeps it.
-    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [this, status](int page, auto reply) {
+    loadPage(paging, load, [this, status](int page, auto reply) {
         currentStatus = status;
         NetworkService::getTradeOrders(status, page, AppConstants::pageSize, std::move(reply));
     });

@@ -96,6 +96,9 @@ public:
     // still out; otherwise the next page (nothing while one is out). onLoading around it, then
     // onSuccess or onError.
     void loadOrders(std::optional<int64_t> status = std::nullopt, bool refresh = false);
+    // The same, told how: `restart` (another status: the rows go at once), `refresh` (the same
+    // status again: the rows stay until page 1 replaces them, and a failure keeps them) or `next`.
+    void loadOrders(std::optional<int64_t> status, PageLoad load);
     // onLoading around it; currentOrder replaced on success (onSuccess), kept on failure (onError).
     // The completion, when given, gets the outcome first.
     void loadOrderDetail(int64_t id, std::function<void(bool loaded)> completion = nullptr);

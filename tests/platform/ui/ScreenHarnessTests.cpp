@@ -424,6 +424,43 @@ TEST(ScreenHarnessTests, AGateLeftShutFailsTheTestNamingTheRequest) {
         << "the held reply never came: its connection ended with the back end";
 }
 
+// Every wait of the back end ends at its bound but a gate's: a gate kept shut holds its reply past
+// the bound, however long, until the test opens it. The bound is made short here; two replies
+// delayed one after the other, each cut to the bound, show that it has passed for the held one.
+TEST(ScreenHarnessTests, AShutGateOutlastsTheBackEndsBound) {
+    ScreenHarness h;
+    testsupport::MockBackend backend(50);
+    EXPECT_EQ(backend.maxDelayMs(), 50);
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+    backend.on("GET", "/slow", testsupport::MockReply::json({{"ok", true}}).withDelay(600000)); // ten minutes
+    const auto get = [&](const std::string& path) {
+        return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 30.0);
+    };
+    std::vector<std::string> answers;
+    const auto record = [&answers](const std::string& name) {
+        return [&answers, name](auto data, auto, auto error) {
+            core::DispatchQueue::main().async(
+                [&answers, name, ok = data && !error] { answers.push_back(name + (ok ? " answered" : " failed")); });
+        };
+    };
+    core::URLSession& session = core::URLSession::shared();
+    auto held = session.dataTask(get("/held"), record("held"));
+    held->resume();
+    ASSERT_TRUE(backend.waitForHeldReplies(1));
+    for (int round = 0; round < 2; ++round) {
+        auto slow = session.dataTask(get("/slow"), record("slow"));
+        slow->resume();
+        ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"slow answered", "slow answered"})) << "each delay ended at the bound";
+    EXPECT_EQ(backend.stalledReplyCount(), 1u) << "the gate still holds its reply";
+
+    gate->open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
+    EXPECT_EQ(answers.back(), "held answered");
+}
+
 // Rows that a reply brings: none until then.
 class ArrivingRows : public ui::TableViewDataSource {
 public:
