@@ -439,24 +439,47 @@ TEST_F(PostDetailTest, EveryCommentCanBeReachedByScrollingThePage) {
     EXPECT_LE(ScreenHarness::frameInWindow(*last).maxY(), barTop) << "scrolled into sight above the input bar";
 }
 
+// On a phone the input bar rests on the keyboard; a desktop's keyboard takes no room in the
+// window, and the bar stays where it is with the comments above it in view.
 TEST_F(PostDetailTest, TheInputBarRestsOnTheKeyboard) {
-    open(std::make_shared<PostDetailViewController>(samplePost()));
-    const double windowHeight = harness->window().bounds().height();
-    EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+    struct Case {
+        const char* name;
+        bool keyboardOnScreen;
+        double covered;
+    };
+    const Case cases[] = {{"phone", true, ui::Keyboard::height}, {"desktop", false, 0}};
+    struct Restore {
+        ~Restore() { ui::Keyboard::shared().setShowsOnScreen(true); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Keyboard::shared().setShowsOnScreen(c.keyboardOnScreen);
+        open(std::make_shared<PostDetailViewController>(samplePost()), json::array({commentJson(1, "第一条评论")}));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        const double windowHeight = harness->window().bounds().height();
+        EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+        const ui::View* comment = harness->findByText("第一条评论");
+        ASSERT_TRUE(comment);
+        const core::Rect commentBefore = ScreenHarness::frameInWindow(*comment);
 
-    harness->tap(buttonWithSymbol("bubble.left"));
-    harness->advance(0.5);
-    ASSERT_TRUE(commentField()->isFirstResponder()) << "the comment button focuses the field";
-    harness->typeText("看得见我吗");
-    const core::Rect bar = ScreenHarness::frameInWindow(*inputBar());
-    EXPECT_EQ(bar.maxY(), windowHeight - ui::Keyboard::height);
-    EXPECT_EQ(bar.height(), PostDetailViewController::inputBarHeight);
-    EXPECT_TRUE(harness->findByText("看得见我吗"));
-    EXPECT_TRUE(harness->snapshot("post/detail-keyboard.png"));
+        harness->tap(buttonWithSymbol("bubble.left"));
+        harness->advance(0.5);
+        ASSERT_TRUE(commentField()->isFirstResponder()) << "the comment button focuses the field";
+        harness->typeText("看得见我吗");
+        const core::Rect bar = ScreenHarness::frameInWindow(*inputBar());
+        EXPECT_EQ(bar.maxY(), windowHeight - c.covered);
+        EXPECT_EQ(bar.height(), PostDetailViewController::inputBarHeight);
+        EXPECT_TRUE(harness->findByText("看得见我吗"));
+        if (!c.keyboardOnScreen) {
+            EXPECT_EQ(ScreenHarness::frameInWindow(*comment), commentBefore) << "the comments stay in view";
+            EXPECT_TRUE(harness->shows("第一条评论"));
+        }
+        EXPECT_TRUE(harness->snapshot(std::string("post/detail-keyboard-") + c.name + ".png"));
 
-    commentField()->resignFirstResponder();
-    harness->advance(0.5);
-    EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+        commentField()->resignFirstResponder();
+        harness->advance(0.5);
+        EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+    }
 }
 
 TEST_F(PostDetailTest, SharingHandsTheTitleAndTextToTheShareSheet) {
