@@ -137,7 +137,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"home", "BC"},
     {"community", "BC"},
     {"tools", "BC"},
-    {"messages", "BC"},
     {"profile", "ABC"},
     {"edit-profile", "ABC"},
     {"certification", "ABC"},
