@@ -142,7 +142,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"certification", "ABC"},
     {"auth-center", "AC"},
     {"news", "BC"},
-    {"search-results", "BC"},
     {"profile-search", "ABC"},
     {"game", "BC"},
     {"game-record", "BC"},
