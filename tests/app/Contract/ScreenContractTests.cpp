@@ -141,7 +141,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"edit-profile", "ABC"},
     {"certification", "ABC"},
     {"auth-center", "AC"},
-    {"news", "BC"},
     {"profile-search", "ABC"},
     {"game", "BC"},
     {"game-record", "BC"},
