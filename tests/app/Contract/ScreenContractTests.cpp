@@ -135,7 +135,6 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 // screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
 const std::map<std::string_view, std::string_view> stillToMove = {
     {"home", "BC"},
-    {"community", "BC"},
     {"tools", "BC"},
     {"profile", "ABC"},
     {"edit-profile", "ABC"},
