@@ -187,7 +187,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"creator", "ABC"},
     {"creator-revenue", "BC"},
     {"dashboard", "ABC"},
-    {"wallpapers", "BC"},
 };
 
 // ---- The proxy ------------------------------------------------------------------------------------
