@@ -155,9 +155,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"team-join", "BC"},
     {"watch-match", "ABC"},
     {"team-management", "BC"},
-    {"ai-tools", "ABC"},
-    {"ai-tool-home-detail", "A"},
-    {"ai-chat", "A"},
     {"products", "BC"},
     {"product", "BC"},
     {"order", "BC"},
@@ -185,7 +182,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"creator", "ABC"},
     {"creator-revenue", "BC"},
     {"dashboard", "ABC"},
-    {"wallpapers", "BC"},
 };
 
 // ---- The proxy ------------------------------------------------------------------------------------

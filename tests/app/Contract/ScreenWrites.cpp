@@ -155,6 +155,36 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
          }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
+        {"wallpapers",
+         [] {
+             // The first wallpaper's heart, filled or not, turned by the like's answer.
+             auto after = std::make_shared<std::string>();
+             // The top left one on screen (cells sit in the grid in no order of their own).
+             const auto firstLike = [](ScreenHarness& h) {
+                 ui::View* first = nullptr;
+                 for (ui::View* like : h.findAll([](const ui::View& v) {
+                          return v.accessibilityIdentifier() == "wallpapers.like" && ScreenHarness::isVisible(v);
+                      })) {
+                     const core::Rect frame = ScreenHarness::frameInWindow(*like);
+                     if (!first) first = like;
+                     const core::Rect best = ScreenHarness::frameInWindow(*first);
+                     if (frame.minY() < best.minY() || (frame.minY() == best.minY() && frame.minX() < best.minX()))
+                         first = like;
+                 }
+                 return first;
+             };
+             return ScreenWrite{"the first wallpaper liked or unliked",
+                                [after, firstLike](ScreenHarness& h) {
+                                    ui::View* like = firstLike(h);
+                                    if (!like) return false;
+                                    *after = ScreenHarness::symbolName(*like) == "heart.fill" ? "heart" : "heart.fill";
+                                    return h.tap(like) && answered(h);
+                                },
+                                [after, firstLike](ScreenHarness& h) {
+                                    const ui::View* like = firstLike(h);
+                                    return like && ScreenHarness::symbolName(*like) == *after;
+                                }};
+         }()},
         {"ai-tool-home-detail",
          {"a run of the tool",
           [](ScreenHarness& h) {
@@ -259,7 +289,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"gift-center", notYetMoved},
         {"feedback", notYetMoved},
         {"steam", notYetMoved},
-        {"wallpapers", notYetMoved},
     };
     return leftOut;
 }
