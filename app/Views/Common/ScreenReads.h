@@ -103,6 +103,22 @@ public:
         };
     }
 
+    // As write, for a write whose answer is only part of what the reads it drops would have shown
+    // (a message sent, not the conversation around it; a comment, not the comments): when it
+    // succeeded while a read was out, that read is dropped, `handler` runs, and the page is read
+    // again quietly, so that what the dropped read was for still comes, newer than the write.
+    template <class Handler>
+    auto writeThenReadAgain(Handler handler) {
+        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+            const auto alive = screen.lock();
+            if (!alive) return;
+            const bool dropsReads = result && isReading();
+            if (result) supersedeReads();
+            handler(std::move(result));
+            if (dropsReads) readAgain();
+        };
+    }
+
     // Reads the page again quietly: no overlay, what is shown stays until the answer replaces it,
     // and a failure keeps it without a word (the failure page still stands in for a page with
     // nothing shown). What the binding's source reloads with is run.
