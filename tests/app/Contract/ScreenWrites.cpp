@@ -135,6 +135,9 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                                     return first && *after && first->isOn() == **after;
                                 }};
          }()},
+        {"check-in",
+         {"today checked in", [](ScreenHarness& h) { return tapAndWait(h, "今日签到"); },
+          [](ScreenHarness& h) { return h.shows("今日已签到"); }}},
         {"news",
          [] {
              // The article liked (or unliked, when the toggle finds it liked): the count of its
@@ -222,6 +225,21 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                       "reads before it"},
         {"points", "an exchange is answered with a toast and fresh reads of the balance and the products, which "
                    "drop the reads before them (the view model's tickets)"},
+        {"points-mall", "a redemption is answered with a toast and a fresh read of the page, which drops the reads "
+                        "before it (PointsMallViewControllerTests)"},
+        {"tools", "a claim is answered with its code in an alert and a fresh read of the packs, which drops the "
+                  "reads before it (the view model's tickets)"},
+        {"coupons", "a claim takes the coupon off the claimable list, which the contract does not open (the own "
+                    "coupons show first), and drops the reads out then (CouponListViewControllerTests holds one "
+                    "over it)"},
+        {"products", "an add to the cart is answered with a toast: no card shows it for a read to overwrite"},
+        {"product", "an add to the cart is answered with a toast and 立即购买 opens the order confirmation: the page "
+                    "shows neither for a read to overwrite"},
+        {"addresses", "a save or a default is answered with a fresh read of the list, which drops the reads before "
+                      "it; a delete drops the reads out then and reads again (AddressListViewControllerTests holds "
+                      "one over it)"},
+        {"payment-method", "its pay order opens the pay page over it, and opened by name it has no package to "
+                           "order, so its button sends nothing (PaymentMethodViewControllerTests make the order)"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
         {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
@@ -261,31 +279,26 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"ai-story", aiForm},
         {"ai-emotion", aiForm},
         {"ai-chat", "the service chat: opening it starts its session (a write) and it reads nothing after"},
+        {"tasks", "its check-in is the one of the check-in screen's case (the sample account checks in once a "
+                  "day) and its claims need a task the sample account has completed (TaskCenterViewControllerTests "
+                  "make the check-in over a held read)"},
+        {"recharge", "its write is a purchase that the device's store must approve, which the contract's harness "
+                     "has no store to do (RechargePurchaseTests make it with a stand-in store)"},
         // No write the sample account can make.
         {"orders", "the sample account's one order is completed: no pay, cancel or refund is offered "
                    "(OrderListViewControllerTests makes them)"},
         {"order", "the sample account's one order is completed: no payment is offered "
                   "(OrderDetailViewControllerTests makes it)"},
         // Families still to move onto the kit.
-        {"tools", notYetMoved},
         {"edit-profile", notYetMoved},
         {"certification", notYetMoved},
         {"friend-requests", notYetMoved},
         {"team-management", notYetMoved},
         {"team-manage", notYetMoved},
         {"team-join", notYetMoved},
-        {"products", notYetMoved},
-        {"product", notYetMoved},
-        {"addresses", notYetMoved},
         {"my-orders", notYetMoved},
-        {"coupons", notYetMoved},
-        {"recharge", notYetMoved},
-        {"payment-method", notYetMoved},
         {"vip-packages", notYetMoved},
         {"vip-renew", notYetMoved},
-        {"points-mall", notYetMoved},
-        {"tasks", notYetMoved},
-        {"check-in", notYetMoved},
         {"gift-center", notYetMoved},
         {"feedback", notYetMoved},
         {"steam", notYetMoved},
