@@ -166,7 +166,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"live-replay", "ABC"},
     {"live-room", "ABC"},
     {"live-room-detail", "ABC"},
-    {"team-management", "BC"},
     {"ai-tools", "ABC"},
     {"ai-tool-home-detail", "AB"},
     {"ai-chat", "A"},
