@@ -217,6 +217,9 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                    "drop the reads before them (the view model's tickets)"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
+        {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
+                      "and the sample account follows the sample room's streamer already, so none is sent "
+                      "(LiveRoomViewControllerTests make the follow over a held read)"},
         // Writes made on a screen that reads nothing a held read could race.
         {"forgot-password", "a form that reads nothing: a code or the new password is sent on the user's tap"},
         {"verify", "a form that reads nothing: the identity is sent on submit"},
@@ -226,6 +229,9 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"live-room-enhanced", "opened with its room, it reads nothing of its own that a danmaku or a gift could race"},
         {"team-matchmaking", "it reads nothing when opened or shown again: invitations follow the user's own search"},
         {"qr-scanner", "its confirmation follows a code the camera read (the test machine has none)"},
+        {"live-list", "the list offers no write: a card opens its room, where likes and follows are made"},
+        {"live-room-detail", "this screen has no way to the room: a gift chosen here is told as not sent, on the "
+                             "device, and nothing it reads shows it"},
         {"ai-tool-workbench", aiForm},
         {"ai-text-summary", aiForm},
         {"ai-translate", aiForm},
@@ -259,9 +265,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"certification", notYetMoved},
         {"news", notYetMoved},
         {"friend-requests", notYetMoved},
-        {"live-list", notYetMoved},
-        {"live-room", notYetMoved},
-        {"live-room-detail", notYetMoved},
         {"products", notYetMoved},
         {"product", notYetMoved},
         {"addresses", notYetMoved},
