@@ -137,6 +137,24 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                                     return first && *after && first->isOn() == **after;
                                 }};
          }()},
+        {"news",
+         [] {
+             // The article liked (or unliked, when the toggle finds it liked): the count of its
+             // statistics card moves, and the reads held over it carried the count before.
+             auto after = std::make_shared<std::optional<std::string>>();
+             auto likes = [](ScreenHarness& h) -> std::optional<std::string> {
+                 const ui::View* count = h.findContainingText(" 点赞");
+                 return count ? ScreenHarness::text(*count) : std::nullopt;
+             };
+             return ScreenWrite{"the article liked with the bottom bar's heart",
+                                [after, likes](ScreenHarness& h) {
+                                    const std::optional<std::string> before = likes(h);
+                                    if (!before || !h.tap(h.findById("news.like")) || !answered(h)) return false;
+                                    *after = likes(h);
+                                    return *after != before;
+                                },
+                                [after, likes](ScreenHarness& h) { return *after && likes(h) == *after; }};
+         }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"team-manage",
@@ -263,7 +281,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"tools", notYetMoved},
         {"edit-profile", notYetMoved},
         {"certification", notYetMoved},
-        {"news", notYetMoved},
         {"friend-requests", notYetMoved},
         {"products", notYetMoved},
         {"product", notYetMoved},
