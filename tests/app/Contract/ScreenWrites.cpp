@@ -5,8 +5,10 @@
 #include <set>
 #include <string>
 
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/View.h"
 #include "support/ScreenHarness.h"
@@ -188,6 +190,43 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                                     return like && ScreenHarness::symbolName(*like) == *after;
                                 }};
          }()},
+        {"team-manage",
+         {"the team's name changed and saved",
+          [](ScreenHarness& h) {
+              ui::View* name = h.find<ui::TextField>();
+              if (!name || !h.tap(name)) return false;
+              h.replaceText("契约测试战队");
+              h.advance(0.5);
+              return tapAndWait(h, "保存修改");
+          },
+          [](ScreenHarness& h) {
+              const auto* name = h.find<ui::TextField>();
+              return name && name->text() == "契约测试战队";
+          }}},
+        {"team-management",
+         [] {
+             // A member other than the captain removed: the name its row showed is gone.
+             auto removed = std::make_shared<std::string>();
+             return ScreenWrite{
+                 "a member removed",
+                 [removed](ScreenHarness& h) {
+                     auto* table = h.find<ui::TableView>();
+                     if (!table) return false;
+                     for (int row = 0; row < table->numberOfRows(0); ++row) {
+                         const auto cell = table->cellForRowAt({0, row});
+                         const std::string detail =
+                             cell ? ScreenHarness::text(*cell->detailTextLabel()).value_or("") : "";
+                         if (detail.empty() || detail.starts_with("队长") || detail == "邀请中") continue;
+                         *removed = ScreenHarness::text(*cell->textLabel()).value_or("");
+                         h.advance(0.5);
+                         if (removed->empty() || !h.swipe(*table, {0, row}, "移除")) return false;
+                         h.advance(0.5); // the confirmation comes up
+                         return h.chooseAlertAction("移除") && answered(h);
+                     }
+                     return false;
+                 },
+                 [removed](ScreenHarness& h) { return !removed->empty() && h.findByText(*removed) == nullptr; }};
+         }()},
         {"ai-tool-home-detail",
          {"a run of the tool",
           [](ScreenHarness& h) {
@@ -219,6 +258,8 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"privacy", "its switches are kept on the device, never sent"},
         // Writes whose answer leaves nothing on the screen for a read to overwrite.
         {"login", "signing in replaces the window's root: nothing of the form stays"},
+        {"team-join", "a sign-up that went through leaves the screen, its submit held off: nothing of it stays "
+                      "for a read to overwrite (TeamJoinViewControllerTests)"},
         {"order-confirm", "its write (the order) replaces the screen with the order list: nothing of the screen is "
                           "left to overwrite; a failed cart read orders nothing (OrderConfirmViewControllerTests)"},
         {"team-hall", "a join is answered with a toast and a fresh read of the list (a refresh), which drops the "
@@ -293,9 +334,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"edit-profile", notYetMoved},
         {"certification", notYetMoved},
         {"friend-requests", notYetMoved},
-        {"team-management", notYetMoved},
-        {"team-manage", notYetMoved},
-        {"team-join", notYetMoved},
         {"my-orders", notYetMoved},
         {"vip-packages", notYetMoved},
         {"vip-renew", notYetMoved},
