@@ -63,13 +63,25 @@ public:
     }
     template <class Handler>
     auto read(std::string_view channel, Handler handler) {
+        return read(channel, std::move(handler), [](const NetworkError&) {});
+    }
+    // As read, with `failed(error)` run after the binding's own steps when a failure counts: for a
+    // part of the page that tells its own failure (a section's error view with its retry, a toast
+    // in words of its own). `failed(error, quiet)` is told too whether the read was a quiet one
+    // (readAgain), whose failure keeps what is shown without a word.
+    template <class Handler, class Failed>
+    auto read(std::string_view channel, Handler handler, Failed failed) {
         const Started started = startRead(channel);
-        return [this, screen = screen_, started, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, started, handler = std::move(handler),
+                failed = std::move(failed)](auto result) mutable {
             const auto alive = screen.lock();
             if (!alive) return;
             if (!acceptRead(started)) return;
             if (!result) {
                 readFailedAt(started, result.error());
+                if constexpr (std::is_invocable_v<Failed&, const NetworkError&, bool>)
+                    failed(result.error(), started.quiet);
+                else failed(result.error());
                 return;
             }
             if constexpr (std::is_void_v<typename decltype(result)::value_type>) handler();
@@ -88,6 +100,22 @@ public:
             if (!alive) return;
             if (result) supersedeReads();
             handler(std::move(result));
+        };
+    }
+
+    // As write, for a write whose answer is only part of what the reads it drops would have shown
+    // (a message sent, not the conversation around it; a comment, not the comments): when it
+    // succeeded while a read was out, that read is dropped, `handler` runs, and the page is read
+    // again quietly, so that what the dropped read was for still comes, newer than the write.
+    template <class Handler>
+    auto writeThenReadAgain(Handler handler) {
+        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+            const auto alive = screen.lock();
+            if (!alive) return;
+            const bool dropsReads = result && isReading();
+            if (result) supersedeReads();
+            handler(std::move(result));
+            if (dropsReads) readAgain();
         };
     }
 

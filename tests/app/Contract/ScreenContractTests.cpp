@@ -46,6 +46,8 @@
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
 
+#include "ScreenWrites.h"
+
 namespace {
 
 using testsupport::MockBackend;
@@ -136,29 +138,12 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"community", "BC"},
     {"tools", "BC"},
     {"messages", "BC"},
-    {"post-detail", "BC"},
-    {"comments", "BC"},
-    {"topic", "BC"},
     {"news", "BC"},
     {"search-results", "BC"},
-    {"user", "BC"},
     {"game", "BC"},
     {"game-record", "BC"},
-    {"chat", "ABC"},
-    {"chat-detail", "ABC"},
-    {"notifications", "BC"},
-    {"live", "BC"},
-    {"live-plaza", "BC"},
-    {"live-square", "ABC"},
-    {"live-categories", "ABC"},
-    {"live-category-filter", "ABC"},
-    {"live-list", "BC"},
-    {"live-rank", "ABC"},
-    {"followed-anchors", "ABC"},
-    {"live-replays", "ABC"},
-    {"live-replay", "ABC"},
-    {"live-room", "ABC"},
-    {"live-room-detail", "ABC"},
+    {"notification-settings", "A"},
+    {"friend-requests", "BC"},
     {"match-rank", "BC"},
     {"match-spectate", "BC"},
     {"match-watch", "ABC"},
@@ -171,12 +156,10 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"watch-match", "ABC"},
     {"team-management", "BC"},
     {"ai-tools", "ABC"},
-    {"ai-tool-home-detail", "AB"},
+    {"ai-tool-home-detail", "A"},
     {"ai-chat", "A"},
     {"products", "BC"},
     {"product", "BC"},
-    {"cart", "C"},
-    {"order-confirm", "ABC"},
     {"order", "BC"},
     {"addresses", "BC"},
     {"coupons", "BC"},
@@ -190,19 +173,12 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"tasks", "ABC"},
     {"check-in", "ABC"},
     {"my-gifts", "BC"},
+    {"account-security", "C"},
+    {"feedback", "ABC"},
     {"steam", "BC"},
+    {"dashboard", "ABC"},
     {"wallpapers", "BC"},
 };
-
-// (d) Screens with a write, and how to make it: `start` taps and types the write on the screen as
-// it shows; `shown` is a text the write's answer puts on screen, which no read held over it may
-// take away.
-struct ScreenWrite {
-    std::string_view what;
-    std::function<bool(ScreenHarness&)> start;
-    std::string shown;
-};
-const std::map<std::string_view, ScreenWrite> writes = {};
 
 // ---- The proxy ------------------------------------------------------------------------------------
 
@@ -335,7 +311,7 @@ protected:
         if (const auto pending = stillToMove.find(screen->name);
             pending != stillToMove.end() && pending->second.find(part.front()) != std::string_view::npos)
             GTEST_SKIP() << "still to be moved onto the kit";
-        if (part.starts_with("D_") && !writes.contains(screen->name))
+        if (part.starts_with("D_") && !contract::screenWrites().contains(screen->name))
             GTEST_SKIP() << "no write of this screen in the table";
         ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
@@ -496,23 +472,42 @@ TEST_P(ScreenContractTest, C_TheNewestAnswerWins) {
     EXPECT_EQ(after, second) << "the second reads alone showed: " << joined(second);
 }
 
-// (d) A read held across a write and released after it: the write's result stays on screen.
+// (d) The screen opened and shown, its reads held as it is covered and shown again, the write made
+// and answered, then the reads released: the write's result stays. (What the held reads brought of
+// what the write did not touch may show: no newer read of it was made.)
 TEST_P(ScreenContractTest, D_AWritesAnswerOutranksOlderReads) {
-    const auto write = writes.find(screen->name);
-    ASSERT_NE(write, writes.end());
+    const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
     openScreen();
     settle();
-    // The reads the write races: held, as the first reads of (c), from a return to the screen.
     proxy->setMode(ProxyMode::holdFirst);
     coverAndUncover();
     proxy->setMode(ProxyMode::pass);
-    ASSERT_TRUE(write->second.start(*harness)) << write->second.what;
+    ASSERT_GT(harness->backend().heldReplyCount(), 0u) << "shown again, it read nothing to hold over the write";
+    ASSERT_TRUE(write.start(*harness)) << write.what;
     settle();
-    ASSERT_TRUE(harness->shows(write->second.shown)) << write->second.what;
+    ASSERT_TRUE(write.holds(*harness)) << write.what << ": not shown once answered; it shows "
+                                       << joined(harness->visibleTexts());
     proxy->firstReads()->open();
     settle();
-    EXPECT_TRUE(harness->shows(write->second.shown))
-        << write->second.what << ": a read that started before the write took its answer away";
+    SCOPED_TRACE("after the held reads it shows: " + joined(harness->visibleTexts()));
+    EXPECT_TRUE(write.holds(*harness)) << write.what << ": a read that started before the write took its answer away";
+}
+
+// Every name of part (d)'s tables is a screen of the screen table, in one of them only.
+TEST(ScreenWritesTable, NamesScreensOfTheTableOnce) {
+    for (const auto& [name, write] : contract::screenWrites()) {
+        EXPECT_TRUE(ScreenNames::find(name)) << name;
+        EXPECT_FALSE(contract::writesLeftOut().contains(name)) << name << " is both written and left out";
+        EXPECT_TRUE(write.start && write.holds) << name;
+    }
+    for (const auto& [name, reason] : contract::writesLeftOut()) {
+        EXPECT_TRUE(ScreenNames::find(name)) << name;
+        EXPECT_FALSE(reason.empty()) << name;
+        // A screen moved onto the kit has its write made here.
+        if (reason.starts_with("not yet moved")) {
+            EXPECT_TRUE(stillToMove.contains(name)) << name << " is moved: put its write in the table of part (d)";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryName, ScreenContractTest, ::testing::ValuesIn(tableNames()),

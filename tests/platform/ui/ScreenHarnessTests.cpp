@@ -461,6 +461,47 @@ TEST(ScreenHarnessTests, AShutGateOutlastsTheBackEndsBound) {
     EXPECT_EQ(answers.back(), "held answered");
 }
 
+// Rows that a reply brings: none until then.
+class ArrivingRows : public ui::TableViewDataSource {
+public:
+    int count = 0;
+    int numberOfRowsInSection(ui::TableView&, int) override { return count; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, ui::IndexPath path) override {
+        auto cell = table.dequeueReusableCell("row", path);
+        cell->textLabel()->setText("Arrived " + std::to_string(path.row));
+        return cell;
+    }
+};
+
+// A wait on what the window shows finds the rows a reply put into a list, which the list makes in
+// its layout pass (the window's host lays the window out every frame); the reply is handled inside
+// the wait.
+TEST(ScreenHarnessTests, AWaitForWhatTheWindowShowsFindsRowsAReplyBrought) {
+    ScreenHarness h;
+    testsupport::MockBackend& backend = h.backend();
+    backend.on("GET", "/rows", testsupport::MockReply::json({{"count", 3}}));
+    auto source = std::make_shared<ArrivingRows>();
+    auto table = std::make_shared<ui::TableView>();
+    table->registerClass<ui::TableViewCell>("row");
+    table->setDataSource(source);
+    h.show(table);
+
+    auto task = core::URLSession::shared().dataTask(
+        core::URLRequest(*core::URL::parse(backend.baseURL() + "/rows"), 10.0),
+        [source, weakTable = std::weak_ptr<ui::TableView>(table)](auto data, auto, auto error) {
+            core::DispatchQueue::main().async([source, weakTable, ok = data && !error] {
+                auto shown = weakTable.lock();
+                if (!ok || !shown) return;
+                source->count = 3;
+                shown->reloadData();
+            });
+        });
+    task->resume();
+    EXPECT_EQ(h.findByText("Arrived 2"), nullptr);
+    EXPECT_TRUE(h.waitUntilShown([&h] { return h.findByText("Arrived 2") != nullptr; }, 30));
+    ASSERT_TRUE(h.waitUntilQuiet());
+}
+
 // Rows of a table: "Row 0", "Row 1"... with a trailing "置顶" action and an editable "Delete".
 class RowsSource : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:

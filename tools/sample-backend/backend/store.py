@@ -17,6 +17,7 @@ import time
 from datetime import datetime
 from pathlib import Path
 
+from . import seed_dates
 from .database import StateDatabase, StateError
 from .router import ApiError, not_found
 from .snapshot import Snapshot
@@ -108,6 +109,8 @@ class Store:
             except (OSError, ValueError) as error:
                 raise SeedError(f"{file.name}: cannot read: {error}") from error
             self.tables[file.stem] = self._expand(value)
+        # The sample is dated as it stands to the day it is read (backend/seed_dates.py).
+        self.tables = seed_dates.move_to(self.tables, datetime.fromtimestamp(self.clock()))
 
     def _expand(self, value, media=False):
         """The seed's value with this run's address in the media fields."""

@@ -52,6 +52,13 @@ public:
             if (result) content->setText(*result);
         }));
     }
+    // A write that adds to the page (a comment under it): the page is read again after it when it
+    // dropped a read.
+    void add() {
+        writeReplies.push_back(load.writeThenReadAgain([this](Result<std::string> result) {
+            if (result) comments->setText(comments->text() + *result);
+        }));
+    }
 
     std::vector<KitReply> pageReplies;
     std::vector<KitReply> commentReplies;
@@ -250,6 +257,51 @@ TEST_F(ScreenReadsTest, ChannelsSupersedeOnlyTheirOwnReads) {
     EXPECT_EQ(screen->content->text(), "正文");
     EXPECT_EQ(screen->comments->text(), "评论 2");
     EXPECT_FALSE(overlayShows());
+}
+
+// A write whose answer is part of what a dropped read would bring reads the page again after it,
+// quietly; without a read out, or when it failed, nothing more is read.
+TEST_F(ScreenReadsTest, AWriteThatDropsAReadCanReadThePageAgainAfterIt) {
+    struct Case {
+        const char* name;
+        bool readOut;
+        bool writeSucceeds;
+        bool readsAgain;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a read out, the write answered: read again", true, true, true, "评论+1"},
+        {"no read out: nothing more", false, true, false, "评论+1"},
+        {"a failed write: nothing more, the read out counts", true, false, false, "旧的评论"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open<KitDetailScreen>();
+        screen->pageReplies[0](readOk("正文"));
+        screen->commentReplies[0](readOk("评论"));
+        if (c.readOut) screen->readPage();
+        const std::size_t reads = screen->pageReplies.size();
+        screen->add();
+        screen->writeReplies[0](c.writeSucceeds ? readOk("+1") : readFailure("发送失败"));
+        const bool readAgain = screen->pageReplies.size() > reads;
+        EXPECT_EQ(readAgain, c.readsAgain);
+        // The read that was out when the write answered comes now.
+        if (c.readOut) {
+            screen->pageReplies[1](readOk("正文"));
+            screen->commentReplies[1](readOk("旧的评论"));
+        }
+        settle();
+        EXPECT_EQ(screen->comments->text(), c.shown);
+        EXPECT_FALSE(overlayShows()) << "what follows the write is quiet";
+        if (readAgain) {
+            screen->pageReplies.back()(readOk("正文"));
+            screen->commentReplies.back()(readOk("评论+1 新"));
+            settle();
+            EXPECT_EQ(screen->comments->text(), "评论+1 新");
+        }
+        Toast::hide();
+        settle();
+    }
 }
 
 TEST_F(ScreenReadsTest, TheFailurePagesRetryReadsAgainWithTheOverlay) {

@@ -196,9 +196,34 @@ TEST_F(OrderListTest, ARowPastTheListOpensNothingAndACardOpensItsDetail) {
 
     backend().on("GET", ordersPath, mall::ok(json::array()));
     harness->tap("全部");
-    waitForRequests("GET", ordersPath, 3);
+    waitForRequests("GET", ordersPath, 4);
     EXPECT_TRUE(shows("暂无订单"));
     EXPECT_TRUE(shows("去下单吧"));
+}
+
+// Shown again, the list reads its orders again: an order paid on its own page no longer reads as
+// unpaid with a pay button.
+TEST_F(OrderListTest, ShownAgainItShowsWhatTheOrdersPageChanged) {
+    open(mall::ok(json{mall::order(1, 0)}));
+    ASSERT_TRUE(actionButton(0, "去付款"));
+    backend().on("GET", "/trade/orders/{id}", mall::ok(mall::order(1, 0)));
+    table()->tapRow({0, 0});
+    harness->advance(1);
+    ASSERT_TRUE(dynamic_cast<OrderDetailViewController*>(navigation->topViewController()));
+    settle();
+
+    backend().on("POST", "/trade/orders/{id}/pay", mall::done());
+    backend().on("GET", "/trade/orders/{id}", mall::ok(mall::order(1, 1)));
+    backend().on("GET", ordersPath, mall::ok(json{mall::order(1, 1)}));
+    harness->tap("立即付款");
+    waitForRequests("POST", "/trade/orders/{id}/pay", 1);
+    waitFor([&] { return toastShows("支付成功"); }, "the payment");
+    const std::size_t before = loads();
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", ordersPath, before + 1);
+    EXPECT_EQ(rowTexts(0, 0).at(1), "已付款");
+    EXPECT_FALSE(actionButton(0, "去付款")) << "a paid order offers no payment";
 }
 
 // An order paid on its detail page no longer offers to be paid once the list shows again: the tab
