@@ -143,7 +143,6 @@ const std::map<std::string_view, std::string_view> stillToMove = {
     {"game", "BC"},
     {"game-record", "BC"},
     {"notification-settings", "A"},
-    {"friend-requests", "BC"},
     {"match-rank", "BC"},
     {"match-spectate", "BC"},
     {"match-watch", "ABC"},

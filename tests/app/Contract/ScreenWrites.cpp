@@ -135,6 +135,18 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                                     return first && *after && first->isOn() == **after;
                                 }};
          }()},
+        {"friend-requests",
+         [] {
+             // An open request accepted: its row offers no answer any more.
+             auto before = std::make_shared<std::size_t>(0);
+             return ScreenWrite{
+                 "a received request accepted",
+                 [before](ScreenHarness& h) {
+                     *before = h.findAllByText("接受").size();
+                     return *before > 0 && tapAndWait(h, "接受");
+                 },
+                 [before](ScreenHarness& h) { return *before > 0 && h.findAllByText("接受").size() == *before - 1; }};
+         }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"ai-tool-home-detail",
@@ -233,7 +245,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         // Families still to move onto the kit.
         {"tools", notYetMoved},
         {"news", notYetMoved},
-        {"friend-requests", notYetMoved},
         {"team-management", notYetMoved},
         {"team-manage", notYetMoved},
         {"team-join", notYetMoved},
