@@ -147,6 +147,24 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                  },
                  [before](ScreenHarness& h) { return *before > 0 && h.findAllByText("接受").size() == *before - 1; }};
          }()},
+        {"news",
+         [] {
+             // The article liked (or unliked, when the toggle finds it liked): the count of its
+             // statistics card moves, and the reads held over it carried the count before.
+             auto after = std::make_shared<std::optional<std::string>>();
+             auto likes = [](ScreenHarness& h) -> std::optional<std::string> {
+                 const ui::View* count = h.findContainingText(" 点赞");
+                 return count ? ScreenHarness::text(*count) : std::nullopt;
+             };
+             return ScreenWrite{"the article liked with the bottom bar's heart",
+                                [after, likes](ScreenHarness& h) {
+                                    const std::optional<std::string> before = likes(h);
+                                    if (!before || !h.tap(h.findById("news.like")) || !answered(h)) return false;
+                                    *after = likes(h);
+                                    return *after != before;
+                                },
+                                [after, likes](ScreenHarness& h) { return *after && likes(h) == *after; }};
+         }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"ai-tool-home-detail",
@@ -244,7 +262,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                   "(OrderDetailViewControllerTests makes it)"},
         // Families still to move onto the kit.
         {"tools", notYetMoved},
-        {"news", notYetMoved},
         {"team-management", notYetMoved},
         {"team-manage", notYetMoved},
         {"team-join", notYetMoved},
