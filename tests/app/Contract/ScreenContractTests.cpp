@@ -134,26 +134,12 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 // before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
 // screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
 const std::map<std::string_view, std::string_view> stillToMove = {
-    {"profile", "ABC"},
-    {"edit-profile", "ABC"},
-    {"certification", "ABC"},
-    {"auth-center", "AC"},
-    {"profile-search", "ABC"},
     {"game", "BC"},
     {"game-record", "BC"},
     {"notification-settings", "A"},
-    {"friend-requests", "BC"},
-    {"my-orders", "ABC"},
-    {"vip", "A"},
-    {"vip-status", "A"},
-    {"vip-packages", "BC"},
-    {"vip-renew", "BC"},
-    {"gift-center", "BC"},
     {"account-security", "C"},
     {"feedback", "ABC"},
     {"steam", "BC"},
-    {"creator", "ABC"},
-    {"creator-revenue", "BC"},
     {"dashboard", "ABC"},
 };
 

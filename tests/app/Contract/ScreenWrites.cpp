@@ -140,6 +140,18 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
         {"check-in",
          {"today checked in", [](ScreenHarness& h) { return tapAndWait(h, "今日签到"); },
           [](ScreenHarness& h) { return h.shows("今日已签到"); }}},
+        {"friend-requests",
+         [] {
+             // An open request accepted: its row offers no answer any more.
+             auto before = std::make_shared<std::size_t>(0);
+             return ScreenWrite{
+                 "a received request accepted",
+                 [before](ScreenHarness& h) {
+                     *before = h.findAllByText("接受").size();
+                     return *before > 0 && tapAndWait(h, "接受");
+                 },
+                 [before](ScreenHarness& h) { return *before > 0 && h.findAllByText("接受").size() == *before - 1; }};
+         }()},
         {"news",
          [] {
              // The article liked (or unliked, when the toggle finds it liked): the count of its
@@ -281,6 +293,14 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                       "one over it)"},
         {"payment-method", "its pay order opens the pay page over it, and opened by name it has no package to "
                            "order, so its button sends nothing (PaymentMethodViewControllerTests make the order)"},
+        {"edit-profile", "a save that went through closes the editor, its save held off meanwhile: nothing of the form "
+                         "stays for a read to overwrite (EditProfileViewControllerTests)"},
+        {"vip-packages", "a purchase that went through leaves the screen, no second one taken meanwhile: nothing of it "
+                         "stays for a read to overwrite"},
+        {"vip-renew", "its write (an order for the plan) opens the payment page and changes nothing that its read "
+                      "(the plans) shows"},
+        {"gift-center", "a claim is answered with a toast and a fresh read of both lists, which drops the reads before "
+                        "it (the view model's ticket)"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
         {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
@@ -294,6 +314,8 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"live-start", "the going-live form reads nothing before the user starts the live"},
         {"live-room-enhanced", "opened with its room, it reads nothing of its own that a danmaku or a gift could race"},
         {"team-matchmaking", "it reads nothing when opened or shown again: invitations follow the user's own search"},
+        {"certification", "its submit needs both sides of an identity card picked from the photo library, which "
+                          "the contract test does not pick (CertificationViewControllerTests submits)"},
         {"qr-scanner", "its confirmation follows a code the camera read (the test machine has none)"},
         {"live-list", "the list offers no write: a card opens its room, where likes and follows are made"},
         {"live-room-detail", "this screen has no way to the room: a gift chosen here is told as not sent, on the "
@@ -328,16 +350,11 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         // No write the sample account can make.
         {"orders", "the sample account's one order is completed: no pay, cancel or refund is offered "
                    "(OrderListViewControllerTests makes them)"},
+        {"my-orders", "the sample account's one order is completed: no cancel is offered "
+                      "(MyOrdersViewControllerTests cancels)"},
         {"order", "the sample account's one order is completed: no payment is offered "
                   "(OrderDetailViewControllerTests makes it)"},
         // Families still to move onto the kit.
-        {"edit-profile", notYetMoved},
-        {"certification", notYetMoved},
-        {"friend-requests", notYetMoved},
-        {"my-orders", notYetMoved},
-        {"vip-packages", notYetMoved},
-        {"vip-renew", notYetMoved},
-        {"gift-center", notYetMoved},
         {"feedback", notYetMoved},
         {"steam", notYetMoved},
     };
