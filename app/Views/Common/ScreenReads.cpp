@@ -33,12 +33,15 @@ void ScreenReads::appearanceChanged(bool appearing) {
 
 void ScreenReads::readAgain() {
     const uint64_t before = readsStarted_;
+    const bool wasPending = quietLoadPending_;
+    // A view model's load may say it is loading before the reload returns: quiet from the start.
+    quietLoadPending_ = true;
     quiet_ = true;
     runReload();
     quiet_ = false;
-    // No read of this binding's went out: the reload is a view model's, whose loading and outcome
-    // come through the binding's steps later; they stay quiet until it answers.
-    if (readsStarted_ == before) quietLoadPending_ = true;
+    // A read of this binding's went out: it carries its own quiet. Otherwise the reload is a view
+    // model's, whose loading and outcome stay quiet until it answers (it may have answered already).
+    if (readsStarted_ != before) quietLoadPending_ = wasPending;
 }
 
 ScreenReads::Started ScreenReads::startRead(std::string_view name) {

@@ -186,7 +186,8 @@ void GameRecordDetailViewController::setupViewModel() {
                  .errorView = errorView,
                  .loadingOverlay = true,
                  .errorSaysWhy = true,
-                 .scrollHost = scrollView});
+                 .scrollHost = scrollView,
+                 .readAgainWhenShown = true});
     viewModel->onLoading = whileAlive(*this, [this](bool isLoading) { list.setLoading(isLoading); });
     viewModel->onSuccess = whileAlive(*this, [this] {
         records = viewModel->records();

@@ -213,7 +213,7 @@ void GameDetailViewController::setupViewModel() {
     load.attach(*this,
                 {.reload = [this] { viewModel->loadGameDetail(gameId); },
                  .hasContent = [this] { return viewModel->game.has_value(); }},
-                {.errorView = errorView, .content = {scrollView, installButton}});
+                {.errorView = errorView, .content = {scrollView, installButton}, .readAgainWhenShown = true});
     load.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }

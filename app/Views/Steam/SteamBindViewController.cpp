@@ -93,6 +93,9 @@ SteamBindViewController::~SteamBindViewController() = default;
 void SteamBindViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
+    // The card tells a failed read itself: unknown, with why and a retry, in place of a binding.
+    load.attach(*this, {.reload = [this] { refreshBindInfo(); }, .hasContent = [this] { return bindingKnown; }},
+                {.failureToast = false, .readAgainWhenShown = true});
     refreshBindInfo();
 }
 
@@ -185,20 +188,20 @@ void SteamBindViewController::hideLoading() {
 // ---- The binding -------------------------------------------------------------------------------
 
 void SteamBindViewController::refreshBindInfo() {
-    showLoading();
-    renderUnknown(std::nullopt);
-    NetworkService::getCS2SteamBindInfo(whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
-        hideLoading();
-        if (result) {
-            info = *result;
+    NetworkService::getCS2SteamBindInfo(load.read(
+        ScreenReads::pageChannel,
+        [this](CS2SteamBindInfo record) {
+            info = std::move(record);
             bindingKnown = true;
             render(*info);
-        } else {
-            Toast::showError("加载绑定信息失败:" + result.error().errorDescription(), *view());
+        },
+        [this](const NetworkError& error, bool quiet) {
+            if (!quiet) Toast::showError("加载绑定信息失败:" + error.errorDescription(), *view());
+            // A binding read before stays: a read that failed does not make it unknown.
+            if (bindingKnown) return;
             // The binding is not known: the card says why, and offers no bind of what may be bound.
-            renderUnknown("绑定信息加载失败:" + result.error().errorDescription());
-        }
-    }));
+            renderUnknown("绑定信息加载失败:" + error.errorDescription());
+        }));
 }
 
 void SteamBindViewController::render(const CS2SteamBindInfo& record) {
@@ -246,8 +249,11 @@ void SteamBindViewController::loadAvatar(const std::string& url) {
 
 void SteamBindViewController::actionTapped() {
     if (writing) return;
-    if (!bindingKnown) refreshBindInfo();
-    else if (info && info->countsAsBound()) unbindSteam();
+    if (!bindingKnown) {
+        if (load.isReading()) return;
+        renderUnknown(std::nullopt);
+        refreshBindInfo();
+    } else if (info && info->countsAsBound()) unbindSteam();
     else startBind();
 }
 
@@ -308,7 +314,7 @@ void SteamBindViewController::reportBind(std::string steam64, std::optional<std:
     std::optional<std::string> deviceId = device.empty() ? std::nullopt : std::optional(std::move(device));
     NetworkService::bindCS2Steam(std::move(steam64), std::move(name), std::move(avatar), std::nullopt, std::nullopt,
                                  std::nullopt, std::move(deviceId), std::move(assertion),
-                                 whileAlive(*this, [this](Result<CS2SteamBindInfo> result) {
+                                 load.write([this](Result<CS2SteamBindInfo> result) {
                                      hideLoading();
                                      writing = false;
                                      if (!result) {
@@ -340,7 +346,7 @@ void SteamBindViewController::confirmUnbind() {
     if (writing) return;
     writing = true;
     showLoading();
-    NetworkService::unbindCS2Steam(whileAlive(*this, [this](Result<bool> result) {
+    NetworkService::unbindCS2Steam(load.write([this](Result<bool> result) {
         hideLoading();
         writing = false;
         if (!result) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Models/SteamModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class LoadingView;
@@ -18,9 +19,10 @@ class ScrollView;
 
 // The Steam binding: one card with the bound account's avatar, name, SteamID64 and status, and a
 // button that binds (the Steam sign-in, the Web API profile when a key is configured, then the
-// report to the back end) or unbinds after a confirmation. Loads the binding once, when its view
-// loads; until it is known the card says so and offers no bind, and a read that failed offers a
-// retry. While a bind or an unbind runs, the overlay covers the page and taps are ignored.
+// report to the back end) or unbinds after a confirmation. Reads the binding when its view loads
+// and quietly again whenever it is shown again; until it is known the card says so and offers no
+// bind, and a read that failed offers a retry. While a bind or an unbind runs, the overlay covers
+// the page and taps are ignored; its answer outranks any read still out.
 class SteamBindViewController : public ui::ViewController {
 public:
     static constexpr const char* title = "Steam 绑定";
@@ -68,6 +70,8 @@ private:
     // Whether the card shows a binding the back end told (bound or not): until then the button
     // offers no bind, which may be of an account already bound, but a retry of the read.
     bool bindingKnown = false;
+    LoadBinding load;
+    // The overlay of a bind or an unbind (a read has the binding's own).
     std::shared_ptr<LoadingView> loading;
     // A bind or an unbind is on its way: the button does nothing until it ends.
     bool writing = false;

@@ -134,12 +134,9 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 // before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
 // screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
 const std::map<std::string_view, std::string_view> stillToMove = {
-    {"game", "BC"},
-    {"game-record", "BC"},
     {"notification-settings", "A"},
     {"account-security", "C"},
     {"feedback", "ABC"},
-    {"steam", "BC"},
     {"dashboard", "ABC"},
 };
 

@@ -239,6 +239,14 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                  },
                  [removed](ScreenHarness& h) { return !removed->empty() && h.findByText(*removed) == nullptr; }};
          }()},
+        {"steam",
+         {"the binding removed",
+          [](ScreenHarness& h) {
+              if (!h.tap("解绑 Steam")) return false;
+              h.advance(0.5); // the confirmation comes up
+              return h.chooseAlertAction("解绑") && answered(h);
+          },
+          [](ScreenHarness& h) { return h.shows("未绑定 Steam") && h.shows("去绑定 Steam"); }}},
         {"ai-tool-home-detail",
          {"a run of the tool",
           [](ScreenHarness& h) {
@@ -356,7 +364,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                   "(OrderDetailViewControllerTests makes it)"},
         // Families still to move onto the kit.
         {"feedback", notYetMoved},
-        {"steam", notYetMoved},
     };
     return leftOut;
 }

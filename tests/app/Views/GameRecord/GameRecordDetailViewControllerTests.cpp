@@ -170,6 +170,35 @@ TEST_F(GameRecordTest, APullOnThePageLoadsAgainAndAFailureKeepsWhatWasShown) {
     EXPECT_EQ(figures(), (std::vector<std::string>{"1", "4.5分", "100"}));
 }
 
+// Shown again, the page reads the games again quietly: no overlay, the rows and figures stay until
+// the answer replaces them, and a failure keeps them without a word.
+TEST_F(GameRecordTest, ShownAgainItReadsTheGamesAgainQuietly) {
+    open(MockReply::json(sampleGames(3)));
+    const auto coverAndReturn = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.1);
+        navigation->popViewController(false);
+        harness->advance(0.1);
+    };
+
+    auto answer = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", gamesPath, MockReply(MockReply::json(sampleGames(1))).heldUntil(answer));
+    coverAndReturn();
+    waitForRequests("GET", gamesPath, 2);
+    EXPECT_FALSE(overlayShows()) << "a read when shown again is quiet";
+    EXPECT_EQ(figures(), (std::vector<std::string>{"3", "4.5分", "300"})) << "what is shown stays while it reads";
+    answer->open();
+    waitFor([&] { return list()->numberOfRows(0) == 1; }, "the games read again");
+    EXPECT_EQ(figures(), (std::vector<std::string>{"1", "4.5分", "100"}));
+
+    backend().on("GET", gamesPath, MockReply::envelope(nullptr, 500, "战绩服务维护中"));
+    coverAndReturn();
+    waitForAnswer(3);
+    EXPECT_EQ(list()->numberOfRows(0), 1);
+    EXPECT_EQ(figures(), (std::vector<std::string>{"1", "4.5分", "100"}));
+    EXPECT_FALSE(toastShows("战绩服务维护中")) << "a quiet read's failure says nothing";
+}
+
 TEST_F(GameRecordTest, EveryIdShowsTheSameGames) {
     for (int64_t id : {1, 99}) {
         open(MockReply::json(sampleGames(2)), id);

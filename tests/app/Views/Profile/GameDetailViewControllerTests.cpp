@@ -248,4 +248,40 @@ TEST_F(GameDetailTest, ClosedBeforeTheReplyNothingHappens) {
     EXPECT_FALSE(harness->find<LoadingView>());
 }
 
+// Shown again, the page reads the game again quietly; an older read's reply that comes last never
+// overwrites the newer one.
+TEST_F(GameDetailTest, ShownAgainItReadsAgainAndTheNewestAnswerWins) {
+    open(MockReply::envelope(game(4.5, 2, 30)));
+    ASSERT_TRUE(shows("星际远征"));
+    const auto named = [](const std::string& name) {
+        json reply = game(4.5, 2, 30);
+        reply["name"] = name;
+        return MockReply::envelope(reply);
+    };
+    const auto coverAndReturn = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.1);
+        navigation->popViewController(false);
+        harness->advance(0.1);
+    };
+
+    auto older = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/game/7", MockReply(named("旧的星际远征")).heldUntil(older));
+    coverAndReturn();
+    waitForRequests("GET", "/game/7", 2);
+    EXPECT_FALSE(harness->find<LoadingView>()) << "a read when shown again is quiet";
+    EXPECT_TRUE(shows("星际远征")) << "what is shown stays while it reads";
+
+    backend().on("GET", "/game/7", named("新的星际远征"));
+    coverAndReturn();
+    waitFor([&] { return shows("新的星际远征"); }, "the newer read");
+    older->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    settle();
+    harness->advance(0.1);
+    EXPECT_TRUE(shows("新的星际远征"));
+    EXPECT_FALSE(harness->findByText("旧的星际远征")) << "the older reply is dropped";
+    EXPECT_TRUE(harness->toastTexts().empty());
+}
+
 } // namespace

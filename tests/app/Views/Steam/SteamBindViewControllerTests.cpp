@@ -379,6 +379,49 @@ TEST_F(SteamBindTest, UnbindingAsksFirst) {
     EXPECT_EQ(harness->openedURLs().size(), 1u) << "after an unbind the button binds";
 }
 
+// Shown again, the screen reads the binding again quietly: a change made elsewhere shows, a failed
+// read keeps the binding shown without a word, and a read held over an unbind never brings the
+// binding back over the unbind's answer.
+TEST_F(SteamBindTest, ShownAgainItReadsTheBindingAgainAndAWriteOutranksAnOlderRead) {
+    open(MockReply::envelope(record(false, std::nullopt)));
+    expectLook("未绑定 Steam", "SteamID:--", "去绑定 Steam");
+    const auto coverAndReturn = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.1);
+        navigation->popViewController(false);
+        harness->advance(0.1);
+    };
+
+    backend().on("GET", infoPath, MockReply::envelope(record(true, steamId, "夜行者")));
+    coverAndReturn();
+    waitForRequests("GET", infoPath, 2);
+    expectLook("夜行者", "SteamID:76561198000000042", "解绑 Steam");
+
+    backend().on("GET", infoPath, MockReply::envelope(nullptr, 500, "服务繁忙"));
+    coverAndReturn();
+    waitForRequests("GET", infoPath, 3);
+    harness->advance(0.1);
+    expectLook("夜行者", "SteamID:76561198000000042", "解绑 Steam");
+    EXPECT_FALSE(harness->findByText("绑定状态未知")) << "a binding read before is not made unknown";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "a quiet read's failure says nothing";
+
+    auto older = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", infoPath, MockReply(MockReply::envelope(record(true, steamId, "夜行者"))).heldUntil(older));
+    backend().on("DELETE", bindPath, MockReply::envelope(nullptr));
+    coverAndReturn();
+    waitForRequests("GET", infoPath, 4);
+    ASSERT_TRUE(harness->tap("解绑 Steam"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("解绑"));
+    waitForToast("已解绑");
+    older->open();
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    settle();
+    harness->advance(0.1);
+    expectLook("未绑定 Steam", "SteamID:--", "去绑定 Steam");
+    EXPECT_FALSE(harness->findByText("夜行者")) << "the read held over the unbind is dropped";
+}
+
 TEST_F(SteamBindTest, TheMeTabsFactoryOpensTheRealScreen) {
     backend().on("GET", infoPath, MockReply::envelope(record(false, std::nullopt)));
     show(std::make_shared<ui::ViewController>());
