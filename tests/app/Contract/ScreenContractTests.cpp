@@ -136,7 +136,6 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 const std::map<std::string_view, std::string_view> stillToMove = {
     {"game", "BC"},
     {"game-record", "BC"},
-    {"feedback", "ABC"},
     {"steam", "BC"},
     {"dashboard", "ABC"},
 };

@@ -301,6 +301,8 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                       "(the plans) shows"},
         {"gift-center", "a claim is answered with a toast and a fresh read of both lists, which drops the reads before "
                         "it (the view model's ticket)"},
+        {"feedback", "a feedback sent closes the form, a second send held off meanwhile, and changes nothing that "
+                     "its read (the types) shows"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
         {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
@@ -355,7 +357,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"order", "the sample account's one order is completed: no payment is offered "
                   "(OrderDetailViewControllerTests makes it)"},
         // Families still to move onto the kit.
-        {"feedback", notYetMoved},
         {"steam", notYetMoved},
     };
     return leftOut;
