@@ -7,6 +7,7 @@
 #include "Services/Endpoints/AIToolEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/FailureBanner.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextViewPlaceholder.h"
@@ -56,6 +57,8 @@ FeedbackViewController::FeedbackViewController()
       typeTitleLabel(makeSectionTitle("反馈类型")),
       typesScrollView(std::make_shared<ui::ScrollView>()),
       typesStackView(std::make_shared<ui::StackView>()),
+      typesColumn(std::make_shared<ui::StackView>()),
+      typesBanner(std::make_shared<FailureBanner>()),
       contentTitleLabel(makeSectionTitle("问题描述")),
       contentTextView(std::make_shared<ui::TextView>()),
       contactTitleLabel(makeSectionTitle("联系方式")),
@@ -68,6 +71,14 @@ void FeedbackViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     rebuildTypeChips();
+    // The form works with its own types while the server's cannot be read: a failure is told above
+    // the chips, with a retry, and nothing else of the form changes. Shown again, the types are
+    // read again quietly.
+    load.attach(*this, {.reload = [this] { loadFeedbackTypes(); }, .hasContent = [] { return true; }},
+                {.loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
+    typesBanner->retryAction = whileAlive(*this, [this] {
+        if (!load.isReading()) loadFeedbackTypes();
+    });
     loadFeedbackTypes();
 }
 
@@ -108,6 +119,15 @@ void FeedbackViewController::setupTypeSection() {
         make.leading.trailing.equalToSuperview();
         make.height.equalTo(40);
     });
+    // Under the chips, only while the server's types could not be read.
+    typesColumn->setAxis(ui::LayoutAxis::Vertical);
+    typesColumn->addArrangedSubview(typesBanner);
+    typesBanner->hide();
+    contentView->addSubview(typesColumn);
+    typesColumn->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top.equalTo(typesScrollView->snp().bottom).offset(4);
+        make.leading.trailing.equalToSuperview().inset(16);
+    });
     typesStackView->setAxis(ui::LayoutAxis::Horizontal);
     typesStackView->setAlignment(ui::StackView::Alignment::Center);
     typesStackView->setSpacing(10);
@@ -123,7 +143,7 @@ void FeedbackViewController::setupTypeSection() {
 void FeedbackViewController::setupContentSection() {
     contentView->addSubview(contentTitleLabel);
     contentTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(typesScrollView->snp().bottom).offset(28);
+        make.top.equalTo(typesColumn->snp().bottom).offset(24);
         make.leading.trailing.equalToSuperview().inset(16);
     });
     contentTextView->setFont(AppFonts::body());
@@ -240,15 +260,20 @@ void FeedbackViewController::updateChipSelection() {
     }
 }
 
-// Once per visit; an empty list or a failure keeps the form's own types, silently.
+// An empty list keeps the form's own types; a failure keeps the types shown and says so above the
+// form's fields, with a retry.
 void FeedbackViewController::loadFeedbackTypes() {
-    NetworkService::getFeedbackTypes(whileAlive(*this, [this](Result<std::vector<FeedbackTypeItem>> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            if (!result || result->empty()) return;
-            feedbackTypes = *result;
+    NetworkService::getFeedbackTypes(load.read(
+        ScreenReads::pageChannel,
+        [this](std::vector<FeedbackTypeItem> types) {
+            typesBanner->hide();
+            if (types.empty()) return;
+            feedbackTypes = std::move(types);
             rebuildTypeChips();
+        },
+        [this](const NetworkError& error, bool quiet) {
+            if (!quiet) typesBanner->show("反馈类型加载失败: " + error.localizedDescription());
         }));
-    }));
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Notification/NotificationSettingCell.h"
@@ -70,10 +72,18 @@ std::string NotificationSettingsViewController::localKey(int section, int row) {
 void NotificationSettingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
-    // The overlay covers the load; a failure falls back to the device's copy without a word. Shown
-    // again, the switches are read again quietly.
-    load.attach(*this, {.reload = [this] { loadSettingsFromServer(); }},
-                {.failureToast = false, .readAgainWhenShown = true});
+    // The overlay covers the load. Until the back end's switches were read once, a failed load is
+    // the failure page in the table's place, with its words and a retry: the switches are not
+    // known, and none is shown as on or off. Shown again, the switches are read again quietly.
+    errorView = std::make_shared<ErrorView>();
+    PlaceholderStack::centreOver(*view(), *tableView, {errorView});
+    load.attach(*this,
+                {.reload = [this] { loadSettingsFromServer(); }, .hasContent = [this] { return serverStateKnown; }},
+                {.errorView = errorView,
+                 .content = {tableView},
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     loadSettingsFromServer();
 }
 
@@ -119,23 +129,17 @@ void NotificationSettingsViewController::setupTableView() {
 // ---- Back end and device copy ------------------------------------------------------------------
 
 // A read that answers while the user's changes are on their way (or waiting to go) is older than
-// them: the switches keep the user's state. A failed read falls back to the device's copy only
-// while the back end's switches were never had.
+// them: the switches keep the user's state. A failed read shows the failure page until the back
+// end's switches were read once; the device's copy is no word of the back end's, and none of the
+// switches takes it.
 void NotificationSettingsViewController::loadSettingsFromServer() {
-    NetworkService::getNotificationSettings(load.read(
-        ScreenReads::pageChannel,
-        [this](std::map<std::string, int64_t> values) {
+    NetworkService::getNotificationSettings(
+        load.read(ScreenReads::pageChannel, [this](std::map<std::string, int64_t> values) {
             serverStateKnown = true;
             if (saving || saveQueued || !changedKeys.empty()) return;
             for (auto& section : settings)
                 for (SettingItem& item : section)
                     if (auto found = values.find(item.serverKey); found != values.end()) item.isOn = found->second == 1;
-            savedSettings = settings;
-            tableView->reloadData();
-        },
-        [this](const NetworkError&) {
-            if (serverStateKnown || saving || saveQueued || !changedKeys.empty()) return;
-            readLocalCopy();
             savedSettings = settings;
             tableView->reloadData();
         }));
@@ -185,14 +189,6 @@ void NotificationSettingsViewController::writeLocalCopy() const {
         for (std::size_t row = 0; row < settings[section].size(); ++row)
             defaults.setBool(localKey(static_cast<int>(section), static_cast<int>(row)), settings[section][row].isOn);
     defaults.synchronize();
-}
-
-void NotificationSettingsViewController::readLocalCopy() {
-    const core::UserDefaults& defaults = core::UserDefaults::standard();
-    for (std::size_t section = 0; section < settings.size(); ++section)
-        for (std::size_t row = 0; row < settings[section].size(); ++row)
-            if (auto stored = defaults.boolValue(localKey(static_cast<int>(section), static_cast<int>(row))))
-                settings[section][row].isOn = *stored;
 }
 
 void NotificationSettingsViewController::switchChanged(ui::IndexPath indexPath, bool isOn) {

@@ -11,6 +11,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
+
 namespace NotificationSettings {
 
 // One switch, bound to a member of the back end's settings object ("serverKey": 1 on, 0 off).
@@ -31,10 +33,10 @@ std::optional<std::string> sectionTitle(int section);
 
 // Ten notification switches in three sections, loaded from the back end when the screen opens and
 // sent back after every change, one save at a time: changes made while a save is out are sent
-// together after it. Once the back end's switches are read, the whole state goes; after a failed
-// load, only the switches the user changed. A save's success is said once the back end took it; a
-// failed save is shown and the switches go back to what the back end holds. The device keeps its
-// own copy of that, written when a save fails and read when a load fails. Rows that share a server
+// together after it. Once the back end's switches are read, the whole state goes; before, only the
+// switches the user changed. Until they are read, a failed load is the failure page with a retry.
+// A save's success is said once the back end took it; a failed save is shown and the switches go
+// back to what the back end holds. The device keeps its own copy of that, written when a save fails. Rows that share a server
 // key move together, so what shows is what is sent. Shown again, the switches are read again
 // quietly; a read older than the user's change never turns a switch back.
 class NotificationSettingsViewController : public ui::ViewController,
@@ -64,13 +66,13 @@ private:
     void saveSettings();
     void switchChanged(ui::IndexPath indexPath, bool isOn);
     void writeLocalCopy() const;
-    void readLocalCopy();
 
     std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ErrorView> errorView;
     LoadBinding load;
     std::vector<std::vector<NotificationSettings::SettingItem>> settings;
-    // The switches as the back end holds them, as far as this screen knows: the load's (or the
-    // device copy's after a failed load), then each state a save stored.
+    // The switches as the back end holds them, as far as this screen knows: the load's, then each
+    // state a save stored.
     std::vector<std::vector<NotificationSettings::SettingItem>> savedSettings;
     bool saving = false;
     // A change came while a save was out.

@@ -10,6 +10,7 @@
 #include "Services/Endpoints/CS2Endpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
@@ -96,11 +97,17 @@ AccountSecurityViewController::~AccountSecurityViewController() = default;
 void AccountSecurityViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
+    // The rows tell their own failures (with a retry in the row); the form is always there. Shown
+    // again (back from the Steam binding, say), the profile and the binding are read again quietly.
+    load.attach(*this,
+                {.reload =
+                     [this] {
+                         loadCurrentInfo();
+                         refreshSteamBindRow();
+                     },
+                 .hasContent = [] { return true; }},
+                {.loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
     loadCurrentInfo();
-}
-
-void AccountSecurityViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
     refreshSteamBindRow();
 }
 
@@ -313,22 +320,27 @@ void AccountSecurityViewController::setupPcLoginSection(ui::Label& heading) {
 // ---- Profile and Steam rows --------------------------------------------------------------------
 
 // Until the profile answers the phone and e-mail rows are not known: no "未绑定" and no bind for
-// what may well be bound. A failure says so and offers a retry.
+// what may well be bound. A failure says so and offers a retry; one after the rows were known keeps
+// them.
 void AccountSecurityViewController::loadCurrentInfo() {
-    for (ui::Label* value : {phoneValueLabel.get(), emailValueLabel.get()}) value->setText(unknownText);
-    for (ui::Button* button : {bindPhoneButton.get(), bindEmailButton.get()}) button->setHidden(true);
-    NetworkService::getUserProfile(whileAlive(*this, profileLoad.begin([this](Result<UserItem>&& result) {
-        if (!result) {
+    if (!profileKnown) {
+        for (ui::Label* value : {phoneValueLabel.get(), emailValueLabel.get()}) value->setText(unknownText);
+        for (ui::Button* button : {bindPhoneButton.get(), bindEmailButton.get()}) button->setHidden(true);
+    }
+    NetworkService::getUserProfile(load.read(
+        "profile",
+        [this](UserItem profile) {
+            profileKnown = true;
+            showProfileRows(profile.phone, profile.email);
+        },
+        [this](const NetworkError&) {
+            if (profileKnown) return;
             for (ui::Label* value : {phoneValueLabel.get(), emailValueLabel.get()}) value->setText(unreadText);
             for (ui::Button* button : {bindPhoneButton.get(), bindEmailButton.get()}) {
                 button->setTitle(retryTitle);
                 button->setHidden(false);
             }
-            return;
-        }
-        profileKnown = true;
-        showProfileRows(result->phone, result->email);
-    })));
+        }));
 }
 
 void AccountSecurityViewController::showProfileRows(const std::optional<std::string>& phone,
@@ -344,25 +356,26 @@ void AccountSecurityViewController::showProfileRows(const std::optional<std::str
 
 // A failed read after a known one keeps the row; one that never came says so, with a retry.
 void AccountSecurityViewController::refreshSteamBindRow() {
-    NetworkService::getCS2SteamBindInfo(whileAlive(*this, steamLoad.begin([this](Result<CS2SteamBindInfo>&& result) {
-        if (!result) {
+    NetworkService::getCS2SteamBindInfo(load.read(
+        "steam",
+        [this](CS2SteamBindInfo info) {
+            steamKnown = true;
+            if (info.countsAsBound()) {
+                showSteamRow(info.steamName   ? *info.steamName
+                             : info.steam64Id ? *info.steam64Id
+                                              : std::string("已绑定"),
+                             true);
+            } else {
+                showSteamRow(unboundText, false);
+            }
+        },
+        [this](const NetworkError&) {
             if (steamKnown) return;
             steamValueLabel->setText(unreadText);
             steamValueLabel->setTextColor(AppColors::textTertiary());
             bindSteamButton->setTitle(retryTitle);
             bindSteamButton->setHidden(false);
-            return;
-        }
-        steamKnown = true;
-        if (result->countsAsBound()) {
-            showSteamRow(result->steamName   ? *result->steamName
-                         : result->steam64Id ? *result->steam64Id
-                                             : std::string("已绑定"),
-                         true);
-        } else {
-            showSteamRow(unboundText, false);
-        }
-    })));
+        }));
 }
 
 void AccountSecurityViewController::showSteamRow(const std::string& value, bool bound) {

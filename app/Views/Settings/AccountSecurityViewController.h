@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
 class LiquidGlassView;
@@ -30,7 +30,6 @@ public:
     ~AccountSecurityViewController() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // The first failing check of a password change, or none when it may be sent.
     static std::optional<std::string> passwordProblem(const std::string& oldPassword, const std::string& newPassword,
@@ -82,8 +81,7 @@ private:
     bool isChangingPassword = false;
     // The latest read of each wins; the phone and e-mail rows are known once a profile came, the
     // Steam row once a binding did.
-    LoadTicket profileLoad;
-    LoadTicket steamLoad;
+    LoadBinding load;
     bool profileKnown = false;
     bool steamKnown = false;
 };

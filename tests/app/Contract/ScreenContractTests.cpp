@@ -134,9 +134,6 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 // before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
 // screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
 const std::map<std::string_view, std::string_view> stillToMove = {
-    {"notification-settings", "A"},
-    {"account-security", "C"},
-    {"feedback", "ABC"},
     {"dashboard", "ABC"},
 };
 
@@ -425,9 +422,11 @@ TEST_P(ScreenContractTest, C_TheNewestAnswerWins) {
     EXPECT_TRUE(harness->waitUntilQuiet(30));
     const std::vector<std::string> after = harness->visibleTexts();
     SCOPED_TRACE("after the late first replies it shows: " + joined(after));
+    // A text of the screen's own may hold the marker (a "旧密码" field): it showed before the release.
     std::vector<std::string> stale;
     for (const std::string& text : after)
-        if (text.find(staleMarker) != std::string::npos) stale.push_back(text);
+        if (text.find(staleMarker) != std::string::npos && std::ranges::find(second, text) == second.end())
+            stale.push_back(text);
     EXPECT_TRUE(stale.empty()) << "late first replies show: " << joined(stale);
     EXPECT_EQ(after, second) << "the second reads alone showed: " << joined(second);
 }

@@ -258,11 +258,6 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
 }
 
 const std::map<std::string_view, std::string_view>& writesLeftOut() {
-    // Screens whose reads are not read again yet when shown again (the contract test's stillToMove):
-    // no read can be held over their write until their family is moved onto the kit.
-    constexpr std::string_view notYetMoved =
-        "not yet moved onto the screen kit: shown again it reads nothing that could be held over its write; "
-        "its family's move puts it here";
     constexpr std::string_view aiForm =
         "an AI tool's form: its run is its one request, and it reads nothing that a held read could race";
     static const std::map<std::string_view, std::string_view> leftOut = {
@@ -309,6 +304,8 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                       "(the plans) shows"},
         {"gift-center", "a claim is answered with a toast and a fresh read of both lists, which drops the reads before "
                         "it (the view model's ticket)"},
+        {"feedback", "a feedback sent closes the form, a second send held off meanwhile, and changes nothing that "
+                     "its read (the types) shows"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
         {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
@@ -362,8 +359,6 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                       "(MyOrdersViewControllerTests cancels)"},
         {"order", "the sample account's one order is completed: no payment is offered "
                   "(OrderDetailViewControllerTests makes it)"},
-        // Families still to move onto the kit.
-        {"feedback", notYetMoved},
     };
     return leftOut;
 }

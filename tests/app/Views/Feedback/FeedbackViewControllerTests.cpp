@@ -137,6 +137,24 @@ TEST_F(FeedbackTest, OwnChipsThenTheServersList) {
     }
 }
 
+TEST_F(FeedbackTest, AFailedListIsToldAboveTheFormWithARetryThatKeepsWhatWasTyped) {
+    open(MockReply::envelope(nullptr, 1001, "类型服务繁忙"));
+    settle();
+    EXPECT_TRUE(harness->shows("反馈类型加载失败: 类型服务繁忙"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_EQ(chips(), (std::vector<std::string>{"bug报告", "功能建议", "内容举报", "其他"})) << "the form still works";
+    EXPECT_TRUE(harness->snapshot("feedback/types-failed.png"));
+    fill("登录时闪退了好几次", "player@example.com");
+
+    backend().on("GET", typesPath, MockReply::envelope(types({"账号问题", "其他"})));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", typesPath, 2);
+    waitFor([&] { return chips() == std::vector<std::string>{"账号问题", "其他"}; }, "the listed types");
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_EQ(description()->text(), "登录时闪退了好几次");
+    EXPECT_EQ(contact()->text(), "player@example.com");
+}
+
 TEST_F(FeedbackTest, ChecksAsATableSendNothing) {
     open(MockReply::envelope(json::array()));
     EXPECT_TRUE(harness->snapshot("feedback/feedback.png"));

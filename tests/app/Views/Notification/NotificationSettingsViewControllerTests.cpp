@@ -94,32 +94,34 @@ TEST_F(NotificationSettingsViewControllerTest, ALoadTurnsOnlyOnesOnAndLeavesMiss
     EXPECT_TRUE(harness->snapshot("notification/settings.png"));
 }
 
-TEST_F(NotificationSettingsViewControllerTest, AFailedLoadTakesTheDeviceCopyWhereThereIsOne) {
+TEST_F(NotificationSettingsViewControllerTest, AFailedLoadIsTheFailurePageAndItsRetryBringsTheSwitches) {
+    // A device copy from an earlier failed save is no word of the back end's: no switch shows it.
     core::UserDefaults& defaults = core::UserDefaults::standard();
     defaults.setBool(NotificationSettingsViewController::localKey(0, 2), false);
     defaults.setBool(NotificationSettingsViewController::localKey(2, 3), false);
-    defaults.setString(NotificationSettingsViewController::localKey(1, 1), "maybe");
     open(MockReply::envelope(nullptr, 1001, "服务器开小差了"));
-    EXPECT_EQ(states(), "1101111110");
-    EXPECT_FALSE(toastShows("服务器开小差了")) << "a failed load says nothing";
+    EXPECT_TRUE(harness->shows("服务器开小差了"));
+    EXPECT_TRUE(harness->shows("重试"));
+    for (const std::string& title : rowTitles) EXPECT_FALSE(harness->shows(title)) << title << " shows as if known";
+    EXPECT_TRUE(harness->snapshot("notification/settings-failed.png"));
+
+    backend().on("GET", settingsPath, MockReply::envelope({{"system_notification", 0}, {"live_notification", 1}}));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", settingsPath, 2);
+    waitFor([&] { return harness->shows("系统公告"); }, "the switches");
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_EQ(states(), "0111111111");
 }
 
-TEST_F(NotificationSettingsViewControllerTest, AfterAFailedLoadOnlyTheSwitchesChangedAreSent) {
-    // The back end's switches were never read: the device's guesses must not overwrite them.
+TEST_F(NotificationSettingsViewControllerTest, AfterAFailedLoadTurningAllOnSendsEveryKey) {
+    // The back end's switches were never read; "全部开启" is the user's word for every switch.
     open(MockReply::envelope(nullptr, 500, "服务器开小差了"));
     backend().on("PUT", settingsPath, MockReply::envelope(nullptr));
-    flip(7);
-    waitFor([&] { return toastShows("设置已保存"); }, "the save");
-    EXPECT_EQ(lastSaved(), (json{{"like_notification", 0}}));
-    // 订单物流 shares its key with two other rows: one key goes.
-    flip(2);
-    waitForRequests("PUT", settingsPath, 2);
-    EXPECT_EQ(lastSaved(), (json{{"reward_notification", 0}}));
-    // "全部开启" is the user's word for every switch: all of them go.
-    Toast::hide();
     ASSERT_TRUE(harness->tap("全部开启"));
-    waitForRequests("PUT", settingsPath, 3);
-    EXPECT_EQ(lastSaved().size(), 8u);
+    waitForRequests("PUT", settingsPath, 1);
+    const json saved = lastSaved();
+    EXPECT_EQ(saved.size(), 8u);
+    for (const auto& [key, value] : saved.items()) EXPECT_EQ(value, 1) << key;
 }
 
 TEST_F(NotificationSettingsViewControllerTest, EverySwitchSendsTheWholeStateAndSharedKeysMoveTogether) {

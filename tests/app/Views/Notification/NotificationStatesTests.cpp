@@ -104,19 +104,15 @@ TEST_F(NotificationStatesTest, ALongTitleAndContent) {
     EXPECT_TRUE(snapshotState(*harness, "notification/list-long-texts", true));
 }
 
-TEST_F(NotificationStatesTest, SettingsOfflineASwitchThatCouldNotBeSavedGoesBack) {
+TEST_F(NotificationStatesTest, SettingsOfflineIsTheFailurePageWithARetry) {
     goOffline();
     showInTab(Screens::makeNotificationSettings(), 4);
     ASSERT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return !harness->find<LoadingView>(); }))
         << "the overlay ends";
-    auto* aSwitch = harness->find<ui::Switch>();
-    ASSERT_TRUE(aSwitch);
-    const bool before = aSwitch->isOn();
-    ASSERT_TRUE(harness->tap(aSwitch));
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("设置保存失败: "));
-    EXPECT_EQ(harness->find<ui::Switch>()->isOn(), before) << "the switch shows what the back end holds";
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("系统公告")) << "no switch shows a state that was never read";
     toastSettles();
-    EXPECT_TRUE(snapshotState(*harness, "notification/settings-save-failed", true));
+    EXPECT_TRUE(snapshotState(*harness, "notification/settings-offline", true));
 }
 
 } // namespace

@@ -252,7 +252,7 @@ TEST_F(AccountSecurityTest, TheSteamRowIsReadAgainOnReturnAndAFailureKeepsIt) {
         }
     }
     EXPECT_EQ(row("Steam"), std::make_pair(std::string("未绑定"), std::string("绑定")));
-    EXPECT_EQ(backend().requests("GET", profilePath).size(), 1u) << "the profile is read once";
+    EXPECT_EQ(backend().requests("GET", profilePath).size(), 3u) << "the profile is read again on each return";
 
     // The Steam binding screen, pushed without the bottom bar; its own read comes on top of ours.
     ui::Button* bind = rowButton("Steam", "绑定");
