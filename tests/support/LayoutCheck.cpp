@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "platform/render/Snapshot.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
@@ -125,17 +126,33 @@ Travel travelOf(const ui::ScrollView& scroll) {
     return {{std::min(low.x, now.x), std::min(low.y, now.y)}, {std::max(high.x, now.x), std::max(high.y, now.y)}, now};
 }
 
+// How far scrolling moves what a scroll view holds across the window, along each axis: the least
+// and the most, from where it is now (a list turned upside down, as a chat is, moves its content
+// down as its offset grows).
+struct Shift {
+    double lowX = 0, highX = 0, lowY = 0, highY = 0;
+};
+
+Shift shiftOf(const ui::ScrollView& scroll) {
+    const Travel travel = travelOf(scroll);
+    const core::Point origin = scroll.convertPointTo({0, 0}, nullptr), unit = scroll.convertPointTo({1, 1}, nullptr);
+    const double kx = unit.x - origin.x, ky = unit.y - origin.y;
+    const double x0 = (travel.now.x - travel.low.x) * kx, x1 = (travel.now.x - travel.high.x) * kx;
+    const double y0 = (travel.now.y - travel.low.y) * ky, y1 = (travel.now.y - travel.high.y) * ky;
+    return {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
+}
+
 // What the content of a scroll view (its frame in the window) must stay inside: `bounds` narrowed
 // to the frame along the axes the content does not scroll, and along the axes it does, what
 // scrolling can bring into the frame (rows below the fold, a carousel's next page), no more.
 Rect reachableArea(const Rect& bounds, const Rect& frame, const ui::ScrollView& scroll) {
-    const Travel travel = travelOf(scroll);
-    const bool sideways = travel.high.x > travel.low.x + 0.5;
-    const bool upAndDown = travel.high.y > travel.low.y + 0.5;
-    const double x0 = sideways ? frame.minX() + travel.low.x - travel.now.x : std::max(bounds.minX(), frame.minX());
-    const double x1 = sideways ? frame.maxX() + travel.high.x - travel.now.x : std::min(bounds.maxX(), frame.maxX());
-    const double y0 = upAndDown ? frame.minY() + travel.low.y - travel.now.y : std::max(bounds.minY(), frame.minY());
-    const double y1 = upAndDown ? frame.maxY() + travel.high.y - travel.now.y : std::min(bounds.maxY(), frame.maxY());
+    const Shift shift = shiftOf(scroll);
+    const bool sideways = shift.highX > shift.lowX + 0.5;
+    const bool upAndDown = shift.highY > shift.lowY + 0.5;
+    const double x0 = sideways ? frame.minX() - shift.highX : std::max(bounds.minX(), frame.minX());
+    const double x1 = sideways ? frame.maxX() - shift.lowX : std::min(bounds.maxX(), frame.maxX());
+    const double y0 = upAndDown ? frame.minY() - shift.highY : std::max(bounds.minY(), frame.minY());
+    const double y1 = upAndDown ? frame.maxY() - shift.lowY : std::min(bounds.maxY(), frame.maxY());
     return {x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0)};
 }
 
@@ -298,13 +315,27 @@ bool hasOpaqueBackground(const Seen& seen) {
     return color->resolved(seen.view->effectiveUserInterfaceStyle()).alpha() * seen.alpha >= 0.95;
 }
 
+// The page a view lies on: the root view of the nearest screen around it.
+const ui::View* pageOf(const ui::View& view) {
+    for (const ui::View* up = view.superview(); up; up = up->superview()) {
+        if (ui::ViewController::owning(up)) return up;
+    }
+    return nullptr;
+}
+
 // A view that leaves what lies under it unreadable: a fill of half its opacity or more (a panel at
 // 90 % hides text as surely as an opaque one), or a blurring material (a glass panel).
 bool hidesWhatIsUnder(const Seen& seen) {
-    // A dimming or a sheet over the whole screen (a loading overlay, a glass sheet) lies over the page
-    // on purpose, as a layer of its own; only a fill that leaves nothing of the page through counts.
+    // A dimming or a sheet over the whole screen, or over the whole page of a screen (a loading
+    // overlay, a glass sheet), lies over it on purpose, as a layer of its own; only a fill that
+    // leaves nothing of it through counts.
     const double clipArea = area(seen.clip);
-    if (clipArea > 0 && area(intersection(seen.frame, seen.clip)) >= 0.95 * clipArea) return hasOpaqueBackground(seen);
+    const Rect shown = intersection(seen.frame, seen.clip);
+    if (clipArea > 0 && area(shown) >= 0.95 * clipArea) return hasOpaqueBackground(seen);
+    if (const ui::View* page = pageOf(*seen.view)) {
+        const double pageArea = area(intersection(ScreenHarness::frameInWindow(*page), seen.clip));
+        if (pageArea > 0 && area(shown) >= 0.95 * pageArea) return hasOpaqueBackground(seen);
+    }
     if (const auto* glass = dynamic_cast<const ui::VisualEffectView*>(seen.view); glass && glass->effect())
         return seen.alpha >= 0.5;
     const auto color = seen.view->backgroundColor();
@@ -397,11 +428,11 @@ std::optional<Cover> coveredWhereverScrolled(const std::vector<Seen>& seen, cons
     // those that bring an edge of it to an edge of the scroll view or of a cover.
     double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
     for (const ui::ScrollView* host : hosts) {
-        const Travel travel = travelOf(*host);
-        xLow += travel.now.x - travel.high.x;
-        xHigh += travel.now.x - travel.low.x;
-        yLow += travel.now.y - travel.high.y;
-        yHigh += travel.now.y - travel.low.y;
+        const Shift shift = shiftOf(*host);
+        xLow += shift.lowX;
+        xHigh += shift.highX;
+        yLow += shift.lowY;
+        yHigh += shift.highY;
     }
     const Rect drawn = drawnRect(target);
     std::vector<double> xMoves{xLow, xHigh, std::clamp(0.0, xLow, xHigh)}, yMoves{yLow, yHigh, std::clamp(0.0, yLow, yHigh)};
@@ -620,13 +651,13 @@ std::optional<Reading> readAgainstBackground(const ui::PixelBuffer& pixels, doub
         contrast(luminance(tr, tg, tb), luminance(br, bg, bb)), {byte(tr), byte(tg), byte(tb), 255}, *behind};
 }
 
-// Where pictures and panels drawn in front of a text (in its layer, not its own subviews) lie over
-// `drawn`.
+// Where pictures and panels drawn in front of a text (its own subviews aside; a toast or a sheet of
+// a later layer too) lie over `drawn`.
 std::vector<Rect> drawnInFront(const std::vector<Seen>& seen, const Seen& text, const Rect& drawn) {
     std::vector<Rect> fronts;
     for (std::size_t i = text.order + 1; i < seen.size(); ++i) {
         const Seen& front = seen[i];
-        if (front.layer != text.layer || isAncestor(*text.view, *front.view)) continue;
+        if (isAncestor(*text.view, *front.view)) continue;
         const auto* picture = dynamic_cast<const ui::ImageView*>(front.view);
         if (!(picture && picture->currentImage() && front.alpha >= 0.3) && !hidesWhatIsUnder(front)) continue;
         const Rect over = intersection(intersection(front.frame, front.clip), drawn);
@@ -738,9 +769,13 @@ std::string firstTextIn(const std::vector<Seen>& seen, const Seen& container) {
 }
 
 // The figures in `text` (amounts, counts, scores, times: digits with the signs and separators
-// that belong to them, "-¥1,234.50", "3:2", "45%"), as byte ranges.
+// that belong to them, "-¥1,234.50", "3:2", "45%"), as byte ranges. Digits written into a Latin
+// word are part of a name or code ("player2026", "CS2", "1080P"), not a figure.
 std::vector<std::pair<std::size_t, std::size_t>> figuresIn(const std::string& text) {
     const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const auto isLetter = [&](std::size_t i) {
+        return i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'));
+    };
     constexpr std::string_view yuan = "¥";
     std::vector<std::pair<std::size_t, std::size_t>> figures;
     std::size_t i = 0;
@@ -750,7 +785,14 @@ std::vector<std::pair<std::size_t, std::size_t>> figuresIn(const std::string& te
             continue;
         }
         std::size_t from = i, to = i;
-        while (isDigit(to) || ((text[to] == '.' || text[to] == ',' || text[to] == ':') && isDigit(to + 1))) ++to;
+        const auto separates = [&](std::size_t at) {
+            return at < text.size() && (text[at] == '.' || text[at] == ',' || text[at] == ':') && isDigit(at + 1);
+        };
+        while (isDigit(to) || separates(to)) ++to;
+        if ((from > 0 && isLetter(from - 1)) || isLetter(to)) {
+            i = to;
+            continue;
+        }
         if (to < text.size() && text[to] == '%') ++to;
         if (from >= yuan.size() && std::string_view(text).substr(from - yuan.size(), yuan.size()) == yuan)
             from -= yuan.size();

@@ -20,6 +20,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/drawing/AffineTransform.h"
 #include "platform/ui/drawing/Color.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
@@ -606,6 +607,19 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
              list->addSubview(checkButton("提交举报", {20, 1450, 350, 44}));
              root.addSubview(list);
              root.addSubview(bar({0, 761, 390, 83}));
+         }},
+        {"the older rows of a list turned upside down (a chat), above it until scrolled to",
+         [](ui::View& root) {
+             const auto upsideDown = ui::AffineTransform::makeScale(1, -1);
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 400});
+             list->setContentSize({390, 1000});
+             list->setTransform(upsideDown);
+             for (double y : {10.0, 450.0}) {
+                 auto row = checkLabel("第23条", {16, y, 200, 20});
+                 row->setTransform(upsideDown);
+                 list->addSubview(row);
+             }
+             root.addSubview(list);
          }},
         {"a text box that fades the edge its text runs on past",
          [](ui::View& root) {
