@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/ScrollColumn.h"
@@ -121,7 +122,7 @@ void AiToolDetailViewController::submit() {
         whileAlive(*this, [this](Result<AiToolDetail::AiProcessResponse> result) {
             loadingIndicator->stopAnimating();
             submitButton->setEnabled(true);
-            outputTextView->setText(result ? result->output : "错误: " + result.error().localizedDescription());
+            outputTextView->setText(result ? result->output : messageAfter("错误: ", result.error()));
             segmentedControl->setSelectedSegmentIndex(0);
             if (result) loadHistory();
         }));
@@ -148,7 +149,7 @@ void AiToolDetailViewController::loadHistory() {
                 historyItems_ = std::move(*result);
                 historyFailure_.reset();
             } else {
-                historyFailure_ = result.error().localizedDescription();
+                historyFailure_ = messageAfter("历史记录加载失败: ", result.error());
             }
             if (waitingShown) outputTextView->setText(historyListing());
         }));
@@ -163,7 +164,7 @@ void AiToolDetailViewController::showHistoryView() {
 // Neither runs not read yet (a read on its way may bring the latest) nor runs that could not be
 // read are listed as the tool's runs.
 std::string AiToolDetailViewController::historyListing() const {
-    if (historyFailure_) return "历史记录加载失败: " + *historyFailure_;
+    if (historyFailure_) return *historyFailure_;
     if (historyLoad_.isLoading()) return "历史记录加载中...";
     if (historyItems_.empty()) return "暂无历史记录";
     std::string listing;

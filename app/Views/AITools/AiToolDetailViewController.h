@@ -57,7 +57,7 @@ private:
 
     AiToolsHomeViewController::AiTool tool_;
     std::vector<AiHistoryItem> historyItems_;
-    // Why the last read of the history failed; none once it succeeded.
+    // What the last read of the history that failed says, as shown; none once a read succeeded.
     std::optional<std::string> historyFailure_;
     // The latest read of the history wins.
     LoadTicket historyLoad_;

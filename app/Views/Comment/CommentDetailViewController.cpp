@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/ContentEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Comment/CommentCell.h"
 #include "Views/Comment/CommentReplyBar.h"
 #include "Views/Comment/CommentReplyCell.h"
@@ -130,7 +131,7 @@ void CommentDetailViewController::loadData() {
                                     isLoading = false;
                                     // A failed load keeps the list the user was reading.
                                     if (!result) {
-                                        Toast::showError("评论加载失败: " + result.error().localizedDescription(),
+                                        Toast::showError(messageAfter("评论加载失败: ", result.error()),
                                                          *view());
                                         list.failed(result.error());
                                         return;
@@ -174,7 +175,7 @@ void CommentDetailViewController::sendComment(const std::string& content) {
     NetworkService::addComment(postId, content, whileAlive(*this, [this, content](Result<Comment> result) {
                                    isSending = false;
                                    if (!result) {
-                                       Toast::showError("评论发送失败: " + result.error().localizedDescription(),
+                                       Toast::showError(messageAfter("评论发送失败: ", result.error()),
                                                         *view());
                                        return;
                                    }

@@ -7,6 +7,7 @@
 #include "Services/Endpoints/LiveRoomEndpoints.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/SettingsEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -384,7 +385,7 @@ void LiveRoomViewController::sendDanmakuTapped() {
     NetworkService::sendDanmaku(streamId, text, std::nullopt, whileAlive(*this, [this, text](Result<bool> result) {
                                     isSendingDanmaku = false;
                                     if (!result) {
-                                        Toast::showError("弹幕发送失败: " + result.error().localizedDescription(),
+                                        Toast::showError(messageAfter("弹幕发送失败: ", result.error()),
                                                          *view());
                                         return;
                                     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "Services/Network/FailureWords.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Match/MatchCentreColors.h"
@@ -155,7 +156,7 @@ void MatchWatchViewController::loadLiveMatches() {
                 // Before any match was shown, "暂无直播" would claim there is none; after, the panel
                 // keeps the last score, and a toast says it was not brought up to date.
                 if (!shownMatch) matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
-                else Toast::showError("刷新失败: " + result.error().localizedDescription(), *view());
+                else Toast::showError(messageAfter("刷新失败: ", result.error()), *view());
                 return;
             }
             liveMatches = std::move(*result);

@@ -6,6 +6,7 @@
 #include "Navigation/Screens/Community.h"
 #include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/Toast.h"
@@ -174,7 +175,7 @@ void ChatDetailViewController::sendMessage(const std::string& text) {
         *conversationId, text, whileAlive(*this, [this, text, pendingId = pending.id](Result<MessageItem> result) {
             core::DispatchQueue::main().async(whileAlive(*this, [this, text, pendingId, result = std::move(result)] {
                 if (!result) {
-                    Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
+                    Toast::showError(messageAfter("发送失败: ", result.error()), *view());
                     std::erase_if(messages,
                                   [pendingId](const ChatMessage& message) { return message.id == pendingId; });
                     tableView->reloadData();

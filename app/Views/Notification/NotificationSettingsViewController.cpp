@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/Toast.h"
@@ -167,7 +168,7 @@ void NotificationSettingsViewController::saveSettings() {
             settings = savedSettings;
             tableView->reloadData();
             writeLocalCopy();
-            Toast::showError("设置保存失败: " + result.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("设置保存失败: ", result.error()), *view());
         }));
 }
 

@@ -7,6 +7,7 @@
 #include "Constants/AppFonts.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Endpoints/ContentEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Utils/DateHelpers.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
@@ -419,7 +420,7 @@ void PostDetailViewController::refreshPostDetail() {
     NetworkService::getPostDetail(
         post.id, whileAlive(*this, [this](Result<Post> result) {
             if (!result) {
-                Toast::showError("加载帖子详情失败:" + result.error().localizedDescription(), *view());
+                Toast::showError(messageAfter("加载帖子详情失败:", result.error()), *view());
                 // A post known only by its id has nothing to show: its card says why, not nothing.
                 // Its author and counts are not known either: they read as unknown, not as nobody's
                 // post with no likes.
@@ -485,7 +486,7 @@ void PostDetailViewController::likeTapped() {
         post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
             isLiking = false;
             if (!result) {
-                Toast::showError("点赞失败: " + result.error().localizedDescription(), *view());
+                Toast::showError(messageAfter("点赞失败: ", result.error()), *view());
                 return;
             }
             const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
@@ -532,7 +533,7 @@ void PostDetailViewController::toggleCollect() {
     NetworkService::togglePostCollect(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
                                           isCollecting = false;
                                           if (!result) {
-                                              Toast::showError("操作失败: " + result.error().localizedDescription(),
+                                              Toast::showError(messageAfter("操作失败: ", result.error()),
                                                                *view());
                                               return;
                                           }
@@ -559,7 +560,7 @@ void PostDetailViewController::submitReport(const std::string& reason) {
                                    isReporting = false;
                                    // The reply's own flag says nothing the user needs: an accepted request is a filed report.
                                    if (result) Toast::showSuccess("举报已提交，我们会尽快处理", *view());
-                                   else Toast::showError("举报失败: " + result.error().localizedDescription(), *view());
+                                   else Toast::showError(messageAfter("举报失败: ", result.error()), *view());
                                }));
 }
 
@@ -571,7 +572,7 @@ void PostDetailViewController::sendComment() {
     NetworkService::addComment(post.id, text, whileAlive(*this, [this, text](Result<Comment> result) {
                                    isSendingComment = false;
                                    if (!result) {
-                                       Toast::showError("评论发送失败: " + result.error().localizedDescription(),
+                                       Toast::showError(messageAfter("评论发送失败: ", result.error()),
                                                         *view());
                                        return;
                                    }

@@ -7,6 +7,7 @@
 #include "Navigation/Screens/Settings.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Utils/NumberText.h"
 #include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
@@ -347,7 +348,7 @@ void WalletViewController::loadData(bool overlay) {
         loadingOverlay.reset();
         refreshControl->endRefreshing();
         if (firstFailure && (records.empty() || *balanceFailed))
-            Toast::showInfo("钱包数据加载失败:" + firstFailure->localizedDescription(), *view());
+            Toast::showInfo(messageAfter("钱包数据加载失败:", *firstFailure), *view());
     }));
 }
 

@@ -113,7 +113,7 @@ TEST_F(NotificationStatesTest, SettingsOfflineASwitchThatCouldNotBeSavedGoesBack
     ASSERT_TRUE(aSwitch);
     const bool before = aSwitch->isOn();
     ASSERT_TRUE(harness->tap(aSwitch));
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("设置保存失败: "));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("设置保存失败: 无法连接到服务器")) << "one prefix, then why";
     EXPECT_EQ(harness->find<ui::Switch>()->isOn(), before) << "the switch shows what the back end holds";
     toastSettles();
     EXPECT_TRUE(snapshotState(*harness, "notification/settings-save-failed", true));

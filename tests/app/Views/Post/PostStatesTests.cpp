@@ -28,7 +28,7 @@ protected:
 TEST_F(PostStatesTest, APostOffline) {
     goOffline();
     open();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilToast("加载帖子详情失败:无法连接到服务器"));
     // The card says the post could not be loaded instead of standing empty.
     EXPECT_TRUE(harness->shows(PostDetailViewController::postLoadFailedTitle));
     // Nor does it make up an author, a badge or counts of nothing for a post it never saw.
