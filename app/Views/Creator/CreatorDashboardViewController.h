@@ -49,6 +49,7 @@ private:
     void handleRefresh();
     void loadData();
     void updateUI();
+    void setWithdrawalOpen(bool open);
     void showRevenueUnavailable();
     void updateStatLabel(ui::View& statView, double value);
     void setStatText(ui::View& statView, const std::string& text);

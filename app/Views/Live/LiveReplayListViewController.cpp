@@ -1,6 +1,7 @@
 #include "Views/Live/LiveReplayListViewController.h"
 
 #include "Services/NetworkService.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Live/LiveReplayViewController.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -63,6 +64,8 @@ private:
         anchorLabel->setTextColor(ui::Color::secondaryLabel());
         statsLabel->setFont(ui::Font::systemFont(12));
         statsLabel->setTextColor(ui::Color::tertiaryLabel());
+        // The figures wrap between them rather than lose the end of the date.
+        fitFigure(*statsLabel);
         auto texts = std::make_shared<ui::StackView>(
             std::vector<std::shared_ptr<ui::View>>{titleLabel, anchorLabel, statsLabel});
         texts->setAxis(ui::LayoutAxis::Vertical);

@@ -7,10 +7,12 @@
 #include "Models/OrderStatus.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/StoreKitIAPService.h"
 #include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
@@ -260,6 +262,11 @@ void RechargeViewController::setupConfirmButton() {
     // Dimmed by its background while nothing can be paid; its title stays white, so it still reads.
     confirmButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     confirmButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    // A long way to pay gives way at its end, inside the button's rounded edges: the amount before
+    // it is never cut.
+    confirmButton->titleLabel().setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+    shrinkText(confirmButton->titleLabel());
+    confirmButton->setContentEdgeInsets({0, 16, 0, 16});
     confirmButton->layer().setCornerRadius(12);
     confirmButton->setEnabled(false);
     confirmButton->setTitle(std::string(waitingTitle));
@@ -311,7 +318,9 @@ std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const Paym
     name->setFont(ui::Font::systemFont(14));
     if (usable) name->setText(method.name);
     else name->setText(method.name + (method.isEnabled ? "(请前往网页端充值)" : "(暂不可用)"));
-    name->setTextColor(usable ? AppColors::textPrimary() : AppColors::textTertiary());
+    // A way to pay that is turned off is drawn at 0.4 as a whole: its name in the plain text colour
+    // still reads then (3:1); one for the web only stays whole, its name in the faint grey.
+    name->setTextColor(usable || !method.isEnabled ? AppColors::textPrimary() : AppColors::textTertiary());
     auto mark = std::make_shared<ui::ImageView>(ui::Image::systemName(marked ? "checkmark.circle.fill" : "circle"));
     mark->setTintColor(marked ? AppColors::primary() : AppColors::textTertiary());
     auto divider = std::make_shared<ui::View>();
@@ -473,11 +482,11 @@ void RechargeViewController::loadRemoteData(bool pulled) {
         amountsNoticeLabel->setText(*amountsFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
         amountsNoticeLabel->setHidden(!amounts.empty());
         if (firstFailure && amounts.empty())
-            Toast::showError("充值功能暂时不可用:" + firstFailure->localizedDescription(), *view());
+            Toast::showError(messageAfter("充值功能暂时不可用:", *firstFailure), *view());
         else if (*balanceFailure)
-            Toast::showError("金币余额加载失败:" + (*balanceFailure)->localizedDescription(), *view());
+            Toast::showError(messageAfter("金币余额加载失败:", **balanceFailure), *view());
         else if (*methodsFailure && paymentMethods.empty())
-            Toast::showError("支付方式加载失败:" + (*methodsFailure)->localizedDescription(), *view());
+            Toast::showError(messageAfter("支付方式加载失败:", **methodsFailure), *view());
     }));
 }
 

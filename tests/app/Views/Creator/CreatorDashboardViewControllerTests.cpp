@@ -174,6 +174,9 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold) {
     EXPECT_EQ(harness->findAllByText("--").size(), 8u)
         << "the balance, the three totals and the four sources are unknown";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"收益数据加载失败，下拉刷新重试"})) << "the chart says why";
+    const auto withdrawal = [&] { return dynamic_cast<ui::Button*>(harness->findByText("提现")); };
+    ASSERT_TRUE(withdrawal());
+    EXPECT_FALSE(withdrawal()->isEnabled()) << "no withdrawal beside a balance that is not known";
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
 
@@ -182,6 +185,7 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold) {
     harness->pullToRefresh(page());
     waitForLoad(2);
     EXPECT_TRUE(harness->findByText("¥12.00"));
+    EXPECT_TRUE(withdrawal()->isEnabled());
     EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "only the sources, which no reply splits";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
