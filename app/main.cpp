@@ -37,6 +37,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/host/AutomationHook.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/SDLAudioDevice.h"
 #include "platform/host/WindowHost.h"
 #include "platform/media/capture/CaptureStillCamera.h"
 #include "platform/render/LayerRenderer.h"
@@ -77,7 +78,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (argument == "--screen" && i + 1 < argc) {
             options.screen = argv[++i];
             if (!ScreenNames::find(options.screen)) {
-                std::fprintf(stderr, "no screen is named \"%s\" (--list-screens lists the names)\n", argv[i]);
+                std::fprintf(stderr,
+                             "no screen is named \"%s\": bash scripts/run --list lists the names (and this "
+                             "program's --list-screens)\n",
+                             argv[i]);
                 return std::nullopt;
             }
         } else {
@@ -286,6 +290,8 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, while no other thread reads the environment.
+    ui::keepSoundClientFilesInAppHome();
     StartupLaps laps(StartClock::now());
     librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.

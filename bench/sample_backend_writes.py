@@ -1,27 +1,60 @@
 #!/usr/bin/python3
-"""Times the sample back end's writes when it keeps its state in a database (--state): one danmaku
-(the write and its save, under the store's lock) on the seed, on a state that held 60,000 danmaku
-and beside 60,000 comments; then 13,700 renewals of one session, the session rows they leave and
-a comment's write after them. Usage: sample_backend_writes.py [BACKEND_DIR] (default: this tree's
-tools/sample-backend), so that another tree's back end is timed the same way. Prints a line per
-figure: the median and fastest of 40 writes.
+"""Times the sample back end's writes when it keeps its state in a database (--state), and what
+its readers and writers meet while someone floods it.
+
+Writes: one danmaku (the write and its save, under the store's lock) on the seed, on a state that
+held 60,000 danmaku and beside 60,000 comments; then 13,700 renewals of one session, the session
+rows they leave and a comment's write after them. Prints a line per figure: the median and
+fastest of 40 writes.
+
+Floods: a back end started as scripts/run starts it (server.py with --state, on loopback) is
+flooded in one way at a time while the sample user reads the feed and writes a comment; each
+flood prints what the back end took and refused, then the read's and the write's median and
+slowest beside it (and, first, with nobody flooding):
+  - 7,000 push registrations without a sign-in, then more of them sent by four clients;
+  - one notification settings write holding 300,000 made-up keys, then the settings written as the
+    settings screen writes them;
+  - eight clients guessing the sample account's password;
+  - pictures of 10 MiB uploaded one after another by one user;
+  - 3,000 danmaku sent through the API into one room as fast as they are taken;
+  - 16 accounts each opening as many live sockets as they may, then a 17th account opening one.
+
+Usage: sample_backend_writes.py [BACKEND_DIR] [writes|floods[=push,danmaku,...]] (default: this
+tree's tools/sample-backend, both parts, every flood), so that another tree's back end is timed
+the same way.
 """
 
+import json
+import multiprocessing
+import os
+import re
+import socket
 import statistics
 import sqlite3
+import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.error
+import urllib.request
 from pathlib import Path
 
-BACKEND = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[1] / "tools" / "sample-backend")
-sys.path.insert(0, str(BACKEND.resolve()))
+ARGS = [a for a in sys.argv[1:] if a.split("=")[0] not in ("writes", "floods")]
+PARTS = [a.split("=")[0] for a in sys.argv[1:] if a.split("=")[0] in ("writes", "floods")] or ["writes", "floods"]
+# floods=push,danmaku runs only those floods (by the first word of their names).
+ONLY = next((a.split("=", 1)[1].split(",") for a in sys.argv[1:] if a.startswith("floods=")), None)
+BACKEND = Path(ARGS[0] if ARGS else Path(__file__).resolve().parents[1] / "tools" / "sample-backend").resolve()
+sys.path.insert(0, str(BACKEND))
 
 import families  # noqa: E402
+from backend.http_server import BackEnd  # noqa: E402
+from backend.router import ROOT_ROUTER, ROUTER, Request  # noqa: E402
 from backend.store import Store  # noqa: E402
 
 families.load_all()
 live = sys.modules["families.live"]
+SAMPLE_ACCOUNT = {"phone": "13800138000", "password": "quenvaro2026"}
 
 
 def store_in(folder, clock=time.time):
@@ -64,7 +97,7 @@ def filled(folder, table, rows):
     return store
 
 
-def main():
+def writes():
     with tempfile.TemporaryDirectory() as folder:
         store = store_in(folder)
         print(f"a danmaku on the seed: {timed(store, danmaku(store))}")
@@ -97,6 +130,285 @@ def main():
         print(f"13700 renewals ({renewing:.1f} s) leave {rows}; a comment before them: {before}; "
               f"after them: {timed(store, comment)}")
         store.detach()
+
+
+# ---- floods -------------------------------------------------------------------------------------
+
+class Running:
+    """A back end started on `state` as scripts/run starts it (without ffmpeg: no video is made)."""
+
+    def __init__(self, state, media):
+        env = dict(os.environ, PATH="/nonexistent", PYTHONDONTWRITEBYTECODE="1")
+        self.process = subprocess.Popen([sys.executable, str(BACKEND / "server.py"), "--port", "0", "--state", str(state),
+                                         "--media", str(media), "--live-interval", "3600"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        for line in self.process.stdout:
+            found = re.search(r"base URL (http://127\.0\.0\.1:(\d+))/api/v1", line)
+            if found:
+                self.base, self.port = found.group(1), int(found.group(2))
+                return
+        raise RuntimeError("the back end did not start")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(60)
+
+
+def call(base, method, path, body=None, token=None, raw=None, headers=None):
+    """(status, reply or None, seconds)."""
+    data = raw if raw is not None else (None if body is None else json.dumps(body).encode())
+    request = urllib.request.Request(base + "/api/v1" + path, data=data, method=method)
+    if data is not None and raw is None:
+        request.add_header("Content-Type", "application/json")
+    for name, value in (headers or {}).items():
+        request.add_header(name, value)
+    if token:
+        request.add_header("Authorization", f"Bearer {token}")
+    start = time.perf_counter()
+    try:
+        with urllib.request.urlopen(request, timeout=600) as reply:
+            status, payload = reply.status, reply.read()
+    except urllib.error.HTTPError as error:
+        status, payload = error.code, error.read()
+    except OSError:
+        return 0, None, time.perf_counter() - start
+    try:
+        answer = json.loads(payload)
+    except ValueError:
+        answer = None
+    return status, answer, time.perf_counter() - start
+
+
+class Sampler:
+    """The sample user reading the feed and writing a comment, one after the other, while a flood
+    runs: how long each took. It runs in a process of its own, so that the flooding clients' threads
+    do not slow it down themselves."""
+
+    def __init__(self, base, token):
+        self.base, self.token = base, token
+        self.reads, self.writes, self.failed = [], [], 0
+        self.stopping = multiprocessing.Event()
+        self.results = multiprocessing.Queue()
+        self.process = multiprocessing.Process(target=self._run, daemon=True)
+
+    def _run(self):
+        reads, writes, failed, n = [], [], 0, 0
+        while not self.stopping.is_set() or len(reads) < 3:
+            status, _, took = call(self.base, "GET", "/content/posts?page_size=20")
+            reads.append(took * 1000)
+            status2, _, took = call(self.base, "POST", "/content/comments/1/comments", {"content": f"旁边的评论{n}"},
+                                    self.token)
+            writes.append(took * 1000)
+            failed += (status != 200) + (status2 != 200)
+            n += 1
+            time.sleep(0.05)
+        self.results.put((reads, writes, failed))
+
+    def __enter__(self):
+        self.process.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stopping.set()
+        self.reads, self.writes, self.failed = self.results.get()
+        self.process.join()
+
+    def __str__(self):
+        def figure(times):
+            return f"median {statistics.median(times):.0f} ms, slowest {max(times):.0f} ms"
+        failed = f", {self.failed} failed" if self.failed else ""
+        return f"a read: {figure(self.reads)}; a write: {figure(self.writes)} ({len(self.reads)} each{failed})"
+
+
+def sign_in(base, account=SAMPLE_ACCOUNT):
+    return call(base, "POST", "/auth/login", account)[1]["data"]["token"]
+
+
+def statuses(results):
+    counts = {}
+    for status in results:
+        counts[status] = counts.get(status, 0) + 1
+    return ", ".join(f"{count} × {status}" for status, count in sorted(counts.items()))
+
+
+def in_parallel(count, work, seconds):
+    """Runs `work(n, k)` in `count` threads over and over for `seconds`, or until it answers None;
+    the statuses it answered."""
+    results, lock = [], threading.Lock()
+    deadline = time.monotonic() + seconds
+
+    def run(n):
+        k = 0
+        while time.monotonic() < deadline:
+            status = work(n, k)
+            if status is None:
+                return
+            with lock:
+                results.append(status)
+            k += 1
+    threads = [threading.Thread(target=run, args=(n,), daemon=True) for n in range(count)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return results
+
+
+def prefilled_push_devices(state):
+    """7,000 push registrations without a sign-in, taken as the API takes them but in one write, so
+    that a state with all that it takes of them is made in seconds."""
+    store = Store(BACKEND / "data", "http://127.0.0.1:8080")
+    store.attach(state)
+    backend = BackEnd(ROUTER, ROOT_ROUTER, store, [], tempfile.gettempdir())
+    answered = []
+    with store.writing():
+        for n in range(7000):
+            body = json.dumps({"token": f"apns-token-{n:05d}", "device_id": f"device-{n:05d}"}).encode()
+            reply = backend.answer_api(Request("POST", "/push/register", "", {}, body), "/api/v1/push/register")
+            answered.append(reply.status)
+    store.detach()
+    return f"7000 registrations without a sign-in: {statuses(answered)}"
+
+
+def flood_push(base, token):
+    def register(n, k):
+        return call(base, "POST", "/push/register", {"token": f"more-{n}-{k}", "device_id": f"more-{n}-{k}"})[0]
+    with Sampler(base, token) as sampler:
+        answered = in_parallel(4, register, 8)
+    _, _, took = call(base, "POST", "/push/register", {"token": "signed-in-device", "device_id": "phone-1"}, token)
+    return f"then 4 clients for 8 s: {statuses(answered)}; a signed-in registration after: {took * 1000:.0f} ms", sampler
+
+
+def flood_settings(base, token):
+    made_up = {f"made_up_key_{n:06d}": 1 for n in range(300000)}
+    status, _, took = call(base, "PUT", "/notification/settings", made_up, token)
+    keys = ("system_notification", "auth_notification", "reward_notification", "live_notification",
+            "follow_notification", "like_notification", "private_message_notification", "mention_notification")
+    times = []
+    with Sampler(base, token) as sampler:
+        for n in range(10):
+            _, _, write = call(base, "PUT", "/notification/settings", {key: n % 2 for key in keys}, token)
+            _, reply, read = call(base, "GET", "/notification/settings", token=token)
+            times.append((write * 1000, read * 1000, len(reply["data"]) if reply and reply.get("data") else 0))
+    write = statistics.median(t[0] for t in times)
+    read = statistics.median(t[1] for t in times)
+    return (f"300000 made-up keys: {status} in {took:.1f} s; then the screen's write {write:.0f} ms and its read "
+            f"{read:.0f} ms ({times[-1][2]} keys read back)"), sampler
+
+
+def flood_passwords(base, token):
+    def guess(n, k):
+        return call(base, "POST", "/auth/login", {"phone": SAMPLE_ACCOUNT["phone"], "password": f"guess-{n}-{k}"})[0]
+    with Sampler(base, token) as sampler:
+        answered = in_parallel(8, guess, 8)
+    return f"8 guessers for 8 s: {statuses(answered)}", sampler
+
+
+def flood_uploads(base, token):
+    picture = b"\x89PNG\r\n\x1a\n" + os.urandom(10 * 1024 * 1024 - 64)
+    boundary = "----bench-boundary"
+    body = (f"--{boundary}\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.png\"\r\n"
+            f"Content-Type: image/png\r\n\r\n").encode() + picture + f"\r\n--{boundary}--\r\n".encode()
+    headers = {"Content-Type": f"multipart/form-data; boundary={boundary}"}
+    answered, times = [], []
+    with Sampler(base, token) as sampler:
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline or len(answered) < 2:
+            status, _, took = call(base, "POST", "/upload/image", raw=body, token=token, headers=headers)
+            answered.append(status)
+            times.append(took)
+    return (f"10 MiB pictures for 20 s: {statuses(answered)} (each {statistics.median(times):.1f} s)"), sampler
+
+
+def flood_danmaku(base, token):
+    _, rooms, _ = call(base, "GET", "/live/rooms?page_size=100")
+    room = rooms["data"][0]["id"]
+    flooder = call(base, "POST", "/auth/register", {"phone": "13900000999", "password": "flooder-1", "code": "123456"})
+    flooder_token = flooder[1]["data"]["token"]
+    answered, lock = [], threading.Lock()
+    sent = iter(range(3000))
+
+    def send(n, k):
+        with lock:
+            number = next(sent, None)
+        if number is None:
+            return None
+        return call(base, "POST", f"/live/rooms/{room}/danmaku", {"content": f"刷屏{number}"}, flooder_token)[0]
+    start = time.monotonic()
+    with Sampler(base, token) as sampler:
+        answered = in_parallel(4, send, 600)
+    took = time.monotonic() - start
+    _, kept, _ = call(base, "GET", f"/live/rooms/{room}/danmakus?page_size=100")
+    theirs = sum(1 for d in kept["data"] if d["content"].startswith("刷屏"))
+    return (f"3000 danmaku in {took:.0f} s: {statuses(answered)}; of the room's newest 100, {theirs} are the "
+            f"flooder's"), sampler
+
+
+def open_socket(port, token=None):
+    connection = socket.create_connection(("127.0.0.1", port), timeout=30)
+    lines = ["GET /ws/live/1 HTTP/1.1", "Host: x", "Upgrade: websocket", "Connection: Upgrade",
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"]
+    if token:
+        lines.append(f"Authorization: Bearer {token}")
+    connection.sendall(("\r\n".join(lines) + "\r\n\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        chunk = connection.recv(4096)
+        if not chunk:
+            break
+        head += chunk
+    return connection, int(head.split(b" ", 2)[1]) if head else 0
+
+
+def flood_sockets(base, token, port):
+    held, answered = [], []
+    with Sampler(base, token) as sampler:
+        for n in range(16):
+            account = {"phone": f"1390000{n:04d}", "password": "socket-pass1", "code": "123456"}
+            user_token = call(base, "POST", "/auth/register", account)[1]["data"]["token"]
+            for _ in range(4):
+                connection, status = open_socket(port, user_token)
+                answered.append(status)
+                held.append(connection)
+        late = call(base, "POST", "/auth/register", {"phone": "13900009999", "password": "late-pass1", "code": "123456"})
+        connection, status = open_socket(port, late[1]["data"]["token"])
+        held.append(connection)
+    for connection in held:
+        connection.close()
+    return f"16 accounts × 4 sockets: {statuses(answered)}; a 17th account's socket: {status}", sampler
+
+
+def floods():
+    with tempfile.TemporaryDirectory() as folder:
+        media = Path(folder) / "media"
+        floods = [("nobody flooding", None), ("push registrations", flood_push), ("notification settings", flood_settings),
+                  ("password guesses", flood_passwords), ("uploads", flood_uploads), ("danmaku", flood_danmaku),
+                  ("live sockets", flood_sockets)]
+        for n, (name, flood) in enumerate(floods):
+            if ONLY is not None and flood is not None and name.split()[0] not in ONLY:
+                continue
+            state = Path(folder) / f"state-{n}.sqlite"
+            said = prefilled_push_devices(state) + "; " if flood is flood_push else ""
+            backend = Running(state, media)
+            try:
+                token = sign_in(backend.base)
+                if flood is None:
+                    with Sampler(backend.base, token) as sampler:
+                        time.sleep(3)
+                    print(f"{name}: {sampler}", flush=True)
+                    continue
+                arguments = (backend.base, token, backend.port) if flood is flood_sockets else (backend.base, token)
+                what, sampler = flood(*arguments)
+                print(f"{name}: {said}{what}\n    beside it, {sampler}", flush=True)
+            finally:
+                backend.stop()
+
+
+def main():
+    if "writes" in PARTS:
+        writes()
+    if "floods" in PARTS:
+        floods()
 
 
 if __name__ == "__main__":

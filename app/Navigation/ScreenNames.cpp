@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "Models/LiveModels.h"
@@ -164,7 +165,8 @@
 #include "Views/Wallet/WalletViewController.h"
 #include "Views/Wallpaper/WallpaperDetailViewController.h"
 #include "Views/Wallpaper/WallpaperLibraryViewController.h"
-#include "platform/core/DateFormatter.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Date.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 
@@ -220,16 +222,19 @@ LiveRoomItem sampleLiveRoom() {
     return room;
 }
 
-// The event as the seed has it (data/activities.json).
+// The event as the seed has it (data/activities.json), dated as the sample back end dates its
+// sample: it began two days ago and runs to the end of today.
 EventItem sampleEvent() {
-    const core::DateFormatter seedTime("yyyy-MM-dd HH:mm:ss");
+    const core::Calendar calendar = core::Calendar::current();
+    const core::Date today = calendar.startOfDay(core::Date::now());
     EventItem event;
     event.id = 401;
     event.title = "周末开黑节";
     event.description = "组队完成3局对战即可领取积分";
     event.image = samplePicture("cover-activity-401");
-    event.startTime = seedTime.parse("2026-12-12 00:00:00");
-    event.endTime = seedTime.parse("2026-12-14 23:59:59");
+    event.startTime = calendar.date(core::Calendar::Component::day, -2, today);
+    if (const std::optional<core::Date> tomorrow = calendar.date(core::Calendar::Component::day, 1, today))
+        event.endTime = tomorrow->addingTimeInterval(-1);
     event.status = 1;
     return event;
 }

@@ -26,15 +26,22 @@ bool CartViewModel::isAllSelected() const {
 
 void CartViewModel::loadCart() {
     setLoading(true);
-    NetworkService::getCart(whileAlive<CartViewModel>([](CartViewModel& self, Result<std::vector<CartItem>> result) {
-        self.setLoading(false);
-        if (!result) {
-            self.handleError(result.error());
-            return;
-        }
-        self.cartItems = std::move(*result);
-        self.notifySuccess();
-    }));
+    NetworkService::getCart(
+        whileAlive<CartViewModel>(cartLoad.begin([](CartViewModel& self, Result<std::vector<CartItem>> result) {
+            self.setLoading(false);
+            if (!result) {
+                self.handleError(result.error());
+                return;
+            }
+            self.cartItems = std::move(*result);
+            self.notifySuccess();
+        })));
+}
+
+void CartViewModel::loadCartAgainAfterWrite() {
+    if (!cartLoad.isLoading()) return;
+    cartLoad.cancel();
+    loadCart();
 }
 
 namespace {
@@ -45,6 +52,7 @@ auto reportWrite(std::function<void(bool)> completion, std::function<void(CartVi
                                                                                   Result<bool> result) {
         if (result) {
             if (onSuccess) onSuccess(self);
+            self.loadCartAgainAfterWrite();
             self.notifyUpdate();
         } else {
             self.handleError(result.error());

@@ -6,6 +6,7 @@
 
 #include "Models/CartModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The user's cart for the cart screen: its lines as the server last sent them, quantity changes,
 // removals, emptying, a selection kept on the device and the total of the selected lines.
@@ -24,7 +25,8 @@ public:
     // False for an empty cart.
     bool isAllSelected() const;
 
-    // onLoading around it; the lines replaced on success (onSuccess), kept on failure (onError).
+    // onLoading around it; the lines replaced on success (onSuccess), kept on failure (onError). A
+    // later load drops the reply of one still out.
     void loadCart();
     // Writes the quantity into the first line of that id at once, then sends it unchecked. onUpdate
     // or onError follow the reply; the quantity written stays either way. The completion gets the
@@ -38,4 +40,11 @@ public:
     void toggleSelectAll();
     // Empties the list on success (onUpdate), else onError.
     void clearCart(std::function<void(bool success)> completion = nullptr);
+    // A write's answer outranks a load of the cart made before it: that load's reply is dropped and
+    // the cart is loaded again, so that what comes holds the write. (Each write does it on success.)
+    void loadCartAgainAfterWrite();
+
+private:
+    // The latest load of the cart wins.
+    LoadTicket cartLoad;
 };

@@ -11,19 +11,21 @@ LiveEnhancedViewModel::~LiveEnhancedViewModel() = default;
 
 void LiveEnhancedViewModel::loadCategories() {
     NetworkService::getLiveCategories(whileAlive<LiveEnhancedViewModel>(
-        [](LiveEnhancedViewModel& self, Result<std::vector<LiveCategoryItem>>&& result) {
+        categoriesLoad.begin([](LiveEnhancedViewModel& self, Result<std::vector<LiveCategoryItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.categories = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
-void LiveEnhancedViewModel::loadLiveRooms(bool refresh) {
+void LiveEnhancedViewModel::loadLiveRooms(bool refresh) { loadLiveRooms(refresh ? PageLoad::restart : PageLoad::next); }
+
+void LiveEnhancedViewModel::loadLiveRooms(PageLoad load) {
     loadPage<LiveEnhancedViewModel>(
-        roomsPaging, refresh ? PageLoad::restart : PageLoad::next,
+        roomsPaging, load,
         [categoryId = selectedCategoryId](int page, auto reply) {
             NetworkService::getLiveRooms(categoryId, page, AppConstants::pageSize, std::move(reply));
         },
@@ -35,15 +37,15 @@ void LiveEnhancedViewModel::loadLiveRooms(bool refresh) {
 }
 
 void LiveEnhancedViewModel::loadFollowingLives() {
-    NetworkService::getFollowingLives(
-        whileAlive<LiveEnhancedViewModel>([](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>>&& result) {
+    NetworkService::getFollowingLives(whileAlive<LiveEnhancedViewModel>(
+        followingLoad.begin([](LiveEnhancedViewModel& self, Result<std::vector<LiveRoomItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.followingLives = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 void LiveEnhancedViewModel::loadRoomDetail(int64_t /*id*/) {

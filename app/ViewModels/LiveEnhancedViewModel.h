@@ -9,6 +9,7 @@
 #include "Models/LiveDanmakuModels.h"
 #include "Models/LiveModels.h"
 #include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -21,6 +22,9 @@
 // one page in flight at a time: asking for a next page while one is out sends nothing, and a
 // refresh supersedes the page that is out, whose reply is then dropped, so no page is appended
 // twice or onto a list that a refresh emptied.
+//
+// The categories and the followed rooms on air are read the same way: a later read drops the reply
+// of one still out, so an older answer never replaces a newer one.
 //
 // A caller's completion runs before the callbacks that the same reply queues; a reply that comes
 // after the view model is gone changes nothing and calls no completion.
@@ -52,6 +56,10 @@ public:
     // A refresh empties the list and asks for page 1; otherwise the page the counter holds.
     // onLoading(true), then onLoading(false) and onSuccess or onError.
     void loadLiveRooms(bool refresh = false);
+    // The same, told how: `restart` (another category: the rooms go at once), `refresh` (page 1 of
+    // the same category again: the rooms stay until it replaces them, and a failure keeps them) or
+    // `next`.
+    void loadLiveRooms(PageLoad load);
     void loadFollowingLives();
     // Sends nothing: clears currentRoom between a loading report and its end.
     void loadRoomDetail(int64_t id);
@@ -84,4 +92,6 @@ private:
     // Each list has one page out at a time; the two share the counter and "more" as they always did.
     PagedList<LiveRoomItem> roomsPaging{liveRooms, currentPage, hasMoreData};
     PagedList<LiveReplayItem> replaysPaging{replays, currentPage, hasMoreData};
+    LoadTicket categoriesLoad;
+    LoadTicket followingLoad;
 };

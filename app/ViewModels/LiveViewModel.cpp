@@ -13,15 +13,15 @@ LiveViewModel::LiveViewModel() = default;
 LiveViewModel::~LiveViewModel() = default;
 
 void LiveViewModel::loadCategories() {
-    NetworkService::getLiveCategoryNames(
-        whileAlive<LiveViewModel>([](LiveViewModel& self, Result<std::vector<std::string>>&& result) {
+    NetworkService::getLiveCategoryNames(whileAlive<LiveViewModel>(
+        categoriesLoad.begin([](LiveViewModel& self, Result<std::vector<std::string>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.categories = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 void LiveViewModel::selectCategory(std::optional<std::string> category) {

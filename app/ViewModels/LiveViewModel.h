@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/LiveModels.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -15,7 +16,8 @@
 // or a follow of one stream answers its caller only.
 //
 // One page is in flight at a time: asking for the next page while one is out sends nothing, and a
-// refresh or a category choice supersedes the page that is out, whose reply is then dropped.
+// refresh or a category choice supersedes the page that is out, whose reply is then dropped. A
+// later read of the category names likewise drops the reply of one still out.
 class LiveViewModel : public PagingViewModel {
 public:
     LiveViewModel();
@@ -44,4 +46,5 @@ private:
 
     int page = 1;
     PagedList<LiveStreamItem> paging{streams, page, hasMoreData};
+    LoadTicket categoriesLoad;
 };

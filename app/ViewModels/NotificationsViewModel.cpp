@@ -53,6 +53,7 @@ void NotificationsViewModel::markAsRead(const NotificationItem& notification, st
         notification.id, whileAlive<NotificationsViewModel>([id = notification.id, completion = std::move(completion)](
                                                                 NotificationsViewModel& self, Result<bool> result) {
             if (self.reportMarkFailure(result, completion)) return;
+            self.readAgainAfterMark();
             if (*result) {
                 auto found = std::find_if(self.notifications.begin(), self.notifications.end(),
                                           [id](const NotificationItem& item) { return item.id == id; });
@@ -70,6 +71,7 @@ void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
     NetworkService::markAllNotificationsAsRead(whileAlive<NotificationsViewModel>(
         [completion = std::move(completion)](NotificationsViewModel& self, Result<bool> result) {
             if (self.reportMarkFailure(result, completion)) return;
+            self.readAgainAfterMark();
             if (*result) {
                 // The server has them all read now: so do the ones held here.
                 for (NotificationItem& item : self.notifications) item.isRead = true;
@@ -78,6 +80,10 @@ void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
             self.updateUnreadCount();
             if (completion) completion(*result);
         }));
+}
+
+void NotificationsViewModel::readAgainAfterMark() {
+    readPageAgainAfterWrite(paging, [this] { loadNotifications(false); });
 }
 
 std::string NotificationsViewModel::typeIcon(const std::string& type) { return lookOf(type).icon; }

@@ -98,8 +98,12 @@ std::string TradeOrderViewModel::statusText(const TradeOrderItem& order) const {
 // ---- Order list and details ----------------------------------------------------------------------
 
 void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, bool refresh) {
+    loadOrders(status, refresh ? PageLoad::restart : PageLoad::next);
+}
+
+void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, PageLoad load) {
     // The filter shown is the one of the list that loads: a next page refused keeps it.
-    loadPage(paging, refresh ? PageLoad::restart : PageLoad::next, [this, status](int page, auto reply) {
+    loadPage(paging, load, [this, status](int page, auto reply) {
         currentStatus = status;
         NetworkService::getTradeOrders(status, page, AppConstants::pageSize, std::move(reply));
     });
@@ -230,8 +234,8 @@ OrderProductItem previewLine(const CartItem& line) {
 } // namespace
 
 void TradeOrderViewModel::loadOrderPreview() {
-    NetworkService::getCart(
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CartItem>>&& result) {
+    NetworkService::getCart(whileAlive<TradeOrderViewModel>(
+        cartLoad.begin([](TradeOrderViewModel& self, Result<std::vector<CartItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -252,11 +256,11 @@ void TradeOrderViewModel::loadOrderPreview() {
             self.settleCoupon();
             self.settlePoints();
             self.notifySuccess();
-        }));
+        })));
     loadSelectedAddress(false);
     NetworkService::getCoupons(
-        std::nullopt,
-        whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self, Result<std::vector<CouponItem>>&& result) {
+        std::nullopt, whileAlive<TradeOrderViewModel>(couponsLoad.begin([](TradeOrderViewModel& self,
+                                                                           Result<std::vector<CouponItem>>&& result) {
             const bool wasKnown = self.noteSideReply(self.couponsReply, result.has_value());
             if (!result) return;
             self.coupons.clear();
@@ -270,9 +274,9 @@ void TradeOrderViewModel::loadOrderPreview() {
             const bool hasCoupon = static_cast<bool>(self.selectedCoupon);
             const bool couponChanged = hasCoupon != hadCoupon || (hasCoupon && self.selectedCoupon->id != couponBefore);
             if (self.cartArrived && (couponChanged || !wasKnown)) self.notifyUpdate();
-        }));
-    NetworkService::getBalance(whileAlive<TradeOrderViewModel>([](TradeOrderViewModel& self,
-                                                                  Result<BalanceInfoItem> result) {
+        })));
+    NetworkService::getBalance(whileAlive<TradeOrderViewModel>(balanceLoad.begin([](TradeOrderViewModel& self,
+                                                                                    Result<BalanceInfoItem> result) {
         const bool wasKnown = self.noteSideReply(self.balanceReply, result.has_value());
         if (!result) return;
         const int64_t pointsBefore = self.availablePoints;
@@ -283,7 +287,7 @@ void TradeOrderViewModel::loadOrderPreview() {
         // The points row offers what the balance holds: once the cart is shown, it follows it.
         if (self.cartArrived && (!wasKnown || pointsBefore != self.availablePoints || usedBefore != self.usedPoints))
             self.notifyUpdate();
-    }));
+    })));
 }
 
 bool TradeOrderViewModel::noteSideReply(Reply& reply, bool arrived) {
@@ -295,15 +299,15 @@ bool TradeOrderViewModel::noteSideReply(Reply& reply, bool arrived) {
 }
 
 void TradeOrderViewModel::loadSelectedAddress(bool notify) {
-    NetworkService::getAddresses(
-        whileAlive<TradeOrderViewModel>([notify](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
+    NetworkService::getAddresses(whileAlive<TradeOrderViewModel>(
+        addressLoad.begin([notify](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
             if (!result || self.addressChosenByUser) return;
             auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
             if (chosen == result->end()) chosen = result->begin();
             const bool had = self.selectedAddress.has_value();
             self.selectedAddress = chosen == result->end() ? std::nullopt : std::optional(*chosen);
-            if (notify && (had || self.selectedAddress)) self.notifyUpdate();
-        }));
+            if ((notify || self.cartArrived) && (had || self.selectedAddress)) self.notifyUpdate();
+        })));
 }
 
 void TradeOrderViewModel::chooseAddress(const AddressItem& address) {
@@ -317,7 +321,7 @@ void TradeOrderViewModel::reloadAddressIfNone() {
 }
 
 void TradeOrderViewModel::submitOrder(std::function<void(std::optional<int64_t>)> completion) {
-    if (submitting) return;
+    if (submitting || !cartArrived) return;
     submitting = true;
     std::vector<CartItem> items;
     items.reserve(previewProducts.size());

@@ -12,6 +12,7 @@
 #include "Constants/AppConstants.h"
 #include "Models/TradeOrderModels.h"
 #include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -96,6 +97,9 @@ public:
     // still out; otherwise the next page (nothing while one is out). onLoading around it, then
     // onSuccess or onError.
     void loadOrders(std::optional<int64_t> status = std::nullopt, bool refresh = false);
+    // The same, told how: `restart` (another status: the rows go at once), `refresh` (the same
+    // status again: the rows stay until page 1 replaces them, and a failure keeps them) or `next`.
+    void loadOrders(std::optional<int64_t> status, PageLoad load);
     // onLoading around it; currentOrder replaced on success (onSuccess), kept on failure (onError).
     // The completion, when given, gets the outcome first.
     void loadOrderDetail(int64_t id, std::function<void(bool loaded)> completion = nullptr);
@@ -115,7 +119,7 @@ public:
     void confirmReceive(int64_t orderId, std::function<void(bool success)> completion = nullptr);
     // Replaces `addresses` (onSuccess), else onError.
     void loadAddresses();
-    // Four requests at once: the cart (its selected lines, or the buy-now product's line, become the
+    // Four requests at once (a later preview drops the replies of the one before): the cart (its selected lines, or the buy-now product's line, become the
     // preview; onSuccess, or onError), the addresses (the default one, else the first), the coupons (the one marked
     // selected if the goods qualify for it, else the first they qualify for; chosen again when the
     // goods change) and the balance (its points and rate). The cart reply notifies, and so does a
@@ -124,9 +128,12 @@ public:
     void loadOrderPreview();
     // Creates the order from the preview's lines with the selected address, coupon and usedPoints.
     // After creation is reported, onSuccess once more; the completion gets the new order's id, or
-    // none on failure, before any callback.
+    // none on failure, before any callback. Nothing is sent, and the completion is not called,
+    // before a cart reply has filled the preview: lines not had are no order of nothing.
     void submitOrder(std::function<void(std::optional<int64_t> orderId)> completion = nullptr);
     bool isSubmitting() const { return submitting; }
+    // A cart reply has filled the preview: its lines and amounts are the cart's.
+    bool previewLoaded() const { return cartArrived; }
 
     // The name of the order's status number; the record's own status text is not read.
     std::string statusText(const TradeOrderItem& order) const;
@@ -140,7 +147,7 @@ private:
     int currentPage = 1;
     PagedList<TradeOrderItem> paging{orders, currentPage, hasMoreData};
     // The addresses' default one (else the first) becomes the selected address, unless the user
-    // chose one; `notify` sends onUpdate when that changed it.
+    // chose one; `notify` (or a preview already shown) sends onUpdate when that changed it.
     void loadSelectedAddress(bool notify);
     // Records how the coupon or balance reply of the preview came (onUpdate for a failed one once
     // the cart is shown); true when one had arrived before.
@@ -160,4 +167,9 @@ private:
     bool usePoints = false;
     bool addressChosenByUser = false;
     std::set<int64_t> ordersInAction;
+    // The latest read of each of the preview's parts wins.
+    LoadTicket cartLoad;
+    LoadTicket couponsLoad;
+    LoadTicket balanceLoad;
+    LoadTicket addressLoad;
 };

@@ -42,20 +42,41 @@ void UserProfileViewModel::loadUserStats(int64_t userId, uint64_t ticket) {
         }));
 }
 
+void UserProfileViewModel::loadFollowState(int64_t userId) {
+    NetworkService::getFollowings(whileAlive<UserProfileViewModel>(
+        followLoad.begin([userId](UserProfileViewModel& self, Result<std::vector<UserItem>> result) {
+            if (!result) {
+                // Not known before either, unless read before: a failure that changes nothing says
+                // nothing.
+                if (!self.isFollowing) return;
+                self.isFollowing.reset();
+            } else {
+                self.isFollowing =
+                    std::ranges::any_of(*result, [userId](const UserItem& user) { return user.id == userId; });
+            }
+            self.notifyUpdate();
+        })));
+}
+
 void UserProfileViewModel::loadUserPosts(int64_t userId, bool refresh) {
-    loadPage(
+    loadPage<UserProfileViewModel>(
         paging, refresh ? PageLoad::refresh : PageLoad::next,
         [userId](int page, auto reply) {
             NetworkService::getUserPosts(userId, page, AppConstants::pageSize, std::move(reply));
         },
-        PageProgress::hidden);
+        [](UserProfileViewModel& self, const PageTicket& ticket, std::vector<Post> posts) {
+            self.paging.arrived(ticket, std::move(posts));
+            self.postsAnswer = PostsAnswer::arrived;
+        },
+        PageProgress::hidden,
+        [](UserProfileViewModel& self, const NetworkError&) { self.postsAnswer = PostsAnswer::failed; });
 }
 
 void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)> completion) {
-    if (followInFlight) return;
+    if (followInFlight || !isFollowing) return;
     followInFlight = true;
-    const bool unfollowing = isFollowing;
-    auto reply = whileAlive<UserProfileViewModel>([unfollowing, completion = std::move(completion)](
+    const bool unfollowing = *isFollowing;
+    auto reply = whileAlive<UserProfileViewModel>([userId, unfollowing, completion = std::move(completion)](
                                                       UserProfileViewModel& self, Result<bool> result) {
         self.followInFlight = false;
         if (!result) {
@@ -64,6 +85,10 @@ void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)
             return;
         }
         if (*result) {
+            // What was read before the change no longer holds: a follow state still out is dropped,
+            // and a user load still out is read again, after the change.
+            self.followLoad.cancel();
+            if (self.userLoad.isLoading()) self.loadUserInfo(userId);
             // The follower count moves with a change this view model made, once.
             if (self.stats && self.isFollowing == unfollowing)
                 self.stats->followerCount = std::max<int64_t>(self.stats->followerCount + (unfollowing ? -1 : 1), 0);

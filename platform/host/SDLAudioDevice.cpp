@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <alsa/asoundlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
+#include "platform/core/FileLocations.h"
 #include "platform/core/Log.h"
 
 namespace ui {
@@ -25,6 +28,14 @@ void sayNoSound(const char* why) {
 }
 
 } // namespace
+
+void keepSoundClientFilesInAppHome() {
+    const char* home = std::getenv("ORV_HOME");
+    if (!home || home[0] != '/' || std::getenv("PULSE_RUNTIME_PATH")) return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return;
+    const std::filesystem::path folder = core::FileLocations::temporaryDirectory() / "pulse";
+    ::setenv("PULSE_RUNTIME_PATH", folder.c_str(), 0);
+}
 
 SDLAudioDevice::SDLAudioDevice() = default;
 

@@ -355,13 +355,18 @@ bool WindowHost::run() {
     const Clock::time_point opened = Clock::now();
     // Copy and paste in the window reach the desktop's clipboard while it is open.
     Pasteboard::general().setBridge(&impl_->clipboard);
-    // The desktop's input method listens while the simulated keyboard is up.
+    // The desktop's keyboard is the machine's own and covers none of the window: a text input
+    // that takes the focus leaves everything where it is. The desktop's input method listens
+    // while the keyboard is up.
+    Keyboard& keyboard = Keyboard::shared();
+    const bool keyboardWasOnScreen = keyboard.showsOnScreen();
+    keyboard.setShowsOnScreen(false);
     auto& center = core::NotificationCenter::defaultCenter();
     const auto shown = center.addObserver(core::keyboardWillShowNotification, nullptr,
                                           [this](const core::Notification&) { setTextInputActive(true); });
     const auto hidden = center.addObserver(core::keyboardWillHideNotification, nullptr,
                                            [this](const core::Notification&) { setTextInputActive(false); });
-    setTextInputActive(Keyboard::shared().isVisible());
+    setTextInputActive(keyboard.isVisible());
     // Sound plays on the desktop's output (opened with the first sound, not here), and the camera
     // and microphone ask the user in the window.
     media::AudioOutput::installDevice(std::make_unique<SDLAudioDevice>());
@@ -398,6 +403,7 @@ bool WindowHost::run() {
     }
     center.removeObserver(shown);
     center.removeObserver(hidden);
+    keyboard.setShowsOnScreen(keyboardWasOnScreen);
     media::CaptureDevice::setAccessPrompt(nullptr);
     media::AudioOutput::installDevice(nullptr);
     if (Pasteboard::general().bridge() == &impl_->clipboard) Pasteboard::general().setBridge(nullptr);

@@ -14,7 +14,8 @@ namespace ui {
 // default, of a fixed size) drawn at `scale` pixels per point, by default the desktop's
 // (scaleFor). It pumps the main run loop between X events, hands the mouse on as one finger, the
 // wheel as scrolling, keys and input-method text to the text sink, and repaints only what changed
-// each frame. While it exists, the main screen has its size and scale.
+// each frame. While it exists, the main screen has its size and scale. While it runs, the keyboard
+// is the desktop's, which takes no room in the window (Keyboard::setShowsOnScreen).
 class WindowHost {
 public:
     struct Options {

@@ -9,6 +9,8 @@
 
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Label.h"
 #include "support/MainJobWalk.h"
 #include "support/SampleBackend.h"
 #include "support/ScreenHarness.h"
@@ -101,11 +103,7 @@ TEST_F(MainJobWalkTest, SignsInAndWalksTheTabsAndAPost) {
     ASSERT_TRUE(chat);
     EXPECT_TRUE(shows(*chat, "哈哈运气好"));
     EXPECT_TRUE(backend.sawRequest("GET /api/v1/message/conversations 200"));
-    for (const MainJobWalk::Step& step : walk.steps()) {
-        if (step.waitsFor.empty()) {
-            EXPECT_FALSE(step.picture.empty()) << step.name;
-        }
-    }
+    for (const MainJobWalk::Step& step : walk.steps()) EXPECT_TRUE(step.passed()) << step.name << ": " << step.failure;
 }
 
 TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart) {
@@ -118,10 +116,7 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart) {
     walk.openLiveRoom();
     walk.openCart();
 
-    for (const MainJobWalk::Step& step : walk.steps()) {
-        EXPECT_EQ(step.waitsFor, "") << step.name;
-        EXPECT_FALSE(step.picture.empty()) << step.name;
-    }
+    for (const MainJobWalk::Step& step : walk.steps()) EXPECT_TRUE(step.passed()) << step.name << ": " << step.failure;
 
     // The live home listed the rooms; the room opened from it spoke over its socket, which closed
     // when the room was left; the room detail read the room and its danmaku and played its stream.
@@ -175,6 +170,31 @@ TEST_F(MainJobWalkTest, WatchesALiveRoomAndFillsTheCart) {
     EXPECT_NE(std::find(addedAt, lines.end(), "GET /api/v1/trade/cart 200"), lines.end())
         << "the cart was read after the product went in";
     for (const std::string& line : lines) EXPECT_EQ(line.find(" 401"), std::string::npos) << line;
+}
+
+// A step whose screen never shows what it waits for fails, saying what that was and what the
+// window showed instead; it writes no picture.
+TEST(MainJobWalkFailureTest, AFailedStepSaysWhatItWaitedForAndWhatTheWindowShowed) {
+    testsupport::TempHome home;
+    ScreenHarness harness;
+    auto screen = std::make_shared<ui::ViewController>();
+    auto shown = std::make_shared<ui::Label>(ui::Rect{20, 100, 300, 30});
+    shown->setText("别的页面");
+    screen->view()->addSubview(shown);
+    harness.setRoot(screen);
+    const std::filesystem::path pictures = ScreenHarness::snapshotPath("main-walk-failure");
+    std::filesystem::remove_all(pictures);
+
+    MainJobWalk walk(harness, pictures, SampleBackend::samplePhone, SampleBackend::samplePassword, {.pictureScale = 1});
+    walk.openCart();
+    ASSERT_EQ(walk.steps().size(), 1u) << "the cart's part ends at its first failure";
+    const MainJobWalk::Step& step = walk.steps().front();
+    EXPECT_EQ(step.name, "mall");
+    EXPECT_FALSE(step.passed());
+    EXPECT_NE(step.failure.find("商城"), std::string::npos) << step.failure;
+    EXPECT_TRUE(shows(step, "别的页面"));
+    EXPECT_TRUE(step.picture.empty());
+    EXPECT_FALSE(std::filesystem::exists(pictures) && !std::filesystem::is_empty(pictures));
 }
 
 } // namespace

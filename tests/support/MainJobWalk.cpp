@@ -13,7 +13,6 @@
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveRoomEnhancedViewController.h"
-#include "Views/Post/PostDetailViewController.h"
 #include "Views/Trade/CartViewController.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/media/playback/Player.h"
@@ -35,8 +34,12 @@ namespace {
 
 // Lets a push or a presentation finish before its picture is taken.
 constexpr double settleTime = ui::ViewController::transitionDuration + 0.1;
-// The sample post whose detail the walk opens, and a comment the sample data gives it.
-constexpr int64_t samplePostId = 2001;
+// The sample post the walk opens from the Home feed, and a comment the sample data gives it.
+constexpr const char* samplePostTitle = "S35赛季打野上分思路总结";
+constexpr const char* samplePostComment = "学到了，今晚就去试试这个刷野路线";
+// The conversation the walk opens from the Messages tab, and a message in it.
+constexpr const char* sampleConversation = "星辰大海";
+constexpr const char* sampleChatMessage = "哈哈运气好";
 // The sample room the walk watches, and a danmaku its history holds.
 constexpr int64_t sampleRoomId = 1;
 constexpr const char* sampleRoomTitle = "巅峰排位冲国服";
@@ -48,6 +51,13 @@ constexpr double danmakuSpacing = 1.5;
 constexpr const char* sampleProductName = "电竞鼠标";
 
 } // namespace
+
+const std::vector<std::string>& MainJobWalk::stepNames() {
+    static const std::vector<std::string> names{
+        "splash", "after-splash", "sign-in",   "signed-in", "tab-1",       "tab-2", "tab-3",         "tab-4", "tab-5",
+        "post",   "chat",         "live-home", "live-room", "live-stream", "mall",  "added-to-cart", "cart"};
+    return names;
+}
 
 const std::vector<std::string>& MainJobWalk::tabTitles() {
     static const std::vector<std::string> titles{"首页", "社区", "工具", "消息", "我的"};
@@ -89,21 +99,30 @@ void MainJobWalk::record(const std::string& name) {
     step.picture = snapshots_ / (number + name + ".png");
     step.texts = harness_.visibleTexts();
     if (auto written = harness_.snapshot(step.picture, options_.pictureScale); !written) {
-        std::fprintf(stderr, "[walk] %s: no picture: %s\n", name.c_str(), written.error().c_str());
+        std::printf("[walk] %s failed: its picture could not be written: %s\n", name.c_str(), written.error().c_str());
         step.picture.clear();
+        step.failure = "its picture, which could not be written (" + written.error() + ")";
     } else {
         std::printf("[walk] %s: %s\n", name.c_str(), step.picture.c_str());
     }
     steps_.push_back(std::move(step));
 }
 
-void MainJobWalk::waiting(const std::string& name, const std::string& screen) {
-    std::printf("[walk] %s: waits for %s\n", name.c_str(), screen.c_str());
-    steps_.push_back(Step{name, {}, screen, {}});
+void MainJobWalk::fail(const std::string& name, const std::string& what) {
+    Step step{name, {}, what, harness_.visibleTexts()};
+    std::string shown;
+    for (const std::string& text : step.texts) shown += (shown.empty() ? "" : " | ") + text;
+    std::printf("[walk] %s failed: %s never showed; the window showed: %s\n", name.c_str(), what.c_str(),
+                shown.empty() ? "no text" : shown.c_str());
+    steps_.push_back(std::move(step));
 }
 
+// The window's host lays the window out for every frame it draws, and a list makes its rows in its
+// layout pass: the wait lays the window out before each look, or rows that a reply brought after
+// the last step's layout would never be seen.
 bool MainJobWalk::waitForText(const std::string& text, double timeoutSeconds) {
-    return harness_.waitUntil([this, &text] { return harness_.findContainingText(text) != nullptr; }, timeoutSeconds);
+    return harness_.waitUntilShown([this, &text] { return harness_.findContainingText(text) != nullptr; },
+                                   timeoutSeconds);
 }
 
 // The program's start: the push stand-in, the app delegate with the harness's window, the splash
@@ -135,18 +154,20 @@ void MainJobWalk::signIn() {
     }
 
     const auto fields = harness_.findAll<ui::TextField>();
-    if (fields.size() >= 2) {
-        harness_.typeText(fields[0], phone_);
-        harness_.typeText(fields[1], password_);
-        record("sign-in");
-        // Return on the password field submits, as the sign-in button does.
-        harness_.pressReturn();
-        harness_.waitUntil([] { return CacheService::shared().isLoggedIn(); }, 8.0);
-        harness_.advance(RootRouter::rootTransitionDuration + settleTime);
-    } else {
-        waiting("sign-in", "the sign-in screen");
+    if (fields.size() < 2) {
+        fail("sign-in", "the sign-in screen's account and password fields");
         return;
     }
+    harness_.typeText(fields[0], phone_);
+    harness_.typeText(fields[1], password_);
+    record("sign-in");
+    // Return on the password field submits, as the sign-in button does.
+    harness_.pressReturn();
+    if (!harness_.waitUntil([] { return CacheService::shared().isLoggedIn(); }, textWait)) {
+        fail("signed-in", "the sample account signed in");
+        return;
+    }
+    harness_.advance(RootRouter::rootTransitionDuration + settleTime);
     record("signed-in");
 }
 
@@ -161,7 +182,7 @@ void MainJobWalk::visitTabs() {
             return false;
         });
         if (!item) {
-            waiting("tab-" + std::to_string(index + 1), "the main tabs");
+            fail("tab-" + std::to_string(index + 1), "the tab bar's item \"" + titles[index] + "\"");
             continue;
         }
         harness_.tap(item);
@@ -169,24 +190,27 @@ void MainJobWalk::visitTabs() {
     }
 }
 
-// A post with its comments: from the Home feed when it lists the post; until then the detail
-// screen is opened on the Home stack the way the feed opens it.
+// A post with its comments, opened from the Home feed.
 void MainJobWalk::openPost() {
     if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root())) bar->setSelectedIndex(0);
     harness_.advance(settleTime);
     ui::NavigationController* navigation = harness_.navigationController();
     if (!navigation) {
-        waiting("post", "the main tabs");
+        fail("post", "the Home tab's page");
         return;
     }
-    if (ui::View* title = harness_.findContainingText("S35赛季打野上分思路总结")) {
-        harness_.tap(title);
-    } else {
-        waiting("post-from-feed", "the Home feed listing the sample post");
-        navigation->pushViewController(std::make_shared<PostDetailViewController>(samplePostId), false);
+    if (!waitForText(samplePostTitle)) {
+        fail("post", std::string("the Home feed listing the sample post \"") + samplePostTitle + "\"");
+        return;
     }
+    harness_.tap(harness_.findContainingText(samplePostTitle));
     harness_.drain();
-    waitForText("学到了，今晚就去试试这个刷野路线");
+    if (!waitForText(samplePostComment)) {
+        fail("post", std::string("the post's comment \"") + samplePostComment + "\"");
+        navigation->popToRootViewController(false);
+        harness_.advance(settleTime);
+        return;
+    }
     record("post");
     navigation->popViewController(false);
     harness_.advance(settleTime);
@@ -197,14 +221,19 @@ void MainJobWalk::openChat() {
     if (auto* bar = dynamic_cast<ui::TabBarController*>(harness_.root())) bar->setSelectedIndex(3);
     harness_.advance(settleTime);
     ui::NavigationController* navigation = harness_.navigationController();
-    if (!navigation || !waitForText("星辰大海")) {
-        waiting("chat", "the Messages tab's conversation list");
+    if (!navigation || !waitForText(sampleConversation)) {
+        fail("chat", std::string("the Messages tab listing the conversation with \"") + sampleConversation + "\"");
         return;
     }
-    harness_.tap(harness_.findContainingText("星辰大海"));
+    harness_.tap(harness_.findContainingText(sampleConversation));
     harness_.drain();
     harness_.advance(settleTime);
-    waitForText("哈哈运气好");
+    if (!waitForText(sampleChatMessage)) {
+        fail("chat", std::string("the conversation's message \"") + sampleChatMessage + "\"");
+        navigation->popToRootViewController(false);
+        harness_.advance(settleTime);
+        return;
+    }
     record("chat");
     navigation->popViewController(false);
     harness_.advance(settleTime);
@@ -230,13 +259,13 @@ ui::NavigationController* MainJobWalk::homeStack() {
 void MainJobWalk::openLiveRoom() {
     ui::NavigationController* navigation = homeStack();
     if (!navigation || !harness_.findByText("直播")) {
-        waiting("live-room", "the Home tab's live entry");
+        fail("live-home", "the Home tab's quick entry \"直播\"");
         return;
     }
     harness_.tap("直播");
     harness_.advance(settleTime);
     if (!waitForText(sampleRoomTitle)) {
-        waiting("live-room", "the live home listing the sample rooms");
+        fail("live-home", std::string("the live home listing the sample room \"") + sampleRoomTitle + "\"");
         return;
     }
     record("live-home");
@@ -245,7 +274,7 @@ void MainJobWalk::openLiveRoom() {
     harness_.advance(settleTime);
     auto* room = harness_.presented<LiveRoomEnhancedViewController>();
     if (!room) {
-        waiting("live-room", "the live room screen");
+        fail("live-room", "the live room opened from the live home");
         return;
     }
     // A danmaku flies in from the right edge over several seconds of the clock: each one that
@@ -258,21 +287,29 @@ void MainJobWalk::openLiveRoom() {
             .size();
     };
     for (size_t wanted = 1; wanted <= danmakuShown; ++wanted) {
-        if (!harness_.waitUntil([&] { return flying() >= wanted; }, 15.0)) break;
+        if (!harness_.waitUntilShown([&] { return flying() >= wanted; }, textWait)) break;
         harness_.advance(danmakuSpacing);
     }
+    const auto leaveRoom = [this] {
+        if (ui::View* close = harness_.find(
+                [](const ui::View& view) { return ScreenHarness::symbolName(view) == "xmark.circle.fill"; }))
+            harness_.tap(close);
+        harness_.advance(settleTime);
+    };
+    if (flying() == 0) {
+        fail("live-room", "a danmaku from the room's socket flying across the room");
+        leaveRoom();
+        return;
+    }
     record("live-room");
-    if (ui::View* close =
-            harness_.find([](const ui::View& view) { return ScreenHarness::symbolName(view) == "xmark.circle.fill"; }))
-        harness_.tap(close);
-    harness_.advance(settleTime);
+    leaveRoom();
 
     // The room detail plays the room's stream. On a first start in a fresh build folder the back end
     // is still making its test pattern: the walk waits until the video is there, then opens the
     // room once.
     navigation = homeStack();
     if (!roomVideoReady()) {
-        waiting("live-stream", "the sample room's video");
+        fail("live-stream", "the sample room's video from the back end");
         return;
     }
     auto detail = std::dynamic_pointer_cast<LiveRoomDetailViewController>(Screens::makeLiveRoomDetail(sampleRoomId));
@@ -285,11 +322,12 @@ void MainJobWalk::openLiveRoom() {
         },
         30.0);
     streamPlayer_ = detail->currentPlayer();
-    if (detail->currentPlayer() && detail->currentPlayer()->currentFrame()) {
-        waitForText(sampleRoomDanmaku);
-        record("live-stream");
+    if (!detail->currentPlayer() || !detail->currentPlayer()->currentFrame()) {
+        fail("live-stream", "a picture of the sample room's video playing");
+    } else if (!waitForText(sampleRoomDanmaku)) {
+        fail("live-stream", std::string("the room's danmaku \"") + sampleRoomDanmaku + "\"");
     } else {
-        waiting("live-stream", "the sample room's video to play");
+        record("live-stream");
     }
     navigation->popViewController(false);
     harness_.advance(settleTime);
@@ -312,13 +350,18 @@ bool MainJobWalk::roomVideoReady() {
 void MainJobWalk::openCart() {
     ui::NavigationController* navigation = homeStack();
     if (!navigation || !harness_.findByText("商城")) {
-        waiting("cart", "the Home tab's mall entry");
+        fail("mall", "the Home tab's quick entry \"商城\"");
         return;
     }
     harness_.tap("商城");
     harness_.advance(settleTime);
+    const auto backHome = [this, navigation] {
+        navigation->popToRootViewController(false);
+        harness_.advance(settleTime);
+    };
     if (!waitForText(sampleProductName)) {
-        waiting("cart", "the product list");
+        fail("mall", std::string("the mall listing the product \"") + sampleProductName + "\"");
+        backHome();
         return;
     }
     record("mall");
@@ -326,19 +369,23 @@ void MainJobWalk::openCart() {
     harness_.tap(harness_.findByText(sampleProductName));
     harness_.advance(settleTime);
     if (!waitForText("库存") || !harness_.findByText("加入购物车")) {
-        waiting("cart", "the product page");
+        fail("added-to-cart", "the product page with its stock and \"加入购物车\"");
+        backHome();
         return;
     }
     harness_.tap("加入购物车");
-    waitForText("已加入购物车");
+    if (!waitForText("已加入购物车")) {
+        fail("added-to-cart", "the toast \"已加入购物车\"");
+        backHome();
+        return;
+    }
     record("added-to-cart");
 
     navigation->pushViewController(std::make_shared<CartViewController>(), false);
     harness_.advance(settleTime);
-    waitForText(sampleProductName);
-    record("cart");
-    navigation->popToRootViewController(false);
-    harness_.advance(settleTime);
+    if (!waitForText(sampleProductName)) fail("cart", std::string("the cart's line of \"") + sampleProductName + "\"");
+    else record("cart");
+    backHome();
 }
 
 } // namespace testsupport

@@ -272,6 +272,10 @@ MockReply MockBackend::Impl::replyFor(const RecordedRequest& request) {
             return route.sequence[index];
         }
     }
+    if (!handler) {
+        std::lock_guard lock(mutex);
+        handler = unrouted;
+    }
     if (handler) {
         try {
             return handler(request);
@@ -290,7 +294,12 @@ std::optional<MockSocketEndpoint> MockBackend::Impl::socketEndpointFor(std::stri
     return std::nullopt;
 }
 
-MockBackend::MockBackend() : impl_(std::make_unique<Impl>()) { impl_->server = mockbackend::startServer(*impl_); }
+MockBackend::MockBackend() : MockBackend(defaultMaxDelayMs) {}
+
+MockBackend::MockBackend(int maxDelayMs) : impl_(std::make_unique<Impl>()) {
+    impl_->maxDelayMs = maxDelayMs;
+    impl_->server = mockbackend::startServer(*impl_);
+}
 
 // A gate the test never opened held its request to the end: whatever the test saw, it did not see
 // that reply come, so it fails, naming the request.
@@ -304,6 +313,8 @@ MockBackend::~MockBackend() {
     for (const std::string& request : shut)
         ADD_FAILURE() << "MockBackend: the reply to " << request << " is still held by a gate the test never opened";
 }
+
+int MockBackend::maxDelayMs() const { return impl_->maxDelayMs; }
 
 std::uint16_t MockBackend::port() const { return impl_->server->port(); }
 std::string MockBackend::origin() const { return "http://127.0.0.1:" + std::to_string(port()); }
@@ -320,6 +331,10 @@ void MockBackend::on(std::string method, std::string pathPattern, std::vector<Mo
 
 void MockBackend::on(std::string method, std::string pathPattern, Handler handler) {
     impl_->addRoute(Route{std::move(method), std::move(pathPattern), false, {}, std::move(handler), 0});
+}
+
+void MockBackend::onUnrouted(Handler handler) {
+    impl_->update([&] { impl_->unrouted = std::move(handler); });
 }
 
 void MockBackend::onRoot(std::string method, std::string fullPathPattern, MockReply reply) {

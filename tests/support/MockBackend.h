@@ -38,7 +38,7 @@ struct MockReply {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    int delayMs = 0; // real time before answering; capped at MockBackend::maxDelayMs
+    int delayMs = 0; // real time before answering; capped at the back end's maxDelayMs()
     int trickleIntervalMs = 0;
     Fault fault = Fault::none;
     std::shared_ptr<MockGate> gate; // when set, the answer waits (after the delay) until the test opens it
@@ -54,7 +54,7 @@ struct MockReply {
     static MockReply drop();
     static MockReply truncated(std::string body, int status = 200);
     static MockReply garbage();
-    // A whole, valid answer sent so slowly that it is never idle and never done (within maxDelayMs).
+    // A whole, valid answer sent so slowly that it is never idle and never done (within maxDelayMs()).
     static MockReply trickle(std::string body, int byteIntervalMs);
 
     MockReply& withHeader(std::string name, std::string value);
@@ -110,7 +110,7 @@ struct MockSocketEndpoint {
     std::vector<MockFrame> onConnect;
     std::size_t onConnectRepeat = 1;
     // A peer that goes quiet: it never answers the opening handshake, or it accepts and then never
-    // reads again (so pings go unanswered). Either holds the connection until maxDelayMs.
+    // reads again (so pings go unanswered). Either holds the connection until maxDelayMs().
     enum class Silence { none, beforeHandshake, afterHandshake };
     Silence silence = Silence::none;
     // When set, the server closes with this code (and reason) after sending onConnect.
@@ -127,10 +127,12 @@ struct MockSocketEndpoint {
 // destructor stops it. Routes are matched by method and path below the API prefix "/api/v1"
 // (exactly, or with "{name}" segments matching any one segment); requests with no route get a
 // 404 envelope. Each route answers from its reply sequence: the first request gets the first
-// reply, and so on, the last one repeating. Every wait is bounded, but for a gate's (heldUntil).
+// reply, and so on, the last one repeating. Every wait is bounded (maxDelayMs), but for a gate's
+// (heldUntil).
 class MockBackend {
 public:
-    static constexpr int maxDelayMs = 10000;
+    // How long a delayed reply, a trickle and a silent peer last at most, unless the test says.
+    static constexpr int defaultMaxDelayMs = 10000;
     // A reply delayed by more than this, one held by a gate and one being trickled count as held
     // while they wait: replies on their way are the others (heldReplyCount).
     static constexpr int heldAfterMs = 150;
@@ -139,10 +141,14 @@ public:
     using Handler = std::function<MockReply(const RecordedRequest&)>;
 
     MockBackend();
+    // A back end whose delays, trickles and silent peers end after `maxDelayMs` of real time, so
+    // that a test of what outlasts that bound need not wait ten seconds. A gate does not end with it.
+    explicit MockBackend(int maxDelayMs);
     ~MockBackend();
     MockBackend(const MockBackend&) = delete;
     MockBackend& operator=(const MockBackend&) = delete;
 
+    int maxDelayMs() const;
     std::uint16_t port() const;
     // "http://127.0.0.1:PORT"
     std::string origin() const;
@@ -155,6 +161,15 @@ public:
     void on(std::string method, std::string pathPattern, Handler handler);
     // Routes a full path (from the root, not below the API prefix).
     void onRoot(std::string method, std::string fullPathPattern, MockReply reply);
+    // Answers the requests that no route answers (instead of the 404 envelope): a proxy in front
+    // of another back end hands them on with forward(), and may fail, alter or hold the answer.
+    // Runs on the server's thread; every request is logged and its gate waited on as for a route.
+    void onUnrouted(Handler handler);
+    // Sends `request` on to the back end at `origin` ("http://127.0.0.1:PORT") as it came (method,
+    // target, headers but Host and Connection, body) and gives back its answer: status, headers and
+    // body; 502 with the reason when that back end cannot be reached or answers no HTTP. Blocks
+    // until the answer is in (bounded by defaultMaxDelayMs), so it suits a back end on loopback.
+    static MockReply forward(const std::string& origin, const RecordedRequest& request);
 
     std::vector<RecordedRequest> requests() const;
     // The requests for one method and path (a pattern as in on()).

@@ -8,6 +8,8 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
@@ -128,7 +130,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             }
             stream.expires_never();
             if (endpoint->silence == MockSocketEndpoint::Silence::beforeHandshake) {
-                co_await holdSilently(stream.socket());
+                co_await holdSilently(stream.socket(), state_.maxDelayMs);
                 co_return;
             }
             co_await serveSocket(std::move(stream), std::move(req), *endpoint);
@@ -141,7 +143,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
         HeldReply held(state_, reply, std::move(requestLine), stream.socket().native_handle());
         if (reply.delayMs > 0) {
             asio::steady_timer timer(stream.get_executor());
-            timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, MockBackend::maxDelayMs)));
+            timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, state_.maxDelayMs)));
             co_await timer.async_wait(token);
         }
         // A gate opens only when the test opens it: however long the machine takes, the replies come
@@ -175,8 +177,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
             const auto started = std::chrono::steady_clock::now();
             for (const char byte : whole) {
                 co_await asio::async_write(stream, asio::buffer(&byte, 1), token);
-                if (ec ||
-                    std::chrono::steady_clock::now() - started > std::chrono::milliseconds(MockBackend::maxDelayMs)) {
+                if (ec || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(state_.maxDelayMs)) {
                     break;
                 }
                 timer.expires_after(std::chrono::milliseconds(reply.trickleIntervalMs));
@@ -200,12 +201,72 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
     }
 }
 
-awaitable<void> holdSilently(tcp::socket& socket) {
+awaitable<void> holdSilently(tcp::socket& socket, int maxDelayMs) {
     beast::error_code ec;
     asio::steady_timer timer(socket.get_executor());
-    timer.expires_after(std::chrono::milliseconds(MockBackend::maxDelayMs));
+    timer.expires_after(std::chrono::milliseconds(maxDelayMs));
     co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
     socket.close(ec);
 }
 
 } // namespace testsupport::mockbackend
+
+namespace testsupport {
+
+MockReply MockBackend::forward(const std::string& origin, const RecordedRequest& request) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    using tcp = asio::ip::tcp;
+
+    // "http://HOST:PORT", as the back ends on loopback give their origin.
+    const std::string_view scheme = "http://";
+    std::string_view authority = origin;
+    if (authority.starts_with(scheme)) authority.remove_prefix(scheme.size());
+    const std::size_t colon = authority.rfind(':');
+    if (colon == std::string_view::npos) return MockReply::text("no port in " + origin, 502);
+    const std::string host(authority.substr(0, colon));
+    const std::string port(authority.substr(colon + 1));
+    try {
+        asio::io_context context;
+        tcp::resolver resolver(context);
+        beast::tcp_stream stream(context);
+        stream.expires_after(std::chrono::milliseconds(defaultMaxDelayMs));
+        stream.connect(resolver.resolve(host, port));
+        http::request<http::string_body> upstream{http::string_to_verb(request.method), request.target, 11};
+        for (const auto& [name, value] : request.headers) {
+            const beast::string_view field = name;
+            if (beast::iequals(field, "host") || beast::iequals(field, "connection") ||
+                beast::iequals(field, "content-length") || beast::iequals(field, "transfer-encoding"))
+                continue;
+            upstream.insert(field, value);
+        }
+        upstream.set(http::field::host, std::string(authority));
+        upstream.keep_alive(false);
+        upstream.body() = request.body;
+        upstream.prepare_payload();
+        http::write(stream, upstream);
+        beast::flat_buffer buffer;
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(256u * 1024u * 1024u);
+        http::read(stream, buffer, parser);
+        auto answer = parser.release();
+        MockReply reply;
+        reply.status = static_cast<int>(answer.result_int());
+        for (const auto& field : answer) {
+            const beast::string_view name = field.name_string();
+            if (beast::iequals(name, "content-length") || beast::iequals(name, "connection") ||
+                beast::iequals(name, "transfer-encoding") || beast::iequals(name, "keep-alive"))
+                continue;
+            reply.headers.emplace_back(std::string(name), std::string(field.value()));
+        }
+        reply.body = std::move(answer.body());
+        beast::error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        return reply;
+    } catch (const std::exception& e) {
+        return MockReply::text("upstream " + origin + ": " + e.what(), 502);
+    }
+}
+
+} // namespace testsupport

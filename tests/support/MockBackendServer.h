@@ -56,7 +56,7 @@ private:
     std::vector<std::weak_ptr<SocketSession>> sockets_;
 };
 
-// Keeps a connection open without reading or writing, until the peer gives up or maxDelayMs.
-awaitable<void> holdSilently(tcp::socket& socket);
+// Keeps a connection open without reading or writing, until the peer gives up or `maxDelayMs` pass.
+awaitable<void> holdSilently(tcp::socket& socket, int maxDelayMs);
 
 } // namespace testsupport::mockbackend

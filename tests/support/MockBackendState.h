@@ -51,9 +51,12 @@ public:
 } // namespace mockbackend
 
 struct MockBackend::Impl {
+    // Set before the server starts; read on its thread.
+    int maxDelayMs = MockBackend::defaultMaxDelayMs;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::list<mockbackend::Route> routes;
+    MockBackend::Handler unrouted;
     std::vector<mockbackend::SocketRoute> socketRoutes;
     std::vector<RecordedRequest> log;
     std::vector<MockFrame> frames;

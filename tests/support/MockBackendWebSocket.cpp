@@ -93,7 +93,7 @@ awaitable<void> LoopbackServer::serveSocket(beast::tcp_stream stream, Request re
         session->enqueue(SocketSession::Op::close(*endpoint.closeAfterConnect, endpoint.closeReason));
     }
     if (endpoint.silence == MockSocketEndpoint::Silence::afterHandshake) {
-        co_await holdSilently(beast::get_lowest_layer(session->ws).socket());
+        co_await holdSilently(beast::get_lowest_layer(session->ws).socket(), state_.maxDelayMs);
         session->open = false;
         co_return;
     }

@@ -613,6 +613,17 @@ bool ScreenHarness::waitUntil(const std::function<bool()>& done, double timeoutS
     return met;
 }
 
+bool ScreenHarness::waitUntilShown(const std::function<bool()>& done, double timeoutSeconds) {
+    const bool met = core::RunLoop::main().runUntil(
+        [this, &done] {
+            layout();
+            return done();
+        },
+        timeoutSeconds);
+    layout();
+    return met;
+}
+
 bool ScreenHarness::waitForRepliesOnTheirWay(double atLeastSeconds, double timeoutSeconds) {
     using namespace std::chrono;
     const auto start = steady_clock::now();

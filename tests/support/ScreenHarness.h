@@ -244,6 +244,10 @@ public:
     // Runs the main loop until `done` answers true, for replies that come over loopback; real
     // time, bounded. False when it timed out.
     bool waitUntil(const std::function<bool()>& done, double timeoutSeconds = 5.0);
+    // The same, laying the window out before each look, as a window's host lays it out for every
+    // frame: rows a reply put into a list (made in the list's layout pass) are found as soon as a
+    // user would see them. For a wait on what the window shows rather than on a reply itself.
+    bool waitUntilShown(const std::function<bool()>& done, double timeoutSeconds = 5.0);
     // Runs the main loop for at least `atLeastSeconds` and until every request started is either
     // held on purpose by the back end (MockBackend::heldAfterMs) or answered and handled, requests
     // that handling started included; real time, bounded. False when it timed out.

@@ -332,14 +332,21 @@ void WindowWalk::openPost() {
     shot("post");
 }
 
-// A comment typed in Chinese into the field, and sent with the button.
+// A comment typed in Chinese into the field, and sent with the button. The desktop's keyboard
+// takes no room in the window: the comment bar stays on the window's bottom edge while the comment
+// is typed, with the comments above it in view.
 void WindowWalk::comment() {
     step_ = "comment-typed";
+    const json barBefore = waitForView(byId("postDetail.sendComment"), "the send button");
     focus(byText(commentPlaceholder), "the comment field");
     // The keyboard layout holds the comment's characters, as an input method would give them.
     if (!display_->bindCharacters(commentText())) fail("the comment's characters could not be put on the keyboard");
     typeText(commentText());
     waitForView(byText(commentText()), "the comment as typed");
+    const json barTyping = waitForView(byId("postDetail.sendComment"), "the send button while typing");
+    if (barTyping["frame"] != barBefore["frame"])
+        fail("typing moved the comment bar from " + barBefore["frame"].dump() + " to " + barTyping["frame"].dump());
+    waitForView(byText(samplePostComment), "the comments above the comment bar while typing");
     shot("comment-typed");
 
     step_ = "comment-sent";

@@ -1,18 +1,21 @@
 // The app's main job walked headless against a running back end, the way a user goes through it:
 // the splash, signing in with the sample account, the five tabs, a post with its comments, a chat,
-// a live room and the cart. Writes a picture per step and lists the steps that wait for screens
-// not built yet. The app starts signed out, in a private home folder.
+// a live room and the cart. Writes a picture per step and says how many passed; a step that failed
+// says what it waited for and what the window showed instead (exit status 1). The app starts
+// signed out, in a private home folder.
 //
 //   main-walk --base-url http://127.0.0.1:8765/api/v1 [--snapshots DIR]
 //
 // Without --base-url it talks to $ORV_BASE_URL.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Services/NetworkService.h"
 #include "platform/core/RunLoop.h"
@@ -68,14 +71,24 @@ int main(int argc, char** argv) {
     testsupport::ScreenHarness::setBaseURLInjector(
         [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
     NetworkService::setBaseURLOverride(options->baseURL);
-    int waiting = 0;
+    std::vector<std::string> failed;
     {
         testsupport::ScreenHarness harness;
         testsupport::MainJobWalk walk(harness, snapshots, testsupport::SampleBackend::samplePhone,
                                       testsupport::SampleBackend::samplePassword, {});
         walk.run();
-        for (const auto& step : walk.steps()) waiting += step.waitsFor.empty() ? 0 : 1;
+        for (const std::string& name : testsupport::MainJobWalk::stepNames()) {
+            const auto& steps = walk.steps();
+            const auto step = std::ranges::find(steps, name, &testsupport::MainJobWalk::Step::name);
+            if (step == steps.end()) failed.push_back(name + " (not reached)");
+            else if (!step->passed()) failed.push_back(name);
+        }
     }
-    std::printf("[walk] pictures in %s; %d step(s) wait for screens not built yet\n", snapshots.c_str(), waiting);
-    return 0;
+    const size_t total = testsupport::MainJobWalk::stepNames().size();
+    std::printf("[walk] %zu of %zu steps passed; pictures in %s\n", total - failed.size(), total, snapshots.c_str());
+    if (failed.empty()) return 0;
+    std::string names;
+    for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
+    std::printf("[walk] failed: %s (each says above what it waited for and what the window showed)\n", names.c_str());
+    return 1;
 }

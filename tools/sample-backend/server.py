@@ -19,7 +19,7 @@ from backend import legacy, pictures, video  # noqa: E402
 from backend.http_server import BackEnd, Server, log  # noqa: E402
 from backend.live_socket import AVAILABLE as LIVE_SOCKET_AVAILABLE, LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
-from backend.database import StateError, StateInUse  # noqa: E402
+from backend.database import StateError, StateInUse, StateRefused  # noqa: E402
 from backend.store import SeedError, Store  # noqa: E402
 
 
@@ -87,6 +87,9 @@ def main(argv=None):
                 log(f"starting from the seed data; the state is kept in {args.state}")
         except StateInUse as error:
             log(f"{error}: stop that back end first, or start with another --state")
+            return 2
+        except StateRefused as error:
+            log(f"{error}: start with another --state (the file is left as it is)")
             return 2
         except StateError as error:
             log(f"{error}: start with --reset to start again from the seed data (the file is replaced), "

@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Services/Network/FailureWords.h"
 #include "Services/NetworkService.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/ScrollColumn.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Common/TextBox.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -63,6 +62,10 @@ AiToolDetailViewController::~AiToolDetailViewController() = default;
 void AiToolDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
+    // The form is the page and works without the runs: a failed read of them is told in the
+    // listing (which reads them again), not over the form.
+    load.attach(*this, {.reload = [this] { loadHistory(); }, .hasContent = [] { return true; }},
+                {.loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
     loadHistory();
 }
 
@@ -119,53 +122,62 @@ void AiToolDetailViewController::submit() {
     submitButton->setEnabled(false);
     NetworkService::request<AiToolDetail::AiProcessResponse>(
         toolPath("process"), "POST", Params{{"input", input}}, AiToolDetail::readAiProcessResponse,
-        whileAlive(*this, [this](Result<AiToolDetail::AiProcessResponse> result) {
+        load.write([this](Result<AiToolDetail::AiProcessResponse> result) {
             loadingIndicator->stopAnimating();
             submitButton->setEnabled(true);
-            outputTextView->setText(result ? result->output : messageAfter("错误: ", result.error()));
+            runOutput_ = result ? result->output : messageAfter("错误: ", result.error());
+            outputTextView->setText(runOutput_);
             segmentedControl->setSelectedSegmentIndex(0);
             if (result) loadHistory();
         }));
 }
 
-// Only a change to "历史" lists the runs; "输入" leaves the output area as it is.
+// "历史" lists the runs; "输入" shows again what the last run wrote (nothing before the first run),
+// so that a look at the history does not lose the run's answer.
 void AiToolDetailViewController::tabChanged() {
     if (segmentedControl->selectedSegmentIndex() == 1) showHistoryView();
+    else outputTextView->setText(runOutput_);
 }
 
 // The listing written while the history was on its way (or after it could not be read) is replaced
 // by what comes; any other output stays, and what came shows the next time "历史" is chosen. Only
 // the latest read counts.
 void AiToolDetailViewController::loadHistory() {
-    const uint64_t ticket = historyLoad_.begin();
     NetworkService::request<std::vector<AiHistoryItem>>(
         toolPath("history"), "GET", std::nullopt, listOf(readAiHistoryItem),
-        whileAlive(*this, [this, ticket](Result<std::vector<AiHistoryItem>> result) {
-            if (!historyLoad_.isCurrent(ticket)) return;
-            // Read while the listing still says the runs are on their way.
-            const bool waitingShown = outputTextView->text() == historyListing();
-            historyLoad_.accept(ticket);
-            if (result) {
-                historyItems_ = std::move(*result);
-                historyFailure_.reset();
-            } else {
-                historyFailure_ = messageAfter("历史记录加载失败: ", result.error());
-            }
-            if (waitingShown) outputTextView->setText(historyListing());
-        }));
+        load.read(
+            "history",
+            [this](std::vector<AiHistoryItem> items) {
+                historyAnswered([&] {
+                    historyItems_ = std::move(items);
+                    historyFailure_.reset();
+                });
+            },
+            [this](const NetworkError& error) {
+                historyAnswered([&] { historyFailure_ = messageAfter("历史记录加载失败: ", error); });
+            }));
+}
+
+void AiToolDetailViewController::historyAnswered(const std::function<void()>& apply) {
+    const bool waitingShown = outputTextView->text() == waitingListing();
+    apply();
+    if (waitingShown) outputTextView->setText(historyListing());
 }
 
 // A history that could not be read says why, and is asked for again.
 void AiToolDetailViewController::showHistoryView() {
     outputTextView->setText(historyListing());
-    if (historyFailure_ && !historyLoad_.isLoading()) loadHistory();
+    if (historyFailure_ && !load.isReading("history")) loadHistory();
+}
+
+std::string AiToolDetailViewController::waitingListing() const {
+    return historyFailure_ ? *historyFailure_ : "历史记录加载中...";
 }
 
 // Neither runs not read yet (a read on its way may bring the latest) nor runs that could not be
 // read are listed as the tool's runs.
 std::string AiToolDetailViewController::historyListing() const {
-    if (historyFailure_) return *historyFailure_;
-    if (historyLoad_.isLoading()) return "历史记录加载中...";
+    if (historyFailure_ || load.isReading("history")) return waitingListing();
     if (historyItems_.empty()) return "暂无历史记录";
     std::string listing;
     const std::size_t count = std::min(historyItems_.size(), AiToolDetail::listedRuns);

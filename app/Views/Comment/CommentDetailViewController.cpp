@@ -1,5 +1,7 @@
 #include "Views/Comment/CommentDetailViewController.h"
 
+#include <algorithm>
+
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Services/Network/FailureWords.h"
@@ -115,7 +117,11 @@ void CommentDetailViewController::setupEmptyState() {
     // rows the error placeholder says so too, with the retry.
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return comments.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .failureToast = false});
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .loadingOverlay = true,
+                 .failureToast = false,
+                 .readAgainWhenShown = true});
 }
 
 void CommentDetailViewController::setupKeyboardObservers() { KeyboardAvoidance::keepAbove(*this, replyBarBottom); }
@@ -123,22 +129,15 @@ void CommentDetailViewController::setupKeyboardObservers() { KeyboardAvoidance::
 // ---- Data --------------------------------------------------------------------------------------
 
 void CommentDetailViewController::loadData() {
-    // The overlay covers the screen while a load runs, so a second one has nothing to add.
-    if (isLoading) return;
-    isLoading = true;
-    list.setLoading(true);
-    NetworkService::getComments(postId, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
-                                    isLoading = false;
-                                    // A failed load keeps the list the user was reading.
-                                    if (!result) {
-                                        Toast::showError(messageAfter("评论加载失败: ", result.error()),
-                                                         *view());
-                                        list.failed(result.error());
-                                        return;
-                                    }
-                                    comments = std::move(*result);
-                                    list.loaded();
-                                }));
+    // A later load supersedes one still out (its reply is dropped). A failed load keeps the list the user was reading, and says which load failed (a quiet one,
+    // when the screen is shown again, says nothing).
+    NetworkService::getComments(postId,
+                                list.read(
+                                    "comments", [this](std::vector<Comment> loaded) { comments = std::move(loaded); },
+                                    [this](const NetworkError& error, bool quiet) {
+                                        if (!quiet)
+                                            Toast::showError(messageAfter("评论加载失败: ", error), *view());
+                                    }));
 }
 
 void CommentDetailViewController::refreshData() { loadData(); }
@@ -172,17 +171,19 @@ void CommentDetailViewController::didSelectRowAt(ui::TableView& table, ui::Index
 void CommentDetailViewController::sendComment(const std::string& content) {
     if (content.empty() || isSending) return;
     isSending = true;
-    NetworkService::addComment(postId, content, whileAlive(*this, [this, content](Result<Comment> result) {
-                                   isSending = false;
-                                   if (!result) {
-                                       Toast::showError(messageAfter("评论发送失败: ", result.error()),
-                                                        *view());
-                                       return;
-                                   }
-                                   comments.insert(comments.begin(), std::move(*result));
-                                   list.loaded();
-                                   // What was typed since the send stays, with the keyboard.
-                                   if (replyBar->text() == content) replyBar->clearText();
-                                   Toast::showSuccess("评论发送成功", *view());
-                               }));
+    NetworkService::addComment(postId, content, list.writeThenReadAgain([this, content](Result<Comment> result) {
+        isSending = false;
+        if (!result) {
+            Toast::showError(messageAfter("评论发送失败: ", result.error()), *view());
+            return;
+        }
+        // A read answered meanwhile may hold it already.
+        if (std::none_of(comments.begin(), comments.end(),
+                         [&](const Comment& shown) { return shown.id == result->id; }))
+            comments.insert(comments.begin(), std::move(*result));
+        list.loaded();
+        // What was typed since the send stays, with the keyboard.
+        if (replyBar->text() == content) replyBar->clearText();
+        Toast::showSuccess("评论发送成功", *view());
+    }));
 }

@@ -23,7 +23,9 @@ class CommentReplyBar;
 
 // The full comment list of one post, in the server's order, with replies drawn indented, and a
 // reply bar at the bottom whose text is posted as a new comment on the post (the newest on top).
-// Built from the post's id; loads the comments itself and again on every pull.
+// Built from the post's id; loads the comments itself and again on every pull, and quietly when
+// shown again. A comment sent stays whatever was read before it (a read it overtook is read again
+// after it).
 class CommentDetailViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -50,8 +52,6 @@ private:
 
     int64_t postId;
     std::vector<Comment> comments;
-    // A load is under way (its overlay covers the screen).
-    bool isLoading = false;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<CommentDetail::CommentReplyBar> replyBar;

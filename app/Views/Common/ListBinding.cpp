@@ -66,6 +66,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
     refreshControl = std::move(control);
     source = std::move(listSource);
     options = std::move(listOptions);
+    attachReads(owner, options.readAgainWhenShown);
     if (refreshControl) {
         refreshControl->addTarget(
             screen,
@@ -109,11 +110,38 @@ void ListBinding::setLoading(bool isLoading) {
         loadingView->hide();
         loadingView.reset();
     }
-    auto owner = screen.lock();
-    if (isLoading && options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
+    if (isLoading && !quietLoadPending()) showOverlay();
 }
 
 void ListBinding::loaded() {
+    quietLoadAnswered();
+    readShown();
+    endLoading();
+}
+
+void ListBinding::failed(const NetworkError& error) {
+    // Before the spinner ends (see readFailed).
+    pagingHeldByFailure = true;
+    endLoading();
+    const bool quiet = quietLoadPending();
+    quietLoadAnswered();
+    readFailed(error, quiet);
+}
+
+void ListBinding::runReload() {
+    pagingHeldByFailure = false;
+    if (source.refresh) run(source.refresh);
+}
+
+void ListBinding::readsShowProgress() {
+    if (loadingView) {
+        loadingView->hide();
+        loadingView.reset();
+    }
+    showOverlay();
+}
+
+void ListBinding::readShown() {
     pagingHeldByFailure = false;
     const std::size_t count = source.rowCount ? source.rowCount() : 0;
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
@@ -123,18 +151,24 @@ void ListBinding::loaded() {
     } else {
         reload();
     }
-    showPlaceholders(nullptr);
-    endLoading();
+    // A list whose rows' read failed is not shown empty because another read answered.
+    showPlaceholders(standingFailure());
 }
 
-void ListBinding::failed(const NetworkError& error) {
+void ListBinding::readFailed(const NetworkError& error, bool quiet) {
     // The spinner's end scrolls the list, and a short list is always near its end: without this
     // a failed page would be asked for again at once, and again on that failure.
     pagingHeldByFailure = true;
-    endLoading();
     auto owner = screen.lock();
-    if (options.failureToast && owner) Toast::showError(error.localizedDescription(), *owner->view());
+    if (options.failureToast && !quiet && owner) Toast::showError(error.localizedDescription(), *owner->view());
     showPlaceholders(&error);
+}
+
+void ListBinding::readsEnded() { endLoading(); }
+
+void ListBinding::showOverlay() {
+    auto owner = screen.lock();
+    if (options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
 }
 
 void ListBinding::reload() {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "Views/Common/ScreenReads.h"
+
 class BaseViewModel;
 class ErrorView;
 class LoadingView;
@@ -25,7 +27,8 @@ class ViewController;
 struct ListBindingSource {
     // How many rows the list holds now (what the data source answers). Required.
     std::function<std::size_t()> rowCount = {};
-    // Page 1 again: a pull, the error placeholder's retry. None: the control only spins.
+    // Page 1 again: a pull, the error placeholder's retry, and the quiet read when the screen is
+    // shown again (readAgainWhenShown). None: the control only spins.
     std::function<void()> refresh = {};
     // The next page; none for a list of one page.
     std::function<void()> loadMore = {};
@@ -62,6 +65,10 @@ struct ListBindingOptions {
     // The scroll view that carries the pull-to-refresh, when the list does not scroll itself (a
     // table laid out whole inside a scrolling page); its scrollViewDidScroll is the one to forward.
     std::shared_ptr<ui::ScrollView> scrollHost = {};
+    // Shown again (back from a pushed screen, a full-screen sheet or another tab), the screen reads
+    // its list again quietly through `refresh` (ScreenReads::readAgain): the rows stay until page 1
+    // replaces them, with no overlay, and a failure keeps them without a word.
+    bool readAgainWhenShown = false;
 };
 
 // Ties a list on screen (a table or collection view and its pull-to-refresh control) to the loads
@@ -74,17 +81,20 @@ struct ListBindingOptions {
 //     an empty list, and rows shown before it stay;
 //   - a pull refreshes; scrolling near the end, or a row near the end coming into view, asks for
 //     the next page while another may exist.
+// A screen that makes its requests itself hands each the handler of `read` or `write`
+// (ScreenReads), which run these steps, drop superseded replies and rank a write's answer above
+// older reads; a screen with a view model routes the model's callbacks with `bind`.
 // The screen keeps its members under their own names (`tableView`, `refreshControl`,
 // `emptyStateView`...) and places the placeholders itself; the binding only drives them. It is a
 // member of its screen, attached in the screen's setup; the screen forwards `scrollViewDidScroll`
 // or `willDisplay` when its list pages. Main thread only.
-class ListBinding {
+class ListBinding : public ScreenReads {
 public:
     using Source = ListBindingSource;
     using Options = ListBindingOptions;
 
     ListBinding();
-    ~ListBinding();
+    ~ListBinding() override;
     ListBinding(const ListBinding&) = delete;
     ListBinding& operator=(const ListBinding&) = delete;
 
@@ -135,6 +145,12 @@ public:
     }
 
 private:
+    void runReload() override;
+    void readsShowProgress() override;
+    void readShown() override;
+    void readFailed(const NetworkError& error, bool quiet) override;
+    void readsEnded() override;
+    void showOverlay();
     void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list, std::function<void()> reloadList,
                     std::function<void(std::size_t, std::size_t)> appendList,
                     std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options);

@@ -18,6 +18,7 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
     screen = owner.weak_from_this();
     source = std::move(newSource);
     options = std::move(newOptions);
+    attachReads(owner, options.readAgainWhenShown);
     if (options.errorView) {
         options.errorView->setHidden(true);
         options.errorView->retryAction = whileAlive(owner, [this] {
@@ -38,22 +39,51 @@ void LoadBinding::bind(BaseViewModel& viewModel) {
 void LoadBinding::setLoading(bool isLoading) {
     // At most one overlay: a load may supersede one whose overlay is still up.
     endLoading();
-    auto owner = screen.lock();
-    if (isLoading && options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
+    if (isLoading && !quietLoadPending()) showOverlay();
 }
 
 void LoadBinding::loaded() {
+    quietLoadAnswered();
     endLoading();
     showError(false);
 }
 
 void LoadBinding::failed(const NetworkError& error) {
     endLoading();
+    const bool quiet = quietLoadPending();
+    quietLoadAnswered();
+    readFailed(error, quiet);
+}
+
+void LoadBinding::runReload() {
+    if (source.reload) source.reload();
+}
+
+void LoadBinding::readsShowProgress() {
+    endLoading();
+    showOverlay();
+}
+
+void LoadBinding::readShown() {
+    // A page whose own read failed keeps its failure page while it still has nothing to show,
+    // whatever another of its reads brought.
+    if (standingFailure() && source.hasContent && !source.hasContent()) return;
+    showError(false);
+}
+
+void LoadBinding::readFailed(const NetworkError& error, bool quiet) {
     auto owner = screen.lock();
-    if (options.failureToast && owner) Toast::showError(error.localizedDescription(), *owner->view());
+    if (options.failureToast && !quiet && owner) Toast::showError(error.localizedDescription(), *owner->view());
     if (options.errorView) options.errorView->showFailure(error, options.errorSaysWhy);
     // What is shown stays; only a screen with nothing to show gives way to the error view.
     if (!source.hasContent || !source.hasContent()) showError(true);
+}
+
+void LoadBinding::readsEnded() { endLoading(); }
+
+void LoadBinding::showOverlay() {
+    auto owner = screen.lock();
+    if (options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
 }
 
 void LoadBinding::endLoading() {

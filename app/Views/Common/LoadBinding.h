@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "Views/Common/ScreenReads.h"
+
 class BaseViewModel;
 class ErrorView;
 class LoadingView;
@@ -17,7 +19,8 @@ class ViewController;
 // What a LoadBinding asks of its screen. (Members start empty with `= {}` so that a designated
 // initializer may leave any of them out without a warning, here and in the options.)
 struct LoadBindingSource {
-    // Loads again: the error view's retry. None: the retry only hides the error view.
+    // Loads the page again: the error view's retry, and the quiet read when the screen is shown
+    // again (readAgainWhenShown). None: the retry only hides the error view.
     std::function<void()> reload = {};
     // Whether the screen shows what an earlier load brought. A failure then leaves it in place and
     // only says so; without it, the error view takes the page. None: nothing is ever shown.
@@ -37,6 +40,9 @@ struct LoadBindingOptions {
     bool failureToast = true;
     // The error view says the failure's own words (its description) instead of its set text.
     bool errorSaysWhy = false;
+    // Shown again (back from a pushed screen, a full-screen sheet or another tab), the screen reads
+    // its page again quietly through `reload` (ScreenReads::readAgain).
+    bool readAgainWhenShown = false;
 };
 
 // Ties a screen that is not a list (a detail page, a form filled by a load) to the loads that fill
@@ -45,16 +51,19 @@ struct LoadBindingOptions {
 //   - loaded: the overlay ends, the error view hides and the content shows;
 //   - failed: the overlay ends, the failure toast shows, and when the screen has nothing to show the
 //     error view takes the content's place (its retry hides it and reloads).
+// A screen that makes its requests itself hands each the handler of `read` or `write`
+// (ScreenReads), which run these steps, drop superseded replies and rank a write's answer above
+// older reads; a screen with a view model routes the model's callbacks with `bind`.
 // The screen keeps its members under their own names and places the error view itself; the binding
 // only drives them. It is a member of its screen, attached in the screen's setup. Main thread only.
 // (Lists have ListBinding, which pages as well.)
-class LoadBinding {
+class LoadBinding : public ScreenReads {
 public:
     using Source = LoadBindingSource;
     using Options = LoadBindingOptions;
 
     LoadBinding();
-    ~LoadBinding();
+    ~LoadBinding() override;
     LoadBinding(const LoadBinding&) = delete;
     LoadBinding& operator=(const LoadBinding&) = delete;
 
@@ -74,6 +83,12 @@ public:
     void failed(const NetworkError& error);
 
 private:
+    void runReload() override;
+    void readsShowProgress() override;
+    void readShown() override;
+    void readFailed(const NetworkError& error, bool quiet) override;
+    void readsEnded() override;
+    void showOverlay();
     void endLoading();
     void showError(bool shown);
 

@@ -4,7 +4,8 @@
 #include "Navigation/Screens/Live.h"
 #include "Navigation/Screens/People.h"
 #include "Services/NetworkService.h"
-#include "Views/Common/WhileAlive.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -105,7 +106,8 @@ using FollowedAnchors::AnchorCell;
 using FollowedAnchors::AnchorInfo;
 
 FollowedAnchorsViewController::FollowedAnchorsViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 FollowedAnchorsViewController::~FollowedAnchorsViewController() = default;
 
@@ -133,16 +135,19 @@ void FollowedAnchorsViewController::setupViews() {
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // A list that could not be had says why in its place; its retry asks for it again.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return anchors.size(); }, .refresh = [this] { loadAnchors(); }},
+                {.errorView = errorView, .failureToast = false, .errorSaysWhy = true, .readAgainWhenShown = true});
 }
 
 void FollowedAnchorsViewController::loadAnchors() {
-    NetworkService::request<std::vector<AnchorInfo>>("/live/followed-anchors", "GET", std::nullopt,
-                                                     listOf(FollowedAnchors::readAnchorInfo),
-                                                     whileAlive(*this, [this](Result<std::vector<AnchorInfo>> result) {
-                                                         if (!result) return;
-                                                         anchors = std::move(*result);
-                                                         tableView->reloadData();
-                                                     }));
+    NetworkService::request<std::vector<AnchorInfo>>(
+        "/live/followed-anchors", "GET", std::nullopt, listOf(FollowedAnchors::readAnchorInfo),
+        list.read([this](std::vector<AnchorInfo> followed) { anchors = std::move(followed); }));
 }
 
 int FollowedAnchorsViewController::numberOfRowsInSection(ui::TableView&, int) {
@@ -152,17 +157,15 @@ int FollowedAnchorsViewController::numberOfRowsInSection(ui::TableView&, int) {
 std::shared_ptr<ui::TableViewCell> FollowedAnchorsViewController::cellForRowAt(ui::TableView& table,
                                                                                ui::IndexPath indexPath) {
     auto cell = std::static_pointer_cast<AnchorCell>(table.dequeueReusableCell(AnchorCell::reuseIdentifier, indexPath));
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (indexPath.row >= 0 && row < anchors.size()) cell->configure(anchors[row]);
+    if (const AnchorInfo* anchor = ListBinding::row(anchors, indexPath.row)) cell->configure(*anchor);
     return cell;
 }
 
 void FollowedAnchorsViewController::didSelectRowAt(ui::TableView&, ui::IndexPath indexPath) {
-    const auto row = static_cast<std::size_t>(indexPath.row);
+    const AnchorInfo* anchor = ListBinding::row(anchors, indexPath.row);
     auto* navigation = navigationController();
-    if (!navigation || indexPath.row < 0 || row >= anchors.size()) return;
-    const AnchorInfo& anchor = anchors[row];
-    navigation->pushViewController(anchor.isLive && anchor.roomId ? Screens::makeLiveRoomDetail(*anchor.roomId)
-                                                                  : Screens::makeUserProfile(anchor.userId),
+    if (!navigation || !anchor) return;
+    navigation->pushViewController(anchor->isLive && anchor->roomId ? Screens::makeLiveRoomDetail(*anchor->roomId)
+                                                                    : Screens::makeUserProfile(anchor->userId),
                                    true);
 }

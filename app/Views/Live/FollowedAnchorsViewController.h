@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+
+class ErrorView;
 
 namespace FollowedAnchors {
 
@@ -29,8 +32,9 @@ Decoded<AnchorInfo> readAnchorInfo(JsonObjectReader& r);
 } // namespace FollowedAnchors
 
 // The anchors the user follows, each with a live dot; an anchor on air opens the room detail by
-// the room's id when the record names it, any other the anchor's profile. Failures are silent: the
-// list stays empty.
+// the room's id when the record names it, any other the anchor's profile. A list that could not be
+// had says why in its place, with a retry; shown again (back from a room or a profile), the list is
+// read again quietly.
 class FollowedAnchorsViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {
@@ -50,4 +54,6 @@ private:
 
     std::shared_ptr<ui::TableView> tableView;
     std::vector<FollowedAnchors::AnchorInfo> anchors;
+    std::shared_ptr<ErrorView> errorView;
+    ListBinding list;
 };

@@ -2,6 +2,8 @@
 
 #include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Live/LiveCategoryTiles.h"
 #include "Views/Live/LiveListViewController.h"
@@ -20,7 +22,9 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r) {
 
 } // namespace LiveCategories
 
-LiveCategoriesViewController::LiveCategoriesViewController() : collectionView(LiveCategoryTiles::makeGrid()) {}
+LiveCategoriesViewController::LiveCategoriesViewController()
+    : collectionView(LiveCategoryTiles::makeGrid()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveCategoriesViewController::~LiveCategoriesViewController() = default;
 
@@ -39,17 +43,19 @@ void LiveCategoriesViewController::setupViews() {
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
     LiveCategoryTiles::placeGrid(root, collectionView);
+
+    // Categories that could not be had say why in the grid's place; its retry asks for them again.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *collectionView, {errorView});
+    list.attach(*this, collectionView, nullptr,
+                {.rowCount = [this] { return categories.size(); }, .refresh = [this] { loadCategories(); }},
+                {.errorView = errorView, .failureToast = false, .errorSaysWhy = true, .readAgainWhenShown = true});
 }
 
 void LiveCategoriesViewController::loadCategories() {
     NetworkService::request<std::vector<LiveCategories::LiveCategory>>(
         "/live/categories", "GET", std::nullopt, listOf(LiveCategories::readLiveCategory),
-        whileAlive(*this, [this](Result<std::vector<LiveCategories::LiveCategory>> result) {
-            // A failure leaves the grid as it was, without a word.
-            if (!result) return;
-            categories = std::move(*result);
-            collectionView->reloadData();
-        }));
+        list.read([this](std::vector<LiveCategories::LiveCategory> loaded) { categories = std::move(loaded); }));
 }
 
 int LiveCategoriesViewController::numberOfItemsInSection(ui::CollectionView&, int) {
@@ -60,9 +66,8 @@ std::shared_ptr<ui::CollectionViewCell> LiveCategoriesViewController::cellForIte
                                                                                     ui::IndexPath indexPath) {
     using Tile = LiveCategoryTiles::IconCategoryTile;
     auto cell = std::static_pointer_cast<Tile>(grid.dequeueReusableCell(Tile::reuseIdentifier, indexPath));
-    const auto index = static_cast<std::size_t>(indexPath.item());
-    if (indexPath.item() >= 0 && index < categories.size())
-        cell->configure(categories[index].name, std::to_string(categories[index].liveCount) + " 场直播中", false);
+    if (const LiveCategories::LiveCategory* category = ListBinding::row(categories, indexPath.item()))
+        cell->configure(category->name, std::to_string(category->liveCount) + " 场直播中", false);
     return cell;
 }
 
@@ -74,14 +79,14 @@ ui::Size LiveCategoriesViewController::sizeForItemAt(ui::CollectionView& grid, u
 // The tile's category is the one whose streams the list shows.
 void LiveCategoriesViewController::didSelectItemAt(ui::CollectionView&, ui::IndexPath indexPath) {
     auto* navigation = navigationController();
-    const auto index = static_cast<std::size_t>(indexPath.item());
-    if (!navigation || indexPath.item() < 0 || index >= categories.size()) return;
-    auto list = std::make_shared<LiveListViewController>(
+    const LiveCategories::LiveCategory* category = ListBinding::row(categories, indexPath.item());
+    if (!navigation || !category) return;
+    auto streams = std::make_shared<LiveListViewController>(
         whileAlive(*this,
                    [this](int64_t streamId) {
                        if (ui::NavigationController* navigation = navigationController())
                            navigation->pushViewController(Screens::makeLiveRoom(streamId), true);
                    }),
-        categories[index].name);
-    navigation->pushViewController(list, true);
+        category->name);
+    navigation->pushViewController(streams, true);
 }

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
+
+class ErrorView;
 
 namespace LiveCategories {
 
@@ -25,8 +28,9 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r);
 } // namespace LiveCategories
 
 // The live categories as a two-column grid of tiles with their number of streams on air. A tile
-// opens the stream list of its category, whose streams open their rooms above it. Failures to load are silent:
-// the grid stays as it was.
+// opens the stream list of its category, whose streams open their rooms above it. Categories that
+// could not be had say why in the grid's place, with a retry; shown again (back from a list), the
+// categories and their counts are read again quietly.
 class LiveCategoriesViewController : public ui::ViewController,
                                      public ui::CollectionViewDataSource,
                                      public ui::CollectionViewDelegateFlowLayout {
@@ -48,5 +52,7 @@ private:
     void loadCategories();
 
     std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<LiveCategories::LiveCategory> categories;
+    ListBinding list;
 };

@@ -1,7 +1,8 @@
 #include "Views/Live/LiveCategoryFilterViewController.h"
 
 #include "Services/NetworkService.h"
-#include "Views/Common/WhileAlive.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Live/LiveCategoryTiles.h"
 
 namespace LiveCategoryFilter {
@@ -19,6 +20,7 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r) {
 
 LiveCategoryFilterViewController::LiveCategoryFilterViewController(std::optional<int64_t> selected)
     : collectionView(LiveCategoryTiles::makeGrid()),
+      errorView(std::make_shared<ErrorView>()),
       selectedCategoryId(selected) {}
 
 LiveCategoryFilterViewController::~LiveCategoryFilterViewController() = default;
@@ -38,15 +40,25 @@ void LiveCategoryFilterViewController::setupViews() {
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
     LiveCategoryTiles::placeGrid(root, collectionView);
+
+    // Categories that could not be had say why over the grid, below "全部", which stays to be
+    // chosen; the retry asks for them again.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *collectionView, {errorView});
+    load.attach(*this, {.reload = [this] { loadCategories(); }, .hasContent = [this] { return categoriesLoaded; }},
+                {.errorView = errorView,
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 void LiveCategoryFilterViewController::loadCategories() {
     NetworkService::request<std::vector<LiveCategoryFilter::LiveCategory>>(
         "/live/categories", "GET", std::nullopt, listOf(LiveCategoryFilter::readLiveCategory),
-        whileAlive(*this, [this](Result<std::vector<LiveCategoryFilter::LiveCategory>> result) {
-            // A failure leaves "全部" alone, without a word.
-            if (!result) return;
-            categories = std::move(*result);
+        load.read([this](std::vector<LiveCategoryFilter::LiveCategory> loaded) {
+            categories = std::move(loaded);
+            categoriesLoaded = true;
             collectionView->reloadData();
         }));
 }

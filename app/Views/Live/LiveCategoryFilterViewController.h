@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
+
+class ErrorView;
 
 namespace LiveCategoryFilter {
 
@@ -27,7 +30,8 @@ Decoded<LiveCategory> readLiveCategory(JsonObjectReader& r);
 
 // Picks one live category, or all of them ("全部", first), reports the choice through
 // onCategorySelected and closes itself. It opens with the choice in force marked (its opener's, "全部"
-// for none). Failures to load are silent: "全部" stays available.
+// for none). Categories that could not be had say why under "全部", which stays available, with a
+// retry; shown again, the categories are read again quietly.
 class LiveCategoryFilterViewController : public ui::ViewController,
                                          public ui::CollectionViewDataSource,
                                          public ui::CollectionViewDelegateFlowLayout {
@@ -53,6 +57,10 @@ private:
     void loadCategories();
 
     std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<LiveCategoryFilter::LiveCategory> categories;
+    // The categories have come once.
+    bool categoriesLoaded = false;
     std::optional<int64_t> selectedCategoryId;
+    LoadBinding load;
 };

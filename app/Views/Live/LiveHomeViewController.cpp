@@ -169,13 +169,13 @@ void LiveHomeViewController::setupUI() {
 
 // The grid's loads end through the list binding (a placeholder shows when both sections are empty:
 // the rooms' failure when they could not be had, else the empty one); the chips follow every
-// success.
+// success. Shown again, the page is read again quietly.
 void LiveHomeViewController::setupViewModel() {
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->liveRooms.size() + viewModel->followingLives.size(); },
                  .refresh = [this] { refreshData(); },
                  .rowsFailure = [this] { return viewModel->roomsFailure ? &*viewModel->roomsFailure : nullptr; }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
     viewModel->onSuccess = whileAlive(*this, [this] { updateCategoryButtons(); });
 }
@@ -224,9 +224,12 @@ void LiveHomeViewController::categoryTapped(std::optional<int64_t> categoryId) {
     list.reload();
 }
 
+// Every read of the page again, the chips' among them; the rooms of the chosen chip stay until page
+// 1 replaces them.
 void LiveHomeViewController::refreshData() {
     viewModel->selectedCategoryId = currentCategoryId;
-    viewModel->loadLiveRooms(true);
+    viewModel->loadCategories();
+    viewModel->loadLiveRooms(PageLoad::refresh);
     viewModel->loadFollowingLives();
 }
 

@@ -23,8 +23,10 @@ class StackView;
 // The entry of live discovery: a bar of category chips over a grid with the followed anchors on
 // air ("关注的开播") and the hot rooms of the chosen category ("热门直播"), pull-to-refresh, an empty
 // state when both are empty, and a floating button that starts a broadcast. A tapped room opens
-// full screen. The navigation bar is hidden here, so a back control at the start of the chip bar
-// returns to the screen below.
+// full screen. A pull, and coming back to the screen (from a room or going live), read the chips,
+// the rooms and the followed anchors again, the grid staying until the answers replace it. The
+// navigation bar is hidden here, so a back control at the start of the chip bar returns to the
+// screen below.
 class LiveHomeViewController : public ui::ViewController,
                                public ui::CollectionViewDataSource,
                                public ui::CollectionViewDelegateFlowLayout {

@@ -101,10 +101,12 @@ void LiveListViewController::setupUI() {
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 }
 
+// Shown again (back from a room), the first page is read again quietly: the cards stay until it
+// replaces them.
 void LiveListViewController::setupViewModel() {
     list.attach(*this, tableView, std::make_shared<ui::RefreshControl>(),
                 {.rowCount = [this] { return viewModel->streams.size(); }, .refresh = [this] { loadData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
 }
 

@@ -19,9 +19,9 @@ class ScrollView;
 class StackView;
 } // namespace ui
 
-// The first page of live streams as frosted cards under a frosted bar, reloaded by a pull; with a
-// category, its streams alone. A tapped card hands its stream's id to the creator's callback; the
-// list opens nothing itself.
+// The first page of live streams as frosted cards under a frosted bar, reloaded by a pull and read
+// again quietly when the list is shown again; with a category, its streams alone. A tapped card
+// hands its stream's id to the creator's callback; the list opens nothing itself.
 class LiveListViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     explicit LiveListViewController(std::function<void(int64_t streamId)> onLiveTap,

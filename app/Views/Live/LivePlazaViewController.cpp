@@ -205,14 +205,15 @@ void LivePlazaViewController::setupViews() {
     errorView->configure();
     errorView->useSystemColours();
     PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
-    // A later page's failure is silent: the grid stays as it was and the next scroll asks for the
-    // same page.
-    list.attach(*this, collectionView, nullptr,
-                {.rowCount = [this] { return liveRooms.size(); },
-                 .refresh = [this] { resetAndLoad(); },
-                 .loadMore = [this] { loadLiveRooms(PageLoad::next); },
-                 .hasMore = [this] { return hasMoreData; }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+    // A later page's failure keeps the rooms without a word, and the next scroll asks for the same
+    // page.
+    list.attach(
+        *this, collectionView, nullptr,
+        {.rowCount = [this] { return liveRooms.size(); },
+         .refresh = [this] { loadLiveRooms(PageLoad::refresh); },
+         .loadMore = [this] { loadLiveRooms(PageLoad::next); },
+         .hasMore = [this] { return hasMoreData; }},
+        {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .readAgainWhenShown = true});
 }
 
 void LivePlazaViewController::filterTapped() {
@@ -224,27 +225,24 @@ void LivePlazaViewController::filterTapped() {
     present(std::make_shared<ui::NavigationController>(picker), true);
 }
 
+// Another filter: the rooms of the last one go at once.
 void LivePlazaViewController::resetAndLoad() {
     loadLiveRooms(PageLoad::restart);
-    list.reload();
+    list.showUnanswered();
 }
 
 void LivePlazaViewController::loadLiveRooms(PageLoad load) {
     const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
-    NetworkService::request<std::vector<LivePlaza::LiveRoom>>(
+    using Rooms = std::vector<LivePlaza::LiveRoom>;
+    auto shown = list.read([this, ticket = *ticket](Rooms page) { paging.arrived(ticket, std::move(page)); });
+    NetworkService::request<Rooms>(
         LivePlaza::plazaPath(static_cast<int>(ticket->page), selectedCategoryId, searchText), "GET", std::nullopt,
         listOf(LivePlaza::readLiveRoom),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LivePlaza::LiveRoom>> result) {
-            // A reply of an earlier filter is dropped; a failure keeps the page to ask for, and is
-            // told only where no room is shown.
-            if (!paging.accept(ticket)) return;
-            if (!result) {
-                if (liveRooms.empty()) list.failed(result.error());
-                return;
-            }
-            paging.arrived(ticket, std::move(*result));
-            list.loaded();
+        whileAlive(*this, [this, ticket = *ticket, shown = std::move(shown)](Result<Rooms> result) mutable {
+            // Whatever came, the page is no longer out (a failed one is asked for again); the reply
+            // of an earlier filter, or of a page a later read superseded, is dropped.
+            if (paging.accept(ticket)) shown(std::move(result));
         }));
 }
 

@@ -41,8 +41,10 @@ std::string plazaPath(int page, std::optional<int64_t> categoryId, const std::st
 } // namespace LivePlaza
 
 // Live rooms in a two-column grid with endless paging, narrowed by a category from the category
-// picker and by a searched keyword; a room opens its live stream room. Failures are silent: the
-// grid stays as it was and the next scroll asks for the same page again.
+// picker and by a searched keyword; a room opens its live stream room. A first page that could not
+// be had says why in the grid's place, with a retry; a later page that failed is asked for again on
+// the next scroll. Shown again (back from a room), page 1 under the filters in force is read again
+// quietly, the rooms staying until it replaces them.
 class LivePlazaViewController : public ui::ViewController,
                                 public ui::CollectionViewDataSource,
                                 public ui::CollectionViewDelegateFlowLayout,

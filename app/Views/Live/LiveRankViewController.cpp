@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Services/NetworkService.h"
-#include "Views/Common/Toast.h"
-#include "Views/Common/WhileAlive.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -41,7 +41,8 @@ using LiveRank::RankItem;
 
 LiveRankViewController::LiveRankViewController()
     : segmentedControl(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"人气榜", "收益榜", "礼物榜"})),
-      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
+      tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveRankViewController::~LiveRankViewController() = default;
 
@@ -75,6 +76,13 @@ void LiveRankViewController::setupViews() {
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+
+    // A ranking that could not be had says why in the list's place; its retry asks for it again.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return rankItems.size(); }, .refresh = [this] { loadRank(); }},
+                {.errorView = errorView, .failureToast = false, .errorSaysWhy = true, .readAgainWhenShown = true});
 }
 
 void LiveRankViewController::segmentChanged() {
@@ -83,23 +91,16 @@ void LiveRankViewController::segmentChanged() {
     currentRankType = LiveRank::rankTypes[index];
     // The rows of the ranking left never stand under the one chosen, not even while it loads.
     rankItems.clear();
-    tableView->reloadData();
+    list.showUnanswered();
     loadRank();
 }
 
 void LiveRankViewController::loadRank() {
     NetworkService::request<std::vector<RankItem>>(
         "/live/rank?type=" + currentRankType, "GET", std::nullopt, listOf(LiveRank::readRankItem),
-        whileAlive(*this, load.begin([this](Result<std::vector<RankItem>> result) {
-            // Only the latest ranking asked for shows (a reply for one since left, or asked for
-            // again, is dropped); a failure says so.
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            rankItems = std::move(*result);
-            tableView->reloadData();
-        })));
+        // Only the latest ranking asked for shows: a reply for one since left, or asked for again,
+        // is dropped.
+        list.read([this](std::vector<RankItem> ranking) { rankItems = std::move(ranking); }));
 }
 
 int LiveRankViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(rankItems.size()); }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "Models/Coding/JsonObjectReader.h"
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+
+class ErrorView;
 
 namespace ui {
 class SegmentedControl;
@@ -36,7 +38,8 @@ std::string figuresLine(const RankItem& item);
 
 // Anchors ranked by popularity, revenue or gifts under a three-way switch, in the server's order.
 // A reply for a ranking no longer selected is dropped; a switch empties the list until the new
-// ranking comes, and a failure says so.
+// ranking comes, and a ranking that could not be had says why in the list's place, with a retry.
+// Shown again, the ranking is read again quietly.
 class LiveRankViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     LiveRankViewController();
@@ -56,5 +59,6 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::vector<LiveRank::RankItem> rankItems;
     std::string currentRankType = "popularity";
-    LoadTicket load;
+    std::shared_ptr<ErrorView> errorView;
+    ListBinding list;
 };

@@ -1,9 +1,11 @@
 #include "Views/Live/LiveReplayListViewController.h"
 
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/FigureFit.h"
-#include "Views/Live/LiveReplayViewController.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Live/LiveReplayViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -98,14 +100,15 @@ private:
 } // namespace LiveReplayList
 
 LiveReplayListViewController::LiveReplayListViewController()
-    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)) {}
+    : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveReplayListViewController::~LiveReplayListViewController() = default;
 
 void LiveReplayListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
-    loadReplays();
+    loadReplays(PageLoad::next);
 }
 
 void LiveReplayListViewController::setupViews() {
@@ -127,25 +130,30 @@ void LiveReplayListViewController::setupViews() {
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // Failures are silent: the list stays as it was and the next scroll asks for the same page.
+    // A list without replays to show says why it has none in its place; a later page that failed
+    // keeps the rows without a word, and the next scroll asks for the same page.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return replays.size(); },
-                 .loadMore = [this] { loadReplays(); },
+                 .refresh = [this] { loadReplays(PageLoad::refresh); },
+                 .loadMore = [this] { loadReplays(PageLoad::next); },
                  .hasMore = [this] { return hasMoreData; }},
-                {.failureToast = false});
+                {.errorView = errorView, .failureToast = false, .errorSaysWhy = true, .readAgainWhenShown = true});
 }
 
-void LiveReplayListViewController::loadReplays() {
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+void LiveReplayListViewController::loadReplays(PageLoad load) {
+    using Replays = std::vector<LiveReplayList::LiveReplay>;
+    const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
-    NetworkService::request<std::vector<LiveReplayList::LiveReplay>>(
+    auto shown = list.read([this, ticket = *ticket](Replays page) { paging.arrived(ticket, std::move(page)); });
+    NetworkService::request<Replays>(
         "/live/replays?page=" + std::to_string(ticket->page), "GET", std::nullopt,
         listOf(LiveReplayList::readLiveReplay),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LiveReplayList::LiveReplay>> result) {
-            // A failure is silent and keeps the page to ask for.
-            if (!paging.accept(ticket) || !result) return;
-            paging.arrived(ticket, std::move(*result));
-            list.loaded();
+        whileAlive(*this, [this, ticket = *ticket, shown = std::move(shown)](Result<Replays> result) mutable {
+            // Whatever came, the page is no longer out (a failed one is asked for again); the reply
+            // of a page that a later read superseded is dropped.
+            if (paging.accept(ticket)) shown(std::move(result));
         }));
 }
 

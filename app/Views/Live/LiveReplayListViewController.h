@@ -12,6 +12,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
+
 namespace LiveReplayList {
 
 // One past broadcast of the list.
@@ -33,7 +35,9 @@ std::string figuresLine(const LiveReplay& replay);
 } // namespace LiveReplayList
 
 // Past broadcasts page by page with endless paging, one page in flight; a row opens the replay
-// player with that replay. Failures are silent and the same page is asked again.
+// player with that replay. A first page that could not be had says why in the list's place, with a
+// retry; a later page that failed is asked for again on the next scroll. Shown again (back from a
+// replay), page 1 is read again quietly, the rows staying until it replaces them.
 class LiveReplayListViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -50,9 +54,10 @@ public:
 
 private:
     void setupViews();
-    void loadReplays();
+    void loadReplays(PageLoad load);
 
     std::shared_ptr<ui::TableView> tableView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<LiveReplayList::LiveReplay> replays;
     int currentPage = 1;
     bool hasMoreData = true;

@@ -4,6 +4,8 @@
 
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/URL.h"
 #include "platform/media/playback/Player.h"
@@ -38,7 +40,8 @@ LiveReplayViewController::LiveReplayViewController()
       titleLabel(std::make_shared<ui::Label>()),
       streamerLabel(std::make_shared<ui::Label>()),
       viewsLabel(std::make_shared<ui::Label>()),
-      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
+      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {
     videoPlayer->setShowsPlaybackControls(true);
     infoStack =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{titleLabel, streamerLabel, viewsLabel});
@@ -49,6 +52,12 @@ LiveReplayViewController::~LiveReplayViewController() = default;
 void LiveReplayViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
+    // A replay that could not be had says why in the player's and the figures' place.
+    load.attach(*this, {.reload = [this] { loadReplay(); }, .hasContent = [this] { return replay.has_value(); }},
+                {.errorView = errorView,
+                 .content = {videoPlayer->view(), infoStack, shareButton},
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     loadReplay();
 }
 
@@ -97,26 +106,32 @@ void LiveReplayViewController::setupViews() {
         shareButton->topAnchor().constraintEqualTo(playerView.bottomAnchor(), 16),
         shareButton->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
     });
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void LiveReplayViewController::loadReplay() {
-    NetworkService::request<LiveReplay::LiveReplay>("/live/replays/" + std::to_string(replayId), "GET", std::nullopt,
-                                                    LiveReplay::readLiveReplay,
-                                                    whileAlive(*this, [this](Result<LiveReplay::LiveReplay> result) {
-                                                        // A failed load leaves the screen as it was built, without a word.
-                                                        if (!result) return;
-                                                        replay = *result;
-                                                        configure(*replay);
-                                                    }));
+    NetworkService::request<LiveReplay::LiveReplay>(
+        "/live/replays/" + std::to_string(replayId), "GET", std::nullopt, LiveReplay::readLiveReplay,
+        load.read([this](LiveReplay::LiveReplay loaded) { configure(loaded); }));
 }
 
 void LiveReplayViewController::configure(const LiveReplay::LiveReplay& loaded) {
+    const bool sameVideo = replay && replay->videoUrl == loaded.videoUrl;
+    replay = loaded;
     titleLabel->setText(loaded.title);
     streamerLabel->setText("主播: " + loaded.streamerName);
     viewsLabel->setText(std::to_string(loaded.viewCount) + " 次观看 · " + std::to_string(loaded.duration) + "秒");
+    // Read again, the same replay plays on where it was.
+    if (!sameVideo) play(loaded.videoUrl);
+}
+
+void LiveReplayViewController::play(const std::string& videoUrl) {
     // Only web addresses are played: an address of any other scheme could reach local files.
-    const std::optional<core::URL> url = webURL(loaded.videoUrl);
-    if (!url) return;
+    const std::optional<core::URL> url = webURL(videoUrl);
+    if (!url) {
+        videoPlayer->setPlayer(nullptr);
+        return;
+    }
     auto player = media::Player::make(*url);
     videoPlayer->setPlayer(player);
     player->play();

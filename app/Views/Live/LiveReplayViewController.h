@@ -6,7 +6,10 @@
 #include <string>
 
 #include "Models/Coding/JsonObjectReader.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
+
+class ErrorView;
 
 namespace media {
 class PlayerViewController;
@@ -38,7 +41,8 @@ Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r);
 // Plays one past broadcast, loaded by its id (set replayId before the view loads), in the system
 // player with its own controls, under which stand the title, the anchor and the figures; a share
 // button shares a line of text about it. Only http and https addresses are played. A failed load
-// is silent.
+// puts its words and a retry in the page's place; shown again, the replay is read again quietly,
+// and playback goes on while its address stays the same.
 class LiveReplayViewController : public ui::ViewController {
 public:
     LiveReplayViewController();
@@ -53,6 +57,7 @@ private:
     void setupViews();
     void loadReplay();
     void configure(const LiveReplay::LiveReplay& loaded);
+    void play(const std::string& videoUrl);
     void shareTapped();
 
     std::shared_ptr<media::PlayerViewController> videoPlayer;
@@ -61,4 +66,6 @@ private:
     std::shared_ptr<ui::Label> streamerLabel;
     std::shared_ptr<ui::Label> viewsLabel;
     std::shared_ptr<ui::Button> shareButton;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };

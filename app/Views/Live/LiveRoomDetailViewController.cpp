@@ -3,11 +3,12 @@
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Live/DanmakuCell.h"
 #include "Views/Live/LiveGiftPanel.h"
-#include "platform/core/Date.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerLayer.h"
 #include "platform/ui/controls/Button.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-// The back end's status of a room on air (what LiveRoomItem::isLive reads).
-constexpr int64_t onAirStatus = 1;
 // What the gift panel's send answers on this screen.
 constexpr const char* giftNotSentMessage = "此直播间暂不支持送礼，礼物未送出";
 
@@ -51,8 +50,10 @@ LiveRoomDetailViewController::LiveRoomDetailViewController(int64_t roomId)
       shareButton(makeOverlayButton("square.and.arrow.up", AppColors::textSecondary())),
       giftButton(makeOverlayButton("gift", AppColors::accentGold())),
       danmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      chatHeadingLabel(std::make_shared<ui::Label>()),
       chatTableView(std::make_shared<ui::TableView>()),
-      giftPanel(LiveGiftPanel::make()) {}
+      giftPanel(LiveGiftPanel::make()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveRoomDetailViewController::~LiveRoomDetailViewController() {
     // The stream stops loading with the screen.
@@ -65,7 +66,12 @@ LiveRoomDetailViewController::~LiveRoomDetailViewController() {
 void LiveRoomDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
-    load.attach(*this, {}, {.failureToast = false});
+    // A room that could not be had says why in the page's place; its retry reads the page again.
+    load.attach(*this, {.reload = [this] { loadData(); }, .hasContent = [this] { return room.has_value(); }},
+                {.errorView = errorView,
+                 .content = {playerView, controlsView, chatHeadingLabel, chatTableView},
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     loadData();
 }
 
@@ -89,6 +95,7 @@ void LiveRoomDetailViewController::setupUI() {
     setupControls();
     setupChat();
     setupGiftPanel();
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
 }
 
 void LiveRoomDetailViewController::setupPlayerArea() {
@@ -164,11 +171,10 @@ void LiveRoomDetailViewController::setupControls() {
 
 void LiveRoomDetailViewController::setupChat() {
     ui::View& root = *view();
-    auto heading = std::make_shared<ui::Label>();
-    heading->setText("聊天");
-    heading->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
-    heading->setTextColor(AppColors::textSecondary());
-    root.addSubview(heading);
+    chatHeadingLabel->setText("聊天");
+    chatHeadingLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Semibold));
+    chatHeadingLabel->setTextColor(AppColors::textSecondary());
+    root.addSubview(chatHeadingLabel);
 
     chatTableView->setBackgroundColor(ui::Color::clear());
     chatTableView->setSeparatorStyle(ui::TableView::SeparatorStyle::None);
@@ -176,12 +182,12 @@ void LiveRoomDetailViewController::setupChat() {
     chatTableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     root.addSubview(chatTableView);
 
-    heading->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+    chatHeadingLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(controlsView->snp().bottom).offset(12);
         make.leading.equalToSuperview().offset(16);
     });
     chatTableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(heading->snp().bottom).offset(8);
+        make.top.equalTo(chatHeadingLabel->snp().bottom).offset(8);
         make.leading.trailing.equalToSuperview();
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-60);
     });
@@ -199,52 +205,51 @@ void LiveRoomDetailViewController::setupGiftPanel() {
 
 // ---- Loading ------------------------------------------------------------------------------------
 
-LiveRoomItem LiveRoomDetailViewController::placeholderRoom() const {
-    LiveRoomItem placeholder;
-    placeholder.id = roomId;
-    placeholder.title = "直播间";
-    placeholder.userId = roomId;
-    placeholder.username = "主播";
-    placeholder.status = onAirStatus;
-    placeholder.statusText = "直播中";
-    placeholder.startTime = core::Date::now();
-    return placeholder;
+// The room and its danmaku are read side by side.
+void LiveRoomDetailViewController::loadData() {
+    NetworkService::getLiveRoomDetail(roomId, load.read([this](LiveRoomItem loaded) { showRoom(std::move(loaded)); }));
+    loadDanmakus();
 }
 
-void LiveRoomDetailViewController::loadData() {
-    load.setLoading(true);
-    NetworkService::getLiveRoomDetail(roomId, whileAlive(*this, [this](Result<LiveRoomItem> result) {
-                                          if (result) load.loaded();
-                                          else load.failed(result.error());
-                                          const bool loaded = result.has_value();
-                                          roomLoaded = loaded;
-                                          room = loaded ? std::move(*result) : placeholderRoom();
-                                          updateUI();
-                                          if (loaded) NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
-                                          loadDanmakus();
-                                      }));
+// Read again, the same stream goes on as it was (paused when the screen went); another one replaces
+// it. The viewer's entry is told once, with the first room that came.
+void LiveRoomDetailViewController::showRoom(LiveRoomItem loaded) {
+    const bool sameStream = room && room->hlsUrl == loaded.hlsUrl;
+    room = std::move(loaded);
+    if (sameStream) updateTexts();
+    else updateUI();
+    if (entered) return;
+    entered = true;
+    NetworkService::enterLiveStream(roomId, [](Result<bool>) {});
 }
 
 void LiveRoomDetailViewController::loadDanmakus() {
     NetworkService::getLiveDanmakus(roomId, 1, danmakuPageSize,
-                                    whileAlive(*this, [this](Result<std::vector<LiveDanmakuItem>> result) {
-                                        if (!result) return;
-                                        danmakus = std::move(*result);
+                                    load.read("danmakus", [this](std::vector<LiveDanmakuItem> loaded) {
+                                        danmakus = std::move(loaded);
                                         chatTableView->reloadData();
                                     }));
 }
 
 void LiveRoomDetailViewController::updateUI() {
     if (!room) return;
+    updateTexts();
+    if (std::optional<core::URL> url = playableURL(room->hlsUrl)) {
+        startPlayback(*url);
+        return;
+    }
+    stopPlayback();
+    playPlaceholderButton->setHidden(false);
+}
+
+void LiveRoomDetailViewController::updateTexts() {
+    if (!room) return;
     titleLabel->setText(room->title);
-    viewerCountLabel->setText("👁 " + (roomLoaded ? std::to_string(room->viewerCount) : std::string("--")) + " 在看");
-    if (std::optional<core::URL> url = playableURL(room->hlsUrl)) startPlayback(*url);
-    else playPlaceholderButton->setHidden(false);
+    viewerCountLabel->setText("👁 " + std::to_string(room->viewerCount) + " 在看");
 }
 
 void LiveRoomDetailViewController::startPlayback(const core::URL& url) {
-    if (player) player->pause();
-    if (playerLayer) playerLayer->removeFromSuperlayer();
+    stopPlayback();
     player = media::Player::make(url);
     playerLayer = media::PlayerLayer::make(player);
     playerLayer->setFrame(playerView->bounds());
@@ -252,6 +257,16 @@ void LiveRoomDetailViewController::startPlayback(const core::URL& url) {
     playerView->layer().insertSublayer(playerLayer, 0);
     playPlaceholderButton->setHidden(true);
     player->play();
+}
+
+void LiveRoomDetailViewController::stopPlayback() {
+    if (player) {
+        player->pause();
+        player->replaceCurrentItem(nullptr);
+    }
+    if (playerLayer) playerLayer->removeFromSuperlayer();
+    player.reset();
+    playerLayer.reset();
 }
 
 // ---- Chat list ----------------------------------------------------------------------------------

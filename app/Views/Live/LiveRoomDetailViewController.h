@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 class LiveGiftPanel;
 
 namespace media {
@@ -26,10 +27,11 @@ class Label;
 } // namespace ui
 
 // One live room known by its id: loaded over REST, its HLS stream played in the top area, its
-// danmaku history (the first 50) listed below, and the gift panel. A failed load shows a stand-in
-// room whose viewers are not known ("--"). Nothing is sent in real time; a gift chosen in the panel
-// is not sent from here either, and the screen says so. The player pauses when the screen goes and
-// is freed with it. Pushed.
+// danmaku history (the first 50) listed below, and the gift panel. A room that could not be had says
+// why in the page's place, with a retry; shown again, the room and its danmaku are read again
+// quietly, the stream shown going on as it was. Nothing is sent in real time; a gift chosen in the
+// panel is not sent from here either, and the screen says so. The player pauses when the screen goes
+// and is freed with it. Pushed.
 class LiveRoomDetailViewController : public ui::ViewController, public ui::TableViewDataSource {
 public:
     static constexpr int danmakuPageSize = 50;
@@ -55,18 +57,21 @@ private:
     void setupGiftPanel();
     void loadData();
     void loadDanmakus();
+    void showRoom(LiveRoomItem loaded);
     void updateUI();
+    void updateTexts();
     void startPlayback(const core::URL& url);
+    void stopPlayback();
     void giftTapped();
     void sendGift(const std::string& name, int count);
-    LiveRoomItem placeholderRoom() const;
 
     const int64_t roomId;
     std::optional<LiveRoomItem> room;
-    // `room` is the one the back end sent, not the stand-in of a failed load.
-    bool roomLoaded = false;
+    // The viewer's entry is told once, with the first room that came.
+    bool entered = false;
     std::vector<LiveDanmakuItem> danmakus;
-    // The overlay while the room loads; a failure shows a stand-in room without a word.
+    // The overlay while the page loads; a room that could not be had gives the page to the error
+    // view.
     LoadBinding load;
     std::shared_ptr<media::Player> player;
     std::shared_ptr<media::PlayerLayer> playerLayer;
@@ -81,6 +86,8 @@ private:
     std::shared_ptr<ui::Button> shareButton;
     std::shared_ptr<ui::Button> giftButton;
     std::shared_ptr<ui::Button> danmakuButton;
+    std::shared_ptr<ui::Label> chatHeadingLabel;
     std::shared_ptr<ui::TableView> chatTableView;
     std::shared_ptr<LiveGiftPanel> giftPanel;
+    std::shared_ptr<ErrorView> errorView;
 };

@@ -27,9 +27,13 @@ namespace {
 constexpr double barSymbolPointSize = 22;
 
 // Why the danmaku socket ended: the room's own close codes, and the answers of the upgrade request.
+// A session ended elsewhere (signed out, the password changed) closes the socket as an expired one
+// is refused.
+constexpr int sessionEndedCloseCode = 4001;
 constexpr int removedFromRoomCloseCode = 4003;
 constexpr int roomEndedCloseCode = 4004;
 constexpr int signedOutHttpStatus = 401;
+constexpr int removedFromRoomHttpStatus = 403;
 constexpr int noSuchRoomHttpStatus = 404;
 
 std::shared_ptr<ui::Button> makeBarButton(const char* symbol, const ui::Color& tint) {
@@ -277,9 +281,11 @@ void LiveRoomEnhancedViewController::receive(const LiveWSMessage& message) {
 
 void LiveRoomEnhancedViewController::socketEnded(const LiveWebSocketService::SocketEnd& end) {
     std::string text = "弹幕连接已断开";
-    if (end.closeCode == removedFromRoomCloseCode) text = "你已被移出直播间";
+    if (end.closeCode == removedFromRoomCloseCode || end.httpStatus == removedFromRoomHttpStatus)
+        text = "你已被移出直播间";
     else if (end.closeCode == roomEndedCloseCode) text = "直播已结束";
-    else if (end.httpStatus == signedOutHttpStatus) text = "登录已过期，请重新登录";
+    else if (end.httpStatus == signedOutHttpStatus || end.closeCode == sessionEndedCloseCode)
+        text = "登录已过期，请重新登录";
     else if (end.httpStatus == noSuchRoomHttpStatus) text = "直播间不存在";
     Toast::showError(text, *view());
 }

@@ -4,11 +4,15 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Services/CacheService.h"
+#include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Endpoints/LiveRoomEndpoints.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/SettingsEndpoints.h"
 #include "Services/Network/FailureWords.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Live/LiveAudienceCell.h"
@@ -47,20 +51,29 @@ LiveRoomViewController::LiveRoomViewController(int64_t streamId)
       streamTitleLabel(std::make_shared<ui::Label>()),
       viewerCountLabel(std::make_shared<ui::Label>()),
       followButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      audienceTitleLabel(std::make_shared<ui::Label>()),
       audienceCollectionView(std::make_shared<ui::CollectionView>(makeAudienceLayout())),
       bottomBarView(std::make_shared<LiquidGlassView>(LiquidGlassView::Style::subtle)),
       danmakuTextField(std::make_shared<ui::TextField>()),
       sendDanmakuButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+      shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveRoomViewController::~LiveRoomViewController() = default;
 
 void LiveRoomViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
-    // The overlay while the stream loads, and a toast when it could not be had.
-    load.attach(*this, {});
+    // The overlay while the stream loads; a stream that could not be had gives the page to the
+    // error view, whose retry reads it again. The close button stays.
+    load.attach(
+        *this, {.reload = [this] { loadStreamData(); }, .hasContent = [this] { return stream.has_value(); }},
+        {.errorView = errorView,
+         .content = {videoContainerView, streamerInfoView, audienceTitleLabel, audienceCollectionView, bottomBarView},
+         .failureToast = false,
+         .errorSaysWhy = true,
+         .readAgainWhenShown = true});
     loadStreamData();
     enterStream();
 }
@@ -85,6 +98,7 @@ void LiveRoomViewController::setupUI() {
     setupStreamerCard();
     setupAudience();
     setupBottomBar();
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
 }
 
 void LiveRoomViewController::setupVideoArea() {
@@ -148,8 +162,9 @@ void LiveRoomViewController::setupStreamerCard() {
     followButton->setTitleColor(AppColors::cyberCyan(), ui::ControlState::Selected);
     followButton->setBackgroundColor(AppColors::primaryDark());
     followButton->layer().setCornerRadius(8);
+    followButton->layer().setBorderColor(AppColors::cyberCyan());
     followButton->titleLabel().setFont(AppFonts::caption());
-    // The anchor is known with the stream: until then there is nobody to follow.
+    // Shown once the anchor and whether the viewer follows them are known.
     followButton->setHidden(true);
     streamerInfoView->addSubview(followButton);
 
@@ -193,11 +208,10 @@ void LiveRoomViewController::setupStreamerCard() {
 }
 
 void LiveRoomViewController::setupAudience() {
-    auto audienceTitle = std::make_shared<ui::Label>();
-    audienceTitle->setText("观众");
-    audienceTitle->setFont(AppFonts::caption());
-    audienceTitle->setTextColor(AppColors::textSecondary());
-    view()->addSubview(audienceTitle);
+    audienceTitleLabel->setText("观众");
+    audienceTitleLabel->setFont(AppFonts::caption());
+    audienceTitleLabel->setTextColor(AppColors::textSecondary());
+    view()->addSubview(audienceTitleLabel);
 
     audienceCollectionView->setBackgroundColor(ui::Color::clear());
     audienceCollectionView->setShowsHorizontalScrollIndicator(false);
@@ -205,12 +219,12 @@ void LiveRoomViewController::setupAudience() {
     audienceCollectionView->setDataSource(std::dynamic_pointer_cast<ui::CollectionViewDataSource>(shared_from_this()));
     view()->addSubview(audienceCollectionView);
 
-    audienceTitle->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+    audienceTitleLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(streamerInfoView->snp().bottom).offset(16);
         make.leading.equalToSuperview().offset(16);
     });
     audienceCollectionView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top.equalTo(audienceTitle->snp().bottom).offset(8);
+        make.top.equalTo(audienceTitleLabel->snp().bottom).offset(8);
         make.leading.equalToSuperview().offset(16);
         make.trailing.equalToSuperview().offset(-16);
         make.height.equalTo(40);
@@ -302,19 +316,31 @@ std::shared_ptr<ui::CollectionViewCell> LiveRoomViewController::cellForItemAt(ui
 
 // ---- Loading ------------------------------------------------------------------------------------
 
+// The stream and whether its streamer is followed are read side by side.
 void LiveRoomViewController::loadStreamData() {
-    load.setLoading(true);
-    NetworkService::getLiveStreamDetail(streamId, whileAlive(*this, [this](Result<LiveStreamItem> result) {
-                                            if (!result) {
-                                                load.failed(result.error());
-                                                return;
-                                            }
-                                            load.loaded();
-                                            stream = std::move(*result);
-                                            updateUI();
-                                        }));
+    NetworkService::getLiveStreamDetail(streamId, load.read([this](LiveStreamItem loaded) {
+        stream = std::move(loaded);
+        updateUI();
+    }));
+    loadFollowState();
 }
 
+// A guest follows nobody; a signed-in viewer's followings say whether the streamer is among them.
+// Until that is known, no follow is offered.
+void LiveRoomViewController::loadFollowState() {
+    if (!CacheService::shared().isLoggedIn()) {
+        followedUserIds.emplace();
+        updateFollowButton();
+        return;
+    }
+    NetworkService::getFollowings(load.read("following", [this](std::vector<UserItem> users) {
+        followedUserIds.emplace();
+        for (const UserItem& user : users) followedUserIds->insert(user.id);
+        updateFollowButton();
+    }));
+}
+
+// The entry is told once, when the screen opens; reading the stream again tells it no more.
 void LiveRoomViewController::enterStream() {
     NetworkService::enterLiveStream(streamId, [](Result<bool>) {});
 }
@@ -322,10 +348,23 @@ void LiveRoomViewController::enterStream() {
 void LiveRoomViewController::updateUI() {
     if (!stream) return;
     streamerNameLabel->setText(stream->streamer);
-    followButton->setHidden(false);
     streamTitleLabel->setText(stream->title);
     viewerCountLabel->setText(std::to_string(stream->viewerCount) + "人在看");
+    updateFollowButton();
     audienceCollectionView->reloadData();
+}
+
+// Following, the button turns from a filled one to an outlined one: its cyan title would not read
+// on the filled blue.
+void LiveRoomViewController::updateFollowButton() {
+    const bool known = stream && followedUserIds;
+    followButton->setHidden(!known);
+    if (!known) return;
+    const bool following = followedUserIds->contains(stream->streamerId);
+    followButton->setSelected(following);
+    followButton->setBackgroundColor(following ? AppColors::cyberCyan().withAlphaComponent(0.15)
+                                               : AppColors::primaryDark());
+    followButton->layer().setBorderWidth(following ? 1 : 0);
 }
 
 // ---- Actions ------------------------------------------------------------------------------------
@@ -335,24 +374,28 @@ void LiveRoomViewController::closeTapped() {
 }
 
 void LiveRoomViewController::followTapped() {
-    // A follow is a write: one at a time. The back end's follow only ever adds the anchor, so a
-    // tap while following sends nothing and says what the server holds.
-    if (!stream || isFollowPending) return;
-    if (isFollowing) {
+    // A follow is a write: one at a time, and only once it is known whether the streamer is
+    // followed. The back end's follow only ever adds the streamer, so a tap while following sends
+    // nothing and says what the server holds.
+    if (!stream || !followedUserIds || isFollowPending) return;
+    const int64_t streamerId = stream->streamerId;
+    if (followedUserIds->contains(streamerId)) {
         Toast::showInfo("已关注", *view());
         return;
     }
     isFollowPending = true;
-    NetworkService::followStreamer(stream->streamerId, whileAlive(*this, [this](Result<bool> result) {
-                                       isFollowPending = false;
-                                       if (!result) {
-                                           Toast::showError(result.error().localizedDescription(), *view());
-                                           return;
-                                       }
-                                       isFollowing = true;
-                                       followButton->setSelected(true);
-                                       Toast::showSuccess("已关注", *view());
-                                   }));
+    // Its answer outranks a follow state read before it.
+    NetworkService::followStreamer(streamerId, load.write([this, streamerId](Result<bool> result) {
+        isFollowPending = false;
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        if (!followedUserIds) followedUserIds.emplace();
+        followedUserIds->insert(streamerId);
+        updateFollowButton();
+        Toast::showSuccess("已关注", *view());
+    }));
 }
 
 void LiveRoomViewController::likeTapped() {

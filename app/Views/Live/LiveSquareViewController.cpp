@@ -4,6 +4,8 @@
 
 #include "Navigation/Screens/Live.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -134,7 +136,8 @@ using LiveSquare::LiveSquareCell;
 
 LiveSquareViewController::LiveSquareViewController()
     : searchBar(std::make_shared<ui::SearchBar>()),
-      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LiveSquare::makeGridLayout())) {}
+      collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, LiveSquare::makeGridLayout())),
+      errorView(std::make_shared<ErrorView>()) {}
 
 LiveSquareViewController::~LiveSquareViewController() = default;
 
@@ -173,25 +176,30 @@ void LiveSquareViewController::setupViews() {
         collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // Failures are silent: the grid stays as it was and the next scroll asks for the same page.
+    // A grid without rooms to show says why it has none in its place; a later page that failed
+    // keeps the rooms without a word, and the next scroll asks for the same page.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *collectionView, {errorView});
     list.attach(*this, collectionView, nullptr,
                 {.rowCount = [this] { return lives.size(); },
+                 .refresh = [this] { loadLives(PageLoad::refresh); },
                  .loadMore = [this] { loadLives(PageLoad::next); },
                  .hasMore = [this] { return hasMoreData; }},
-                {.failureToast = false});
+                {.errorView = errorView, .failureToast = false, .errorSaysWhy = true, .readAgainWhenShown = true});
 }
 
 void LiveSquareViewController::loadLives(PageLoad load) {
     const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
-    NetworkService::request<std::vector<LiveItem>>(
+    using Lives = std::vector<LiveItem>;
+    auto shown = list.read([this, ticket = *ticket](Lives page) { paging.arrived(ticket, std::move(page)); });
+    NetworkService::request<Lives>(
         LiveSquare::squarePath(static_cast<int>(ticket->page), searchText), "GET", std::nullopt,
         listOf(LiveSquare::readLiveItem),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<LiveItem>> result) {
-            // A reply of an earlier search is dropped; a failure keeps the page to ask for.
-            if (!paging.accept(ticket) || !result) return;
-            paging.arrived(ticket, std::move(*result));
-            list.loaded();
+        whileAlive(*this, [this, ticket = *ticket, shown = std::move(shown)](Result<Lives> result) mutable {
+            // Whatever came, the page is no longer out (a failed one is asked for again); the reply
+            // of an earlier search, or of a page a later read superseded, is dropped.
+            if (paging.accept(ticket)) shown(std::move(result));
         }));
 }
 
@@ -223,6 +231,6 @@ void LiveSquareViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
 void LiveSquareViewController::searchButtonClicked(ui::SearchBar& bar) {
     searchText = bar.text();
     loadLives(PageLoad::restart);
-    list.reload();
+    list.showUnanswered();
     bar.resignFirstResponder();
 }

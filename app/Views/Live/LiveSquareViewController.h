@@ -13,6 +13,8 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class ErrorView;
+
 namespace LiveSquare {
 
 // One live room as the square and its search return it.
@@ -37,7 +39,9 @@ std::string squarePath(int page, const std::string& searchText);
 
 // Live rooms in a two-column grid with endless paging, turning into a search over live rooms when
 // a text is submitted (an empty one brings the plain list back). A room on air opens its detail.
-// Failures are silent: the grid stays as it was and the next scroll asks for the same page again.
+// A first page that could not be had says why in the grid's place, with a retry; a later page that
+// failed is asked for again on the next scroll. Shown again (back from a room), page 1 of the list
+// or search shown is read again quietly, the rooms staying until it replaces them.
 class LiveSquareViewController : public ui::ViewController,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegateFlowLayout,
@@ -63,6 +67,7 @@ private:
 
     std::shared_ptr<ui::SearchBar> searchBar;
     std::shared_ptr<ui::CollectionView> collectionView;
+    std::shared_ptr<ErrorView> errorView;
     std::vector<LiveSquare::LiveItem> lives;
     int currentPage = 1;
     bool hasMoreData = true;

@@ -9,7 +9,6 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/ScrollColumn.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
 #include "platform/ui/controls/Label.h"
@@ -62,12 +61,14 @@ void MatchDetailViewController::setupViews() {
     errorView = std::make_shared<ErrorView>();
     errorView->useSystemColours();
     // The error view takes the page's place; its retry brings the page back and reads again.
-    load.attach(*this, {.reload = [this] { loadMatch(); }},
+    // Shown again, the match is read again quietly: its score and status move on.
+    load.attach(*this, {.reload = [this] { loadMatch(); }, .hasContent = [this] { return match.has_value(); }},
                 {.errorView = errorView,
                  .content = {scrollView},
                  .loadingOverlay = false,
                  .failureToast = false,
-                 .errorSaysWhy = true});
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
@@ -123,19 +124,14 @@ void MatchDetailViewController::setupHeader() {
     });
 }
 
-// Read once; a failure says why in the page's place, with a retry.
+// A failure says why in the page's place, with a retry; after the page has shown, it keeps it.
 void MatchDetailViewController::loadMatch() {
-    NetworkService::request<MatchDetail::MatchDetail>(
-        "/match/" + std::to_string(matchId), "GET", std::nullopt, MatchDetail::readMatchDetail,
-        whileAlive(*this, [this](Result<MatchDetail::MatchDetail>&& result) {
-            if (!result) {
-                load.failed(result.error());
-                return;
-            }
-            match = *result;
-            load.loaded();
-            configure(*match);
-        }));
+    NetworkService::request<MatchDetail::MatchDetail>("/match/" + std::to_string(matchId), "GET", std::nullopt,
+                                                      MatchDetail::readMatchDetail,
+                                                      load.read([this](MatchDetail::MatchDetail detail) {
+                                                          match = std::move(detail);
+                                                          configure(*match);
+                                                      }));
 }
 
 void MatchDetailViewController::configure(const MatchDetail::MatchDetail& detail) {

@@ -20,8 +20,9 @@ class StackView;
 // "赛事详情": one match of the match centre, in the system's colours: a header card with the two
 // teams either side of the score, the status in words and the start time as sent, and under it the
 // event timeline ("12' [击杀] 狼队" over the description) in a 300-point list that scrolls through the
-// rest. The opener sets `matchId` before the view loads; the match is read once, and a failure
-// says why in the page's place, with a retry.
+// rest. The opener sets `matchId` before the view loads; the match is read then and again each
+// time the page is shown again, and a failure with nothing shown says why in the page's place,
+// with a retry.
 class MatchDetailViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {

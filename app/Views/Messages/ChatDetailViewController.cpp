@@ -6,15 +6,16 @@
 #include "Navigation/Screens/Community.h"
 #include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
-#include "Services/Network/FailureWords.h"
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/FailureWords.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatInputBar.h"
 #include "Views/Messages/ChatMessageCell.h"
 #include "Views/Messages/SignedInUser.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertAction.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -38,7 +39,8 @@ ChatDetailViewController::ChatDetailViewController(int64_t userId, std::string u
     : userId(userId),
       username(std::move(username)),
       tableView(std::make_shared<ui::TableView>()),
-      inputBar(std::make_shared<ChatInputBar>()) {}
+      inputBar(std::make_shared<ChatInputBar>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 ChatDetailViewController::~ChatDetailViewController() = default;
 
@@ -46,6 +48,14 @@ void ChatDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupKeyboardObservers();
+    // A conversation or history that could not be had says why in the list's place; the bar
+    // stays, so that a message can still be written.
+    load.attach(*this, {.reload = [this] { reload(); }, .hasContent = [this] { return historyShown; }},
+                {.errorView = errorView,
+                 .content = {tableView},
+                 .loadingOverlay = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     createOrGetConversation();
 }
 
@@ -84,6 +94,7 @@ void ChatDetailViewController::setupTableView() {
         make.top.leading.trailing.equalToSuperview();
         make.bottom.equalTo(root.safeAreaLayoutGuide().snp().bottom).offset(-inputBarHeight);
     });
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
 }
 
 void ChatDetailViewController::setupInputBar() {
@@ -118,45 +129,48 @@ void ChatDetailViewController::setupKeyboardObservers() {
 // ---- Conversation and messages -----------------------------------------------------------------
 
 void ChatDetailViewController::createOrGetConversation() {
-    if (isAskingForConversation) return;
-    isAskingForConversation = true;
-    NetworkService::createOrGetConversation(userId, whileAlive(*this, [this](Result<ConversationItem> result) {
-                                                core::DispatchQueue::main().async(
-                                                    whileAlive(*this, [this, result = std::move(result)] {
-                                                        isAskingForConversation = false;
-                                                        // Without a conversation there is nothing to load or send to; the next send asks again.
-                                                        if (!result) return;
-                                                        conversationId = result->id;
-                                                        loadData();
-                                                    }));
-                                            }));
+    // Without a conversation there is nothing to load or send to: the failure page's retry, the
+    // screen shown again and the next send ask again (a send not while one is out).
+    NetworkService::createOrGetConversation(userId, load.read("conversation", [this](ConversationItem conversation) {
+        conversationId = conversation.id;
+        loadData();
+    }));
 }
 
 void ChatDetailViewController::loadData() {
     if (!conversationId) return;
-    NetworkService::getMessages(
-        *conversationId, 1, 50, whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-                messages.clear();
-                if (result) {
-                    const core::Date now = core::Date::now();
-                    for (const MessageItem& item : *result)
-                        messages.push_back(ChatDetail::convertToChatMessage(item, userId, currentUserId()));
-                    // Newest first; a message without a time counts as sent now.
-                    std::stable_sort(messages.begin(), messages.end(),
-                                     [now](const ChatMessage& a, const ChatMessage& b) {
-                                         return a.createdAt.value_or(now) > b.createdAt.value_or(now);
-                                     });
-                }
-                tableView->reloadData();
-            }));
-        }));
+    NetworkService::getMessages(*conversationId, 1, 50,
+                                load.read([this](std::vector<MessageItem> items) { showHistory(items); }));
+}
+
+void ChatDetailViewController::reload() {
+    if (conversationId) loadData();
+    else createOrGetConversation();
+}
+
+void ChatDetailViewController::showHistory(const std::vector<MessageItem>& items) {
+    // Messages still on their way are not in the history yet: they stay, newest, until they are
+    // answered.
+    std::vector<ChatMessage> onTheirWay;
+    for (const ChatMessage& message : messages)
+        if (message.id < 0) onTheirWay.push_back(message);
+    messages.clear();
+    const core::Date now = core::Date::now();
+    for (const MessageItem& item : items)
+        messages.push_back(ChatDetail::convertToChatMessage(item, userId, currentUserId()));
+    // Newest first; a message without a time counts as sent now.
+    std::stable_sort(messages.begin(), messages.end(), [now](const ChatMessage& a, const ChatMessage& b) {
+        return a.createdAt.value_or(now) > b.createdAt.value_or(now);
+    });
+    messages.insert(messages.begin(), onTheirWay.begin(), onTheirWay.end());
+    historyShown = true;
+    tableView->reloadData();
 }
 
 void ChatDetailViewController::sendMessage(const std::string& text) {
     if (!conversationId) {
         Toast::showError("会话未初始化", *view());
-        createOrGetConversation();
+        if (!load.isReading("conversation")) createOrGetConversation();
         return;
     }
     ChatMessage pending;
@@ -171,24 +185,27 @@ void ChatDetailViewController::sendMessage(const std::string& text) {
     tableView->reloadData();
     inputBar->clearText();
 
+    // The stored message outranks a history read before it, which is read again after it.
     NetworkService::sendMessage(
-        *conversationId, text, whileAlive(*this, [this, text, pendingId = pending.id](Result<MessageItem> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, text, pendingId, result = std::move(result)] {
-                if (!result) {
-                    Toast::showError(messageAfter("发送失败: ", result.error()), *view());
-                    std::erase_if(messages,
-                                  [pendingId](const ChatMessage& message) { return message.id == pendingId; });
-                    tableView->reloadData();
-                    // The message is not lost: it goes back into the field unless the user typed anew.
-                    if (inputBar->textField->text().empty()) inputBar->textField->setText(text);
-                    return;
-                }
-                auto found = std::find_if(messages.begin(), messages.end(),
-                                          [pendingId](const ChatMessage& message) { return message.id == pendingId; });
-                if (found == messages.end()) return;
-                *found = ChatDetail::convertToChatMessage(*result, userId, currentUserId());
+        *conversationId, text,
+        load.writeThenReadAgain([this, text, pendingId = pending.id](Result<MessageItem> result) {
+            const auto isPending = [pendingId](const ChatMessage& message) { return message.id == pendingId; };
+            if (!result) {
+                Toast::showError(messageAfter("发送失败: ", result.error()), *view());
+                std::erase_if(messages, isPending);
                 tableView->reloadData();
-            }));
+                // The message is not lost: it goes back into the field unless the user typed anew.
+                if (inputBar->textField->text().empty()) inputBar->textField->setText(text);
+                return;
+            }
+            ChatMessage stored = ChatDetail::convertToChatMessage(*result, userId, currentUserId());
+            const auto found = std::find_if(messages.begin(), messages.end(), isPending);
+            const bool listed = std::any_of(messages.begin(), messages.end(),
+                                            [&stored](const ChatMessage& message) { return message.id == stored.id; });
+            if (listed) std::erase_if(messages, isPending);
+            else if (found != messages.end()) *found = std::move(stored);
+            else messages.insert(messages.begin(), std::move(stored));
+            tableView->reloadData();
         }));
 }
 

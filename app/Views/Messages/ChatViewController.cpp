@@ -5,8 +5,10 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatMessageBubbleCell.h"
@@ -30,7 +32,8 @@ ChatViewController::ChatViewController(int64_t conversationId, std::string partn
       inputContainer(std::make_shared<ui::View>()),
       inputFieldBackground(std::make_shared<ui::View>()),
       inputTextField(std::make_shared<ui::TextField>()),
-      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+      sendButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 ChatViewController::~ChatViewController() = default;
 
@@ -38,6 +41,9 @@ void ChatViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupKeyboardNotifications();
+    // Messages that could not be had say why in the list's place; the bar stays.
+    load.attach(*this, {.reload = [this] { loadMessages(); }, .hasContent = [this] { return messagesShown; }},
+                {.errorView = errorView, .content = {tableView}, .errorSaysWhy = true, .readAgainWhenShown = true});
     loadMessages();
 }
 
@@ -72,6 +78,7 @@ void ChatViewController::setupTableView() {
         make.leading.trailing.equalToSuperview();
         make.bottom.equalTo(inputContainer->snp().top);
     });
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
 }
 
 void ChatViewController::setupInputBar() {
@@ -141,18 +148,12 @@ void ChatViewController::setupKeyboardNotifications() {
 // ---- Data --------------------------------------------------------------------------------------
 
 void ChatViewController::loadMessages() {
-    LoadingView::show(*view());
-    NetworkService::getMessages(conversationId, 1, 50,
-                                whileAlive(*this, [this](Result<std::vector<MessageItem>> result) {
-                                    LoadingView::hide(*view());
-                                    if (!result) {
-                                        Toast::showError(result.error().localizedDescription(), *view());
-                                        return;
-                                    }
-                                    // The page reads oldest to newest; the list keeps the newest first.
-                                    messages.assign(result->rbegin(), result->rend());
-                                    tableView->reloadData();
-                                }));
+    NetworkService::getMessages(conversationId, 1, 50, load.read([this](std::vector<MessageItem> page) {
+        // The page reads oldest to newest; the list keeps the newest first.
+        messages.assign(page.rbegin(), page.rend());
+        messagesShown = true;
+        tableView->reloadData();
+    }));
 }
 
 void ChatViewController::sendMessage() {
@@ -163,18 +164,21 @@ void ChatViewController::sendMessage() {
     inputTextField->setText("");
     inputTextField->resignFirstResponder();
     LoadingView::show(*view());
-    NetworkService::sendMessage(conversationId, text, whileAlive(*this, [this, text](Result<MessageItem> result) {
-                                    isSending = false;
-                                    LoadingView::hide(*view());
-                                    if (!result) {
-                                        Toast::showError(result.error().localizedDescription(), *view());
-                                        // The message is not lost: it goes back into the field unless the user typed anew.
-                                        if (inputTextField->text().empty()) inputTextField->setText(text);
-                                        return;
-                                    }
-                                    messages.insert(messages.begin(), std::move(*result));
-                                    tableView->reloadData();
-                                }));
+    NetworkService::sendMessage(conversationId, text, load.writeThenReadAgain([this, text](Result<MessageItem> result) {
+        isSending = false;
+        LoadingView::hide(*view());
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            // The message is not lost: it goes back into the field unless the user typed anew.
+            if (inputTextField->text().empty()) inputTextField->setText(text);
+            return;
+        }
+        // A read answered meanwhile may hold it already.
+        if (std::none_of(messages.begin(), messages.end(),
+                         [&](const MessageItem& shown) { return shown.id == result->id; }))
+            messages.insert(messages.begin(), std::move(*result));
+        tableView->reloadData();
+    }));
 }
 
 int ChatViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(messages.size()); }

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "Models/MessageModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -17,7 +20,9 @@ class TextField;
 // The chat of one conversation, known by its id, titled with the partner's name: the latest fifty
 // messages as bubbles, the newest at the bottom next to the input bar (the list is drawn flipped,
 // so row 0 sits at the bottom and the list grows upwards), the user's own on the right. A typed
-// message is shown once the back end has stored it. The input bar rises with the keyboard.
+// message is shown once the back end has stored it, and stays whatever was read before it (a read
+// it overtook is read again after it). Shown again, the chat is read again quietly; messages that
+// could not be had say why with a retry in the list's place. The input bar rises with the keyboard.
 class ChatViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double inputBarHeight = 60;
@@ -48,5 +53,9 @@ private:
     std::shared_ptr<ui::View> inputFieldBackground;
     std::shared_ptr<ui::TextField> inputTextField;
     std::shared_ptr<ui::Button> sendButton;
+    std::shared_ptr<ErrorView> errorView;
     bool isSending = false;
+    // A read of the messages has answered: the list shows the conversation.
+    bool messagesShown = false;
+    LoadBinding load;
 };

@@ -71,8 +71,10 @@ std::string NotificationSettingsViewController::localKey(int section, int row) {
 void NotificationSettingsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
-    // The overlay covers the load; a failure falls back to the device's copy without a word.
-    load.attach(*this, {}, {.failureToast = false});
+    // The overlay covers the load; a failure falls back to the device's copy without a word. Shown
+    // again, the switches are read again quietly.
+    load.attach(*this, {.reload = [this] { loadSettingsFromServer(); }},
+                {.failureToast = false, .readAgainWhenShown = true});
     loadSettingsFromServer();
 }
 
@@ -117,22 +119,27 @@ void NotificationSettingsViewController::setupTableView() {
 
 // ---- Back end and device copy ------------------------------------------------------------------
 
+// A read that answers while the user's changes are on their way (or waiting to go) is older than
+// them: the switches keep the user's state. A failed read falls back to the device's copy only
+// while the back end's switches were never had.
 void NotificationSettingsViewController::loadSettingsFromServer() {
-    load.setLoading(true);
-    NetworkService::getNotificationSettings(whileAlive(*this, [this](Result<std::map<std::string, int64_t>> result) {
-        load.setLoading(false);
-        serverStateKnown = result.has_value();
-        if (!result) {
-            readLocalCopy();
-        } else {
+    NetworkService::getNotificationSettings(load.read(
+        ScreenReads::pageChannel,
+        [this](std::map<std::string, int64_t> values) {
+            serverStateKnown = true;
+            if (saving || saveQueued || !changedKeys.empty()) return;
             for (auto& section : settings)
                 for (SettingItem& item : section)
-                    if (auto found = result->find(item.serverKey); found != result->end())
-                        item.isOn = found->second == 1;
-        }
-        savedSettings = settings;
-        tableView->reloadData();
-    }));
+                    if (auto found = values.find(item.serverKey); found != values.end()) item.isOn = found->second == 1;
+            savedSettings = settings;
+            tableView->reloadData();
+        },
+        [this](const NetworkError&) {
+            if (serverStateKnown || saving || saveQueued || !changedKeys.empty()) return;
+            readLocalCopy();
+            savedSettings = settings;
+            tableView->reloadData();
+        }));
 }
 
 void NotificationSettingsViewController::saveSettings() {
@@ -151,8 +158,9 @@ void NotificationSettingsViewController::saveSettings() {
             if (serverStateKnown || changedKeys.contains(item.serverKey)) values[item.serverKey] = item.isOn ? 1 : 0;
     changedKeys.clear();
     const char* savedMessage = std::exchange(allOnAsked, false) ? "已开启全部通知" : "设置已保存";
+    // The save's answer outranks a read still out, which was made before it.
     NetworkService::updateNotificationSettings(
-        std::move(values), whileAlive(*this, [this, sent = settings, savedMessage](Result<bool> result) {
+        std::move(values), load.write([this, sent = settings, savedMessage](Result<bool> result) {
             saving = false;
             if (result) savedSettings = sent;
             if (saveQueued) {

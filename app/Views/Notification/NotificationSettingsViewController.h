@@ -35,7 +35,8 @@ std::optional<std::string> sectionTitle(int section);
 // load, only the switches the user changed. A save's success is said once the back end took it; a
 // failed save is shown and the switches go back to what the back end holds. The device keeps its
 // own copy of that, written when a save fails and read when a load fails. Rows that share a server
-// key move together, so what shows is what is sent.
+// key move together, so what shows is what is sent. Shown again, the switches are read again
+// quietly; a read older than the user's change never turns a switch back.
 class NotificationSettingsViewController : public ui::ViewController,
                                            public ui::TableViewDataSource,
                                            public ui::TableViewDelegate {

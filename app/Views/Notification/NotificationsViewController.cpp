@@ -108,7 +108,7 @@ void NotificationsViewController::setupBindings() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->notifications.size(); },
                  .refresh = [this] { viewModel->loadNotifications(true); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
     // A failure's placeholder says what went wrong before the binding shows it.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {

@@ -19,7 +19,8 @@ class RefreshControl;
 
 // The system notifications as glass cards under a "mark all read" bar. Tapping an unread card
 // marks it read on the server, which takes it off the list; pulling reloads from the first page.
-// A list without rows says why in its place: nothing yet, or the failure with a retry.
+// A list without rows says why in its place: nothing yet, or the failure with a retry. Shown again,
+// the list is read again quietly; a list read before a mark answered never undoes it.
 class NotificationsViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {

@@ -14,6 +14,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/NeonTextField.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/TechDivider.h"
@@ -96,6 +97,7 @@ PostDetailViewController::PostDetailViewController(Post post)
       commentsHeaderLabel(std::make_shared<ui::Label>()),
       commentsTableView(std::make_shared<ui::TableView>()),
       commentsErrorView(std::make_shared<ErrorView>()),
+      errorView(std::make_shared<ErrorView>()),
       commentInputBar(std::make_shared<TechCardView>(TechCardView::Style::highlighted)),
       commentTextField(std::make_shared<NeonTextField>()),
       sendCommentButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
@@ -119,6 +121,15 @@ void PostDetailViewController::viewDidLoad() {
     setupNavigation();
     setupKeyboard();
     configureWithPost();
+    // The page is the post: one known only by its id has nothing to show until it comes. Each part
+    // says why it could not be had in its own place (the comments in theirs), not in a toast.
+    load.attach(*this, {.reload = [this] { reload(); }, .hasContent = [this] { return countsKnown; }},
+                {.errorView = errorView,
+                 .content = {scrollView, commentInputBar},
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     loadComments();
 }
 
@@ -156,6 +167,7 @@ void PostDetailViewController::setupScrollView() {
         scrollView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
         scrollView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
     });
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void PostDetailViewController::setupHeaderCard() {
@@ -294,7 +306,9 @@ void PostDetailViewController::setupComments() {
 
     commentsErrorView->setHidden(true);
     commentsErrorView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    commentsErrorView->retryAction = whileAlive(*this, [this] { loadComments(); });
+    commentsErrorView->retryAction = whileAlive(*this, [this] {
+        if (!load.isReading("comments")) loadComments();
+    });
     contentView->addSubview(commentsErrorView);
 
     commentsTableHeight = commentsTableView->heightAnchor().constraintEqualToConstant(commentRowHeight);
@@ -405,40 +419,37 @@ std::string PostDetailViewController::formatDate(const std::optional<core::Date>
 }
 
 void PostDetailViewController::loadComments() {
-    if (isLoadingComments) return;
-    isLoadingComments = true;
-    NetworkService::getComments(post.id, whileAlive(*this, [this](Result<std::vector<Comment>> result) {
-                                    isLoadingComments = false;
-                                    commentsLoadFailed = !result;
-                                    if (result) comments = std::move(*result);
-                                    else commentsErrorView->configure(result.error().localizedDescription());
-                                    updateCommentsSection();
-                                }));
+    // The comments' own section says why they could not be had, with its retry.
+    NetworkService::getComments(post.id, load.read(
+                                             "comments",
+                                             [this](std::vector<Comment> loaded) {
+                                                 commentsLoadFailed = false;
+                                                 comments = std::move(loaded);
+                                                 updateCommentsSection();
+                                             },
+                                             [this](const NetworkError& error) {
+                                                 commentsLoadFailed = true;
+                                                 commentsErrorView->configure(error.localizedDescription());
+                                                 updateCommentsSection();
+                                             }));
 }
 
 void PostDetailViewController::refreshPostDetail() {
-    NetworkService::getPostDetail(
-        post.id, whileAlive(*this, [this](Result<Post> result) {
-            if (!result) {
-                Toast::showError(messageAfter("加载帖子详情失败:", result.error()), *view());
-                // A post known only by its id has nothing to show: its card says why, not nothing.
-                // Its author and counts are not known either: they read as unknown, not as nobody's
-                // post with no likes.
-                if (!post.title && !post.content) {
-                    titleLabel->setText(postLoadFailedTitle);
-                    contentLabel->setText(result.error().localizedDescription());
-                    usernameLabel->setText("");
-                    authBadge->setHidden(true);
-                    updateCountTitles();
-                }
-                return;
-            }
-            post = std::move(*result);
-            countsKnown = true;
-            configureWithPost();
-            commentsTableView->reloadData();
-            imagesCollectionView->reloadData();
-        }));
+    NetworkService::getPostDetail(post.id, load.read([this](Post loaded) {
+        post = std::move(loaded);
+        countsKnown = true;
+        configureWithPost();
+        commentsTableView->reloadData();
+        imagesCollectionView->reloadData();
+    }));
+}
+
+void PostDetailViewController::reload() {
+    // A post in hand is read again only when the screen is shown again (or after a write that
+    // overtook a read), never at its first showing.
+    needsDetailFetchOnAppear = false;
+    refreshPostDetail();
+    loadComments();
 }
 
 // ---- Lists -------------------------------------------------------------------------------------
@@ -482,20 +493,19 @@ bool PostDetailViewController::shouldReturn(ui::TextField&) {
 void PostDetailViewController::likeTapped() {
     if (isLiking) return;
     isLiking = true;
-    NetworkService::togglePostLike(
-        post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-            isLiking = false;
-            if (!result) {
-                Toast::showError(messageAfter("点赞失败: ", result.error()), *view());
-                return;
-            }
-            const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
-            // The count moves with the like the screen saw change, once.
-            if (isLiked != wasLiked) post.likeCount = std::max<int64_t>(post.likeCount + (isLiked ? 1 : -1), 0);
-            updateLikeUI();
-            updateCountTitles();
-            Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
-        }));
+    NetworkService::togglePostLike(post.id, load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
+        isLiking = false;
+        if (!result) {
+            Toast::showError(messageAfter("点赞失败: ", result.error()), *view());
+            return;
+        }
+        const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
+        // The count moves with the like the screen saw change, once.
+        if (isLiked != wasLiked) post.likeCount = std::max<int64_t>(post.likeCount + (isLiked ? 1 : -1), 0);
+        updateLikeUI();
+        updateCountTitles();
+        Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
+    }));
 }
 
 void PostDetailViewController::updateCountTitles() {
@@ -530,16 +540,16 @@ void PostDetailViewController::moreTapped() {
 void PostDetailViewController::toggleCollect() {
     if (isCollecting) return;
     isCollecting = true;
-    NetworkService::togglePostCollect(post.id, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-                                          isCollecting = false;
-                                          if (!result) {
-                                              Toast::showError(messageAfter("操作失败: ", result.error()),
-                                                               *view());
-                                              return;
-                                          }
-                                          isCollected = toggledState(*result, "collected", isCollected);
-                                          Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
-                                      }));
+    NetworkService::togglePostCollect(
+        post.id, load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
+            isCollecting = false;
+            if (!result) {
+                Toast::showError(messageAfter("操作失败: ", result.error()), *view());
+                return;
+            }
+            isCollected = toggledState(*result, "collected", isCollected);
+            Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
+        }));
 }
 
 void PostDetailViewController::showReportAlert() {
@@ -569,21 +579,20 @@ void PostDetailViewController::sendComment() {
     if (text.empty() || isSendingComment) return;
     commentTextField->resignFirstResponder();
     isSendingComment = true;
-    NetworkService::addComment(post.id, text, whileAlive(*this, [this, text](Result<Comment> result) {
-                                   isSendingComment = false;
-                                   if (!result) {
-                                       Toast::showError(messageAfter("评论发送失败: ", result.error()),
-                                                        *view());
-                                       return;
-                                   }
-                                   // Appended to a list that never loaded, it would pass for the only comment: load them all.
-                                   if (commentsLoadFailed) loadComments();
-                                   else comments.push_back(std::move(*result));
-                                   ++post.commentCount;
-                                   updateCountTitles();
-                                   updateCommentsSection();
-                                   // What was typed since the send stays.
-                                   if (commentTextField->text() == text) commentTextField->setText("");
-                                   Toast::showSuccess("评论发送成功", *view());
-                               }));
+    NetworkService::addComment(post.id, text, load.writeThenReadAgain([this, text](Result<Comment> result) {
+        isSendingComment = false;
+        if (!result) {
+            Toast::showError(messageAfter("评论发送失败: ", result.error()), *view());
+            return;
+        }
+        // Appended to a list that never loaded, it would pass for the only comment: load them all.
+        if (commentsLoadFailed) loadComments();
+        else comments.push_back(std::move(*result));
+        ++post.commentCount;
+        updateCountTitles();
+        updateCommentsSection();
+        // What was typed since the send stays.
+        if (commentTextField->text() == text) commentTextField->setText("");
+        Toast::showSuccess("评论发送成功", *view());
+    }));
 }

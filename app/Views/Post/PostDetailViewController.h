@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Models/PostModels.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -28,8 +29,11 @@ class StackView;
 
 // One community post: the author line, title, text and picture strip, a bar to like, comment on
 // and share it, its comments, and a comment field fixed to the bottom. The "ellipsis" menu collects
-// or un-collects the post and reports it. The screen keeps its own state and talks to the API
-// client itself; like and collect states start unknown (false) on every opening.
+// or un-collects the post and reports it. The screen keeps its own state and loads through the
+// screen kit: a post known by its id that could not be had says why with a retry in the page's
+// place, shown again the post and its comments are read again quietly, and a comment, like or
+// collect answered outranks the reads before it (which are read again after it); like and collect
+// states start unknown (false) on every opening.
 class PostDetailViewController : public ui::ViewController,
                                  public ui::TextFieldDelegate,
                                  public ui::TableViewDataSource,
@@ -44,8 +48,6 @@ public:
     static constexpr double imagesStripHeight = 150;
     static constexpr double imagesGap = 16;
     static constexpr double inputBarHeight = 60;
-    // The card's title when a post known only by its id could not be loaded.
-    static constexpr const char* postLoadFailedTitle = "帖子加载失败";
     // The five reasons a post can be reported for, in the order offered.
     static const std::vector<std::string>& reportReasons();
 
@@ -87,6 +89,9 @@ private:
     static std::string formatDate(const std::optional<core::Date>& date);
     void loadComments();
     void refreshPostDetail();
+    // Everything the page shows from the back end: the post (when it is read at all yet) and its
+    // comments.
+    void reload();
 
     void likeTapped();
     void updateLikeUI();
@@ -116,7 +121,6 @@ private:
     // The last comment load failed: the list shows the error with a retry, and the count is not
     // known.
     bool commentsLoadFailed = false;
-    bool isLoadingComments = false;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
@@ -136,6 +140,8 @@ private:
     std::shared_ptr<ui::Label> commentsHeaderLabel;
     std::shared_ptr<ui::TableView> commentsTableView;
     std::shared_ptr<ErrorView> commentsErrorView;
+    // A post known by its id that could not be had: why, with a retry, in the page's place.
+    std::shared_ptr<ErrorView> errorView;
     std::shared_ptr<TechCardView> commentInputBar;
     std::shared_ptr<NeonTextField> commentTextField;
     std::shared_ptr<ui::Button> sendCommentButton;
@@ -146,4 +152,5 @@ private:
     std::shared_ptr<ui::LayoutConstraint> imagesHeight;
     // Lifts the input bar above the keyboard.
     std::shared_ptr<ui::LayoutConstraint> inputBarBottom;
+    LoadBinding load;
 };

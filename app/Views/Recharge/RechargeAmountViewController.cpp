@@ -12,6 +12,7 @@
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Recharge/CoinPackageCell.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -30,8 +31,6 @@ namespace RechargeAmount {
 namespace {
 
 constexpr int cardsPerRow = 3;
-// Ten coins a yuan.
-constexpr double coinsPerYuan = 10;
 
 } // namespace
 
@@ -40,7 +39,9 @@ std::optional<RechargePackage> customPackage(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, amount);
     if (text.empty() || error != std::errc() || stop != end || !(amount > 0)) return std::nullopt;
-    const double coins = std::trunc(amount * coinsPerYuan);
+    // The amount's cents, at the one rate of every coin figure: rounded, as the balance is, since
+    // 19.99 yuan is 1998.999... hundredths in binary and buys 1999 coins.
+    const double coins = std::round(amount * static_cast<double>(Recharge::coinsPerYuan));
     if (!std::isfinite(coins) || coins >= 9223372036854775808.0) return std::nullopt;
     return RechargePackage{0, amount, static_cast<int64_t>(coins), 0};
 }

@@ -15,8 +15,6 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Topic/PostListCell.h"
-#include "platform/core/DispatchGroup.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/Text.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -200,57 +198,36 @@ void TopicDetailViewController::setupEmptyState() {
 
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return posts.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .failureToast = false});
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .loadingOverlay = true,
+                 .failureToast = false,
+                 .readAgainWhenShown = true});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// The replies are staged and the list changes once, when both have answered, so the table never
-// shows rows it has not been told about. A pull shows its own spinner instead of the overlay.
+// The topic and its posts are two reads: each answer shows as it comes (the list reloads from the
+// posts the screen holds), and a failure keeps what was shown. Each says in a toast which load
+// failed, but for a quiet read (the screen shown again), which says nothing.
 void TopicDetailViewController::loadData() {
-    if (isLoading) return;
-    isLoading = true;
-    if (!refreshControl->isRefreshing()) list.setLoading(true);
-
-    // What the list showed before this load stays unless a reply replaces it.
-    auto rows = std::make_shared<std::vector<Post>>(posts);
-    auto postsFailure = std::make_shared<std::optional<NetworkError>>();
-    auto group = std::make_shared<core::DispatchGroup>();
-
-    // Each reply leaves the group, whether or not the screen still exists to take it.
-    const auto leaving = [group](auto handler) {
-        return [group, handler = std::move(handler)](auto result) mutable {
-            handler(std::move(result));
-            group->leave();
-        };
-    };
-    group->enter();
-    NetworkService::getTopicDetail(topicId, leaving(whileAlive(*this, [this, rows](Result<TopicDetailItem> result) {
-                                       if (result) {
-                                           topicDetail = *result;
-                                           isFollowing = result->isFollowing;
-                                           applyTopicDetail(*result, *rows);
-                                       } else {
-                                           Toast::showError(result.error().localizedDescription(), *view());
-                                           if (!topicDetail) nameLabel->setText("话题加载失败");
-                                       }
-                                   })));
-    group->enter();
-    NetworkService::getTopicPosts(
-        topicId, 1, pageSize, leaving(whileAlive(*this, [this, rows, postsFailure](Result<std::vector<Post>> result) {
-            if (result) {
-                *rows = std::move(*result);
-            } else {
-                Toast::showError(result.error().localizedDescription(), *view());
-                *postsFailure = result.error();
-            }
-        })));
-    group->notify(core::DispatchQueue::main(), whileAlive(*this, [this, rows, postsFailure] {
-                      isLoading = false;
-                      posts = std::move(*rows);
-                      if (*postsFailure) list.failed(**postsFailure);
-                      else list.loaded();
-                  }));
+    NetworkService::getTopicDetail(topicId, list.read(
+                                                ScreenReads::pageChannel,
+                                                [this](TopicDetailItem detail) {
+                                                    topicDetail = detail;
+                                                    isFollowing = detail.isFollowing;
+                                                    applyTopicDetail(detail, posts);
+                                                },
+                                                [this](const NetworkError& error, bool quiet) {
+                                                    if (!quiet) Toast::showError(error.localizedDescription(), *view());
+                                                    if (!topicDetail) nameLabel->setText("话题加载失败");
+                                                }));
+    NetworkService::getTopicPosts(topicId, 1, pageSize,
+                                  list.read(
+                                      "posts", [this](std::vector<Post> page) { posts = std::move(page); },
+                                      [this](const NetworkError& error, bool quiet) {
+                                          if (!quiet) Toast::showError(error.localizedDescription(), *view());
+                                      }));
 }
 
 void TopicDetailViewController::refreshData() { loadData(); }
@@ -294,14 +271,15 @@ void TopicDetailViewController::updateFollowButton() {
 // ---- Following ---------------------------------------------------------------------------------
 
 // The state changes only once the back end has said yes, and then to the state that was asked for,
-// so a reload that lands meanwhile is never turned around. The follower count moves with a change
-// the screen makes, once (a reload that already brought the new state brought its count too).
+// so a reload that lands meanwhile is never turned around, and a read of the topic still out when
+// it answers is dropped and read again after it. The follower count moves with a change the screen
+// makes, once (a reload that already brought the new state brought its count too).
 void TopicDetailViewController::followButtonTapped() {
     if (isFollowActionInProgress) return;
     isFollowActionInProgress = true;
     followButton->setEnabled(false);
     const bool follow = !isFollowing;
-    auto done = whileAlive(*this, [this, follow](Result<bool> result) {
+    auto done = list.writeThenReadAgain([this, follow](Result<bool> result) {
         isFollowActionInProgress = false;
         followButton->setEnabled(true);
         if (!result) {

@@ -22,9 +22,10 @@ class RefreshControl;
 } // namespace ui
 
 // One topic: a header card with its icon, name, description, post and follower counts and a
-// follow button, then its hot posts. The topic and its first page of posts load together and the
-// list is drawn once both have answered; pulling the list, or the placeholder's retry button when
-// there is nothing to show, loads both again. One load and one follow request at a time.
+// follow button, then its hot posts. The topic and its first page of posts load together, each
+// shown as it answers; pulling the list, the placeholder's retry button when there is nothing to
+// show, or the screen shown again (quietly) loads both again, a later load dropping the replies of
+// the one before. One follow request at a time; its answer outranks the reads before it.
 //
 // The screen keeps its own state and talks to the API client itself.
 class TopicDetailViewController : public ui::ViewController,
@@ -62,7 +63,6 @@ private:
     std::vector<Post> posts;
     bool isFollowing = false;
     bool isFollowActionInProgress = false;
-    bool isLoading = false;
     std::shared_ptr<ui::View> headerCardView;
     std::shared_ptr<ui::ImageView> iconImageView;
     std::shared_ptr<ui::Label> nameLabel;

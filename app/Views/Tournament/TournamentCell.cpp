@@ -95,11 +95,15 @@ void TournamentCell::setupUI() {
         content.addSubview(label);
     }
     // A badge wider than 50 points only for a word that needs it; the lines at the bottom stop
-    // short of the card's trailing edge, and the prize short of the team count beside it.
+    // short of the card's trailing edge, and the prize short of the team count beside it. The
+    // badge's least width gives way only on a card too narrow for it and the insets (a new card is
+    // laid out once at no size before the grid gives it its own), not the card's edges.
+    auto badgeWidth = statusBadge->widthAnchor().constraintGreaterThanOrEqualToConstant(50);
+    badgeWidth->setPriority(999);
     ui::LayoutConstraint::activate({
         statusBadge->topAnchor().constraintEqualTo(content.topAnchor(), 12),
         statusBadge->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -12),
-        statusBadge->widthAnchor().constraintGreaterThanOrEqualToConstant(50),
+        badgeWidth,
         statusBadge->leadingAnchor().constraintGreaterThanOrEqualTo(content.leadingAnchor(), 16),
         statusBadge->heightAnchor().constraintEqualToConstant(20),
         gameLabel->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),

@@ -6,6 +6,8 @@
 #include "Utils/NumberText.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "Views/Common/CouponText.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Trade/AddressListViewController.h"
@@ -39,7 +41,8 @@ OrderConfirmViewController::OrderConfirmViewController()
       bottomBar(Trade::makeBottomBar()),
       totalLabel(Trade::makeLabel(14, ui::FontWeight::Regular, AppColors::textSecondary())),
       totalAmountLabel(Trade::makeLabel(20, ui::FontWeight::Bold, AppColors::cyberCyan())),
-      submitButton(Trade::makeFilledButton("提交订单", 15, 22)) {}
+      submitButton(Trade::makeFilledButton("提交订单", 15, 22)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 OrderConfirmViewController::OrderConfirmViewController(const BuyNowItem& buyNowItem) : OrderConfirmViewController() {
     viewModel->buyNowItem = buyNowItem;
@@ -57,11 +60,6 @@ void OrderConfirmViewController::viewDidLoad() {
 void OrderConfirmViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
     setTitle("确认订单");
-    // Back from the address list without a choice: an address added there is taken.
-    if (choosingAddress) {
-        choosingAddress = false;
-        viewModel->reloadAddressIfNone();
-    }
 }
 
 void OrderConfirmViewController::setupUI() {
@@ -100,20 +98,30 @@ void OrderConfirmViewController::setupUI() {
         submitButton->widthAnchor().constraintEqualToConstant(130),
         submitButton->heightAnchor().constraintEqualToConstant(44),
     });
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void OrderConfirmViewController::setupViewModel() {
+    // The page is the cart's lines: until they are had, its failure (its words and a retry) takes
+    // the place of the rows and the amount, so that no order of nothing can be sent. Back from the
+    // address list, an address added there is taken.
+    load.attach(*this, {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->previewLoaded(); }},
+                {.errorView = errorView,
+                 .content = {tableView, bottomBar},
+                 .loadingOverlay = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     viewModel->onSuccess = whileAlive(*this, [this] {
         tableView->reloadData();
         updateTotal();
+        if (viewModel->previewLoaded()) load.loaded();
     });
     // A coupon chosen or settled after the cart arrived: the row and the total follow it.
     viewModel->onUpdate = whileAlive(*this, [this] {
         tableView->reloadData();
         updateTotal();
     });
-    viewModel->onError = whileAlive(
-        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) { load.failed(error); });
 }
 
 void OrderConfirmViewController::loadData() { viewModel->loadOrderPreview(); }
@@ -209,7 +217,6 @@ void OrderConfirmViewController::didSelectRowAt(ui::TableView& table, ui::IndexP
 void OrderConfirmViewController::chooseAddress() {
     ui::NavigationController* navigation = navigationController();
     if (!navigation) return;
-    choosingAddress = true;
     auto chosen = whileAlive(*this, [this](const AddressItem& address) { viewModel->chooseAddress(address); });
     navigation->pushViewController(std::make_shared<AddressListViewController>(chosen), true);
 }

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 class TradeOrderViewModel;
 struct BuyNowItem;
 
@@ -17,7 +19,9 @@ class Label;
 // and the payable amount, with "提交订单" below. Everything comes from the server: the cart's lines
 // that it marks selected, or for a buy-now the bought product's line alone at the quantity bought.
 // A created order replaces this screen with the order list. One tap makes one order: taps while a
-// submit is out are ignored.
+// submit is out are ignored. A cart that could not be read says why with a retry in the page's
+// place, and nothing can be ordered until its lines are had; shown again (back from the address
+// list), the preview is read again quietly.
 class OrderConfirmViewController : public ui::ViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate {
@@ -59,6 +63,6 @@ private:
     std::shared_ptr<ui::Label> totalLabel;
     std::shared_ptr<ui::Label> totalAmountLabel;
     std::shared_ptr<ui::Button> submitButton;
-    // The address list is open above this screen.
-    bool choosingAddress = false;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };

@@ -110,18 +110,20 @@ void OrderListViewController::setupUI() {
 }
 
 void OrderListViewController::setupViewModel() {
+    // Shown again (back from an order paid or cancelled on its detail page), the tab is read again.
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
 }
 
 void OrderListViewController::loadData() {
-    viewModel->loadOrders(currentStatus, true);
+    viewModel->loadOrders(currentStatus, PageLoad::restart);
     list.reload();
 }
 
-void OrderListViewController::refreshData() { loadData(); }
+// The same tab again: its cards stay until the answer replaces them.
+void OrderListViewController::refreshData() { viewModel->loadOrders(currentStatus, PageLoad::refresh); }
 
 void OrderListViewController::statusTapped(int tag) {
     if (tag < 0 || static_cast<std::size_t>(tag) >= statuses.size()) return;
@@ -134,7 +136,7 @@ void OrderListViewController::statusTapped(int tag) {
 void OrderListViewController::finishAction(bool succeeded, const char* message) {
     if (!succeeded) return;
     Toast::showSuccess(message, *view());
-    loadData();
+    refreshData();
 }
 
 void OrderListViewController::payOrder(int64_t orderId) {

@@ -23,8 +23,9 @@ class StackView;
 
 // "我的订单": the first page of the user's mall orders under six status tabs, one card per order
 // with the actions its status allows; a card opens the order's detail. Each load replaces the
-// rows, and the reply of a load that a later one replaced is dropped. An action already out for
-// an order ignores further taps on that order, so one tap pays once.
+// rows, and the reply of a load that a later one replaced is dropped. Shown again (back from an
+// order's detail, where it may have been paid or cancelled), the tab is read again quietly. An
+// action already out for an order ignores further taps on that order, so one tap pays once.
 class OrderListViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {

@@ -48,6 +48,7 @@ void TradeCartItemCell::setupUI() {
     minusButton->setAccessibilityIdentifier("cart.minus");
     plusButton->setAccessibilityIdentifier("cart.plus");
     deleteButton->setAccessibilityIdentifier("cart.delete");
+    quantityLabel->setAccessibilityIdentifier("cart.quantity");
     quantityView->setBackgroundColor(AppColors::deepSpaceBlue());
     quantityView->layer().setCornerRadius(6);
     quantityLabel->setText("1");

@@ -46,6 +46,7 @@ void UserProfileViewController::viewDidLoad() {
     setupUI();
     setupViewModel();
     viewModel->loadUserInfo(userId);
+    viewModel->loadFollowState(userId);
     viewModel->loadUserPosts(userId);
 }
 
@@ -83,7 +84,7 @@ void UserProfileViewController::setupUI() {
     followButton->layer().setCornerRadius(8);
     // The button lives in this screen's view, so the screen outlives every tap on it.
     followButton->addAction([this](ui::Control&) { followTapped(); }, ui::ControlEvent::TouchUpInside);
-    // Whether the user is followed is known with the user: until then nothing is offered.
+    // Until the user and whether the user is followed are both known, nothing is offered.
     followButton->setHidden(true);
 
     headerGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -185,18 +186,27 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 void UserProfileViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
     // The posts' place says what went wrong, in the failure's own words.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
         errorView->configure(error.localizedDescription());
         if (failed) failed(error);
     });
-    viewModel->onUpdate = whileAlive(*this, [this] {
-        shownPosts = viewModel->userPosts;
-        list.loaded();
-        updateHeader();
-    });
+    viewModel->onSuccess = whileAlive(*this, [this] { showPage(); });
+    viewModel->onUpdate = whileAlive(*this, [this] { showPage(); });
+}
+
+// The header, and the posts as far as they are known: the user, the counts or the follow state
+// answering first say nothing of the posts, which are neither empty nor failed until they answer.
+void UserProfileViewController::showPage() {
+    updateHeader();
+    shownPosts = viewModel->userPosts;
+    switch (viewModel->postsAnswer) {
+    case UserProfileViewModel::PostsAnswer::awaited: list.showUnanswered(); break;
+    case UserProfileViewModel::PostsAnswer::arrived: list.loaded(); break;
+    case UserProfileViewModel::PostsAnswer::failed: list.reload(); break;
+    }
 }
 
 void UserProfileViewController::updateHeader() {
@@ -208,12 +218,13 @@ void UserProfileViewController::updateHeader() {
         const int64_t counts[] = {stats->postCount, stats->followerCount, stats->followingCount};
         for (std::size_t i = 0; i < 3; ++i) statValueLabels[i]->setText(std::to_string(counts[i]));
     }
-    followButton->setSelected(viewModel->isFollowing);
-    followButton->setHidden(!viewModel->user);
+    followButton->setSelected(viewModel->isFollowing.value_or(false));
+    followButton->setHidden(!viewModel->user || !viewModel->isFollowing);
 }
 
 void UserProfileViewController::loadData() {
     viewModel->loadUserInfo(userId);
+    viewModel->loadFollowState(userId);
     viewModel->loadUserPosts(userId, true);
 }
 
@@ -221,7 +232,8 @@ void UserProfileViewController::followTapped() {
     // The view model sends one change at a time and ignores taps while one runs.
     viewModel->toggleFollow(userId, whileAlive(*this, [this](bool success) {
                                 if (!success) return;
-                                Toast::showSuccess(viewModel->isFollowing ? "已关注" : "已取消关注", *view());
+                                Toast::showSuccess(viewModel->isFollowing.value_or(false) ? "已关注" : "已取消关注",
+                                                   *view());
                             }));
 }
 

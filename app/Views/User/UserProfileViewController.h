@@ -26,7 +26,8 @@ class StackView;
 // One community user chosen by id: a glass header with the avatar symbol, name, bio, the user's
 // three counts and a follow button, over the posts (the first page; pulling shows the first page again). A post
 // opens its detail. A user without posts, or posts that could not be had, say so in the posts' place; a
-// count not yet had shows as a dash. The follow state is not loaded: every opening starts as not following.
+// count not yet had shows as a dash. Whether the user is followed comes from the signed-in user's followings;
+// until it is known the follow button is not offered. Shown again, the page is read again quietly.
 class UserProfileViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -45,6 +46,7 @@ private:
     std::shared_ptr<ui::View> createStatItem(const std::string& label, const std::string& value);
     void setupViewModel();
     void updateHeader();
+    void showPage();
     void loadData();
     void followTapped();
 

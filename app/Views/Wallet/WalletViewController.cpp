@@ -348,7 +348,7 @@ void WalletViewController::loadData(bool overlay) {
         loadingOverlay.reset();
         refreshControl->endRefreshing();
         if (firstFailure && (records.empty() || *balanceFailed))
-            Toast::showInfo(messageAfter("钱包数据加载失败:", *firstFailure), *view());
+            Toast::showError(messageAfter("钱包数据加载失败:", *firstFailure), *view());
     }));
 }
 

@@ -137,6 +137,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         appearanceAnimated_ = animated;
         viewWillDisappear(animated);
     }
+    tellAppearanceObservers();
     for (ViewController* child : appearanceChildren()) child->beginAppearanceTransition(appearing, animated);
 }
 
@@ -151,7 +152,21 @@ void ViewController::endAppearanceTransition() {
     } else {
         return;
     }
+    tellAppearanceObservers();
     for (ViewController* child : appearanceChildren()) child->endAppearanceTransition();
+}
+
+void ViewController::observeAppearance(AppearanceObserver observer) {
+    if (observer) appearanceObservers_.push_back(std::move(observer));
+}
+
+void ViewController::tellAppearanceObservers() {
+    if (appearanceObservers_.empty()) return;
+    // An observer may add another, or the state may move on inside one: each is told the state it
+    // was called for, from a copy of the list as it stood.
+    const AppearanceState state = appearance_;
+    const std::vector<AppearanceObserver> observers = appearanceObservers_;
+    for (const AppearanceObserver& observer : observers) observer(state);
 }
 
 std::vector<ViewController*> ViewController::appearanceChildren() const {

@@ -89,6 +89,14 @@ public:
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
 
+    // Told of each change of the appearance state, after the controller's own callback for it
+    // (Appearing after viewWillAppear, Appeared after viewDidAppear...), in the order added: a
+    // helper that a controller owns follows the controller's appearance without the controller
+    // forwarding its callbacks by hand. An observer holds what it needs weakly; it stays for the
+    // controller's life.
+    using AppearanceObserver = std::function<void(AppearanceState state)>;
+    void observeAppearance(AppearanceObserver observer);
+
     // ---- Title and bar items ---------------------------------------------------------------
     const std::string& title() const { return title_; }
     // Also the navigation item's and the tab bar item's title.
@@ -180,11 +188,13 @@ private:
     void layoutWillRun();
     void layoutDidRun();
     void applyOverrideStyle();
+    void tellAppearanceObservers();
     ViewController* outermostPresentingContext();
 
     std::shared_ptr<View> view_;
     bool loadingView_ = false;
     AppearanceState appearance_ = AppearanceState::Disappeared;
+    std::vector<AppearanceObserver> appearanceObservers_;
     bool appearanceAnimated_ = false;
     bool appearingByLayout_ = false;
     std::string title_;

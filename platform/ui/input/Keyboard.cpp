@@ -11,17 +11,20 @@ Keyboard& Keyboard::shared() {
     return keyboard;
 }
 
+double Keyboard::coveredHeight() const { return shownOnScreen_ ? height : 0; }
+
 Rect Keyboard::shownFrame() const {
-    return {0, windowBounds_.size.height - height, windowBounds_.size.width, height};
+    return {0, windowBounds_.size.height - coveredHeight(), windowBounds_.size.width, coveredHeight()};
 }
 
-Rect Keyboard::hiddenFrame() const { return {0, windowBounds_.size.height, windowBounds_.size.width, height}; }
+Rect Keyboard::hiddenFrame() const { return {0, windowBounds_.size.height, windowBounds_.size.width, coveredHeight()}; }
 
 Rect Keyboard::frame() const { return visible_ ? shownFrame() : Rect{}; }
 
 void Keyboard::show(const Window* window) {
     if (visible_) return;
     windowBounds_ = window ? window->bounds() : Screen::main().bounds;
+    shownOnScreen_ = onScreen_;
     visible_ = true;
     post(true);
 }

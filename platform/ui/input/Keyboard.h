@@ -16,6 +16,11 @@ class Window;
 // the window when a text input becomes first responder and down when it resigns. Each move posts
 // the will-show/will-hide notification at once and the did- one when the slide ends on the clock,
 // with the keyboard's begin and end frames in window coordinates, the duration and the curve.
+//
+// A desktop's keyboard is the machine's own and takes no room in the window: its host says so
+// (setShowsOnScreen(false)). A text input still posts the same notifications (the host's input
+// method follows them), but their frames lie on the window's bottom edge with no height, so that
+// whatever keeps clear of the keyboard stays where it is.
 class Keyboard {
 public:
     static constexpr double height = 336;
@@ -26,6 +31,10 @@ public:
     static Keyboard& shared();
 
     bool isVisible() const { return visible_; }
+    // Whether it takes room on the screen (a phone's, the default); a change holds from the next
+    // time it shows.
+    bool showsOnScreen() const { return onScreen_; }
+    void setShowsOnScreen(bool onScreen) { onScreen_ = onScreen; }
     // Where the keyboard is (or goes) in window coordinates; empty while hidden.
     Rect frame() const;
 
@@ -38,7 +47,13 @@ private:
     Rect hiddenFrame() const;
     void post(bool show);
 
+    // The height it covers: `height` on the screen, none off it.
+    double coveredHeight() const;
+
     bool visible_ = false;
+    bool onScreen_ = true;
+    // Whether the frames of the show being posted lie on the screen (kept until it hides).
+    bool shownOnScreen_ = true;
     Rect windowBounds_{0, 0, 390, 844};
     std::shared_ptr<core::Timer> pending_;
 };

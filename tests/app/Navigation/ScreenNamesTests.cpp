@@ -18,6 +18,9 @@
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/system/Appearance.h"
@@ -126,8 +129,19 @@ const std::map<std::string_view, std::vector<std::string_view>> sampleShown = {
     {"recharge-success", {"充值成功 ¥30.00", "当前余额: ¥1288.50"}},
     {"vip-benefits", {"专属礼包", "每月免费领取豪华礼包"}},
     {"wallpaper", {"❤️ 238 人喜欢"}},
-    {"event", {"组队完成3局对战即可领取积分", "2026年12月12日 00:00 - 2026年12月14日 23:59"}},
+    {"event", {"组队完成3局对战即可领取积分"}},
 };
+
+// The sample event's dates as the sample has them: from two days before today to the end of today.
+std::string sampleEventDates() {
+    const core::Calendar calendar = core::Calendar::current();
+    const core::Date today = calendar.startOfDay(core::Date::now());
+    const core::DateFormatter shown("yyyy年MM月dd日 HH:mm");
+    const std::optional<core::Date> start = calendar.date(core::Calendar::Component::day, -2, today);
+    const std::optional<core::Date> tomorrow = calendar.date(core::Calendar::Component::day, 1, today);
+    if (!start || !tomorrow) return "(no date)";
+    return shown.format(*start) + " - " + shown.format(tomorrow->addingTimeInterval(-60));
+}
 
 // A text by which a screen says it has nothing to show, or that its load failed.
 bool saysEmpty(std::string_view text) { return text.find("暂无") != std::string_view::npos; }
@@ -202,6 +216,9 @@ TEST_P(ScreenByNameTest, OpensSignedInOnItsSampleAndPassesTheLayoutCheck) {
     if (shown != sampleShown.end()) {
         for (std::string_view text : shown->second)
             EXPECT_TRUE(harness->shows(text)) << "the sample's \"" << text << "\"";
+    }
+    if (screen->name == "event") {
+        EXPECT_TRUE(harness->shows(sampleEventDates())) << sampleEventDates();
     }
     EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + ".png", 1));
     // The screens opened on a record are pictured in the light appearance too.

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(MallSampleBackendTest, TheCheckoutTotalIsTheBackEndsPayAmount) {
-    // The sample user holds 满100减20 (coupon 1), 全场9折 from 50 (coupon 2) and 4520 points.
+    // The sample user holds 满100减20 (coupon 1), 全场9折 from 50 (coupon 2) and 4510 points.
     // Products: 1 keyboard 299, 5 mouse pad 59, 7 badges 49.
     struct Case {
         const char* name;
@@ -40,9 +40,9 @@ TEST_F(MallSampleBackendTest, TheCheckoutTotalIsTheBackEndsPayAmount) {
         {"49 is below 满100", {{7, 1}}, 1, false, std::nullopt, 4900},
         {"49 is below the 9折's 50", {{7, 1}}, 2, false, std::nullopt, 4900},
         {"9折 of two lines", {{1, 1}, {5, 2}}, 2, false, 2, 37530},
-        {"9折 then 4520 points", {{1, 1}}, 2, true, 2, 22390},
-        {"4520 points off 49", {{7, 1}}, std::nullopt, true, std::nullopt, 380},
-        {"9折 of 59 then points", {{5, 1}}, 2, true, 2, 790},
+        {"9折 then 4510 points", {{1, 1}}, 2, true, 2, 22400},
+        {"4510 points off 49", {{7, 1}}, std::nullopt, true, std::nullopt, 390},
+        {"9折 of 59 then points", {{5, 1}}, 2, true, 2, 800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,6 +126,39 @@ TEST_F(LiveEnhancedViewModelTest, OnePageOfRoomsInFlight) {
     EXPECT_EQ(model->liveRooms.size(), 20u);
 }
 
+// Read again while an earlier read is out, the categories and the followed rooms keep the later
+// answer: the earlier one, coming last, is dropped. A refresh of the rooms keeps them until page 1
+// replaces them.
+TEST_F(LiveEnhancedViewModelTest, ALaterReadOfEachListOutranksAnEarlierOneThatComesLate) {
+    auto early = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/categories",
+                 std::vector{MockReply::envelope(live::categories({1})).heldUntil(early),
+                             MockReply::envelope(live::categories({2, 3}))});
+    backend().on("GET", "/live/following",
+                 std::vector{live::roomsReply(10, 1).heldUntil(early), live::roomsReply(20, 2)});
+    backend().on("GET", "/live/rooms", live::roomsReply(1, 3));
+    model->loadLiveRooms(PageLoad::restart);
+    settle();
+    model->loadCategories();
+    model->loadFollowingLives();
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    backend().on("GET", "/live/rooms", live::roomsReply(30, 2).heldUntil(early));
+    model->loadLiveRooms(PageLoad::refresh);
+    model->loadCategories();
+    model->loadFollowingLives();
+    ASSERT_TRUE(backend().waitForHeldReplies(3));
+    settle();
+    EXPECT_EQ(model->categories.size(), 2u);
+    EXPECT_EQ(model->followingLives.size(), 2u);
+    EXPECT_EQ(roomIds(), (std::vector<int64_t>{1, 2, 3})) << "the rooms stay while page 1 is read again";
+    early->open();
+    settle();
+    EXPECT_EQ(model->categories.size(), 2u);
+    ASSERT_EQ(model->followingLives.size(), 2u);
+    EXPECT_EQ(model->followingLives[0].id, 20);
+    EXPECT_EQ(roomIds(), (std::vector<int64_t>{30, 31}));
+}
+
 TEST_F(LiveEnhancedViewModelTest, RoomsAndReplaysShareThePageCounter) {
     backend().on("GET", "/live/rooms", live::roomsReply(1, 20));
     backend().on("GET", "/live/replays", MockReply::envelope(live::replays(1, 20)));

@@ -93,6 +93,22 @@ TEST_F(LiveViewModelTest, CategoryNamesComeFromTheCategoryRecords) {
     EXPECT_EQ(model->categories, (Strings{"分类1", "分类2"}));
 }
 
+// Read again while an earlier read is out, the names keep the later answer.
+TEST_F(LiveViewModelTest, ALateReplyOfAnEarlierCategoryReadIsDropped) {
+    auto early = std::make_shared<testsupport::MockGate>();
+    harness->backend().on("GET", "/live/categories",
+                          std::vector{MockReply::envelope(live::categories({1})).heldUntil(early),
+                                      MockReply::envelope(live::categories({2, 3}))});
+    model->loadCategories();
+    ASSERT_TRUE(harness->backend().waitForHeldReplies(1));
+    model->loadCategories();
+    ASSERT_TRUE(waitForLog(2));
+    early->open();
+    settle();
+    EXPECT_EQ(log, (Strings{"success", "update"}));
+    EXPECT_EQ(model->categories, (Strings{"分类2", "分类3"}));
+}
+
 TEST_F(LiveViewModelTest, ARefreshSupersedesThePageInFlight) {
     // The superseded page answers only after the refresh has landed.
     auto stale = std::make_shared<testsupport::MockGate>();

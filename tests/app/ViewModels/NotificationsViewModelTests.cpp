@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,6 +182,45 @@ TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead) {
     EXPECT_EQ(model->unreadCount, 0);
     EXPECT_EQ(model->notifications.size(), 6u);
     for (const NotificationItem& item : model->notifications) EXPECT_TRUE(item.isRead);
+}
+
+// A page read before a mark answered is dropped when it comes and asked for again: the first page
+// of a refresh, or the next page where it was.
+TEST_F(NotificationsViewModelTest, APageReadBeforeAMarkIsAskedForAgain) {
+    struct Case {
+        const char* name;
+        bool refresh;
+        const char* pageAskedAgain;
+        std::size_t heldAfter;
+    };
+    const Case cases[] = {{"a refresh out", true, "1", 20u}, {"the next page out", false, "2", 40u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        backend().clearRequests();
+        backend().on("GET", listPath, MockReply::envelope(page(1, 20)));
+        model->loadNotifications();
+        ASSERT_TRUE(waitForLog(4));
+        auto late = std::make_shared<testsupport::MockGate>();
+        json read = page(1, 20);
+        for (json& item : read) item["is_read"] = 1;
+        backend().on("GET", listPath,
+                     std::vector<MockReply>{MockReply(MockReply::envelope(page(1, 20))).heldUntil(late),
+                                            MockReply::envelope(read)});
+        model->loadNotifications(c.refresh);
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        backend().on("POST", "/notification/read-all", MockReply::envelope(true));
+        std::optional<bool> answered;
+        model->markAllAsRead([&](bool ok) { answered = ok; });
+        ASSERT_TRUE(harness->waitUntil([&] { return answered.has_value(); }));
+        late->open();
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        const auto asked = backend().requests("GET", listPath);
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked.back().queryValue("page"), c.pageAskedAgain);
+        EXPECT_EQ(model->notifications.size(), c.heldAfter);
+        EXPECT_EQ(model->unreadCount, 0) << "no mark comes undone";
+    }
 }
 
 TEST(NotificationTypes, IconAndTitleByExactType) {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,7 @@ TEST_F(UserProfileViewModelTest, OnePageAtATimeAndARefreshDropsThePageItSupersed
 }
 
 TEST_F(UserProfileViewModelTest, FollowAndUnfollowFlipOnSuccessOnly) {
+    model->isFollowing = false;
     std::vector<std::string> answers;
     auto answer = [&](bool ok) {
         answers.push_back(ok ? "yes" : "no");
@@ -186,12 +189,80 @@ TEST_F(UserProfileViewModelTest, AGoneViewModelLeavesTheFollowCompletionUncalled
     auto followed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr).heldUntil(followed));
     bool called = false;
+    model->isFollowing = false;
     model->toggleFollow(1, [&](bool) { called = true; });
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     model.reset();
     followed->open();
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_FALSE(called);
+}
+
+// Whether the shown user is followed is the signed-in user's followings' say; until they answer,
+// and after they failed, it is not known, and no change is sent for a state not known.
+TEST_F(UserProfileViewModelTest, TheFollowStateIsReadFromTheFollowings) {
+    struct Case {
+        const char* name;
+        MockReply followings;
+        std::optional<bool> following;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"among them", MockReply::envelope(json::array({{{"id", 7}}, {{"id", 42}}})), true, {"update"}},
+        {"not among them", MockReply::envelope(json::array({{{"id", 7}}})), false, {"update"}},
+        {"failed: nothing changed, nothing said", MockReply::envelope(nullptr, 500, "服务繁忙"), std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        backend().clearRequests();
+        backend().on("GET", "/social/followings", c.followings);
+        EXPECT_FALSE(model->isFollowing);
+        model->toggleFollow(42);
+        model->loadFollowState(42);
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        settle(0.1);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(model->isFollowing, c.following);
+        ASSERT_EQ(backend().requests().size(), 1u) << "no change sent while the state was not known";
+        EXPECT_EQ(backend().requests()[0].path, "/social/followings");
+    }
+}
+
+// A follow's answer outranks what was read before it: a follow state read still out is dropped, and
+// a statistics read still out is asked again, so that neither brings back the state before it.
+TEST_F(UserProfileViewModelTest, AFollowOutranksTheReadsStillOut) {
+    backend().on("GET", "/social/followings", MockReply::envelope(json::array()));
+    model->loadFollowState(42);
+    ASSERT_TRUE(waitForLog(1));
+    ASSERT_EQ(model->isFollowing, false);
+
+    auto followings = std::make_shared<testsupport::MockGate>();
+    auto oldStats = std::make_shared<testsupport::MockGate>();
+    json after = stats;
+    after["follower_count"] = 2;
+    backend().on("GET", "/social/followings", MockReply(MockReply::envelope(json::array())).heldUntil(followings));
+    backend().on("GET", "/user/42", MockReply::envelope({{"id", 42}}));
+    backend().on(
+        "GET", "/user/stats",
+        std::vector<MockReply>{MockReply(MockReply::envelope(stats)).heldUntil(oldStats), MockReply::envelope(after)});
+    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr));
+    model->loadFollowState(42);
+    model->loadUserInfo(42);
+    // The statistics are asked for once the user has come.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 2; }));
+    log.clear();
+    bool followed = false;
+    model->toggleFollow(42, [&](bool ok) { followed = ok; });
+    ASSERT_TRUE(waitForLog(1));
+    EXPECT_TRUE(followed);
+    followings->open();
+    oldStats->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(model->isFollowing, true) << "the follow state read before the follow is dropped";
+    ASSERT_TRUE(model->stats);
+    EXPECT_EQ(model->stats->followerCount, 2) << "the statistics read after the follow count it";
+    EXPECT_EQ(backend().requests("GET", "/user/stats").size(), 2u);
 }
 
 } // namespace

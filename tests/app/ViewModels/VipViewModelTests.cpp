@@ -119,6 +119,53 @@ TEST_F(VipViewModelTest, SubscriptionAnswersBeforeTheCallbacksAndKeepsTheBalance
     EXPECT_EQ(sent[0].json(), (json{{"package_id", 7}, {"pay_method", "balance"}}));
 }
 
+// A purchase answers with the status it made. A status read sent before it is older, so its reply
+// is dropped whenever it comes; one sent after it is newer and counts, whichever is answered first.
+TEST_F(VipViewModelTest, APurchaseSupersedesAStatusReadSentBeforeIt) {
+    struct Case {
+        const char* name;
+        bool readSentFirst;
+        bool readAnsweredFirst;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"read sent first, answered after the purchase", true, false, "钻石会员"},
+        {"read sent first, answered before the purchase", true, true, "钻石会员"},
+        {"read sent after the purchase, answered after it", false, false, "至尊会员"},
+        {"read sent after the purchase, answered before it", false, true, "至尊会员"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        auto read = std::make_shared<testsupport::MockGate>();
+        auto purchase = std::make_shared<testsupport::MockGate>();
+        // The read sent first knows nothing of the purchase; the one sent after it has the server's
+        // later word.
+        const json readStatus = c.readSentFirst ? status(0, false) : status(5);
+        backend().on("GET", "/vip/status", MockReply::envelope(readStatus).heldUntil(read));
+        backend().on("POST", "/vip/subscribe", MockReply::envelope(status(3)).heldUntil(purchase));
+        std::optional<bool> bought;
+        const auto send = [&](bool theRead) {
+            if (theRead) model->loadVipStatus();
+            else model->subscribeVip(3, [&bought](bool ok) { bought = ok; });
+        };
+        send(c.readSentFirst);
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        send(!c.readSentFirst);
+        ASSERT_TRUE(backend().waitForHeldReplies(2));
+
+        (c.readAnsweredFirst ? read : purchase)->open();
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        (c.readAnsweredFirst ? purchase : read)->open();
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_EQ(bought, true);
+        EXPECT_EQ(model->levelTitle(), c.title);
+        ASSERT_TRUE(model->vipStatus);
+        EXPECT_TRUE(model->vipStatus->isVip);
+        EXPECT_FALSE(model->vipStatusFailed);
+    }
+}
+
 TEST_F(VipViewModelTest, RepliesForAGoneViewModelChangeNothing) {
     auto subscribed = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/vip/subscribe", MockReply::envelope(status(1)).heldUntil(subscribed));

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,62 @@ TEST(SDLAudioDeviceTest, WithoutASoundCardSaysSoOnceAndALSAStaysQuiet) {
     EXPECT_LE(occurrences(firstOutput, "\n"), 1u) << firstOutput;
     EXPECT_EQ(occurrences(firstOutput, "\n"), occurrences(firstOutput, "[audio] no sound output")) << firstOutput;
     EXPECT_EQ(secondOutput, "");
+}
+
+// With ORV_HOME set, the sound library's files of the user stay in it: with no session runtime
+// folder, PulseAudio's client made ~/.config/pulse/<machine id>-runtime at the first sound (and a
+// folder in /tmp for it to point at). A session's runtime folder, or one already named, is left as
+// it is; without ORV_HOME nothing changes.
+TEST(SDLAudioDeviceTest, WithORVHomeTheSoundLibrarysFilesStayInIt) {
+    testsupport::TempHome home;
+    // The user's own home folder, which must stay as it is.
+    const std::filesystem::path user = home.path() / "the-user";
+    std::filesystem::create_directories(user);
+    ::setenv("HOME", user.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("PULSE_RUNTIME_PATH");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+
+    ui::keepSoundClientFilesInAppHome();
+    const char* runtime = std::getenv("PULSE_RUNTIME_PATH");
+    ASSERT_TRUE(runtime);
+    EXPECT_EQ(std::string(runtime).rfind(home.path().string() + "/", 0), 0u) << runtime;
+    {
+        ui::SDLAudioDevice device;
+        testing::internal::CaptureStdout();
+        if (device.start([](float*, std::size_t) {})) device.stop();
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_FALSE(std::filesystem::exists(user / ".config")) << "the sound library wrote into the user's home";
+
+    struct Case {
+        const char* name;
+        const char* orvHome;
+        const char* sessionRuntime;
+        const char* runtimeNamed;
+        const char* expected;
+    };
+    const Case kept[] = {
+        {"a session's runtime folder", home.path().c_str(), "/run/user/1000", nullptr, nullptr},
+        {"a runtime folder already named", home.path().c_str(), nullptr, "/tmp/elsewhere", "/tmp/elsewhere"},
+        {"no ORV_HOME", nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.name);
+        const auto set = [](const char* name, const char* value) {
+            if (value) ::setenv(name, value, 1);
+            else ::unsetenv(name);
+        };
+        set("ORV_HOME", c.orvHome);
+        set("XDG_RUNTIME_DIR", c.sessionRuntime);
+        set("PULSE_RUNTIME_PATH", c.runtimeNamed);
+        ui::keepSoundClientFilesInAppHome();
+        const char* after = std::getenv("PULSE_RUNTIME_PATH");
+        EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt,
+                  c.expected ? std::optional<std::string>(c.expected) : std::nullopt);
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

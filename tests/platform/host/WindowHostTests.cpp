@@ -24,9 +24,12 @@
 #include <vector>
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/host/WindowHost.h"
 #include "platform/host/XConnection.h"
 #include "platform/host/XPresenter.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/input/Keyboard.h"
 #include "support/ManualClockTest.h"
 
 // Xlib's macros (None, Status...) come after the program's headers, which use those names.
@@ -277,6 +280,35 @@ TEST_F(WindowHostTest, OpeningTheDisplaySaysWhyNotAndOutlastsAServerReset) {
         std::string why;
         EXPECT_TRUE(ui::XConnection::open(&why)) << "round " << round << ": " << why;
     }
+}
+
+// The desktop's keyboard takes no room in the window: a field that takes the focus while the host
+// runs says the keyboard shows, with a frame of no height on the window's bottom edge, so nothing
+// moves for it; the phone's keyboard is back for what runs after the host.
+TEST_F(WindowHostTest, TheKeyboardTakesNoRoomInTheWindow) {
+    auto server = startServer();
+    ASSERT_TRUE(server);
+    ui::WindowHost host;
+    auto field = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
+    host.window().addSubview(field);
+    std::vector<core::Rect> shown;
+    core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
+    const auto observer =
+        center.addObserver(core::keyboardWillShowNotification, nullptr, [&shown](const core::Notification& note) {
+            if (auto frame = core::keyboardFrameEnd(note)) shown.push_back(*frame);
+        });
+    core::DispatchQueue::main().async([&] {
+        EXPECT_FALSE(ui::Keyboard::shared().showsOnScreen());
+        field->becomeFirstResponder();
+        field->resignFirstResponder();
+        host.stop();
+    });
+    ASSERT_TRUE(host.run());
+    center.removeObserver(observer);
+    ASSERT_EQ(shown.size(), 1u) << "the field said the keyboard shows";
+    EXPECT_EQ(shown[0].height(), 0);
+    EXPECT_EQ(shown[0].minY(), host.window().bounds().height());
+    EXPECT_TRUE(ui::Keyboard::shared().showsOnScreen());
 }
 
 // The picture reaches the window through shared memory where the server has it, through the

@@ -10,6 +10,8 @@ extern "C" {
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,75 @@ std::map<AVMediaType, RecordedTrack> readTracks(const std::filesystem::path& pat
     return tracks;
 }
 
+// The test-pattern camera behind a device that writes down the time of each picture it gives: the
+// media clock a recording must keep.
+class TimedCamera final : public CaptureDevice {
+public:
+    static std::shared_ptr<TimedCamera> make() { return std::shared_ptr<TimedCamera>(new TimedCamera); }
+    ~TimedCamera() override { stop(); }
+    void setActiveFormat(Format format) override {
+        CaptureDevice::setActiveFormat(format);
+        camera_->setActiveFormat(format);
+    }
+    // The times of the pictures given since the last start, in order.
+    std::vector<double> times() const {
+        std::lock_guard lock(mutex_);
+        return times_;
+    }
+
+protected:
+    std::expected<void, std::string> open() override {
+        {
+            std::lock_guard lock(mutex_);
+            times_.clear();
+        }
+        // The camera hands over nothing once stopped (close), so `this` outlives every picture.
+        return camera_->startVideo([this](const media::VideoFramePtr& frame) {
+            {
+                std::lock_guard lock(mutex_);
+                times_.push_back(frame->time());
+            }
+            deliver(frame);
+        });
+    }
+    void close() override { camera_->stop(); }
+
+private:
+    TimedCamera()
+        : CaptureDevice({MediaType::Video, DeviceType::BuiltInWideAngleCamera, Position::Front, "test.camera.timed",
+                         "Timed Camera", true}) {}
+
+    std::shared_ptr<media::TestPatternCamera> camera_ = media::TestPatternCamera::make();
+    mutable std::mutex mutex_;
+    std::vector<double> times_;
+};
+
+// How few of the pictures `given` (their times on the camera's clock) inside the span of a
+// recording are missing from it, where every time `recorded` (counted from the recording's first)
+// is the time of a picture given, counted from one of them; none when no picture given fits so.
+std::optional<std::size_t> fewestMissing(const std::vector<double>& given, const std::vector<double>& recorded,
+                                         double rounding) {
+    std::optional<std::size_t> fewest;
+    if (recorded.empty()) return fewest;
+    for (std::size_t first = 0; first < given.size(); ++first) {
+        std::size_t at = first;
+        bool fits = true;
+        for (const double time : recorded) {
+            const double wanted = given[first] + (time - recorded.front());
+            while (at < given.size() && given[at] < wanted - rounding) ++at;
+            if (at == given.size() || given[at] > wanted + rounding) {
+                fits = false;
+                break;
+            }
+            ++at;
+        }
+        if (!fits) continue;
+        const std::size_t missing = at - first - recorded.size();
+        if (!fewest || missing < *fewest) fewest = missing;
+    }
+    return fewest;
+}
+
 class StreamingRealClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,13 +216,18 @@ protected:
 
 // What nginx recorded keeps the times the camera and the microphone gave their pictures and sound
 // (the media clock), however late the machine let their threads run: every picture and sound frame
-// sent is there, a picture 1/15 s after the one before unless pictures were dropped between them,
-// and the sound without gaps unless some was dropped. Whether publishing keeps up with real time
-// without dropping is a matter of speed, measured in bench/MediaBench.cpp (BM_PublishCPUBesideFFmpeg,
-// BM_LongBroadcastIntoNginx).
+// sent is there, each picture at the time the camera gave it, with none the camera gave missing
+// but those the stream dropped, and the sound without gaps unless some was dropped. A camera whose
+// thread runs late gives fewer pictures (it skips those it had no time to make), so the gaps
+// between pictures follow the camera's, not a fixed rate. Whether publishing keeps up with real
+// time without dropping is a matter of speed, measured in bench/MediaBench.cpp
+// (BM_PublishCPUBesideFFmpeg, BM_LongBroadcastIntoNginx).
 TEST_F(StreamingRealClockTest, CameraAndMicrophoneAreRecordedWithTheirTiming) {
     testsupport::NginxRtmpServer server;
     REQUIRE_RUNNING_NGINX(server);
+    const auto timed = TimedCamera::make();
+    timed->setActiveFormat({160, 120, publishedFrameRate});
+    CaptureDevice::installTestVideoSource(timed);
     ASSERT_NO_FATAL_FAILURE(goLive(server, "real-clock"));
     ASSERT_NO_FATAL_FAILURE(publishPictures(3 * publishedFrameRate)); // three seconds' worth
     ASSERT_EQ(stream->readyState(), media::RTMPStream::ReadyState::Publishing) << "publishing stopped on its own";
@@ -181,10 +257,11 @@ TEST_F(StreamingRealClockTest, CameraAndMicrophoneAreRecordedWithTheirTiming) {
 
     // Times are written in whole milliseconds.
     constexpr double rounding = 0.0015;
-    const double picture = 1 / publishedFrameRate;
-    const auto [shortestPicture, longestPicture] = video.gaps();
-    EXPECT_NEAR(shortestPicture, picture, rounding);
-    EXPECT_LE(longestPicture, (1 + static_cast<double>(sent.videoFramesDropped)) * picture + rounding);
+    const std::vector<double> given = timed->times();
+    const std::optional<std::size_t> missing = fewestMissing(given, video.times, rounding);
+    ASSERT_TRUE(missing) << "a picture was recorded at a time the camera gave none (" << given.size()
+                         << " pictures given, " << video.packets << " recorded)";
+    EXPECT_LE(*missing, sent.videoFramesDropped) << "pictures the camera gave were lost without being dropped";
     const double soundFrame = 1024.0 / 44100; // an AAC frame
     const auto [shortestSound, longestSound] = audio.gaps();
     EXPECT_NEAR(shortestSound, soundFrame, rounding);

@@ -424,6 +424,84 @@ TEST(ScreenHarnessTests, AGateLeftShutFailsTheTestNamingTheRequest) {
         << "the held reply never came: its connection ended with the back end";
 }
 
+// Every wait of the back end ends at its bound but a gate's: a gate kept shut holds its reply past
+// the bound, however long, until the test opens it. The bound is made short here; two replies
+// delayed one after the other, each cut to the bound, show that it has passed for the held one.
+TEST(ScreenHarnessTests, AShutGateOutlastsTheBackEndsBound) {
+    ScreenHarness h;
+    testsupport::MockBackend backend(50);
+    EXPECT_EQ(backend.maxDelayMs(), 50);
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+    backend.on("GET", "/slow", testsupport::MockReply::json({{"ok", true}}).withDelay(600000)); // ten minutes
+    const auto get = [&](const std::string& path) {
+        return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 30.0);
+    };
+    std::vector<std::string> answers;
+    const auto record = [&answers](const std::string& name) {
+        return [&answers, name](auto data, auto, auto error) {
+            core::DispatchQueue::main().async(
+                [&answers, name, ok = data && !error] { answers.push_back(name + (ok ? " answered" : " failed")); });
+        };
+    };
+    core::URLSession& session = core::URLSession::shared();
+    auto held = session.dataTask(get("/held"), record("held"));
+    held->resume();
+    ASSERT_TRUE(backend.waitForHeldReplies(1));
+    for (int round = 0; round < 2; ++round) {
+        auto slow = session.dataTask(get("/slow"), record("slow"));
+        slow->resume();
+        ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"slow answered", "slow answered"})) << "each delay ended at the bound";
+    EXPECT_EQ(backend.stalledReplyCount(), 1u) << "the gate still holds its reply";
+
+    gate->open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
+    EXPECT_EQ(answers.back(), "held answered");
+}
+
+// Rows that a reply brings: none until then.
+class ArrivingRows : public ui::TableViewDataSource {
+public:
+    int count = 0;
+    int numberOfRowsInSection(ui::TableView&, int) override { return count; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView& table, ui::IndexPath path) override {
+        auto cell = table.dequeueReusableCell("row", path);
+        cell->textLabel()->setText("Arrived " + std::to_string(path.row));
+        return cell;
+    }
+};
+
+// A wait on what the window shows finds the rows a reply put into a list, which the list makes in
+// its layout pass (the window's host lays the window out every frame); the reply is handled inside
+// the wait.
+TEST(ScreenHarnessTests, AWaitForWhatTheWindowShowsFindsRowsAReplyBrought) {
+    ScreenHarness h;
+    testsupport::MockBackend& backend = h.backend();
+    backend.on("GET", "/rows", testsupport::MockReply::json({{"count", 3}}));
+    auto source = std::make_shared<ArrivingRows>();
+    auto table = std::make_shared<ui::TableView>();
+    table->registerClass<ui::TableViewCell>("row");
+    table->setDataSource(source);
+    h.show(table);
+
+    auto task = core::URLSession::shared().dataTask(
+        core::URLRequest(*core::URL::parse(backend.baseURL() + "/rows"), 10.0),
+        [source, weakTable = std::weak_ptr<ui::TableView>(table)](auto data, auto, auto error) {
+            core::DispatchQueue::main().async([source, weakTable, ok = data && !error] {
+                auto shown = weakTable.lock();
+                if (!ok || !shown) return;
+                source->count = 3;
+                shown->reloadData();
+            });
+        });
+    task->resume();
+    EXPECT_EQ(h.findByText("Arrived 2"), nullptr);
+    EXPECT_TRUE(h.waitUntilShown([&h] { return h.findByText("Arrived 2") != nullptr; }, 30));
+    ASSERT_TRUE(h.waitUntilQuiet());
+}
+
 // Rows of a table: "Row 0", "Row 1"... with a trailing "置顶" action and an editable "Delete".
 class RowsSource : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:

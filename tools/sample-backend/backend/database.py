@@ -11,15 +11,19 @@ One back end per file: the file is locked (flock) for as long as a back end keep
 so that a second back end on the same file, or a reset of it, is refused while the first runs. The
 file, and SQLite's -wal and -shm beside it, are their owner's alone (mode 0600): they hold phone
 numbers, password hashes, messages and addresses. A file that is no state database of this back
-end (another program's database, or a state of another format) is refused and left as it is.
+end (another program's database, or a state of another format) is refused and left as it is; so is
+a symbolic link (whatever it points at) and a file, or a -wal or -shm beside it, that is not the
+user's own or no plain file, with a reset too.
 
 The database has one connection, used under the store's lock (every writer holds it), so the
 program's request threads, the live socket and the timers never write at once.
 """
 
+import errno
 import fcntl
 import os
 import sqlite3
+import stat
 from pathlib import Path
 from urllib.parse import quote
 
@@ -54,6 +58,11 @@ class StateInUse(StateError):
     """Another back end keeps its state in the file."""
 
 
+class StateRefused(StateError):
+    """The file is none this back end may keep its state in (a symbolic link, another user's file):
+    it is left as it is, by a reset too."""
+
+
 class StateDatabase:
     def __init__(self, path, reset=False):
         """Opens the state file at `path`, made when missing, and locks it for this back end;
@@ -66,10 +75,14 @@ class StateDatabase:
         self._lock = None
         try:
             self.path.parent.mkdir(parents=True, exist_ok=True)
-            self._lock = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, MODE)
+            # Never through a link: a reset would empty whatever it points at.
+            self._lock = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW, MODE)
         except OSError as error:
+            if error.errno == errno.ELOOP:
+                raise StateRefused(self.path, "a symbolic link; the state is kept only in a file itself") from None
             raise StateError(self.path, error.strerror or error) from error
         try:
+            self._check_ours()
             try:
                 fcntl.flock(self._lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             except BlockingIOError:
@@ -96,6 +109,34 @@ class StateDatabase:
     # ---- opening --------------------------------------------------------------------------------
     def _siblings(self):
         return [Path(f"{self.path}{ending}") for ending in ("-wal", "-shm")]
+
+    def _check_ours(self):
+        """StateRefused unless the file and what SQLite keeps beside it are plain files of this
+        user's own (a file of someone else's is neither read nor changed)."""
+        found = os.fstat(self._lock)
+        if not stat.S_ISREG(found.st_mode):
+            raise StateRefused(self.path, "not a plain file")
+        if found.st_uid != os.getuid():
+            raise StateRefused(self.path, f"a file of another user (uid {found.st_uid}); the state is kept only "
+                                          "in a file of the user's own")
+        for sibling in self._siblings():
+            try:
+                beside = os.lstat(sibling)
+            except FileNotFoundError:
+                continue
+            except OSError as error:
+                raise StateError(sibling, error.strerror or error) from error
+            if not stat.S_ISREG(beside.st_mode) or beside.st_uid != os.getuid():
+                raise StateRefused(self.path, f"{sibling.name} beside it is a link, no plain file or another "
+                                              "user's; the state is kept only in files of the user's own")
+
+    def _same_file(self):
+        """Whether the path still names the file that is locked (it was not swapped meanwhile)."""
+        try:
+            named, locked = os.stat(self.path, follow_symlinks=False), os.fstat(self._lock)
+        except OSError:
+            return False
+        return (named.st_dev, named.st_ino) == (locked.st_dev, locked.st_ino)
 
     def _empty(self):
         try:
@@ -149,6 +190,8 @@ class StateDatabase:
     def _open(self, found):
         try:
             self.connection = sqlite3.connect(self.path, check_same_thread=False, isolation_level=None)
+            if not self._same_file():
+                raise StateRefused(self.path, "the file was replaced while it was being opened")
             self.connection.execute("PRAGMA journal_mode=WAL")
             self.connection.execute("PRAGMA synchronous=NORMAL")
         except sqlite3.Error as error:

@@ -5,6 +5,7 @@ never logged.
 """
 
 import mimetypes
+import posixpath
 import sys
 import threading
 import traceback
@@ -17,18 +18,25 @@ from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
 MAX_BODY_BYTES = 32 * 1024 * 1024
+# The longest path (after its %-escapes) a request may name.
+MAX_PATH_LENGTH = 2048
 # Seconds a connection may sit without sending, and the connections served at once: a client that
 # opens many and sends nothing cannot hold the server.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
 # Live sockets leave MAX_CONNECTIONS for places of their own, so that however many of them clients
 # open the API is still served: those without a sign-in and the signed-in ones each have their own,
-# and a user holds at most MAX_SOCKETS_PER_USER; past these a newcomer is refused. A socket that
-# sends nothing for LIVE_SOCKET_TIMEOUT seconds is closed (the app pings every 25 seconds).
+# and a user holds at most MAX_SOCKETS_PER_USER; past these a newcomer is refused. The signed-in
+# places are shared fairly: when they are all taken, a newcomer takes the place of the oldest
+# socket of the user who holds the most, if that user holds at least two more than the newcomer's
+# (that socket is closed with SOCKET_MOVED, and its client may come back later), so that a few
+# accounts cannot keep everyone else out. A socket that sends nothing for LIVE_SOCKET_TIMEOUT
+# seconds is closed (the app pings every 25 seconds).
 MAX_ANONYMOUS_SOCKETS = 32
 MAX_SIGNED_IN_SOCKETS = 64
 MAX_SOCKETS_PER_USER = 4
 LIVE_SOCKET_TIMEOUT = 60
+SOCKET_MOVED = 1013  # "try again later": the client opens it again after a pause
 CONTENT_TYPES = {
     ".png": "image/png",
     ".jpg": "image/jpeg",
@@ -104,16 +112,21 @@ class BackEnd:
 
     def _run(self, route, request):
         """The handler's answer. A request other than GET is a write: it is saved before it is
-        answered, and a save that fails answers 503 with why (the write is undone)."""
-        with self.store.lock:
-            self._authenticate(request, route.auth)
-            if request.method == "GET":
+        answered, and a save that fails answers 503 with why (the write is undone). A handler
+        that is not `locked` takes the store's lock itself, around what it reads and writes."""
+        try:
+            if not route.locked:
+                with self.store.lock:
+                    self._authenticate(request, route.auth)
                 return route.handler(request, self.store)
-            try:
+            with self.store.lock:
+                self._authenticate(request, route.auth)
+                if request.method == "GET":
+                    return route.handler(request, self.store)
                 with self.store.writing():
                     return route.handler(request, self.store)
-            except StateError as error:
-                raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
+        except StateError as error:
+            raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
 
     def _authenticate(self, request, mode):
         if mode == "none":
@@ -127,18 +140,19 @@ class BackEnd:
     # ---- media ----------------------------------------------------------------------------------
     def media_file(self, relative):
         """The file under the media folder for /media/<relative>, drawing a picture on first use;
-        None when there is no such file or the path leaves the folder."""
+        None when there is no such file or the path leaves the folder. The path is read as the
+        file system would (".", ".." and doubled slashes taken away) before it is looked at."""
+        relative = posixpath.normpath("/" + relative).lstrip("/")
         if relative.startswith("pictures/") and relative.endswith(".png") and relative.count("/") == 1:
             name = relative[len("pictures/"):-4]
             if name not in self.store.picture_names:
                 return None
             return pictures.ensure(self.media_dir / "pictures", name)
-        if relative.split("/", 1)[0] == "hls-live":
-            return None  # published streams are served by room id, never by their stream key
         candidate = (self.media_dir / relative).resolve()
-        if self.media_dir not in candidate.parents or not candidate.is_file():
+        hidden = (self.media_dir / "hls-live").resolve()  # published streams are served by room id, never by key
+        if self.media_dir not in candidate.parents or candidate == hidden or hidden in candidate.parents:
             return None
-        return candidate
+        return candidate if candidate.is_file() else None
 
 
 def _failure(error):
@@ -161,6 +175,13 @@ class Handler(BaseHTTPRequestHandler):
         self.log_path = unquote(split.path)
         path = self.log_path
         try:
+            if len(path) > MAX_PATH_LENGTH or any(ord(c) < 0x20 or c == "\x7f" for c in path):
+                # A NUL or another control character, or a path longer than any of ours: no file
+                # or route has such a name.
+                self.log_path = "(a path that cannot be read)"
+                self.close_connection = True
+                self._send(Reply(400, envelope(code=400, msg="bad path"), headers={"Connection": "close"}))
+                return
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
                 self._upgrade(path)
                 return
@@ -221,7 +242,12 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(body)
 
     def _send_media(self, relative):
-        file = self.backend.media_file(relative)
+        try:
+            file = self.backend.media_file(relative)
+        except (OSError, ValueError):
+            # A name the file system cannot take (a part longer than its names may be).
+            self._send(Reply(400, envelope(code=400, msg="bad path")))
+            return
         if file is None:
             self._send(Reply(404, envelope(code=404, msg="no such file")))
             return
@@ -248,17 +274,31 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_HEAD = do_POST = do_PUT = do_PATCH = do_DELETE = _answer
 
 
+class _Place:
+    """The place a signed-in live socket holds: given back once, when its thread ends or when it is
+    handed to another user's socket."""
+
+    __slots__ = ("user_id", "given_back", "close")
+
+    def __init__(self, user_id):
+        self.user_id, self.given_back, self.close = user_id, False, None
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # Connections the system keeps waiting to be taken: with the default of 5, a burst of clients
+    # (a flood of requests) overflowed it and everyone's next connection waited a second or more to
+    # be tried again.
+    request_queue_size = 128
 
     def __init__(self, port):
         super().__init__(("127.0.0.1", port), Handler)
         self.backend = None
         self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
         self._anonymous_sockets = threading.BoundedSemaphore(MAX_ANONYMOUS_SOCKETS)
-        self._signed_in_sockets = threading.BoundedSemaphore(MAX_SIGNED_IN_SOCKETS)
-        self._sockets_of = {}  # user id -> live sockets open
+        self._places_of = {}  # user id -> the _Places of the user's live sockets, oldest first
+        self._signed_in_open = 0
         self._sockets_lock = threading.Lock()
         self.live_socket_timeout = LIVE_SOCKET_TIMEOUT
         self._held = threading.local()  # how to give back the place the connection of this thread holds
@@ -287,28 +327,60 @@ class Server(ThreadingHTTPServer):
         """Moves the calling thread's connection, a live socket (of `user_id`, or without a
         sign-in), from the places of the API to those of such sockets: None once it has moved, or
         the refusal (status, why) when there is no place for it, keeping the place it has."""
+        moved = None
         with self._sockets_lock:
             if user_id is None:
                 if not self._anonymous_sockets.acquire(blocking=False):
                     return 503, "too many live sockets without a sign-in"
                 give_back = self._anonymous_sockets.release
             else:
-                if self._sockets_of.get(user_id, 0) >= MAX_SOCKETS_PER_USER:
+                holding = len(self._places_of.get(user_id, ()))
+                if holding >= MAX_SOCKETS_PER_USER:
                     return 429, "too many live sockets of this user"
-                if not self._signed_in_sockets.acquire(blocking=False):
-                    return 503, "too many live sockets"
-                self._sockets_of[user_id] = self._sockets_of.get(user_id, 0) + 1
-                give_back = lambda: self._leave_signed_in(user_id)  # noqa: E731
+                if self._signed_in_open >= MAX_SIGNED_IN_SOCKETS:
+                    moved = self._place_to_hand_over(holding)
+                    if moved is None:
+                        return 503, "too many live sockets"
+                    self._leave_locked(moved)
+                place = _Place(user_id)
+                self._places_of.setdefault(user_id, []).append(place)
+                self._signed_in_open += 1
+                give_back = lambda: self._leave(place)  # noqa: E731
         self._held.give_back()
         self._held.give_back = give_back
+        self._held.place = place if user_id is not None else None
+        if moved is not None:
+            moved.close(SOCKET_MOVED, "place given to another user")
         return None
 
-    def _leave_signed_in(self, user_id):
+    def closes_with(self, close):
+        """Tells how to close the calling thread's signed-in live socket, should its place be
+        handed to another user's: `close(code, reason)`."""
+        place = getattr(self._held, "place", None)
+        if place is not None:
+            place.close = close
+
+    def _place_to_hand_over(self, holding):
+        """The oldest closable place of the user holding the most, when that user holds at least
+        two more than `holding`; None otherwise."""
+        most = max(self._places_of.values(), key=len, default=[])
+        if len(most) < holding + 2:
+            return None
+        return next((place for place in most if place.close is not None), None)
+
+    def _leave(self, place):
         with self._sockets_lock:
-            self._sockets_of[user_id] -= 1
-            if not self._sockets_of[user_id]:
-                del self._sockets_of[user_id]
-            self._signed_in_sockets.release()
+            self._leave_locked(place)
+
+    def _leave_locked(self, place):
+        if place.given_back:
+            return  # handed over to another user's socket already
+        place.given_back = True
+        places = self._places_of[place.user_id]
+        places.remove(place)
+        if not places:
+            del self._places_of[place.user_id]
+        self._signed_in_open -= 1
 
     def handle_error(self, request, client_address):
         """A client that goes away mid-connection (a player stopped, a program closed) is its own

@@ -13,6 +13,7 @@ import threading
 
 from .http_server import log
 from .router import bearer_token
+from .store import token_digest
 
 try:
     from websockets.frames import Opcode
@@ -27,16 +28,21 @@ except ImportError:  # without python3-websockets the API still runs; the socket
 
 PATH = re.compile(r"^/ws/live/(-?\d+)/?$")
 MAX_FRAME = 64 * 1024
+# The close code of a signed-in socket whose session ended (signed out, or its password changed or
+# reset elsewhere).
+SESSION_ENDED = 4001
 
 
 class Connection:
-    """One open socket: who is on it, and a lock that keeps writers from interleaving frames."""
+    """One open socket: who is on it (the user, and the session it was opened in), and a lock that
+    keeps writers from interleaving frames."""
 
-    def __init__(self, protocol, sock, room_id, user):
+    def __init__(self, protocol, sock, room_id, user, session=None):
         self.protocol = protocol
         self.sock = sock
         self.room_id = room_id
         self.user = user
+        self.session = session  # the digest of the session's access token, as Store.session_user follows it
         self.lock = threading.Lock()
         self.open = True
 
@@ -77,10 +83,11 @@ class LiveSocket:
         self.rooms = {}  # room id -> set of Connection
         self.rooms_lock = threading.Lock()
         # Set by the live family: on_open(connection) -> None; on_frame(connection, object) -> None;
-        # accepts(room_id) -> error text or None (None lets the socket open).
+        # accepts(room_id, user) -> (status, why) of a refusal, or None (None lets the socket open).
         self.on_open = None
         self.on_frame = None
         self.accepts = None
+        store.session_listeners.append(self.close_ended_sessions)
 
     # ---- rooms ----------------------------------------------------------------------------------
     def connections(self, room_id):
@@ -100,6 +107,24 @@ class LiveSocket:
             if predicate(connection):
                 connection.close(code, reason)
 
+    def _signed_in(self, connection):
+        """Whether the session a signed-in socket was opened in lasts (the user's record is read
+        again, and a renewal followed); under the store's lock."""
+        user, session = self.store.session_user(connection.session)
+        if user is None:
+            return False
+        connection.user, connection.session = user, session
+        return True
+
+    def close_ended_sessions(self):
+        """Closes the signed-in sockets whose session ended."""
+        with self.rooms_lock:
+            connections = [c for members in self.rooms.values() for c in members if c.session is not None]
+        with self.store.lock:
+            ended = [c for c in connections if not self._signed_in(c)]
+        for connection in ended:
+            connection.close(SESSION_ENDED, "session ended")
+
     # ---- one connection, on the HTTP handler's thread ------------------------------------------
     def serve(self, handler, path):
         """Runs a socket to its end; returns the status to log (101, or the refusal's)."""
@@ -111,11 +136,11 @@ class LiveSocket:
             room_id = int(found.group(1))
             with self.store.lock:
                 user, state = self.store.authenticate(bearer_token(handler.headers))
-                problem = self.accepts(room_id) if self.accepts else None
+                problem = self.accepts(room_id, user) if self.accepts and state != "invalid" else None
             if state == "invalid":
                 status, refusal = 401, "登录已过期，请重新登录"
             elif problem:
-                status, refusal = 404, problem
+                status, refusal = problem
             else:
                 status, refusal = handler.server.move_to_live_sockets(user["id"] if user else None) or (101, None)
 
@@ -143,7 +168,9 @@ class LiveSocket:
 
         # A socket that sends nothing for a while is closed, signed in or not.
         handler.connection.settimeout(handler.server.live_socket_timeout)
-        connection = Connection(protocol, handler.connection, room_id, user)
+        session = token_digest(bearer_token(handler.headers)) if user is not None else None
+        connection = Connection(protocol, handler.connection, room_id, user, session)
+        handler.server.closes_with(connection.close)
         with self.rooms_lock:
             self.rooms.setdefault(room_id, set()).add(connection)
         log(f"WS /ws/live/{room_id} open")
@@ -180,6 +207,13 @@ class LiveSocket:
             for frame in events:
                 if getattr(frame, "opcode", None) not in (Opcode.TEXT, Opcode.BINARY):
                     continue
+                if connection.session is not None:
+                    # What a socket sends counts only while its session lasts.
+                    with self.store.lock:
+                        signed_in = self._signed_in(connection)
+                    if not signed_in:
+                        connection.close(SESSION_ENDED, "session ended")
+                        break
                 try:
                     message = json.loads(bytes(frame.data).decode("utf-8"))
                 except (UnicodeDecodeError, ValueError):

@@ -61,6 +61,27 @@ class Reply:
         return json.dumps(self.body, ensure_ascii=False).encode("utf-8")
 
 
+def lone_surrogate(value):
+    """Whether a text anywhere in `value` (decoded JSON: its keys included) holds a lone UTF-16
+    surrogate. JSON's \\u escapes can spell one (\\ud800), but no UTF-8 text can hold it: kept, it
+    could be neither saved nor sent."""
+    pending = [value]
+    while pending:
+        item = pending.pop()
+        if isinstance(item, str):
+            if not item.isascii():
+                try:
+                    item.encode("utf-8")
+                except UnicodeEncodeError:
+                    return True
+        elif isinstance(item, dict):
+            pending.extend(item.keys())
+            pending.extend(item.values())
+        elif isinstance(item, list):
+            pending.extend(item)
+    return False
+
+
 def envelope(data=None, code=0, msg="ok"):
     body = {"code": code, "msg": msg}
     if data is not None:
@@ -129,6 +150,8 @@ class Request:
                     raise bad_request("请求体不是有效的 JSON") from None
                 if not isinstance(value, dict):
                     raise bad_request("请求体应为 JSON 对象")
+                if lone_surrogate(value):
+                    raise bad_request("请求体含有无效的字符")
                 self._json = value
         return self._json
 
@@ -184,11 +207,12 @@ _SEGMENT_TYPES = {"int": (r"-?\d+", int), "str": (r"[^/]+", str)}
 
 
 class Route:
-    def __init__(self, method, path, handler, auth):
+    def __init__(self, method, path, handler, auth, locked=True):
         self.method = method
         self.path = path
         self.handler = handler
         self.auth = auth
+        self.locked = locked
         self.converters = {}
         parts = []
         for segment in path.strip("/").split("/"):
@@ -218,14 +242,14 @@ class Router:
     def __init__(self):
         self.routes = []
 
-    def add(self, method, path, handler, auth="optional"):
+    def add(self, method, path, handler, auth="optional", locked=True):
         method = method.upper()
         if auth not in AUTH_MODES:
             raise ValueError(f"{path}: auth must be one of {AUTH_MODES}")
         for existing in self.routes:
             if existing.method == method and existing.path == path:
                 raise ValueError(f"{method} {path} is routed twice ({existing.handler.__module__} and {handler.__module__})")
-        self.routes.append(Route(method, path, handler, auth))
+        self.routes.append(Route(method, path, handler, auth, locked))
 
     def find(self, method, path):
         """(route, params) for the request, or (None, allowed) where allowed says whether the path
@@ -247,16 +271,21 @@ ROUTER = Router()
 ROOT_ROUTER = Router()
 
 
-def route(method, path, auth="optional", root=False):
+def route(method, path, auth="optional", root=False, locked=True):
     """Registers the decorated function for `method path` (below /api/v1; with `root`, from the
     root: such a handler answers with a `Reply` of its own).
 
     auth "optional": `req.user` is the signed-in user or None; a token that is sent but unknown or
     expired answers 401, so the client renews its session. "required": as optional, and 401 without
-    a user. "none": the Authorization header is not read (sign-in, registration, renewal)."""
+    a user. "none": the Authorization header is not read (sign-in, registration, renewal).
+
+    A handler runs under the store's lock (a request other than GET as one write), unless `locked`
+    is False: such a handler does slow work (hashing a password, reading an upload) without it, so
+    that nobody waits for that, and takes `store.lock` to read and `store.writing()` to write
+    itself."""
 
     def register(handler):
-        (ROOT_ROUTER if root else ROUTER).add(method, path, handler, auth)
+        (ROOT_ROUTER if root else ROUTER).add(method, path, handler, auth, locked)
         return handler
 
     return register

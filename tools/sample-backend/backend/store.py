@@ -17,6 +17,7 @@ import time
 from datetime import datetime
 from pathlib import Path
 
+from . import seed_dates
 from .database import StateDatabase, StateError
 from .router import ApiError, not_found
 from .snapshot import Snapshot
@@ -29,11 +30,21 @@ MEDIA_KEYS = frozenset({"avatar", "cover_image", "cover_url", "gift_icon", "icon
                         "logo", "product_image", "screenshots", "thumb_url", "thumbnail_url"})
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
+# What others are shown of a user: the profile, without the contact and real-name data (phone,
+# e-mail, real name, its verification date, birthday), which only the user is shown, signed in.
+PUBLIC_USER_KEYS = ("id", "username", "nickname", "avatar", "bio", "region", "gender", "auth_type", "credit_score",
+                    "vip_level", "status", "created_at", "updated_at")
+
+
+# Passwords hashed at once: the work is the processor's, so more at a time only makes each slower.
+# (No one hashes under the store's lock: see the `locked` routes of families/auth.py.)
+_HASHING = threading.BoundedSemaphore(4)
 
 
 def hash_password(password, salt=None, iterations=120_000):
     salt = salt or secrets.token_hex(8)
-    digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt.encode("ascii"), iterations).hex()
+    with _HASHING:
+        digest = hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt.encode("ascii"), iterations).hex()
     return f"pbkdf2_sha256${iterations}${salt}${digest}"
 
 
@@ -49,6 +60,11 @@ def password_matches(password, stored):
 
 def token_digest(token):
     return hashlib.sha256(token.encode("utf-8", "replace")).hexdigest()
+
+
+# Seconds a renewal is followed from the token it ended (a live socket follows it at its next
+# frame, and one that sends none for a minute is closed).
+RENEWAL_FOLLOWED = 3600.0
 
 
 class SeedError(Exception):
@@ -70,6 +86,13 @@ class Store:
         # digest -> (kind, user id, expiry, pair), kind "access" or "refresh"; a refresh token's
         # pair is the digest of the access token issued with it.
         self._sessions = {}
+        # What a renewal made of an access token (digest -> (digest of the one issued for it, when)),
+        # kept a while in memory only: whoever holds a session beyond one request (a live socket)
+        # follows it to the token it was renewed into. A save that fails leaves nothing to follow.
+        self._renewed = {}
+        # Called (with no arguments) once a write that ended sessions is saved: the live socket
+        # closes the sockets of the sessions that ended.
+        self.session_listeners = []
         self.database = None
         self._saved = None  # what the database holds (a Snapshot) while there is one
         self._waiting = None  # what the write in progress tells once it is saved
@@ -86,6 +109,8 @@ class Store:
             except (OSError, ValueError) as error:
                 raise SeedError(f"{file.name}: cannot read: {error}") from error
             self.tables[file.stem] = self._expand(value)
+        # The sample is dated as it stands to the day it is read (backend/seed_dates.py).
+        self.tables = seed_dates.move_to(self.tables, datetime.fromtimestamp(self.clock()))
 
     def _expand(self, value, media=False):
         """The seed's value with this run's address in the media fields."""
@@ -125,18 +150,23 @@ class Store:
 
     def changed(self):
         """Called after a write, under the lock: writes what changed into the database when the
-        back end keeps one. When that fails, the state goes back to what the database holds (the
-        write is undone) and StateError says why; the failure is told once in the log."""
+        back end keeps one. When that fails, whatever the cause (the database, or a value that
+        cannot be encoded), the state goes back to what the database holds (the write is undone)
+        and StateError says why; the failure is told once in the log."""
         if self.database is None:
             return
         try:
             self._save()
-        except StateError as error:
+        except Exception as failure:
             self._saved.restore(self.tables, self._bags, self._sessions)
+            error = failure if isinstance(failure, StateError) else StateError(
+                self.database.path, f"{type(failure).__name__}: {failure}")
             if not self.settings.get("state_failed"):
                 self.settings["state_failed"] = True
                 print(f"[sample-backend] cannot save the state: {error}", flush=True)
-            raise
+            if error is failure:
+                raise
+            raise error from failure
         self.settings.pop("state_failed", None)
 
     @contextlib.contextmanager
@@ -251,6 +281,11 @@ class Store:
             self._bags[name] = factory()
         return self._bags[name]
 
+    def existing_bag(self, name, empty=None):
+        """A family's bag as it is, or `empty` when none was made: a read that makes no bag, so that
+        it writes nothing."""
+        return self._bags.get(name, empty)
+
     def find(self, name, record_id):
         for record in self.table(name):
             if record.get("id") == record_id:
@@ -302,13 +337,20 @@ class Store:
 
     @staticmethod
     def public_user(user, *keys):
-        """A user record as replies carry it; with `keys`, only those (plus the id)."""
+        """A user record as others are shown it (PUBLIC_USER_KEYS); with `keys`, only those of
+        them (plus the id)."""
         if user is None:
             return None
-        shown = {k: v for k, v in user.items() if k not in PRIVATE_USER_KEYS and not k.startswith("_")}
-        if keys:
-            shown = {k: shown[k] for k in ("id",) + keys if k in shown}
-        return copy.deepcopy(shown)
+        wanted = PUBLIC_USER_KEYS if not keys else ("id",) + tuple(k for k in keys if k in PUBLIC_USER_KEYS)
+        return copy.deepcopy({k: user[k] for k in wanted if k in user})
+
+    @staticmethod
+    def own_user(user):
+        """The signed-in user's own record, as its profile and sign-in carry it: all of it but what
+        never leaves the back end."""
+        if user is None:
+            return None
+        return copy.deepcopy({k: v for k, v in user.items() if k not in PRIVATE_USER_KEYS and not k.startswith("_")})
 
     def issue_tokens(self, user_id):
         """A new session: an access token and the refresh token that renews it. Sessions whose
@@ -333,7 +375,15 @@ class Store:
         self._sessions.pop(access, None)
         if expiry < self.clock():
             raise ApiError(401, "登录已过期，请重新登录")
-        return self.issue_tokens(user_id)
+        tokens = self.issue_tokens(user_id)
+        now = self.clock()
+        while self._renewed:  # oldest first, as they were made
+            old, (_, when) = next(iter(self._renewed.items()))
+            if now - when <= RENEWAL_FOLLOWED:
+                break
+            del self._renewed[old]
+        self._renewed[access] = (token_digest(tokens[0]), now)
+        return tokens
 
     def end_session(self, access_token):
         """Sign-out: the access token and the refresh token issued with it end (however long ago
@@ -343,11 +393,37 @@ class Store:
             del self._sessions[digest]
         for refresh in [d for d, (kind, _, _, pair) in self._sessions.items() if kind == "refresh" and pair == digest]:
             del self._sessions[refresh]
+        self.after_save(self._tell_sessions_ended)
 
-    def end_sessions(self, user_id):
-        """Every session of a user ends (a password reset)."""
-        for digest in [d for d, (_, owner, _, _) in self._sessions.items() if owner == user_id]:
+    def end_sessions(self, user_id, keep=None):
+        """Every session of a user ends (a password reset), but for the one whose access token is
+        `keep` (the password change's own)."""
+        kept = token_digest(keep) if keep else None
+        for digest in [d for d, (_, owner, _, pair) in self._sessions.items()
+                       if owner == user_id and (kept is None or kept not in (d, pair))]:
             del self._sessions[digest]
+        self.after_save(self._tell_sessions_ended)
+
+    def _tell_sessions_ended(self):
+        for listener in list(self.session_listeners):
+            listener()
+
+    def session_user(self, digest):
+        """(user, digest) of the session whose access token had `digest` when it was opened, as
+        it is now (renewals followed), while it lasts: its access token, or the refresh token
+        issued with it, is still there, however long ago the access token ran out. (None, None)
+        once it ended (signed out, its password changed or reset, or it ran out whole)."""
+        seen = set()
+        while digest not in self._sessions and digest in self._renewed and digest not in seen:
+            seen.add(digest)
+            digest = self._renewed[digest][0]
+        entry = self._sessions.get(digest)
+        if entry is not None and entry[0] == "access":
+            owner = entry[1]
+        else:
+            owner = next((o for kind, o, _, pair in self._sessions.values() if kind == "refresh" and pair == digest), None)
+        user = self.user(owner) if owner is not None else None
+        return (user, digest) if user is not None else (None, None)
 
     def expire_tokens(self, user_id=None):
         """Makes every access token (of one user, or of everyone) expired, as if its time ran out."""

@@ -1,8 +1,9 @@
 """The signed-in user, other users and the social graph (/user/..., /social/...)."""
 
 from backend.common import CHECK_IN_POINTS, check_in as check_in_today, current_streak, follows, wallet
-from backend.router import bad_request, not_found, route
-from backend.store import hash_password, password_matches
+from backend.router import ApiError, bad_request, not_found, route
+from backend.store import hash_password
+from families.auth import check_password
 
 PROFILE_KEYS = ("nickname", "bio", "avatar", "gender", "birthday", "region")
 
@@ -17,7 +18,7 @@ def followings_of(store, user_id):
 
 @route("GET", "/user/profile", auth="required")
 def profile(req, store):
-    return store.public_user(req.user)
+    return store.own_user(req.user)
 
 
 @route("PUT", "/user/profile", auth="required")
@@ -32,7 +33,7 @@ def update_profile(req, store):
     if len(changes.get("nickname", "")) > 20:
         raise bad_request("昵称最多20个字")
     req.user.update(changes, updated_at=store.now())
-    return store.public_user(req.user)
+    return store.own_user(req.user)
 
 
 @route("GET", "/user/stats", auth="required")
@@ -84,17 +85,32 @@ def user_by_id(req, store):
     user_id = req.params["id"]
     if user_id <= 0:
         raise not_found("用户")
+    if req.user is not None and req.user["id"] == user_id:
+        return store.own_user(req.user)
     return store.public_user(store.user(user_id)) or stand_in_user(user_id)
 
 
-@route("PUT", "/user/password", auth="required")
+@route("PUT", "/user/password", auth="required", locked=False)
 def change_password(req, store):
+    # The hashing is done off the store's lock (see families/auth.py).
     old, new = req.require("old_password"), req.require("new_password")
-    if not password_matches(old, req.user.get("password_hash")):
+    user_id = req.user["id"]
+    with store.lock:
+        stored = req.user.get("password_hash")
+    if not check_password(store, user_id, stored, old):
         raise bad_request("原密码错误")
     if len(new) < 6:
         raise bad_request("新密码至少6位")
-    req.user["password_hash"] = hash_password(new)
+    hashed = hash_password(new)
+    with store.writing():
+        user, state = store.authenticate(req.bearer)
+        if state != "valid" or user["id"] != user_id:
+            raise ApiError(401, "登录已过期，请重新登录")
+        if user.get("password_hash") != stored:
+            raise bad_request("原密码错误")  # changed meanwhile
+        user["password_hash"] = hashed
+        # Whoever signed in with the old password elsewhere is signed out; this session goes on.
+        store.end_sessions(user_id, keep=req.bearer)
     return None
 
 

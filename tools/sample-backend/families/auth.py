@@ -1,6 +1,15 @@
-"""Sign-in, registration, verification codes and session renewal (/auth/...)."""
+"""Sign-in, registration, verification codes and session renewal (/auth/...).
 
+A password is hashed off the store's lock (these routes are not `locked`): what it reads is read
+under the lock first, and what it writes is written in a write of its own after, checked again.
+An account takes GUESSES wrong passwords within GUESS_WINDOW seconds; past them its sign-in and
+password change are refused (429) until the oldest of them is that old.
+"""
+
+import math
 import re
+import threading
+import weakref
 
 from backend.router import ApiError, bad_request, route
 from backend.store import hash_password, password_matches
@@ -8,11 +17,61 @@ from backend.store import hash_password, password_matches
 PHONE = re.compile(r"^1\d{10}$")
 # The code every "sent" SMS carries on this back end (no SMS leaves the machine); see README.md.
 SAMPLE_SMS_CODE = "123456"
+GUESSES = 10
+GUESS_WINDOW = 15 * 60.0
+WRONG = "手机号或密码错误"
+
+
+class Guesses:
+    """The wrong passwords of each account, kept in memory (a restart forgets them)."""
+
+    def __init__(self, clock):
+        self.clock = clock
+        self.lock = threading.Lock()
+        self.wrong = {}  # user id -> times of wrong passwords within the window
+
+    def attempt(self, user_id):
+        """Counts an attempt as wrong until `right` says otherwise; 429, counting nothing, past the
+        account's limit."""
+        now = self.clock()
+        with self.lock:
+            recent = [at for at in self.wrong.get(user_id, ()) if now - at < GUESS_WINDOW]
+            if len(recent) >= GUESSES:
+                self.wrong[user_id] = recent
+                minutes = max(1, math.ceil((recent[0] + GUESS_WINDOW - now) / 60))
+                raise ApiError(429, f"密码错误次数过多，请{minutes}分钟后再试")
+            self.wrong[user_id] = recent + [now]
+
+    def right(self, user_id):
+        with self.lock:
+            self.wrong.pop(user_id, None)
+
+
+_GUESSES = weakref.WeakKeyDictionary()  # store -> Guesses
+_GUESSES_LOCK = threading.Lock()
+
+
+def guesses(store):
+    with _GUESSES_LOCK:
+        if store not in _GUESSES:
+            _GUESSES[store] = Guesses(store.clock)
+        return _GUESSES[store]
+
+
+def check_password(store, user_id, stored, password):
+    """Whether `password` is the account's (`stored` its hash, read under the lock), counted
+    against its limit; hashed off the lock."""
+    attempts = guesses(store)
+    attempts.attempt(user_id)
+    if not password_matches(password, stored):
+        return False
+    attempts.right(user_id)
+    return True
 
 
 def _signed_in(store, user):
     token, refresh = store.issue_tokens(user["id"])
-    reply = store.public_user(user)
+    reply = store.own_user(user)
     reply.update(token=token, refresh_token=refresh)
     return reply
 
@@ -24,15 +83,26 @@ def _phone(req):
     return phone
 
 
-@route("POST", "/auth/login", auth="none")
+def _by_phone(store, phone, username_too=False):
+    return next((u for u in store.table("users")
+                 if phone == u.get("phone") or username_too and phone == u.get("username")), None)
+
+
+@route("POST", "/auth/login", auth="none", locked=False)
 def login(req, store):
     phone = req.require("phone").strip()
     password = req.require("password")
-    user = next((u for u in store.table("users") if phone in (u.get("phone"), u.get("username"))), None)
-    if user is None or not password_matches(password, user.get("password_hash")):
+    with store.lock:
+        user = _by_phone(store, phone, username_too=True)
+        user_id, stored = (user["id"], user.get("password_hash")) if user else (None, None)
+    if user_id is None or not check_password(store, user_id, stored, password):
         # 400, not 401: a 401 would make the client try to renew a session it does not have.
-        raise ApiError(400, "手机号或密码错误")
-    return _signed_in(store, user)
+        raise ApiError(400, WRONG)
+    with store.writing():
+        user = store.user(user_id)
+        if user is None or user.get("password_hash") != stored:
+            raise ApiError(400, WRONG)  # the password changed meanwhile
+        return _signed_in(store, user)
 
 
 def _new_password(req, store):
@@ -51,17 +121,23 @@ def send_code(req, store):
     return None
 
 
-@route("POST", "/auth/register", auth="none")
+@route("POST", "/auth/register", auth="none", locked=False)
 def register(req, store):
     phone = _phone(req)
-    password = _new_password(req, store)
-    if any(u.get("phone") == phone for u in store.table("users")):
+    with store.lock:
+        password = _new_password(req, store)
+        taken = _by_phone(store, phone) is not None
+    if taken:
         raise ApiError(409, "该手机号已注册")
-    user = store.insert("users", {"id": store.next_id("users"), "phone": phone, "username": f"qv_{phone[-4:]}",
-                                  "nickname": f"玩家{phone[-4:]}", "avatar": store.picture(f"avatar-{phone}"),
-                                  "bio": "", "vip_level": 0, "credit_score": 80, "status": 1,
-                                  "created_at": store.now(), "password_hash": hash_password(password)})
-    return _signed_in(store, user)
+    hashed = hash_password(password)
+    with store.writing():
+        if _by_phone(store, phone) is not None:
+            raise ApiError(409, "该手机号已注册")
+        user = store.insert("users", {"id": store.next_id("users"), "phone": phone, "username": f"qv_{phone[-4:]}",
+                                      "nickname": f"玩家{phone[-4:]}", "avatar": store.picture(f"avatar-{phone}"),
+                                      "bio": "", "vip_level": 0, "credit_score": 80, "status": 1,
+                                      "created_at": store.now(), "password_hash": hashed})
+        return _signed_in(store, user)
 
 
 @route("POST", "/auth/forgot-password", auth="none")
@@ -71,16 +147,22 @@ def forgot_password(req, store):
     return {"message": "验证码已发送", "phone": phone}
 
 
-@route("POST", "/auth/reset-password", auth="none")
+@route("POST", "/auth/reset-password", auth="none", locked=False)
 def reset_password(req, store):
     phone = _phone(req)
-    password = _new_password(req, store)
-    user = next((u for u in store.table("users") if u.get("phone") == phone), None)
-    if user is None:
+    with store.lock:
+        password = _new_password(req, store)
+        known = _by_phone(store, phone) is not None
+    if not known:
         raise ApiError(404, "该手机号未注册")
-    user.update(password_hash=hash_password(password), updated_at=store.now())
-    # Whoever signed in with the old password is signed out.
-    store.end_sessions(user["id"])
+    hashed = hash_password(password)
+    with store.writing():
+        user = _by_phone(store, phone)
+        if user is None:
+            raise ApiError(404, "该手机号未注册")
+        user.update(password_hash=hashed, updated_at=store.now())
+        # Whoever signed in with the old password is signed out.
+        store.end_sessions(user["id"])
     return {"message": "密码已重置", "phone": phone}
 
 

@@ -1,6 +1,11 @@
 """The device and the app itself: push registration and the latest version (/push/..., /app/...)."""
 
-from backend.router import bad_request, route
+from backend.router import ApiError, bad_request, route
+
+# Devices registered for pushes: a signed-in user's, and those without a sign-in all together
+# (anyone can add those); past them a device not registered yet is refused.
+DEVICES_PER_USER = 20
+ANONYMOUS_DEVICES = 200
 
 
 @route("POST", "/push/register")
@@ -8,11 +13,19 @@ def push_register(req, store):
     token = req.require("token").strip()
     if len(token) > 512:
         raise bad_request("token too long")
+    device_id = req.field("device_id", "", kind=str)
+    platform, channel = req.field("platform", "ios", kind=str), req.field("channel", "apns", kind=str)
+    if len(device_id) > 256 or len(platform) > 32 or len(channel) > 32:
+        raise bad_request("设备信息过长")
     devices = store.bag("push_devices")
-    devices[req.field("device_id", "", kind=str) or token] = {
-        "token": token, "platform": req.field("platform", "ios", kind=str),
-        "channel": req.field("channel", "apns", kind=str),
-        "user_id": req.user["id"] if req.user else None, "registered_at": store.now()}
+    key = device_id or token
+    user_id = req.user["id"] if req.user else None
+    if key not in devices and sum(1 for d in devices.values() if d.get("user_id") == user_id) >= (
+            ANONYMOUS_DEVICES if user_id is None else DEVICES_PER_USER):
+        raise ApiError(429, f"未登录设备的推送注册已满（最多{ANONYMOUS_DEVICES}台），请登录后再注册" if user_id is None
+                       else f"该账号注册推送的设备已满（最多{DEVICES_PER_USER}台）")
+    devices[key] = {"token": token, "platform": platform, "channel": channel, "user_id": user_id,
+                    "registered_at": store.now()}
     return None
 
 
@@ -42,18 +55,25 @@ def _settings(store, user_id):
 
 @route("GET", "/notification/settings", auth="required")
 def notification_settings(req, store):
-    return {k: v for k, v in _settings(store, req.user["id"]).items() if k not in ("id", "user_id")}
+    return {k: v for k, v in _settings(store, req.user["id"]).items() if k in NOTIFICATION_KEYS}
 
 
 @route("PUT", "/notification/settings", auth="required")
 def update_notification_settings(req, store):
     row = _settings(store, req.user["id"])
+    changes = {}
     for key, value in req.json.items():
         if key in ("id", "user_id"):
             continue
+        if key not in NOTIFICATION_KEYS:
+            raise bad_request(f"没有这项通知设置：{key[:40]}")
         if not isinstance(value, int) or isinstance(value, bool) or value not in (0, 1):
             raise bad_request(f"{key} 应为 0 或 1")
-        row[key] = value
+        changes[key] = value
+    # Keys an older back end took in (anything was) go as the row is written.
+    for key in [k for k in row if k not in NOTIFICATION_KEYS and k not in ("id", "user_id")]:
+        del row[key]
+    row.update(changes)
 
 
 # ---- confirming a desktop sign-in by its QR code ---------------------------------------------------

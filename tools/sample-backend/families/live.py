@@ -15,9 +15,12 @@ from backend import video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
 from backend.database import StateError
 from backend.http_server import log
-from backend.router import ApiError, Reply, bad_request, page_of, route
+from backend.router import ApiError, Reply, bad_request, lone_surrogate, page_of, route
 
 DANMAKU_LIMIT = 100
+# Seconds a viewer the room's owner kicked out is kept out of the room (its socket and danmaku).
+KICKED_FOR = 30 * 60.0
+KICKED = "你已被移出直播间"
 # The newest danmaku a room keeps; older ones go as new ones come.
 DANMAKU_KEPT = 500
 # What a socket may send that the room keeps or tells (danmaku, likes, follows, gifts): a burst of
@@ -65,10 +68,12 @@ def notice_of(content):
 
 
 def end_broadcast(store, room):
-    """Takes a room off the air: its key stops being valid at once."""
+    """Takes a room off the air: its key stops being valid at once, and nobody watches it."""
     room.update(status=0, viewer_count=0)
     for key in ("stream_key", "publishing", "started_clock"):
         room.pop(key, None)
+    viewers = store.existing_bag("live_viewers", set())
+    viewers -= {pair for pair in viewers if pair[0] == room["id"]}
 
 
 def expire_broadcasts(store):
@@ -142,9 +147,21 @@ def stream(req, store):
     return stream_view(store, _room(store, req.params["id"]), req.user)
 
 
+def _enter(req, store):
+    """A viewer counts once, while in the room: a signed-in one; entering without a sign-in is
+    answered and counts no one (anyone could make a room look watched)."""
+    room = _room(store, req.params["id"])
+    if req.user is None:
+        return
+    viewers = store.bag("live_viewers", set)
+    if (room["id"], req.user["id"]) not in viewers:
+        viewers.add((room["id"], req.user["id"]))
+        room["viewer_count"] = room.get("viewer_count", 0) + 1
+
+
 @route("POST", "/live/streams/{id:int}/enter")
 def enter_stream(req, store):
-    _room(store, req.params["id"])["viewer_count"] += 1
+    _enter(req, store)
 
 
 @route("POST", "/live/streams/{id:int}/like", auth="required")
@@ -214,13 +231,16 @@ def followers(req, store):
 
 @route("POST", "/live/rooms/{id:int}/enter")
 def enter_room(req, store):
-    _room(store, req.params["id"])["viewer_count"] += 1
+    _enter(req, store)
 
 
 @route("POST", "/live/rooms/{id:int}/leave")
 def leave_room(req, store):
     room = _room(store, req.params["id"])
-    room["viewer_count"] = max(0, room.get("viewer_count", 0) - 1)
+    viewers = store.existing_bag("live_viewers", set())
+    if req.user is not None and (room["id"], req.user["id"]) in viewers:
+        viewers.discard((room["id"], req.user["id"]))
+        room["viewer_count"] = max(0, room.get("viewer_count", 0) - 1)
 
 
 @route("POST", "/live/rooms/{id:int}/like", auth="required")
@@ -255,8 +275,7 @@ def post_danmaku(store, room, user, content, colour=None):
         raise bad_request("弹幕不能为空")
     if len(content) > DANMAKU_LIMIT:
         raise bad_request(f"弹幕最多{DANMAKU_LIMIT}个字")
-    if (room["id"], user["id"]) in store.bag("live_mutes", set):
-        raise ApiError(403, "你已被主播禁言")
+    _may_speak(store, room["id"], user)
     danmaku = {"room_id": room["id"], "user_id": user["id"], "content": content, "type": "text",
                "created_at": store.now()}
     if colour:
@@ -265,6 +284,18 @@ def post_danmaku(store, room, user, content, colour=None):
     _forget_oldest_danmaku(store, room["id"])
     _announce(store, room["id"], dict(danmaku_view(store, danmaku), type="danmaku", room_id=room["id"]))
     return danmaku
+
+
+def _may_speak(store, room_id, user):
+    """403 for a viewer whom the room's owner muted, or kicked out a while ago."""
+    if (room_id, user["id"]) in store.existing_bag("live_mutes", set()):
+        raise ApiError(403, "你已被主播禁言")
+    if _kicked(store, room_id, user["id"]):
+        raise ApiError(403, KICKED)
+
+
+def _kicked(store, room_id, user_id):
+    return store.existing_bag("live_kicks", {}).get((room_id, user_id), 0.0) > store.clock()
 
 
 def _forget_oldest_danmaku(store, room_id=None):
@@ -285,7 +316,11 @@ def send_danmaku(req, store):
     colour = req.field("color", kind=str)
     if colour is not None and not re.fullmatch(r"#[0-9A-Fa-f]{6}", colour):
         raise bad_request("颜色应为 #RRGGBB")
-    return danmaku_view(store, post_danmaku(store, room, req.user, req.require("content"), colour))
+    content = req.require("content")
+    # What a user sends through the API is held to what a socket may send.
+    if not _api_allowance(store, req.user["id"]).take():
+        raise ApiError(429, "发送太频繁，请稍后再试")
+    return danmaku_view(store, post_danmaku(store, room, req.user, content, colour))
 
 
 @route("GET", "/live/gifts")
@@ -424,7 +459,13 @@ def mute(req, store):
 @route("POST", "/live/rooms/{id:int}/kick", auth="required")
 def kick(req, store):
     room, target = _moderated_user(req, store)
-    _socket(store).close_where(room["id"], lambda c: c.user is not None and c.user["id"] == target, 4003, "kicked")
+    kicks = store.bag("live_kicks", dict)
+    now = store.clock()
+    for pair in [pair for pair, until in kicks.items() if until <= now]:
+        del kicks[pair]
+    kicks[(room["id"], target)] = now + KICKED_FOR
+    store.after_save(lambda: _socket(store).close_where(
+        room["id"], lambda c: c.user is not None and c.user["id"] == target, 4003, "kicked"))
 
 
 def _published_room(req, store):
@@ -540,8 +581,12 @@ def _announce(store, room_id, message):
 
 
 def _accepts(store):
-    def check(room_id):
-        return None if store.find("live_rooms", room_id) else "直播间不存在"
+    def check(room_id, user):
+        if store.find("live_rooms", room_id) is None:
+            return 404, "直播间不存在"
+        if user is not None and _kicked(store, room_id, user["id"]):
+            return 403, KICKED
+        return None
     return check
 
 
@@ -552,9 +597,14 @@ def _on_open(store):
 
 
 def _relay_notice(store, connection, notice):
-    """A viewer's notice, within a write: a follow changes who follows whom; a like and a gift are
-    told to the room as what they are. None is kept as a danmaku."""
+    """A viewer's notice, within a write: a follow changes who follows whom; a like is counted and
+    told to the room. A gift is told to the room only by the gift's own payment (POST
+    /live/rooms/{id}/gift), never by a notice, which proves nothing. None is kept as a danmaku."""
     room_id, user = connection.room_id, connection.user
+    if notice not in ("follow", "unfollow"):
+        _may_speak(store, room_id, user)
+    if isinstance(notice, dict):
+        raise ApiError(400, "礼物需付款后才能送出")
     if notice in ("follow", "unfollow"):
         room = store.find("live_rooms", room_id)
         if room is None or room["user_id"] == user["id"]:
@@ -565,16 +615,10 @@ def _relay_notice(store, connection, notice):
         else:
             follows(store).discard(pair)
         return
-    if notice == "like":
-        room = store.find("live_rooms", room_id)
-        if room is not None:
-            room["like_count"] = room.get("like_count", 0) + 1
-        _announce(store, room_id, {"type": "like", "room_id": room_id, "username": user.get("nickname"), "count": 1})
-        return
-    count = notice.get("count")
-    _announce(store, room_id, {"type": "gift", "room_id": room_id, "username": user.get("nickname"),
-                               "gift_name": str(notice.get("gift_name") or ""),
-                               "count": count if isinstance(count, int) and 1 <= count <= 999 else 1})
+    room = store.find("live_rooms", room_id)
+    if room is not None:
+        room["like_count"] = room.get("like_count", 0) + 1
+    _announce(store, room_id, {"type": "like", "room_id": room_id, "username": user.get("nickname"), "count": 1})
 
 
 def _refuse(connection, content, reason):
@@ -602,6 +646,19 @@ class _Allowance:
         return True
 
 
+_API_ALLOWANCES = weakref.WeakKeyDictionary()  # store -> {user id: _Allowance}
+_API_ALLOWANCES_LOCK = threading.Lock()
+
+
+def _api_allowance(store, user_id):
+    """What a user may still send through the API on this store's back end (kept for the run)."""
+    with _API_ALLOWANCES_LOCK:
+        kept = _API_ALLOWANCES.setdefault(store, {})
+        if user_id not in kept:
+            kept[user_id] = _Allowance(store.clock)
+        return kept[user_id]
+
+
 def _on_frame(store):
     allowances = weakref.WeakKeyDictionary()  # connection -> _Allowance
     allowances_lock = threading.Lock()
@@ -611,6 +668,10 @@ def _on_frame(store):
         if kind != "danmaku":
             return  # pings and anything else need no answer
         content = message.get("content")
+        if lone_surrogate(message):
+            # Such text can be neither kept nor sent back: it is named as nothing.
+            _refuse(connection, "", "弹幕含有无效的字符")
+            return
         if connection.user is None:
             _refuse(connection, content, "登录后才能发弹幕")
             return

@@ -233,15 +233,18 @@ def _order_lines(req, store):
     lines = req.require("items", list)
     if not lines:
         raise bad_request("请选择商品")
-    ordered = []
+    ordered, wanted = [], {}
     for index, line in enumerate(lines):
         if not isinstance(line, dict) or not isinstance(line.get("product_id"), int) or \
                 not isinstance(line.get("quantity"), int) or line["quantity"] < 1:
             raise bad_request(f"第{index + 1}件商品有误")
         item = store.get("products", line["product_id"], "商品")
-        if line["quantity"] > item.get("stock", 0):
-            raise bad_request(f"{item['name']} 库存不足")
         ordered.append((item, line["quantity"]))
+        wanted[item["id"]] = wanted.get(item["id"], 0) + line["quantity"]
+    # The order as a whole: lines of one product together may take no more than its stock.
+    for item, _ in ordered:
+        if wanted[item["id"]] > item.get("stock", 0):
+            raise bad_request(f"{item['name']} 库存不足")
     return ordered
 
 

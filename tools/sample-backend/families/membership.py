@@ -5,6 +5,7 @@ from datetime import datetime, timedelta
 
 from backend.common import POINTS_PER_YUAN, add_points, wallet
 from backend.router import Reply, bad_request, page_of, route
+from families.recharge import pay_order_id
 
 LEVEL_NAMES = {1: "白银会员", 2: "黄金会员", 3: "钻石会员"}
 TIME_FORMAT = "%Y-%m-%d %H:%M:%S"
@@ -98,7 +99,7 @@ def vip_plans(req, store):
 def purchase(req, store):
     plan = store.get("vip_packages", req.require("plan_id", int), "会员套餐")
     orders = store.bag("vip_pay_orders", dict)
-    order_id = f"V{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}"
+    order_id = pay_order_id("V", store, orders)
     orders[order_id] = {"user_id": req.user["id"], "plan": plan["name"], "amount": plan["price"]}
     return {"order_id": order_id, "pay_url": f"{store.base_url}/pay/vip/{order_id}"}
 

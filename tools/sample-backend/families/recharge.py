@@ -14,11 +14,12 @@ import hmac
 import html
 import json
 import math
+import secrets
 from datetime import datetime, timedelta
 from hashlib import sha256
 
 from backend.common import newest_first, wallet
-from backend.router import ApiError, Reply, bad_request, page_of, route
+from backend.router import ApiError, Reply, bad_request, lone_surrogate, page_of, route
 
 PENDING, PAID, DONE, CANCELLED, REFUNDED = 0, 1, 2, 3, 4
 # Each state of an order or record: its words for the user and its word in the records page's reading.
@@ -133,6 +134,8 @@ def _receipt_purchases(store, text):
         payload, signature = receipt["payload"], receipt["signature"]
         if not isinstance(payload, str) or not isinstance(signature, str):
             raise TypeError("payload and signature are texts")
+        if lone_surrogate(receipt):
+            raise ValueError("a text no UTF-8 can hold")
     except (binascii.Error, UnicodeDecodeError, ValueError, KeyError, TypeError, RecursionError):
         raise bad_request("收据格式不正确") from None
     expected = hmac.new(key.encode("utf-8"), payload.encode("utf-8"), sha256).hexdigest()
@@ -142,6 +145,8 @@ def _receipt_purchases(store, text):
     try:
         content = json.loads(payload)
         bundle_id, purchases = content["bundle_id"], content["purchases"]
+        if lone_surrogate(content):
+            raise ValueError("a text no UTF-8 can hold")
     except (ValueError, KeyError, TypeError, RecursionError):
         raise bad_request("收据格式不正确") from None
     if bundle_id != store.settings.get("bundle_id"):
@@ -202,15 +207,24 @@ def create_pay_order(req, store):
     amount = req.require("amount", float)
     if package_id:
         amount = store.get("recharge_amounts", package_id, "充值套餐")["amount"]
-    elif not (math.isfinite(amount) and 0 < amount <= PAY_ORDER_LIMIT):
-        raise bad_request("充值金额无效")
+    elif not (math.isfinite(amount) and 0.01 <= amount <= PAY_ORDER_LIMIT):
+        raise bad_request(f"充值金额应在0.01到{PAY_ORDER_LIMIT:.0f}元之间")
+    elif abs(amount * 100 - round(amount * 100)) > 1e-6:
+        # Paid as typed, or not at all: a fraction of a cent would be paid as another amount.
+        raise bad_request("充值金额最多两位小数")
     method = next((m for m in store.table("payment_methods") if str(m["id"]) == method_id), None)
     if method is None or not method.get("is_enabled", True):
         raise bad_request("该支付方式暂不可用")
     orders = store.bag("pay_orders", dict)
-    order_id = f"W{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}"
+    order_id = pay_order_id("W", store, orders)
     orders[order_id] = {"user_id": req.user["id"], "amount": round(amount, 2), "method": method["name"]}
     return {"orderId": order_id, "payUrl": f"{store.base_url}/pay/recharge/{order_id}"}
+
+
+def pay_order_id(prefix, store, orders):
+    """A new pay order's id: its day and number, then a part no one can guess, since its pay page
+    is served to whoever holds its address (the in-app browser sends no token) and shows the amount."""
+    return f"{prefix}{datetime.fromtimestamp(store.clock()):%Y%m%d}{len(orders) + 1:04d}-{secrets.token_hex(8)}"
 
 
 def _page(title, lines, status=200):

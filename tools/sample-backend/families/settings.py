@@ -27,10 +27,14 @@ def privacy(req, store):
 @route("PUT", "/user/privacy", auth="required")
 def update_privacy(req, store):
     settings = _privacy(store, req.user["id"])
+    changes = {}
     for key, value in req.json.items():
+        if key not in PRIVACY_DEFAULTS:
+            raise bad_request(f"没有这项隐私设置：{key[:40]}")
         if not isinstance(value, bool):
             raise bad_request(f"{key} 应为 true 或 false")
-        settings[key] = value
+        changes[key] = value
+    settings.update(changes)
 
 
 @route("POST", "/user/phone", auth="required")

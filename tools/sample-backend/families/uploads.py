@@ -1,17 +1,24 @@
 """Picture uploads (/upload/image, /upload/avatar, /upload/post): multipart with one part "file".
 
 Only pictures are kept (PNG, JPEG, GIF or WebP by their first bytes), under a name the back end
-makes; the uploader's file name is never used as a path.
+makes; the uploader's file name is never used as a path. An upload is read and written off the
+store's lock (these routes are not `locked`), a few at a time; what a user keeps uploaded is
+counted against UPLOAD_QUOTA.
 """
 
 import secrets
+import threading
 from email.parser import BytesParser
 from email.policy import HTTP
 from pathlib import Path
 
-from backend.router import bad_request, route
+from backend.router import ApiError, bad_request, route
 
 MAX_PICTURE_BYTES = 10 * 1024 * 1024
+# What one account may keep uploaded, all its pictures together; past it an upload is refused.
+UPLOAD_QUOTA = 500 * 1024 * 1024
+# Uploads read at once: each holds its body and a parsed copy of it in memory.
+_READING = threading.BoundedSemaphore(2)
 KINDS = [(b"\x89PNG\r\n\x1a\n", "png", "image/png"), (b"\xff\xd8\xff", "jpg", "image/jpeg"),
          (b"GIF87a", "gif", "image/gif"), (b"GIF89a", "gif", "image/gif")]
 
@@ -33,12 +40,29 @@ def _file_part(req):
         b"Content-Type: " + content_type.encode("latin-1", "replace") + b"\r\n\r\n" + req.body_bytes)
     for part in message.iter_parts() if message.is_multipart() else []:
         if part.get_param("name", header="content-disposition") == "file":
-            return part.get_filename(), part.get_payload(decode=True) or b""
+            return _text(part.get_filename()), part.get_payload(decode=True) or b""
     raise bad_request("缺少文件")
 
 
-def _upload(req, store, folder):
-    file_name, data = _file_part(req)
+def _text(name):
+    """A file name as the uploader meant it: the parser keeps bytes it cannot read as ASCII as
+    lone surrogates, which are read again here as UTF-8."""
+    if name is None:
+        return None
+    try:
+        return name.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+    except UnicodeEncodeError:
+        return name.encode("utf-8", "replace").decode("utf-8")
+
+
+def _quota_refusal():
+    return ApiError(429, f"上传空间已用完（每个账号最多{UPLOAD_QUOTA // (1024 * 1024)}MB）")
+
+
+def _upload(req, store, folder, then=None):
+    """Keeps the picture; `then(store, url)` is part of the write that counts it."""
+    with _READING:
+        file_name, data = _file_part(req)
     if not data:
         raise bad_request("文件是空的")
     if len(data) > MAX_PICTURE_BYTES:
@@ -46,27 +70,46 @@ def _upload(req, store, folder):
     kind = _kind(data)
     if kind is None:
         raise bad_request("只能上传 PNG、JPEG、GIF 或 WebP 图片")
+    user_id = req.user["id"]
+    with store.lock:
+        if store.existing_bag("upload_usage", {}).get(user_id, 0) + len(data) > UPLOAD_QUOTA:
+            raise _quota_refusal()
     suffix, mime = kind
     name = f"{secrets.token_hex(12)}.{suffix}"
     target = Path(store.settings["media_dir"]) / "uploads" / folder
     target.mkdir(parents=True, exist_ok=True)
     (target / name).write_bytes(data)
-    return {"url": store.media(f"uploads/{folder}/{name}"), "file_name": (file_name or name)[:100],
-            "file_size": len(data), "mime_type": mime}
+    url = store.media(f"uploads/{folder}/{name}")
+    try:
+        with store.writing():
+            usage = store.bag("upload_usage")
+            if usage.get(user_id, 0) + len(data) > UPLOAD_QUOTA:
+                raise _quota_refusal()  # others of the user's uploads came in meanwhile
+            usage[user_id] = usage.get(user_id, 0) + len(data)
+            if then is not None:
+                then(store, url)
+    except BaseException:
+        (target / name).unlink(missing_ok=True)
+        raise
+    return {"url": url, "file_name": (file_name or name)[:100], "file_size": len(data), "mime_type": mime}
 
 
-@route("POST", "/upload/image", auth="required")
+@route("POST", "/upload/image", auth="required", locked=False)
 def upload_image(req, store):
     return _upload(req, store, "images")
 
 
-@route("POST", "/upload/avatar", auth="required")
+@route("POST", "/upload/avatar", auth="required", locked=False)
 def upload_avatar(req, store):
-    reply = _upload(req, store, "avatars")
-    req.user["avatar"] = reply["url"]
-    return reply
+    user_id = req.user["id"]
+
+    def take(store, url):
+        user = store.user(user_id)
+        if user is not None:
+            user["avatar"] = url
+    return _upload(req, store, "avatars", take)
 
 
-@route("POST", "/upload/post", auth="required")
+@route("POST", "/upload/post", auth="required", locked=False)
 def upload_post_picture(req, store):
     return _upload(req, store, "posts")

@@ -7,6 +7,7 @@ import json
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.error
 import urllib.request
@@ -21,15 +22,19 @@ sys.path.insert(0, str(HERE / "tests"))
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
+from backend.live_socket import SESSION_ENDED, LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store  # noqa: E402
 from fakes import FakeConnection, ManualClock  # noqa: E402
+from socket_client import LiveSocketClient  # noqa: E402
 
 families.load_all()
 live = sys.modules["families.live"]
 
 
-class LiveTest(unittest.TestCase):
+class LiveServer(unittest.TestCase):
+    """A back end on loopback whose clock the test moves."""
+
     def setUp(self):
         self.media = tempfile.TemporaryDirectory()
         self.clock = ManualClock()
@@ -79,6 +84,9 @@ class LiveTest(unittest.TestCase):
 
     def publish(self, key, path="/rtmp/publish"):
         return self.call("POST", path, form=f"app=live&name={key}")[0]
+
+
+class LiveTest(LiveServer):
 
     def test_the_stream_key_leaves_only_in_the_owners_start_reply(self):
         owner = self.sign_in()
@@ -155,10 +163,13 @@ class LiveTest(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(self.call("GET", path)[0], 200)
 
-    def test_each_category_of_the_going_live_form_files_the_room_under_its_own_name(self):
+    def test_each_category_files_the_room_under_its_own_name(self):
+        # The going-live form's chips are checked against this same list (the form's own tests read
+        # it): a room created with a category's id is listed under that category's name.
         owner = self.sign_in()
-        form = ["游戏", "音乐", "聊天", "学习", "生活", "其他"]  # the form sends its position + 1
-        for category_id, name in enumerate(form, start=1):
+        categories = self.store.table("live_categories")
+        self.assertTrue(categories)
+        for category_id, name in ((c["id"], c["name"]) for c in categories):
             with self.subTest(name=name):
                 status, created = self.call("POST", "/api/v1/live/rooms", {"title": "周末开黑", "category_id": category_id},
                                             token=owner)
@@ -214,9 +225,78 @@ class LiveTest(unittest.TestCase):
                 self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": reason,
                                                     "refused": content}])
         self.store.bag("live_mutes", set).clear()
+        # Text that no UTF-8 can hold is neither kept nor sent back.
+        connection = FakeConnection(room["id"], self.store.user(10001))
+        received(connection, {"type": "danmaku", "content": "坏\ud800字"})
+        self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": "弹幕含有无效的字符",
+                                            "refused": ""}])
+        self.assertNotIn("坏\ud800字", [d["content"] for d in self.store.table("live_danmakus")])
         connection = FakeConnection(room["id"], self.store.user(10001))
         received(connection, {"type": "danmaku", "content": "主播好强"})
         self.assertEqual(connection.sent, [])
+
+    def test_only_what_the_server_recorded_is_told_to_the_room(self):
+        room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)
+        viewer = self.store.user(10001)
+        received = live._on_frame(self.store)
+        gift = json.dumps({"type": "gift", "room_id": room["id"], "gift_name": "超级火箭", "count": 999})
+        likes = room.get("like_count", 0)
+        with mock.patch.object(live, "_announce") as told:
+            # A gift notice proves no payment: its sender is told so, and the room nothing.
+            connection = FakeConnection(room["id"], viewer)
+            received(connection, {"type": "danmaku", "content": gift})
+            self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"],
+                                                "content": "礼物需付款后才能送出", "refused": gift}])
+            # A muted viewer's likes and gifts are not told either.
+            self.store.bag("live_mutes", set).add((room["id"], 10001))
+            for content in ("__LIKE__", gift):
+                with self.subTest(muted=content[:8]):
+                    connection = FakeConnection(room["id"], viewer)
+                    received(connection, {"type": "danmaku", "content": content})
+                    self.assertEqual(connection.sent[0]["content"], "你已被主播禁言")
+            self.assertEqual(told.call_args_list, [])
+            self.assertEqual(room.get("like_count", 0), likes)
+            # A gift paid for through the API is told, as it was recorded.
+            self.store.bag("live_mutes", set).clear()
+            token = self.sign_in()
+            self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room['id']}/gift", {"gift_id": 1, "count": 1},
+                                       token=token)[0], 200)
+            self.assertEqual([call.args[2]["type"] for call in told.call_args_list], ["gift"])
+
+    def test_a_kicked_viewer_stays_out_for_a_while_and_viewers_count_once(self):
+        owner = self.sign_in()
+        viewer_token = self.call("POST", "/api/v1/auth/register", {"phone": "13900008181", "password": "secret-pass1",
+                                                                    "code": "123456"})[1]["data"]["token"]
+        viewer = self.store.authenticate(viewer_token)[0]
+        room_id = self.call("POST", "/api/v1/live/rooms", {"title": "周末开黑"}, token=owner)[1]["data"]["id"]
+        accepts = live._accepts(self.store)
+        self.assertIsNone(accepts(room_id, viewer))
+        self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room_id}/kick", {"user_id": viewer["id"]},
+                                   token=owner)[0], 200)
+        self.assertEqual(accepts(room_id, viewer), (403, "你已被移出直播间"))
+        self.assertIsNone(accepts(room_id, None), "watching without a sign-in, it cannot speak")
+        status, reply = self.call("POST", f"/api/v1/live/rooms/{room_id}/danmaku", {"content": "我又来了"},
+                                  token=viewer_token)
+        self.assertEqual((status, reply["msg"]), (403, "你已被移出直播间"))
+        self.clock.now += live.KICKED_FOR
+        self.assertIsNone(accepts(room_id, viewer))
+        self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room_id}/danmaku", {"content": "过了一阵"},
+                                   token=viewer_token)[0], 200)
+
+        room = self.store.get("live_rooms", room_id)
+        steps = [("entries without a sign-in", lambda: [self.call("POST", f"/api/v1/live/rooms/{room_id}/enter")
+                                                             for _ in range(20)], 0),
+                 ("a viewer entering twice", lambda: [self.call("POST", f"/api/v1/live/streams/{room_id}/enter",
+                                                                token=viewer_token) for _ in range(2)], 1),
+                 ("another viewer", lambda: self.call("POST", f"/api/v1/live/rooms/{room_id}/enter", token=owner), 2),
+                 ("a viewer leaving twice", lambda: [self.call("POST", f"/api/v1/live/rooms/{room_id}/leave",
+                                                               token=viewer_token) for _ in range(2)], 1),
+                 ("leaving without a sign-in", lambda: self.call("POST", f"/api/v1/live/rooms/{room_id}/leave"), 1)]
+        start = room["viewer_count"]
+        for what, step, watching in steps:
+            with self.subTest(what):
+                step()
+                self.assertEqual(room["viewer_count"], start + watching)
 
     def test_a_room_keeps_its_newest_danmaku(self):
         token = self.sign_in()
@@ -257,6 +337,74 @@ class LiveTest(unittest.TestCase):
         self.assertEqual(len(contents), before + live.SOCKET_BURST + 1)
         self.assertNotIn("太快了", contents)
         self.assertEqual(contents[-2:], ["另一个观众", "慢一点"])
+
+
+class LiveSocketTest(LiveServer):
+    """The room's socket over real connections: who a signed-in socket speaks for is its session's
+    user while the session lasts."""
+
+    def setUp(self):
+        super().setUp()
+        self.socket = LiveSocket(self.store)
+        self.socket.accepts, self.socket.on_open, self.socket.on_frame = \
+            live._accepts(self.store), live._on_open(self.store), live._on_frame(self.store)
+        self.server.backend.live_socket = self.socket
+        self.store.settings["live_socket"] = self.socket
+        self.room = next(r for r in self.store.table("live_rooms") if r["user_id"] != 10001)["id"]
+        self.clients = []
+
+    def tearDown(self):
+        # The sockets end before the server stops, so that their last log lines are its own.
+        for client in self.clients:
+            client.close()
+        deadline = time.monotonic() + 30
+        while self.socket.busy_rooms() and time.monotonic() < deadline:
+            time.sleep(0.01)
+        super().tearDown()
+
+    def open_socket(self, token=None):
+        client = LiveSocketClient(self.server.server_address[1], self.room, token)
+        self.clients.append(client)
+        self.assertEqual(client.status, 101)
+        self.assertIsNotNone(client.receive_until(lambda m: m["type"] == "system"), "the welcome")
+        return client
+
+    def speaks(self, client, words):
+        """Whether a danmaku sent on `client` comes back to it, as the room hears it."""
+        client.send({"type": "danmaku", "content": words})
+        return client.receive_until(lambda m: m.get("content") == words) is not None
+
+    def test_a_sockets_session_ending_closes_it_and_a_renewal_carries_it_on(self):
+        account = {"phone": "13800138000", "password": "quenvaro2026"}
+        sessions = [self.call("POST", "/api/v1/auth/login", account)[1]["data"] for _ in range(3)]
+        elsewhere, changing, renewed = [self.open_socket(s["token"]) for s in sessions]
+
+        # A password changed on one device signs the others out, their sockets too.
+        status, _ = self.call("PUT", "/api/v1/user/password", {"old_password": "quenvaro2026",
+                                                               "new_password": "changed-pass1"}, sessions[1]["token"])
+        self.assertEqual(status, 200)
+        self.assertEqual(elsewhere.until_closed(), SESSION_ENDED)
+        self.assertEqual(self.call("GET", "/api/v1/user/profile", token=sessions[0]["token"])[0], 401)
+        self.assertEqual(self.call("GET", "/api/v1/user/profile", token=sessions[1]["token"])[0], 200)
+        self.assertTrue(self.speaks(changing, "改完密码还在"))
+        contents = [d["content"] for d in self.store.where("live_danmakus", room_id=self.room)]
+        self.assertIn("改完密码还在", contents)
+        self.assertEqual(self.call("POST", "/api/v1/auth/logout", token=sessions[1]["token"])[0], 200)
+        self.assertEqual(changing.until_closed(), SESSION_ENDED)
+
+        # The third was signed out by the password change as well; a session renewed goes on.
+        self.assertEqual(renewed.until_closed(), SESSION_ENDED)
+        fresh = self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "changed-pass1"})[1]["data"]
+        client = self.open_socket(fresh["token"])
+        self.clock.now += 7200
+        _, again = self.call("POST", "/api/v1/auth/refresh", token=fresh["refresh_token"])
+        self.assertTrue(self.speaks(client, "续期之后"))
+        self.assertEqual(self.call("POST", "/api/v1/auth/logout", token=again["data"]["token"])[0], 200)
+        self.assertEqual(client.until_closed(), SESSION_ENDED)
+        # An anonymous socket has no session to end.
+        anonymous = self.open_socket()
+        anonymous.send({"type": "danmaku", "content": "路过"})
+        self.assertEqual(anonymous.receive_until(lambda m: m.get("refused") == "路过")["content"], "登录后才能发弹幕")
 
 
 if __name__ == "__main__":

@@ -212,6 +212,34 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(left.get(5), 2, "a buy-now of part of a line leaves the rest")
         self.assertNotIn(7, left, "a line ordered whole leaves the cart")
 
+    def test_an_order_takes_no_more_than_the_stock_and_a_pay_order_no_fraction_of_a_cent(self):
+        token = self.sign_in()
+        product = self.store.get("products", 5)
+        stock = product["stock"]
+        line = {"product_id": 5, "quantity": stock}
+        status, reply = self.call("POST", "/api/v1/trade/orders", {"items": [line] * 5}, token)
+        self.assertEqual((status, reply["msg"]), (400, f"{product['name']} 库存不足"))
+        status, reply = self.call("POST", "/api/v1/trade/orders",
+                                  {"items": [{"product_id": 5, "quantity": stock - 1}, {"product_id": 5, "quantity": 1}]},
+                                  token)
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(product["stock"], 0)
+        self.call("POST", f"/api/v1/trade/orders/{reply['data']['id']}/cancel", {}, token)
+        self.assertEqual(product["stock"], stock)
+
+        cases = [(0.001, "充值金额应在0.01到50000元之间"), (0.0, "充值金额应在0.01到50000元之间"),
+                 (12.345, "充值金额最多两位小数"), (0.01, None), (12.34, None)]
+        for amount, message in cases:
+            with self.subTest(amount=amount):
+                status, reply = self.call("POST", "/api/v1/recharge/order",
+                                          {"package_id": 0, "payment_method": "2", "amount": amount}, token)
+                if message:
+                    self.assertEqual((status, reply["msg"]), (400, message))
+                    continue
+                self.assertEqual(status, 200)
+                path = reply["data"]["payUrl"][len(self.server.base_url):]
+                self.assertIn(f"¥{amount:.2f}", self.call("GET", path, raw=True)[1].decode())
+
     def test_paging_and_filters_answer_what_was_asked(self):
         _, first = self.call("GET", "/api/v1/content/posts?page=1&page_size=5")
         _, second = self.call("GET", "/api/v1/content/posts?page=2&page_size=5")
@@ -270,6 +298,57 @@ class ServerTest(unittest.TestCase):
         for secret in (token, "quenvaro2026", "秘密内容", "13800138000"):
             self.assertNotIn(secret, log)
 
+    def test_others_are_shown_a_users_profile_and_only_the_user_their_personal_data(self):
+        personal = {"phone", "email", "real_name", "birthday", "verified_at"}
+        mine = self.sign_in()
+        theirs = self.call("POST", "/api/v1/auth/register", {"phone": "13900005151", "password": "other-pass1",
+                                                              "code": "123456"})[1]["data"]["token"]
+        self.call("POST", "/api/v1/social/follow/10001", token=theirs)
+        self.call("POST", "/api/v1/social/follow/10002", token=mine)
+
+        def users(reply, path):
+            data = reply["data"]
+            return {"/api/v1/search?q=%E5%A4%9C": lambda: data["users"]}.get(path, lambda: data)()
+        shown_to_others = [
+            ("/api/v1/user/10001", None), ("/api/v1/user/10001", theirs),
+            ("/api/v1/search/users?q=%E5%A4%9C", None), ("/api/v1/search?q=%E5%A4%9C", theirs),
+            ("/api/v1/social/followers", mine), ("/api/v1/social/followings", mine), ("/api/v1/social/followings", theirs),
+        ]
+        for path, token in shown_to_others:
+            with self.subTest(path, signed_in=token is not None):
+                status, reply = self.call("GET", path, token=token)
+                self.assertEqual(status, 200)
+                found = users(reply, path)
+                for user in found if isinstance(found, list) else [found]:
+                    self.assertTrue(user.get("nickname"))
+                    self.assertEqual(personal & user.keys(), set(), user)
+        # The user is shown their own, signed in.
+        own = [self.call("GET", "/api/v1/user/profile", token=mine)[1]["data"],
+               self.call("GET", "/api/v1/user/10001", token=mine)[1]["data"],
+               self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})[1]["data"]]
+        for reply in own:
+            self.assertEqual(reply["phone"], "13800138000")
+            self.assertEqual(personal - reply.keys(), set())
+
+    def test_a_pay_page_is_shown_only_at_its_own_address(self):
+        token = self.sign_in()
+        _, made = self.call("POST", "/api/v1/recharge/order", {"package_id": 0, "payment_method": "2", "amount": 88.0},
+                            token)
+        _, vip = self.call("POST", "/api/v1/vip/purchase", {"plan_id": 1}, token)
+        for address, order_id in ((made["data"]["payUrl"], made["data"]["orderId"]),
+                                  (vip["data"]["pay_url"], vip["data"]["order_id"])):
+            with self.subTest(address):
+                path = address[len(self.server.base_url):]
+                self.assertEqual(path, f"/pay/{'recharge' if order_id.startswith('W') else 'vip'}/{order_id}")
+                status, page = self.call("GET", path, raw=True)
+                self.assertEqual(status, 200)
+                self.assertIn("¥", page.decode())
+                # The order's day and number alone, as the next in line would be guessed, show nothing.
+                guessed = path.split("-")[0]
+                status, page = self.call("GET", guessed, raw=True)
+                self.assertEqual(status, 404)
+                self.assertNotIn("¥", page.decode())
+
     def test_media_gives_out_pictures_and_nothing_outside_its_folder(self):
         status, picture = self.call("GET", "/media/pictures/avatar-10001.png", raw=True)
         self.assertEqual(status, 200)
@@ -278,6 +357,28 @@ class ServerTest(unittest.TestCase):
                      "/media/pictures/UPPER.png", "/media/%2e%2e/%2e%2e/etc/hostname"):
             with self.subTest(path):
                 self.assertEqual(self.call("GET", path, raw=True)[0], 404)
+
+    def test_published_streams_stay_hidden_however_the_path_is_spelt_and_odd_paths_are_bad_requests(self):
+        published = Path(self.media.name) / "hls-live" / "room1-secretkey"
+        published.mkdir(parents=True)
+        (published / "index.m3u8").write_text("#EXTM3U\n")
+        (Path(self.media.name) / "notes.txt").write_text("served")
+        for path in ("/media/hls-live/room1-secretkey/index.m3u8", "/media/./hls-live/room1-secretkey/index.m3u8",
+                     "/media/%2e/hls-live/room1-secretkey/index.m3u8", "/media//hls-live/room1-secretkey/index.m3u8",
+                     "/media/pictures/../hls-live/room1-secretkey/index.m3u8",
+                     "/media/pictures/%2e%2e/hls-live/room1-secretkey/index.m3u8", "/media/hls-live/",
+                     "/media/uploads/../hls-live/room1-secretkey/./index.m3u8"):
+            with self.subTest(path):
+                status, body = self.call("GET", path, raw=True)
+                self.assertEqual(status, 404)
+                self.assertNotIn(b"EXTM3U", body)
+        self.assertEqual(self.call("GET", "/media/./notes.txt", raw=True), (200, b"served"))
+        for path in ("/media/notes.txt%00.png", "/media/" + "a" * 300 + ".png", "/media/" + "a/" * 1500,
+                     "/api/v1/content/posts%00", "/media/pictures/%0d%0aSet-Cookie:x.png"):
+            with self.subTest(path[:40]):
+                status, reply = self.call("GET", path)
+                self.assertEqual((status, reply["msg"]), (400, "bad path"))
+        self.assertNotIn("Traceback", self.log.getvalue())
 
     def test_every_address_in_the_seed_points_at_the_back_end(self):
         # Every media address of the seed is in a field that holds media addresses, and so is read
@@ -337,6 +438,21 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(status, 400)
         self.assertEqual(reply["msg"], "请求体不是有效的 JSON")
 
+    def test_text_no_utf8_can_hold_is_refused_and_every_reader_still_answers(self):
+        token = self.sign_in()
+        for path, body in (("/content/comments/1/comments", {"content": "坏\ud800字"}),
+                           ("/content/posts", {"title": "标题", "content": "\udc80"}),
+                           ("/user/profile", {"nickname": "x", "bio": ["\ud83d"]})):
+            with self.subTest(path):
+                status, reply = self.call("PUT" if path == "/user/profile" else "POST", "/api/v1" + path, body, token)
+                self.assertEqual((status, reply["msg"]), (400, "请求体含有无效的字符"))
+        # A pair of surrogates spells one character: that is text like any other.
+        status, reply = self.call("POST", "/api/v1/content/comments/1/comments", {"content": "笑\ud83d\ude00"}, token)
+        self.assertEqual((status, reply["data"]["content"]), (200, "笑😀"))
+        for path in ("/api/v1/content/comments/1/comments", "/api/v1/content/posts", "/api/v1/search?q=%E7%AC%91"):
+            with self.subTest(path):
+                self.assertEqual(self.call("GET", path)[0], 200)
+
     def test_odd_receipts_are_bad_requests_and_recharge_credits_nothing_by_itself(self):
         token = self.sign_in()
         self.store.settings.update(receipt_key="development-key", bundle_id="com.example.sample")
@@ -370,6 +486,30 @@ class ServerTest(unittest.TestCase):
                                           {"receipt": text}, token=token)
                 self.assertEqual(status, 400)
                 self.assertEqual(reply["msg"], message)
+
+    def test_a_store_purchase_credits_its_yuan_and_its_bonus_coins_at_a_hundred_a_yuan(self):
+        # The balance is money; a package's bonus is coins, each a hundredth of a yuan, as the
+        # packages sell them.
+        token = self.sign_in()
+        self.store.settings.update(receipt_key="development-key", bundle_id="com.example.sample")
+
+        def receipt(transaction, product):
+            payload = json.dumps({"bundle_id": "com.example.sample",
+                                  "purchases": [{"transaction_id": transaction, "product_id": product}]})
+            signature = hmac.new(b"development-key", payload.encode(), hashlib.sha256).hexdigest()
+            return base64.b64encode(json.dumps({"payload": payload, "signature": signature}).encode()).decode()
+
+        cases = [("no bonus", 1, "com.morvexzembra.coin.6", 600), ("8 coins on top", 3, "com.morvexzembra.coin.68", 6808)]
+        for name, amount_id, product, coins in cases:
+            with self.subTest(name):
+                _, before = self.call("GET", "/api/v1/user/balance", token=token)
+                _, order = self.call("POST", "/api/v1/recharge/orders", {"amount_id": amount_id, "payment_method_id": 1},
+                                     token=token)
+                status, paid = self.call("POST", f"/api/v1/recharge/orders/{order['data']['id']}/iap-verify",
+                                         {"receipt": receipt(f"credit-{amount_id}", product)}, token=token)
+                self.assertEqual(status, 200, paid)
+                _, after = self.call("GET", "/api/v1/user/balance", token=token)
+                self.assertEqual(round((after["data"]["balance"] - before["data"]["balance"]) * 100), coins)
 
     def test_pictures_are_made_only_for_names_the_data_uses(self):
         self.assertEqual(self.call("GET", "/media/pictures/avatar-made-up-name-123.png", raw=True)[0], 404)
@@ -574,6 +714,31 @@ class LiveSocketPlacesTest(unittest.TestCase):
             self.assertEqual(answered, status, who)
             held.append(connection)
         self.api_answers_twice_at_once()
+
+    def test_a_newcomer_takes_the_place_of_a_user_holding_two_more(self):
+        sample = json.loads(self.ask_login())["data"]["token"]
+        other, third = [json.loads(self.post("/api/v1/auth/register", {"phone": phone, "password": "secret-pass1",
+                                                                       "code": "123456"}))["data"]["token"]
+                        for phone in ("13900006565", "13900006666")]
+        held = {}
+        for who, token in (("sample first", sample), ("sample second", sample), ("other", other)):
+            held[who], status = self.open_socket(token)
+            self.assertEqual(status, 101, who)
+        # Every signed-in place is taken: the sample user, who holds two more than the newcomer,
+        # gives up its oldest socket, which is told to come back later.
+        held["third"], status = self.open_socket(third)
+        self.assertEqual(status, 101)
+        received = b""
+        while b"\x88" not in received:
+            chunk = held["sample first"].recv(4096)
+            self.assertTrue(chunk, "the close frame")
+            received += chunk
+        frame = received[received.index(b"\x88"):]
+        while len(frame) < 4:
+            frame += held["sample first"].recv(4096)
+        self.assertEqual(int.from_bytes(frame[2:4], "big"), http_server.SOCKET_MOVED)
+        # Now each holds one: nobody holds two more than another, and a newcomer waits its turn.
+        self.assertEqual(self.open_socket(other)[1], 503)
 
     def test_a_quiet_socket_is_closed_and_frees_its_place(self):
         self.server.live_socket_timeout = 0.5

@@ -33,7 +33,7 @@ sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
 from backend import legacy  # noqa: E402
-from backend.database import StateError, StateInUse  # noqa: E402
+from backend.database import StateError, StateInUse, StateRefused  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, token_digest  # noqa: E402
@@ -420,6 +420,48 @@ class StateFileTest(unittest.TestCase):
                 self.assertEqual(sorted(p.name for p in path.parent.iterdir() if p.name.startswith(path.name)),
                                  [path.name], "nothing made beside it")
 
+    def test_a_link_and_a_file_of_another_user_are_refused_untouched(self):
+        target = Path(self.folder.name) / "someone-elses.txt"
+        target.write_bytes(b"not the back end's, not to be emptied")
+        before = target.read_bytes()
+        link = Path(self.folder.name) / "linked.sqlite"
+        link.symlink_to(target)
+        for reset in (False, True):
+            with self.subTest(reset=reset):
+                with self.assertRaises(StateRefused) as refused:
+                    self.fresh(1111).attach(link, reset=reset)
+                self.assertIn("a symbolic link", str(refused.exception))
+                code, said = self.start_server(link, *(["--reset"] if reset else []))
+                self.assertEqual(code, 2)
+                self.assertIn("a symbolic link", said)
+                self.assertTrue(link.is_symlink())
+                self.assertEqual(target.read_bytes(), before)
+
+        # A state database of another user's (the uid is made to differ), and one whose -wal is a link.
+        store = self.fresh(1111)
+        store.attach(self.path)
+        store.insert("comments", {"post_id": 1, "user_id": 10001, "content": "别人的评论"})
+        store.changed()
+        store.detach()
+        saved = self.path.read_bytes()
+        with mock.patch("os.getuid", return_value=os.getuid() + 1):
+            for reset in (False, True):
+                with self.subTest("another user's", reset=reset):
+                    with self.assertRaises(StateRefused) as refused:
+                        self.fresh(1111).attach(self.path, reset=reset)
+                    self.assertIn("a file of another user", str(refused.exception))
+        wal = Path(f"{self.path}-wal")
+        wal.unlink(missing_ok=True)
+        wal.symlink_to(target)
+        with self.assertRaises(StateRefused):
+            self.fresh(1111).attach(self.path, reset=True)
+        self.assertEqual((self.path.read_bytes(), target.read_bytes()), (saved, before))
+        wal.unlink()
+        again = self.fresh(1111)
+        self.assertTrue(again.attach(self.path))
+        self.assertIn("别人的评论", [c["content"] for c in again.table("comments")])
+        again.detach()
+
     def test_a_state_of_the_format_before_is_read_and_kept(self):
         database = sqlite3.connect(self.path)
         database.executescript("""
@@ -492,6 +534,41 @@ class StateFileTest(unittest.TestCase):
         comments = [c["content"] for c in again.table("comments")]
         self.assertEqual(comments.count("存上的评论"), 1)
         self.assertNotIn("没存上的评论", comments)
+        again.detach()
+
+    def test_text_no_utf8_can_hold_is_refused_and_any_failed_save_is_undone(self):
+        store = self.fresh(1111)
+        store.attach(self.path)
+        self.addCleanup(store.detach)
+        base = self.serve(store)
+        # A lone surrogate, which JSON's escapes can spell, is refused before anything keeps it.
+        for path, body in (("/push/register", {"token": "t\ud800"}),
+                           ("/auth/login", {"phone": "13800138000", "password": "x", "\udfff": 1})):
+            with self.subTest(path):
+                refused = call(base, "POST", path, body)
+                self.assertEqual((refused["code"], refused["msg"]), (400, "请求体含有无效的字符"))
+        token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
+        self.assertEqual(call(base, "POST", "/content/comments/1/comments", {"content": "之后的评论"}, token)["code"], 0)
+
+        # Should such a value get in past the door all the same, its save fails: the write is
+        # undone and answered 503, and the writes after it are saved.
+        devices = dict(store.bag("push_devices"))
+        with mock.patch("backend.router.lone_surrogate", return_value=False):
+            failed = call(base, "POST", "/push/register", {"token": "t\ud800", "device_id": "d-1"})
+        self.assertEqual(failed["code"], 503)
+        self.assertIn("未能保存", failed["msg"])
+        self.assertEqual(store.bag("push_devices"), devices, "undone")
+        for what, reply in (("a sign-in", call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)),
+                            ("a comment", call(base, "POST", "/content/comments/1/comments", {"content": "再来一条"}, token)),
+                            ("a sign-out", call(base, "POST", "/auth/logout", token=token))):
+            with self.subTest(what):
+                self.assertEqual(reply["code"], 0, reply)
+        with store.lock:
+            store.detach()
+        again = self.fresh(1111)
+        again.attach(self.path)
+        self.assertIn("再来一条", [c["content"] for c in again.table("comments")])
+        self.assertNotIn("d-1", again.bag("push_devices"))
         again.detach()
 
     def test_a_write_writes_what_it_changed_and_the_file_reads_back_as_the_state_was(self):

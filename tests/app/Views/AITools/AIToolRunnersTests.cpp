@@ -277,12 +277,23 @@ TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame) {
     EXPECT_TRUE(harness->snapshot("aihub/runner-history.png"));
 }
 
-TEST_F(AIToolHistoryTest, ListingStaysUnderInputAndARunReplacesIt) {
+// "输入" shows what the runs wrote (nothing before the first), "历史" the listing; a run's answer
+// is not lost to a look at the history.
+TEST_F(AIToolHistoryTest, InputShowsTheRunsAnswerAgainAfterTheListing) {
     openWithHistory(MockReply::envelope(historyEntries(1)));
     chooseSegment(0, 1);
     ASSERT_EQ(output(runner()), listing(1));
     chooseSegment(0, 0);
-    EXPECT_EQ(output(runner()), listing(1)) << "输入 leaves the listing";
+    EXPECT_EQ(output(runner()), "") << "no run yet";
+
+    backend().on("POST", runner().path, MockReply::envelope(answer("第一次的结果")));
+    run(runner(), "夏日赛事");
+    waitFor([&] { return output(runner()) == "第一次的结果"; }, "the run's answer");
+    settle();
+    chooseSegment(0, 1);
+    EXPECT_EQ(output(runner()), listing(1));
+    chooseSegment(0, 0);
+    EXPECT_EQ(output(runner()), "第一次的结果") << "the run's answer comes back under 输入";
 
     chooseSegment(0, 1);
     backend().on("POST", runner().path, MockReply::envelope(answer("新的结果")));

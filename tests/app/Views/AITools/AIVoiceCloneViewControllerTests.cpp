@@ -114,9 +114,11 @@ TEST_F(AIVoiceCloneTest, ARecordingShowsItsWholeSecondsAndThePreviewPlaysIt) {
 }
 
 TEST_F(AIVoiceCloneTest, ASampleIsRecordedWhereverTheTemporaryFolderLies) {
-    // A home whose path holds a space, a "%" and letters beyond ASCII, as /home/张三 would; the
-    // environment is put back after the case.
-    const std::filesystem::path odd = home.path() / "张三 的 100%";
+    // A home whose path holds a space and letters beyond ASCII, as /home/张三 would, and what a URL
+    // reads otherwise: a "#", a "?" and a "%25" that is an escape in a URL and three characters in
+    // a path. Only a file URL that encodes the path names that folder. The environment is put back
+    // after the case.
+    const std::filesystem::path odd = home.path() / "张三 的 100%25 #2?";
     std::filesystem::create_directories(odd);
     ::setenv("ORV_HOME", odd.c_str(), 1);
     core::UserDefaults::standard().setBool(media::CaptureDevice::syntheticDevicesKey, true);

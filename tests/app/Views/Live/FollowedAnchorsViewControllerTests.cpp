@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/User/UserProfileViewController.h"
 #include "Views/Live/FollowedAnchorsViewController.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -80,11 +82,24 @@ TEST_F(FollowedAnchorsTest, LiveAnchorsOpenTheRoomDetailOthersTheProfile) {
     }
 }
 
-TEST_F(FollowedAnchorsTest, ANumberForTheLiveFlagFailsTheListSilently) {
+// A list that could not be had says why in its place, never as an empty list, and its retry asks
+// for it again.
+TEST_F(FollowedAnchorsTest, AnUnreadableListIsAFailurePageWithARetry) {
     open(MockReply::envelope(json::array({{{"user_id", 7}, {"username", "甲"}, {"is_live", 1}, {"viewer_count", 1}}})));
     settle();
     EXPECT_EQ(table->numberOfRows(0), 0);
+    EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/followed-anchors-failed", true));
+
+    backend().on("GET", "/live/followed-anchors",
+                 MockReply::envelope(
+                     json::array({{{"user_id", 7}, {"username", "甲"}, {"is_live", false}, {"viewer_count", 0}}})));
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+    waitForRequests("GET", "/live/followed-anchors", 2);
+    EXPECT_EQ(table->numberOfRows(0), 1);
+    EXPECT_TRUE(harness->shows("甲"));
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Live/LiveCategoriesViewController.h"
 #include "Views/Live/LiveCategoryFilterViewController.h"
 #include "Views/Live/LiveListViewController.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -103,13 +105,53 @@ TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams
     EXPECT_EQ(tapped, (std::vector<int64_t>{301}));
 }
 
-TEST_F(LiveCategoriesTest, AnUnreadableCategoryListLeavesTheGridEmptyWithoutAWord) {
-    backend().on("GET", "/live/categories", MockReply::envelope(json::array({{{"id", 1}, {"name", "MOBA"}}})));
+// Categories that could not be had say why in the grid's place, never as an empty grid, and the
+// retry asks for them again.
+TEST_F(LiveCategoriesTest, AnUnreadableCategoryListIsAFailurePageWithARetry) {
+    backend().on("GET", "/live/categories",
+                 std::vector{MockReply::envelope(json::array({{{"id", 1}, {"name", "MOBA"}}})),
+                             MockReply::envelope(categories())});
     auto grid = std::make_shared<LiveCategoriesViewController>();
     show(grid);
     waitForRequests("GET", "/live/categories", 1);
     EXPECT_EQ(findIn<ui::CollectionView>(*grid->view())->numberOfItems(0), 0);
+    EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
     EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/categories-failed", true));
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+    waitForRequests("GET", "/live/categories", 2);
+    EXPECT_EQ(findIn<ui::CollectionView>(*grid->view())->numberOfItems(0), 2);
+    EXPECT_TRUE(harness->shows("23456 场直播中"));
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
+}
+
+// Categories the picker could not have are said not to have come, below "全部", which can still be
+// chosen; the retry brings them.
+TEST_F(LiveCategoriesTest, APickerWithoutItsCategoriesSaysWhyAndStillOffersAll) {
+    backend().on("GET", "/live/categories",
+                 std::vector{MockReply::envelope(nullptr, 500, "分类坏了"), MockReply::envelope(categories())});
+    auto host = std::make_shared<ui::ViewController>();
+    show(host);
+    auto picker = std::make_shared<LiveCategoryFilterViewController>();
+    std::vector<std::optional<int64_t>> reports;
+    picker->onCategorySelected = [&](std::optional<int64_t> id) { reports.push_back(id); };
+    host->present(std::make_shared<ui::NavigationController>(picker), false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/live/categories", 1);
+    auto* tiles = findIn<ui::CollectionView>(*picker->view());
+    EXPECT_EQ(tiles->numberOfItems(0), 1);
+    EXPECT_TRUE(harness->shows("全部"));
+    EXPECT_TRUE(harness->shows("分类坏了"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/category-picker-failed", true));
+
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+    waitForRequests("GET", "/live/categories", 2);
+    EXPECT_EQ(tiles->numberOfItems(0), 3);
+    EXPECT_TRUE(harness->shows("23456 场直播"));
+    EXPECT_FALSE(harness->shows("分类坏了"));
+    ASSERT_TRUE(tiles->tapItem({0, 0}));
+    harness->advance(0.6);
+    EXPECT_EQ(reports, (std::vector<std::optional<int64_t>>{std::nullopt}));
 }
 
 TEST_F(LiveCategoriesTest, PickerMarksAllReportsTheTappedIdAndCloses) {

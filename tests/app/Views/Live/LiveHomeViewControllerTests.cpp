@@ -137,17 +137,24 @@ TEST_F(LiveHomeTest, ChipTapsReloadThePageOneOfTheirCategory) {
     EXPECT_EQ(backend().requests("GET", "/live/following").size(), 1u);
 }
 
-TEST_F(LiveHomeTest, PullToRefreshReloadsRoomsAndFollowedOnly) {
+// A pull reads the page again, the chips among it; the chosen chip's rooms stay until page 1
+// replaces them.
+TEST_F(LiveHomeTest, PullToRefreshReadsThePageAgainKeepingTheRoomsUntilTheyCome) {
     answer(MockReply::envelope(live::categories({3})), live::roomsReply(1, 4), live::roomsReply(50, 0));
     open();
     ASSERT_TRUE(harness->tap("分类3"));
     waitForRequests("GET", "/live/rooms", 2);
-    backend().on("GET", "/live/rooms", live::roomsReply(7, 2));
+    auto rooms = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/rooms", live::roomsReply(7, 2).heldUntil(rooms));
     harness->pullToRefresh(grid());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(grid().numberOfItems(1), 4) << "the rooms stay while the pull reads them again";
+    rooms->open();
     waitForRequests("GET", "/live/following", 2);
     waitForRequests("GET", "/live/rooms", 3);
     EXPECT_EQ(backend().requests("GET", "/live/rooms").back().queryValue("category_id"), "3");
-    EXPECT_EQ(backend().requests("GET", "/live/categories").size(), 1u);
+    EXPECT_EQ(backend().requests("GET", "/live/categories").size(), 2u);
+    EXPECT_EQ(selectedChip(), "分类3");
     EXPECT_FALSE(harness->find<ui::RefreshControl>()->isRefreshing());
     EXPECT_EQ(grid().numberOfItems(1), 2);
     EXPECT_TRUE(harness->findByText("直播7"));
@@ -214,7 +221,9 @@ TEST_F(LiveHomeTest, TapsOpenRoomsGoingLiveAndTheWayBack) {
     EXPECT_EQ(presented->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
     presented->dismiss(false);
     harness->advance(0.5);
-    EXPECT_EQ(backend().requests("GET", "/live/rooms").size(), 1u) << "appearing again reloads nothing";
+    // Each time the home shows again, what a room or going live may have changed is read again.
+    waitForRequests("GET", "/live/rooms", 4);
+    EXPECT_EQ(backend().requests("GET", "/live/following").size(), 4u);
 
     ASSERT_TRUE(harness->tap(harness->findById("liveHomeBack")));
     harness->advance(0.5);

@@ -99,7 +99,9 @@ TEST_F(LivePlazaTest, PagesUntilAShortPageAndShowsTheRooms) {
     EXPECT_EQ(grid->numberOfItems(0), 20);
 }
 
-TEST_F(LivePlazaTest, AFailedPageIsAskedForAgainOnTheNextScroll) {
+// A later page that failed keeps the rooms without a word; scrolled away from the end and back, the
+// same page is asked for again.
+TEST_F(LivePlazaTest, AFailedPageIsAskedForAgainWhenScrolledBackToTheEnd) {
     open(MockReply::envelope(plazaRooms(1, 20)));
     waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
     backend().on("GET", plazaPath,
@@ -107,6 +109,8 @@ TEST_F(LivePlazaTest, AFailedPageIsAskedForAgainOnTheNextScroll) {
     scrollToEnd(*grid);
     waitForRequests("GET", plazaPath, 2);
     EXPECT_TRUE(harness->toastTexts().empty()) << "failures are silent";
+    EXPECT_EQ(grid->numberOfItems(0), 20);
+    harness->scrollTo(*grid, {0, 0});
     scrollToEnd(*grid);
     waitForRequests("GET", plazaPath, 3);
     ASSERT_EQ(targets(plazaPath).size(), 3u);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Live/LiveRankViewController.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
@@ -150,11 +151,13 @@ TEST_F(LiveRankTest, ALateReplyOfARankingChosenAgainIsDropped) {
     EXPECT_FALSE(harness->findByText("1. 旧榜"));
 }
 
-TEST_F(LiveRankTest, AFailedSwitchShowsNoRowOfThePreviousRankingAndSaysItFailed) {
+// A ranking that could not be had says why in the list's place, with a retry that asks for it
+// again; no row of the ranking left stands under the one chosen, not even while it loads.
+TEST_F(LiveRankTest, AFailedSwitchIsAFailurePageWhoseRetryReadsTheRankingAgain) {
     struct Case {
         const char* name;
         MockReply failure;
-        const char* toast;
+        const char* words;
     } cases[] = {
         {"unreadable",
          MockReply::envelope(json::array({{{"rank", 1}, {"user_id", 1}, {"username", "乙"}, {"score", 2}}})),
@@ -164,9 +167,11 @@ TEST_F(LiveRankTest, AFailedSwitchShowsNoRowOfThePreviousRankingAndSaysItFailed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto revenue = std::make_shared<testsupport::MockGate>();
-        backend().on("GET", "/live/rank", [&c, revenue](const testsupport::RecordedRequest& request) {
+        auto revenueAsked = std::make_shared<int>(0);
+        backend().on("GET", "/live/rank", [&c, revenue, revenueAsked](const testsupport::RecordedRequest& request) {
             if (request.queryValue("type") != "revenue")
                 return MockReply::envelope(json::array({rankRow(1, "甲", 1, 1)}));
+            if (++*revenueAsked > 1) return MockReply::envelope(json::array({rankRow(1, "夜行者", 7, 2)}));
             MockReply failure = c.failure;
             return failure.heldUntil(revenue);
         });
@@ -175,17 +180,25 @@ TEST_F(LiveRankTest, AFailedSwitchShowsNoRowOfThePreviousRankingAndSaysItFailed)
         choose(1);
         ASSERT_TRUE(backend().waitForHeldReplies(1));
         EXPECT_EQ(table->numberOfRows(0), 0) << "the popularity rows do not stand under 收益榜 while it loads";
-        EXPECT_FALSE(harness->findByText("1. 甲"));
+        EXPECT_FALSE(harness->shows("1. 甲"));
         revenue->open();
-        waitFor([&] { return !harness->toastTexts().empty(); }, "the failure");
-        EXPECT_EQ(harness->toastTexts().at(0), c.toast);
-        EXPECT_EQ(table->numberOfRows(0), 0);
-        EXPECT_FALSE(harness->findByText("1. 甲"));
-        harness->advance(0.3); // the toast fades in
+        waitFor([&] { return harness->findByText(c.words) != nullptr; }, "the failure in the list's place");
+        EXPECT_TRUE(harness->shows(c.words));
+        EXPECT_TRUE(harness->shows(ErrorView::retryTitle));
+        EXPECT_FALSE(harness->shows("1. 甲"));
+        EXPECT_TRUE(harness->toastTexts().empty()) << "the page says it; no toast repeats it";
         EXPECT_TRUE(testsupport::snapshotState(*harness, std::string("live/rank-failed-") + c.name, true));
+
+        ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+        waitForRequests("GET", "/live/rank", 3);
+        EXPECT_EQ(backend().requests("GET", "/live/rank").back().queryValue("type"), "revenue");
+        waitFor([&] { return table->numberOfRows(0) == 1; }, "the ranking read again");
+        EXPECT_TRUE(harness->shows("1. 夜行者"));
+        EXPECT_FALSE(harness->shows(c.words));
+        EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
         screen.reset();
         show(std::make_shared<ui::ViewController>());
-        Toast::hide();
+        backend().clearRequests();
     }
 }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Live/LiveReplayViewController.h"
 #include "Views/Live/LiveReplayListViewController.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -81,7 +83,9 @@ TEST_F(LiveReplayListTest, PagesOneAtATimeUntilAShortPage) {
               "/live/replays/" + std::to_string(player->replayId));
 }
 
-TEST_F(LiveReplayListTest, AnUnreadablePageIsAskedForAgain) {
+// A first page that could not be had says why in the list's place, never as an empty list, and its
+// retry asks for page 1 again.
+TEST_F(LiveReplayListTest, AnUnreadableFirstPageIsAFailurePageWhoseRetryAsksAgain) {
     json broken = replays(1, 20);
     broken[0].erase("anchor_name");
     backend().on("GET", "/live/replays", std::vector{MockReply::envelope(broken), MockReply::envelope(replays(1, 2))});
@@ -90,12 +94,68 @@ TEST_F(LiveReplayListTest, AnUnreadablePageIsAskedForAgain) {
     waitForRequests("GET", "/live/replays", 1);
     auto* table = findIn<ui::TableView>(*screen->view());
     EXPECT_EQ(table->numberOfRows(0), 0);
-    // With nothing to scroll, any scroll event lies past the threshold.
-    screen->scrollViewDidScroll(*table);
+    EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/replays-failed", true));
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
     waitForRequests("GET", "/live/replays", 2);
     ASSERT_EQ(targets("/live/replays").size(), 2u);
     EXPECT_EQ(targets("/live/replays").back(), "/live/replays?page=1");
     waitFor([&] { return table->numberOfRows(0) == 2; }, "the page again");
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
+}
+
+// A later page that failed keeps the rows shown without a word, and the next scroll asks for it
+// again.
+TEST_F(LiveReplayListTest, AFailedLaterPageKeepsTheRowsAndIsAskedForAgain) {
+    backend().on("GET", "/live/replays",
+                 std::vector{MockReply::envelope(replays(1, 20)), MockReply::envelope(nullptr, 500, "稍后再试"),
+                             MockReply::envelope(replays(21, 3))});
+    auto screen = std::make_shared<LiveReplayListViewController>();
+    show(screen);
+    auto* table = findIn<ui::TableView>(*screen->view());
+    waitFor([&] { return table->numberOfRows(0) == 20; }, "page 1");
+    scrollToEnd(*table);
+    waitForRequests("GET", "/live/replays", 2);
+    EXPECT_EQ(table->numberOfRows(0), 20);
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
+    EXPECT_TRUE(harness->toastTexts().empty());
+    harness->scrollTo(*table, {0, 0});
+    scrollToEnd(*table);
+    waitFor([&] { return table->numberOfRows(0) == 23; }, "page 2 asked for again");
+    EXPECT_EQ(targets("/live/replays"),
+              (std::vector<std::string>{"/live/replays?page=1", "/live/replays?page=2", "/live/replays?page=2"}));
+}
+
+// Shown again (back from a replay), page 1 is read again quietly: the rows stay until it replaces
+// them, and a reply of the read before it that comes late is dropped.
+TEST_F(LiveReplayListTest, ShownAgainPageOneIsReadAgainQuietly) {
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/live/replays",
+                 std::vector{MockReply::envelope(replays(1, 3)), MockReply::envelope(replays(100, 1)).heldUntil(late),
+                             MockReply::envelope(replays(200, 2))});
+    backend().on("GET", "/live/replays/{id}", MockReply::envelope(nullptr, 404, "回放不存在"));
+    auto screen = std::make_shared<LiveReplayListViewController>();
+    show(screen);
+    auto* table = findIn<ui::TableView>(*screen->view());
+    waitFor([&] { return table->numberOfRows(0) == 3; }, "page 1");
+    for (int cover = 0; cover < 2; ++cover) {
+        table->tapRow({0, 0});
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+        if (cover == 0) {
+            ASSERT_TRUE(backend().waitForHeldReplies(1));
+            EXPECT_EQ(table->numberOfRows(0), 3) << "the rows stay while page 1 is read again";
+        }
+    }
+    waitForRequests("GET", "/live/replays", 3);
+    EXPECT_TRUE(harness->shows("回放200"));
+    late->open();
+    settle();
+    harness->layout();
+    EXPECT_EQ(table->numberOfRows(0), 2);
+    EXPECT_FALSE(harness->findByText("回放100")) << "the older read's reply is dropped";
+    EXPECT_TRUE(harness->toastTexts().empty());
 }
 
 } // namespace

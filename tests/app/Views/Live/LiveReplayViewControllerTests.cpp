@@ -45,9 +45,12 @@ protected:
             if (auto* found = dynamic_cast<media::PlayerViewController*>(child.get())) return found;
         return nullptr;
     }
+    ui::Button* shareButton() const {
+        return harness->find<ui::Button>(
+            [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "square.and.arrow.up"; });
+    }
     void tapShare() {
-        harness->tap(harness->find<ui::Button>(
-            [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "square.and.arrow.up"; }));
+        harness->tap(shareButton());
         harness->advance(0.5);
     }
 
@@ -73,6 +76,24 @@ TEST_F(LiveReplayTest, LabelsPlaybackAndTheSharedLine) {
     EXPECT_EQ(std::get<std::string>(sheet->activityItems()[0]), "来看看 星辰 的直播回放 - 昨夜巅峰赛");
 }
 
+// Shown again, the replay is read again quietly: its figures follow, and the video plays on.
+TEST_F(LiveReplayTest, ShownAgainItReadsTheReplayAgainAndPlaysOn) {
+    const std::string video = backend().origin() + "/hls/replay.m3u8";
+    open(MockReply::envelope(replay(video)));
+    ASSERT_TRUE(player() && player()->player());
+    const media::Player* playing = player()->player().get();
+    json watched = replay(video);
+    watched["view_count"] = 9;
+    backend().on("GET", "/live/replays/{id}", MockReply::envelope(watched));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/live/replays/{id}", 2);
+    EXPECT_TRUE(harness->findByText("9 次观看 · 3725秒"));
+    EXPECT_EQ(player()->player().get(), playing) << "the same video is not started again";
+}
+
 TEST_F(LiveReplayTest, OnlyWebAddressesArePlayed) {
     struct Case {
         const char* url;
@@ -86,15 +107,46 @@ TEST_F(LiveReplayTest, OnlyWebAddressesArePlayed) {
     }
 }
 
-TEST_F(LiveReplayTest, AFailedLoadShowsNothingAndShareDoesNothing) {
+// A replay that could not be had is no empty player: the failure's words and a retry take the
+// player's place, sharing offers nothing, and the retry brings the replay.
+TEST_F(LiveReplayTest, AFailedLoadSaysWhyWithARetryAndShareDoesNothing) {
+    struct Case {
+        const char* name;
+        MockReply reply;
+        const char* words;
+    };
     json missing = replay("https://127.0.0.1/x.m3u8");
     missing.erase("video_url");
-    open(MockReply::envelope(missing), 0);
-    EXPECT_EQ(backend().requests("GET", "/live/replays/{id}").at(0).path, "/live/replays/0");
-    EXPECT_FALSE(harness->findByText("主播: 星辰"));
-    tapShare();
-    EXPECT_TRUE(harness->presentedControllers().empty());
-    EXPECT_TRUE(harness->toastTexts().empty());
+    const Case cases[] = {
+        {"refused", MockReply::envelope(nullptr, 404, "回放不存在"), "回放不存在"},
+        {"without its video", MockReply::envelope(missing), "数据解析失败"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.reply, 0);
+        EXPECT_EQ(backend().requests("GET", "/live/replays/{id}").back().path, "/live/replays/0");
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_FALSE(harness->findByText("主播: 星辰"));
+        EXPECT_TRUE(harness->find([&](const ui::View& v) {
+            const auto text = ScreenHarness::text(v);
+            return text && text->find(c.words) != std::string::npos;
+        })) << "the failure's words";
+        EXPECT_TRUE(harness->findByText("重试"));
+        EXPECT_TRUE(harness->findAllByText("0:00").empty()) << "no player of nothing";
+        // Offered or not, it shares nothing.
+        if (shareButton()) tapShare();
+        EXPECT_TRUE(harness->presentedControllers().empty());
+        backend().clearRequests();
+    }
+    EXPECT_TRUE(harness->snapshot("live/replay-failed.png"));
+
+    backend().on("GET", "/live/replays/{id}", MockReply::envelope(replay(backend().origin() + "/hls/replay.m3u8")));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/live/replays/{id}", 1);
+    waitFor([&] { return harness->findByText("主播: 星辰") != nullptr; }, "the replay");
+    EXPECT_FALSE(harness->findByText("重试"));
+    ASSERT_TRUE(player());
+    EXPECT_TRUE(player()->player());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "LiveScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Live/DanmakuCell.h"
 #include "Views/Live/LiveGiftPanel.h"
@@ -71,17 +72,17 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku) {
     open(MockReply::envelope(roomJson(media + "live.m3u8")),
          json::array({danmakuJson(1, "甲", "第一"), danmakuJson(2, "乙", "第二"), danmakuJson(3, "丙", "")}));
 
-    // The two follow-ups leave together after the detail; they may reach the server either way round.
+    // The room and its danmaku are read side by side; the entry is told once the room came.
     waitForRequests("POST", enterPath, 1);
     std::vector<std::string> api;
     for (const std::string& line : requestLine()) {
         if (line.find("/media/") == std::string::npos) api.push_back(line);
     }
     ASSERT_EQ(api.size(), 3u);
-    EXPECT_EQ(api[0], "GET /api/v1/live/rooms/8");
-    std::sort(api.begin() + 1, api.end());
-    EXPECT_EQ(api[1], "GET /api/v1/live/rooms/8/danmakus?page=1&page_size=50");
     EXPECT_EQ(api[2], "POST /api/v1/live/streams/8/enter");
+    std::sort(api.begin(), api.end() - 1);
+    EXPECT_EQ(api[0], "GET /api/v1/live/rooms/8");
+    EXPECT_EQ(api[1], "GET /api/v1/live/rooms/8/danmakus?page=1&page_size=50");
     EXPECT_FALSE(harness->find<LoadingView>());
     EXPECT_TRUE(harness->findByText("周末开黑"));
     EXPECT_TRUE(harness->findByText("👁 321 在看"));
@@ -100,12 +101,17 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku) {
     auto picture = harness->snapshot("live/room-detail.png");
     ASSERT_TRUE(picture) << picture.error();
 
-    // Leaving pauses; coming back does not resume; the player goes with the screen.
+    // Leaving pauses; coming back reads the room again but does not resume, nor replace the stream,
+    // nor tell the entry again; the player goes with the screen.
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     harness->advance(0.5);
     EXPECT_EQ(player.lock()->rate(), 0);
     navigation->popViewController(false);
     harness->advance(0.5);
+    waitForRequests("GET", danmakuPath, 2);
+    EXPECT_EQ(backend().requests("GET", detailPath).size(), 2u);
+    EXPECT_EQ(backend().requests("POST", enterPath).size(), 1u);
+    EXPECT_EQ(screen->currentPlayer(), player.lock());
     EXPECT_EQ(player.lock()->rate(), 0);
     navigation->setViewControllers({std::make_shared<ui::ViewController>()}, false);
     screen.reset();
@@ -113,17 +119,33 @@ TEST_F(LiveRoomDetailTest, PlaysTheRoomsStreamAndListsItsDanmaku) {
     EXPECT_TRUE(player.expired());
 }
 
-TEST_F(LiveRoomDetailTest, AFailedDetailShowsTheStandInRoomAndStillListsDanmaku) {
+// A room that could not be had says why in the page's place, with a retry, instead of a stand-in
+// room: no title, viewers or danmaku stand for it, and no entry is told.
+TEST_F(LiveRoomDetailTest, AFailedDetailIsAFailurePageWhoseRetryReadsTheRoom) {
     open(MockReply::envelope(nullptr, 500, "服务器开小差"), json::array({danmakuJson(1, "甲", "在吗")}));
-    EXPECT_TRUE(harness->findByText("直播间"));
-    EXPECT_TRUE(harness->findByText("👁 -- 在看")) << "the stand-in's viewers are not known";
-    EXPECT_FALSE(harness->findByText("👁 0 在看"));
+    settle();
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->shows("服务器开小差"));
+    EXPECT_TRUE(harness->shows(ErrorView::retryTitle));
+    // The bar still says "直播间"; nothing under it stands for a room.
+    EXPECT_EQ(harness->findAllByText("直播间").size(), 1u);
+    for (const char* standIn : {"👁 -- 在看", "👁 0 在看", "在吗", "聊天"})
+        EXPECT_FALSE(harness->shows(standIn)) << standIn;
+    EXPECT_FALSE(harness->find<LoadingView>());
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/room-detail-failed", true));
-    EXPECT_TRUE(placeholderShows());
     EXPECT_TRUE(backend().requests("POST", enterPath).empty());
-    EXPECT_EQ(harness->find<ui::TableView>()->numberOfRows(0), 1);
     EXPECT_FALSE(screen->currentPlayer());
-    EXPECT_TRUE(harness->toastTexts().empty());
+
+    backend().on("GET", detailPath, MockReply::envelope(roomJson(nullptr)));
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+    waitForRequests("POST", enterPath, 1);
+    settle();
+    harness->layout();
+    EXPECT_TRUE(harness->shows("周末开黑"));
+    EXPECT_TRUE(harness->shows("👁 321 在看"));
+    EXPECT_TRUE(harness->shows("在吗"));
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
 }
 
 TEST_F(LiveRoomDetailTest, OnlyAnHttpStreamAddressPlays) {

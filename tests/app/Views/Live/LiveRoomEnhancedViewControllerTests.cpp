@@ -331,7 +331,9 @@ TEST_F(LiveRoomEnhancedTest, TheServerEndingTheRoomIsShownAndADanmakuTypedThenIs
     };
     const Case cases[] = {
         {"stale token", MockSocketEndpoint::refuse(401), "登录已过期，请重新登录"},
+        {"session ended elsewhere", closing(4001), "登录已过期，请重新登录"},
         {"kicked", closing(4003), "你已被移出直播间"},
+        {"kicked a while ago", MockSocketEndpoint::refuse(403), "你已被移出直播间"},
         {"room ended", closing(4004), "直播已结束"},
     };
     for (const Case& c : cases) {

@@ -2,11 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "LiveScreenTest.h"
+#include "Models/UserModels.h"
+#include "Services/CacheService.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Live/LiveAudienceCell.h"
 #include "Views/Live/LiveRoomViewController.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -26,6 +31,7 @@ constexpr const char* streamPath = "/live/streams/{id}";
 constexpr const char* streamEnterPath = "/live/streams/{id}/enter";
 constexpr const char* likePath = "/live/streams/{id}/like";
 constexpr const char* followPath = "/live/streamers/{id}/follow";
+constexpr const char* followingsPath = "/social/followings";
 
 const json kStream = {
     {"id", 3}, {"title", "深夜上分"}, {"streamer", "夜行者"}, {"streamer_id", 10005}, {"viewer_count", 0}};
@@ -38,8 +44,18 @@ protected:
         screen = std::make_shared<LiveRoomViewController>(3);
         show(screen);
     }
+    void TearDown() override {
+        CacheService::shared().clearUser();
+        LiveScreenTest::TearDown();
+    }
     void loaded() {
         waitFor([&] { return !harness->find<LoadingView>(); }, "the detail");
+    }
+    static void signIn() {
+        CacheService::shared().setToken("token");
+        UserItem user;
+        user.id = 10001;
+        CacheService::shared().setCurrentUser(user);
     }
     ui::Button* symbolButton(const std::string& symbol) const {
         return harness->find<ui::Button>([&](const ui::Button& b) { return ScreenHarness::symbolName(b) == symbol; });
@@ -99,15 +115,107 @@ TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen) {
     }
 }
 
-// An anchor not known is not offered to follow.
-TEST_F(LiveRoomTest, AFailedDetailToastsAndOffersNoFollow) {
+// A stream that could not be had says why in the page's place, with a retry, and offers no follow;
+// the close button stays. The retry reads the stream again; the entry is not told again.
+TEST_F(LiveRoomTest, AFailedDetailIsAFailurePageWhoseRetryReadsTheStream) {
     open(MockReply::envelope(nullptr, 500, "服务器开小差"));
     loaded();
-    EXPECT_FALSE(harness->toastTexts().empty());
-    EXPECT_FALSE(harness->findByText("+ 关注"));
-    EXPECT_FALSE(harness->findByText("已关注"));
     settle();
+    EXPECT_TRUE(harness->shows("服务器开小差"));
+    EXPECT_TRUE(harness->shows(ErrorView::retryTitle));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the page says it";
+    for (const char* part : {"+ 关注", "已关注", "观众", "发送"}) EXPECT_FALSE(harness->shows(part)) << part;
+    EXPECT_TRUE(symbolButton("xmark.circle.fill"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-room-failed", true));
+
+    backend().on("GET", streamPath, MockReply::envelope(kStream));
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+    waitForRequests("GET", streamPath, 2);
+    loaded();
+    EXPECT_TRUE(harness->shows("深夜上分"));
+    EXPECT_TRUE(harness->shows("+ 关注"));
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
+    EXPECT_EQ(backend().requests("POST", streamEnterPath).size(), 1u);
     EXPECT_TRUE(backend().requests("POST", followPath).empty());
+}
+
+// Signed in, whether the streamer is followed is read from the viewer's followings: a followed
+// streamer reads 已关注 and a tap sends nothing; until the followings have come, or when they could
+// not be had, no follow is offered rather than a follow that may be wrong.
+TEST_F(LiveRoomTest, SignedInTheFollowShowsWhatTheFollowingsSay) {
+    struct Case {
+        const char* what;
+        MockReply followings;
+        const char* shown;
+    };
+    const json followed = json::array({{{"id", 10005}, {"username", "夜行者"}}});
+    const json others = json::array({{{"id", 7}, {"username", "甲"}}});
+    const Case cases[] = {
+        {"followed", MockReply::envelope(followed), "已关注"},
+        {"not followed", MockReply::envelope(others), "+ 关注"},
+        {"not known", MockReply::envelope(nullptr, 500, "关注列表坏了"), nullptr},
+    };
+    signIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto gate = std::make_shared<testsupport::MockGate>();
+        MockReply followings = c.followings;
+        backend().on("GET", followingsPath, followings.heldUntil(gate));
+        open();
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        harness->layout();
+        EXPECT_TRUE(harness->shows("深夜上分"));
+        EXPECT_FALSE(harness->shows("+ 关注")) << "not offered before it is known";
+        EXPECT_FALSE(harness->shows("已关注"));
+        gate->open();
+        loaded();
+        settle();
+        harness->layout();
+        if (c.shown) {
+            EXPECT_TRUE(harness->shows(c.shown));
+            ASSERT_TRUE(harness->tap(c.shown));
+        } else {
+            EXPECT_FALSE(harness->shows("+ 关注"));
+            EXPECT_FALSE(harness->shows("已关注"));
+            EXPECT_TRUE(harness->toastTexts().empty());
+            EXPECT_TRUE(harness->shows("深夜上分")) << "the stream stays";
+        }
+        settle();
+        if (c.shown && std::string_view(c.shown) == "已关注") {
+            EXPECT_TRUE(backend().requests("POST", followPath).empty()) << "a followed streamer is not followed again";
+        }
+        Toast::hide();
+        backend().clearRequests();
+    }
+}
+
+// A follow's answer outranks a follow state read before it: read again when the room shows again,
+// the followings that come after the follow no longer take it back.
+TEST_F(LiveRoomTest, AFollowOutranksTheFollowingsReadBeforeIt) {
+    signIn();
+    backend().on("GET", followingsPath, MockReply::envelope(json::array()));
+    open();
+    loaded();
+    settle();
+    ASSERT_TRUE(harness->shows("+ 关注"));
+    auto before = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", followingsPath, MockReply::envelope(json::array()).heldUntil(before));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("POST", followPath, MockReply::envelope(nullptr));
+    ASSERT_TRUE(harness->tap("+ 关注"));
+    waitForRequests("POST", followPath, 1);
+    harness->layout();
+    ASSERT_TRUE(harness->shows("已关注"));
+    before->open();
+    settle();
+    harness->layout();
+    EXPECT_TRUE(harness->shows("已关注"));
+    EXPECT_FALSE(harness->shows("+ 关注"));
+    EXPECT_EQ(backend().requests("POST", streamEnterPath).size(), 1u) << "the entry is told once";
 }
 
 TEST_F(LiveRoomTest, FollowAndLikeAnswerTheirReplies) {
@@ -237,25 +345,15 @@ TEST_F(LiveRoomTest, ADanmakuIsSentAndARefusalKeepsTheText) {
     }
 }
 
+// The share says the stream's title. (Before the stream has come the overlay covers the page, and a
+// stream that could not be had leaves no share to tap.)
 TEST_F(LiveRoomTest, ShareTextFollowsTheTitle) {
-    struct Case {
-        MockReply detail;
-        std::string text;
-    };
-    const Case cases[] = {
-        {MockReply::envelope(nullptr, 500, "服务器开小差"), "直播分享 - Quenvaro直播"},
-        {MockReply::envelope(kStream), "深夜上分 - Quenvaro直播"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        open(c.detail);
-        loaded();
-        Toast::hide();
-        auto items = share();
-        ASSERT_EQ(items.size(), 2u);
-        EXPECT_EQ(std::get<std::string>(items[0]), c.text);
-        EXPECT_TRUE(std::holds_alternative<std::shared_ptr<ui::Image>>(items[1]));
-    }
+    open(MockReply::envelope(kStream));
+    loaded();
+    auto items = share();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(items[0]), "深夜上分 - Quenvaro直播");
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<ui::Image>>(items[1]));
 }
 
 TEST_F(LiveRoomTest, CloseLeavesAndShowsTheBarAgain) {

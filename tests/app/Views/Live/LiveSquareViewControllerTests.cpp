@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "LiveDiscoveryScreenTest.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Live/LiveRoomDetailViewController.h"
 #include "Views/Live/LiveSquareViewController.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -125,18 +127,33 @@ TEST_F(LiveSquareTest, OnlyARoomOnAirOpensItsDetail) {
     EXPECT_TRUE(dynamic_cast<LiveRoomDetailViewController*>(harness->navigationStack().back()));
 }
 
-TEST_F(LiveSquareTest, AnUndecodablePageAddsNothingAndIsAskedAgain) {
+// A first page that could not be had says why in the grid's place, never as an empty grid; its
+// retry asks for page 1 again. A search submitted over the failure asks for its own first page.
+TEST_F(LiveSquareTest, AnUndecodableFirstPageIsAFailurePageWithARetry) {
     json broken = squareItems(1, 20);
     broken[3].erase("is_live");
     open(MockReply::envelope(broken));
     settle();
     EXPECT_EQ(grid->numberOfItems(0), 0);
+    EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "live/square-failed", true));
     backend().on("GET", "/live/square", MockReply::envelope(squareItems(1, 2)));
-    // With nothing to scroll, any scroll event lies past the threshold.
-    screen->scrollViewDidScroll(*grid);
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
     waitForRequests("GET", "/live/square", 2);
     ASSERT_EQ(targets("/live/square").size(), 2u);
     EXPECT_EQ(targets("/live/square")[1], "/live/square?page=1");
+    waitFor([&] { return grid->numberOfItems(0) == 2; }, "the page again");
+    EXPECT_FALSE(harness->shows(ErrorView::retryTitle));
+
+    backend().on("GET", "/live/search", MockReply::envelope(nullptr, 500, "搜索暂不可用"));
+    search("新");
+    waitForRequests("GET", "/live/search", 1);
+    EXPECT_EQ(grid->numberOfItems(0), 0) << "no room of the list stands under the search";
+    EXPECT_TRUE(harness->shows("搜索暂不可用"));
+    backend().on("GET", "/live/search", MockReply::envelope(squareItems(50, 3)));
+    search("新人");
+    waitFor([&] { return grid->numberOfItems(0) == 3; }, "the second search");
+    EXPECT_FALSE(harness->shows("搜索暂不可用"));
 }
 
 } // namespace

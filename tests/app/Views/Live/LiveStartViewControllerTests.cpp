@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +34,7 @@ extern "C" {
 #include "support/MediaFixtures.h"
 #include "support/InstalledDependency.h"
 #include "support/NginxRtmpServer.h"
+#include "support/SampleBackend.h"
 
 namespace {
 
@@ -153,6 +157,37 @@ TEST_F(LiveStartTest, CreatesWithTheTitleAndCategoryOnlyAndAsksForATitle) {
     ASSERT_TRUE(harness->tap(startButton()));
     waitForRequests("POST", createPath, 1);
     EXPECT_EQ(backend().requests("POST", createPath)[0].json(), (json{{"title", " "}, {"category_id", 6}}));
+}
+
+// The form's categories are the sample back end's, as its own list has them: the form offers each
+// of them with its symbol, and the chip of a name sends the id the back end files that name under.
+TEST_F(LiveStartTest, EachCategorySendsTheIdTheBackEndFilesItsNameUnder) {
+    std::ifstream file(testsupport::SampleBackend::sourceDir() / "tools/sample-backend/data/live_categories.json");
+    const json kept = json::parse(file, nullptr, false);
+    ASSERT_TRUE(kept.is_array() && !kept.empty());
+    open(std::nullopt);
+    // Each start ends at the create request, and the form takes the next.
+    backend().on("POST", createPath, MockReply::envelope(nullptr, 400, "标题不合规"));
+    typeTitle("周末开黑");
+
+    std::set<std::pair<std::string, std::string>> offered, known;
+    for (const LiveStartViewController::Category& category : screen->categoryList())
+        offered.emplace(category.name, category.icon);
+    for (const json& category : kept) known.emplace(category.at("name"), category.at("icon"));
+    EXPECT_EQ(offered, known) << "the form offers the back end's categories, no more and no fewer";
+
+    for (const json& category : kept) {
+        const std::string name = category.at("name");
+        SCOPED_TRACE(name);
+        backend().clearRequests();
+        Toast::hide();
+        ASSERT_TRUE(harness->scrollTo(harness->findByText(name)));
+        ASSERT_TRUE(harness->tap(name));
+        ASSERT_TRUE(harness->tap(startButton()));
+        waitForRequests("POST", createPath, 1);
+        ASSERT_TRUE(waitForState(State::form));
+        EXPECT_EQ(backend().requests("POST", createPath)[0].json().at("category_id"), category.at("id"));
+    }
 }
 
 TEST_F(LiveStartTest, APickedCoverStaysOnTheButtonAndIsNeverSent) {

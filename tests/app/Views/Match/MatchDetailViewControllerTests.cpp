@@ -10,6 +10,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Match/MatchDetail.h"
 #include "Views/Match/MatchDetailViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace {
 
@@ -110,6 +111,51 @@ TEST_F(MatchDetailTest, AFailureSaysWhyInThePagesPlaceAndARetryReadsTheMatchAgai
     waitForRequests("GET", "/match/{id}", 2);
     EXPECT_TRUE(labelShowing("狼队"));
     EXPECT_FALSE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }));
+}
+
+// Shown again, the match is read again without covering the page: the score it had stays until the
+// answer replaces it, a reply of the read before that comes late is dropped, and a failure of a
+// read again keeps the page without a word.
+TEST_F(MatchDetailTest, ShownAgainTheMatchIsReadAgainQuietly) {
+    auto late = std::make_shared<testsupport::MockGate>();
+    auto now = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/match/{id}",
+                 std::vector<MockReply>{MockReply::envelope(detail(json::array())),
+                                        MockReply::envelope(detail(json::array(), 3)).heldUntil(late),
+                                        MockReply::envelope(detail(json::array(), 4)).heldUntil(now),
+                                        MockReply::envelope(nullptr, 500, "服务器开小差", 500)});
+    auto screen = std::make_shared<MatchDetailViewController>();
+    screen->matchId = 102;
+    open(screen, "/match/{id}");
+    ASSERT_TRUE(labelShowing("2 : 1"));
+
+    for (int cover = 0; cover < 2; ++cover) {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    EXPECT_TRUE(labelShowing("2 : 1")) << "the page stays while it is read again";
+    now->open();
+    waitForRequests("GET", "/match/{id}", 3);
+    EXPECT_TRUE(harness->waitUntil([&] { return labelShowing("4 : 1"); }));
+    late->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(labelShowing("4 : 1")) << "the older read's reply is dropped";
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/match/{id}", 4);
+    for (int second = 0; second < 10; ++second) {
+        EXPECT_TRUE(harness->waitUntilQuiet());
+        harness->advance(1);
+    }
+    EXPECT_TRUE(labelShowing("4 : 1"));
+    EXPECT_FALSE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }));
+    EXPECT_TRUE(harness->toastTexts().empty());
 }
 
 // Ten events do not fit in the timeline's 300 points: it scrolls to the last of them.

@@ -148,17 +148,82 @@ TEST_F(ChatDetailViewControllerTest, ASendShowsAtOnceAndIsReplacedOrTakenBack) {
     EXPECT_TRUE(backend().requests("POST", sendPath).empty());
 }
 
+// The history read when the chat opened may come after a message was sent: the message stays.
+TEST_F(ChatDetailViewControllerTest, AHistoryThatComesAfterASendKeepsTheMessageSent) {
+    const json before = message(1, partner, "在吗", "2026-12-13 21:00:00");
+    const json sent = message(50, me, "刚发的", "2026-12-13 21:05:00");
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", conversationPath, MockReply::envelope({{"id", 31}}));
+    backend().on("GET", messagesPath,
+                 std::vector<MockReply>{MockReply(MockReply::envelope(json::array({before}))).heldUntil(late),
+                                        MockReply::envelope(json::array({before, sent}))});
+    backend().on("POST", sendPath, MockReply::envelope(sent));
+    show(std::make_shared<ChatDetailViewController>(partner, "阿强"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    send("刚发的");
+    waitForRequests("POST", sendPath, 1);
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"刚发的", "在吗"}));
+}
+
+// A history that comes while a send is still on its way keeps the message on top, and the stored
+// copy takes its place once, whether or not the history already held it.
+TEST_F(ChatDetailViewControllerTest, AHistoryThatComesWhileASendIsOnItsWayKeepsItOnce) {
+    const json before = message(1, partner, "在吗", "2026-12-13 21:00:00");
+    const json sent = message(50, me, "刚发的", "2026-12-13 21:05:00");
+    auto history = std::make_shared<testsupport::MockGate>();
+    auto stored = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", conversationPath, MockReply::envelope({{"id", 31}}));
+    backend().on("GET", messagesPath, MockReply(MockReply::envelope(json::array({before, sent}))).heldUntil(history));
+    backend().on("POST", sendPath, MockReply(MockReply::envelope(sent)).heldUntil(stored));
+    show(std::make_shared<ChatDetailViewController>(partner, "阿强"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    send("刚发的");
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    history->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_TRUE(table());
+    EXPECT_EQ(shownTexts().front(), "刚发的") << "the send waits on top";
+    EXPECT_EQ(shownTexts().back(), "在吗");
+    stored->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"刚发的", "在吗"}));
+    EXPECT_EQ(backend().requests("GET", messagesPath).size(), 1u) << "no read was overtaken";
+}
+
+// Shown again, the conversation is read again quietly: a message the partner sent meanwhile shows.
+TEST_F(ChatDetailViewControllerTest, ShownAgainItReadsTheConversationAgain) {
+    open(MockReply::envelope({{"id", 31}}), MockReply::envelope(json::array({message(1, partner, "在吗")})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the messages");
+    backend().on("GET", messagesPath,
+                 MockReply::envelope(
+                     json::array({message(1, partner, "在吗"), message(2, partner, "人呢", "2026-12-13 21:08:00")})));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", messagesPath, 2);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"人呢", "在吗"}));
+    EXPECT_EQ(backend().requests("POST", conversationPath).size(), 1u) << "the conversation is known";
+    EXPECT_FALSE(overlayShows());
+}
+
 TEST_F(ChatDetailViewControllerTest, WithoutAConversationNothingIsSentAndTheNextSendAsksAgain) {
     open(MockReply::envelope(nullptr, 1001, "服务器开小差了"));
     EXPECT_TRUE(backend().requests("GET", messagesPath).empty()) << "no conversation, no messages to ask for";
-    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_FALSE(table()) << "no empty conversation in the list's place";
+    EXPECT_TRUE(harness->findContainingText("服务器开小差了")) << "but why, with a retry";
+    EXPECT_TRUE(harness->findByText("重试"));
+    EXPECT_TRUE(harness->snapshot("messages/chat-detail-no-conversation.png"));
 
     backend().on("POST", conversationPath, MockReply::envelope({{"id", 32}}));
     send("你好");
     EXPECT_TRUE(toastShows("会话未初始化"));
     EXPECT_EQ(field()->text(), "你好") << "the text stays for the next try";
-    EXPECT_EQ(table()->numberOfRows(0), 0);
     waitForRequests("GET", messagesPath, 1);
+    ASSERT_TRUE(table()) << "the conversation is had";
+    EXPECT_EQ(table()->numberOfRows(0), 0);
     EXPECT_EQ(backend().requests("POST", conversationPath).size(), 2u);
     EXPECT_EQ(backend().requests("GET", messagesPath).at(0).queryValue("conversation_id"), "32");
 

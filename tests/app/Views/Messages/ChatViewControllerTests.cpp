@@ -186,10 +186,45 @@ TEST_F(ChatViewControllerTest, ASentMessageGoesInAtTheBottomAndAFailureGivesTheT
     EXPECT_TRUE(backend().requests().empty()) << "an empty field sends nothing";
 }
 
-TEST_F(ChatViewControllerTest, AFailedLoadSaysSoAndLeavesAnEmptyList) {
+// Messages that could not be had are no empty conversation: the list's place says why, with a
+// retry that brings them.
+TEST_F(ChatViewControllerTest, AFailedLoadSaysWhyInTheListsPlaceAndARetryBringsTheMessages) {
     open(MockReply::envelope(nullptr, 1001, "会话不存在"));
-    EXPECT_TRUE(toastShows("会话不存在"));
-    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_FALSE(table()) << "no empty list";
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->findByText("会话不存在"));
+    backend().on("GET", chatMessagesPath, MockReply::envelope(json::array({chatMessage(1, 200, "你好")})));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", chatMessagesPath, 2);
+    ASSERT_TRUE(table());
+    EXPECT_EQ(table()->numberOfRows(0), 1);
+    EXPECT_FALSE(harness->findByText("重试"));
+}
+
+// A read of the chat that started before a message was stored (shown again meanwhile) is dropped
+// when it comes, and read again: the message stays, once.
+TEST_F(ChatViewControllerTest, AMessageSentWhileTheChatIsReadAgainStays) {
+    open(MockReply::envelope(json::array({chatMessage(1, 200, "你好")})));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", chatMessagesPath,
+                 std::vector<MockReply>{
+                     MockReply(MockReply::envelope(json::array({chatMessage(1, 200, "你好")}))).heldUntil(late),
+                     MockReply::envelope(json::array({chatMessage(1, 200, "你好"), chatMessage(9, me, "来了")}))});
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("POST", chatSendPath, MockReply::envelope(chatMessage(9, me, "来了")));
+    send("来了");
+    waitForRequests("POST", chatSendPath, 1);
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_EQ(table()->numberOfRows(0), 2);
+    EXPECT_EQ(bubbleText(0), "来了");
+    EXPECT_EQ(bubbleText(1), "你好");
+    EXPECT_EQ(backend().requests("GET", chatMessagesPath).size(), 3u) << "read again after the send";
 }
 
 TEST_F(ChatViewControllerTest, TheBarRisesWithTheKeyboardAndTheNewestMessagesStayAboveIt) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,40 @@ TEST_F(NotificationSettingsViewControllerTest, OneSaveIsOutAtATimeAndTheLastStat
     EXPECT_EQ(sent[1].json().value("follow_notification", -1), 0);
     EXPECT_TRUE(toastShows("设置已保存"));
     EXPECT_EQ(states(), "0111110111");
+}
+
+// Shown again, the switches are read again quietly; a read that answers after the user flipped a
+// switch (before or after its save answered) does not turn it back.
+TEST_F(NotificationSettingsViewControllerTest, AReadOlderThanAChangeDoesNotTurnItBack) {
+    struct Case {
+        const char* name;
+        bool readAnswersFirst;
+    };
+    for (const Case& c :
+         {Case{"the read answers while the save is out", true}, Case{"the read answers after the save", false}}) {
+        SCOPED_TRACE(c.name);
+        open(MockReply::envelope(json::object()));
+        ASSERT_EQ(states(), "1111111111");
+        auto read = std::make_shared<testsupport::MockGate>();
+        auto saved = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", settingsPath, MockReply::envelope(json::object()).heldUntil(read));
+        backend().on("PUT", settingsPath, MockReply::envelope(nullptr).heldUntil(saved));
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        EXPECT_FALSE(harness->find<LoadingView>()) << "read again quietly";
+        flip(0);
+        ASSERT_TRUE(backend().waitForHeldReplies(2));
+        for (const auto& gate : c.readAnswersFirst ? std::vector{read, saved} : std::vector{saved, read}) {
+            gate->open();
+            ASSERT_TRUE(harness->waitUntilQuiet());
+        }
+        EXPECT_EQ(states(), "0111111111");
+        EXPECT_TRUE(toastShows("设置已保存"));
+        backend().clearRequests();
+    }
 }
 
 TEST_F(NotificationSettingsViewControllerTest, TurningEverythingOnSavesItAndSaysSoOnceSaved) {

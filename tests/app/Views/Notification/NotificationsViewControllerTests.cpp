@@ -164,6 +164,30 @@ TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo) {
     EXPECT_EQ(backend().requests("POST", "/notification/read-all").size(), 2u);
 }
 
+// A list read before "mark all read" answered, and come after it, does not bring the dots back.
+TEST_F(NotificationsViewControllerTest, AListThatComesAfterMarkAllReadKeepsTheDotsCleared) {
+    open(MockReply::envelope(json::array({notification(1, false), notification(2, false)})));
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", listPath,
+                 std::vector<MockReply>{
+                     MockReply(MockReply::envelope(json::array({notification(1, false), notification(2, false)})))
+                         .heldUntil(late),
+                     MockReply::envelope(json::array({notification(1, true), notification(2, true)}))});
+    harness->pullToRefresh(*table());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("POST", "/notification/read-all", MockReply::envelope(nullptr));
+    ASSERT_TRUE(harness->tap("全部标记为已读"));
+    waitFor([&] { return toastShows("已标记全部为已读"); }, "the marks cleared");
+    ASSERT_FALSE(dotShows(0));
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(table()->numberOfRows(0), 2);
+    EXPECT_FALSE(dotShows(0));
+    EXPECT_FALSE(dotShows(1));
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+}
+
 TEST_F(NotificationsViewControllerTest, PullingReloadsThePageAndTheSpinnerEndsOnFailureToo) {
     open(MockReply::envelope(json::array({notification(1, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the notifications");

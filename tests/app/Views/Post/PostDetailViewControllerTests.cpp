@@ -8,6 +8,7 @@
 
 #include "Constants/AppColors.h"
 #include "Utils/DateHelpers.h"
+#include "Views/Common/LoadingView.h"
 #include "Views/Post/PostDetailViewController.h"
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -168,27 +169,41 @@ TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance) {
     for (const char* text : {"阿强", "改动一览", " 5", " 9"}) EXPECT_TRUE(harness->findByText(text)) << text;
     EXPECT_FALSE(harness->find<ui::CollectionView>()) << "no pictures in the reply";
 
-    // Covered by another screen and shown again: no second fetch.
+    // Covered by another screen and shown again: read again quietly, what changed meanwhile shows.
+    detail["comment_count"] = 10;
+    backend().on("GET", detailPath, MockReply::envelope(detail));
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     harness->advance(1);
     navigation->popViewController(false);
     harness->advance(1);
-    settle();
-    EXPECT_EQ(backend().requests("GET", detailPath).size(), 1u);
+    waitForRequests("GET", detailPath, 2);
+    EXPECT_TRUE(harness->findByText(" 10"));
+    EXPECT_FALSE(harness->find<LoadingView>()) << "quietly";
 }
 
-TEST_F(PostDetailTest, AFailedFetchSaysSoWithoutMakingUpItsAuthorOrCounts) {
+// A post known by its id that could not be had is no post of nobody with no likes: the page says
+// why, with a retry that brings it.
+TEST_F(PostDetailTest, AFailedFetchSaysWhyWithARetryInsteadOfMakingUpThePost) {
     backend().on("GET", detailPath, MockReply::envelope(nullptr, 500, "服务器开小差"));
     open(std::make_shared<PostDetailViewController>(int64_t{42}));
-    waitFor([&] { return !harness->toastTexts().empty(); }, "the error toast");
-    EXPECT_TRUE(toastShows("加载帖子详情失败:服务器开小差"));
-    for (const char* text : {PostDetailViewController::postLoadFailedTitle, "服务器开小差", "评论 (0)"})
-        EXPECT_TRUE(harness->findByText(text)) << text;
-    EXPECT_FALSE(harness->shows("用户"));
-    EXPECT_FALSE(harness->shows("官方"));
-    EXPECT_EQ(harness->findAllByText(" 0").size(), 0u) << "no like or comment count of nothing";
-    EXPECT_EQ(harness->findAllByText(" -").size(), 2u) << "like and comment counts unknown";
+    waitForRequests("GET", detailPath, 1);
+    EXPECT_TRUE(harness->findByText("服务器开小差")) << "the failure's words in the page's place";
+    EXPECT_TRUE(harness->findByText("重试"));
+    for (const char* text : {"用户", "官方", "评论 (0)", " 0", " -"}) EXPECT_FALSE(harness->findByText(text)) << text;
     EXPECT_FALSE(harness->find<ui::CollectionView>());
+    EXPECT_FALSE(commentField()) << "nothing to comment on";
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->snapshot("post/detail-failed.png"));
+
+    backend().on("GET", detailPath,
+                 MockReply::envelope({{"id", 42}, {"title", "新版本解析"}, {"like_count", 5}, {"comment_count", 0}}));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", detailPath, 2);
+    EXPECT_TRUE(harness->findByText("新版本解析"));
+    EXPECT_TRUE(harness->findByText(" 5"));
+    EXPECT_FALSE(harness->findByText("重试"));
+    EXPECT_TRUE(commentField());
 }
 
 TEST_F(PostDetailTest, AFailedCommentLoadSaysSoAndRetries) {
@@ -368,6 +383,31 @@ TEST_F(PostDetailTest, ASentCommentIsAppendedAndAFailedOneKeepsItsText) {
     EXPECT_TRUE(backend().requests("POST", commentsPath).empty()) << "an empty field sends nothing";
 }
 
+// The comments read when the page opened may come after a comment was sent: the comment stays, and
+// the heading counts what the comment button counts.
+TEST_F(PostDetailTest, ACommentListThatComesAfterASendKeepsTheCommentSent) {
+    Post post = samplePost();
+    post.commentCount = 1;
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().clearRequests();
+    backend().on(
+        "GET", commentsPath,
+        std::vector<MockReply>{MockReply(MockReply::envelope(json::array({commentJson(1, "第一条")}))).heldUntil(late),
+                               MockReply::envelope(json::array({commentJson(1, "第一条"), commentJson(2, "刚评的")}))});
+    backend().on("POST", commentsPath, MockReply::envelope(commentJson(2, "刚评的")));
+    show(std::make_shared<PostDetailViewController>(post));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    harness->typeText(commentField(), "刚评的");
+    harness->tap(buttonWithSymbol("paperplane.fill"));
+    waitFor([&] { return toastShows("评论发送成功"); }, "the comment sent");
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->findByText("第一条"));
+    EXPECT_TRUE(harness->findByText("刚评的"));
+    EXPECT_TRUE(harness->findByText("评论 (2)"));
+    EXPECT_EQ(harness->findByText(" 2"), buttonWithSymbol("bubble.left"));
+}
+
 TEST_F(PostDetailTest, WhatIsTypedWhileACommentIsOnItsWayStays) {
     open(std::make_shared<PostDetailViewController>(samplePost()));
     auto sent = std::make_shared<testsupport::MockGate>();
@@ -399,24 +439,47 @@ TEST_F(PostDetailTest, EveryCommentCanBeReachedByScrollingThePage) {
     EXPECT_LE(ScreenHarness::frameInWindow(*last).maxY(), barTop) << "scrolled into sight above the input bar";
 }
 
+// On a phone the input bar rests on the keyboard; a desktop's keyboard takes no room in the
+// window, and the bar stays where it is with the comments above it in view.
 TEST_F(PostDetailTest, TheInputBarRestsOnTheKeyboard) {
-    open(std::make_shared<PostDetailViewController>(samplePost()));
-    const double windowHeight = harness->window().bounds().height();
-    EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+    struct Case {
+        const char* name;
+        bool keyboardOnScreen;
+        double covered;
+    };
+    const Case cases[] = {{"phone", true, ui::Keyboard::height}, {"desktop", false, 0}};
+    struct Restore {
+        ~Restore() { ui::Keyboard::shared().setShowsOnScreen(true); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Keyboard::shared().setShowsOnScreen(c.keyboardOnScreen);
+        open(std::make_shared<PostDetailViewController>(samplePost()), json::array({commentJson(1, "第一条评论")}));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        const double windowHeight = harness->window().bounds().height();
+        EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+        const ui::View* comment = harness->findByText("第一条评论");
+        ASSERT_TRUE(comment);
+        const core::Rect commentBefore = ScreenHarness::frameInWindow(*comment);
 
-    harness->tap(buttonWithSymbol("bubble.left"));
-    harness->advance(0.5);
-    ASSERT_TRUE(commentField()->isFirstResponder()) << "the comment button focuses the field";
-    harness->typeText("看得见我吗");
-    const core::Rect bar = ScreenHarness::frameInWindow(*inputBar());
-    EXPECT_EQ(bar.maxY(), windowHeight - ui::Keyboard::height);
-    EXPECT_EQ(bar.height(), PostDetailViewController::inputBarHeight);
-    EXPECT_TRUE(harness->findByText("看得见我吗"));
-    EXPECT_TRUE(harness->snapshot("post/detail-keyboard.png"));
+        harness->tap(buttonWithSymbol("bubble.left"));
+        harness->advance(0.5);
+        ASSERT_TRUE(commentField()->isFirstResponder()) << "the comment button focuses the field";
+        harness->typeText("看得见我吗");
+        const core::Rect bar = ScreenHarness::frameInWindow(*inputBar());
+        EXPECT_EQ(bar.maxY(), windowHeight - c.covered);
+        EXPECT_EQ(bar.height(), PostDetailViewController::inputBarHeight);
+        EXPECT_TRUE(harness->findByText("看得见我吗"));
+        if (!c.keyboardOnScreen) {
+            EXPECT_EQ(ScreenHarness::frameInWindow(*comment), commentBefore) << "the comments stay in view";
+            EXPECT_TRUE(harness->shows("第一条评论"));
+        }
+        EXPECT_TRUE(harness->snapshot(std::string("post/detail-keyboard-") + c.name + ".png"));
 
-    commentField()->resignFirstResponder();
-    harness->advance(0.5);
-    EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+        commentField()->resignFirstResponder();
+        harness->advance(0.5);
+        EXPECT_EQ(ScreenHarness::frameInWindow(*inputBar()).maxY(), windowHeight);
+    }
 }
 
 TEST_F(PostDetailTest, SharingHandsTheTitleAndTextToTheShareSheet) {

@@ -7,6 +7,7 @@
 
 #include "Views/Post/PostDetailViewController.h"
 #include "support/StateScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ protected:
 TEST_F(PostStatesTest, APostOffline) {
     goOffline();
     open();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("加载帖子详情失败:无法连接到服务器"));
-    // The card says the post could not be loaded instead of standing empty.
-    EXPECT_TRUE(harness->shows(PostDetailViewController::postLoadFailedTitle));
+    // The page says the post could not be had, with a retry, instead of standing empty.
+    EXPECT_TRUE(testsupport::waitThroughRetries(*harness, [&] { return harness->shows("重试"); }));
+    EXPECT_TRUE(harness->findContainingText("网络错误"));
     // Nor does it make up an author, a badge or counts of nothing for a post it never saw.
     EXPECT_FALSE(harness->shows("用户"));
     EXPECT_FALSE(harness->shows("官方"));
     EXPECT_FALSE(harness->shows(" 0"));
-    EXPECT_EQ(harness->findAllByText(" -").size(), 2u);
+    EXPECT_FALSE(harness->shows(" -"));
     EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
 }
 

@@ -11,9 +11,9 @@
 #include "Views/Recharge/RechargeViewController.h"
 
 // One unit from the package on sale through the back end's credit to every figure that shows it:
-// a coin is a hundredth of a yuan, so the 600-coin package (¥6) bought in the recharge centre
-// against the sample back end adds 600 to the centre's coins, ¥6.00 to the wallet's balance and a
-// ¥6 recharge at the top of both lists of recharges.
+// a coin is a hundredth of a yuan, the bonus included, so the 6800-coin package (¥68, 8 coins on
+// top) bought in the recharge centre against the sample back end adds 6808 to the centre's coins,
+// ¥68.08 to the wallet's balance and a ¥68 recharge at the top of both lists of recharges.
 namespace {
 
 using namespace rechargetest;
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEveryFigure) {
+TEST_F(CoinsSampleBackendTest, APackageAndItsBonusAddTheirCoinsToEveryFigure) {
     show(std::make_shared<ui::ViewController>());
     {
         SCOPED_TRACE("before: the sample account's ¥1288.50 and its latest recharge of ¥30");
@@ -71,11 +71,13 @@ TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEver
 
     open(Screens::makeRecharge());
     EXPECT_TRUE(harness->shows("128,850")) << "¥1288.50 are 128,850 coins";
-    ui::View* package = harness->findByText("600");
-    ASSERT_TRUE(package) << "the package of 600 coins for ¥6";
+    ui::View* package = harness->findByText("6800");
+    ASSERT_TRUE(package) << "the package of 6800 coins for ¥68";
+    EXPECT_TRUE(harness->shows("送8")) << "with 8 coins on top";
+    ASSERT_TRUE(harness->scrollTo(package));
     ASSERT_TRUE(harness->tap(package));
     harness->layout();
-    ui::View* confirm = harness->findByText("确认支付 ¥6.00(Apple Pay)");
+    ui::View* confirm = harness->findByText("确认支付 ¥68.00(Apple Pay)");
     ASSERT_TRUE(confirm);
     ASSERT_TRUE(harness->scrollTo(confirm));
     ASSERT_TRUE(harness->tap(confirm));
@@ -86,12 +88,12 @@ TEST_F(CoinsSampleBackendTest, TheSixHundredCoinPackageAddsSixHundredCoinsToEver
         EXPECT_TRUE(harness->waitForRepliesOnTheirWay(0, 30));
     }
     ASSERT_TRUE(toastShows("充值成功")) << testing::PrintToString(harness->toastTexts());
-    EXPECT_TRUE(waitUntil([&] { return harness->shows("129,450"); })) << "600 coins more";
+    EXPECT_TRUE(waitUntil([&] { return harness->shows("135,658"); })) << "6800 coins and 8 more";
     navigation->popToRootViewController(false);
     harness->advance(0.5);
 
-    SCOPED_TRACE("after: ¥6.00 more, and the ¥6 recharge the newest");
-    expectWalletAndRecords("¥1294.50", "+6.00", "¥6.00");
+    SCOPED_TRACE("after: ¥68.08 more, and the ¥68 recharge the newest");
+    expectWalletAndRecords("¥1356.58", "+68.00", "¥68.00");
 }
 
 } // namespace

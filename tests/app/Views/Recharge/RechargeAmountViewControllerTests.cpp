@@ -63,7 +63,9 @@ TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree) {
     EXPECT_TRUE(harness->snapshot("recharge/packages.png"));
 }
 
-TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan) {
+// A typed amount buys coins at the rate of every package and of the balance: 100 a yuan, a coin a
+// cent.
+TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfAHundredCoinsAYuan) {
     open(json::array());
     EXPECT_FALSE(continueNow()) << "nothing typed";
     struct Case {
@@ -72,9 +74,18 @@ TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfTenCoinsAYuan) {
         int64_t coins;
     };
     const Case cases[] = {
-        {"100", 100, 1000},         {"19.99", 19.99, 199},    {"12.34", 12.34, 123},    {"0.05", 0.05, 0},
-        {"0", std::nullopt, 0},     {"-5", std::nullopt, 0},  {"6,5", std::nullopt, 0}, {"abc", std::nullopt, 0},
-        {"1e300", std::nullopt, 0}, {"inf", std::nullopt, 0},
+        {"100", 100, 10000},
+        {"19.99", 19.99, 1999},
+        {"12.34", 12.34, 1234},
+        {"0.05", 0.05, 5},
+        {"8", 8, 800},
+        {"0.29", 0.29, 29},
+        {"0", std::nullopt, 0},
+        {"-5", std::nullopt, 0},
+        {"6,5", std::nullopt, 0},
+        {"abc", std::nullopt, 0},
+        {"1e300", std::nullopt, 0},
+        {"inf", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -121,7 +132,7 @@ TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen) {
     backend().clearRequests();
     open(json::array({{{"id", 1}, {"amount", 6}, {"coins", 60}}}));
     EXPECT_FALSE(harness->findContainingText("金币"));
-    EXPECT_EQ(continueWith("8")->coins, 80);
+    EXPECT_EQ(continueWith("8")->coins, 800);
 }
 
 TEST_F(RechargeAmountTest, OfTwoCardsWithOneIdEitherChoosesTheFirst) {

@@ -87,7 +87,35 @@ TEST_F(TopicDetailTest, TheTopicAndItsPostsLoadTogether) {
     navigation->popViewController(false);
     harness->advance(1);
     settle();
-    EXPECT_EQ(backend().requests("GET", detailPath).size(), 1u) << "coming back reloads nothing";
+    EXPECT_EQ(backend().requests("GET", detailPath).size(), 2u) << "coming back reads the topic again";
+    EXPECT_EQ(backend().requests("GET", postsPath).size(), 2u) << "and its posts";
+    EXPECT_EQ(rows(), 3);
+}
+
+// A read of the topic that started before a follow answered (the screen shown again meanwhile)
+// is dropped when it comes: the follow and its count stay, and the topic is read again after it.
+TEST_F(TopicDetailTest, AReadOlderThanAFollowDoesNotTurnItAround) {
+    open(MockReply::envelope(topic()), MockReply::envelope(feed::posts(1, 1)));
+    auto late = std::make_shared<testsupport::MockGate>();
+    json followed = topic();
+    followed["is_following"] = true;
+    followed["follower_count"] = 57;
+    backend().on(
+        "GET", detailPath,
+        std::vector<MockReply>{MockReply(MockReply::envelope(topic())).heldUntil(late), MockReply::envelope(followed)});
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("POST", followPath, MockReply::envelope(nullptr));
+    ASSERT_TRUE(harness->tap(followButton()));
+    waitFor([&] { return toastShows("关注成功"); }, "the follow");
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(followTitle(), "已关注");
+    EXPECT_TRUE(harness->findByText("关注 57"));
+    EXPECT_EQ(backend().requests("GET", detailPath).size(), 3u) << "read again after the follow";
 }
 
 TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty) {

@@ -119,6 +119,19 @@ TEST_F(TournamentListTest, SegmentsFilterTheReplyLocallyAndBadgesFollowTheStatus
     expectTheTrophyWhole(*cards().cellForItemAt(ui::IndexPath::forItem(0, 0)));
 }
 
+// A card made for the grid is laid out once before the grid gives it its size: its constraints
+// hold at any size, so the layout breaks none and says nothing (it wrote a conflict of each new
+// card's badge to the error stream).
+TEST_F(TournamentListTest, NewCardsLayOutWithoutBreakingAConstraint) {
+    testing::internal::CaptureStderr();
+    open(MockReply::envelope(mixedReply()));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    const std::vector<std::string> first = cardTexts(0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.size(), 5u);
+    EXPECT_EQ(said.find("Unable to satisfy constraints"), std::string::npos) << said;
+}
+
 // Figures the reply did not give read "--", not 0; zeros that were sent read 0.
 TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord) {
     json bare = {{"id", 9}, {"name", "草根杯"}, {"status", "ongoing"}};

@@ -78,6 +78,28 @@ TEST_F(CartTest, AFailedQuantityChangeBringsBackTheServersCart) {
     EXPECT_EQ(total(), "¥10.00");
 }
 
+// A read of the cart that started before a quantity was taken (the screen shown again meanwhile)
+// is dropped when it comes, and the cart read again: the quantity the server took stays.
+TEST_F(CartTest, AReadOlderThanAQuantityDoesNotTakeItBack) {
+    open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})});
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", cartPath,
+                 std::vector<MockReply>{MockReply(mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})).heldUntil(late),
+                                        mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 2)})});
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("PUT", linePath, mall::done());
+    harness->tap(inRow<ui::Button>(0, 0, "cart.plus"));
+    waitForRequests("PUT", linePath, 1);
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(rowTexts(0, 0).at(2), "2");
+    EXPECT_EQ(total(), "¥20.00");
+}
+
 TEST_F(CartTest, ADeleteReloadsTheCartAndTheLastOneLeavesTheEmptyState) {
     open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1), mall::cartLine(2, 12, "键盘", 20, 1)})});
     auto removed = std::make_shared<testsupport::MockGate>();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TradeFixture.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Switch.h"
@@ -259,6 +262,39 @@ TEST_F(OrderConfirmTest, AFailedSubmitStaysAndCanBeTriedAgain) {
     harness->tap("提交订单");
     waitForRequests("POST", "/trade/orders", 2);
     waitFor([&] { return toastShows("订单创建成功"); }, "the second try");
+}
+
+// A cart that could not be read is no order of nothing: the page says why with a retry, no amount
+// is offered, and no order goes out until the lines are had.
+TEST_F(OrderConfirmTest, AFailedCartReadSaysWhyAndOrdersNothingUntilARetryBringsTheLines) {
+    backend().on("GET", "/trade/cart",
+                 std::vector<MockReply>{mall::failure("购物车服务不可用"),
+                                        mall::ok(json{mall::cartLine(1, 11, "鼠标", 20, 1)})});
+    backend().on("GET", "/trade/addresses", mall::ok(json{mall::address(4, "丁", true)}));
+    backend().on("GET", "/trade/coupons", mall::ok(json::array()));
+    backend().on("GET", "/user/balance", mall::ok(mall::balance(0)));
+    backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+    push(std::make_shared<OrderConfirmViewController>());
+    waitForRequests("GET", "/trade/cart", 1);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    const std::vector<std::string> words = textsIn(harness->find<ErrorView>());
+    EXPECT_NE(std::find(words.begin(), words.end(), "购物车服务不可用"), words.end())
+        << "the failure's words take the page's place";
+    EXPECT_FALSE(shows("¥0.00")) << "no amount to pay for lines not had";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "trade/confirm-cart-failed", true));
+    if (ui::View* submit = harness->findByText("提交订单")) harness->tap(submit);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(backend().requests("POST", "/trade/orders").empty()) << "no order without its lines";
+
+    ASSERT_TRUE(harness->tap(ErrorView::retryTitle));
+    waitForRequests("GET", "/trade/cart", 2);
+    waitFor([&] { return table() && table()->numberOfRows(1) == 1; }, "the lines");
+    EXPECT_FALSE(harness->find<ErrorView>());
+    EXPECT_EQ(payable(), "¥20.00");
+    harness->tap("提交订单");
+    waitForRequests("POST", "/trade/orders", 1);
+    EXPECT_EQ(backend().requests("POST", "/trade/orders")[0].json()["items"],
+              (json{{{"product_id", 11}, {"quantity", 1}}}));
 }
 
 } // namespace

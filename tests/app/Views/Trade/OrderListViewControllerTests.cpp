@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TradeFixture.h"
+#include "Views/Common/LoadingView.h"
 #include "Views/Trade/OrderDetailViewController.h"
 #include "Views/Trade/OrderListViewController.h"
 #include "Views/Trade/TradeOrderCardCell.h"
@@ -157,49 +158,108 @@ TEST_F(OrderListTest, ActionsSendTheirRequestOnceAndReloadOnSuccess) {
     EXPECT_EQ(loads(), before) << "a failure reloads nothing";
 }
 
-TEST_F(OrderListTest, AfterAFailedReloadNoOldCardCanBePaid) {
+// A pull that fails keeps the cards the tab showed, says why, and puts no failure page over them.
+TEST_F(OrderListTest, AFailedPullKeepsTheCardsAndSaysWhy) {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 0)}));
     ASSERT_TRUE(actionButton(0, "去付款"));
-    // The list gives way to the error placeholder once it is empty: kept to be read after.
     ui::TableView* list = table();
     backend().on("GET", ordersPath, mall::failure("网络错误"));
     harness->pullToRefresh(*list);
     waitForRequests("GET", ordersPath, 2);
     EXPECT_TRUE(toastShows("网络错误"));
-    harness->layout();
-    for (ui::View* pay : harness->findAllByText("去付款")) harness->tap(pay);
     settle();
-    EXPECT_TRUE(backend().requests("POST", "/trade/orders/{id}/pay").empty()) << "no order is paid from a stale card";
-    EXPECT_EQ(list->numberOfRows(0), 0);
-    EXPECT_TRUE(shows("加载失败，请重试")) << "the empty list says the load failed";
+    EXPECT_EQ(list->numberOfRows(0), 2) << "what loaded before stays";
+    EXPECT_TRUE(actionButton(0, "去付款"));
+    EXPECT_FALSE(shows("加载失败，请重试"));
 }
 
-TEST_F(OrderListTest, AFailedReloadLeavesNoRowReadingPastTheListAndACardOpensItsDetail) {
+TEST_F(OrderListTest, ARowPastTheListOpensNothingAndACardOpensItsDetail) {
     open(mall::ok(json{mall::order(1, 0), mall::order(2, 3)}));
     table()->tapRow({0, 1});
     harness->advance(1);
     auto* detail = navigation->topViewController();
     EXPECT_TRUE(dynamic_cast<OrderDetailViewController*>(detail));
+
+    // Back on the tab, it is read again: one order is left.
+    backend().on("GET", ordersPath, mall::ok(json{mall::order(1, 0)}));
     navigation->popViewController(false);
     harness->advance(0.5);
-    EXPECT_EQ(loads(), 1u) << "coming back does not reload";
-
-    ui::TableView* list = table();
-    backend().on("GET", ordersPath, mall::failure("网络错误"));
-    harness->pullToRefresh(*list);
     waitForRequests("GET", ordersPath, 2);
-    EXPECT_TRUE(toastShows("网络错误"));
+    settle();
+    ui::TableView* list = table();
+    EXPECT_EQ(list->numberOfRows(0), 1);
     list->reloadRows({{0, 0}, {0, 1}}, ui::TableViewRowAnimation::None);
     harness->layout();
-    list->tapRow({0, 0});
+    list->tapRow({0, 1});
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a row past the list opens nothing";
 
     backend().on("GET", ordersPath, mall::ok(json::array()));
     harness->tap("全部");
-    waitForRequests("GET", ordersPath, 3);
+    waitForRequests("GET", ordersPath, 4);
     EXPECT_TRUE(shows("暂无订单"));
     EXPECT_TRUE(shows("去下单吧"));
+}
+
+// Shown again, the list reads its orders again: an order paid on its own page no longer reads as
+// unpaid with a pay button.
+TEST_F(OrderListTest, ShownAgainItShowsWhatTheOrdersPageChanged) {
+    open(mall::ok(json{mall::order(1, 0)}));
+    ASSERT_TRUE(actionButton(0, "去付款"));
+    backend().on("GET", "/trade/orders/{id}", mall::ok(mall::order(1, 0)));
+    table()->tapRow({0, 0});
+    harness->advance(1);
+    ASSERT_TRUE(dynamic_cast<OrderDetailViewController*>(navigation->topViewController()));
+    settle();
+
+    backend().on("POST", "/trade/orders/{id}/pay", mall::done());
+    backend().on("GET", "/trade/orders/{id}", mall::ok(mall::order(1, 1)));
+    backend().on("GET", ordersPath, mall::ok(json{mall::order(1, 1)}));
+    harness->tap("立即付款");
+    waitForRequests("POST", "/trade/orders/{id}/pay", 1);
+    waitFor([&] { return toastShows("支付成功"); }, "the payment");
+    const std::size_t before = loads();
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", ordersPath, before + 1);
+    EXPECT_EQ(rowTexts(0, 0).at(1), "已付款");
+    EXPECT_FALSE(actionButton(0, "去付款")) << "a paid order offers no payment";
+}
+
+// An order paid on its detail page no longer offers to be paid once the list shows again: the tab
+// is read again, quietly (the cards stay meanwhile, with no overlay and no word of a failure), and
+// its answer replaces them.
+TEST_F(OrderListTest, ShownAgainTheTabIsReadAgainQuietly) {
+    open(mall::ok(json{mall::order(1, 0)}));
+    settle();
+    ASSERT_TRUE(actionButton(0, "去付款"));
+    table()->tapRow({0, 0});
+    harness->advance(1);
+    ASSERT_TRUE(dynamic_cast<OrderDetailViewController*>(navigation->topViewController()));
+
+    auto gate = std::make_shared<MockGate>();
+    backend().on("GET", ordersPath, mall::ok(json{mall::order(1, 1)}).heldUntil(gate));
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_TRUE(actionButton(0, "去付款")) << "the cards stay while the tab is read again";
+    EXPECT_FALSE(harness->find<LoadingView>()) << "no overlay";
+    gate->open();
+    settle();
+    EXPECT_FALSE(actionButton(0, "去付款")) << "the paid order is shown paid";
+    EXPECT_EQ(table()->numberOfRows(0), 1);
+
+    // Read again and failing: the cards stay, and nothing is said.
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    backend().on("GET", ordersPath, mall::failure("网络错误"));
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", ordersPath, 3);
+    settle();
+    EXPECT_FALSE(toastShows("网络错误"));
+    EXPECT_EQ(table()->numberOfRows(0), 1);
+    EXPECT_FALSE(shows("加载失败，请重试"));
 }
 
 } // namespace

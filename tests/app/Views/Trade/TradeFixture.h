@@ -16,6 +16,7 @@ namespace tradetest {
 
 namespace mall = testsupport::mall;
 using nlohmann::json;
+using testsupport::MockGate;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 

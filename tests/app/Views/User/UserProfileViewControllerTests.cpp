@@ -38,13 +38,21 @@ protected:
         backend().on("GET", "/user/42", std::move(user));
         backend().on("GET", "/user/stats", MockReply::envelope(stats));
         backend().on("GET", "/content/user/posts", std::move(posts));
+        if (!followingsRouted) backend().on("GET", "/social/followings", MockReply::envelope(json::array()));
         show(std::make_shared<UserProfileViewController>(42));
+    }
+    // The users the signed-in user follows, when a case routes them itself.
+    void routeFollowings(MockReply reply) {
+        backend().on("GET", "/social/followings", std::move(reply));
+        followingsRouted = true;
     }
     ui::TableView* table() { return harness->find<ui::TableView>(); }
     ui::Button* followButton() {
         return harness->find<ui::Button>(
             [](const ui::Button& b) { return b.title(ui::ControlState::Normal) == "+ 关注"; });
     }
+
+    bool followingsRouted = false;
 };
 
 TEST_F(UserProfileScreenTest, HeaderAndPostsFromTheirRequests) {
@@ -132,6 +140,36 @@ TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
     settle();
     EXPECT_TRUE(button->isSelected()) << "a failure keeps the state";
     EXPECT_EQ(harness->findAllByText("2").size(), 2u) << "and the counts: two followers, two followed";
+}
+
+// Whether the shown user is followed is had from the back end: a followed user reads so, and a tap
+// unfollows, taking the one follower off; until it is had, neither is offered.
+TEST_F(UserProfileScreenTest, AUserAlreadyFollowedReadsSoAndATapUnfollows) {
+    auto followings = std::make_shared<testsupport::MockGate>();
+    routeFollowings(
+        MockReply(MockReply::envelope(json::array({{{"id", 42}, {"username", "qiang2026"}}}))).heldUntil(followings));
+    open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(page(0)));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    ASSERT_TRUE(harness->findByText("阿强"));
+    EXPECT_FALSE(harness->findByText("+ 关注")) << "not offered to follow while that is not known";
+    EXPECT_FALSE(harness->findByText("已关注"));
+    followings->open();
+    waitFor([&] { return harness->findByText("已关注") != nullptr; }, "the follow state");
+    EXPECT_FALSE(harness->findByText("+ 关注"));
+
+    backend().on("DELETE", "/social/follow/{id}", MockReply::envelope(nullptr));
+    json unfollowed = stats;
+    unfollowed["follower_count"] = 0;
+    backend().on("GET", "/user/stats", MockReply::envelope(unfollowed));
+    ASSERT_TRUE(harness->tap("已关注"));
+    waitFor([&] { return toastShows("已取消关注"); }, "the unfollow");
+    settle();
+    EXPECT_TRUE(backend().requests("POST", "/social/follow/{id}").empty()) << "a followed user is not followed again";
+    EXPECT_EQ(backend().requests("DELETE", "/social/follow/{id}").size(), 1u);
+    EXPECT_TRUE(harness->findByText("+ 关注"));
+    EXPECT_TRUE(harness->findByText("0")) << "the one follower is gone";
+    EXPECT_FALSE(harness->findByText("1"));
 }
 
 } // namespace

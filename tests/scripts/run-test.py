@@ -1,12 +1,18 @@
 """scripts/run as a user meets it: stopped by a signal from elsewhere (not Ctrl-C in its terminal)
-it ends what it started; a second run whose ports are taken stops and says so, and the first goes on
-as it was; the program is started only once what answers on the ports is known to be this run's own
-back end and nginx; the headless walk leaves the window's state as it was. The script runs as it
-is, in a copy of the tree whose build steps, program and walk are stand-ins."""
+at any moment, while it installs, builds or runs the program, it leaves no process of its own
+behind; every command says that it builds and shows the build's progress; a second run whose ports
+or window state are taken stops before it builds and says so, and the first goes on as it was; the
+program is started only once what answers on the ports is known to be this run's own back end and
+nginx; the headless walk leaves the window's state as it was. The script runs as it is, in a copy
+of the tree whose install, build steps, program and walk are stand-ins.
+
+    python3 tests/scripts/run-test.py      (ctest: scripts_run_test)
+"""
 
 import http.server
 import json
 import os
+import secrets
 import shutil
 import signal
 import socket
@@ -19,8 +25,8 @@ import unittest
 import urllib.request
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parents[1]
-ROOT = HERE.parents[1]
+ROOT = Path(__file__).resolve().parents[2]
+BACKEND = ROOT / "tools" / "sample-backend"
 
 
 def free_port():
@@ -68,6 +74,20 @@ def call(port, method, path, body=None, token=None):
         return json.loads(reply.read())
 
 
+def processes_with(mark):
+    """The processes whose environment holds the variable `mark` ("NAME=value"), of those whose
+    environment may be read."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                if mark.encode() in (entry / "environ").read_bytes().split(b"\0"):
+                    found.append(int(entry.name))
+            except OSError:
+                pass
+    return found
+
+
 # The headless walk's stand-in: signs in with the sample account and comments, at the back end it is
 # given, as the real walk writes there.
 FAKE_WALK = f"""#!{sys.executable}
@@ -81,6 +101,40 @@ def call(path, body, token=None):
         return json.loads(reply.read())
 token = call("/auth/login", {{"phone": "13800138000", "password": "quenvaro2026"}})["data"]["token"]
 sys.exit(call("/content/comments/1/comments", {{"content": "walked"}}, token)["code"])
+"""
+
+# The stand-ins of the install and of cmake. Told to stall ($ORV_TEST_STALL names the step), one
+# starts a child in a process group of its own, as ninja runs each compiler, writes the child's pid
+# into $ORV_TEST_STALLED and waits for it. cmake writes each call into $ORV_TEST_CALLS; its build
+# prints ninja's progress lines, and waits for the file $ORV_TEST_BUILD_GATE when one is named.
+STALL = """stall() {
+  set -m
+  sleep 600 &
+  set +m
+  echo "$!" > "$ORV_TEST_STALLED"
+  wait
+}
+"""
+INSTALL_DEPS = f"""#!/bin/bash
+{STALL}
+[ "${{ORV_TEST_STALL:-}}" = install ] && stall
+exit 0
+"""
+CMAKE = f"""#!/bin/bash
+{STALL}
+echo "$*" >> "$ORV_TEST_CALLS"
+case " $* " in
+  *" --build "*)
+    echo "[1/3] Building CXX object CMakeFiles/app.dir/app/main.cpp.o"
+    [ "${{ORV_TEST_STALL:-}}" = build ] && stall
+    if [ -n "${{ORV_TEST_BUILD_GATE:-}}" ]; then
+      while [ ! -e "$ORV_TEST_BUILD_GATE" ]; do sleep 0.05; done
+    fi
+    echo "[3/3] Linking CXX executable orvelanthrium" ;;
+  *)
+    [ "${{ORV_TEST_STALL:-}}" = configure ] && stall ;;
+esac
+exit 0
 """
 
 NGINX = Path("/usr/sbin/nginx")
@@ -143,7 +197,7 @@ class RunCheckTest(unittest.TestCase):
 
         ending = threading.Thread(target=end_at_the_first_connection)
         ending.start()
-        check = subprocess.run([sys.executable, str(HERE / "run_check.py"), str(port), str(back_end.pid)],
+        check = subprocess.run([sys.executable, str(BACKEND / "run_check.py"), str(port), str(back_end.pid)],
                                env=dict(os.environ, ORV_SAMPLE_RUN_TOKEN="ours"), timeout=120)
         ending.join()
         self.assertEqual(check.returncode, 4, "the back end ended first")
@@ -155,17 +209,18 @@ class RunScriptTest(unittest.TestCase):
         root = Path(self.folder.name)
         (root / "scripts").mkdir()
         shutil.copy(ROOT / "scripts" / "run", root / "scripts" / "run")
-        (root / "scripts" / "install-deps").write_text("true\n")
+        (root / "scripts" / "install-deps").write_text(INSTALL_DEPS)
         (root / "tools").mkdir()
-        (root / "tools" / "sample-backend").symlink_to(HERE)
+        (root / "tools" / "sample-backend").symlink_to(BACKEND)
         stubs = root / "stubs"
         stubs.mkdir()
-        (stubs / "cmake").write_text("#!/bin/sh\nexit 0\n")
+        (stubs / "cmake").write_text(CMAKE)
         (stubs / "cmake").chmod(0o755)
         program = root / "build" / "run" / "orvelanthrium"
         program.parent.mkdir(parents=True)
         self.pid_file = root / "program.pid"
-        program.write_text(f'#!/bin/sh\necho $$ > "{self.pid_file}"\nexec sleep 600\n')
+        program.write_text(f'#!/bin/sh\n[ "$1" = --list-screens ] && {{ echo "tournaments  赛事中心"; exit 0; }}\n'
+                           f'echo $$ > "{self.pid_file}"\nexec sleep 600\n')
         program.chmod(0o755)
         walk = root / "build" / "run" / "tools" / "main-walk" / "main-walk"
         walk.parent.mkdir(parents=True)
@@ -174,20 +229,27 @@ class RunScriptTest(unittest.TestCase):
         self.build = root / "build" / "run"
         self.root = root
         self.port = free_port()
+        self.calls = root / "cmake-calls"
+        self.stalled = root / "stalled.pid"
+        # Every process the run starts inherits the mark, so that one left behind is found.
+        mark_value = secrets.token_hex(8)
+        self.mark = f"ORV_TEST_RUN_MARK={mark_value}"
         self.env = {"PATH": f"{stubs}:/usr/bin:/bin", "HOME": str(root), "DISPLAY": ":99",
                     "ORV_BACKEND_PORT": str(self.port), "ORV_RTMP_PORT": str(free_port()),
-                    "PYTHONDONTWRITEBYTECODE": "1"}
+                    "PYTHONDONTWRITEBYTECODE": "1", "ORV_TEST_CALLS": str(self.calls),
+                    "ORV_TEST_STALLED": str(self.stalled), "ORV_TEST_RUN_MARK": mark_value}
 
     def tearDown(self):
-        if self.pid_file.exists():
-            pid = int(self.pid_file.read_text() or 0)
-            if pid and alive(pid):
+        for pid in processes_with(self.mark):
+            try:
                 os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         self.folder.cleanup()
 
     def start(self, *arguments, env=None):
         """scripts/run in the background; its output goes to a file of its own."""
-        output = tempfile.TemporaryFile(mode="w+")
+        output = tempfile.TemporaryFile(mode="a+")
         script = subprocess.Popen(["bash", str(self.root / "scripts" / "run"), *arguments], env=env or self.env,
                                   cwd=self.root, stdout=output, stderr=subprocess.STDOUT)
         script.output = output
@@ -217,7 +279,8 @@ class RunScriptTest(unittest.TestCase):
         return status, self.said(script)
 
     def wait_for_program(self):
-        self.assertTrue(wait_for(lambda: self.pid_file.exists() and self.pid_file.read_text().strip()),
+        # A back end's first start draws its sample pictures before it serves.
+        self.assertTrue(wait_for(lambda: self.pid_file.exists() and self.pid_file.read_text().strip(), timeout=180),
                         "the program started")
         return int(self.pid_file.read_text())
 
@@ -226,22 +289,56 @@ class RunScriptTest(unittest.TestCase):
             self.skipTest("nginx with its RTMP module is not installed (scripts/install-deps installs them)")
         return dict(self.env, PATH=self.env["PATH"] + ":/usr/sbin")
 
-    def test_sigterm_ends_the_program_and_the_back_end(self):
-        script = subprocess.Popen(["bash", str(self.root / "scripts" / "run")], env=self.env, cwd=self.root,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            self.assertTrue(wait_for(lambda: self.pid_file.exists() and self.pid_file.read_text().strip()),
-                            "the program started")
-            program = int(self.pid_file.read_text())
-            self.assertTrue(listening(self.port), "the back end runs")
-            script.send_signal(signal.SIGTERM)
-            self.assertEqual(script.wait(60), 143)
-            self.assertTrue(wait_for(lambda: not alive(program)), "the program ended")
-            self.assertTrue(wait_for(lambda: not listening(self.port)), "the back end ended")
-        finally:
-            if script.poll() is None:
-                script.kill()
-                script.wait()
+    def built(self):
+        """Whether the run asked cmake to build."""
+        return self.calls.exists() and "--build" in self.calls.read_text()
+
+    def left_behind(self):
+        """The run's processes still there a moment after it ended (a process that was ended may
+        take that moment to go): none, when the run stopped what it started."""
+        wait_for(lambda: not processes_with(self.mark), timeout=10)
+        return processes_with(self.mark)
+
+    def test_sigterm_at_any_moment_leaves_no_process_of_the_run(self):
+        # Stopped while it installs, configures, builds (a compiler in a group of its own, as ninja
+        # runs them), or runs the program beside the back end and nginx.
+        env = self.with_nginx() if NGINX.exists() and RTMP_MODULE.exists() else self.env
+        for moment in ("install", "configure", "build", "program"):
+            with self.subTest(moment):
+                self.stalled.unlink(missing_ok=True)
+                self.pid_file.unlink(missing_ok=True)
+                script = self.start(env=dict(env, ORV_TEST_STALL=moment))
+                if moment == "program":
+                    self.wait_for_program()
+                    self.assertTrue(listening(self.port), "the back end runs")
+                else:
+                    self.assertTrue(wait_for(lambda: self.stalled.exists() and self.stalled.read_text().strip()),
+                                    f"the {moment} step runs: {self.said(script)}")
+                script.send_signal(signal.SIGTERM)
+                self.assertEqual(script.wait(60), 143, self.said(script))
+                self.assertEqual(self.left_behind(), [], f"processes of the run left after it: {self.said(script)}")
+                self.assertFalse(listening(self.port), "the back end ended")
+
+    def test_every_command_says_that_it_builds_and_shows_the_builds_progress(self):
+        headless = {key: value for key, value in self.env.items() if key != "DISPLAY"}
+        # The list: its names alone on standard output, the build on standard error.
+        listed = subprocess.run(["bash", str(self.root / "scripts" / "run"), "--list"], env=self.env, cwd=self.root,
+                                capture_output=True, text=True, timeout=300)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout, "tournaments  赛事中心\n")
+        outputs = {"--list": listed.stderr}
+        window = self.start(env=self.env)
+        self.wait_for_program()
+        outputs["the window"] = self.said(window)
+        self.end(window)
+        walk = self.start(env=headless)
+        self.assertEqual(walk.wait(300), 0, self.said(walk))
+        outputs["the headless walk"] = self.said(walk)
+        for command, said in outputs.items():
+            with self.subTest(command):
+                self.assertIn("[run] building ", said)
+                self.assertIn("[1/3] Building CXX object", said, "ninja's progress is shown")
+                self.assertIn("[3/3] Linking CXX executable", said)
 
     def test_a_second_run_on_taken_ports_stops_and_the_first_goes_on_as_it_was(self):
         first = self.start()
@@ -254,12 +351,14 @@ class RunScriptTest(unittest.TestCase):
         # On the same ports; on ports of its own, while the first keeps the window's state.
         other_ports = dict(self.env, ORV_BACKEND_PORT=str(free_port()), ORV_RTMP_PORT=str(free_port()))
         cases = [(self.env, f"port {self.port} (the sample back end) is taken by another program"),
-                 (other_ports, "another back end keeps its state in this file")]
+                 (other_ports, "the window's state (")]
         for env, why in cases:
             with self.subTest(why):
+                self.calls.unlink(missing_ok=True)
                 status, said = self.run_to_end(env=env)
                 self.assertEqual(status, 1, said)
                 self.assertIn(why, said)
+                self.assertFalse(self.built(), "the second run stopped before it built")
                 self.assertNotIn("[run] sample back end on", said)
                 self.assertEqual(int(self.pid_file.read_text()), program, "no second program started")
                 # The first run goes on: its program, its back end (with the same sessions) and its log.
@@ -271,24 +370,42 @@ class RunScriptTest(unittest.TestCase):
 
     def test_the_program_starts_only_on_ports_this_run_holds(self):
         # Another program on the back end's port, answering as a back end would or not at all, and
-        # one on the RTMP port: the run stops before the program (and the sample account's password
-        # it is handed for a screen by name) is started; the other program was asked nothing else.
+        # one on the RTMP port, there before the run (which then stops before it builds) or taking
+        # the port while the run builds: the run stops before the program (and the sample account's
+        # password it is handed for a screen by name) is started; the other program was asked
+        # nothing else.
         cases = [("the sample back end", self.port, True, self.env),
                  ("the sample back end", self.port, False, self.env)]
         if NGINX.exists() and RTMP_MODULE.exists():
             cases.append(("RTMP", int(self.env["ORV_RTMP_PORT"]), False, self.with_nginx()))
+        gate = self.root / "build-gate"
         for what, port, answers, env in cases:
-            with self.subTest(what, answers=answers):
-                squatter = Squatter(port, answers)
-                try:
-                    status, said = self.run_to_end("tournaments", env=env)
-                finally:
-                    squatter.close()
-                self.assertEqual(status, 1, said)
-                self.assertIn(f"port {port} ({what}) is taken by another program", said)
-                self.assertFalse(self.pid_file.exists(), "the program never started")
-                self.assertNotIn("[run] sample back end on", said)
-                self.assertEqual(squatter.asked, ["GET /health"] if answers else [])
+            for before_the_build in (True, False):
+                with self.subTest(what, answers=answers, before_the_build=before_the_build):
+                    self.calls.unlink(missing_ok=True)
+                    gate.unlink(missing_ok=True)
+                    if before_the_build:
+                        squatter = Squatter(port, answers)
+                        try:
+                            status, said = self.run_to_end("tournaments", env=env)
+                        finally:
+                            squatter.close()
+                        self.assertFalse(self.built(), "the run stopped before it built")
+                    else:
+                        script = self.start("tournaments", env=dict(env, ORV_TEST_BUILD_GATE=str(gate)))
+                        self.assertTrue(wait_for(self.built), self.said(script))
+                        squatter = Squatter(port, answers)
+                        try:
+                            gate.touch()
+                            status, said = script.wait(300), self.said(script)
+                        finally:
+                            squatter.close()
+                    self.assertEqual(status, 1, said)
+                    self.assertIn(f"port {port} ({what}) is taken by another program", said)
+                    self.assertNotIn("[emerg]", said, "nginx's own words stay in its log")
+                    self.assertFalse(self.pid_file.exists(), "the program never started")
+                    self.assertNotIn("[run] sample back end on", said)
+                    self.assertEqual(squatter.asked, ["GET /health"] if answers and not before_the_build else [])
 
     def test_with_nginx_the_run_goes_live_on_its_own_rtmp_server(self):
         script = self.start(env=self.with_nginx())

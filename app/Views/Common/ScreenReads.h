@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "Services/Network/NetworkError.h"
+#include "ViewModels/LoadTicket.h"
+
+namespace ui {
+class ViewController;
+} // namespace ui
+
+// The reads of a screen's page and the writes that change it, as the loading bindings (ListBinding,
+// LoadBinding) run them: a screen hands each request the handler the binding wraps, and the binding
+// does the rest the same way on every screen.
+//
+//   - Each read goes on a channel (one per kind of request the page makes: "page", "comments"...)
+//     and takes a ticket there: a later read on the same channel supersedes it, and the reply of a
+//     superseded read is dropped when it comes.
+//   - A write's answer ranks above every read still out: once a write succeeds, the replies of the
+//     reads out at that moment are dropped, so an older read never overwrites what the write's
+//     answer put on screen. The write's handler may ask for a fresh, quiet read (readAgain).
+//   - Shown again (back from a pushed screen, a full-screen sheet or another tab), the screen reads
+//     its page again quietly, when its binding is asked to (`readAgainWhenShown`): no overlay, what
+//     is shown stays until the answer replaces it, and a quiet failure keeps it without a word.
+//   - A failed read with nothing shown yet puts the failure page (its words and a retry) in the
+//     page's place; a failure after content was shown keeps the content and says so in a toast.
+//   - The overlay and the pull's spinner end once no read is out, on every outcome.
+//
+//     NetworkService::getOrder(orderId, load.read([this](OrderDetailItem order) {
+//         this->order = std::move(order);             // only the latest read's value gets here,
+//         updateUI();                                 // and only while the screen exists
+//     }));
+//     NetworkService::getComments(postId, 1, 20, load.read("comments", [this](PagedResponse<...> page) {...}));
+//     NetworkService::confirmReceipt(orderId, load.write([this](Result<EmptyResponse> result) {...}));
+//
+// The handlers run only while the screen exists (they hold it weakly, as whileAlive does) and must
+// be made after the binding's attach. Main thread only.
+class ScreenReads {
+public:
+    // The channel of a page's one read.
+    static constexpr std::string_view pageChannel = "page";
+
+    ScreenReads();
+    virtual ~ScreenReads();
+    ScreenReads(const ScreenReads&) = delete;
+    ScreenReads& operator=(const ScreenReads&) = delete;
+
+    // The reply handler of a read on `channel`, superseding the read out on it. It takes the
+    // request's Result: a value that counts goes to `handler` (with no argument for a Result<void>),
+    // then the page shows (the error view goes); a failure that counts goes to the failure page or
+    // toast as said above. A reply that no longer counts is dropped.
+    template <class Handler>
+    auto read(Handler handler) {
+        return read(pageChannel, std::move(handler));
+    }
+    template <class Handler>
+    auto read(std::string_view channel, Handler handler) {
+        return read(channel, std::move(handler), [](const NetworkError&) {});
+    }
+    // As read, with `failed(error)` run after the binding's own steps when a failure counts: for a
+    // part of the page that tells its own failure (a section's error view with its retry, a toast
+    // in words of its own). `failed(error, quiet)` is told too whether the read was a quiet one
+    // (readAgain), whose failure keeps what is shown without a word.
+    template <class Handler, class Failed>
+    auto read(std::string_view channel, Handler handler, Failed failed) {
+        const Started started = startRead(channel);
+        return [this, screen = screen_, started, handler = std::move(handler),
+                failed = std::move(failed)](auto result) mutable {
+            const auto alive = screen.lock();
+            if (!alive) return;
+            if (!acceptRead(started)) return;
+            if (!result) {
+                readFailedAt(started, result.error());
+                if constexpr (std::is_invocable_v<Failed&, const NetworkError&, bool>)
+                    failed(result.error(), started.quiet);
+                else failed(result.error());
+                return;
+            }
+            if constexpr (std::is_void_v<typename decltype(result)::value_type>) handler();
+            else handler(std::move(*result));
+            readSucceededAt(started);
+        };
+    }
+
+    // The reply handler of a write (a send, a like, a quantity, a switch): it gets the request's
+    // Result as it is. When the write succeeded, every read out at that moment is dropped before
+    // `handler` runs, so that none of their replies overwrites what the write's answer shows.
+    template <class Handler>
+    auto write(Handler handler) {
+        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+            const auto alive = screen.lock();
+            if (!alive) return;
+            if (result) supersedeReads();
+            handler(std::move(result));
+        };
+    }
+
+    // As write, for a write whose answer is only part of what the reads it drops would have shown
+    // (a message sent, not the conversation around it; a comment, not the comments): when it
+    // succeeded while a read was out, that read is dropped, `handler` runs, and the page is read
+    // again quietly, so that what the dropped read was for still comes, newer than the write.
+    template <class Handler>
+    auto writeThenReadAgain(Handler handler) {
+        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+            const auto alive = screen.lock();
+            if (!alive) return;
+            const bool dropsReads = result && isReading();
+            if (result) supersedeReads();
+            handler(std::move(result));
+            if (dropsReads) readAgain();
+        };
+    }
+
+    // Reads the page again quietly: no overlay, what is shown stays until the answer replaces it,
+    // and a failure keeps it without a word (the failure page still stands in for a page with
+    // nothing shown). What the binding's source reloads with is run.
+    void readAgain();
+    // Drops every read out now: their replies will not count. The spinner ends.
+    void supersedeReads();
+    // Whether a read is out on any channel, or on `channel`.
+    bool isReading() const;
+    bool isReading(std::string_view channel) const;
+    // Times the page was read again because the screen was shown again (for the screen's tests).
+    std::size_t readsWhenShown() const { return readsWhenShown_; }
+
+protected:
+    // Starts following `screen`: its handlers hold it weakly, and with `readAgainWhenShown` every
+    // appearance after one that went away reads again (readAgain).
+    void attachReads(ui::ViewController& screen, bool readAgainWhenShown);
+
+    // What a binding does at each step.
+    // Loads the whole page again (the source's reload or refresh). Quiet or not is the caller's.
+    virtual void runReload() = 0;
+    // A read that shows progress started while none was shown (the overlay, when asked for).
+    virtual void readsShowProgress() = 0;
+    // A read brought its value: the content shows again in place of any failure page.
+    virtual void readShown() = 0;
+    // A read failed: the failure page when nothing is shown; the toast when `quiet` is false.
+    virtual void readFailed(const NetworkError& error, bool quiet) = 0;
+    // No read is out any more: the overlay and the spinners end.
+    virtual void readsEnded() = 0;
+
+    // The failure of a channel whose last answer that counted failed, if any: a page that another
+    // channel's answer shows still has that failure to tell where it has nothing of its own.
+    const NetworkError* standingFailure() const;
+
+    // Whether a quiet reload (readAgain) is under way for a load the binding does not run itself
+    // (a view model's, through bind): its loading, toast and overlay stay quiet until it answers.
+    bool quietLoadPending() const { return quietLoadPending_; }
+    void quietLoadAnswered() { quietLoadPending_ = false; }
+
+private:
+    struct Started {
+        std::string channel;
+        uint64_t ticket = 0;
+        bool quiet = false;
+    };
+    struct Channel {
+        LoadTicket ticket;
+        bool quiet = false;
+        // The last answer that counted failed: what it said.
+        std::optional<NetworkError> failure;
+    };
+
+    Started startRead(std::string_view channel);
+    bool acceptRead(const Started& started);
+    void readFailedAt(const Started& started, const NetworkError& error);
+    void readSucceededAt(const Started& started);
+    void endIfIdle();
+    void appearanceChanged(bool appearing);
+
+    std::weak_ptr<ui::ViewController> screen_;
+    std::map<std::string, Channel, std::less<>> channels_;
+    // Reads started now are quiet (inside readAgain).
+    bool quiet_ = false;
+    bool quietLoadPending_ = false;
+    uint64_t readsStarted_ = 0;
+    bool progressShown_ = false;
+    // The screen has appeared, and gone since: its next appearance reads again.
+    bool appeared_ = false;
+    bool wentAway_ = false;
+    std::size_t readsWhenShown_ = 0;
+};

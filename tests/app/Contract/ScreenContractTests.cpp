@@ -1,0 +1,533 @@
+// The contract every screen of the program keeps, held on every name of the screen table
+// (app/Navigation/ScreenNames.cpp), signed in to the sample back end through a proxy that can fail
+// every request or hold chosen replies:
+//   (a) a failed load is a failure page: words and a retry in the page's place, never a blank page,
+//       an empty list or "暂无…";
+//   (b) shown again after another screen covered it, a screen that shows server data reads it again;
+//   (c) a reply to an older read never overwrites a newer one: the first reads held over a return
+//       to the screen, the second answered, then the first released, the screen shows what the
+//       second reads alone showed;
+//   (d) a read held across a write and released after it leaves the write's result on screen.
+// A screen left out of a part is in that part's table, with the reason.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cxxabi.h>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "Navigation/MainTabBarController.h"
+#include "Navigation/ScreenNames.h"
+#include "Services/CacheService.h"
+#include "Services/NetworkService.h"
+#include "Views/Common/Toast.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Window.h"
+#include "support/MockBackend.h"
+#include "support/SampleBackend.h"
+#include "support/SampleScreenTest.h"
+#include "support/ScreenHarness.h"
+#include "support/TempHome.h"
+
+#include "ScreenWrites.h"
+
+namespace {
+
+using testsupport::MockBackend;
+using testsupport::MockGate;
+using testsupport::MockReply;
+using testsupport::RecordedRequest;
+using testsupport::SampleBackend;
+using testsupport::ScreenHarness;
+
+// ---- The tables ---------------------------------------------------------------------------------
+
+// (a) Screens that send no request of their own when they open, so have no load to fail.
+const std::map<std::string_view, std::string_view> sendsNothing = {
+    {"login", "the sign-in form: it sends only when the user signs in"},
+    {"register", "registration answers on the device, by design"},
+    {"forgot-password", "a form: a code or the new password is sent only on the user's tap"},
+    {"verify", "a form: the identity is sent only when the user submits it"},
+    {"auth-apply", "a form: the application is sent only when the user submits it"},
+    {"post-editor", "the composer: a post is sent only on 发布, and 存草稿 keeps it on the device, by design"},
+    {"collections", "collections are kept on the device, by design"},
+    {"report", "the report form answers on the device, by design"},
+    {"search", "nothing is searched before a keyword is submitted (the table opens it without one)"},
+    {"other-user", "another user's samples answer on the device, by design"},
+    {"events", "the event centre's view model answers on the device: its list starts empty and nothing fills it"},
+    {"event", "opened with the event it shows, as the event centre hands it on; it reads nothing of its own"},
+    {"vip-benefits", "opened with the benefit it shows, as the benefit list hands it on; it reads nothing of its own"},
+    {"recharge-success", "opened with the recharge it reports (amount and balance), as the payment hands them on"},
+    {"wallpaper", "opened with the wallpaper it shows, as the library hands it on; it reads nothing of its own"},
+    {"live-room-enhanced", "opened with the room as the live lists hand it on; it reads nothing of its own"},
+    {"live-start", "the going-live form: nothing is sent before the user starts the live"},
+    {"live-settings", "its preferences are kept on the device (the user defaults)"},
+    {"customer-service", "the help page: everything it shows is its own; it asks the back end for nothing"},
+    {"settings", "a menu of the program's own rows"},
+    {"privacy", "its switches are kept on the device (the user defaults), never sent"},
+    {"theme", "the appearance and the language are the device's settings"},
+    {"about", "the program's own texts and version"},
+    {"qr-scanner", "it reads the camera (the test machine has none) and sends nothing before a code is read"},
+    {"tournament-register", "the tournament registration form answers on the device, by design"},
+    {"team-matchmaking", "nothing is searched before the user sets the conditions and taps 开始匹配"},
+    {"create-team", "a form: the call for team mates is sent only on publish"},
+    {"ai-tools-home", "the AI tools are fixed in the program"},
+    {"ai-tool-selector", "the AI tools are fixed in the program"},
+    {"ai-tool-detail", "a toolbox card's page: its texts come with the card"},
+    {"ai-tool", "the AI tools are fixed in the program"},
+    {"ai-tool-workbench", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-text-summary", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-translate", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-translate-pro", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-translation", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-video-edit", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-voice-clone", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-voice", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-writing", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-summary", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-polish", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-programming", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-code-assistant", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-battle-analysis", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-chatbot", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-assistant", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-drawing", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-image", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-music", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-story", "an AI tool's form: nothing is sent before the user asks it for a result"},
+    {"ai-emotion", "an AI tool's form: nothing is sent before the user asks it for a result"},
+};
+
+// (b) Screens that send something but read nothing to show as they open, so have nothing to read
+// again when shown again (a screen of sendsNothing has nothing either). (c) leaves them out too:
+// nothing is read again, so no reply can come late over a newer one.
+const std::map<std::string_view, std::string_view> nothingToRefresh = {
+    {"splash", "the launch page shows the program's own picture and moves on; nothing it shows is read"},
+    {"ai-chat", "opening the service chat starts its session (a write); it shows only what is said in it"},
+};
+
+// Why a screen has nothing to read again, if it has nothing.
+std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
+    if (const auto found = nothingToRefresh.find(name); found != nothingToRefresh.end()) return found->second;
+    if (const auto found = sendsNothing.find(name); found != sendsNothing.end()) return found->second;
+    return std::nullopt;
+}
+
+// Screens that do not keep a part yet, with the parts they fail ("ABC"): they load as they did
+// before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
+// screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
+const std::map<std::string_view, std::string_view> stillToMove = {
+    {"home", "BC"},
+    {"community", "BC"},
+    {"tools", "BC"},
+    {"messages", "BC"},
+    {"profile", "ABC"},
+    {"edit-profile", "ABC"},
+    {"certification", "ABC"},
+    {"auth-center", "AC"},
+    {"news", "BC"},
+    {"search-results", "BC"},
+    {"profile-search", "ABC"},
+    {"game", "BC"},
+    {"game-record", "BC"},
+    {"notification-settings", "A"},
+    {"friend-requests", "BC"},
+    {"match-rank", "BC"},
+    {"match-spectate", "BC"},
+    {"match-watch", "ABC"},
+    {"my-matches", "BC"},
+    {"team-match", "BC"},
+    {"tournament-rank", "BC"},
+    {"tournament-schedule", "BC"},
+    {"team-manage", "BC"},
+    {"team-join", "BC"},
+    {"watch-match", "ABC"},
+    {"team-management", "BC"},
+    {"ai-tools", "ABC"},
+    {"ai-tool-home-detail", "A"},
+    {"ai-chat", "A"},
+    {"products", "BC"},
+    {"product", "BC"},
+    {"order", "BC"},
+    {"addresses", "BC"},
+    {"my-orders", "ABC"},
+    {"coupons", "BC"},
+    {"wallet", "A"},
+    {"recharge", "ABC"},
+    {"recharge-records", "BC"},
+    {"recharge-amount", "BC"},
+    {"payment-method", "BC"},
+    {"vip", "A"},
+    {"vip-status", "A"},
+    {"vip-packages", "BC"},
+    {"vip-renew", "BC"},
+    {"points-mall", "BC"},
+    {"points-records", "BC"},
+    {"tasks", "ABC"},
+    {"check-in", "ABC"},
+    {"gift-center", "BC"},
+    {"my-gifts", "BC"},
+    {"account-security", "C"},
+    {"feedback", "ABC"},
+    {"steam", "BC"},
+    {"creator", "ABC"},
+    {"creator-revenue", "BC"},
+    {"dashboard", "ABC"},
+    {"wallpapers", "BC"},
+};
+
+// ---- The proxy ------------------------------------------------------------------------------------
+
+// What the proxy in front of the sample back end does with the requests it gets.
+enum class ProxyMode {
+    pass,      // hands them on and back
+    fail,      // answers every one with a server error
+    holdFirst, // hands them on, and holds the answers, marked as the first reads', behind a gate
+};
+
+// What a user reads of a first read's answer carries this, so that a late first reply shows.
+constexpr std::string_view staleMarker = "旧";
+
+// Whether `text` holds a character of the CJK ranges (a text a user reads, not a key or a code).
+bool holdsCJK(std::string_view text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xE3 && lead <= 0xE9) return true;
+    }
+    return false;
+}
+
+void markTexts(nlohmann::json& value) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (holdsCJK(text)) value = text + std::string(staleMarker);
+    } else if (value.is_structured()) {
+        for (auto& child : value) markTexts(child);
+    }
+}
+
+// The answer with every text a user reads marked: what an older read brought, as far as the screen
+// can tell. Bodies that are not JSON (pictures) are left as they are.
+MockReply marked(MockReply reply) {
+    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (body.is_discarded()) return reply;
+    markTexts(body);
+    reply.body = body.dump();
+    return reply;
+}
+
+class ContractProxy {
+public:
+    ContractProxy(MockBackend& proxy, std::string upstream) : upstream_(std::move(upstream)) {
+        proxy.onUnrouted([this](const RecordedRequest& request) { return answer(request); });
+    }
+    void setMode(ProxyMode mode) {
+        std::lock_guard lock(mutex_);
+        mode_ = mode;
+    }
+    const std::shared_ptr<MockGate>& firstReads() const { return gate_; }
+
+private:
+    MockReply answer(const RecordedRequest& request) {
+        ProxyMode mode;
+        {
+            std::lock_guard lock(mutex_);
+            mode = mode_;
+        }
+        switch (mode) {
+        case ProxyMode::pass: return MockBackend::forward(upstream_, request);
+        case ProxyMode::fail: return MockReply::envelope(nullptr, 500, "服务器错误", 500);
+        case ProxyMode::holdFirst: return marked(MockBackend::forward(upstream_, request)).heldUntil(gate_);
+        }
+        return MockReply::empty(500);
+    }
+
+    std::string upstream_;
+    std::mutex mutex_;
+    ProxyMode mode_ = ProxyMode::pass;
+    std::shared_ptr<MockGate> gate_ = std::make_shared<MockGate>();
+};
+
+// ---- Helpers ----------------------------------------------------------------------------------------
+
+std::vector<std::string> tableNames() {
+    std::vector<std::string> names;
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) names.emplace_back(screen.name);
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& text : texts) all += (all.empty() ? "" : " | ") + text;
+    return all;
+}
+
+// The requests of the API (pictures and sockets left out), "GET /path". What a screen sends as it
+// opens, before the user does anything, is what it reads, whatever the method (a few lists are
+// asked for with a POST).
+std::vector<std::string> apiReads(const std::vector<RecordedRequest>& requests) {
+    std::vector<std::string> reads;
+    for (const RecordedRequest& request : requests) {
+        if (request.webSocketUpgrade || !request.fullPath.starts_with(MockBackend::apiPrefix)) continue;
+        reads.push_back(request.method + " " + request.path);
+    }
+    return reads;
+}
+
+std::size_t apiRequestCount(const std::vector<RecordedRequest>& requests) { return apiReads(requests).size(); }
+
+// The feature folder of a screen's class (app/Views/<Feature>/<Class>.h), for the report.
+std::string familyOf(const ui::ViewController& screen) {
+    std::string name = typeid(screen).name();
+    std::size_t digits = 0;
+    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
+    if (digits) name = name.substr(digits);
+    const std::filesystem::path views = SampleBackend::sourceDir() / "app" / "Views";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(views))
+        if (entry.path().filename() == name + ".h") return entry.path().parent_path().filename().string();
+    return "?";
+}
+
+class ScreenContractTest : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() { backend = new SampleBackend(); }
+    static void TearDownTestSuite() {
+        delete backend;
+        backend = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(backend->running()) << backend->failure();
+        screen = ScreenNames::find(GetParam());
+        ASSERT_TRUE(screen);
+        // A part a screen is left out of is skipped before anything is opened.
+        const std::string_view part = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (const auto exempt = nothingToReadAgain(screen->name);
+            (part.starts_with("B_") || part.starts_with("C_")) && exempt)
+            GTEST_SKIP() << "nothing is read again: " << *exempt;
+        if (const auto pending = stillToMove.find(screen->name);
+            pending != stillToMove.end() && pending->second.find(part.front()) != std::string_view::npos)
+            GTEST_SKIP() << "still to be moved onto the kit";
+        if (part.starts_with("D_") && !contract::screenWrites().contains(screen->name))
+            GTEST_SKIP() << "no write of this screen in the table";
+        ScreenHarness::setBaseURLInjector(
+            [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
+        harness = std::make_unique<ScreenHarness>();
+        proxy = std::make_unique<ContractProxy>(harness->backend(), backend->origin());
+        ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
+        showTabs();
+    }
+    void TearDown() override {
+        if (harness && proxy) {
+            Toast::hide();
+            proxy->firstReads()->open();
+            harness->advance(1);
+            EXPECT_TRUE(harness->waitUntilQuiet(30));
+        }
+        harness.reset();
+        proxy.reset();
+        NetworkService::setBaseURLOverride(std::nullopt);
+        CacheService::shared().clearUser();
+    }
+
+    // The main tabs as the window's root, the Home tab shown and loaded: the screens are pushed
+    // on its stack, as ScreenNames::open does, once Home's own requests are done, so that every
+    // request logged after that is the screen's own.
+    void showTabs() {
+        harness->window().setRootViewController(std::make_shared<MainTabBarController>());
+        harness->window().makeKeyAndVisible();
+        settle();
+        harness->backend().clearRequests();
+    }
+    // Pushes the screen over the Home tab (the tab bar hidden), and says which family it is of.
+    void openScreen() {
+        ui::NavigationController* navigation = homeStack();
+        ASSERT_TRUE(navigation);
+        navigation->popToRootViewController(false);
+        std::shared_ptr<ui::ViewController> shown = screen->make();
+        shown->setHidesBottomBarWhenPushed(true);
+        std::cout << "[contract] " << screen->name << " is in " << familyOf(*shown) << std::endl;
+        navigation->pushViewController(std::move(shown), false);
+        harness->advance(0.1);
+    }
+    // The Home tab's stack, which the screen is pushed on.
+    ui::NavigationController* homeStack() const {
+        auto* tabs = dynamic_cast<ui::TabBarController*>(harness->window().rootViewController().get());
+        if (!tabs || tabs->viewControllers().empty()) return nullptr;
+        return dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
+    }
+    // Lets what the screen asked for arrive and be shown (replies behind a closed gate excepted),
+    // with the clock past the animations.
+    void settle() {
+        for (int step = 0; step < 3; ++step) {
+            EXPECT_TRUE(harness->waitUntilQuiet(30));
+            harness->advance(0.5);
+        }
+        EXPECT_TRUE(harness->waitUntilQuiet(30));
+    }
+    // Lets the road's repeats of failed requests (1, 2 and 4 s apart on the clock) run out: each
+    // step lets what is out come back and be handled, then moves the clock past the next repeat.
+    void letRepeatsRunOut() {
+        for (const double seconds : {1.0, 2.0, 4.0, 8.0, 8.0}) {
+            EXPECT_TRUE(harness->waitUntilQuiet(30));
+            harness->advance(seconds);
+        }
+        EXPECT_TRUE(harness->waitUntilQuiet(30));
+    }
+    // Another screen over this one, then back to it.
+    void coverAndUncover() {
+        ui::NavigationController* navigation = homeStack();
+        ASSERT_TRUE(navigation);
+        auto cover = std::make_shared<ui::ViewController>();
+        cover->setTitle("遮挡");
+        navigation->pushViewController(cover, true);
+        settle();
+        navigation->popViewController(true);
+        settle();
+    }
+    std::vector<RecordedRequest> requests() const { return harness->backend().requests(); }
+
+    // The page says its load failed, with a retry (or, for an ended session, a sign-in), and
+    // nothing that reads as an empty result.
+    void expectFailurePage(const char* how) {
+        SCOPED_TRACE(how);
+        Toast::hide();
+        harness->advance(1);
+        const std::vector<std::string> texts = harness->visibleTexts();
+        SCOPED_TRACE("it shows: " + joined(texts));
+        const bool retry =
+            std::ranges::any_of(std::initializer_list<std::string_view>{"重试", "点击重试", "重新加载", "重新登录"},
+                                [&](std::string_view title) { return harness->shows(title); });
+        EXPECT_TRUE(retry) << "a failure page with a retry";
+        for (const std::string& text : texts) EXPECT_EQ(text.find("暂无"), std::string::npos) << text;
+    }
+
+    static SampleBackend* backend;
+    const ScreenNames::NamedScreen* screen = nullptr;
+    testsupport::TempHome home;
+    std::unique_ptr<ScreenHarness> harness;
+    std::unique_ptr<ContractProxy> proxy;
+};
+
+SampleBackend* ScreenContractTest::backend = nullptr;
+
+// (a) Every request failing: first with server errors, then with the back end gone.
+TEST_P(ScreenContractTest, A_AFailedLoadIsAFailurePage) {
+    const auto exempt = sendsNothing.find(screen->name);
+    proxy->setMode(ProxyMode::fail);
+    openScreen();
+    letRepeatsRunOut();
+    if (exempt != sendsNothing.end()) {
+        EXPECT_EQ(apiRequestCount(requests()), 0u)
+            << "listed as sending nothing (" << exempt->second << "), it sent " << joined(apiReads(requests()));
+        return;
+    }
+    ASSERT_GT(apiRequestCount(requests()), 0u) << "it sent nothing: list it in sendsNothing with the reason";
+    expectFailurePage("server errors");
+
+    // Opened again with no back end there at all.
+    NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
+    openScreen();
+    letRepeatsRunOut();
+    expectFailurePage("the back end gone");
+}
+
+// (b) Opened, covered by another screen, uncovered: its reads go out again.
+TEST_P(ScreenContractTest, B_ShownAgainItReadsAgain) {
+    openScreen();
+    settle();
+    const std::vector<std::string> first = apiReads(requests());
+    harness->backend().clearRequests();
+    coverAndUncover();
+    const std::vector<std::string> again = apiReads(requests());
+    ASSERT_FALSE(first.empty()) << "it reads nothing: list it in nothingToRefresh with the reason";
+    const bool readAgain = std::ranges::any_of(
+        first, [&](const std::string& read) { return std::ranges::find(again, read) != again.end(); });
+    EXPECT_TRUE(readAgain) << "read first: " << joined(first) << "; shown again: " << joined(again);
+}
+
+// (c) The first reads held (their answers marked as older), the screen covered and shown again, the
+// second reads answered, then the first released: what shows is what the second reads showed, and
+// no text of the first reads' answers.
+TEST_P(ScreenContractTest, C_TheNewestAnswerWins) {
+    proxy->setMode(ProxyMode::holdFirst);
+    openScreen();
+    settle();
+    proxy->setMode(ProxyMode::pass);
+    coverAndUncover();
+    // The clock stands still from here: what changes is what the late replies change (a banner
+    // turning or a countdown would move on with it).
+    const std::vector<std::string> second = harness->visibleTexts();
+    proxy->firstReads()->open();
+    EXPECT_TRUE(harness->waitUntilQuiet(30));
+    const std::vector<std::string> after = harness->visibleTexts();
+    SCOPED_TRACE("after the late first replies it shows: " + joined(after));
+    std::vector<std::string> stale;
+    for (const std::string& text : after)
+        if (text.find(staleMarker) != std::string::npos) stale.push_back(text);
+    EXPECT_TRUE(stale.empty()) << "late first replies show: " << joined(stale);
+    EXPECT_EQ(after, second) << "the second reads alone showed: " << joined(second);
+}
+
+// (d) The screen opened and shown, its reads held as it is covered and shown again, the write made
+// and answered, then the reads released: the write's result stays. (What the held reads brought of
+// what the write did not touch may show: no newer read of it was made.)
+TEST_P(ScreenContractTest, D_AWritesAnswerOutranksOlderReads) {
+    const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
+    openScreen();
+    settle();
+    proxy->setMode(ProxyMode::holdFirst);
+    coverAndUncover();
+    proxy->setMode(ProxyMode::pass);
+    ASSERT_GT(harness->backend().heldReplyCount(), 0u) << "shown again, it read nothing to hold over the write";
+    ASSERT_TRUE(write.start(*harness)) << write.what;
+    settle();
+    ASSERT_TRUE(write.holds(*harness)) << write.what << ": not shown once answered; it shows "
+                                       << joined(harness->visibleTexts());
+    proxy->firstReads()->open();
+    settle();
+    SCOPED_TRACE("after the held reads it shows: " + joined(harness->visibleTexts()));
+    EXPECT_TRUE(write.holds(*harness)) << write.what << ": a read that started before the write took its answer away";
+}
+
+// Every name of part (d)'s tables is a screen of the screen table, in one of them only.
+TEST(ScreenWritesTable, NamesScreensOfTheTableOnce) {
+    for (const auto& [name, write] : contract::screenWrites()) {
+        EXPECT_TRUE(ScreenNames::find(name)) << name;
+        EXPECT_FALSE(contract::writesLeftOut().contains(name)) << name << " is both written and left out";
+        EXPECT_TRUE(write.start && write.holds) << name;
+    }
+    for (const auto& [name, reason] : contract::writesLeftOut()) {
+        EXPECT_TRUE(ScreenNames::find(name)) << name;
+        EXPECT_FALSE(reason.empty()) << name;
+        // A screen moved onto the kit has its write made here.
+        if (reason.starts_with("not yet moved")) {
+            EXPECT_TRUE(stillToMove.contains(name)) << name << " is moved: put its write in the table of part (d)";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryName, ScreenContractTest, ::testing::ValuesIn(tableNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::ranges::replace(name, '-', '_');
+                             return name;
+                         });
+
+} // namespace

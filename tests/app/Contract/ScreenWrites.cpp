@@ -1,0 +1,247 @@
+#include "ScreenWrites.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/views/View.h"
+#include "support/ScreenHarness.h"
+
+namespace contract {
+namespace {
+
+using testsupport::ScreenHarness;
+
+// Waits until the write's answer has come and been handled (the reads held meanwhile excepted).
+bool answered(ScreenHarness& harness) { return static_cast<bool>(harness.waitUntilQuiet(30)); }
+
+// Types `text` into `field` and taps `send`, then waits for the answer.
+bool typeAndSend(ScreenHarness& harness, ui::View* field, const std::string& text, ui::View* send) {
+    if (!field || !send) return false;
+    if (!harness.typeText(field, text)) return false;
+    harness.advance(0.5);
+    return harness.tap(send) && answered(harness);
+}
+
+// Taps the view that shows `title`, then waits for the answer.
+bool tapAndWait(ScreenHarness& harness, std::string_view title) { return harness.tap(title) && answered(harness); }
+
+// A view that a user could see shows `text` (in a list, scrolled out of sight or not).
+std::function<bool(ScreenHarness&)> listed(std::string text) {
+    return [text = std::move(text)](ScreenHarness& harness) { return harness.findByText(text) != nullptr; };
+}
+
+// The text of the view with `id` holds `part`.
+std::function<bool(ScreenHarness&)> idHolds(std::string id, std::string part) {
+    return [id = std::move(id), part = std::move(part)](ScreenHarness& harness) {
+        const ui::View* view = harness.findById(id);
+        const std::optional<std::string> text = view ? ScreenHarness::text(*view) : std::nullopt;
+        return text && text->find(part) != std::string::npos;
+    };
+}
+
+// The quantities the cart's rows show.
+std::multiset<std::string> quantities(ScreenHarness& harness) {
+    std::multiset<std::string> shown;
+    for (const ui::View* view : harness.findAllById("cart.quantity"))
+        shown.insert(ScreenHarness::text(*view).value_or(""));
+    return shown;
+}
+
+// A button between two titles (follow and unfollow) tapped from whichever it shows: its answer
+// then differs from what the reads held over it said, which would show again if one came back.
+ScreenWrite toggle(std::string_view what, std::string on, std::string off) {
+    auto after = std::make_shared<std::string>();
+    return {what,
+            [after, on, off](ScreenHarness& h) {
+                const bool wasOn = h.shows(on);
+                *after = wasOn ? off : on;
+                return tapAndWait(h, wasOn ? on : off);
+            },
+            [after](ScreenHarness& h) { return !after->empty() && h.shows(*after); }};
+}
+
+} // namespace
+
+const std::map<std::string_view, ScreenWrite>& screenWrites() {
+    static const std::map<std::string_view, ScreenWrite> writes = {
+        {"post-detail",
+         {"a comment sent under the post",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.find<ui::TextField>(), "契约测试评论", h.findById("postDetail.sendComment"));
+          },
+          listed("契约测试评论")}},
+        {"chat-detail",
+         {"a private message sent",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.find<ui::TextField>(), "契约测试私信", h.findById("chatDetail.send"));
+          },
+          listed("契约测试私信")}},
+        {"cart",
+         [] {
+             // One more of a line: the quantities shown, as a set, with that line's raised by one.
+             auto after = std::make_shared<std::multiset<std::string>>();
+             return ScreenWrite{"a line's quantity raised by one",
+                                [after](ScreenHarness& h) {
+                                    ui::View* plus = h.findById("cart.plus");
+                                    const ui::View* cell = plus;
+                                    while (cell && !dynamic_cast<const ui::TableViewCell*>(cell))
+                                        cell = cell->superview();
+                                    const ui::View* quantity = h.find([cell](const ui::View& v) {
+                                        return cell && v.accessibilityIdentifier() == "cart.quantity" &&
+                                               v.isDescendant(cell);
+                                    });
+                                    if (!plus || !quantity) return false;
+                                    *after = quantities(h);
+                                    const std::string raised = ScreenHarness::text(*quantity).value_or("0");
+                                    after->erase(after->find(raised));
+                                    after->insert(std::to_string(std::stoi(raised) + 1));
+                                    return h.tap(plus) && answered(h);
+                                },
+                                [after](ScreenHarness& h) { return !after->empty() && quantities(h) == *after; }};
+         }()},
+        {"chat",
+         {"a message sent in the conversation",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.findById("chat.input"), "契约测试聊天", h.findById("chat.send"));
+          },
+          listed("契约测试聊天")}},
+        {"comments",
+         {"a comment sent from the reply bar",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.find<ui::TextField>(), "契约测试回复", h.findByText("发送"));
+          },
+          listed("契约测试回复")}},
+        {"notifications",
+         {"every notification marked read", [](ScreenHarness& h) { return tapAndWait(h, "全部标记为已读"); },
+          [](ScreenHarness& h) { return h.findAllById("notifications.unreadDot").empty(); }}},
+        {"notification-settings",
+         [] {
+             // The first switch flipped from what the reads held over it said.
+             auto after = std::make_shared<std::optional<bool>>();
+             return ScreenWrite{"a switch flipped and saved",
+                                [after](ScreenHarness& h) {
+                                    auto* first = h.find<ui::Switch>();
+                                    if (!first) return false;
+                                    *after = !first->isOn();
+                                    return h.tap(first) && answered(h);
+                                },
+                                [after](ScreenHarness& h) {
+                                    auto* first = h.find<ui::Switch>();
+                                    return first && *after && first->isOn() == **after;
+                                }};
+         }()},
+        {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
+        {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
+        {"ai-tool-home-detail",
+         {"a run of the tool",
+          [](ScreenHarness& h) {
+              return typeAndSend(h, h.findById("aiToolDetail.input"), "契约测试输入", h.findByText("提交"));
+          },
+          idHolds("aiToolDetail.output", "契约测试输入")}},
+    };
+    return writes;
+}
+
+const std::map<std::string_view, std::string_view>& writesLeftOut() {
+    // Screens whose reads are not read again yet when shown again (the contract test's stillToMove):
+    // no read can be held over their write until their family is moved onto the kit.
+    constexpr std::string_view notYetMoved =
+        "not yet moved onto the screen kit: shown again it reads nothing that could be held over its write; "
+        "its family's move puts it here";
+    constexpr std::string_view aiForm =
+        "an AI tool's form: its run is its one request, and it reads nothing that a held read could race";
+    static const std::map<std::string_view, std::string_view> leftOut = {
+        // Writes that answer on the device, by design.
+        {"community", "the Community like answers on the device, by design; posts are written in the composer"},
+        {"post-editor", "the composer: 存草稿 answers on the device, by design, and publishing leaves the screen"},
+        {"register", "registration answers on the device, by design"},
+        {"report", "the report form answers on the device, by design"},
+        {"tournament-register", "the tournament registration form answers on the device, by design"},
+        {"collections", "collections are kept on the device, by design"},
+        {"other-user", "another user's samples answer on the device, by design; its message button opens the chat"},
+        {"events", "joining an event answers on the device: the event centre's view model reads nothing"},
+        {"privacy", "its switches are kept on the device, never sent"},
+        // Writes whose answer leaves nothing on the screen for a read to overwrite.
+        {"login", "signing in replaces the window's root: nothing of the form stays"},
+        {"order-confirm", "its write (the order) replaces the screen with the order list: nothing of the screen is "
+                          "left to overwrite; a failed cart read orders nothing (OrderConfirmViewControllerTests)"},
+        {"team-hall", "a join is answered with a toast and a fresh read of the list (a refresh), which drops the "
+                      "reads before it"},
+        {"points", "an exchange is answered with a toast and fresh reads of the balance and the products, which "
+                   "drop the reads before them (the view model's tickets)"},
+        {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
+                             "binding) show"},
+        // Writes made on a screen that reads nothing a held read could race.
+        {"forgot-password", "a form that reads nothing: a code or the new password is sent on the user's tap"},
+        {"verify", "a form that reads nothing: the identity is sent on submit"},
+        {"auth-apply", "a form that reads nothing: the application is sent on submit"},
+        {"create-team", "a form that reads nothing: the call for team mates is sent on publish"},
+        {"live-start", "the going-live form reads nothing before the user starts the live"},
+        {"live-room-enhanced", "opened with its room, it reads nothing of its own that a danmaku or a gift could race"},
+        {"team-matchmaking", "it reads nothing when opened or shown again: invitations follow the user's own search"},
+        {"qr-scanner", "its confirmation follows a code the camera read (the test machine has none)"},
+        {"ai-tool-workbench", aiForm},
+        {"ai-text-summary", aiForm},
+        {"ai-translate", aiForm},
+        {"ai-translate-pro", aiForm},
+        {"ai-translation", aiForm},
+        {"ai-video-edit", aiForm},
+        {"ai-voice-clone", aiForm},
+        {"ai-voice", aiForm},
+        {"ai-writing", aiForm},
+        {"ai-summary", aiForm},
+        {"ai-polish", aiForm},
+        {"ai-programming", aiForm},
+        {"ai-code-assistant", aiForm},
+        {"ai-battle-analysis", aiForm},
+        {"ai-chatbot", aiForm},
+        {"ai-assistant", aiForm},
+        {"ai-drawing", aiForm},
+        {"ai-image", aiForm},
+        {"ai-music", aiForm},
+        {"ai-story", aiForm},
+        {"ai-emotion", aiForm},
+        {"ai-chat", "the service chat: opening it starts its session (a write) and it reads nothing after"},
+        // No write the sample account can make.
+        {"orders", "the sample account's one order is completed: no pay, cancel or refund is offered "
+                   "(OrderListViewControllerTests makes them)"},
+        {"order", "the sample account's one order is completed: no payment is offered "
+                  "(OrderDetailViewControllerTests makes it)"},
+        // Families still to move onto the kit.
+        {"tools", notYetMoved},
+        {"edit-profile", notYetMoved},
+        {"certification", notYetMoved},
+        {"news", notYetMoved},
+        {"friend-requests", notYetMoved},
+        {"live-list", notYetMoved},
+        {"live-room", notYetMoved},
+        {"live-room-detail", notYetMoved},
+        {"team-management", notYetMoved},
+        {"team-manage", notYetMoved},
+        {"team-join", notYetMoved},
+        {"products", notYetMoved},
+        {"product", notYetMoved},
+        {"addresses", notYetMoved},
+        {"my-orders", notYetMoved},
+        {"coupons", notYetMoved},
+        {"recharge", notYetMoved},
+        {"payment-method", notYetMoved},
+        {"vip-packages", notYetMoved},
+        {"vip-renew", notYetMoved},
+        {"points-mall", notYetMoved},
+        {"tasks", notYetMoved},
+        {"check-in", notYetMoved},
+        {"gift-center", notYetMoved},
+        {"feedback", notYetMoved},
+        {"steam", notYetMoved},
+        {"wallpapers", notYetMoved},
+    };
+    return leftOut;
+}
+
+} // namespace contract

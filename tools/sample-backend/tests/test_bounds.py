@@ -1,0 +1,200 @@
+"""What anyone can push, bounded, over real HTTP on loopback: push registrations, made-up settings,
+wrong passwords, uploads and danmaku through the API are held to limits a real user never meets,
+and a refusal says what was refused; slow work (hashing a password, reading an upload) is done
+off the store's lock, so that nobody else waits for it."""
+
+import io
+import json
+import sys
+import tempfile
+import threading
+import unittest
+import urllib.error
+import urllib.request
+from contextlib import redirect_stderr
+from pathlib import Path
+from unittest import mock
+
+HERE = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE / "tests"))
+
+import families  # noqa: E402
+from backend import legacy  # noqa: E402
+from backend.http_server import BackEnd, Server  # noqa: E402
+from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
+from backend.store import Store  # noqa: E402
+from fakes import ManualClock  # noqa: E402
+
+families.load_all()
+auth = sys.modules["families.auth"]
+device = sys.modules["families.device"]
+live = sys.modules["families.live"]
+uploads = sys.modules["families.uploads"]
+SAMPLE_ACCOUNT = {"phone": "13800138000", "password": "quenvaro2026"}
+PNG = b"\x89PNG\r\n\x1a\n" + bytes(52)
+
+
+class BoundsTest(unittest.TestCase):
+    def setUp(self):
+        self.media = tempfile.TemporaryDirectory()
+        self.addCleanup(self.media.cleanup)
+        self.clock = ManualClock()
+        self.server = Server(0)
+        self.store = Store(HERE / "data", self.server.base_url, clock=self.clock)
+        self.store.settings.update(media_dir=self.media.name)
+        self.server.backend = BackEnd(ROUTER, ROOT_ROUTER, self.store, legacy.load(HERE / "routes"), self.media.name)
+        thread = threading.Thread(target=self._serve, daemon=True)
+        thread.start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+
+    def _serve(self):
+        with redirect_stderr(io.StringIO()):
+            self.server.serve_forever()
+
+    def call(self, method, path, body=None, token=None, raw=None, content_type=None):
+        data = raw if raw is not None else (None if body is None else json.dumps(body).encode())
+        request = urllib.request.Request(self.server.base_url + "/api/v1" + path, data=data, method=method)
+        if token:
+            request.add_header("Authorization", f"Bearer {token}")
+        if content_type:
+            request.add_header("Content-Type", content_type)
+        try:
+            with urllib.request.urlopen(request, timeout=60) as reply:
+                return reply.status, json.loads(reply.read())
+        except urllib.error.HTTPError as error:
+            return error.code, json.loads(error.read())
+
+    def sign_in(self, account=SAMPLE_ACCOUNT):
+        return self.call("POST", "/auth/login", account)[1]["data"]["token"]
+
+    def register(self, phone):
+        return self.call("POST", "/auth/register", {"phone": phone, "password": "secret-pass1", "code": "123456"})[1][
+            "data"]["token"]
+
+    def upload(self, token, data=PNG, path="/upload/image"):
+        body = (b'--b\r\nContent-Disposition: form-data; name="file"; filename="p.png"\r\n'
+                b"Content-Type: image/png\r\n\r\n" + data + b"\r\n--b--\r\n")
+        return self.call("POST", path, token=token, raw=body, content_type="multipart/form-data; boundary=b")
+
+    def read_while(self, gate_entered):
+        """A read of the feed answered while a request waits at a gate (`gate_entered` was set)."""
+        self.assertTrue(gate_entered.wait(60), "the slow work started")
+        status, _ = self.call("GET", "/content/posts?page_size=1")
+        return status
+
+    def test_push_registrations_are_bounded_and_say_so(self):
+        token = self.sign_in()
+        with mock.patch.object(device, "ANONYMOUS_DEVICES", 3), mock.patch.object(device, "DEVICES_PER_USER", 2):
+            for n in range(3):
+                self.assertEqual(self.call("POST", "/push/register", {"token": f"t{n}", "device_id": f"d{n}"})[0], 200)
+            status, reply = self.call("POST", "/push/register", {"token": "t3", "device_id": "d3"})
+            self.assertEqual((status, reply["msg"]), (429, "未登录设备的推送注册已满（最多3台），请登录后再注册"))
+            # A device registered before may register again; a signed-in user has places of their own.
+            self.assertEqual(self.call("POST", "/push/register", {"token": "t0-new", "device_id": "d0"})[0], 200)
+            for n in range(2):
+                self.assertEqual(self.call("POST", "/push/register", {"token": f"u{n}", "device_id": f"u{n}"}, token)[0],
+                                 200)
+            status, reply = self.call("POST", "/push/register", {"token": "u2", "device_id": "u2"}, token)
+            self.assertEqual((status, reply["msg"]), (429, "该账号注册推送的设备已满（最多2台）"))
+        self.assertEqual(len(self.store.bag("push_devices")), 5)
+        self.assertEqual(self.call("POST", "/push/register", {"token": "t", "device_id": "d" * 257})[0], 400)
+
+    def test_settings_take_only_their_own_keys(self):
+        token = self.sign_in()
+        before = self.call("GET", "/notification/settings", token=token)[1]["data"]
+        status, reply = self.call("PUT", "/notification/settings", {"like_notification": 1, "made_up_key": 1}, token)
+        self.assertEqual((status, reply["msg"]), (400, "没有这项通知设置：made_up_key"))
+        self.assertEqual(self.call("GET", "/notification/settings", token=token)[1]["data"], before, "nothing taken")
+        self.assertEqual(self.call("PUT", "/notification/settings", dict(before, like_notification=1), token)[0], 200)
+        self.assertEqual(self.call("GET", "/notification/settings", token=token)[1]["data"],
+                         dict(before, like_notification=1))
+        status, reply = self.call("PUT", "/user/privacy", {"show_online_status": False, "made_up": True}, token)
+        self.assertEqual((status, reply["msg"]), (400, "没有这项隐私设置：made_up"))
+        self.assertEqual(self.call("PUT", "/user/privacy", {"show_online_status": False}, token)[0], 200)
+
+    def test_wrong_passwords_are_bounded_per_account(self):
+        token = self.sign_in()
+        wrong = dict(SAMPLE_ACCOUNT, password="guess")
+        for _ in range(auth.GUESSES):
+            self.assertEqual(self.call("POST", "/auth/login", wrong)[1]["msg"], "手机号或密码错误")
+        for what, body in (("a guess", wrong), ("the right password", SAMPLE_ACCOUNT)):
+            with self.subTest(what):
+                status, reply = self.call("POST", "/auth/login", body)
+                self.assertEqual((status, reply["msg"]), (429, "密码错误次数过多，请15分钟后再试"))
+        status, reply = self.call("PUT", "/user/password", {"old_password": "quenvaro2026", "new_password": "another-1"},
+                                  token)
+        self.assertEqual(status, 429, "a password change is the same account's guess")
+        # Another account is not held back, and this one signs in again once the guesses are old.
+        other = self.register("13900007171")
+        self.assertTrue(other)
+        self.clock.now += auth.GUESS_WINDOW
+        self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
+
+    def test_passwords_and_uploads_are_worked_on_off_the_stores_lock(self):
+        token = self.sign_in()
+        entered, release = threading.Event(), threading.Event()
+
+        def held(real):
+            def wait_then(*args, **kwargs):
+                entered.set()
+                release.wait(60)
+                return real(*args, **kwargs)
+            return wait_then
+        slow = [
+            ("a sign-in", "families.auth.password_matches",
+             lambda: self.call("POST", "/auth/login", SAMPLE_ACCOUNT)),
+            ("a registration", "families.auth.hash_password",
+             lambda: self.call("POST", "/auth/register", {"phone": "13900007272", "password": "secret-pass1",
+                                                          "code": "123456"})),
+            ("a password change", "families.account.hash_password",
+             lambda: self.call("PUT", "/user/password", {"old_password": "quenvaro2026",
+                                                         "new_password": "quenvaro2026"}, token)),
+            ("an upload", "families.uploads._file_part", lambda: self.upload(token)),
+        ]
+        for what, name, request in slow:
+            with self.subTest(what):
+                entered.clear()
+                release.clear()
+                answered = []
+                target = sys.modules[name.rsplit(".", 1)[0]]
+                attribute = name.rsplit(".", 1)[1]
+                with mock.patch.object(target, attribute, held(getattr(target, attribute))):
+                    asking = threading.Thread(target=lambda: answered.append(request()))
+                    asking.start()
+                    try:
+                        self.assertEqual(self.read_while(entered), 200)
+                    finally:
+                        release.set()
+                        asking.join(60)
+                self.assertEqual(answered[0][0], 200, answered)
+
+    def test_uploads_are_held_to_a_quota_per_account(self):
+        token, other = self.sign_in(), self.register("13900007373")
+        with mock.patch.object(uploads, "UPLOAD_QUOTA", 2 * len(PNG)):
+            for _ in range(2):
+                self.assertEqual(self.upload(token)[0], 200)
+            status, reply = self.upload(token, path="/upload/avatar")
+            self.assertEqual((status, reply["msg"]), (429, "上传空间已用完（每个账号最多0MB）"))
+            self.assertEqual(self.upload(other)[0], 200)
+        kept = list((Path(self.media.name) / "uploads").rglob("*.png"))
+        self.assertEqual(len(kept), 3, "a refused picture is not kept")
+        self.assertNotIn("/uploads/avatars/", self.store.user(10001)["avatar"])
+
+    def test_danmaku_through_the_api_are_held_to_what_a_socket_may_send(self):
+        token = self.sign_in()
+        room = self.store.table("live_rooms")[0]["id"]
+        for n in range(live.SOCKET_BURST):
+            self.assertEqual(self.call("POST", f"/live/rooms/{room}/danmaku", {"content": f"刷{n}"}, token)[0], 200)
+        status, reply = self.call("POST", f"/live/rooms/{room}/danmaku", {"content": "太快"}, token)
+        self.assertEqual((status, reply["msg"]), (429, "发送太频繁，请稍后再试"))
+        self.assertNotIn("太快", [d["content"] for d in self.store.where("live_danmakus", room_id=room)])
+        other = self.register("13900007474")
+        self.assertEqual(self.call("POST", f"/live/rooms/{room}/danmaku", {"content": "别人"}, other)[0], 200)
+        self.clock.now += 1 / live.SOCKET_RATE
+        self.assertEqual(self.call("POST", f"/live/rooms/{room}/danmaku", {"content": "慢一点"}, token)[0], 200)
+
+
+if __name__ == "__main__":
+    unittest.main()
