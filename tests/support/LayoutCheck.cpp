@@ -232,8 +232,7 @@ struct Walk {
             const std::size_t before = seen.size();
             if (scroll && staysInPlace(*scroll, *subview))
                 visit(*subview, layer, entry.alpha, inner, fixedBounds, scrollHost, control);
-            else
-                visit(*subview, layer, entry.alpha, inner, innerBounds, scroll ? scroll : scrollHost, control);
+            else visit(*subview, layer, entry.alpha, inner, innerBounds, scroll ? scroll : scrollHost, control);
             if (seen.size() > before && seen[before].subtreeContent) content = true;
         }
         seen[index].subtreeContent = content;
@@ -435,7 +434,8 @@ std::optional<Cover> coveredWhereverScrolled(const std::vector<Seen>& seen, cons
         yHigh += shift.highY;
     }
     const Rect drawn = drawnRect(target);
-    std::vector<double> xMoves{xLow, xHigh, std::clamp(0.0, xLow, xHigh)}, yMoves{yLow, yHigh, std::clamp(0.0, yLow, yHigh)};
+    std::vector<double> xMoves{xLow, xHigh, std::clamp(0.0, xLow, xHigh)},
+        yMoves{yLow, yHigh, std::clamp(0.0, yLow, yHigh)};
     std::vector<Rect> edges{region};
     for (const Seen* cover : covers) edges.push_back(intersection(cover->frame, cover->clip));
     for (const Rect& e : edges) {
@@ -852,7 +852,8 @@ void checkCutTextView(const Seen& seen, const ui::TextView& textView, std::vecto
 
 void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
     if (!seen.text || area(intersection(seen.frame, seen.clip)) <= 0) return;
-    if (const auto* textView = dynamic_cast<const ui::TextView*>(seen.view)) return checkCutTextView(seen, *textView, out);
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(seen.view))
+        return checkCutTextView(seen, *textView, out);
     if (const auto* label = dynamic_cast<const ui::Label*>(seen.view)) {
         const Rect b = label->bounds();
         if (b.size.width <= 0 || b.size.height <= 0) return; // reported as a view without room
@@ -1068,17 +1069,19 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         if (!isTextView(*s)) continue;
         const auto look = textLook(*s);
         if (!look) continue;
-        const auto smallest = std::ranges::min_element(look->inks, {}, [](const Ink& ink) { return ink.font.pointSize(); });
+        const auto smallest =
+            std::ranges::min_element(look->inks, {}, [](const Ink& ink) { return ink.font.pointSize(); });
         if (smallest->font.pointSize() + 0.01 < smallestTextSize)
             out.push_back(finding(LayoutFinding::Kind::SmallText, *s,
-                                  "is drawn at " + points(smallest->font.pointSize()) + " (the smallest readable size is " +
-                                      points(smallestTextSize) + ")"));
+                                  "is drawn at " + points(smallest->font.pointSize()) +
+                                      " (the smallest readable size is " + points(smallestTextSize) + ")"));
     }
     for (const Seen& s : seen) {
         const auto* segments = dynamic_cast<const ui::SegmentedControl*>(s.view);
         if (!segments || area(intersection(s.frame, s.clip)) <= 0) continue;
         for (const ui::ControlState state : {ui::ControlState::Normal, ui::ControlState::Selected}) {
-            const double size = segments->titleTextAttributes(state).font.value_or(ui::Font::systemFont(13)).pointSize();
+            const double size =
+                segments->titleTextAttributes(state).font.value_or(ui::Font::systemFont(13)).pointSize();
             if (size + 0.01 >= smallestTextSize) continue;
             out.push_back(finding(LayoutFinding::Kind::SmallText, s,
                                   "titles are drawn at " + points(size) + " (the smallest readable size is " +

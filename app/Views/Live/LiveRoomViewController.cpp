@@ -428,8 +428,7 @@ void LiveRoomViewController::sendDanmakuTapped() {
     NetworkService::sendDanmaku(streamId, text, std::nullopt, whileAlive(*this, [this, text](Result<bool> result) {
                                     isSendingDanmaku = false;
                                     if (!result) {
-                                        Toast::showError(messageAfter("弹幕发送失败: ", result.error()),
-                                                         *view());
+                                        Toast::showError(messageAfter("弹幕发送失败: ", result.error()), *view());
                                         return;
                                     }
                                     if (danmakuTextField->text() == text) danmakuTextField->setText("");

@@ -133,9 +133,8 @@ void AuthApplyViewController::applyButtonTapped() {
     if (submission) return;
     submission = std::make_unique<AuthCenterViewModel>();
     submission->onLoading = whileAlive(*this, [this](bool loading) { load.setLoading(loading); });
-    submission->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(messageAfter("申请提交失败: ", error), *view());
-    });
+    submission->onError = whileAlive(
+        *this, [this](const NetworkError& error) { Toast::showError(messageAfter("申请提交失败: ", error), *view()); });
     // The prompt the field starts with is no material of the user's: left as it is, none is sent.
     std::string materials = materialTextView->text();
     if (materials == materialPrompt) materials.clear();

@@ -483,8 +483,7 @@ void RechargeViewController::loadRemoteData(bool pulled) {
         amountsNoticeLabel->setHidden(!amounts.empty());
         if (firstFailure && amounts.empty())
             Toast::showError(messageAfter("充值功能暂时不可用:", *firstFailure), *view());
-        else if (*balanceFailure)
-            Toast::showError(messageAfter("金币余额加载失败:", **balanceFailure), *view());
+        else if (*balanceFailure) Toast::showError(messageAfter("金币余额加载失败:", **balanceFailure), *view());
         else if (*methodsFailure && paymentMethods.empty())
             Toast::showError(messageAfter("支付方式加载失败:", **methodsFailure), *view());
     }));

@@ -384,8 +384,7 @@ void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std:
                                     if (!result) {
                                         overlay->hide();
                                         writesRunning.erase("logo");
-                                        Toast::showError(messageAfter("Logo上传失败:", result.error()),
-                                                         *view());
+                                        Toast::showError(messageAfter("Logo上传失败:", result.error()), *view());
                                         return;
                                     }
                                     saveLogo(result->url, picked, overlay);

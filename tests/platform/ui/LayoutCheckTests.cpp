@@ -131,8 +131,9 @@ std::shared_ptr<ui::ImageView> halfLightPicture(ui::Rect frame) {
     ui::PixelBuffer pixels(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
     for (int y = 0; y < pixels.height(); ++y)
         for (int x = 0; x < pixels.width(); ++x)
-            pixels.setPixel(x, y, x < pixels.width() / 2 ? ui::PixelBuffer::Rgba{0x20, 0x20, 0x30, 255}
-                                                         : ui::PixelBuffer::Rgba{0xE8, 0xE8, 0xF0, 255});
+            pixels.setPixel(x, y,
+                            x < pixels.width() / 2 ? ui::PixelBuffer::Rgba{0x20, 0x20, 0x30, 255}
+                                                   : ui::PixelBuffer::Rgba{0xE8, 0xE8, 0xF0, 255});
     auto picture = std::make_shared<ui::ImageView>(frame);
     picture->setImage(ui::Image::fromPixels(pixels));
     return picture;
@@ -502,7 +503,9 @@ std::vector<FaultCase> faultCases() {
          "¥98765430.99",
          {16, 100, 80, 20}},
         {"a text box cutting its last line in two",
-         [](ui::View& root) { root.addSubview(textBox(longAnswer, {16, 100, 358, 60})); },
+         [](ui::View& root) {
+             root.addSubview(textBox(longAnswer, {16, 100, 358, 60}));
+         },
          Kind::CutText,
          "ui::TextView",
          longAnswer,
@@ -628,7 +631,9 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
              root.addSubview(box);
          }},
         {"a long title cut after its figure",
-         [](ui::View& root) { root.addSubview(checkLabel("第12345场 巅峰对决之夜精彩回放合集", {16, 100, 150, 20})); }},
+         [](ui::View& root) {
+             root.addSubview(checkLabel("第12345场 巅峰对决之夜精彩回放合集", {16, 100, 150, 20}));
+         }},
         {"white text on the dark part of a picture",
          [](ui::View& root) {
              root.addSubview(halfLightPicture({16, 90, 240, 40}));

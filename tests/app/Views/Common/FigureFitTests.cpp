@@ -42,8 +42,7 @@ TEST_F(FigureFitTest, AFigureShrinksNoSmallerThanTheSmallestSizeThenWrapsBetween
         {"a figure that fits keeps its size", "¥12.00", 120, 16, 16, 1},
         {"a longer one is drawn smaller, on one line", "¥1234567.00", widthOf("¥1234567.00", 13), 10, 13.5, 1},
         // Two of its three figures would share a line if it broke anywhere: each stands whole.
-        {"one too long at the smallest size wraps between its figures", record, widthOf(record, 10) / 2 + 4, 10, 10,
-         3},
+        {"one too long at the smallest size wraps between its figures", record, widthOf(record, 10) / 2 + 4, 10, 10, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

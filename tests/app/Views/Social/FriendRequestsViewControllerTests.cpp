@@ -76,8 +76,8 @@ TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswe
         bool answerable;
         const char* state; // what an answered request says in the buttons' place
     };
-    for (const Case& c : {Case{0, true, nullptr}, Case{1, false, "已接受"}, Case{2, false, "已处理"},
-                          Case{3, false, "已拒绝"}}) {
+    for (const Case& c :
+         {Case{0, true, nullptr}, Case{1, false, "已接受"}, Case{2, false, "已处理"}, Case{3, false, "已拒绝"}}) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(buttonIn(c.row, "接受") != nullptr, c.answerable);
         EXPECT_EQ(buttonIn(c.row, "拒绝") != nullptr, c.answerable);
