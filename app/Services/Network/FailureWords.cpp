@@ -21,9 +21,3 @@ std::string messageAfter(std::string_view whatFailed, const NetworkError& error)
     if (!prefix.empty() && reason.starts_with(prefix) && reason.size() > prefix.size()) reason.erase(0, prefix.size());
     return std::string(whatFailed) + reason;
 }
-
-bool isRefusal(const NetworkError& error) {
-    if (error.kind() != NetworkError::Kind::serverError) return false;
-    const bool serverFault = error.code() >= 500 && error.code() < 600;
-    return !serverFault && error.code() != 408 && error.code() != 429;
-}

@@ -12,7 +12,3 @@ class NetworkError;
 // follows ("设置保存失败: 无法连接到服务器"). Every message that puts words before an error is made
 // here.
 std::string messageAfter(std::string_view whatFailed, const NetworkError& error);
-
-// A server error by which the server refused the request: not a fault of its own (a 5xx) nor a
-// "try later" (408, 429). Asking again gets the same answer.
-bool isRefusal(const NetworkError& error);
