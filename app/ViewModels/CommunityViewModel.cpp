@@ -15,6 +15,11 @@ void CommunityViewModel::loadPosts(bool refresh) {
              [](int page, auto reply) { NetworkService::getPosts(page, AppConstants::pageSize, std::move(reply)); });
 }
 
+void CommunityViewModel::reloadPosts() {
+    loadPage(paging, PageLoad::refresh,
+             [](int page, auto reply) { NetworkService::getPosts(page, AppConstants::pageSize, std::move(reply)); });
+}
+
 void CommunityViewModel::loadTeamPosts(bool /*refresh*/) {
     teamPosts.clear();
     if (auto callback = onSuccess) callback();

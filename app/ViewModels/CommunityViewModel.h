@@ -35,6 +35,9 @@ public:
     // onSuccess (the page appended, or replacing the list after a refresh) or onError (nothing
     // changed, so the same page is asked for next time).
     void loadPosts(bool refresh = false);
+    // Page 1 again, the posts kept until it replaces them (a failure keeps them): a pull or a
+    // quiet read when the screen is shown again. It supersedes a page out.
+    void reloadPosts();
     // Empties the team-up list and calls onSuccess directly, within this call. Nothing is sent.
     void loadTeamPosts(bool refresh = false);
     // Sends a post without pictures, topic or game, the texts as given. onLoading around it; the

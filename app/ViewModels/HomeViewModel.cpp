@@ -16,32 +16,37 @@ HomeViewModel::HomeViewModel() = default;
 HomeViewModel::~HomeViewModel() = default;
 
 // A reply of the batch: `apply` runs while the view model lives; the group is left on every path.
+// A reply of a batch a later one superseded changes nothing.
 template <class T, class Apply>
-Completion<T> HomeViewModel::joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply) {
-    return [apply = whileAlive<HomeViewModel>(std::move(apply)), group](Result<T>&& result) mutable {
-        apply(std::move(result));
-        group->leave();
-    };
+Completion<T> HomeViewModel::joined(const std::shared_ptr<core::DispatchGroup>& group, uint64_t batch, Apply apply) {
+    return
+        [apply = whileAlive<HomeViewModel>([batch, apply = std::move(apply)](HomeViewModel& self, Result<T>&& result) {
+             if (self.batchLoad.isCurrent(batch)) apply(self, std::move(result));
+         }),
+         group](Result<T>&& result) mutable {
+            apply(std::move(result));
+            group->leave();
+        };
 }
 
 void HomeViewModel::loadHomeData() {
-    if (isLoadingHome) return;
-    isLoadingHome = true;
+    const uint64_t batch = batchLoad.begin();
     const PageTicket ticket = *paging.begin(PageLoad::refresh);
     setLoading(true);
 
     auto group = std::make_shared<core::DispatchGroup>();
     group->enter();
-    NetworkService::getBanners("home", joined<std::vector<BannerAdItem>>(group, [](HomeViewModel& self, auto&& result) {
+    NetworkService::getBanners("home",
+                               joined<std::vector<BannerAdItem>>(group, batch, [](HomeViewModel& self, auto&& result) {
                                    if (result) self.banners = std::move(*result);
                                }));
     group->enter();
-    NetworkService::getGames(joined<std::vector<GameItem>>(group, [](HomeViewModel& self, auto&& result) {
+    NetworkService::getGames(joined<std::vector<GameItem>>(group, batch, [](HomeViewModel& self, auto&& result) {
         if (result) self.games = std::move(*result);
     }));
     group->enter();
     NetworkService::getPosts(1, AppConstants::pageSize,
-                             joined<PagedResponse<Post>>(group, [ticket](HomeViewModel& self, auto&& result) {
+                             joined<PagedResponse<Post>>(group, batch, [ticket](HomeViewModel& self, auto&& result) {
                                  if (!self.paging.accept(ticket)) return;
                                  if (!result) {
                                      self.postsError = result.error();
@@ -51,13 +56,14 @@ void HomeViewModel::loadHomeData() {
                                  self.paging.arrived(ticket, std::move(result->list));
                              }));
     group->enter();
-    NetworkService::getLiveStreams(1, liveStreamCount, std::nullopt,
-                                   joined<std::vector<LiveStreamItem>>(group, [](HomeViewModel& self, auto&& result) {
-                                       if (result) self.liveStreams = std::move(*result);
-                                   }));
+    NetworkService::getLiveStreams(
+        1, liveStreamCount, std::nullopt,
+        joined<std::vector<LiveStreamItem>>(group, batch, [](HomeViewModel& self, auto&& result) {
+            if (result) self.liveStreams = std::move(*result);
+        }));
 
-    group->notify(core::DispatchQueue::main(), whileAlive<HomeViewModel>([](HomeViewModel& self) {
-                      self.isLoadingHome = false;
+    group->notify(core::DispatchQueue::main(), whileAlive<HomeViewModel>([batch](HomeViewModel& self) {
+                      if (!self.batchLoad.accept(batch)) return;
                       self.setLoading(false);
                       self.notifySuccess();
                   }));

@@ -13,6 +13,7 @@
 #include "Models/TeamUpModels.h"
 #include "Services/Network/NetworkError.h"
 #include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/PagingViewModel.h"
 #include "ViewModels/PagedList.h"
 
@@ -22,7 +23,8 @@ class DispatchGroup;
 
 // The Home tab's data: the "home" banners, the game list, the recommended posts with their paging
 // state and a few live streams. The first screenful is one joined batch of four requests, reported
-// once when all four have answered; further pages of posts follow on demand.
+// once when all four have answered; a later batch supersedes one still out. Further pages of posts
+// follow on demand.
 //
 // One page of posts is in flight at a time: asking for the next page while the batch or another
 // page is still out sends nothing. A new batch supersedes a next page still out, whose reply is
@@ -51,15 +53,15 @@ public:
 
     // onLoading(true); once all four requests have answered, onLoading(false) and onSuccess. A
     // failed request changes and reports nothing: its list keeps what it held (a failed page of
-    // posts leaves its reason in postsError for the owner to show). While a batch is out,
-    // another call does nothing (the running one answers).
+    // posts leaves its reason in postsError for the owner to show). A call while a batch is out
+    // supersedes it: only the latest batch's replies change the lists, and it alone reports.
     void loadHomeData();
     // The next page: appended (page 1 replaces the list), then onSuccess; or onError, with the
     // paging state unchanged so the next call asks for the same page. Nothing when there is no
     // further page or a page is already out. Never onLoading.
     void loadMorePosts();
     // Starts again from page 1 and runs the batch. The lists keep their content until their own
-    // replies replace them. Nothing while a batch is out.
+    // replies replace them.
     void refreshData();
     // Where the last page of posts was appended (the index of its first post); none after a
     // first page or a refresh.
@@ -67,11 +69,12 @@ public:
 
 private:
     template <class T, class Apply>
-    Completion<T> joined(const std::shared_ptr<core::DispatchGroup>& group, Apply apply);
+    Completion<T> joined(const std::shared_ptr<core::DispatchGroup>& group, uint64_t batch, Apply apply);
 
     // The page the next loadMorePosts asks for.
     int64_t currentPage = 1;
-    bool isLoadingHome = false;
+    // The latest batch: the replies of one it superseded are dropped.
+    LoadTicket batchLoad;
     // One page of posts out at a time (the batch's or a next page); every batch supersedes a next
     // page still out.
     PagedList<Post, int64_t> paging{posts, currentPage, hasMoreData};

@@ -25,20 +25,24 @@ void MessagesViewModel::storeList(std::vector<Item> MessagesViewModel::*list, in
 
 void MessagesViewModel::loadConversations() {
     setLoading(true);
-    NetworkService::getConversations(whileAlive<MessagesViewModel>([](MessagesViewModel& self,
-                                                                      Result<std::vector<ConversationItem>> result) {
-        self.storeList(&MessagesViewModel::conversations, &MessagesViewModel::conversationReplies, std::move(result));
-    }));
+    NetworkService::getConversations(whileAlive<MessagesViewModel>(
+        [ticket = conversationLoad.begin()](MessagesViewModel& self, Result<std::vector<ConversationItem>> result) {
+            if (!self.conversationLoad.accept(ticket)) return;
+            self.storeList(&MessagesViewModel::conversations, &MessagesViewModel::conversationReplies,
+                           std::move(result));
+        }));
 }
 
 void MessagesViewModel::loadNotifications() {
     setLoading(true);
     NetworkService::getNotifications(
         1, 50, std::nullopt,
-        whileAlive<MessagesViewModel>([](MessagesViewModel& self, Result<std::vector<NotificationItem>> result) {
-            self.storeList(&MessagesViewModel::notifications, &MessagesViewModel::notificationReplies,
-                           std::move(result));
-        }));
+        whileAlive<MessagesViewModel>(
+            [ticket = notificationLoad.begin()](MessagesViewModel& self, Result<std::vector<NotificationItem>> result) {
+                if (!self.notificationLoad.accept(ticket)) return;
+                self.storeList(&MessagesViewModel::notifications, &MessagesViewModel::notificationReplies,
+                               std::move(result));
+            }));
 }
 
 void MessagesViewModel::markAsRead(int64_t notificationId) {

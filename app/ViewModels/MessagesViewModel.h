@@ -5,11 +5,13 @@
 
 #include "Models/MessageModels.h"
 #include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/BaseViewModel.h"
 
 // The Messages tab's two lists: the user's conversations and notifications. Each load reports
 // onLoading(true), then onLoading(false) with the reply, then onSuccess (the list replaced whole)
-// or onError (the list kept as it was).
+// or onError (the list kept as it was). A load of a list supersedes the one of that list still
+// out: the reply of the earlier one is dropped, so an older list never replaces a newer one.
 class MessagesViewModel : public BaseViewModel {
 public:
     MessagesViewModel();
@@ -33,4 +35,7 @@ private:
     template <class Item>
     void storeList(std::vector<Item> MessagesViewModel::*list, int MessagesViewModel::*replies,
                    Result<std::vector<Item>> result);
+
+    LoadTicket conversationLoad;
+    LoadTicket notificationLoad;
 };

@@ -227,10 +227,15 @@ void CommunityViewController::setupTableView() {
 // screen's copy of the segment's rows, taken on each success (the team-up list answers with
 // onSuccess alone and never fails).
 void CommunityViewController::setupViewModel() {
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return currentSegment == teamUpSegment ? teamPosts.size() : posts.size(); },
-                 .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return currentSegment == teamUpSegment ? teamPosts.size() : posts.size(); },
+         .refresh = [this] { refreshData(); },
+         // The topics answer beside the posts: the placeholders follow the posts' own load.
+         .rowsFailure = [this]() -> const NetworkError* {
+             return currentSegment != teamUpSegment && postsFailure ? &*postsFailure : nullptr;
+         }},
+        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
     list.bind(viewModel);
     viewModel.onUpdate = nullptr;
     viewModel.onSuccess = whileAlive(*this, [this] {
@@ -257,28 +262,36 @@ void CommunityViewController::loadData() {
     }
 }
 
+// A pull, the retry, and the quiet read when the tab is shown again: the segment's rows stay until
+// their answer replaces them.
 void CommunityViewController::refreshData() {
     switch (currentSegment) {
-    case squareSegment: viewModel.loadPosts(true); break;
+    case squareSegment:
+        viewModel.reloadPosts();
+        loadTopics();
+        break;
     case teamUpSegment: viewModel.loadTeamPosts(true); break;
     default: loadTopics(true); break;
     }
 }
 
+// The latest read of the topics wins; the strip and its failure label are the topics' own, so their
+// failure tells itself (the list's placeholders follow the posts).
 void CommunityViewController::loadTopics(bool endsRefreshing) {
-    viewModel.loadTopics(whileAlive(*this, [this, endsRefreshing](Result<std::vector<TopicItem>> result) {
-        if (endsRefreshing) refreshControl->endRefreshing();
-        if (!result) {
-            Toast::showError(result.error().localizedDescription(), *view());
+    viewModel.loadTopics(list.read(
+        "topics",
+        [this, endsRefreshing](std::vector<TopicItem> loaded) {
+            if (endsRefreshing) refreshControl->endRefreshing();
+            topics = std::move(loaded);
+            topicsFailed = false;
+            showTopicsFailure();
+            topicCollectionView->reloadData();
+        },
+        [this, endsRefreshing](const NetworkError&) {
+            if (endsRefreshing) refreshControl->endRefreshing();
             topicsFailed = true;
             showTopicsFailure();
-            return;
-        }
-        topics = std::move(*result);
-        topicsFailed = false;
-        showTopicsFailure();
-        topicCollectionView->reloadData();
-    }));
+        }));
 }
 
 // The list of the new segment shows at once from what the screen holds, a failure of the square's

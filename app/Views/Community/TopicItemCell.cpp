@@ -71,7 +71,8 @@ void TopicItemCell::setupUI() {
 
 void TopicItemCell::configure(const TopicItem& topic) {
     nameLabel->setText(topic.name);
-    countLabel->setText(std::to_string(topic.postCount.value_or(0)) + "篇");
+    // A count the server left out is not known: "--", never 0.
+    countLabel->setText((topic.postCount ? std::to_string(*topic.postCount) : std::string("--")) + "篇");
 }
 
 } // namespace CommunityScreen

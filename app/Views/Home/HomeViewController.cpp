@@ -316,7 +316,8 @@ void HomeViewController::setupPublishButton() {
 
 // The page scrolls and pulls; the posts' table inside it is laid out whole. The overlay covers the
 // first screenful; every answer ends it and the pull's spinner, and a failed page says why (the
-// first one in the list's place as well).
+// first one in the list's place as well). Shown again (back from a post or another tab) the page
+// is read again quietly, what it shows staying until the answers replace it.
 void HomeViewController::setupViewModel() {
     list.attach(*this, postsTableView, refreshControl,
                 {.rowCount = [this] { return posts.size(); },
@@ -328,7 +329,8 @@ void HomeViewController::setupViewModel() {
                  .errorView = errorView,
                  .loadingOverlay = true,
                  .loadMoreDistance = nextPageThreshold,
-                 .scrollHost = scrollView});
+                 .scrollHost = scrollView,
+                 .readAgainWhenShown = true});
     list.bind(viewModel);
     viewModel.onUpdate = nullptr;
     viewModel.onSuccess = whileAlive(*this, [this] {

@@ -108,10 +108,11 @@ void MessagesViewController::showEmptyText() {
 // ---- View model --------------------------------------------------------------------------------
 
 void MessagesViewController::setupBindings() {
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
-                 .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
+         .refresh = [this] { refreshData(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
     // A failure's placeholder says what went wrong before the binding shows it.
     viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
@@ -148,8 +149,11 @@ void MessagesViewController::loadConversations() {
     viewModel->loadConversations();
 }
 
+// A pull, the retry, and the quiet read when the tab is shown again (back from a chat or another
+// tab): the segment's list stays until its answer replaces it.
 void MessagesViewController::refreshData() {
-    loadData();
+    if (showsNotifications()) viewModel->loadNotifications();
+    else viewModel->loadConversations();
     // The conversation list keeps its spinner only until the request is on its way.
     if (!showsNotifications()) refreshControl->endRefreshing();
 }

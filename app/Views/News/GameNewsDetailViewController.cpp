@@ -109,7 +109,7 @@ void GameNewsDetailViewController::viewDidLoad() {
     errorView->configure("资讯加载失败");
     PlaceholderStack::centreOver(*view(), *view(), {errorView});
     load.attach(*this, {.reload = [this] { loadNewsDetail(); }, .hasContent = [this] { return post.has_value(); }},
-                {.errorView = errorView, .content = {scrollView, bottomBar}});
+                {.errorView = errorView, .content = {scrollView, bottomBar}, .readAgainWhenShown = true});
     setupNavigationBar();
     loadNewsDetail();
 }
@@ -300,6 +300,7 @@ void GameNewsDetailViewController::setupBottomBar() {
     line->setTranslatesAutoresizingMaskIntoConstraints(false);
     bottomBar->addSubview(line);
 
+    likeButton->setAccessibilityIdentifier("news.like");
     auto stack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{
         makeBottomButton(*likeButton, *likeCountLabel, "heart", AppColors::danger(),
                          &GameNewsDetailViewController::likeTapped),
@@ -345,25 +346,17 @@ void GameNewsDetailViewController::setupNavigationBar() {
 
 // ---- Showing the post --------------------------------------------------------------------------
 
+// The latest read wins, and a like's answer drops the reads made before it, so an older count never
+// comes back over the one it moved.
 void GameNewsDetailViewController::loadNewsDetail() {
-    if (isLoading) return;
-    isLoading = true;
-    load.setLoading(true);
-    NetworkService::getPostDetail(postId, whileAlive(*this, [this](Result<Post> result) {
-                                      isLoading = false;
-                                      if (!result) {
-                                          load.failed(result.error());
-                                          return;
-                                      }
-                                      load.loaded();
-                                      if (!post)
-                                          navigationItem().setRightBarButtonItems({shareBarButton, bookmarkButton});
-                                      post = std::move(*result);
-                                      likeCount = post->likeCount;
-                                      commentCount = post->commentCount;
-                                      shareCount = post->shareCount.value_or(0);
-                                      updateUI();
-                                  }));
+    NetworkService::getPostDetail(postId, load.read([this](Post article) {
+        if (!post) navigationItem().setRightBarButtonItems({shareBarButton, bookmarkButton});
+        post = std::move(article);
+        likeCount = post->likeCount;
+        commentCount = post->commentCount;
+        shareCount = post->shareCount;
+        updateUI();
+    }));
 }
 
 void GameNewsDetailViewController::updateUI() {
@@ -382,10 +375,12 @@ void GameNewsDetailViewController::updateUI() {
 
     updateStatItem(0, std::to_string(likeCount) + " 点赞");
     updateStatItem(1, std::to_string(commentCount) + " 评论");
-    updateStatItem(2, std::to_string(shareCount) + " 分享");
+    // A count the server left out is not known: it reads "--", not 0.
+    const std::string shares = shareCount ? std::to_string(*shareCount) : "--";
+    updateStatItem(2, shares + " 分享");
     likeCountLabel->setText(std::to_string(likeCount));
     commentCountLabel->setText(std::to_string(commentCount));
-    shareCountLabel->setText(std::to_string(shareCount));
+    shareCountLabel->setText(shares);
 }
 
 void GameNewsDetailViewController::updateStatItem(std::size_t index, const std::string& text) {
@@ -419,22 +414,21 @@ bool GameNewsDetailViewController::loadImage(const std::string& link, ui::ImageV
 void GameNewsDetailViewController::likeTapped() {
     if (isLiking) return;
     isLiking = true;
-    NetworkService::togglePostLike(postId, whileAlive(*this, [this](Result<std::map<std::string, bool>> result) {
-                                       isLiking = false;
-                                       if (!result) {
-                                           Toast::showError("操作失败", *view());
-                                           return;
-                                       }
-                                       const auto flag = result->find("liked");
-                                       const bool liked = flag != result->end() ? flag->second : !isLiked;
-                                       // The count moves once with a change of the state; a reply that
-                                       // repeats it counts nothing. A count the screen never saw rise is
-                                       // not taken below zero.
-                                       if (liked != isLiked)
-                                           likeCount = liked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
-                                       isLiked = liked;
-                                       updateLikeUI();
-                                   }));
+    NetworkService::togglePostLike(postId, load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
+        isLiking = false;
+        if (!result) {
+            Toast::showError("操作失败", *view());
+            return;
+        }
+        const auto flag = result->find("liked");
+        const bool liked = flag != result->end() ? flag->second : !isLiked;
+        // The count moves once with a change of the state; a reply that
+        // repeats it counts nothing. A count the screen never saw rise is
+        // not taken below zero.
+        if (liked != isLiked) likeCount = liked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
+        isLiked = liked;
+        updateLikeUI();
+    }));
 }
 
 void GameNewsDetailViewController::updateLikeUI() {

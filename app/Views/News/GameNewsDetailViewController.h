@@ -62,12 +62,13 @@ private:
     bool isBookmarked = false;
     int64_t likeCount = 0;
     int64_t commentCount = 0;
-    int64_t shareCount = 0;
-    bool isLoading = false;
+    // None while the server has not said.
+    std::optional<int64_t> shareCount;
     // Writes under way: a second tap waits for the first reply.
     bool isLiking = false;
     bool isBookmarking = false;
-    // The overlay while the article loads, and a toast when it could not be had.
+    // The overlay while the article loads, a toast when it could not be had, and a quiet read again
+    // when the page is shown again (back from the comments).
     LoadBinding load;
 
     std::shared_ptr<ui::ScrollView> scrollView;

@@ -369,6 +369,13 @@ void PostDetailViewController::setupCommentInput() {
 
 void PostDetailViewController::setupNavigation() {
     setTitle("帖子详情");
+    if (countsKnown) showMoreItem();
+}
+
+// The menu (collect, report) acts on a post there is: one known only by its id offers it once it
+// has come, never on a page that says it could not be had.
+void PostDetailViewController::showMoreItem() {
+    if (navigationItem().rightBarButtonItem()) return;
     auto more =
         std::make_shared<ui::BarButtonItem>(ui::Image::systemName("ellipsis"), ui::BarButtonItem::Style::Plain,
                                             ui::BarButtonItem::target(*this, &PostDetailViewController::moreTapped));
@@ -438,6 +445,7 @@ void PostDetailViewController::refreshPostDetail() {
     NetworkService::getPostDetail(post.id, load.read([this](Post loaded) {
         post = std::move(loaded);
         countsKnown = true;
+        showMoreItem();
         configureWithPost();
         commentsTableView->reloadData();
         imagesCollectionView->reloadData();

@@ -82,6 +82,7 @@ private:
     void setupComments();
     void setupCommentInput();
     void setupNavigation();
+    void showMoreItem();
     void setupKeyboard();
 
     void configureWithPost();

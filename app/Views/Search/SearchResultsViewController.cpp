@@ -11,9 +11,7 @@
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/SegmentLook.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Search/SearchResultCells.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -131,9 +129,10 @@ void SearchResultsViewController::setupEmptyState() {
         errorView->widthAnchor().constraintEqualTo(root.widthAnchor(), 0.8),
         errorView->heightAnchor().constraintEqualToConstant(240),
     });
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return rowCount(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return rowCount(); }, .refresh = [this] { refreshData(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -141,23 +140,15 @@ void SearchResultsViewController::setupEmptyState() {
 void SearchResultsViewController::refreshData() { loadData(); }
 
 void SearchResultsViewController::loadData() {
-    list.setLoading(true);
-    // Only the latest search's reply shows.
-    auto answered = load.begin([this](Result<SearchResultItem> result) {
-        if (result) {
-            results = std::move(*result);
-            failure.reset();
-            list.loaded();
-        } else {
-            failure = result.error();
-            list.failed(result.error());
-        }
-    });
-    NetworkService::search(
-        keyword, std::nullopt, whileAlive(*this, [this, answered](Result<SearchResultItem> result) mutable {
-            core::DispatchQueue::main().async(
-                whileAlive(*this, [answered, result = std::move(result)]() mutable { answered(std::move(result)); }));
-        }));
+    // Only the latest search's answer shows; a failure keeps the results found before it.
+    NetworkService::search(keyword, std::nullopt,
+                           list.read(
+                               ScreenReads::pageChannel,
+                               [this](SearchResultItem found) {
+                                   results = std::move(found);
+                                   failure.reset();
+                               },
+                               [this](const NetworkError& error) { failure = error; }));
 }
 
 // The segment shows its share of what the last search brought, or why nothing was brought.

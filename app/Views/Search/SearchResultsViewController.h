@@ -7,7 +7,6 @@
 
 #include "Models/SearchModels.h"
 #include "Services/Network/NetworkError.h"
-#include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -21,10 +20,11 @@ class SegmentedControl;
 } // namespace ui
 
 // What one keyword finds, in five segments over one combined reply: all (the posts, then the
-// users), posts, users, games and topics. The keyword is searched when the view loads and again on
-// a pull; switching segments sends nothing. A post opens its detail, a user their page, a game its
-// page and a topic its own. A segment without hits shows the empty state instead of its list; a
-// failed search empties every segment. No tab leads here: it is made with its keyword and pushed.
+// users), posts, users, games and topics. The keyword is searched when the view loads, again on a
+// pull and, quietly, when the screen is shown again; switching segments sends nothing. A post
+// opens its detail, a user their page, a game its page and a topic its own. A segment without hits
+// shows the empty state instead of its list; a search that failed with nothing found before it
+// says why, with a retry. No tab leads here: it is made with its keyword and pushed.
 class SearchResultsViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -70,7 +70,6 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
+    // Each search is a read of the list's: the answer of one a later search superseded is dropped.
     ListBinding list;
-    // Each search takes a ticket: the answer of one a later search superseded is dropped.
-    LoadTicket load;
 };

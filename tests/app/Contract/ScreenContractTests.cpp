@@ -134,16 +134,11 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 // before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
 // screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
 const std::map<std::string_view, std::string_view> stillToMove = {
-    {"home", "BC"},
-    {"community", "BC"},
     {"tools", "BC"},
-    {"messages", "BC"},
     {"profile", "ABC"},
     {"edit-profile", "ABC"},
     {"certification", "ABC"},
     {"auth-center", "AC"},
-    {"news", "BC"},
-    {"search-results", "BC"},
     {"profile-search", "ABC"},
     {"game", "BC"},
     {"game-record", "BC"},

@@ -135,6 +135,24 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                                     return first && *after && first->isOn() == **after;
                                 }};
          }()},
+        {"news",
+         [] {
+             // The article liked (or unliked, when the toggle finds it liked): the count of its
+             // statistics card moves, and the reads held over it carried the count before.
+             auto after = std::make_shared<std::optional<std::string>>();
+             auto likes = [](ScreenHarness& h) -> std::optional<std::string> {
+                 const ui::View* count = h.findContainingText(" 点赞");
+                 return count ? ScreenHarness::text(*count) : std::nullopt;
+             };
+             return ScreenWrite{"the article liked with the bottom bar's heart",
+                                [after, likes](ScreenHarness& h) {
+                                    const std::optional<std::string> before = likes(h);
+                                    if (!before || !h.tap(h.findById("news.like")) || !answered(h)) return false;
+                                    *after = likes(h);
+                                    return *after != before;
+                                },
+                                [after, likes](ScreenHarness& h) { return *after && likes(h) == *after; }};
+         }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"ai-tool-home-detail",
@@ -176,6 +194,9 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
                    "drop the reads before them (the view model's tickets)"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
+        {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
+                      "and the sample account follows the sample room's streamer already, so none is sent "
+                      "(LiveRoomViewControllerTests make the follow over a held read)"},
         // Writes made on a screen that reads nothing a held read could race.
         {"forgot-password", "a form that reads nothing: a code or the new password is sent on the user's tap"},
         {"verify", "a form that reads nothing: the identity is sent on submit"},
@@ -185,6 +206,9 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"live-room-enhanced", "opened with its room, it reads nothing of its own that a danmaku or a gift could race"},
         {"team-matchmaking", "it reads nothing when opened or shown again: invitations follow the user's own search"},
         {"qr-scanner", "its confirmation follows a code the camera read (the test machine has none)"},
+        {"live-list", "the list offers no write: a card opens its room, where likes and follows are made"},
+        {"live-room-detail", "this screen has no way to the room: a gift chosen here is told as not sent, on the "
+                             "device, and nothing it reads shows it"},
         {"ai-tool-workbench", aiForm},
         {"ai-text-summary", aiForm},
         {"ai-translate", aiForm},
@@ -216,11 +240,7 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"tools", notYetMoved},
         {"edit-profile", notYetMoved},
         {"certification", notYetMoved},
-        {"news", notYetMoved},
         {"friend-requests", notYetMoved},
-        {"live-list", notYetMoved},
-        {"live-room", notYetMoved},
-        {"live-room-detail", notYetMoved},
         {"team-management", notYetMoved},
         {"team-manage", notYetMoved},
         {"team-join", notYetMoved},

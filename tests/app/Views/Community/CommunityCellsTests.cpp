@@ -169,12 +169,13 @@ TEST_F(CommunityCellsTest, TheTeamUpCardCountsMembers) {
     EXPECT_EQ(joins, 1) << "the first tap had no callback to call";
 }
 
+// A count the topic came without is not known, and does not read as none.
 TEST_F(CommunityCellsTest, TopicTilesCountPosts) {
     struct Case {
         std::optional<int64_t> postCount;
         const char* shown;
     };
-    const Case cases[] = {{1234, "1234篇"}, {0, "0篇"}, {std::nullopt, "0篇"}};
+    const Case cases[] = {{1234, "1234篇"}, {0, "0篇"}, {std::nullopt, "--篇"}};
     auto tile = std::make_shared<TopicItemCell>(ui::Rect{{0, 0}, {90, 85}});
     harness->show(tile);
     for (const Case& c : cases) {

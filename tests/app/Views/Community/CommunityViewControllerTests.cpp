@@ -246,3 +246,34 @@ TEST_F(CommunityScreenTest, ARefreshOverlappingTheNextPageLeavesNoDuplicates) {
 }
 
 } // namespace
+
+// Back from another screen the square's page 1 and the topics are read again, quietly: the posts
+// stay until page 1 replaces them, and a late page of a read superseded since changes nothing.
+TEST_F(CommunityScreenTest, ShownAgainItReadsThePageAgainAndTheLatestAnswerWins) {
+    open(feed::postsPage(1, 3));
+    ASSERT_TRUE(harness->findByText(feed::postTitle(1)));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/posts",
+                 std::vector<MockReply>{feed::postsPage(11, 3).heldUntil(late), feed::postsPage(21, 3)});
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(1);
+    navigation->popViewController(false);
+    harness->advance(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    settle();
+    EXPECT_TRUE(harness->findByText(feed::postTitle(1))) << "the posts stay while page 1 is read again";
+    EXPECT_FALSE(harness->find<LoadingView>()) << "a read when shown again is quiet";
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(1);
+    navigation->popViewController(false);
+    harness->advance(1);
+    waitFor([&] { return harness->findByText(feed::postTitle(21)) != nullptr; }, "the latest page 1");
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    settle();
+    EXPECT_TRUE(harness->findByText(feed::postTitle(21)));
+    EXPECT_FALSE(harness->findByText(feed::postTitle(11))) << "the superseded page shows";
+    EXPECT_EQ(pagesAskedFor(), (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(topicLoads(), 3u);
+}

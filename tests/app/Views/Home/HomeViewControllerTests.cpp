@@ -436,3 +436,27 @@ TEST_F(HomeScreenTest, ABannerLinkThatIsNoWebPageIsNotOpened) {
 }
 
 } // namespace
+
+// Back from another screen the page is read again, quietly; the late replies of a batch that a
+// later one superseded change nothing.
+TEST_F(HomeScreenTest, ShownAgainItReadsThePageAgainAndTheLatestBatchWins) {
+    answer(2, {3});
+    open();
+    ASSERT_TRUE(harness->findByText(feed::postTitle(1)));
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/content/posts",
+                 std::vector<MockReply>{feed::postsPage(11, 3).heldUntil(late), feed::postsPage(21, 3)});
+    for (int time = 0; time < 2; ++time) {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(1);
+        goBack();
+    }
+    waitFor([&] { return harness->findByText(feed::postTitle(21)) != nullptr; }, "the latest batch");
+    EXPECT_FALSE(harness->find<LoadingView>()) << "a read when shown again is quiet";
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    settle();
+    EXPECT_TRUE(harness->findByText(feed::postTitle(21)));
+    EXPECT_FALSE(harness->findByText(feed::postTitle(11))) << "the superseded batch's page shows";
+    EXPECT_EQ(pagesAskedFor(), (std::vector<std::string>{"1", "1", "1"}));
+}

@@ -296,3 +296,28 @@ TEST_F(MessagesViewControllerTest, TapsOpenTheChatAndTheFriendRequests) {
     harness->advance(0.5);
     EXPECT_TRUE(dynamic_cast<FriendRequestsViewController*>(navigation->topViewController()));
 }
+
+// Back from a chat the list is read again, quietly; an answer to an earlier read that comes after a
+// later one's never brings the older list back.
+TEST_F(MessagesViewControllerTest, ShownAgainItReadsTheListAgainAndTheLatestAnswerWins) {
+    auto late = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(json::array({conversation(1, "阿强")})));
+    backend().on("GET", conversationsPath,
+                 std::vector<MockReply>{MockReply::envelope(json::array({conversation(1, "旧的名字")})).heldUntil(late),
+                                        MockReply::envelope(json::array({conversation(1, "新的名字")}))});
+    backend().on("GET", "/message/messages", MockReply::envelope(json::array()));
+    for (int time = 0; time < 2; ++time) {
+        harness->tap(cellAt(0).get());
+        harness->advance(0.5);
+        ASSERT_TRUE(dynamic_cast<ChatViewController*>(navigation->topViewController()));
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+    waitFor([&] { return rowTitles() == std::vector<std::string>{"新的名字"}; }, "the second read's list");
+    EXPECT_FALSE(overlayShows()) << "a read when shown again is quiet";
+    late->open();
+    EXPECT_TRUE(harness->waitUntilQuiet(30));
+    harness->advance(0.5);
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"新的名字"}));
+    EXPECT_EQ(backend().requests("GET", conversationsPath).size(), 3u);
+}

@@ -91,7 +91,8 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing) {
           {"created_at", "2026-03-01 08:05:00"}},
          {"新赛季前瞻", "版本改动一览", "编辑部小王", "2026-03-01 08:05", "5 点赞", "2 评论", "7 分享"},
          true},
-        {"nothing but the id", {{"id", 31}}, {"游戏资讯", "暂无内容", "编辑", "0 点赞", "0 评论", "0 分享"}, false},
+        // A share count the server left out is not known: it is not shown as 0.
+        {"nothing but the id", {{"id", 31}}, {"游戏资讯", "暂无内容", "编辑", "0 点赞", "0 评论", "-- 分享"}, false},
         {"empty texts",
          {{"id", 31}, {"title", ""}, {"content", ""}, {"author_name", ""}, {"game_name", ""}},
          {"游戏资讯", "暂无内容", "编辑"},
@@ -310,3 +311,33 @@ TEST_F(GameNewsDetailTest, PicturesComeFromWebAddressesOnly) {
 }
 
 } // namespace
+
+// Back from the comments the article is read again, quietly; a like answered while that read is
+// out keeps its count: the read made before it is dropped, and a fresh one brings the rest.
+TEST_F(GameNewsDetailTest, ShownAgainItReadsAgainAndALikeOutranksTheReadBeforeIt) {
+    backend().on("GET", "/content/comments/{id}/comments", MockReply::envelope(json::array()));
+    open(MockReply::envelope({{"id", 31}, {"like_count", 5}, {"comment_count", 1}}));
+    auto held = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", detailPath,
+                 std::vector<MockReply>{
+                     MockReply::envelope({{"id", 31}, {"like_count", 5}, {"comment_count", 2}}).heldUntil(held),
+                     MockReply::envelope({{"id", 31}, {"like_count", 6}, {"comment_count", 2}})});
+    ASSERT_TRUE(harness->tap(barButton("bubble.left")));
+    harness->advance(1);
+    ASSERT_EQ(harness->navigationStack().size(), 2u);
+    navigation->popViewController(false);
+    harness->advance(1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the article is read again";
+    EXPECT_FALSE(harness->find<LoadingView>()) << "quietly";
+
+    backend().on("POST", likePath, MockReply::envelope({{"liked", true}}));
+    tapAndWait(likeButton(), likePath, 1);
+    waitFor([&] { return harness->findByText("2 评论") != nullptr; }, "the read after the like");
+    EXPECT_TRUE(harness->findByText("6 点赞"));
+    held->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    harness->advance(0.5);
+    EXPECT_TRUE(harness->findByText("6 点赞")) << "the read before the like does not take its count back";
+    EXPECT_EQ(ScreenHarness::symbolName(*likeButton()), "heart.fill");
+    EXPECT_EQ(backend().requests("GET", detailPath).size(), 3u);
+}

@@ -192,6 +192,8 @@ TEST_F(PostDetailTest, AFailedFetchSaysWhyWithARetryInsteadOfMakingUpThePost) {
     for (const char* text : {"用户", "官方", "评论 (0)", " 0", " -"}) EXPECT_FALSE(harness->findByText(text)) << text;
     EXPECT_FALSE(harness->find<ui::CollectionView>());
     EXPECT_FALSE(commentField()) << "nothing to comment on";
+    EXPECT_FALSE(buttonWithSymbol("ellipsis")) << "nothing to collect or report";
+    EXPECT_FALSE(buttonWithSymbol("square.and.arrow.up")) << "nothing to share";
     Toast::hide();
     harness->advance(1);
     EXPECT_TRUE(harness->snapshot("post/detail-failed.png"));
@@ -204,6 +206,7 @@ TEST_F(PostDetailTest, AFailedFetchSaysWhyWithARetryInsteadOfMakingUpThePost) {
     EXPECT_TRUE(harness->findByText(" 5"));
     EXPECT_FALSE(harness->findByText("重试"));
     EXPECT_TRUE(commentField());
+    EXPECT_TRUE(buttonWithSymbol("ellipsis")) << "the post's menu, once it has come";
 }
 
 TEST_F(PostDetailTest, AFailedCommentLoadSaysSoAndRetries) {

@@ -210,3 +210,31 @@ TEST_F(SearchResultsTest, TheKeywordGoesOutUnchanged) {
 }
 
 } // namespace
+
+// Back from a result's screen the keyword is searched again, quietly; the answer to an earlier
+// search that comes after a later one's never brings the older results back.
+TEST_F(SearchResultsTest, ShownAgainItSearchesAgainAndTheLatestAnswerWins) {
+    json older = fullReply();
+    older["users"][0]["nickname"] = "旧的夜行者";
+    json newer = fullReply();
+    newer["users"][0]["nickname"] = "新的夜行者";
+    auto late = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(fullReply()));
+    backend().on("GET", "/search",
+                 std::vector<MockReply>{MockReply::envelope(older).heldUntil(late), MockReply::envelope(newer)});
+    for (int time = 0; time < 2; ++time) {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+    harness->waitUntil([&] { return harness->findByText("新的夜行者") != nullptr; });
+    EXPECT_TRUE(harness->findByText("新的夜行者"));
+    EXPECT_FALSE(overlayShows()) << "a search when shown again is quiet";
+    late->open();
+    EXPECT_TRUE(harness->waitUntilQuiet(30));
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("新的夜行者"));
+    EXPECT_FALSE(harness->findByText("旧的夜行者"));
+    EXPECT_EQ(searches(), 3u);
+}
