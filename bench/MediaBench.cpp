@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,12 @@ public:
     }
     static void runFor(double seconds) {
         (void)core::RunLoop::main().runUntil([] { return false; }, seconds);
+    }
+    // Runs the main loop for `seconds` as the program runs it, waking as each timer falls due
+    // (runUntil looks every 20 ms, which would make a player come late to its pictures).
+    static void runAsTheProgram(double seconds) {
+        const double end = steadySeconds() + seconds;
+        for (double left = seconds; left > 0; left = end - steadySeconds()) core::RunLoop::main().waitAndRun(left);
     }
 
 private:
@@ -462,16 +469,46 @@ std::optional<fs::path> makeFixture(const PlaybackFixture& fixture, int index) {
     return folder;
 }
 
+// Keeps `count` threads busy (nothing but arithmetic) while it lives: other programs holding the
+// processor, as a build does.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                double value = 1;
+                while (!stop_.load(std::memory_order_relaxed))
+                    for (int n = 0; n < 10000; ++n) value = value * 1.0000001 + 1e-9;
+                sink_ = value;
+            });
+    }
+    ~BusyThreads() {
+        stop_ = true;
+        for (auto& thread : threads_) thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+    volatile double sink_ = 0;
+};
+
 // Each fixture served over loopback and played on the real clock by the player: how long from
-// play() until it plays, how often it waited once playing, and how much memory the process held at
-// its peak beyond what it held before. Then the same source in the player's worker, with playback
-// time following the clock as the player moves it: how much is read ahead of the playback time
-// (the look-ahead, 2 s) and how much of it is decoded pictures (kept in time, under the ceiling of
-// decoded pictures, ceiling_MiB), sampled over the 10 s after the first 3. The figures depend on
-// the machine's load: note it beside them (run with --benchmark_repetitions=N for several).
+// play() until it plays, how often it waited once playing, how many pictures it showed a second of
+// playback (pictures_per_s: the movie's rate when none is lost), and how much memory the process
+// held at its peak beyond what it held before (per player: the first row of a process plays its
+// fixture for a moment first, so that what a process pays once, FFmpeg's libraries and tables
+// loaded, is not counted as the player's). Then the same source in the player's worker, with
+// playback time following the clock as the player moves it: how much is read ahead of the playback
+// time (the look-ahead, 2 s) and how much of it is decoded pictures (kept in time, under the ceiling
+// of decoded pictures, ceiling_MiB), sampled over the 10 s after the first 3. The second argument
+// is the number of threads kept busy meanwhile (load: that many beside what the machine runs); the
+// figures depend on the machine's own load too: note it beside them (run with
+// --benchmark_repetitions=N for several).
 void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
     const auto& fixture = playbackFixtures[state.range(0)];
-    state.SetLabel(fixture.name);
+    const int busy = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(fixture.name) + (busy ? ", " + std::to_string(busy) + " busy threads" : ""));
     const auto folder = makeFixture(fixture, static_cast<int>(state.range(0)));
     if (!folder) {
         state.SkipWithError("ffmpeg could not make the fixture");
@@ -480,6 +517,16 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
     RealClockMedia media;
     testsupport::MockBackend backend;
     const std::string url = testsupport::serveFolder(backend, *folder) + fixture.file;
+    static bool warm = false;
+    if (!warm) {
+        auto player = media::Player::make(*core::URL::parse(url));
+        player->play();
+        RealClockMedia::runUntil(
+            [&] { return player->currentTime() >= 1 || player->status() == media::Player::Status::Failed; }, 30);
+        player.reset();
+        RealClockMedia::runFor(1); // its worker ends
+        warm = true;
+    }
 
     for (auto _ : state) {
         // What earlier fixtures freed goes back to the system first: kept by the allocator, it
@@ -487,12 +534,17 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
         ::malloc_trim(0);
         const double memoryBefore = statusMebibytes("VmRSS:");
         resetPeakMemory();
+        BusyThreads load(busy);
         auto player = media::Player::make(*core::URL::parse(url));
         int waits = 0;
         bool playing = false;
+        std::int64_t shown = 0;
         player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
             if (status == media::Player::TimeControlStatus::Playing) playing = true;
             else if (playing && status == media::Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) ++waits;
+        });
+        player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+            if (frame && playing) ++shown;
         });
         const double asked = steadySeconds();
         player->play();
@@ -503,7 +555,8 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
             return;
         }
         const double startSeconds = steadySeconds() - asked;
-        RealClockMedia::runFor(13);
+        const double playingFrom = player->currentTime();
+        RealClockMedia::runAsTheProgram(13);
         const double played = player->currentTime();
         const double memoryPeak = statusMebibytes("VmHWM:") - memoryBefore;
         player.reset();
@@ -533,6 +586,8 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
         state.counters["start_s"] = startSeconds;
         state.counters["waits"] = waits;
         state.counters["played_s"] = played;
+        state.counters["pictures_per_s"] =
+            played > playingFrom ? static_cast<double>(shown) / (played - playingFrom) : 0;
         state.counters["peak_MiB"] = memoryPeak;
         state.counters["read_ahead_s"] = median(readAhead);
         state.counters["read_ahead_min_s"] =
@@ -544,7 +599,10 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)
-    ->DenseRange(0, 2)
+    ->ArgsProduct({{0, 1, 2}, {0}})
+    ->ArgsProduct({{0, 1},
+                   {static_cast<long>(std::thread::hardware_concurrency() / 2),
+                    static_cast<long>(std::thread::hardware_concurrency())}})
     ->UseRealTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

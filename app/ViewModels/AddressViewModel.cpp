@@ -17,8 +17,8 @@ std::optional<AddressItem> AddressViewModel::defaultAddress() const {
 
 void AddressViewModel::loadAddresses() {
     setLoading(true);
-    NetworkService::getAddresses(
-        whileAlive<AddressViewModel>([](AddressViewModel& self, Result<std::vector<AddressItem>> result) {
+    NetworkService::getAddresses(whileAlive<AddressViewModel>(
+        addressesLoad.begin([](AddressViewModel& self, Result<std::vector<AddressItem>> result) {
             self.setLoading(false);
             if (!result) {
                 self.handleError(result.error());
@@ -26,7 +26,7 @@ void AddressViewModel::loadAddresses() {
             }
             self.addresses = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
 template <class Reply>
@@ -68,6 +68,7 @@ void AddressViewModel::deleteAddress(int64_t id, std::function<void(bool)> compl
                     if (result) {
                         std::erase_if(self.addresses, [id](const AddressItem& address) { return address.id == id; });
                         self.notifyUpdate();
+                        if (self.addressesLoad.isLoading()) self.loadAddresses();
                     } else {
                         self.handleError(result.error());
                     }

@@ -9,27 +9,29 @@ AuthCenterViewModel::AuthCenterViewModel() = default;
 AuthCenterViewModel::~AuthCenterViewModel() = default;
 
 void AuthCenterViewModel::loadAuthLevels() {
-    NetworkService::getAuthLevels(
-        whileAlive<AuthCenterViewModel>([](AuthCenterViewModel& self, Result<std::vector<AuthLevelItem>>&& result) {
+    NetworkService::getAuthLevels(whileAlive<AuthCenterViewModel>(
+        levelsLoad.begin([](AuthCenterViewModel& self, Result<std::vector<AuthLevelItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
                 return;
             }
             self.authLevels = std::move(*result);
             self.notifySuccess();
-        }));
+        })));
 }
 
-void AuthCenterViewModel::loadApplications() {
-    NetworkService::getMyAuthApplications(whileAlive<AuthCenterViewModel>(
-        [](AuthCenterViewModel& self, Result<std::vector<AuthApplicationItem>>&& result) {
+void AuthCenterViewModel::loadApplications(std::function<void(Result<void>)> answered) {
+    NetworkService::getMyAuthApplications(whileAlive<AuthCenterViewModel>(applicationsLoad.begin(
+        [answered = std::move(answered)](AuthCenterViewModel& self, Result<std::vector<AuthApplicationItem>>&& result) {
             if (!result) {
                 self.handleError(result.error());
+                if (answered) answered(std::unexpected(result.error()));
                 return;
             }
             self.applications = std::move(*result);
             self.notifySuccess();
-        }));
+            if (answered) answered({});
+        })));
 }
 
 void AuthCenterViewModel::loadData() {

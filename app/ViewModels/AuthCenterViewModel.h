@@ -7,7 +7,9 @@
 
 #include "Models/AuthType.h"
 #include "Models/CertificationModels.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The badge verification centre: the levels the back end offers, the user's applications, the
 // level granted (read from the applications) and the sending of a new application.
@@ -21,9 +23,11 @@ public:
     // The user's applications in the reply's order.
     std::vector<AuthApplicationItem> applications;
 
-    // Each replaces its list and reports onSuccess, or onError keeping it. Never onLoading.
+    // Each replaces its list and reports onSuccess, or onError keeping it, then `answered` (when
+    // given) with the outcome. Never onLoading. A later load of a list drops the reply of the one
+    // still out: neither the callbacks nor `answered` hear of it.
     void loadAuthLevels();
-    void loadApplications();
+    void loadApplications(std::function<void(Result<void>)> answered = nullptr);
     // Both loads at once; their replies come in any order.
     void loadData();
     // onLoading around it; then onError and the completion with false, or onSuccess and the
@@ -44,4 +48,6 @@ public:
 
 private:
     bool applying = false;
+    LoadTicket levelsLoad;
+    LoadTicket applicationsLoad;
 };

@@ -90,6 +90,7 @@ void CertificationViewModel::uploadImagesAndSubmit(Submission submission) {
             }
             // Whatever yes or no the reply carries, the application is in.
             ++self.applicationsAccepted_;
+            self.statusKnown_ = true;
             self.isLoading = false;
             self.certificationStatus = CertificationStatus::pending;
             self.successMessage = std::string(submittedMessage);
@@ -101,10 +102,18 @@ void CertificationViewModel::endSubmission(const std::optional<std::string>& err
     errorMessage = error;
 }
 
-void CertificationViewModel::fetchStatus() {
-    NetworkService::getCertificationStatus(inTurnOfItsOwn<CertificationStatusResponse>(
-        self_.wrap([sentAfter = applicationsAccepted_](CertificationViewModel& self,
-                                                       const Result<CertificationStatusResponse>& result) {
-            if (result && sentAfter == self.applicationsAccepted_) self.certificationStatus = result->resolvedStatus();
-        })));
+void CertificationViewModel::fetchStatus(std::function<void(Result<void>)> answered) {
+    NetworkService::getCertificationStatus(inTurnOfItsOwn<CertificationStatusResponse>(self_.wrap(
+        statusLoad_.begin([sentAfter = applicationsAccepted_, answered = std::move(answered)](
+                              CertificationViewModel& self, const Result<CertificationStatusResponse>& result) {
+            if (!result) {
+                if (answered) answered(std::unexpected(result.error()));
+                return;
+            }
+            if (sentAfter == self.applicationsAccepted_) {
+                self.statusKnown_ = true;
+                self.certificationStatus = result->resolvedStatus();
+            }
+            if (answered) answered({});
+        }))));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "Models/CertificationModels.h"
+#include "Services/Network/Result.h"
+#include "ViewModels/LoadTicket.h"
 #include "ViewModels/WeakSelf.h"
 #include "platform/core/Published.h"
 
@@ -34,8 +37,13 @@ public:
                              std::optional<std::string> backImage, std::optional<std::string> phone,
                              std::optional<std::string> email);
     // A failure changes nothing and says nothing; a reply to a request sent before the last
-    // successful application is dropped, as it tells of a moment before it.
-    void fetchStatus();
+    // successful application is dropped, as it tells of a moment before it. `answered`, when given,
+    // gets the outcome once the status is stored. A later fetch drops the reply of one still out:
+    // neither the status nor `answered` hears of it.
+    void fetchStatus(std::function<void(Result<void>)> answered = nullptr);
+    // Whether the status is known: read from the back end, or an application accepted. Until then
+    // certificationStatus holds its starting value, which says nothing about the user.
+    bool hasStatus() const { return statusKnown_; }
 
 private:
     struct Submission;
@@ -45,5 +53,7 @@ private:
 
     // Counts successful applications: a status request remembers the count it was sent under.
     unsigned applicationsAccepted_ = 0;
+    bool statusKnown_ = false;
+    LoadTicket statusLoad_;
     WeakSelf<CertificationViewModel> self_{this};
 };

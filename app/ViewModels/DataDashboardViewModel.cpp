@@ -60,8 +60,15 @@ void DataDashboardViewModel::loadRevenueData() {
 
 void DataDashboardViewModel::loadRevenueDetail(std::string type, std::optional<std::string> startDate,
                                                std::optional<std::string> endDate) {
-    NetworkService::getRevenueDetail(std::move(type), std::move(startDate), std::move(endDate),
-                                     storing<std::vector<RevenueDataItem>>(&DataDashboardViewModel::revenueDetailData));
+    setLoading(true);
+    NetworkService::getRevenueDetail(
+        std::move(type), std::move(startDate), std::move(endDate),
+        whileAlive<DataDashboardViewModel>(revenueDetailLoad.begin(
+            [store = storing<std::vector<RevenueDataItem>>(&DataDashboardViewModel::revenueDetailData)](
+                DataDashboardViewModel& self, Result<std::vector<RevenueDataItem>> result) mutable {
+                self.setLoading(false);
+                store(std::move(result));
+            })));
 }
 
 void DataDashboardViewModel::loadAISuggestions() {

@@ -7,6 +7,7 @@
 
 #include "Models/DashboardModels.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The analytics of the data dashboard: the totals, one point each of the activity, content,
 // interaction and revenue series, the activity and revenue series over a range and the AI's
@@ -27,7 +28,8 @@ public:
     std::vector<AISuggestionItem> aiSuggestions;
 
     // Each loader replaces its member and reports onSuccess (then onUpdate), or reports onError and
-    // keeps it. Only loadOverview reports loading, ending it first thing when the reply arrives.
+    // keeps it. Only loadOverview and loadRevenueDetail report loading, ending it first thing when
+    // the reply arrives.
     void loadOverview();
     void loadActivityData();
     // `type` and the dates go to the server as given; a date left out is not sent.
@@ -36,6 +38,7 @@ public:
     void loadContentData();
     void loadInteractionData();
     void loadRevenueData();
+    // A later load of the detail drops the reply of one still out: its callbacks never come.
     void loadRevenueDetail(std::string type, std::optional<std::string> startDate = std::nullopt,
                            std::optional<std::string> endDate = std::nullopt);
     void loadAISuggestions();
@@ -51,4 +54,6 @@ public:
 private:
     template <class T, class Member>
     auto storing(Member DataDashboardViewModel::*member);
+
+    LoadTicket revenueDetailLoad;
 };

@@ -40,6 +40,8 @@ public:
     // The status's own name for 0 to 5; otherwise, and without a status, the order's status text,
     // else "未知".
     std::string statusText(const OrderItem& order) const;
+    // A page is out.
+    bool isLoadingOrders() const { return paging.isLoading(); }
 
 private:
     PagedList<OrderItem> paging{orders, currentPage, hasMoreData};

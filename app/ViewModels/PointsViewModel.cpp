@@ -35,7 +35,11 @@ void PointsViewModel::loadPointsProducts(bool refresh) {
 }
 
 void PointsViewModel::loadPointsRecords(std::optional<std::string> type, bool refresh) {
-    loadPage(recordPaging, refresh ? PageLoad::restart : PageLoad::next, [&type](int page, auto reply) {
+    loadPointsRecords(std::move(type), refresh ? PageLoad::restart : PageLoad::next);
+}
+
+void PointsViewModel::loadPointsRecords(std::optional<std::string> type, PageLoad load) {
+    loadPage(recordPaging, load, [&type](int page, auto reply) {
         NetworkService::getPointsRecords(std::move(type), page, AppConstants::pageSize, std::move(reply));
     });
 }

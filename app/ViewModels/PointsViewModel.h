@@ -49,6 +49,9 @@ public:
     // One page of ledger entries of `type` ("all", "earn", "spend"; none sends no type), as
     // loadPointsProducts does.
     void loadPointsRecords(std::optional<std::string> type, bool refresh = false);
+    // The same, told how: `restart` (another filter: the entries go at once), `refresh` (the same
+    // filter again: they stay until page 1 replaces them, and a failure keeps them) or `next`.
+    void loadPointsRecords(std::optional<std::string> type, PageLoad load);
     // Exchanges `quantity` of a product. The completion gets true once the back end took it (a
     // balance read has then started) and false on a failure, before onError; it runs before the
     // queued callbacks of the same reply, and not at all once the view model is gone.

@@ -53,29 +53,35 @@ void ProfileViewModel::login(std::string username, std::string password, std::fu
                               }));
 }
 
-void ProfileViewModel::loadUserProfile() {
+void ProfileViewModel::loadUserProfile(std::function<void(Result<void>)> answered) {
     setLoading(true);
-    NetworkService::getUserProfile(whileAlive<ProfileViewModel>([](ProfileViewModel& self, Result<UserItem> result) {
-        self.setLoading(false);
-        if (!result) {
-            self.handleError(result.error());
-            return;
-        }
-        CacheService::shared().setCurrentUser(withoutTokens(*result));
-        self.currentUser = std::move(*result);
-        self.notifySuccess();
-    }));
+    NetworkService::getUserProfile(whileAlive<ProfileViewModel>(
+        profileLoad.begin([answered = std::move(answered)](ProfileViewModel& self, Result<UserItem> result) {
+            self.setLoading(false);
+            if (!result) {
+                self.handleError(result.error());
+                if (answered) answered(std::unexpected(result.error()));
+                return;
+            }
+            CacheService::shared().setCurrentUser(withoutTokens(*result));
+            self.currentUser = std::move(*result);
+            self.notifySuccess();
+            if (answered) answered({});
+        })));
 }
 
-void ProfileViewModel::loadUserStats() {
-    NetworkService::getUserStats(whileAlive<ProfileViewModel>([](ProfileViewModel& self, Result<UserStatsItem> result) {
-        if (!result) {
-            self.handleError(result.error());
-            return;
-        }
-        self.userStats = std::move(*result);
-        self.notifyUpdate();
-    }));
+void ProfileViewModel::loadUserStats(std::function<void(Result<void>)> answered) {
+    NetworkService::getUserStats(whileAlive<ProfileViewModel>(
+        statsLoad.begin([answered = std::move(answered)](ProfileViewModel& self, Result<UserStatsItem> result) {
+            if (!result) {
+                self.handleError(result.error());
+                if (answered) answered(std::unexpected(result.error()));
+                return;
+            }
+            self.userStats = std::move(*result);
+            self.notifyUpdate();
+            if (answered) answered({});
+        })));
 }
 
 void ProfileViewModel::updateProfile(std::optional<std::string> nickname, std::optional<std::string> bio,

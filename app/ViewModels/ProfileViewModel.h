@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Models/UserModels.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
+#include "ViewModels/LoadTicket.h"
 
 // The signed-in user's own account: signing in, the profile and statistics, profile changes, and
 // the registration and real-name forms, which are answered here on the device after a second
@@ -29,9 +31,12 @@ public:
     // The completion runs first; nothing runs once this view model is gone.
     void login(std::string username, std::string password, std::function<void(bool success)> completion);
     // onLoading around the request; then onSuccess (the stored user is refreshed too) or onError.
-    void loadUserProfile();
-    // onUpdate or onError; the loading flag is not touched.
-    void loadUserStats();
+    // `answered`, when given, gets the outcome after that. A later load drops the reply of one
+    // still out: neither the callbacks nor `answered` hear of it.
+    void loadUserProfile(std::function<void(Result<void>)> answered = nullptr);
+    // onUpdate or onError, then `answered`; the loading flag is not touched. The latest load wins
+    // as for the profile.
+    void loadUserStats(std::function<void(Result<void>)> answered = nullptr);
     // Sends only the values given; onLoading around it, then onSuccess or onError, and the
     // completion (when given) with the outcome before either.
     void updateProfile(std::optional<std::string> nickname, std::optional<std::string> bio,
@@ -44,4 +49,8 @@ public:
     void verifyRealName(std::string realName, std::string idCard, std::function<void(bool success)> completion);
     void registerUser(std::string username, std::string password, std::optional<std::string> phone,
                       std::optional<std::string> email, std::function<void(bool success)> completion);
+
+private:
+    LoadTicket profileLoad;
+    LoadTicket statsLoad;
 };

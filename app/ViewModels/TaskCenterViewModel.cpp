@@ -26,7 +26,9 @@ void TaskCenterViewModel::loadTasks() {
                 handler = whileAlive<TaskCenterViewModel>(
                     [list, failed](TaskCenterViewModel& self, Result<std::vector<TaskItem>>& result) {
                         self.*failed = !result;
-                        if (result) self.*list = std::move(*result);
+                        if (!result) return;
+                        self.*list = std::move(*result);
+                        self.tasksArrived = true;
                     })](Result<std::vector<TaskItem>> result) mutable {
             if (!result && !*firstFailure) *firstFailure = result.error();
             handler(result);
@@ -52,6 +54,7 @@ void TaskCenterViewModel::loadTasks() {
 void TaskCenterViewModel::loadCheckInStatus() {
     NetworkService::getCheckInStatus(whileAlive<TaskCenterViewModel>(statusLoad.begin(
         [claimsBefore = claimsAnswered](TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
+            self.checkInStatusFailed = !result;
             if (!result) {
                 self.handleError(result.error());
                 return;
@@ -64,8 +67,59 @@ void TaskCenterViewModel::loadCheckInStatus() {
 }
 
 void TaskCenterViewModel::loadData() {
-    loadTasks();
-    loadCheckInStatus();
+    setLoading(true);
+    const uint64_t ticket = dataLoad.begin();
+    const uint64_t statusTicket = statusLoad.begin();
+    struct Outcome {
+        int remaining = 3;
+        std::optional<NetworkError> firstFailure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // Each reply counts towards the load's one outcome, told once all three are in.
+    const auto answered = [ticket, outcome](TaskCenterViewModel& self, const NetworkError* failure) {
+        if (failure && !outcome->firstFailure) outcome->firstFailure = *failure;
+        if (--outcome->remaining > 0 || !self.dataLoad.accept(ticket)) return;
+        self.setLoading(false);
+        if (!outcome->firstFailure) {
+            self.notifySuccess();
+            return;
+        }
+        self.handleError(*outcome->firstFailure);
+        self.notifyUpdate();
+    };
+    const auto storing = [ticket, answered](std::vector<TaskItem> TaskCenterViewModel::*list,
+                                            bool TaskCenterViewModel::*failed) {
+        return [ticket, answered, list, failed](TaskCenterViewModel& self, Result<std::vector<TaskItem>> result) {
+            const bool counts = self.dataLoad.isCurrent(ticket);
+            if (counts) {
+                self.*failed = !result;
+                if (result) {
+                    self.*list = std::move(*result);
+                    self.tasksArrived = true;
+                }
+            }
+            answered(self, counts && !result ? &result.error() : nullptr);
+        };
+    };
+    NetworkService::getDailyTasks(whileAlive<TaskCenterViewModel>(
+        storing(&TaskCenterViewModel::dailyTasks, &TaskCenterViewModel::dailyTasksFailed)));
+    NetworkService::getGrowthTasks(whileAlive<TaskCenterViewModel>(
+        storing(&TaskCenterViewModel::growthTasks, &TaskCenterViewModel::growthTasksFailed)));
+    NetworkService::getCheckInStatus(
+        whileAlive<TaskCenterViewModel>([statusTicket, answered, claimsBefore = claimsAnswered](
+                                            TaskCenterViewModel& self, Result<CheckInResponseItem> result) {
+            // A check-in answered since (or a later load) holds a newer state: this reply is dropped.
+            const bool counts = self.statusLoad.accept(statusTicket);
+            if (counts) {
+                self.checkInStatusFailed = !result;
+                if (result) {
+                    self.checkInStatus = std::move(*result);
+                    // A claim answered while this read was out may have come after it: its total stands.
+                    if (self.claimsAnswered == claimsBefore) self.claimedTotal.reset();
+                }
+            }
+            answered(self, counts && !result ? &result.error() : nullptr);
+        }));
 }
 
 void TaskCenterViewModel::checkIn(std::function<void(bool, int64_t)> completion) {
@@ -80,6 +134,7 @@ void TaskCenterViewModel::checkIn(std::function<void(bool, int64_t)> completion)
             // total of an earlier claim.
             self.statusLoad.cancel();
             self.checkInStatus = std::move(*result);
+            self.checkInStatusFailed = false;
             self.claimedTotal.reset();
             self.notifyUpdate();
             if (completion) completion(true, self.checkInStatus->pointsEarned);
@@ -122,7 +177,8 @@ TaskProgress TaskCenterViewModel::taskProgress() const {
     // A total below 0 (a broken reply) is still level 1; a huge one caps the next level's total.
     progress.currentLevel = std::max<int64_t>(progress.totalPoints.value_or(0), 0) / pointsPerLevel + 1;
     progress.nextLevelPoints = saturatingMul(progress.currentLevel, pointsPerLevel);
-    progress.canCheckInToday = !(checkInStatus && checkInStatus->checkedIn);
+    progress.checkInKnown = checkInStatus.has_value();
+    progress.canCheckInToday = checkInStatus && !checkInStatus->checkedIn;
     progress.todayCheckInReward = checkInReward;
     progress.dailyTasks = dailyTasks;
     progress.weeklyTasks = growthTasks;

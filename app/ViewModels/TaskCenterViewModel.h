@@ -18,7 +18,11 @@ struct TaskProgress {
     int64_t currentLevel = 1;
     // The total at which the next level begins.
     int64_t nextLevelPoints = 0;
-    bool canCheckInToday = true;
+    // Whether today's check-in state is known (a status or a check-in has answered): until it is,
+    // neither a check-in nor the week's marks can be told.
+    bool checkInKnown = false;
+    // Known, and today not checked in yet.
+    bool canCheckInToday = false;
     // What the check-in button advertises: always the same, whatever a check-in pays.
     int64_t todayCheckInReward = 0;
     std::vector<TaskItem> dailyTasks;
@@ -44,6 +48,10 @@ public:
     // The last load of each list failed (it keeps what it held).
     bool dailyTasksFailed = false;
     bool growthTasksFailed = false;
+    // A task list has arrived.
+    bool tasksArrived = false;
+    // The last status read that counted failed.
+    bool checkInStatusFailed = false;
 
     // Both task lists at once: onLoading(true), then, once both have answered, onLoading(false) and
     // onSuccess and onUpdate; when a list failed, onError with the first failure and onUpdate
@@ -51,7 +59,10 @@ public:
     void loadTasks();
     // onUpdate, or onError keeping the status. A later read, or a check-in, drops its reply.
     void loadCheckInStatus();
-    // The tasks and the check-in state, all three requests at once.
+    // The tasks and the check-in state, all three requests at once, as one load: onLoading(true),
+    // then, once all three have answered, onLoading(false) and onSuccess and onUpdate, or onError with
+    // the first failure and onUpdate (what failed keeps what it held). A later load drops the replies
+    // of one still out; a check-in drops its status reply.
     void loadData();
     // Checks in for today. The completion answers first, with the points the check-in paid (0 on
     // failure); onUpdate or onError follows.
@@ -71,6 +82,7 @@ private:
     void markClaimed(int64_t taskId);
 
     LoadTicket statusLoad;
+    LoadTicket dataLoad;
     // The points a claim answered with, newer than the status held; none once a newer status came.
     std::optional<int64_t> claimedTotal;
     // Claims answered so far: a status read that saw one answered after it began keeps its total.

@@ -112,7 +112,7 @@ void TradeOrderViewModel::loadOrders(std::optional<int64_t> status, PageLoad loa
 void TradeOrderViewModel::loadOrderDetail(int64_t id, std::function<void(bool)> completion) {
     setLoading(true);
     NetworkService::getTradeOrderDetail(
-        id, whileAlive<TradeOrderViewModel>(
+        id, whileAlive<TradeOrderViewModel>(detailLoad.begin(
                 [completion = std::move(completion)](TradeOrderViewModel& self, Result<TradeOrderItem> result) {
                     self.setLoading(false);
                     if (result) {
@@ -122,7 +122,7 @@ void TradeOrderViewModel::loadOrderDetail(int64_t id, std::function<void(bool)> 
                         self.handleError(result.error());
                     }
                     if (completion) completion(result.has_value());
-                }));
+                })));
 }
 
 void TradeOrderViewModel::createOrder(const std::vector<CartItem>& items, std::optional<int64_t> addressId,

@@ -101,7 +101,8 @@ public:
     // status again: the rows stay until page 1 replaces them, and a failure keeps them) or `next`.
     void loadOrders(std::optional<int64_t> status, PageLoad load);
     // onLoading around it; currentOrder replaced on success (onSuccess), kept on failure (onError).
-    // The completion, when given, gets the outcome first.
+    // The completion, when given, gets the outcome first. A later load drops the reply of one still
+    // out (neither it nor its completion runs).
     void loadOrderDetail(int64_t id, std::function<void(bool loaded)> completion = nullptr);
     // Sends the lines' product ids and quantities. onLoading around it; the completion gets the new
     // order (also kept as currentOrder) or none, before onSuccess or onError arrive.
@@ -146,6 +147,8 @@ private:
 
     int currentPage = 1;
     PagedList<TradeOrderItem> paging{orders, currentPage, hasMoreData};
+    // The latest read of an order's detail wins: the reply of an earlier one is dropped.
+    LoadTicket detailLoad;
     // The addresses' default one (else the first) becomes the selected address, unless the user
     // chose one; `notify` (or a preview already shown) sends onUpdate when that changed it.
     void loadSelectedAddress(bool notify);

@@ -11,28 +11,42 @@ VipViewModel::VipViewModel() = default;
 
 VipViewModel::~VipViewModel() = default;
 
-template <class T, class Member>
-Completion<T> VipViewModel::storing(Member VipViewModel::*member, LoadTicket VipViewModel::*ticket) {
-    return whileAlive<VipViewModel>((this->*ticket).begin([member](VipViewModel& self, Result<T>&& result) {
-        if (!result) {
-            self.handleError(result.error());
-            return;
-        }
-        self.*member = std::move(*result);
-        self.notifySuccess();
-    }));
+namespace {
+
+// Tells `answered`, when there is one, how a load came out.
+template <class T>
+void tell(const std::function<void(Result<void>)>& answered, const Result<T>& result) {
+    if (!answered) return;
+    if (result) answered({});
+    else answered(std::unexpected(result.error()));
 }
 
-void VipViewModel::loadVipStatus() {
-    NetworkService::getMyVipStatus(
-        whileAlive<VipViewModel>(statusLoad.begin([](VipViewModel& self, Result<VipStatusItem> result) {
-            self.vipStatusFailed = !result;
-            if (!result) {
-                self.handleError(result.error());
-                return;
+} // namespace
+
+template <class T, class Member>
+Completion<T> VipViewModel::storing(Member VipViewModel::*member, LoadTicket VipViewModel::*ticket,
+                                    std::function<void(Result<void>)> answered) {
+    return whileAlive<VipViewModel>(
+        (this->*ticket).begin([member, answered = std::move(answered)](VipViewModel& self, Result<T>&& result) {
+            if (!result) self.handleError(result.error());
+            else {
+                self.*member = std::move(*result);
+                self.notifySuccess();
             }
-            self.vipStatus = std::move(*result);
-            self.notifySuccess();
+            tell(answered, result);
+        }));
+}
+
+void VipViewModel::loadVipStatus(std::function<void(Result<void>)> answered) {
+    NetworkService::getMyVipStatus(whileAlive<VipViewModel>(
+        statusLoad.begin([answered = std::move(answered)](VipViewModel& self, Result<VipStatusItem> result) {
+            self.vipStatusFailed = !result;
+            if (!result) self.handleError(result.error());
+            else {
+                self.vipStatus = std::move(*result);
+                self.notifySuccess();
+            }
+            tell(answered, result);
         })));
 }
 
@@ -55,24 +69,25 @@ void VipViewModel::loadBenefits() {
         storing<std::vector<VipBenefitItem>>(&VipViewModel::benefits, &VipViewModel::benefitsLoad));
 }
 
-void VipViewModel::loadBalance() {
-    NetworkService::getBalance(storing<BalanceInfoItem>(&VipViewModel::balance, &VipViewModel::balanceLoad));
+void VipViewModel::loadBalance(std::function<void(Result<void>)> answered) {
+    NetworkService::getBalance(
+        storing<BalanceInfoItem>(&VipViewModel::balance, &VipViewModel::balanceLoad, std::move(answered)));
 }
 
-void VipViewModel::loadCouponCount() {
+void VipViewModel::loadCouponCount(std::function<void(Result<void>)> answered) {
     NetworkService::getCoupons(
-        std::nullopt,
-        whileAlive<VipViewModel>(couponsLoad.begin([](VipViewModel& self, Result<std::vector<CouponItem>> result) {
-            if (!result) {
-                self.handleError(result.error());
-                return;
-            }
-            const core::Date now = core::Date::now();
-            self.couponCount = std::ranges::count_if(*result, [&](const CouponItem& coupon) {
-                return !coupon.isUsed && (!coupon.endTime || *coupon.endTime >= now);
-            });
-            self.notifySuccess();
-        })));
+        std::nullopt, whileAlive<VipViewModel>(couponsLoad.begin(
+                          [answered = std::move(answered)](VipViewModel& self, Result<std::vector<CouponItem>> result) {
+                              if (!result) self.handleError(result.error());
+                              else {
+                                  const core::Date now = core::Date::now();
+                                  self.couponCount = std::ranges::count_if(*result, [&](const CouponItem& coupon) {
+                                      return !coupon.isUsed && (!coupon.endTime || *coupon.endTime >= now);
+                                  });
+                                  self.notifySuccess();
+                              }
+                              tell(answered, result);
+                          })));
 }
 
 // The purchase answers with the status it made, newer than any status load still out: that load's

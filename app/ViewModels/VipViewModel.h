@@ -35,14 +35,17 @@ public:
     // The last status load failed (and none has answered since): the status is not known.
     bool vipStatusFailed = false;
 
+    // Each load's `answered`, when given, gets its outcome once the member is stored (or kept), in the
+    // reply's own turn; the callbacks follow in turns of their own. A load superseded by a later
+    // one tells neither.
     // onSuccess (then onUpdate) or onError; never onLoading.
-    void loadVipStatus();
+    void loadVipStatus(std::function<void(Result<void>)> answered = nullptr);
     // onLoading around the request, then onSuccess or onError.
     void loadPackages();
     void loadBenefits();
-    void loadBalance();
+    void loadBalance(std::function<void(Result<void>)> answered = nullptr);
     // Counts the user's coupons; onSuccess (then onUpdate) or onError, never onLoading.
-    void loadCouponCount();
+    void loadCouponCount(std::function<void(Result<void>)> answered = nullptr);
     // Pays from the balance. onLoading around it; the completion (when given) answers before the
     // base's callbacks of the same reply. The balance is not asked for again.
     void subscribeVip(int64_t packageId, std::function<void(bool success)> completion = nullptr);
@@ -55,7 +58,8 @@ private:
     // A reply handler of the latest load of `ticket` that stores a successful reply in `member`
     // and reports success, or reports the error and keeps the member.
     template <class T, class Member>
-    Completion<T> storing(Member VipViewModel::*member, LoadTicket VipViewModel::*ticket);
+    Completion<T> storing(Member VipViewModel::*member, LoadTicket VipViewModel::*ticket,
+                          std::function<void(Result<void>)> answered = nullptr);
 
     LoadTicket statusLoad;
     LoadTicket packagesLoad;

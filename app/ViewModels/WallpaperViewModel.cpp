@@ -19,6 +19,7 @@ void WallpaperViewModel::loadCategories() {
 }
 
 void WallpaperViewModel::loadWallpapers(std::optional<int64_t> categoryId) {
+    loadedCategoryId = categoryId;
     std::optional<std::string> category;
     if (categoryId && *categoryId > 0) category = std::to_string(*categoryId);
     setLoading(true);
@@ -45,9 +46,14 @@ void WallpaperViewModel::likeWallpaper(int64_t wallpaperId) {
                                  self.handleError(result.error());
                                  return;
                              }
+                             // A load out now may have read the wallpaper before the like: it is
+                             // dropped and made again, so that what comes is newer than the like.
+                             const bool overtookLoad = self.load.isLoading();
+                             if (overtookLoad) self.load.cancel();
                              for (WallpaperItem& wallpaper : self.wallpapers)
                                  if (wallpaper.id == wallpaperId) wallpaper.likeAnswered(*result);
                              self.notifyUpdate();
+                             if (overtookLoad) self.loadWallpapers(self.loadedCategoryId);
                          }));
 }
 

@@ -37,8 +37,9 @@ public:
     // started later supersedes one still out, whose reply is then dropped.
     void loadWallpapers(std::optional<int64_t> categoryId = std::nullopt);
     // Likes or unlikes; on success the wallpaper takes the state the back end answered (its count
-    // moved with it), then onUpdate; else onError. A like of a wallpaper whose like is still out
-    // sends nothing, so a double tap cannot undo itself.
+    // moved with it), then onUpdate; else onError. A load still out then is dropped and made
+    // again, so that no list read before the like takes its answer away. A like of a wallpaper
+    // whose like is still out sends nothing, so a double tap cannot undo itself.
     void likeWallpaper(int64_t wallpaperId);
     // Tells the back end of a download: onWallpaperDownloaded(true), or onError and
     // onWallpaperDownloaded(false).
@@ -47,5 +48,7 @@ public:
 private:
     // The latest load: replies of earlier ones are dropped.
     LoadTicket load;
+    // The category of the latest load, which a like that overtook it makes again.
+    std::optional<int64_t> loadedCategoryId;
     std::set<int64_t> likingWallpaperIds;
 };

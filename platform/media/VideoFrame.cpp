@@ -23,8 +23,21 @@ VideoFrame::VideoFrame(int width, int height, double time) : VideoFrame(width, h
     }
 }
 
+VideoFrame::VideoFrame(int width, int height, double time, std::shared_ptr<std::uint8_t[]> bytes)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      time_(time),
+      byteCount_(static_cast<std::size_t>(width_) * height_ * 4),
+      bytes_(std::move(bytes)) {}
+
 std::shared_ptr<VideoFrame> VideoFrame::forOverwrite(int width, int height, double time) {
     return std::shared_ptr<VideoFrame>(new VideoFrame(width, height, time, Uncleared{}));
+}
+
+std::shared_ptr<VideoFrame> VideoFrame::forOverwrite(int width, int height, double time,
+                                                     std::shared_ptr<std::uint8_t[]> bytes, std::size_t byteCount) {
+    if (!bytes || width < 0 || height < 0 || byteCount < static_cast<std::size_t>(width) * height * 4) return nullptr;
+    return std::shared_ptr<VideoFrame>(new VideoFrame(width, height, time, std::move(bytes)));
 }
 
 std::uint8_t* VideoFrame::ownBytes() {

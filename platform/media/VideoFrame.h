@@ -23,6 +23,10 @@ public:
     // A frame whose pixels are left for its maker to write, every byte of them (a converter's
     // output): a large picture made many times a second is not cleared first.
     static std::shared_ptr<VideoFrame> forOverwrite(int width, int height, double time = 0);
+    // The same in pixels a maker keeps for reuse: `bytes` holds at least width * height * 4 bytes
+    // (null when it does not).
+    static std::shared_ptr<VideoFrame> forOverwrite(int width, int height, double time,
+                                                    std::shared_ptr<std::uint8_t[]> bytes, std::size_t byteCount);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -45,6 +49,7 @@ private:
     int height_;
     struct Uncleared {};
     VideoFrame(int width, int height, double time, Uncleared);
+    VideoFrame(int width, int height, double time, std::shared_ptr<std::uint8_t[]> bytes);
     std::uint8_t* ownBytes();
 
     double time_;

@@ -7,8 +7,10 @@
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantChat.h"
 #include "Views/AI/AssistantForm.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/ListBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/Date.h"
@@ -29,7 +31,6 @@ constexpr const char* serviceSessionPath = "/ai-tools/customer-service/session/c
 constexpr const char* serviceMessagePath = "/ai-tools/customer-service/message/send";
 constexpr const char* sessionPendingMessage = "客服会话创建中，请稍后重试";
 constexpr const char* welcomeHint = "您好，请描述您遇到的问题";
-constexpr const char* noSessionHint = "暂时无法连接客服，发送消息时将重新连接";
 
 struct CustomerServiceSessionResponse {
     int64_t id = 0;
@@ -63,7 +64,8 @@ AIChatViewController::AIChatViewController()
     : tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       inputTextField(AssistantForm::makeTextField("输入消息...")),
       sendButton(AssistantForm::makeActionButton("发送", 8)),
-      emptyHint(AssistantChat::makeConversationHint(welcomeHint)) {}
+      emptyHint(AssistantChat::makeConversationHint(welcomeHint)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 AIChatViewController::~AIChatViewController() = default;
 
@@ -111,22 +113,32 @@ void AIChatViewController::setupViews() {
         sendButton->heightAnchor().constraintEqualToConstant(40),
     });
     KeyboardAvoidance::keepAbove(*this, bottom);
+
+    // A session that could not be started says why in the conversation's place, with a retry; the
+    // field keeps what is typed, and sending it starts the session again too.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
+    load.attach(*this,
+                {.reload = [this] { loadHistory(); },
+                 .hasContent = [this] { return sessionId.has_value() || !messages.empty(); }},
+                {.errorView = errorView,
+                 .content = {tableView},
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true});
 }
 
 void AIChatViewController::loadHistory() {
     isCreatingSession = true;
     NetworkService::request<CustomerServiceSessionResponse>(
         serviceSessionPath, "POST", Params{{"category", "other"}}, readCustomerServiceSessionResponse,
-        whileAlive(*this, [this](const Result<CustomerServiceSessionResponse>& result) {
-            isCreatingSession = false;
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                emptyHint->setText(noSessionHint);
-                return;
-            }
-            sessionId = result->id;
-            emptyHint->setText(welcomeHint);
-        }));
+        load.read(
+            ScreenReads::pageChannel,
+            [this](CustomerServiceSessionResponse session) {
+                isCreatingSession = false;
+                sessionId = session.id;
+            },
+            [this](const NetworkError&) { isCreatingSession = false; }));
 }
 
 bool AIChatViewController::shouldReturn(ui::TextField&) {

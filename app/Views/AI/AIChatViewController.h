@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableView.h"
+
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -19,9 +22,9 @@ class Label;
 // question typed goes to that session; its answer is added below. One question at a time: sending
 // while an answer is awaited does nothing and keeps the text. Without a session the text stays in
 // the field, "客服会话创建中，请稍后重试" shows, and a creation that had failed is started again.
-// Failures of the creation and of a question show the error toast; a question that failed is
-// marked so. Before the first row the conversation says how to begin, or that the service could
-// not be reached.
+// A creation that failed says why in the conversation's place, with a retry; a question that
+// failed shows the error toast and is marked so. Before the first row the conversation says how to
+// begin.
 class AIChatViewController : public ui::ViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
@@ -61,9 +64,13 @@ private:
     std::shared_ptr<ui::TextField> inputTextField;
     std::shared_ptr<ui::Button> sendButton;
     std::shared_ptr<ui::Label> emptyHint;
+    // In the conversation's place while no session could be started.
+    std::shared_ptr<ErrorView> errorView;
     std::vector<ChatMessage> messages;
     bool isAIResponding = false;
     std::optional<int64_t> sessionId;
     // The session's creation is on its way; when it is not and there is no session, it failed.
     bool isCreatingSession = false;
+    // The session's start: its failure page, and the latest start answering.
+    LoadBinding load;
 };

@@ -16,6 +16,7 @@
 #include "Views/AITools/AIVoiceViewController.h"
 #include "Views/AITools/AIWritingViewController.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Views/Common/FailureBanner.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
@@ -311,7 +312,8 @@ AIToolsViewController::AIToolsViewController()
       gradientLayer(ui::GradientLayer::make()),
       collectionView(std::make_shared<ui::CollectionView>(ui::Rect{}, AIToolsHub::makeGridLayout())),
       refreshControl(std::make_shared<ui::RefreshControl>()),
-      emptyStateView(std::make_shared<EmptyStateView>()) {}
+      emptyStateView(std::make_shared<EmptyStateView>()),
+      failureBanner(std::make_shared<FailureBanner>()) {}
 
 AIToolsViewController::~AIToolsViewController() = default;
 
@@ -402,28 +404,34 @@ void AIToolsViewController::setupCollectionView() {
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
     collectionView->registerClass<AIToolsHub::AIToolCell>(AIToolsHub::AIToolCell::reuseIdentifier);
-    collectionView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(collectionView);
+    // A list that could not be read is said above the grid, which takes the room while it is not.
+    failureBanner->retryAction = whileAlive(*this, [this] { list.readAgain(); });
+    auto column =
+        std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{failureBanner, collectionView});
+    column->setAxis(ui::LayoutAxis::Vertical);
+    column->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(column);
     ui::LayoutConstraint::activate({
-        collectionView->topAnchor().constraintEqualTo(root.topAnchor(), 130),
-        collectionView->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
-        collectionView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
-        collectionView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        column->topAnchor().constraintEqualTo(root.topAnchor(), 130),
+        column->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        column->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        column->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
     setupEmptyState();
-    // Every load ends its overlay and the pull's spinner; a failure shows the built-in tools
-    // instead of a message.
+    // Every load ends its overlay and the pull's spinner. Shown again, the list is read again
+    // quietly: what shows stays until the answer replaces it.
     refreshControl->setTintColor(AppColors::primary());
-    list.attach(*this, collectionView, refreshControl,
-                {.rowCount = [this] { return tools.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false});
+    list.attach(
+        *this, collectionView, refreshControl,
+        {.rowCount = [this] { return tools.size(); }, .refresh = [this] { refreshData(); }},
+        {.emptyView = emptyStateView, .loadingOverlay = true, .failureToast = false, .readAgainWhenShown = true});
 }
 
 // Where the grid would be, below the header; its button reads the list again.
 void AIToolsViewController::setupEmptyState() {
     emptyStateView->configure(ui::Image::systemName("sparkles"), AIToolsHub::noToolsText, std::nullopt, true, "刷新");
-    emptyStateView->action = whileAlive(*this, [this] { refreshData(); });
+    emptyStateView->action = whileAlive(*this, [this] { list.readAgain(); });
     emptyStateView->setHidden(true);
     emptyStateView->setTranslatesAutoresizingMaskIntoConstraints(false);
     view()->addSubview(emptyStateView);
@@ -437,20 +445,28 @@ void AIToolsViewController::setupEmptyState() {
 
 // ---- Loading -----------------------------------------------------------------------------------
 
+// The latest read wins. A list that could not be read says why above the grid, with a retry; the
+// tools shown stay, or, when none were read yet, the six built-in ones take the grid, so that the
+// tools can still be opened. A quiet read that failed keeps what shows without a word.
 void AIToolsViewController::loadData() {
-    list.setLoading(true);
     NetworkService::request<std::vector<AIToolsHub::AIToolsItem>>(
         "/ai-tools/list", "GET", std::nullopt,
         ValueReader<std::vector<AIToolsHub::AIToolsItem>>(AIToolsHub::readToolList),
-        whileAlive(*this, load.begin([this](Result<std::vector<AIToolsHub::AIToolsItem>> result) {
-            tools.clear();
-            if (result) {
-                for (const AIToolsHub::AIToolsItem& tool : *result) tools.push_back(AIToolsHub::listItem(tool));
-            } else {
-                tools = builtinTools();
-            }
-            list.loaded();
-        })));
+        list.read(
+            ScreenReads::pageChannel,
+            [this](std::vector<AIToolsHub::AIToolsItem> listed) {
+                tools.clear();
+                for (const AIToolsHub::AIToolsItem& tool : listed) tools.push_back(AIToolsHub::listItem(tool));
+                toolsRead = true;
+                failureBanner->hide();
+            },
+            [this](const NetworkError& error, bool quiet) {
+                if (!toolsRead) {
+                    tools = builtinTools();
+                    list.reload();
+                }
+                if (!quiet || !toolsRead) failureBanner->show("工具列表加载失败：" + error.localizedDescription());
+            }));
 }
 
 void AIToolsViewController::refreshData() { loadData(); }

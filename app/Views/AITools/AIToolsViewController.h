@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "ViewModels/LoadTicket.h"
 #include "Views/AITools/AIToolListItem.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
 class EmptyStateView;
+class FailureBanner;
 
 namespace ui {
 class GradientLayer;
@@ -19,10 +19,11 @@ class RefreshControl;
 } // namespace ui
 
 // "AI工具箱": a gradient header over a two-column grid of the tools the back end lists (as a page or
-// as a bare list, in the toolbox's spelling or the catalogue's), or of six built-in tools when that
-// list cannot be read (silently); a list with no tools says so, with a button that asks again. A
-// card shows its tool's symbol or picture and its type's name, and opens the screen of its type; a
-// type no screen is known for opens the writing-tool catalogue. A pull reads the list again.
+// as a bare list, in the toolbox's spelling or the catalogue's). A list that cannot be read says why
+// above the grid with a retry, the tools read before staying, or six built-in tools when none were;
+// a list with no tools says so, with a button that asks again. A card shows its tool's symbol or
+// picture and its type's name, and opens the screen of its type; a type no screen is known for
+// opens the writing-tool catalogue. A pull reads the list again, and so does a return to the hub.
 class AIToolsViewController : public ui::ViewController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
@@ -65,7 +66,10 @@ private:
     std::shared_ptr<ui::RefreshControl> refreshControl;
     // Said in place of the grid when the back end lists no tools.
     std::shared_ptr<EmptyStateView> emptyStateView;
+    // Why the list could not be read, with a retry, above the grid.
+    std::shared_ptr<FailureBanner> failureBanner;
+    // The back end's list was read once: a later failure keeps it.
+    bool toolsRead = false;
+    // The latest read wins: the reply of one a pull or a return to the hub superseded is dropped.
     ListBinding list;
-    // The latest load wins: the reply of one a pull superseded is dropped.
-    LoadTicket load;
 };

@@ -7,8 +7,10 @@
 #include "Services/NetworkService.h"
 #include "Services/Network/FailureWords.h"
 #include "Views/AITools/AIToolForm.h"
+#include "Views/Common/FailureBanner.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TextBox.h"
+#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -55,15 +57,16 @@ AiToolDetailViewController::AiToolDetailViewController(AiToolsHomeViewController
       inputTextView(makeTextBox(ui::Font::systemFont(14), 8, true)),
       submitButton(AIToolForm::makeActionButton("提交", AppColors::primaryDark())),
       loadingIndicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Large)),
-      outputTextView(makeTextBox(ui::Font::systemFont(14), 8, false)) {}
+      outputTextView(makeTextBox(ui::Font::systemFont(14), 8, false)),
+      historyBanner(std::make_shared<FailureBanner>()) {}
 
 AiToolDetailViewController::~AiToolDetailViewController() = default;
 
 void AiToolDetailViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
-    // The form is the page and works without the runs: a failed read of them is told in the
-    // listing (which reads them again), not over the form.
+    // The form is the page and works without the runs: a failed read of them is told above the
+    // form and in the listing (each reads them again), not in the form's place.
     load.attach(*this, {.reload = [this] { loadHistory(); }, .hasContent = [] { return true; }},
                 {.loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
     loadHistory();
@@ -87,7 +90,12 @@ void AiToolDetailViewController::setupViews() {
     submitButton->addTarget(
         weak_from_this(), [this](ui::Control&) { submit(); }, ui::ControlEvent::TouchUpInside);
     loadingIndicator->setHidesWhenStopped(true);
-    auto stack = AIToolForm::makeStack({inputTextView, submitButton, loadingIndicator, outputTextView}, 12);
+    historyBanner->useSystemColours();
+    historyBanner->retryAction = whileAlive(*this, [this] {
+        if (!load.isReading("history")) loadHistory();
+    });
+    auto stack =
+        AIToolForm::makeStack({historyBanner, inputTextView, submitButton, loadingIndicator, outputTextView}, 12);
     auto scrollView = std::make_shared<ui::ScrollView>();
     scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(scrollView);
@@ -150,11 +158,16 @@ void AiToolDetailViewController::loadHistory() {
             [this](std::vector<AiHistoryItem> items) {
                 historyAnswered([&] {
                     historyItems_ = std::move(items);
+                    historyRead_ = true;
                     historyFailure_.reset();
                 });
+                historyBanner->hide();
             },
-            [this](const NetworkError& error) {
+            [this](const NetworkError& error, bool quiet) {
+                // A quiet read again that failed keeps the runs read before.
+                if (quiet && historyRead_ && !historyFailure_) return;
                 historyAnswered([&] { historyFailure_ = messageAfter("历史记录加载失败: ", error); });
+                historyBanner->show(waitingListing());
             }));
 }
 

@@ -12,6 +12,8 @@
 #include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 
+class FailureBanner;
+
 namespace ui {
 class ActivityIndicatorView;
 class Button;
@@ -24,7 +26,8 @@ class TextView;
 // with "输入" chosen again; choosing "输入" after "历史" shows it again. It reads the tool's earlier runs when it opens, and again after each
 // run the back end answered (which it keeps among them); "历史" lists the first 20 in the output
 // area, or says that they are on their way or why they could not be read (and reads them again),
-// the listing following when they come; shown again, it reads them again quietly. A run's answer
+// the listing following when they come; runs that could not be read are said above the form too,
+// with a retry. Shown again, it reads them again quietly, a failure of that keeping the runs read. A run's answer
 // outranks a read of them that started before it. The tool is given at creation, so a runner never
 // runs without one.
 // (Not the toolbox's item page, AIToolDetailViewController, whose name differs only in case.)
@@ -68,12 +71,16 @@ private:
     std::string runOutput_;
     // What the last read of the history that failed says, as shown; none once a read succeeded.
     std::optional<std::string> historyFailure_;
+    // The runs were read once: a quiet read again that fails keeps them.
+    bool historyRead_ = false;
 
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TextView> inputTextView;
     std::shared_ptr<ui::Button> submitButton;
     std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator;
     std::shared_ptr<ui::TextView> outputTextView;
+    // Why the runs could not be read, with a retry, above the form.
+    std::shared_ptr<FailureBanner> historyBanner;
     // The runs' reads and the runs: the latest read counts, and a run drops the reads before it.
     LoadBinding load;
 };

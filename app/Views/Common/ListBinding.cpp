@@ -196,6 +196,13 @@ void ListBinding::run(const std::function<void()>& load) {
 
 void ListBinding::showPlaceholders(const NetworkError* failure) {
     if (!list || !source.rowCount) return;
+    // Not answered yet: neither empty nor failed.
+    if (source.rowsAnswered && !source.rowsAnswered()) {
+        if (options.errorView) options.errorView->setHidden(true);
+        if (options.emptyView) options.emptyView->setHidden(true);
+        list->setHidden(false);
+        return;
+    }
     if (source.rowsFailure) failure = source.rowsFailure();
     // Rows shown stay, whatever failed; only a list without rows gives way to a placeholder.
     if (source.rowCount() > 0) {

@@ -43,6 +43,10 @@ struct ListBindingSource {
     // categories): the placeholders follow the rows' own load rather than the last answer. None:
     // the last answer decides.
     std::function<const NetworkError*()> rowsFailure = {};
+    // Whether the rows' own load has answered, for such a list (the segment shown beside another
+    // whose list is read too): until it has, another load's answer shows no placeholder in their
+    // place. None: any answer counts.
+    std::function<bool()> rowsAnswered = {};
 };
 
 // How a ListBinding shows its list's outcomes.

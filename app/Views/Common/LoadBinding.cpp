@@ -9,6 +9,7 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/RefreshControl.h"
 
 LoadBinding::LoadBinding() = default;
 
@@ -26,6 +27,15 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
             if (source.reload) source.reload();
         });
     }
+    if (options.refreshControl) {
+        options.refreshControl->addTarget(
+            screen,
+            [this](ui::Control&) {
+                if (source.reload) source.reload();
+                else options.refreshControl->endRefreshing();
+            },
+            ui::ControlEvent::ValueChanged);
+    }
 }
 
 void LoadBinding::bind(BaseViewModel& viewModel) {
@@ -40,16 +50,17 @@ void LoadBinding::setLoading(bool isLoading) {
     // At most one overlay: a load may supersede one whose overlay is still up.
     endLoading();
     if (isLoading && !quietLoadPending()) showOverlay();
+    if (!isLoading && options.refreshControl) options.refreshControl->endRefreshing();
 }
 
 void LoadBinding::loaded() {
     quietLoadAnswered();
-    endLoading();
+    endProgress();
     showError(false);
 }
 
 void LoadBinding::failed(const NetworkError& error) {
-    endLoading();
+    endProgress();
     const bool quiet = quietLoadPending();
     quietLoadAnswered();
     readFailed(error, quiet);
@@ -79,9 +90,11 @@ void LoadBinding::readFailed(const NetworkError& error, bool quiet) {
     if (!source.hasContent || !source.hasContent()) showError(true);
 }
 
-void LoadBinding::readsEnded() { endLoading(); }
+void LoadBinding::readsEnded() { endProgress(); }
 
 void LoadBinding::showOverlay() {
+    // A pull shows its own spinner.
+    if (options.refreshControl && options.refreshControl->isRefreshing()) return;
     auto owner = screen.lock();
     if (options.loadingOverlay && owner) loadingView = LoadingView::show(*owner->view());
 }
@@ -91,6 +104,11 @@ void LoadBinding::endLoading() {
         loadingView->hide();
         loadingView.reset();
     }
+}
+
+void LoadBinding::endProgress() {
+    endLoading();
+    if (options.refreshControl) options.refreshControl->endRefreshing();
 }
 
 void LoadBinding::showError(bool shown) {

@@ -12,6 +12,7 @@ class LoadingView;
 class NetworkError;
 
 namespace ui {
+class RefreshControl;
 class View;
 class ViewController;
 } // namespace ui
@@ -43,6 +44,10 @@ struct LoadBindingOptions {
     // Shown again (back from a pushed screen, a full-screen sheet or another tab), the screen reads
     // its page again quietly through `reload` (ScreenReads::readAgain).
     bool readAgainWhenShown = false;
+    // The page's pull-to-refresh control, which the screen puts on its scroll view: a pull loads
+    // the page again through `reload`, with the spinner in place of the overlay (a failure is told
+    // as any other), and the spinner ends once no read is out, whatever came back.
+    std::shared_ptr<ui::RefreshControl> refreshControl = {};
 };
 
 // Ties a screen that is not a list (a detail page, a form filled by a load) to the loads that fill
@@ -50,7 +55,9 @@ struct LoadBindingOptions {
 //   - loading: the overlay (when asked for) covers the screen, at most one at a time;
 //   - loaded: the overlay ends, the error view hides and the content shows;
 //   - failed: the overlay ends, the failure toast shows, and when the screen has nothing to show the
-//     error view takes the content's place (its retry hides it and reloads).
+//     error view takes the content's place (its retry hides it and reloads);
+//   - pulled (with a refresh control): the page loads again under the control's spinner, which ends
+//     with the overlay.
 // A screen that makes its requests itself hands each the handler of `read` or `write`
 // (ScreenReads), which run these steps, drop superseded replies and rank a write's answer above
 // older reads; a screen with a view model routes the model's callbacks with `bind`.
@@ -90,6 +97,8 @@ private:
     void readsEnded() override;
     void showOverlay();
     void endLoading();
+    // The overlay and the pull's spinner end.
+    void endProgress();
     void showError(bool shown);
 
     std::weak_ptr<ui::ViewController> screen;

@@ -8,7 +8,6 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Coupon/CouponCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
@@ -77,17 +76,24 @@ void CouponListViewController::setupUI() {
     errorView->configure("优惠券加载失败");
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 
-    // A pull, or the retry, loads again the list of the segment shown.
+    // A pull, the retry, or showing the screen again (quietly) loads again the list of the segment
+    // shown. The placeholders follow the shown segment's own answer.
     list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return shownCoupons().size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.rowCount = [this] { return shownCoupons().size(); },
+                 .refresh = [this] { refreshData(); },
+                 .rowsFailure = [this] { return shownAnswer().failure ? &*shownAnswer().failure : nullptr; },
+                 .rowsAnswered = [this] { return shownAnswer().answered; }},
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     showSegment();
 }
 
+// The claimable list is asked for once first wanted; switching back and forth while it is on its
+// way asks for it once.
 void CouponListViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     showSegment();
-    if (currentSegment == claimSegment && availableCoupons.empty()) loadAvailableCoupons();
+    if (currentSegment == claimSegment && !availableAnswer.answered && !list.isReading("available"))
+        loadAvailableCoupons();
 }
 
 // The segment's list as its last load left it: still on its way, empty, failed, or its rows.
@@ -96,81 +102,66 @@ void CouponListViewController::showSegment() {
         emptyStateView->configure(ui::Image::systemName("ticket.fill"), "暂无可领取的优惠券",
                                   std::string("过段时间再来看看吧"));
     else emptyStateView->configure(ui::Image::systemName("ticket.fill"), "暂无优惠券", std::string("去领取优惠券吧"));
-    const Answer& answer = currentSegment == claimSegment ? availableAnswer : couponsAnswer;
-    if (!answer.answered) list.showUnanswered();
-    else list.showAnswered(answer.failure ? &*answer.failure : nullptr);
+    if (!shownAnswer().answered) list.showUnanswered();
+    else list.showAnswered(shownAnswer().failure ? &*shownAnswer().failure : nullptr);
 }
 
+const CouponListViewController::Answer& CouponListViewController::shownAnswer() const {
+    return currentSegment == claimSegment ? availableAnswer : couponsAnswer;
+}
+
+// A failure of either list is told (the binding's toast); the shown segment's placeholders follow
+// its own answer.
 void CouponListViewController::answered(int segment, std::optional<NetworkError> failure) {
     Answer& answer = segment == claimSegment ? availableAnswer : couponsAnswer;
     answer.answered = true;
-    answer.failure = failure;
-    if (segment == currentSegment) {
-        if (failure) list.failed(*failure);
-        else list.loaded();
-    } else if (failure) {
-        Toast::showError(failure->localizedDescription(), *view());
-    }
+    answer.failure = std::move(failure);
+    if (segment == currentSegment && answer.failure) showSegment();
 }
 
+// The list of the segment shown: a pull, the retry, and showing the screen again (quietly).
 void CouponListViewController::refreshData() {
     if (currentSegment == claimSegment) loadAvailableCoupons();
     else loadData();
 }
 
+// A later load of a list supersedes one still out (its reply is dropped); a failure keeps the rows.
 void CouponListViewController::loadData() {
-    const uint64_t ticket = couponsLoad.begin();
-    NetworkService::getCoupons(std::nullopt, whileAlive(*this, [this, ticket](Result<std::vector<CouponItem>> result) {
-                                   core::DispatchQueue::main().async(
-                                       whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-                                           if (!couponsLoad.accept(ticket)) return;
-                                           if (!result) {
-                                               answered(ownSegment, result.error());
-                                               return;
-                                           }
-                                           coupons = std::move(*result);
-                                           answered(ownSegment, std::nullopt);
-                                       }));
-                               }));
+    NetworkService::getCoupons(std::nullopt, list.read(
+                                                 "coupons",
+                                                 [this](std::vector<CouponItem> held) {
+                                                     coupons = std::move(held);
+                                                     answered(ownSegment, std::nullopt);
+                                                 },
+                                                 [this](const NetworkError& error) { answered(ownSegment, error); }));
 }
 
 void CouponListViewController::loadAvailableCoupons() {
-    // Switching back and forth while the list is on its way asks for it once.
-    if (isLoadingAvailable) return;
-    isLoadingAvailable = true;
-    NetworkService::getCoupons("available", whileAlive(*this, [this](Result<std::vector<CouponItem>> result) {
-                                   core::DispatchQueue::main().async(
-                                       whileAlive(*this, [this, result = std::move(result)]() mutable {
-                                           isLoadingAvailable = false;
-                                           if (!result) {
-                                               answered(claimSegment, result.error());
-                                               return;
-                                           }
-                                           availableCoupons = std::move(*result);
-                                           answered(claimSegment, std::nullopt);
-                                       }));
-                               }));
+    NetworkService::getCoupons("available", list.read(
+                                                "available",
+                                                [this](std::vector<CouponItem> offered) {
+                                                    availableCoupons = std::move(offered);
+                                                    answered(claimSegment, std::nullopt);
+                                                },
+                                                [this](const NetworkError& error) { answered(claimSegment, error); }));
 }
 
 void CouponListViewController::receiveCoupon(const CouponItem& coupon) {
     const int64_t couponId = coupon.id;
     if (!receivingCouponIds.insert(couponId).second) return;
-    NetworkService::receiveCoupon(
-        couponId, whileAlive(*this, [this, couponId](Result<bool> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, couponId, result = std::move(result)] {
-                receivingCouponIds.erase(couponId);
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                Toast::showSuccess("优惠券领取成功", *view());
-                // Held now, it is no longer on offer.
-                std::erase_if(availableCoupons,
-                              [couponId](const CouponItem& offered) { return offered.id == couponId; });
-                showSegment();
-                loadData();
-            }));
-        }));
+    // Its answer drops the reads still out, which cannot know of it; the own coupons load again after.
+    NetworkService::receiveCoupon(couponId, list.write([this, couponId](Result<bool> result) {
+        receivingCouponIds.erase(couponId);
+        if (!result) {
+            Toast::showError(result.error().localizedDescription(), *view());
+            return;
+        }
+        Toast::showSuccess("优惠券领取成功", *view());
+        // Held now, it is no longer on offer.
+        std::erase_if(availableCoupons, [couponId](const CouponItem& offered) { return offered.id == couponId; });
+        showSegment();
+        loadData();
+    }));
 }
 
 // ---- Table ---------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 
 #include "Models/CouponModels.h"
 #include "Services/Network/NetworkError.h"
-#include "ViewModels/LoadTicket.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -25,7 +24,9 @@ class SegmentedControl;
 // each a card; in the second segment a card's "领取" claims it: the coupon leaves the claim list and
 // the own coupons load again. The claimable list is asked for once it is first wanted, one request
 // at a time, and again by a pull on its segment; a coupon being claimed ignores further taps. Each
-// segment says when its list is empty, or could not be had (with a retry).
+// segment says when its list is empty, or could not be had (with a retry), and nothing before its
+// list has answered. Shown again, the segment's list is read again quietly (a coupon used in an order
+// leaves the own list).
 class CouponListViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate {
@@ -56,6 +57,7 @@ private:
     // Takes the answer of segment `segment`'s load; the list shows it when that segment is shown.
     void answered(int segment, std::optional<NetworkError> failure);
     void showSegment();
+    const Answer& shownAnswer() const;
 
     std::vector<CouponItem> coupons;
     std::vector<CouponItem> availableCoupons;
@@ -68,8 +70,5 @@ private:
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
     ListBinding list;
-    // The latest load of the own coupons wins: the reply of an earlier one is dropped.
-    LoadTicket couponsLoad;
-    bool isLoadingAvailable = false;
     std::set<int64_t> receivingCouponIds;
 };

@@ -17,6 +17,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/FigureFit.h"
 #include "Views/Common/LoadBinding.h"
+#include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
@@ -41,7 +42,6 @@ namespace {
 // In place of an amount the server has not told: before the first answer, and after a failed
 // first load, no zeros stand for it.
 constexpr const char* unknownAmount = "--";
-constexpr const char* revenueUnavailable = "收益数据加载失败，下拉刷新重试";
 constexpr const char* creatorHelpPath = "/cs/help/creator";
 // The chart shows this many of the latest months.
 constexpr std::size_t trendMonths = 6;
@@ -93,15 +93,17 @@ void CreatorDashboardViewController::viewDidLoad() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("创作者收益后台");
     setupUI();
-    // A failure says so; figures shown stay, and without any the page says the figures are out. An
-    // ended session with nothing shown takes the page's place instead, offering to sign in again,
-    // after which the page loads again.
+    // A failure says so; figures shown stay, and without any the failure's words and a retry take
+    // the page's place (for an ended session, the offer to sign in again, after which the page loads
+    // again). Shown again, the page is read again quietly.
     auto errorView = std::make_shared<ErrorView>();
     PlaceholderStack::centreOver(*view(), *scrollView, {errorView});
-    load.attach(
-        *this,
-        {.reload = [this] { loadData(); }, .hasContent = [this] { return revenueData.has_value() || !sessionEnded; }},
-        {.errorView = errorView, .content = {scrollView}});
+    load.attach(*this, {.reload = [this] { loadData(); }, .hasContent = [this] { return revenueData.has_value(); }},
+                {.errorView = errorView,
+                 .content = {scrollView},
+                 .loadingOverlay = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     loadData();
 }
 
@@ -399,31 +401,29 @@ CreatorDashboardViewController::makeActionButton(const std::string& title, const
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void CreatorDashboardViewController::handleRefresh() { loadData(); }
+// A pull while a read is out sends nothing: that read ends the spinner.
+void CreatorDashboardViewController::handleRefresh() {
+    if (!load.isReading()) loadData();
+}
 
-// One load at a time: a pull while one runs sends nothing, and the running load ends its spinner.
+// The reply is handled one turn after it comes; a later read drops the answer of one before it.
+// The overlay covers a page with nothing to show yet; a pull shows only its own spinner, and a read
+// again on showing nothing at all. Both end once no read is out.
 void CreatorDashboardViewController::loadData() {
-    if (isLoading) return;
-    isLoading = true;
-    if (!refreshControl->isRefreshing()) load.setLoading(true);
-
-    NetworkService::getCreatorRevenueData(whileAlive(*this, [this](Result<CreatorRevenueData> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-            isLoading = false;
-            refreshControl->endRefreshing();
-            sessionEnded = !result && result.error().kind() == NetworkError::Kind::unauthorized;
-            if (result) {
-                load.loaded();
-                revenueData = *result;
-                loadError.reset();
-                updateUI();
-            } else {
-                load.failed(result.error());
-                loadError = result.error().localizedDescription();
-                if (!revenueData) showRevenueUnavailable();
-            }
-        }));
-    }));
+    if (!revenueData && !refreshControl->isRefreshing() && !load.isReading()) LoadingView::show(*view());
+    NetworkService::getCreatorRevenueData(
+        [this, screen = weak_from_this(), answer = load.read([this](CreatorRevenueData data) {
+            revenueData = std::move(data);
+            updateUI();
+        })](Result<CreatorRevenueData> result) mutable {
+            core::DispatchQueue::main().async(
+                [this, screen, answer = std::move(answer), result = std::move(result)]() mutable {
+                    answer(std::move(result));
+                    if (!screen.lock() || load.isReading()) return;
+                    LoadingView::hide(*view());
+                    refreshControl->endRefreshing();
+                });
+        });
 }
 
 void CreatorDashboardViewController::updateUI() {
@@ -435,15 +435,6 @@ void CreatorDashboardViewController::updateUI() {
     updateStatLabel(*withdrawnStatView, revenueData->withdrawnAmount);
     updateTrendChart(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
     updateWithdrawals(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
-}
-
-// Nothing has been had from the server: the amounts say they are unknown and the chart says why.
-void CreatorDashboardViewController::showRevenueUnavailable() {
-    balanceLabel->setText(unknownAmount);
-    for (ui::View* statView : {totalRevenueStatView.get(), monthlyRevenueStatView.get(), withdrawnStatView.get()})
-        setStatText(*statView, unknownAmount);
-    showTrendNotice(revenueUnavailable);
-    showWithdrawalNotice("提现记录加载失败", false);
 }
 
 // A withdrawal is offered only beside a balance that is known; until then the button stands in grey.

@@ -21,9 +21,11 @@ class StackView;
 // "创作者收益后台": the creator's withdrawable balance and revenue totals, a bar chart of the last
 // six months of the revenue trend, the revenue sources, four quick actions and the recent
 // withdrawals. One request fills the balance, the totals, the chart and the withdrawals (the months
-// of the trend with one, latest first), when the view loads and on each pull; the sources are
-// fixed. Figures not had yet read "--"; a failure keeps what was shown. "收益明细" opens the revenue
-// day by day, "提现记录" brings the withdrawals card into view.
+// of the trend with one, latest first), when the view loads, on each pull and quietly whenever the
+// page shows again, a later read dropping the answer of one before; the sources are fixed. Figures
+// not had yet read "--"; a failure keeps what was shown, and with nothing shown says why with a
+// retry in the page's place. "收益明细" opens the revenue day by day, "提现记录" brings the
+// withdrawals card into view.
 class CreatorDashboardViewController : public ui::ViewController {
 public:
     CreatorDashboardViewController();
@@ -50,7 +52,6 @@ private:
     void loadData();
     void updateUI();
     void setWithdrawalOpen(bool open);
-    void showRevenueUnavailable();
     void updateStatLabel(ui::View& statView, double value);
     void setStatText(ui::View& statView, const std::string& text);
     void showTrendNotice(const std::string& text);
@@ -67,10 +68,6 @@ private:
     void push(std::shared_ptr<ui::ViewController> screen);
 
     std::optional<CreatorRevenueData> revenueData;
-    bool isLoading = false;
-    // The last load was refused for an ended session.
-    bool sessionEnded = false;
-    std::optional<std::string> loadError;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;

@@ -53,15 +53,12 @@ void CreatorRevenueDetailViewController::setupViews() {
          .errorView = errorView,
          .loadingOverlay = true,
          .failureToast = false,
-         .errorSaysWhy = true});
+         .errorSaysWhy = true,
+         .readAgainWhenShown = true});
     list.bind(*viewModel);
 }
 
-// The detail reports no loading of its own: the overlay goes up here and ends with the answer.
-void CreatorRevenueDetailViewController::loadDetail() {
-    list.setLoading(true);
-    viewModel->loadRevenueDetail(detailType);
-}
+void CreatorRevenueDetailViewController::loadDetail() { viewModel->loadRevenueDetail(detailType); }
 
 // ---- Table -------------------------------------------------------------------------------------
 

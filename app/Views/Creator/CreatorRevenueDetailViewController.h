@@ -11,8 +11,9 @@ class EmptyStateView;
 class ErrorView;
 
 // "收益明细": the creator's revenue day by day, as the back end's revenue detail lists it, one row
-// per day with its revenue, orders, order value and refund rate. Loaded once when the view loads,
-// under the overlay; no days say so, and a failure says why in the list's place, with a retry.
+// per day with its revenue, orders, order value and refund rate. Loaded when the view loads, under
+// the overlay, and again quietly whenever it shows again, a later read dropping the answer of one
+// before; no days say so, and a failure says why in the list's place, with a retry.
 class CreatorRevenueDetailViewController : public ui::ViewController,
                                            public ui::TableViewDataSource,
                                            public ui::TableViewDelegate {

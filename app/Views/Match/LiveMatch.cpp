@@ -8,8 +8,9 @@ namespace MatchWatch {
 
 std::string LiveMatch::infoText() const {
     const std::string state = MatchCentre::statusText(status);
+    // A score the entry does not carry is not known: "-", never a 0 the team did not score.
     if (scoreA || scoreB)
-        return teamA + " " + MatchCentre::scoreText(scoreA.value_or(0), scoreB.value_or(0)) + " " + teamB + "\n" +
+        return teamA + " " + MatchCentre::scoreText(scoreA.value_or(-1), scoreB.value_or(-1)) + " " + teamB + "\n" +
                state;
     return teamA + " VS " + teamB + "\n" + state;
 }

@@ -20,8 +20,8 @@ struct LiveMatch {
     std::optional<std::string> streamUrl;
     int64_t viewerCount = 0;
 
-    // "狼队 3 : 0 虎队\n<status>" when either score is known (the other counts as 0), else
-    // "狼队 VS 虎队\n<status>"; the status in words, a negative score "-".
+    // "狼队 3 : 0 虎队\n<status>" when either score is known (the other, not known, reads "-":
+    // "狼队 3 : - 虎队"), else "狼队 VS 虎队\n<status>"; the status in words, a negative score "-".
     std::string infoText() const;
     // "👁 12860", in full digits.
     std::string viewerText() const;

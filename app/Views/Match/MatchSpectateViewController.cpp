@@ -11,7 +11,6 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/PlaceholderStack.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Match/MatchCentreText.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
@@ -93,33 +92,36 @@ void MatchSpectateViewController::setupViews() {
     errorView = std::make_shared<ErrorView>();
     errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     PlaceholderStack::centreOver(root, *eventsTable, {errorView});
+    // Shown again, the match is read again quietly: its score, status and events move on.
     load.attach(*this,
                 {.reload = [this] { startSpectating(); }, .hasContent = [this] { return spectateInfo.has_value(); }},
-                {.errorView = errorView, .loadingOverlay = false, .failureToast = false, .errorSaysWhy = true});
+                {.errorView = errorView,
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
-// Read once; a failure says why where the events go, with a retry.
+// A failure says why where the events go, with a retry; after the match has shown, it keeps it.
 void MatchSpectateViewController::startSpectating() {
-    NetworkService::request<MatchSpectate::SpectateInfo>(
-        "/match/" + std::to_string(matchId) + "/spectate", "GET", std::nullopt, MatchSpectate::readSpectateInfo,
-        whileAlive(*this, [this](Result<MatchSpectate::SpectateInfo>&& result) {
-            if (!result) {
-                load.failed(result.error());
-                return;
-            }
-            spectateInfo = *result;
-            load.loaded();
-            configure(*spectateInfo);
-        }));
+    NetworkService::request<MatchSpectate::SpectateInfo>("/match/" + std::to_string(matchId) + "/spectate", "GET",
+                                                         std::nullopt, MatchSpectate::readSpectateInfo,
+                                                         load.read([this](MatchSpectate::SpectateInfo info) {
+                                                             spectateInfo = std::move(info);
+                                                             configure(*spectateInfo);
+                                                         }));
 }
 
 void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& info) {
     scoreLabel->setText(info.scoreText());
     statusLabel->setText(MatchCentre::statusText(info.status));
     eventsTable->reloadData();
-    // Only a web address is played; anything else leaves the player empty, without a word.
+    // Only a web address is played; anything else leaves the player as it is, without a word. The
+    // stream already on the player stays there as it stands (paused when the screen went): reading
+    // the match again does not start it over.
     const std::optional<core::URL> url = webURL(info.streamUrl);
-    if (!url) return;
+    if (!url || url->absoluteString() == playingAddress) return;
+    playingAddress = url->absoluteString();
     auto player = media::Player::make(*url);
     streamPlayer->setPlayer(player);
     player->play();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Views/Common/LoadBinding.h"
 #include "Views/Match/SpectateInfo.h"
@@ -22,9 +23,11 @@ class StackView;
 
 // "观战": a live match of the match centre on black: its stream in the player across the top, the
 // score and status under it, and its events ("12' - 狼队 拿下一血") filling the rest. The opener
-// sets `matchId` before the view loads; the match is read once, its stream played when its
-// address is a web address, and a failure says why where the events go, with a retry. Playback
-// pauses when the screen leaves the view, so no sound goes on behind another screen.
+// sets `matchId` before the view loads; the match is read then and again, quietly, each time the
+// screen is shown again (the score and events move on; a stream already playing is not started
+// over), its stream played when its address is a web address, and a failure with nothing shown says
+// why where the events go, with a retry. Playback pauses when the screen leaves the view, so no
+// sound goes on behind another screen.
 class MatchSpectateViewController : public ui::ViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
@@ -51,6 +54,8 @@ private:
     std::shared_ptr<ui::Label> statusLabel;
     std::shared_ptr<ui::TableView> eventsTable;
     std::optional<MatchSpectate::SpectateInfo> spectateInfo;
+    // The address of the stream on the player.
+    std::string playingAddress;
     std::shared_ptr<ErrorView> errorView;
     // The error view in place of the events when the match could not be read, and its retry.
     LoadBinding load;

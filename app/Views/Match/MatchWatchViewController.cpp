@@ -10,7 +10,8 @@
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Match/MatchCentreColors.h"
 #include "Views/Common/Toast.h"
-#include "Views/Common/WhileAlive.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "platform/ui/controllers/ActivityViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -29,7 +30,8 @@ MatchWatchViewController::MatchWatchViewController()
       viewerCountLabel(std::make_shared<ui::Label>()),
       likeButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       shareButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
+      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {
     matchesStack =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{likeButton, shareButton, refreshButton});
     contentStack =
@@ -55,6 +57,18 @@ void MatchWatchViewController::setupViews() {
 
     setupLivePanel();
     setupButtons();
+
+    // A board that could not be read says why in the page's place, with a retry; shown again, it is
+    // read again quietly.
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, root, {errorView});
+    load.attach(*this, {.reload = [this] { loadLiveMatches(); }, .hasContent = [this] { return answered; }},
+                {.errorView = errorView,
+                 .content = {scrollView},
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 // The grey player area fills the panel; the badge, the viewer count and the match text lie on it.
@@ -143,33 +157,36 @@ void MatchWatchViewController::setupButtons() {
 }
 
 // Every call is a request of its own that supersedes the one out: an older reply arriving later
-// would put an older score back on the panel.
+// would put an older score back on the panel. A failure keeps the panel as it is: a toast says the
+// panel was not brought up to date, and the failure page stands in place of one never filled.
 void MatchWatchViewController::loadLiveMatches() {
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
-    if (!ticket) return;
     NetworkService::request<std::vector<MatchWatch::LiveMatch>>(
         "/match/" + std::to_string(matchId) + "/live", "GET", std::nullopt, listOf(MatchWatch::readLiveMatch),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MatchWatch::LiveMatch>>&& result) {
-            if (!paging.accept(ticket)) return;
-            endRefreshToast();
-            if (!result) {
-                // Before any match was shown, "暂无直播" would claim there is none; after, the panel
-                // keeps the last score, and a toast says it was not brought up to date.
-                if (!shownMatch) matchInfoLabel->setText("直播信息加载失败，请点击刷新重试");
-                else Toast::showError(messageAfter("刷新失败: ", result.error()), *view());
-                return;
-            }
-            liveMatches = std::move(*result);
-            // An empty list keeps a match shown; before any, it says there is none.
-            if (!liveMatches.empty()) updateLiveDisplay(liveMatches.front());
-            else if (!shownMatch) matchInfoLabel->setText("暂无直播");
-        }));
+        load.read(
+            LoadBinding::pageChannel,
+            [this](std::vector<MatchWatch::LiveMatch> loaded) {
+                endRefreshToast();
+                answered = true;
+                liveMatches = std::move(loaded);
+                if (!liveMatches.empty()) updateLiveDisplay(liveMatches.front());
+                else showNoLiveMatch();
+            },
+            [this](const NetworkError& error, bool quiet) {
+                // A refresh that failed over a panel shown says the panel was not brought up to date.
+                if (quiet) return;
+                Toast::showError(answered ? messageAfter("刷新失败: ", error) : error.localizedDescription(), *view());
+            }));
 }
 
 void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match) {
-    shownMatch = true;
     matchInfoLabel->setText(match.infoText());
     viewerCountLabel->setText(match.viewerText());
+}
+
+// Nothing is live now: a match shown before is over, and its score and viewers are no longer so.
+void MatchWatchViewController::showNoLiveMatch() {
+    matchInfoLabel->setText("暂无直播");
+    viewerCountLabel->setText("👁 --");
 }
 
 // The back end keeps no likes of matches: the toast says so rather than claim one was counted.

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "ViewModels/PagedList.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Match/LiveMatch.h"
 #include "platform/ui/controllers/ViewController.h"
+
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -20,11 +22,11 @@ class StackView;
 // them), over a row of like (a toast that match likes are not offered; nothing is sent), share
 // (the share sheet with a fixed sentence) and refresh. The panel plays nothing. The opener sets
 // `matchId` (a later change counts from the next refresh). Until the first answer the panel says
-// it is loading, with no viewer count; a failure or an empty list leaves a match shown as it was.
-// Before any match was shown, an empty list says there is none and a failure says so in the match
-// text; after, a failure says so in a toast, so that an old score never passes for a fresh one.
-// Only the reply of the latest load counts, and the refresh's "刷新中..." toast ends when it has
-// come. No screen opens it.
+// it is loading, with no viewer count; an empty list says there is no live match now (a match shown
+// before included). A failure keeps the panel as it was and says so in a toast, so that an old
+// score never passes for a fresh one; before any answer, the failure's words and a retry take the
+// page's place. Shown again, the board is read again quietly. Only the reply of the latest load
+// counts, and the refresh's "刷新中..." toast ends when it has come. No screen opens it.
 class MatchWatchViewController : public ui::ViewController {
 public:
     MatchWatchViewController();
@@ -40,6 +42,7 @@ private:
     void setupButtons();
     void loadLiveMatches();
     void updateLiveDisplay(const MatchWatch::LiveMatch& match);
+    void showNoLiveMatch();
     void likeTapped();
     void shareTapped();
     void refreshTapped();
@@ -57,12 +60,11 @@ private:
     std::shared_ptr<ui::Button> refreshButton;
     std::shared_ptr<ui::StackView> matchesStack;
     std::vector<MatchWatch::LiveMatch> liveMatches;
+    // A load has answered: the panel shows what the back end said, and a failure leaves it so.
+    bool answered = false;
+    std::shared_ptr<ErrorView> errorView;
     // Every load asks for the whole list again: a refresh drops the reply of the load before it.
-    int currentPage = 1;
-    bool hasMoreData = false;
-    PageCursor<> paging{currentPage, hasMoreData};
-    // A match has filled the panel: a later failure leaves it as it is.
-    bool shownMatch = false;
+    LoadBinding load;
     // The "刷新中..." toast of the refresh out now.
     std::weak_ptr<ui::View> refreshToast;
 };

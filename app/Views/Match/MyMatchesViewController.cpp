@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "Services/NetworkService.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Match/MatchCentreColors.h"
 #include "Views/Match/MatchCentreText.h"
 #include "Views/Match/MatchDetailViewController.h"
@@ -67,38 +66,30 @@ void MyMatchesViewController::setupViews() {
     });
 
     // Read-only: no pull. Without rows, the list's place says there are none, or why the load
-    // failed with a retry of the state chosen.
+    // failed with a retry of the state chosen. Shown again (back from a match), the state chosen is
+    // read again quietly.
     placeholders.install(root, *tableView, "trophy", "暂无赛事");
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return matches.size(); }, .refresh = [this] { loadMatches(); }},
                 placeholders.options());
 }
 
+// The rows of the state left go at once, so that they never pass for the new one's.
 void MyMatchesViewController::filterChanged() {
     const int selected = segmentedControl->selectedSegmentIndex();
     if (selected < 0 || selected >= static_cast<int>(matchFilters.size())) return;
     currentFilter = matchFilters[static_cast<std::size_t>(selected)].value;
-    loadMatches(PageLoad::restart);
-    list.reload();
+    matches.clear();
+    list.showUnanswered();
+    loadMatches();
 }
 
-// The filter is the query of the path itself. A retry of the same state keeps its rows until the
-// reply replaces them; another state starts from an empty list.
-void MyMatchesViewController::loadMatches(PageLoad load) {
-    const std::optional<PageTicket> ticket = paging.begin(load);
-    if (!ticket) return;
+// The filter is the query of the path itself; a load supersedes the one out, whose reply is then
+// dropped. The state's rows shown stay until the reply replaces them, and a failure keeps them.
+void MyMatchesViewController::loadMatches() {
     NetworkService::request<std::vector<MyMatches::MyMatch>>(
         "/match/my?filter=" + currentFilter, "GET", std::nullopt, listOf(MyMatches::readMyMatch),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<MyMatches::MyMatch>>&& result) {
-            if (!paging.accept(ticket)) return;
-            if (!result) {
-                placeholders.failed(result.error(), !matches.empty());
-                list.failed(result.error());
-                return;
-            }
-            paging.arrived(ticket, std::move(*result), false);
-            list.loaded();
-        }));
+        list.read([this](std::vector<MyMatches::MyMatch> loaded) { matches = std::move(loaded); }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

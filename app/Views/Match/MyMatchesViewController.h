@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "ViewModels/PagedList.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Match/MatchListPlaceholders.h"
 #include "Views/Match/MyMatch.h"
@@ -20,7 +19,8 @@ class SegmentedControl;
 // the tournament, the status in words (red when exactly "live") and the start time; a live match opens
 // spectating, any other its detail. Choosing a state empties the list at once, so the rows of the
 // state left never pass for the new one's, and only the reply of the state chosen last counts.
-// Without rows the list's place says "暂无赛事", or after a failure why, with a retry.
+// Shown again, the state chosen is read again quietly: its rows stay until the answer replaces
+// them. Without rows the list's place says "暂无赛事", or after a failure why, with a retry.
 // No screen opens it.
 class MyMatchesViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
@@ -38,16 +38,13 @@ public:
 private:
     void setupViews();
     void filterChanged();
-    void loadMatches(PageLoad load = PageLoad::refresh);
+    void loadMatches();
 
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::vector<MyMatches::MyMatch> matches;
+    // All of one filter's matches come in one reply.
     std::string currentFilter = "all";
-    // All of one filter's matches come in one reply: a later filter drops an earlier one's reply.
-    int currentPage = 1;
-    bool hasMoreData = false;
-    PagedList<MyMatches::MyMatch> paging{matches, currentPage, hasMoreData};
     MatchListPlaceholders placeholders;
     ListBinding list;
 };

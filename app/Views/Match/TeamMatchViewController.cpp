@@ -6,7 +6,6 @@
 
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
-#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/layout/Anchors.h"
@@ -76,38 +75,32 @@ void TeamMatchViewController::setupViews() {
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // A failed pull keeps the rows shown; a list without rows says there are none, or why the load
-    // failed with a retry.
+    // A failed pull keeps the rows shown and says why in a toast; a list without rows says there
+    // are none, or why the load failed with a retry. Shown again, the game chosen is read again
+    // quietly.
     placeholders.install(root, *tableView, "person.3", "暂无招募中的战队");
+    ListBindingOptions options = placeholders.options();
+    options.failureToast = true;
     list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return teams.size(); }, .refresh = [this] { refreshData(); }},
-                placeholders.options());
+                {.rowCount = [this] { return teams.size(); }, .refresh = [this] { refreshData(); }}, options);
 }
 
-// The game chosen now; a later load drops this one's reply.
-void TeamMatchViewController::loadTeams(PageLoad load) {
-    const std::optional<PageTicket> ticket = paging.begin(load);
-    if (!ticket) return;
+// The game chosen now; a later load drops this one's reply. The rows shown stay until the reply
+// replaces them, and a failure keeps them.
+void TeamMatchViewController::loadTeams() {
     const int selected = gameSelector->selectedSegmentIndex();
     const char* game =
         gameFilters[selected >= 0 && selected < static_cast<int>(gameFilters.size()) ? selected : 0].value;
     NetworkService::request<std::vector<TeamMatch::MatchTeam>>(
         "/team/match", "GET", Params{{"game", game}}, listOf(TeamMatch::readMatchTeam),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TeamMatch::MatchTeam>> result) {
-            if (!paging.accept(ticket)) return;
-            if (!result) {
-                placeholders.failed(result.error(), !teams.empty());
-                list.failed(result.error());
-                return;
-            }
-            paging.arrived(ticket, std::move(*result), false);
-            list.loaded();
-        }));
+        list.read([this](std::vector<TeamMatch::MatchTeam> loaded) { teams = std::move(loaded); }));
 }
 
+// The rows of the game left go at once: none passes for the new game's.
 void TeamMatchViewController::gameChanged() {
-    loadTeams(PageLoad::restart);
-    list.reload();
+    teams.clear();
+    list.showUnanswered();
+    loadTeams();
 }
 
 void TeamMatchViewController::refreshData() { loadTeams(); }

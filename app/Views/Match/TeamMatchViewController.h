@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "ViewModels/PagedList.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Match/MatchListPlaceholders.h"
 #include "Views/Match/MatchTeam.h"
@@ -18,9 +17,9 @@ class SegmentedControl;
 // "战队匹配": recruiting teams of one game (or all), in the system's colours, refreshed by a pull;
 // each row names the game, the members, the win rate and the position sought. Choosing a game
 // empties the list at once (no row of another game passes for its own) and only the load of the
-// game chosen last counts; a failed pull keeps the rows shown and says why in a toast. A list
-// without rows says "暂无招募中的战队", or after a failure why, with a retry. A tap tells that team
-// pages are still to come. No screen opens it.
+// game chosen last counts; a failed pull keeps the rows shown and says why in a toast. Shown again,
+// the game chosen is read again quietly. A list without rows says "暂无招募中的战队", or after a
+// failure why, with a retry. A tap tells that team pages are still to come. No screen opens it.
 class TeamMatchViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -36,7 +35,7 @@ public:
 
 private:
     void setupViews();
-    void loadTeams(PageLoad load = PageLoad::refresh);
+    void loadTeams();
     void gameChanged();
     void refreshData();
 
@@ -44,9 +43,6 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::vector<TeamMatch::MatchTeam> teams;
-    int currentPage = 1;
-    bool hasMoreData = false;
-    PagedList<TeamMatch::MatchTeam> paging{teams, currentPage, hasMoreData};
     MatchListPlaceholders placeholders;
     ListBinding list;
 };

@@ -4,7 +4,6 @@
 
 #include "Navigation/Screens/Tournament.h"
 #include "Views/Common/FigureFit.h"
-#include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -46,17 +45,9 @@ void TeamRankingViewController::setupViews() {
                 placeholders.options());
 }
 
-// Read once; the rows keep the order sent.
+// The rows keep the order sent; a failure keeps the rows shown.
 void TeamRankingViewController::loadRankings() {
-    fetch(whileAlive(*this, [this](Result<Rows>&& result) {
-        if (!result) {
-            placeholders.failed(result.error(), !rankings.empty());
-            list.failed(result.error());
-            return;
-        }
-        rankings = std::move(*result);
-        list.loaded();
-    }));
+    fetch(list.read([this](Rows rows) { rankings = std::move(rows); }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

@@ -34,8 +34,10 @@ struct Style {
 } // namespace TeamRanking
 
 // A ranking of teams in the order sent, in the system's colours: the match centre's and the
-// tournament's standings are this one screen, each reading its own path and kind of row. Read once;
-// an empty ranking says "暂无排行", a failure says why in the list's place, with a retry.
+// tournament's standings are this one screen, each reading its own path and kind of row. Read when
+// the view loads and again, quietly, each time the screen is shown again (the rows stay until the
+// answer replaces them; a reply of an older read is dropped); an empty ranking says "暂无排行", a
+// failure with no rows shown says why in the list's place, with a retry.
 class TeamRankingViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -54,7 +56,7 @@ protected:
 
     explicit TeamRankingViewController(TeamRanking::Style style);
 
-    // Reads the ranking; `reply` gets its rows in the order sent.
+    // Reads the ranking; `reply` gets its rows in the order sent (or the failure).
     virtual void fetch(Reply reply) = 0;
 
     // The rows of a ranking read as records that know their title, figures and team.

@@ -8,12 +8,10 @@
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/MyGifts/MyGiftCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
@@ -68,10 +66,6 @@ void MyGiftsViewController::setupTableView() {
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     refreshControl->setTintColor(AppColors::primary());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(
-        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
     root.addSubview(tableView);
     tableView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(segmentedControl->snp().bottom).offset(16);
@@ -91,42 +85,35 @@ void MyGiftsViewController::setupEmptyState() {
     });
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    errorView->retryAction = whileAlive(*this, [this] { loadData(); });
     root.addSubview(errorView);
     errorView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.center.equalToSuperview();
         make.width.equalToSuperview().multipliedBy(0.8);
     });
+    // The overlay covers a load, a pull shows its own, and a failure says why; the retry and the
+    // pull load again, and so does showing the screen again, quietly.
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return shownGifts().size(); }, .refresh = [this] { refreshData(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
 }
 
 void MyGiftsViewController::segmentChanged() { filterGifts(); }
 
 void MyGiftsViewController::refreshData() { loadData(); }
 
+// A failure keeps the codes loaded before; a later load supersedes one still out.
 void MyGiftsViewController::loadData() {
-    // One overlay covers however many loads are out; the last one's reply takes it down.
-    if (!loadingView) loadingView = LoadingView::show(*view());
-    const uint64_t ticket = load.begin();
-    NetworkService::getMyGifts(whileAlive(*this, [this, ticket](Result<std::vector<MyGiftItem>> result) {
-        core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-            if (!load.accept(ticket)) return;
-            if (loadingView) {
-                loadingView->stopLoading();
-                loadingView->removeFromSuperview();
-                loadingView.reset();
-            }
-            refreshControl->endRefreshing();
-            loadFailed = !result;
-            if (result) {
-                gifts = std::move(*result);
-            } else {
-                Toast::showError(result.error().localizedDescription(), *view());
-                gifts.clear();
-            }
-            filterGifts();
+    NetworkService::getMyGifts(list.read(
+        ScreenReads::pageChannel,
+        [this](std::vector<MyGiftItem> loaded) {
+            gifts = std::move(loaded);
+            giftsLoaded = true;
+            loadFailure.reset();
+        },
+        [this](const NetworkError& error) {
+            if (!giftsLoaded) loadFailure = error;
         }));
-    }));
 }
 
 std::vector<MyGiftItem> MyGiftsViewController::shownGifts() const {
@@ -137,13 +124,11 @@ std::vector<MyGiftItem> MyGiftsViewController::shownGifts() const {
     return shown;
 }
 
-void MyGiftsViewController::filterGifts() { updateUI(shownGifts()); }
-
-void MyGiftsViewController::updateUI(const std::vector<MyGiftItem>& shown) {
-    tableView->reloadData();
-    errorView->setHidden(!loadFailed || !shown.empty());
-    emptyStateView->setHidden(loadFailed || !shown.empty());
-    tableView->setHidden(shown.empty());
+// The segment's codes of what was loaded: an empty segment of a list loaded is empty; while no list
+// has come, it waits for the load, or says why none could be had.
+void MyGiftsViewController::filterGifts() {
+    if (giftsLoaded || loadFailure) list.showAnswered(loadFailure ? &*loadFailure : nullptr);
+    else list.showUnanswered();
 }
 
 void MyGiftsViewController::copyCode(const std::string& code) {

@@ -2,16 +2,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Models/GiftPackModels.h"
-#include "ViewModels/LoadTicket.h"
+#include "Services/Network/NetworkError.h"
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
 class ErrorView;
-class LoadingView;
 
 namespace ui {
 class RefreshControl;
@@ -19,9 +20,10 @@ class SegmentedControl;
 } // namespace ui
 
 // The user's claimed gift codes, "我的礼包", in three segments by state ("未使用", "已使用",
-// "已过期"); a code not yet used can be copied. The whole list is loaded once, and again on a
-// pull; a segment only filters what was loaded. A failed load empties the page and says so, with a
-// retry; a reply that a later load supersedes is dropped.
+// "已过期"); a code not yet used can be copied. The whole list is loaded once, again on a pull and,
+// quietly, when the screen is shown again; a segment only filters what was loaded. A failed load
+// keeps the codes shown and says so; with none loaded yet the page says so, with a retry. A reply
+// that a later load supersedes is dropped.
 class MyGiftsViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     MyGiftsViewController();
@@ -43,20 +45,19 @@ private:
     void refreshData();
     void loadData();
     void filterGifts();
-    void updateUI(const std::vector<MyGiftItem>& shown);
     // The codes of the selected segment, in the order loaded.
     std::vector<MyGiftItem> shownGifts() const;
     void copyCode(const std::string& code);
 
     std::vector<MyGiftItem> gifts;
-    std::shared_ptr<LoadingView> loadingView;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<EmptyStateView> emptyStateView;
-    // The last load failed: the page says so, with a retry, instead of calling itself empty.
+    // No codes could be had: the page says so, with a retry, instead of calling itself empty.
     std::shared_ptr<ErrorView> errorView;
-    bool loadFailed = false;
-    // The latest load wins: the reply of an earlier one is dropped.
-    LoadTicket load;
+    // The codes have been read once; until then, why the last read failed, if it did.
+    bool giftsLoaded = false;
+    std::optional<NetworkError> loadFailure;
+    ListBinding list;
 };

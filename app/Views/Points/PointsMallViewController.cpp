@@ -12,7 +12,6 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Points/PointsProductCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -90,45 +89,34 @@ void PointsMallViewController::setupUI() {
     errorView->configure(EmptyStateStrings::loadingFailed);
     PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
     // With no product to show: why, an empty shop or a list that could not be read (its retry
-    // reads the balance again too). A list that did not come keeps the grid as it was.
-    list.attach(*this, collectionView, nullptr,
-                {.rowCount = [this] { return products.size(); },
-                 .refresh =
-                     [this] {
-                         loadCurrentPoints();
-                         loadProducts();
-                     }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+    // reads the balance again too). A list that did not come keeps the grid as it was. Shown
+    // again, the balance and the products are read again quietly.
+    list.attach(
+        *this, collectionView, nullptr,
+        {.rowCount = [this] { return products.size(); },
+         .refresh =
+             [this] {
+                 loadCurrentPoints();
+                 loadProducts();
+             }},
+        {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .readAgainWhenShown = true});
     loadCurrentPoints();
 }
 
+// The line beside the grid: not a read of the grid's, so that its answer says nothing of the
+// products (an empty shop is not told before the products answer). A balance that did not come
+// keeps the line as it was; a later read, or a redemption, drops the reply of one still out.
 void PointsMallViewController::loadCurrentPoints() {
-    const uint64_t ticket = pointsLoad.begin();
-    NetworkService::request<int64_t>(
-        balancePath, "GET", std::nullopt, whileAlive(*this, [this, ticket](Result<int64_t> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
-                // A balance that did not come keeps the line as it was.
-                if (!pointsLoad.accept(ticket) || !result) return;
-                pointsLabel->setText("当前积分: " + std::to_string(*result));
-            }));
-        }));
+    NetworkService::request<int64_t>(balancePath, "GET", std::nullopt,
+                                     whileAlive(*this, pointsLoad.begin([this](Result<int64_t> result) {
+                                         if (result) pointsLabel->setText("当前积分: " + std::to_string(*result));
+                                     })));
 }
 
 void PointsMallViewController::loadProducts() {
-    const uint64_t ticket = productsLoad.begin();
     NetworkService::request<std::vector<PointsMall::PointsProduct>>(
         productsPath, "GET", std::nullopt, listOf(PointsMall::readPointsProduct),
-        whileAlive(*this, [this, ticket](Result<std::vector<PointsMall::PointsProduct>> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-                if (!productsLoad.accept(ticket)) return;
-                if (!result) {
-                    list.failed(result.error());
-                    return;
-                }
-                products = std::move(*result);
-                list.loaded();
-            }));
-        }));
+        list.read([this](std::vector<PointsMall::PointsProduct> offered) { products = std::move(offered); }));
 }
 
 void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& product) {
@@ -140,26 +128,25 @@ void PointsMallViewController::confirmRedeem(const PointsMall::PointsProduct& pr
     present(alert, true);
 }
 
+// A redemption the back end took drops the reads still out (they cannot know of it) and reads the
+// balance and the products again, quietly.
 void PointsMallViewController::redeemProduct(int64_t productId) {
     if (isRedeeming) return;
     isRedeeming = true;
-    NetworkService::request<bool>(
-        redeemPath, "POST", Params{{"product_id", productId}}, whileAlive(*this, [this](Result<bool> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-                isRedeeming = false;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                if (!*result) {
-                    Toast::showError(redeemRefusedMessage, *view());
-                    return;
-                }
-                Toast::showSuccess("兑换成功", *view());
-                loadProducts();
-                loadCurrentPoints();
-            }));
-        }));
+    NetworkService::request<bool>(redeemPath, "POST", Params{{"product_id", productId}},
+                                  list.write([this](Result<bool> result) {
+                                      isRedeeming = false;
+                                      if (!result) {
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                          return;
+                                      }
+                                      if (!*result) {
+                                          Toast::showError(redeemRefusedMessage, *view());
+                                          return;
+                                      }
+                                      Toast::showSuccess("兑换成功", *view());
+                                      list.readAgain();
+                                  }));
 }
 
 // ---- Grid ----------------------------------------------------------------------------------------

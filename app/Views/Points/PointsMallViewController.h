@@ -21,9 +21,10 @@ class Label;
 // The points mall the Me tab opens, "积分商城": the user's points, a two-column grid of products
 // and, after a confirmation, the redemption of one. It talks to the back end itself
 // ("/points/balance", "/points/products", "/points/redeem") in the system's own look. A reply that
-// a later load of the same kind supersedes is dropped; a redemption ignores further ones until it
-// is answered, and one the back end answers with false is refused, not done. No products, or a list
-// that failed while none show (with a retry), show a placeholder over the grid.
+// a later load of the same kind supersedes is dropped; shown again, the page is read again quietly.
+// A redemption ignores further ones until it is answered, and one the back end answers with false
+// is refused, not done; one taken reads the page again. No products, or a list that failed while
+// none show (with a retry), show a placeholder over the grid.
 class PointsMallViewController : public ui::ViewController,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegateFlowLayout {
@@ -54,8 +55,7 @@ private:
     std::shared_ptr<ErrorView> errorView;
     ListBinding list;
     std::vector<PointsMall::PointsProduct> products;
-    // The latest load of each wins: the reply of an earlier one is dropped.
+    // The latest read of the balance wins: the reply of an earlier one is dropped.
     LoadTicket pointsLoad;
-    LoadTicket productsLoad;
     bool isRedeeming = false;
 };

@@ -133,15 +133,17 @@ void PointsRecordsViewController::setupTableView() {
 
 // A reply reloads the list and a failure shows its message; an empty list, or a failure with no
 // row to show (with a retry), a placeholder. There is no spinner and no page beyond the first.
+// Shown again, the filter's entries are read again quietly, staying until the answer replaces them.
 void PointsRecordsViewController::setupViewModel() {
     list.attach(*this, tableView, nullptr,
-                {.rowCount = [this] { return viewModel->pointsRecords.size(); }, .refresh = [this] { loadData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.rowCount = [this] { return viewModel->pointsRecords.size(); },
+                 .refresh = [this] { viewModel->loadPointsRecords(currentType, PageLoad::refresh); }},
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
     list.bind(*viewModel);
 }
 
 void PointsRecordsViewController::loadData() {
-    viewModel->loadPointsRecords(currentType, true);
+    viewModel->loadPointsRecords(currentType, PageLoad::restart);
     // The filter left behind has no rows any more: the list must not ask for them.
     list.reload();
 }

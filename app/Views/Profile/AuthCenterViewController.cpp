@@ -3,10 +3,11 @@
 #include "Constants/AppColors.h"
 #include "ViewModels/AuthCenterViewModel.h"
 #include "Views/Common/AuthBadgeView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/ScrollColumn.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Profile/AuthApplyViewController.h"
 #include "Views/Profile/ProfileAuthHistoryCell.h"
 #include "Views/Profile/ProfileAuthTypeCell.h"
@@ -55,7 +56,8 @@ AuthCenterViewController::AuthCenterViewController()
       applySectionTitle(makeSectionTitle("申请认证")),
       applyCollectionView(std::make_shared<ui::CollectionView>(makeLevelLayout())),
       historySectionTitle(makeSectionTitle("申请记录")),
-      historyTableView(std::make_shared<ui::TableView>()) {}
+      historyTableView(std::make_shared<ui::TableView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 AuthCenterViewController::~AuthCenterViewController() = default;
 
@@ -63,14 +65,7 @@ void AuthCenterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     setupViewModel();
-    viewModel->loadData();
-}
-
-// Back from an application, the list shows the one just made.
-void AuthCenterViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    if (hasAppeared) viewModel->loadApplications();
-    hasAppeared = true;
+    loadData();
 }
 
 // ---- Layout ------------------------------------------------------------------------------------
@@ -179,12 +174,20 @@ void AuthCenterViewController::setupHistorySection() {
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// The applications are the page's read; the levels, which nothing shows, are read beside them
+// without a word on failure. Back from an application, the list shows the one just made.
 void AuthCenterViewController::setupViewModel() {
-    load.attach(*this, {});
-    load.bind(*viewModel);
-    // The centre only reads: a load that came is no operation to call a success.
-    viewModel->onSuccess = whileAlive(*this, [this] { load.loaded(); });
-    viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
+    PlaceholderStack::centreOver(*view(), *scrollView, {errorView});
+    load.attach(*this, {.reload = [this] { loadData(); }, .hasContent = [this] { return applicationsLoaded; }},
+                {.errorView = errorView, .content = {scrollView}, .errorSaysWhy = true, .readAgainWhenShown = true});
+}
+
+void AuthCenterViewController::loadData() {
+    viewModel->loadAuthLevels();
+    viewModel->loadApplications(load.read([this] {
+        applicationsLoaded = true;
+        updateUI();
+    }));
 }
 
 void AuthCenterViewController::updateUI() {

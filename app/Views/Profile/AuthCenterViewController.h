@@ -10,6 +10,7 @@
 
 class AuthBadgeView;
 class AuthCenterViewModel;
+class ErrorView;
 class TechCardView;
 
 namespace ui {
@@ -20,7 +21,9 @@ class ScrollView;
 
 // The badge verification centre: the level granted, the five levels to apply for (a card opens
 // the application for it) and the user's applications. Loads when its view loads, and reads the
-// applications again whenever it shows again (after an application).
+// applications again quietly whenever it shows again (after an application), a later read
+// dropping the answer of one before. The level granted is read from the applications: while they
+// could not be had, the page says why with a retry in its place rather than showing no level.
 class AuthCenterViewController : public ui::ViewController,
                                  public ui::CollectionViewDataSource,
                                  public ui::CollectionViewDelegateFlowLayout,
@@ -31,7 +34,6 @@ public:
     ~AuthCenterViewController() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     int numberOfItemsInSection(ui::CollectionView& collectionView, int section) override;
     std::shared_ptr<ui::CollectionViewCell> cellForItemAt(ui::CollectionView& collectionView,
@@ -48,12 +50,12 @@ private:
     void setupApplySection();
     void setupHistorySection();
     void setupViewModel();
+    void loadData();
     void updateUI();
 
     std::unique_ptr<AuthCenterViewModel> viewModel;
-    LoadBinding load;
-    // Shown before: a later appearance is a return from a screen above.
-    bool hasAppeared = false;
+    // The applications have answered once: the page has something to show.
+    bool applicationsLoaded = false;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<TechCardView> currentAuthCard;
@@ -66,4 +68,6 @@ private:
     std::shared_ptr<ui::TableView> historyTableView;
     std::shared_ptr<ui::LayoutConstraint> historyHeight;
     std::vector<double> historyRowHeights; // of the applications shown, in their order
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };

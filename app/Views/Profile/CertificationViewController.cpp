@@ -6,9 +6,11 @@
 
 #include "Constants/AppColors.h"
 #include "ViewModels/CertificationViewModel.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PictureWork.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -58,7 +60,8 @@ CertificationViewController::CertificationViewController()
       idNumberField(std::make_shared<ui::TextField>()),
       frontImageButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
       backImageButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+      submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 CertificationViewController::~CertificationViewController() = default;
 
@@ -66,7 +69,7 @@ void CertificationViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     observeViewModel();
-    viewModel->fetchStatus();
+    loadStatus();
 }
 
 // ---- building the view ----
@@ -125,13 +128,16 @@ void CertificationViewController::setupViews() {
         tall->setPriority(999);
         tall->setActive(true);
     }
+    errorView->useSystemColours();
+    PlaceholderStack::centreOver(root, *scrollView, {errorView});
     updateStatusDisplay(viewModel->certificationStatus);
 }
 
 // The status line follows the view model; a submission covers the screen while it runs and its
 // outcome is told with a toast.
 void CertificationViewController::observeViewModel() {
-    load.attach(*this, {});
+    load.attach(*this, {.reload = [this] { loadStatus(); }, .hasContent = [this] { return viewModel->hasStatus(); }},
+                {.errorView = errorView, .content = {scrollView}, .errorSaysWhy = true, .readAgainWhenShown = true});
     const auto withSelf = [this](auto action) {
         return whileAlive(*this, [this, action](const auto& value) { action(*this, value); });
     };
@@ -155,22 +161,30 @@ void CertificationViewController::observeViewModel() {
         })));
 }
 
+// The status line follows the view model's status as it is stored; an answer that stores none (the
+// same status again) still shows the form, now that the status is known.
+void CertificationViewController::loadStatus() {
+    viewModel->fetchStatus(load.read([this] { updateStatusDisplay(viewModel->certificationStatus); }));
+}
+
 void CertificationViewController::updateStatusDisplay(CertificationStatus status) {
+    // A status not read yet is none: no line, and no form to apply with.
+    const bool known = viewModel->hasStatus();
     const StatusLook shown = look(status);
-    statusLabel->setText(shown.text);
+    statusLabel->setText(known ? shown.text : "");
     statusLabel->setTextColor(shown.color);
     // An application approved or waiting for review asks for nothing: the form folds away and the
     // status stands alone.
     for (ui::View* formPart :
          std::initializer_list<ui::View*>{realNameField.get(), idNumberField.get(), frontImageButton.get(),
                                           backImageButton.get(), submitButton.get()})
-        formPart->setHidden(!shown.open);
+        formPart->setHidden(!known || !shown.open);
     updateSubmitButton(viewModel->isLoading, status);
 }
 
 // Open for a new application unless one is under way, waiting for review or already approved.
 void CertificationViewController::updateSubmitButton(bool loading, CertificationStatus status) {
-    const bool enabled = !loading && look(status).open;
+    const bool enabled = !loading && viewModel->hasStatus() && look(status).open;
     submitButton->setEnabled(enabled);
     submitButton->setAlpha(enabled ? 1.0 : 0.5);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/ViewController.h"
 
 class CertificationViewModel;
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -24,9 +25,11 @@ class TextField;
 // The personal certification form: where the certification stands, the name and identity-card
 // number, photos of the card's two sides from the photo library, and submit. The photos are made
 // again from their pixels as JPEG (nothing else of the picked file goes with them) and live only
-// in this screen's memory. The status line follows the view model; while a submission runs the
-// screen shows it and takes no second one, and its outcome is shown as a toast. The Me tab pushes
-// it.
+// in this screen's memory. The status line follows the view model, and the form is offered only
+// once the status is known: a status that could not be read says why with a retry in the page's
+// place, and the status is read again quietly whenever the screen shows again. While a submission
+// runs the screen shows it and takes no second one, and its outcome is shown as a toast. The Me
+// tab pushes it.
 class CertificationViewController : public ui::ViewController, public ui::ImagePickerControllerDelegate {
 public:
     static constexpr double photoQuality = 0.7;
@@ -50,6 +53,7 @@ public:
 private:
     void setupViews();
     void observeViewModel();
+    void loadStatus();
     void updateStatusDisplay(CertificationStatus status);
     void updateSubmitButton(bool loading, CertificationStatus status);
     void uploadFront();
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<ui::Button> frontImageButton;
     std::shared_ptr<ui::Button> backImageButton;
     std::shared_ptr<ui::Button> submitButton;
+    std::shared_ptr<ErrorView> errorView;
     LoadBinding load;
     std::vector<core::Cancellable> subscriptions;
 };

@@ -7,10 +7,12 @@
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Network/FailureWords.h"
 #include "Services/Network/Uploads.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/NeonButton.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/ScrollColumn.h"
@@ -76,7 +78,8 @@ EditProfileViewController::EditProfileViewController()
       genderSegment(std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"男", "女", "保密"})),
       birthdayPicker(std::make_shared<ui::DatePicker>()),
       regionField(std::make_shared<ProfileTechTextField>()),
-      saveButton(std::make_shared<NeonButton>(NeonButton::Style::primary)) {}
+      saveButton(std::make_shared<NeonButton>(NeonButton::Style::primary)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 EditProfileViewController::~EditProfileViewController() = default;
 
@@ -113,6 +116,9 @@ void EditProfileViewController::setupUI() {
     });
     // The controls live in this screen's view, so the screen outlives every tap on them.
     saveButton->addAction([this](ui::Control&) { saveTapped(); }, ui::ControlEvent::TouchUpInside);
+    PlaceholderStack::centreOver(root, *scrollView, {errorView});
+    load.attach(*this, {.reload = [this] { loadCurrentProfile(); }, .hasContent = [this] { return profileLoaded; }},
+                {.errorView = errorView, .content = {scrollView}, .errorSaysWhy = true, .readAgainWhenShown = true});
 }
 
 void EditProfileViewController::setupNavigation() {
@@ -169,10 +175,12 @@ void EditProfileViewController::setupFormCard(ui::View& content) {
     bioField->setPlaceholder("请输入个性签名");
     regionField->setPlaceholder("请输入地区");
 
-    genderSegment->setSelectedSegmentIndex(0);
+    genderSegment->setSelectedSegmentIndex(ui::SegmentedControl::noSegment);
     genderSegment->setBackgroundColor(AppColors::darkSurface());
     applySegmentLook(*genderSegment, {.tint = AppColors::cyberCyan(), .selectedText = AppColors::deepSpaceBlack()});
     genderSegment->addAction([this](ui::Control&) { genderChanged(); }, ui::ControlEvent::ValueChanged);
+    for (ProfileTechTextField* field : {nicknameField.get(), bioField.get(), regionField.get()})
+        field->addAction([this](ui::Control&) { formEdited(); }, ui::ControlEvent::EditingChanged);
 
     birthdayPicker->setDatePickerMode(ui::DatePickerMode::Date);
     birthdayPicker->setPreferredDatePickerStyle(ui::DatePickerStyle::Wheels);
@@ -180,7 +188,12 @@ void EditProfileViewController::setupFormCard(ui::View& content) {
     birthdayPicker->setBackgroundColor(AppColors::darkSurface());
     birthdayPicker->setTintColor(AppColors::cyberCyan());
     // A picker tells of a change by the user only.
-    birthdayPicker->addAction([this](ui::Control&) { birthdayChanged = true; }, ui::ControlEvent::ValueChanged);
+    birthdayPicker->addAction(
+        [this](ui::Control&) {
+            birthdayChanged = true;
+            formEdited();
+        },
+        ui::ControlEvent::ValueChanged);
 
     struct Row {
         const char* title;
@@ -217,17 +230,12 @@ void EditProfileViewController::setupFormCard(ui::View& content) {
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// A failure with no form filled yet takes the form's place with its words and a retry, and keeps
+// it closed to saving; shown again, the profile is read again quietly.
 void EditProfileViewController::loadCurrentProfile() {
-    // A failure leaves the form empty and closed to saving; it says why.
-    load.attach(*this, {});
-    load.setLoading(true);
-    NetworkService::getUserProfile(whileAlive(*this, [this](Result<UserItem> result) {
-        if (!result) {
-            load.failed(result.error());
-            return;
-        }
-        load.loaded();
-        fill(*result);
+    NetworkService::getUserProfile(load.read([this](UserItem profile) {
+        // What the user typed since the form was filled stays: the answer only fills an untouched form.
+        if (!edited) fill(profile);
         profileLoaded = true;
         saveButton->setEnabled(true);
     }));
@@ -237,14 +245,19 @@ void EditProfileViewController::fill(const UserItem& profile) {
     nicknameField->setText(profile.nickname ? *profile.nickname : profile.username.value_or(""));
     bioField->setText(profile.bio.value_or(""));
     regionField->setText(profile.region.value_or(""));
-    if (profile.gender) {
-        const std::string& gender = *profile.gender;
-        genderSegment->setSelectedSegmentIndex(gender == "male" ? 0 : gender == "female" ? 1 : 2);
-        selectedGender = gender;
-    }
+    // A gender the profile does not have is not shown as one: no segment, and none is sent for it.
+    const std::string gender = profile.gender.value_or("");
+    genderSegment->setSelectedSegmentIndex(gender.empty()       ? ui::SegmentedControl::noSegment
+                                           : gender == "male"   ? 0
+                                           : gender == "female" ? 1
+                                                                : 2);
+    selectedGender = gender;
     loadedBirthday = profile.birthday.value_or("");
+    birthdayChanged = false;
     if (std::optional<core::Date> birthday = birthdayFormat().parse(loadedBirthday)) birthdayPicker->setDate(*birthday);
 }
+
+void EditProfileViewController::formEdited() { edited = true; }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
@@ -253,6 +266,7 @@ void EditProfileViewController::cancelTapped() { close(); }
 void EditProfileViewController::genderChanged() {
     const int index = genderSegment->selectedSegmentIndex();
     selectedGender = genderValues[index >= 0 && index < 2 ? index : 2];
+    formEdited();
 }
 
 void EditProfileViewController::saveTapped() {
@@ -265,8 +279,9 @@ void EditProfileViewController::saveTapped() {
     const std::string birthday = birthdayChanged ? birthdayFormat().format(birthdayPicker->date()) : loadedBirthday;
     isSaving = true;
     LoadingView::show(*view());
+    // The save's answer outranks a read still out: no older profile refills the form meanwhile.
     NetworkService::updateUserProfileDetails(nickname, bioField->text(), selectedGender, birthday, regionField->text(),
-                                             whileAlive(*this, [this](Result<UserItem> result) {
+                                             load.write([this](Result<UserItem> result) {
                                                  LoadingView::hide(*view());
                                                  if (!result) {
                                                      isSaving = false;

@@ -11,6 +11,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
 
+class ErrorView;
 class LoadingView;
 class NeonButton;
 
@@ -35,8 +36,10 @@ public:
 
 // The signed-in user's own profile: nickname, signature, gender, birthday and region, saved in one
 // request, and a new avatar, compressed and uploaded on its own. The form is filled from a fresh
-// profile load each time the screen opens. It closes itself: popped when it was pushed, dismissed
-// when it was presented.
+// profile load each time the screen opens, and again quietly when it shows again while the user
+// has changed nothing in it (what the user typed is never overwritten). A profile that could not
+// be had says why with a retry in the form's place. It closes itself: popped when it was pushed,
+// dismissed when it was presented.
 class EditProfileViewController : public ui::ViewController, public ui::ImagePickerControllerDelegate {
 public:
     // The delay between the saved message and closing.
@@ -60,6 +63,7 @@ private:
     void setupFormCard(ui::View& content);
     void loadCurrentProfile();
     void fill(const UserItem& profile);
+    void formEdited();
     void cancelTapped();
     void changeAvatarTapped();
     void genderChanged();
@@ -81,14 +85,19 @@ private:
     std::shared_ptr<ui::DatePicker> birthdayPicker;
     std::shared_ptr<EditProfile::ProfileTechTextField> regionField;
     std::shared_ptr<NeonButton> saveButton;
-    std::string selectedGender = "male";
+    // The gender sent: the segment's, or the profile's own text while the user has not chosen one
+    // (empty for a profile without one, which selects no segment).
+    std::string selectedGender;
     // The birthday the loaded profile carries, sent back unchanged unless the user turns the
     // picker: a profile without one must not get the picker's starting date saved as its birthday.
     std::string loadedBirthday;
     bool birthdayChanged = false;
     // Saving sends every field, so it waits for the form to hold the stored profile.
     bool profileLoaded = false;
+    // The user changed a field since the form was last filled: a read again keeps the form.
+    bool edited = false;
     bool isSaving = false;
     bool isUploading = false;
+    std::shared_ptr<ErrorView> errorView;
     LoadBinding load;
 };

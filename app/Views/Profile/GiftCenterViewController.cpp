@@ -8,7 +8,6 @@
 #include "ViewModels/GiftCenterViewModel.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
-#include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
@@ -78,9 +77,6 @@ void GiftCenterViewController::setupUI() {
     collectionView->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(self));
     collectionView->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(self));
     refreshControl->setTintColor(AppColors::cyberCyan());
-    refreshControl->addTarget(
-        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    collectionView->setRefreshControl(refreshControl);
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(segmentedControl), std::static_pointer_cast<ui::View>(collectionView)}) {
@@ -106,21 +102,19 @@ void GiftCenterViewController::setupUI() {
     PlaceholderStack::centreOver(root, *collectionView, {emptyStateView, errorView});
 }
 
+// The overlay covers a load, whose end stops it and the pull's spinner; failures are silent, as
+// the lists keep what they held, and an empty segment whose own list failed says so.
 void GiftCenterViewController::setupViewModel() {
-    viewModel->onLoading = whileAlive(*this, [this](bool loading) {
-        if (loading) {
-            LoadingView::show(*view());
-            return;
-        }
-        LoadingView::hide(*view());
-        refreshControl->endRefreshing();
-    });
+    list.attach(*this, collectionView, refreshControl,
+                {.rowCount = [this] { return static_cast<std::size_t>(numberOfItemsInSection(*collectionView, 0)); },
+                 .refresh = [this] { refreshData(); }},
+                {.loadingOverlay = true, .failureToast = false, .readAgainWhenShown = true});
+    viewModel->onLoading = whileAlive(*this, [this](bool loading) { list.setLoading(loading); });
     viewModel->onDataUpdated = whileAlive(*this, [this] {
-        collectionView->reloadData();
+        list.loaded();
         updatePlaceholders();
     });
-    // Silent, as the lists keep what they held; an empty segment whose own list failed says so.
-    viewModel->onError = whileAlive(*this, [this](const NetworkError&) { updatePlaceholders(); });
+    viewModel->onError = nullptr;
     viewModel->onGiftClaimed = whileAlive(*this, [this](bool success, const std::string& message) {
         if (success) Toast::showSuccess(message, *view());
         else Toast::showError(message.empty() ? "领取失败" : message, *view());
@@ -129,7 +123,7 @@ void GiftCenterViewController::setupViewModel() {
 
 void GiftCenterViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
-    collectionView->reloadData();
+    list.reload();
     updatePlaceholders();
 }
 

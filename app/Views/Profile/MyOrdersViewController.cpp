@@ -5,6 +5,8 @@
 #include "Constants/AppColors.h"
 #include "Models/OrderModels.h"
 #include "ViewModels/OrdersViewModel.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Profile/ProfileOrderTableViewCell.h"
@@ -21,7 +23,8 @@ using MyOrders::ProfileOrderTableViewCell;
 MyOrdersViewController::MyOrdersViewController()
     : viewModel(std::make_unique<OrdersViewModel>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
-      refreshControl(std::make_shared<ui::RefreshControl>()) {}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 MyOrdersViewController::~MyOrdersViewController() = default;
 
@@ -70,15 +73,19 @@ void MyOrdersViewController::setupUI() {
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.safeAreaLayoutGuide().bottomAnchor()),
     });
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
 }
 
 // ---- View model --------------------------------------------------------------------------------
 
 // Every answer ends the pull's spinner, a failed one too: a list of orders reloads, a failure
-// shows its message. No overlay and no placeholder: an empty answer leaves an empty list.
+// shows its message, and in the list's place while no order shows. No overlay: an empty answer
+// leaves an empty list. Shown again, the list is read again quietly, its cards staying until the
+// answer replaces them.
 void MyOrdersViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { loadData(); }});
+                {.rowCount = [this] { return viewModel->orders.size(); }, .refresh = [this] { loadData(); }},
+                {.errorView = errorView, .errorSaysWhy = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
 }
 
@@ -126,8 +133,11 @@ void MyOrdersViewController::cancelOrder(const OrderItem& order) {
     alert->addAction(ui::AlertAction::make("确定", ui::AlertActionStyle::Destructive,
                                            whileAlive(*this, [this, order](ui::AlertAction&) {
                                                viewModel->cancelOrder(order, whileAlive(*this, [this](bool cancelled) {
-                                                                          if (cancelled)
-                                                                              Toast::showSuccess("订单已取消", *view());
+                                                                          if (!cancelled) return;
+                                                                          Toast::showSuccess("订单已取消", *view());
+                                                                          // A page read before the cancel would bring the
+                                                                          // order back: it is dropped and read again.
+                                                                          if (viewModel->isLoadingOrders()) loadData();
                                                                       }));
                                            })));
     present(alert, true);

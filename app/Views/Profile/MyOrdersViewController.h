@@ -7,6 +7,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 struct OrderItem;
 class OrdersViewModel;
 
@@ -14,10 +15,12 @@ namespace ui {
 class RefreshControl;
 } // namespace ui
 
-// "我的订单" of the profile: the user's orders, one card each, refreshed on a pull. An order
-// awaiting payment can be cancelled after a confirmation; a tap on a card opens a sheet with the
-// order's details and an action that loads the list again. It has its own orders and endpoints,
-// apart from the mall's order list. Nothing opens it: it is pushed by whoever makes it.
+// "我的订单" of the profile: the user's orders, one card each, refreshed on a pull and quietly
+// whenever the screen shows again. A list that could not be had says why with a retry in its place.
+// An order awaiting payment can be cancelled after a confirmation; a cancel's answer drops a read
+// still out (which would bring the order back) and reads again. A tap on a card opens a sheet with
+// the order's details and an action that loads the list again. It has its own orders and
+// endpoints, apart from the mall's order list. Nothing opens it: it is pushed by whoever makes it.
 class MyOrdersViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     MyOrdersViewController();
@@ -45,5 +48,6 @@ private:
     std::unique_ptr<OrdersViewModel> viewModel;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<ErrorView> errorView;
     ListBinding list;
 };

@@ -5,6 +5,8 @@
 #include "Constants/AppColors.h"
 #include "Navigation/Screens/Community.h"
 #include "Navigation/Screens/People.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/WhileAlive.h"
@@ -109,6 +111,7 @@ ProfileSearchResultsViewController::ProfileSearchResultsViewController(std::opti
           std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"全部", "游戏", "帖子", "用户"})),
       tableView(std::make_shared<ui::TableView>()),
       refreshControl(std::make_shared<ui::RefreshControl>()),
+      errorView(std::make_shared<ErrorView>()),
       initialQuery(std::move(query)) {}
 
 ProfileSearchResultsViewController::~ProfileSearchResultsViewController() = default;
@@ -173,6 +176,7 @@ void ProfileSearchResultsViewController::setupUI() {
         tableView->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
         tableView->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
+    PlaceholderStack::centreOver(root, *tableView, {errorView});
 }
 
 // ---- Data --------------------------------------------------------------------------------------
@@ -181,7 +185,7 @@ void ProfileSearchResultsViewController::setupUI() {
 void ProfileSearchResultsViewController::setupViewModel() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return shownResults.size(); }, .refresh = [this] { refreshData(); }},
-                {.loadingOverlay = true});
+                {.errorView = errorView, .loadingOverlay = true, .errorSaysWhy = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] {
         shownQuery = viewModel->lastQuery;
@@ -227,10 +231,11 @@ void ProfileSearchResultsViewController::segmentChanged() {
     if (!text.empty()) search(text);
 }
 
+// With no text there is nothing to search: the list stands as it is and the spinner ends.
 void ProfileSearchResultsViewController::refreshData() {
     const std::string text = searchBar->text();
     if (text.empty()) {
-        refreshControl->endRefreshing();
+        list.loaded();
         return;
     }
     search(text);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 class TechCardView;
 
 namespace ui {
@@ -50,7 +51,9 @@ private:
 
 // Games, posts and users found by a text, in one list; a hit opens its game, post or user.
 // Every search shown is the first page of the text in the bar, the hits of another text gone as
-// soon as it is searched; the segments show all hits or one kind, and repeat the search.
+// soon as it is searched; the segments show all hits or one kind, and repeat the search. Shown
+// again (back from a hit), the text shown is searched again quietly. A search that failed with no
+// hit shown says why with a retry in the list's place.
 class ProfileSearchResultsViewController : public ui::ViewController,
                                            public ui::TableViewDataSource,
                                            public ui::TableViewDelegate,
@@ -80,6 +83,7 @@ private:
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    std::shared_ptr<ErrorView> errorView;
     std::optional<std::string> initialQuery;
     // Every hit of the last answer, and the text they were found by.
     std::vector<SearchResultAdapter> heldResults;

@@ -124,10 +124,10 @@ void ProfileUserCardView::configure(const UserItem& user) {
     if (user.authType) authBadge->setTintColor(AppColors::getAuthColor(*user.authType));
 }
 
-void ProfileUserCardView::showUnavailable(const std::string& reason) {
+void ProfileUserCardView::showUnavailable() {
     avatarLoad.cancel();
     nameLabel->setText("资料加载失败");
-    bioLabel->setText(reason);
+    bioLabel->setText("");
     avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
     avatarImageView->setTintColor(AppColors::textTertiary());
     vipBadge->setHidden(true);

@@ -9,7 +9,7 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/ProfileViewModel.h"
 #include "ViewModels/VipViewModel.h"
-#include "Views/Common/Toast.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Profile/AuthCenterViewController.h"
@@ -42,7 +42,8 @@ ProfileViewController::ProfileViewController()
       authCardView(std::make_shared<ProfileAuthCardView>()),
       dataBoardView(std::make_shared<ProfileDataBoardView>()),
       functionGridView(std::make_shared<ProfileFunctionGridView>()),
-      settingsListView(std::make_shared<ProfileSettingsListView>()) {}
+      settingsListView(std::make_shared<ProfileSettingsListView>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 ProfileViewController::~ProfileViewController() = default;
 
@@ -114,51 +115,61 @@ void ProfileViewController::setupBlocks() {
 
 // ---- Data --------------------------------------------------------------------------------------
 
+// The profile and the statistics are the page's reads: a failure toasts (quietly when the tab is
+// read again on showing), and without a profile the error view takes the place of the cards it
+// feeds. The membership's failures say nothing beyond its own card.
 void ProfileViewController::setupViewModel() {
-    // Each load answers with onUpdate (a success's onSuccess comes first, in the same turn) or
-    // onError, exactly once: together they count the round's answers.
-    viewModel->onSuccess = whileAlive(*this, [this] { updateUI(); });
-    // Statistics that come after the profile still reach their card: their load reports only
-    // an update.
-    viewModel->onUpdate = whileAlive(*this, [this] {
-        updateStats();
-        loadEnded();
+    errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    contentView->addSubview(errorView);
+    ui::LayoutConstraint::activate({
+        errorView->topAnchor().constraintEqualTo(statsCardView->topAnchor()),
+        errorView->bottomAnchor().constraintEqualTo(authCardView->bottomAnchor()),
+        errorView->leadingAnchor().constraintEqualTo(statsCardView->leadingAnchor()),
+        errorView->trailingAnchor().constraintEqualTo(statsCardView->trailingAnchor()),
     });
-    // Without a profile the first card says why it stays empty, and how to ask again where that
-    // can help; a profile that comes later takes its place.
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-        if (!viewModel->currentUser) {
-            const bool expired = error.kind() == NetworkError::Kind::unauthorized;
-            userCardView->showUnavailable(expired ? error.localizedDescription()
-                                                  : error.localizedDescription() + "\n下拉刷新重试");
-        }
-        loadEnded();
-    });
+    load.attach(*this,
+                {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->currentUser.has_value(); }},
+                {.errorView = errorView,
+                 .content = {statsCardView, vipCardView, authCardView},
+                 .loadingOverlay = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     vipViewModel->onSuccess = whileAlive(*this, [this] { updateVipUI(); });
-    vipViewModel->onUpdate = whileAlive(*this, [this] { loadEnded(); });
+    vipViewModel->onUpdate = whileAlive(*this, [this] {
+        --pendingVipLoads;
+        loadEnded();
+    });
     // The status or the balance failed: a membership still unknown says it could not be had.
     vipViewModel->onError = whileAlive(*this, [this](const NetworkError&) {
         if (!vipViewModel->vipStatus) vipCardView->showUnavailable();
+        --pendingVipLoads;
         loadEnded();
     });
 }
 
+// A round supersedes the one before: the answers of its loads still out are dropped.
 void ProfileViewController::loadData() {
-    pendingLoads = 4;
-    viewModel->loadUserProfile();
-    viewModel->loadUserStats();
+    pendingVipLoads = 2;
+    const auto thenEnded = [this](auto read) {
+        return [this, read = std::move(read)](Result<void> result) mutable {
+            read(std::move(result));
+            loadEnded();
+        };
+    };
+    viewModel->loadUserProfile(thenEnded(load.read("profile", [this] { updateUI(); })));
+    viewModel->loadUserStats(thenEnded(load.read("stats", [this] { updateStats(); })));
     vipViewModel->loadVipStatus();
     vipViewModel->loadBalance();
 }
 
 // A pull while a round is still out sends nothing; that round ends the spinner.
 void ProfileViewController::refreshData() {
-    if (pendingLoads == 0) loadData();
+    if (!load.isReading() && pendingVipLoads <= 0) loadData();
 }
 
 void ProfileViewController::loadEnded() {
-    if (pendingLoads > 0 && --pendingLoads == 0) refreshControl->endRefreshing();
+    if (!viewModel->currentUser && !load.isReading("profile")) userCardView->showUnavailable();
+    if (!load.isReading() && pendingVipLoads <= 0) refreshControl->endRefreshing();
 }
 
 void ProfileViewController::updateUI() {

@@ -10,7 +10,6 @@
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/URL.h"
 #include "platform/ui/controllers/SafariViewController.h"
 #include "platform/ui/controls/Button.h"
@@ -79,26 +78,22 @@ void PaymentMethodViewController::setupViews() {
     methodsErrorView->useSystemColours();
     methodsErrorView->configure(EmptyStateStrings::loadingFailed);
     // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
-    load.attach(*this,
-                {.reload = [this] { loadPaymentMethods(); }, .hasContent = [this] { return !paymentMethods.empty(); }},
-                {.errorView = methodsErrorView, .loadingOverlay = false, .failureToast = false});
+    // Shown again (the pay page closed), the methods are read again quietly.
+    load.attach(
+        *this, {.reload = [this] { loadPaymentMethods(); }, .hasContent = [this] { return !paymentMethods.empty(); }},
+        {.errorView = methodsErrorView, .loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
     PlaceholderStack::centreOver(root, *scrollView, {noMethodsView, methodsErrorView});
 }
 
+// A failure says so in place of the options, unless some show already.
 void PaymentMethodViewController::loadPaymentMethods() {
-    NetworkService::getWebPaymentMethods(whileAlive(*this, [this](Result<std::vector<PaymentMethod>> result) {
-        // A failure says so in place of the options, unless some show already.
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
-            if (!result) {
-                noMethodsView->setHidden(true);
-                load.failed(result.error());
-                return;
-            }
-            paymentMethods = std::move(*result);
-            load.loaded();
+    NetworkService::getWebPaymentMethods(load.read(
+        "methods",
+        [this](std::vector<PaymentMethod> methods) {
+            paymentMethods = std::move(methods);
             renderPaymentMethods();
-        }));
-    }));
+        },
+        [this](const NetworkError&) { noMethodsView->setHidden(true); }));
 }
 
 void PaymentMethodViewController::renderPaymentMethods() {
@@ -109,6 +104,12 @@ void PaymentMethodViewController::renderPaymentMethods() {
     }
     for (const PaymentMethod& method : paymentMethods)
         paymentOptionsStack->addArrangedSubview(createPaymentOption(method));
+    // The method chosen before the list was read again stays chosen while it is still offered.
+    if (selectedMethod) {
+        const auto still = std::ranges::find(paymentMethods, selectedMethod->id, &PaymentMethod::id);
+        selectedMethod = still == paymentMethods.end() ? std::nullopt : std::optional<PaymentMethod>(*still);
+    }
+    markChosenOption();
 }
 
 std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const PaymentMethod& method) {
@@ -143,8 +144,12 @@ std::shared_ptr<ui::View> PaymentMethodViewController::createPaymentOption(const
 void PaymentMethodViewController::optionTapped(const std::string& methodId) {
     const auto found = std::ranges::find(paymentMethods, methodId, &PaymentMethod::id);
     selectedMethod = found == paymentMethods.end() ? std::nullopt : std::optional<PaymentMethod>(*found);
+    markChosenOption();
+}
+
+void PaymentMethodViewController::markChosenOption() {
     for (const std::shared_ptr<ui::View>& option : paymentOptionsStack->arrangedSubviews()) {
-        const bool chosen = option->accessibilityIdentifier() == methodId;
+        const bool chosen = selectedMethod && option->accessibilityIdentifier() == selectedMethod->id;
         if (auto* check = dynamic_cast<ui::ImageView*>(option->viewWithTag(checkTag))) {
             check->setImage(ui::Image::systemName(chosen ? "checkmark.circle.fill" : "circle"));
             check->setTintColor(chosen ? ui::Color::systemBlue() : ui::Color::systemGray());
@@ -153,25 +158,30 @@ void PaymentMethodViewController::optionTapped(const std::string& methodId) {
     }
 }
 
+// One pay order a method: once one was created and its pay page opened, a press with the same
+// method opens that page again rather than ordering the package twice.
 void PaymentMethodViewController::payTapped() {
     if (!selectedMethod || !package || isCreatingOrder) return;
+    if (createdOrder && createdOrder->methodId == selectedMethod->id) {
+        handlePayment(createdOrder->order);
+        return;
+    }
     isCreatingOrder = true;
-    NetworkService::createPayOrder(
-        package->id, selectedMethod->id, package->amount, whileAlive(*this, [this](Result<OrderResponse> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-                isCreatingOrder = false;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                handlePayment(*result);
-            }));
-        }));
+    NetworkService::createPayOrder(package->id, selectedMethod->id, package->amount,
+                                   load.write([this, methodId = selectedMethod->id](Result<OrderResponse> result) {
+                                       isCreatingOrder = false;
+                                       if (!result) {
+                                           Toast::showError(result.error().localizedDescription(), *view());
+                                           return;
+                                       }
+                                       if (handlePayment(*result)) createdOrder = CreatedOrder{methodId, *result};
+                                   }));
 }
 
 // Only an http or https page opens; any other address opens nothing, silently.
-void PaymentMethodViewController::handlePayment(const OrderResponse& order) {
+bool PaymentMethodViewController::handlePayment(const OrderResponse& order) {
     const std::optional<core::URL> url = webURL(order.payUrl);
-    if (!url) return;
+    if (!url) return false;
     present(std::make_shared<ui::SafariViewController>(*url), true);
+    return true;
 }

@@ -14,7 +14,6 @@
 #include "Views/Common/WhileAlive.h"
 #include "Views/Recharge/CoinPackageCell.h"
 #include "Views/Recharge/PaymentMethodViewController.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -98,8 +97,10 @@ void RechargeAmountViewController::setupViews() {
     packagesErrorView->useSystemColours();
     packagesErrorView->configure("套餐加载失败，可重试或输入自定义金额");
     // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
-    load.attach(*this, {.reload = [this] { loadPackages(); }, .hasContent = [this] { return !packages.empty(); }},
-                {.errorView = packagesErrorView, .loadingOverlay = false, .failureToast = false});
+    // Shown again, the packages are read again quietly.
+    load.attach(
+        *this, {.reload = [this] { loadPackages(); }, .hasContent = [this] { return !packages.empty(); }},
+        {.errorView = packagesErrorView, .loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
     contentStack->addArrangedSubview(noPackagesView);
     contentStack->addArrangedSubview(packagesErrorView);
     contentStack->addArrangedSubview(packagesGrid);
@@ -111,20 +112,15 @@ void RechargeAmountViewController::setupViews() {
     continueButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
 }
 
+// A failure says so where the cards go; a typed amount still goes on.
 void RechargeAmountViewController::loadPackages() {
-    NetworkService::getRechargePackages(whileAlive(*this, [this](Result<std::vector<RechargePackage>> result) {
-        // A failure says so where the cards go; a typed amount still goes on.
-        core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
-            if (!result) {
-                noPackagesView->setHidden(true);
-                load.failed(result.error());
-                return;
-            }
-            packages = std::move(*result);
-            load.loaded();
+    NetworkService::getRechargePackages(load.read(
+        "packages",
+        [this](std::vector<RechargePackage> offered) {
+            packages = std::move(offered);
             renderPackages();
-        }));
-    }));
+        },
+        [this](const NetworkError&) { noPackagesView->setHidden(true); }));
 }
 
 void RechargeAmountViewController::renderPackages() {
@@ -144,6 +140,12 @@ void RechargeAmountViewController::renderPackages() {
         }
         row->addArrangedSubview(createPackageCard(packages[index]));
     }
+    // The card chosen before the packages were read again stays chosen while it is still offered.
+    if (selectedPackage) {
+        const auto still = std::ranges::find(packages, selectedPackage->id, &RechargePackage::id);
+        selectedPackage = still == packages.end() ? std::nullopt : std::optional<RechargePackage>(*still);
+    }
+    markChosenCard();
 }
 
 std::shared_ptr<ui::View> RechargeAmountViewController::createPackageCard(const RechargePackage& package) {

@@ -11,8 +11,6 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/RechargeStateLook.h"
-#include "Views/Common/WhileAlive.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ConstraintMaker.h"
@@ -29,7 +27,7 @@ RechargeRecordsViewController::~RechargeRecordsViewController() = default;
 void RechargeRecordsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
-    loadRecords();
+    loadRecords(PageLoad::next);
 }
 
 void RechargeRecordsViewController::setupViews() {
@@ -47,7 +45,8 @@ void RechargeRecordsViewController::setupViews() {
     });
 
     // No records yet, or a first page that failed, says so in place of the list; the failure's
-    // retry asks for that page again. Later failures stay silent: a further scroll asks again.
+    // retry asks for page 1 again. Later failures stay silent: a further scroll asks again. Shown
+    // again, page 1 is read again quietly, the rows staying until it replaces them.
     emptyStateView->useSystemColours();
     emptyStateView->configure(ui::Image::systemName("creditcard"), "暂无充值记录");
     emptyStateView->setHidden(true);
@@ -55,31 +54,28 @@ void RechargeRecordsViewController::setupViews() {
     errorView->configure(EmptyStateStrings::loadingFailed);
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
 
-    list.attach(*this, tableView, nullptr,
-                {.rowCount = [this] { return records.size(); },
-                 .refresh = [this] { loadRecords(); },
-                 .loadMore = [this] { loadRecords(); },
-                 .hasMore = [this] { return hasMore; }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false});
+    list.attach(
+        *this, tableView, nullptr,
+        {.rowCount = [this] { return records.size(); },
+         .refresh = [this] { loadRecords(PageLoad::refresh); },
+         .loadMore = [this] { loadRecords(PageLoad::next); },
+         .hasMore = [this] { return hasMore; },
+         .appendedFrom = [this] { return paging.appendedFrom(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .readAgainWhenShown = true});
 }
 
-void RechargeRecordsViewController::loadRecords() {
-    if (!hasMore) return;
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+// A page at a time: a refresh supersedes a next page still out (its reply is dropped).
+void RechargeRecordsViewController::loadRecords(PageLoad load) {
+    if (load == PageLoad::next && !hasMore) return;
+    const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
     NetworkService::getRechargeRecordPage(
-        static_cast<int>(ticket->page),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<RechargeRecord>> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)]() mutable {
-                if (!paging.accept(ticket)) return;
-                if (!result) {
-                    list.failed(result.error());
-                    return;
-                }
-                paging.arrived(ticket, std::move(*result));
-                list.loaded();
-            }));
-        }));
+        static_cast<int>(ticket->page), list.read(
+                                            ScreenReads::pageChannel,
+                                            [this, ticket = *ticket](std::vector<RechargeRecord> page) {
+                                                if (paging.accept(ticket)) paging.arrived(ticket, std::move(page));
+                                            },
+                                            [this, ticket = *ticket](const NetworkError&) { paging.accept(ticket); }));
 }
 
 // ---- Table -------------------------------------------------------------------------------------

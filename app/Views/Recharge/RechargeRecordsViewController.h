@@ -16,8 +16,8 @@ class ErrorView;
 // method's name and the time as the back end wrote it, and a dot in the colour of the recharge's
 // state, as the wallet shows it (green once its coins were credited; else its words follow the
 // time). Pages follow as the list is scrolled near its end, one request at a time; a page that
-// fails is asked for again at a later scroll. There is no refresh: the list lives as
-// long as the screen. No records, or a first page that failed, show a placeholder instead.
+// fails is asked for again at a later scroll. Shown again, page 1 is read again quietly. No
+// records, or a first page that failed, show a placeholder instead.
 class RechargeRecordsViewController : public ui::ViewController,
                                       public ui::TableViewDataSource,
                                       public ui::TableViewDelegate {
@@ -36,7 +36,7 @@ public:
 
 private:
     void setupViews();
-    void loadRecords();
+    void loadRecords(PageLoad load);
 
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;

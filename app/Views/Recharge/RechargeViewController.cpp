@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Constants/AppColors.h"
 #include "Models/OrderStatus.h"
@@ -12,14 +13,14 @@
 #include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/FigureFit.h"
-#include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Recharge/CoinPackageCell.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/NumberFormatter.h"
 #include "platform/core/Text.h"
 #include "platform/core/Timer.h"
@@ -84,7 +85,8 @@ std::string paymentSymbol(const PaymentMethodItem& method) {
 } // namespace
 
 RechargeViewController::RechargeViewController()
-    : scrollView(std::make_shared<ui::ScrollView>()),
+    : errorView(std::make_shared<ErrorView>()),
+      scrollView(std::make_shared<ui::ScrollView>()),
       refreshControl(std::make_shared<ui::RefreshControl>()),
       contentView(std::make_shared<ui::View>()),
       balanceCard(std::make_shared<ui::View>()),
@@ -136,6 +138,7 @@ void RechargeViewController::setupUI() {
     setupCoinPackages();
     setupPaymentMethods();
     setupConfirmButton();
+    setupLoading();
 }
 
 void RechargeViewController::setupScrollView() {
@@ -145,10 +148,8 @@ void RechargeViewController::setupScrollView() {
     scrollView->snp().makeConstraints(
         [&](ui::ConstraintMaker& make) { make.edges.equalTo(root.safeAreaLayoutGuide()); });
     scrollView->setAlwaysBounceVertical(true);
+    // The whole page is pulled to load again (see setupLoading).
     refreshControl->setTintColor(AppColors::primary());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(
-        weakSelf, [this](ui::Control&) { loadRemoteData(true); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 }
 
@@ -283,6 +284,19 @@ void RechargeViewController::setupConfirmButton() {
     });
 }
 
+// Without the amounts the page has nothing to buy: the failure and its retry take its place. Shown
+// again (back from the web recharge centre, or a screen above), the page is read again quietly.
+void RechargeViewController::setupLoading() {
+    errorView->configure("充值功能暂时不可用");
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
+    load.attach(*this, {.reload = [this] { loadRemoteData(); }, .hasContent = [this] { return amountsKnown; }},
+                {.errorView = errorView,
+                 .content = {scrollView},
+                 .failureToast = false,
+                 .readAgainWhenShown = true,
+                 .refreshControl = refreshControl});
+}
+
 // ---- Payment methods ---------------------------------------------------------------------------
 
 void RechargeViewController::renderPaymentMethods() {
@@ -391,102 +405,89 @@ void RechargeViewController::updateConfirmButton() {
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// The three requests run side by side; each reply is shown as it comes, and the end of all three
-// only takes the overlay (or the pull) away and reports the first failure when no amount could be
-// shown, else a balance that could not be read.
-void RechargeViewController::loadRemoteData(bool pulled) {
-    const uint64_t ticket = load.begin();
-    if (!pulled) {
-        loadingView().show();
-        loadShowsOverlay = true;
+// The three requests run side by side, each shown as it comes; a later load supersedes the reads
+// of an earlier one still out, and the overlay (or the pull) ends once none is out. A failure keeps
+// what was shown (a balance never read stays unknown); once the last answer is in, the load's
+// failures are told in one toast (a quiet load's say nothing).
+void RechargeViewController::loadRemoteData() {
+    loadFailures = {};
+    NetworkService::getBalance(load.read(
+        "balance",
+        [this](BalanceInfoItem balance) {
+            showBalance(balance.balance);
+            tellFailures();
+        },
+        [this](const NetworkError& error, bool quiet) { noteFailure(loadFailures.balance, error, quiet); }));
+    NetworkService::getRechargeAmounts(load.read(
+        "amounts",
+        [this](std::vector<RechargeAmountItem> offered) {
+            amountsKnown = true;
+            showAmounts(std::move(offered));
+            tellFailures();
+        },
+        [this](const NetworkError& error, bool quiet) { noteFailure(loadFailures.amounts, error, quiet); }));
+    NetworkService::getPaymentMethods(load.read(
+        "methods",
+        [this](std::vector<PaymentMethodItem> methods) {
+            showPaymentMethods(std::move(methods));
+            tellFailures();
+        },
+        [this](const NetworkError& error, bool quiet) { noteFailure(loadFailures.methods, error, quiet); }));
+}
+
+void RechargeViewController::noteFailure(std::optional<NetworkError>& slot, const NetworkError& error, bool quiet) {
+    if (!quiet) {
+        slot = error;
+        if (!loadFailures.first) loadFailures.first = error;
     }
-    LoadGroup group;
-    auto balanceFailure = std::make_shared<std::optional<NetworkError>>();
-    auto amountsFailure = std::make_shared<std::optional<NetworkError>>();
-    auto methodsFailure = std::make_shared<std::optional<NetworkError>>();
-    auto current = [this, ticket] { return load.isCurrent(ticket); };
+    tellFailures();
+}
 
-    // A balance read after this one (a credited order's) is newer: this one's reply then changes
-    // nothing.
-    const uint64_t balanceTicket = balanceRead.begin();
-    NetworkService::getBalance(
-        group.add(whileAlive(*this, [this, current, balanceTicket, balanceFailure](Result<BalanceInfoItem> result) {
-            if (!current() || !balanceRead.accept(balanceTicket)) return;
-            if (result) {
-                showBalance(result->balance);
-            } else {
-                *balanceFailure = result.error();
-                balanceLabel->setText(unknownBalance);
-            }
-        })));
+// Without an amount the centre cannot be used, whatever failed first; else a balance that could
+// not be read, or methods that could not and left none to choose.
+void RechargeViewController::tellFailures() {
+    if (load.isReading()) return;
+    const LoadFailures failures = std::exchange(loadFailures, {});
+    if (failures.first && amounts.empty())
+        Toast::showError(messageAfter("充值功能暂时不可用:", *failures.first), *view());
+    else if (failures.balance) Toast::showError(messageAfter("金币余额加载失败:", *failures.balance), *view());
+    else if (failures.methods && paymentMethods.empty())
+        Toast::showError(messageAfter("支付方式加载失败:", *failures.methods), *view());
+}
 
-    NetworkService::getRechargeAmounts(
-        group.add(whileAlive(*this, [this, current, amountsFailure](Result<std::vector<RechargeAmountItem>> result) {
-            if (!result) *amountsFailure = result.error();
-            if (result && current()) {
-                std::vector<RechargeAmountItem> positive;
-                std::ranges::copy_if(*result, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
-                amounts = positive.empty() ? std::move(*result) : std::move(positive);
-                // A choice made before a pull stands while its amount is still on offer.
-                if (selectedAmount) {
-                    const auto still = std::ranges::find(amounts, selectedAmount->id, &RechargeAmountItem::id);
-                    selectedAmount = still == amounts.end() ? std::nullopt : std::optional<RechargeAmountItem>(*still);
-                }
-                core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
-                    if (!current()) return;
-                    coinCollectionView->reloadData();
-                    coinGridHeight->setConstant(gridHeight(amounts.size()));
-                    updateConfirmButton();
-                }));
-            }
-        })));
+void RechargeViewController::showAmounts(std::vector<RechargeAmountItem> offered) {
+    std::vector<RechargeAmountItem> positive;
+    std::ranges::copy_if(offered, std::back_inserter(positive), [](const auto& a) { return a.amount > 0; });
+    amounts = positive.empty() ? std::move(offered) : std::move(positive);
+    // A choice made before a pull stands while its amount is still on offer.
+    if (selectedAmount) {
+        const auto still = std::ranges::find(amounts, selectedAmount->id, &RechargeAmountItem::id);
+        selectedAmount = still == amounts.end() ? std::nullopt : std::optional<RechargeAmountItem>(*still);
+    }
+    coinCollectionView->reloadData();
+    coinGridHeight->setConstant(gridHeight(amounts.size()));
+    amountsNoticeLabel->setText("暂无可选的充值金额");
+    amountsNoticeLabel->setHidden(!amounts.empty());
+    updateConfirmButton();
+}
 
-    NetworkService::getPaymentMethods(
-        group.add(whileAlive(*this, [this, current, methodsFailure](Result<std::vector<PaymentMethodItem>> result) {
-            if (!result) *methodsFailure = result.error();
-            if (result && current()) {
-                std::vector<PaymentMethodItem> methods = std::move(*result);
-                if (methods.empty()) methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
-                paymentMethods = std::move(methods);
-                const auto chosen = selectedPayment ? std::ranges::find_if(paymentMethods,
-                                                                           [&](const auto& m) {
-                                                                               return m.id == selectedPayment->id &&
-                                                                                      m.isEnabled && isStoreMethod(m);
-                                                                           })
-                                                    : paymentMethods.end();
-                auto preferred = chosen;
-                if (preferred == paymentMethods.end())
-                    preferred = std::ranges::find_if(paymentMethods,
-                                                     [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
-                if (preferred == paymentMethods.end())
-                    preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
-                if (preferred != paymentMethods.end()) selectedPayment = *preferred;
-                core::DispatchQueue::main().async(whileAlive(*this, [this, current] {
-                    if (!current()) return;
-                    renderPaymentMethods();
-                    updateConfirmButton();
-                }));
-            }
-        })));
-
-    // Only the latest load ends the overlay (shown by it or by a load it replaced) and the pull.
-    // Each failure is told as its own: the grid says it failed only when the amounts did.
-    group.notify(whileAlive(*this, [this, ticket, balanceFailure, amountsFailure,
-                                    methodsFailure](const std::optional<NetworkError>& firstFailure) {
-        if (!load.accept(ticket)) return;
-        if (loadShowsOverlay) {
-            loadShowsOverlay = false;
-            loadingView().hide();
-        }
-        refreshControl->endRefreshing();
-        amountsNoticeLabel->setText(*amountsFailure ? "充值金额加载失败，下拉刷新重试" : "暂无可选的充值金额");
-        amountsNoticeLabel->setHidden(!amounts.empty());
-        if (firstFailure && amounts.empty())
-            Toast::showError(messageAfter("充值功能暂时不可用:", *firstFailure), *view());
-        else if (*balanceFailure) Toast::showError(messageAfter("金币余额加载失败:", **balanceFailure), *view());
-        else if (*methodsFailure && paymentMethods.empty())
-            Toast::showError(messageAfter("支付方式加载失败:", **methodsFailure), *view());
-    }));
+void RechargeViewController::showPaymentMethods(std::vector<PaymentMethodItem> methods) {
+    if (methods.empty()) methods.push_back(PaymentMethodItem::make(1, "Apple Pay", true, 0));
+    paymentMethods = std::move(methods);
+    const auto chosen = selectedPayment ? std::ranges::find_if(paymentMethods,
+                                                               [&](const auto& m) {
+                                                                   return m.id == selectedPayment->id && m.isEnabled &&
+                                                                          isStoreMethod(m);
+                                                               })
+                                        : paymentMethods.end();
+    auto preferred = chosen;
+    if (preferred == paymentMethods.end())
+        preferred = std::ranges::find_if(paymentMethods, [](const auto& m) { return m.isEnabled && isStoreMethod(m); });
+    if (preferred == paymentMethods.end())
+        preferred = std::ranges::find_if(paymentMethods, &PaymentMethodItem::isEnabled);
+    if (preferred != paymentMethods.end()) selectedPayment = *preferred;
+    renderPaymentMethods();
+    updateConfirmButton();
 }
 
 void RechargeViewController::showBalance(double balance) {
@@ -609,10 +610,8 @@ void RechargeViewController::statusArrived(uint64_t ticket, int64_t orderId, con
     if (order.status == RechargeStatus::completed) {
         stopPolling();
         Toast::showSuccess("充值成功", *view());
-        // Newer than any balance a load still has out: that one's reply is dropped.
-        NetworkService::getBalance(whileAlive(*this, balanceRead.begin([this](Result<BalanceInfoItem> result) {
-            if (result) showBalance(result->balance);
-        })));
+        // Newer than any read still out, whose replies are dropped: the credited balance shows.
+        load.readAgain();
     } else if (order.status == RechargeStatus::cancelled) {
         stopPolling();
         Toast::showError("支付失败", *view());

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "Models/RechargeModels.h"
+#include "Services/Network/NetworkError.h"
 #include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
 
+class ErrorView;
 class LoadingView;
 struct IAPPurchaseResult;
 
@@ -33,9 +36,10 @@ class StackView;
 // recharge order, buys its coin product in the store and then asks for the order's state every
 // 2 s until the coins are credited, the order fails or a minute has passed; the balance is read
 // again once credited. Methods other than the store are paid on the web recharge centre, which
-// opens in the system browser. A balance that could not be read shows as unknown ("--") with the
-// failure; pulling the page loads the balance, the amounts and the methods again, keeping the
-// user's choices where they are still on offer.
+// opens in the system browser. A balance not read yet shows as unknown ("--"); amounts that could
+// not be had leave nothing to buy, so the failure and its retry take the page's place. Pulling the
+// page, or coming back to it, loads the balance, the amounts and the methods again (coming back
+// quietly), keeping the user's choices where they are still on offer.
 class RechargeViewController : public ui::ViewController,
                                public ui::CollectionViewDataSource,
                                public ui::CollectionViewDelegateFlowLayout {
@@ -68,14 +72,21 @@ private:
     void setupCoinPackages();
     void setupPaymentMethods();
     void setupConfirmButton();
+    void setupLoading();
     void renderPaymentMethods();
     std::shared_ptr<ui::Control> createPaymentRow(const PaymentMethodItem& method);
     void paymentRowTapped(int64_t methodId);
     void openExternalRechargePage();
     void updateConfirmButton();
     void confirmTapped();
-    // The balance, the amounts and the methods. `pulled`: the pull shows the load, not the overlay.
-    void loadRemoteData(bool pulled = false);
+    // The balance, the amounts and the methods.
+    void loadRemoteData();
+    void showAmounts(std::vector<RechargeAmountItem> offered);
+    void showPaymentMethods(std::vector<PaymentMethodItem> methods);
+    // A read of the load failed (a quiet one is not told).
+    void noteFailure(std::optional<NetworkError>& slot, const NetworkError& error, bool quiet);
+    // Once no read of the load is out: its failures, in one toast.
+    void tellFailures();
     void purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result);
     void pollOrderUntilFinish(int64_t orderId);
     void pollTick(int64_t orderId, uint64_t ticket);
@@ -94,20 +105,27 @@ private:
     // The running poll: a status reply of a poll that has ended or been replaced is not this one's.
     LoadTicket poll;
     int pollTicks = 0;
+    // Over the page while an order is created and bought.
     std::shared_ptr<LoadingView> loadingOverlay;
-    // The latest load wins: the replies of a load that a later one replaced change nothing.
-    LoadTicket load;
-    // The latest read of the balance wins, a load's or the one after a credited order.
-    LoadTicket balanceRead;
-    // A load of the latest chain covers the page: the latest one's end takes the overlay away.
-    bool loadShowsOverlay = false;
+    // The amounts have been read: the page has something to buy (or says that nothing is offered).
+    bool amountsKnown = false;
+    // The failures of the latest load, until told.
+    struct LoadFailures {
+        std::optional<NetworkError> first;
+        std::optional<NetworkError> balance;
+        std::optional<NetworkError> amounts;
+        std::optional<NetworkError> methods;
+    };
+    LoadFailures loadFailures;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::View> contentView;
     std::shared_ptr<ui::View> balanceCard;
     std::shared_ptr<ui::Label> balanceLabel;
     std::shared_ptr<ui::Label> amountHeading;
-    // In the grid's place while it holds no amount: none on offer, or a load that failed.
+    // In the grid's place while no amount is on offer.
     std::shared_ptr<ui::Label> amountsNoticeLabel;
     std::shared_ptr<ui::CollectionView> coinCollectionView;
     std::shared_ptr<ui::LayoutConstraint> coinGridHeight;

@@ -1,5 +1,8 @@
 #include "Views/Social/FriendRequestsViewController.h"
 
+#include <string>
+#include <string_view>
+
 #include "Services/NetworkService.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
@@ -58,19 +61,19 @@ void FriendRequestsViewController::setupViews() {
     emptyView->configure(ui::Image::systemName("person.badge.plus"), "暂无好友申请");
     emptyView->useSystemColours();
     errorView->useSystemColours();
-    errorView->retryAction = whileAlive(*this, [this] { loadRequests(); });
     for (const auto& notice : std::initializer_list<std::shared_ptr<ui::View>>{emptyView, errorView}) {
         notice->setHidden(true);
         root.addSubview(notice);
         notice->snp().makeConstraints([this](ui::ConstraintMaker& make) { make.edges.equalTo(tableView); });
     }
-}
-
-void FriendRequestsViewController::showNotices(const NetworkError* failure) {
-    const bool noRows = requests.empty();
-    emptyView->setHidden(failure || !noRows);
-    errorView->setHidden(!failure || !noRows);
-    if (failure && noRows) errorView->showFailure(*failure, true);
+    // Shown again, the list is read again quietly; a failure keeps the rows shown without a word.
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return requests.size(); }, .refresh = [this] { loadRequests(); }},
+                {.emptyView = emptyView,
+                 .errorView = errorView,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 // The rows of the other list never stand under this segment, not even while its own list loads:
@@ -79,7 +82,7 @@ void FriendRequestsViewController::segmentChanged() {
     isShowingReceived = segmentedControl->selectedSegmentIndex() == 0;
     requests.clear();
     requestsAreReceived = isShowingReceived;
-    tableView->reloadData();
+    list.reload();
     emptyView->setHidden(true);
     errorView->setHidden(true);
     loadRequests();
@@ -89,18 +92,12 @@ void FriendRequestsViewController::loadRequests() {
     const char* path = isShowingReceived ? "/social/friend-requests/received" : "/social/friend-requests/sent";
     const bool received = isShowingReceived;
     // A later load (another segment, or the list after an answer) decides what shows.
-    NetworkService::request<std::vector<FriendRequest>>(
-        path, "GET", std::nullopt, listOf(FriendRequests::readFriendRequest),
-        whileAlive(*this, load.begin([this, received](Result<std::vector<FriendRequest>> result) {
-            if (!result) {
-                showNotices(&result.error());
-                return;
-            }
-            requests = std::move(*result);
-            requestsAreReceived = received;
-            tableView->reloadData();
-            showNotices(nullptr);
-        })));
+    NetworkService::request<std::vector<FriendRequest>>(path, "GET", std::nullopt,
+                                                        listOf(FriendRequests::readFriendRequest),
+                                                        list.read([this, received](std::vector<FriendRequest> loaded) {
+                                                            requests = std::move(loaded);
+                                                            requestsAreReceived = received;
+                                                        }));
 }
 
 void FriendRequestsViewController::acceptRequest(const FriendRequest& request) { answerRequest(request, "/accept"); }
@@ -109,11 +106,20 @@ void FriendRequestsViewController::rejectRequest(const FriendRequest& request) {
 
 void FriendRequestsViewController::answerRequest(const FriendRequest& request, const char* answer) {
     if (!answering.insert(request.id).second) return;
+    const std::string answered = std::string_view(answer) == "/accept" ? "accepted" : "rejected";
+    // The answer taken shows on its row at once (no buttons left to tap) and outranks the reads out;
+    // the list is then read again for how the request stands.
     NetworkService::requestSimple("/social/friend-requests/" + std::to_string(request.id) + answer, "POST",
-                                  std::nullopt, whileAlive(*this, [this, id = request.id](Result<bool> result) {
+                                  std::nullopt, list.write([this, id = request.id, answered](Result<bool> result) {
                                       answering.erase(id);
-                                      if (result) loadRequests();
-                                      else Toast::showError(result.error().localizedDescription(), *view());
+                                      if (!result) {
+                                          Toast::showError(result.error().localizedDescription(), *view());
+                                          return;
+                                      }
+                                      for (FriendRequest& shown : requests)
+                                          if (shown.id == id) shown.status = answered;
+                                      list.reload();
+                                      list.readAgain();
                                   }));
 }
 

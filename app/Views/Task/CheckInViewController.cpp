@@ -7,11 +7,11 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
-#include "Views/Common/WhileAlive.h"
 #include "Views/Task/CheckInStatusResponse.h"
 #include "platform/core/Calendar.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* statusPath = "/task/check-in/status";
 constexpr const char* checkInPath = "/task/check-in";
-// In place of the streak while no status is known because its read failed.
+// In the page's place while no status is known because its read failed.
 constexpr const char* statusUnavailableText = "签到状态加载失败，请稍后再试";
 constexpr int daysInWeek = 7;
 // Sunday first, whatever the locale's first weekday.
@@ -43,7 +43,8 @@ CheckInViewController::CheckInViewController()
       streakLabel(std::make_shared<ui::Label>()),
       rewardLabel(std::make_shared<ui::Label>()),
       daysStack(std::make_shared<ui::StackView>()),
-      todayButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+      todayButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 CheckInViewController::~CheckInViewController() = default;
 
@@ -73,6 +74,8 @@ void CheckInViewController::setupUI() {
     daysStack->setSpacing(8);
 
     todayButton->setTitle("今日签到");
+    // Not before the status says whether today is checked in already.
+    todayButton->setEnabled(false);
     todayButton->setTitleColor(ui::Color::white());
     todayButton->setBackgroundColor(AppColors::primaryDark());
     todayButton->layer().setCornerRadius(10);
@@ -80,7 +83,7 @@ void CheckInViewController::setupUI() {
     todayButton->addTarget(
         weakSelf, [this](ui::Control&) { checkIn(); }, ui::ControlEvent::TouchUpInside);
 
-    auto contentStack =
+    contentStack =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{summaryStack, daysStack, todayButton});
     contentStack->setAxis(ui::LayoutAxis::Vertical);
     contentStack->setSpacing(20);
@@ -93,24 +96,21 @@ void CheckInViewController::setupUI() {
         contentStack->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -20),
     });
     renderCalendar();
+
+    // The overlay covers the month until the status is known; a status that could not be had says
+    // so with a retry in the page's place. Shown again, it is read again quietly.
+    errorView->useSystemColours();
+    errorView->configure(statusUnavailableText);
+    PlaceholderStack::centreOver(root, root, {errorView});
+    load.attach(*this, {.reload = [this] { loadCheckInStatus(); }, .hasContent = [this] { return statusKnown; }},
+                {.errorView = errorView, .content = {contentStack}, .failureToast = false, .readAgainWhenShown = true});
 }
 
+// A failed status leaves what is known; with nothing known yet the failure page says so.
 void CheckInViewController::loadCheckInStatus() {
-    const uint64_t ticket = statusLoad.begin();
     NetworkService::request<CheckIn::CheckInStatusResponse>(
         statusPath, "GET", std::nullopt, CheckIn::readCheckInStatusResponse,
-        whileAlive(*this, [this, ticket](Result<CheckIn::CheckInStatusResponse> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
-                if (!statusLoad.accept(ticket)) return;
-                // A failed status leaves what is known; with nothing known yet it says so. The user
-                // may still check in.
-                if (!result) {
-                    if (!statusKnown) streakLabel->setText(statusUnavailableText);
-                    return;
-                }
-                applyStatus(*result);
-            }));
-        }));
+        load.read([this](CheckIn::CheckInStatusResponse status) { applyStatus(status); }));
 }
 
 void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status) {
@@ -126,18 +126,17 @@ void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& st
 void CheckInViewController::checkIn() {
     if (isCheckingIn) return;
     isCheckingIn = true;
-    NetworkService::request<CheckIn::CheckInResponse>(
-        checkInPath, "POST", std::nullopt, CheckIn::readCheckInResponse,
-        whileAlive(*this, [this](Result<CheckIn::CheckInResponse> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)] {
-                isCheckingIn = false;
-                if (!result) {
-                    Toast::showError(result.error().localizedDescription(), *view());
-                    return;
-                }
-                applyCheckIn(*result);
-            }));
-        }));
+    // Its answer drops a status read still out, which cannot know of it.
+    NetworkService::request<CheckIn::CheckInResponse>(checkInPath, "POST", std::nullopt, CheckIn::readCheckInResponse,
+                                                      load.write([this](Result<CheckIn::CheckInResponse> result) {
+                                                          isCheckingIn = false;
+                                                          if (!result) {
+                                                              Toast::showError(result.error().localizedDescription(),
+                                                                               *view());
+                                                              return;
+                                                          }
+                                                          applyCheckIn(*result);
+                                                      }));
 }
 
 void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn) {
@@ -150,7 +149,7 @@ void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn
     if (const std::optional<int> today = core::Calendar::current().components(core::Date::now()).day)
         checkInDays.insert(*today);
     renderCalendar();
-    loadCheckInStatus();
+    load.readAgain();
 }
 
 void CheckInViewController::renderCalendar() {

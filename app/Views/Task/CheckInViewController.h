@@ -4,10 +4,12 @@
 #include <memory>
 #include <set>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/core/Date.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/drawing/Color.h"
+
+class ErrorView;
 
 namespace ui {
 class Button;
@@ -23,10 +25,11 @@ struct CheckInStatusResponse;
 // The monthly check-in, "每日签到": the streak and the reward rules, the month the screen was
 // opened in as a Sunday-first calendar with the days checked in marked green and today blue, and
 // the button that checks in for today. It talks to the back end itself ("/task/check-in/..."),
-// in the system's own look. A check-in ignores taps while it is on its way; what it answers shows at
-// once (today marked green), then the status is asked for again, and a status reply that a later
-// one supersedes is dropped. A status that could not be read says so, rather than showing a month
-// with no day checked in.
+// in the system's own look. No check-in is offered before the status is known. A check-in ignores
+// taps while it is on its way; what it answers shows at once (today marked green), then the status
+// is asked for again, and a status reply that a later one (or the check-in) supersedes is dropped.
+// A status that could not be read says so with a retry in the page's place, rather than showing a
+// month with no day checked in; shown again, the status is read again quietly.
 class CheckInViewController : public ui::ViewController {
 public:
     CheckInViewController();
@@ -54,8 +57,9 @@ private:
     std::shared_ptr<ui::Label> rewardLabel;
     std::shared_ptr<ui::StackView> daysStack;
     std::shared_ptr<ui::Button> todayButton;
-    // The latest status request wins: the reply of an earlier one is dropped.
-    LoadTicket statusLoad;
+    std::shared_ptr<ui::StackView> contentStack;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     // A status or a check-in has answered: the labels and the marks are known.
     bool statusKnown = false;
     bool isCheckingIn = false;

@@ -7,9 +7,10 @@
 #include "Services/Network/NetworkError.h"
 #include "Utils/Saturating.h"
 #include "ViewModels/TaskCenterViewModel.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonProgressView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Common/Toast.h"
@@ -56,8 +57,11 @@ TaskCenterViewController::TaskCenterViewController()
       checkInCard(std::make_shared<TechCardView>(TechCardView::Style::normal)),
       weekStackView(std::make_shared<ui::StackView>()),
       checkInButton(std::make_shared<NeonButton>(NeonButton::Style::success)),
+      checkInNoticeLabel(
+          makeTaskCentreLabel("签到状态加载失败，请稍后再试", 14, ui::FontWeight::Regular, AppColors::textSecondary())),
       dailyTasksLabel(makeTaskCentreLabel("每日任务", 18, ui::FontWeight::Bold, AppColors::textPrimary())),
-      weeklyTasksLabel(makeTaskCentreLabel("每周任务", 18, ui::FontWeight::Bold, AppColors::textPrimary())) {}
+      weeklyTasksLabel(makeTaskCentreLabel("每周任务", 18, ui::FontWeight::Bold, AppColors::textPrimary())),
+      errorView(std::make_shared<ErrorView>()) {}
 
 TaskCenterViewController::~TaskCenterViewController() = default;
 
@@ -124,13 +128,20 @@ void TaskCenterViewController::setupCheckInCard() {
     weekStackView->setSpacing(8);
     weekStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
     for (const char* day : weekDays) weekStackView->addArrangedSubview(createDayView(day, false));
+    // Until the state of today is known, no check-in is offered (see updateCheckInCard).
     checkInButton->setTitle("立即签到 +" + std::to_string(TaskCenterViewModel::checkInReward));
+    checkInButton->setEnabled(false);
+    checkInButton->setHidden(true);
+    weekStackView->setHidden(true);
     checkInButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    checkInNoticeLabel->setTextAlignment(ui::TextAlignment::Center);
+    checkInNoticeLabel->setNumberOfLines(0);
+    checkInNoticeLabel->setHidden(true);
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     checkInButton->addTarget(
         weakSelf, [this](ui::Control&) { checkInButtonTapped(); }, ui::ControlEvent::TouchUpInside);
     for (const std::shared_ptr<ui::View>& view :
-         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, weekStackView, checkInButton})
+         std::initializer_list<std::shared_ptr<ui::View>>{titleLabel, weekStackView, checkInButton, checkInNoticeLabel})
         card.addSubview(view);
     ui::LayoutConstraint::activate({
         card.topAnchor().constraintEqualTo(pointsCard->bottomAnchor(), 16),
@@ -146,6 +157,9 @@ void TaskCenterViewController::setupCheckInCard() {
         checkInButton->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -16),
         checkInButton->heightAnchor().constraintEqualToConstant(44),
         card.bottomAnchor().constraintEqualTo(checkInButton->bottomAnchor(), 16),
+        checkInNoticeLabel->centerYAnchor().constraintEqualTo(weekStackView->centerYAnchor()),
+        checkInNoticeLabel->leadingAnchor().constraintEqualTo(card.leadingAnchor(), 16),
+        checkInNoticeLabel->trailingAnchor().constraintEqualTo(card.trailingAnchor(), -16),
     });
 }
 
@@ -236,15 +250,18 @@ std::shared_ptr<ui::View> TaskCenterViewController::createDayView(const std::str
     return cell;
 }
 
+// The overlay covers a load, and its failure says why; a load that brought nothing leaves the
+// failure and its retry in the page's place. A load that went through says nothing; only what the
+// user did has words of success (the check-in's and the claim's own). Shown again, the page is
+// read again quietly.
 void TaskCenterViewController::setupViewModel() {
-    viewModel->onLoading = whileAlive(*this, [this](bool loading) {
-        if (loading) LoadingView::show(*view());
-        else LoadingView::hide(*view());
-    });
-    // A load that went through says nothing; only what the user did has words of success (the
-    // check-in's and the claim's own).
-    viewModel->onError = whileAlive(
-        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
+    errorView->configure(EmptyStateStrings::loadingFailed);
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
+    load.attach(*this,
+                {.reload = [this] { viewModel->loadData(); },
+                 .hasContent = [this] { return viewModel->tasksArrived || viewModel->checkInStatus.has_value(); }},
+                {.errorView = errorView, .content = {scrollView}, .readAgainWhenShown = true});
+    load.bind(*viewModel);
     viewModel->onUpdate = whileAlive(*this, [this] { updateUI(); });
 }
 
@@ -265,9 +282,23 @@ void TaskCenterViewController::updateUI() {
         levelLabel->setText(unknownTotalText);
         progressView->setProgress(0);
     }
+    updateCheckInCard(progress);
+    dailyTasksTableView->reloadData();
+    weeklyTasksTableView->reloadData();
+    updateTaskNotices();
+}
+
+// A check-in state not known (not read yet, or its read failed) is no "not checked in": no check-in
+// is offered and no day is marked; a failed read says so in the week's place.
+void TaskCenterViewController::updateCheckInCard(const TaskProgress& progress) {
+    const bool failed = !progress.checkInKnown && viewModel->checkInStatusFailed;
+    weekStackView->setHidden(!progress.checkInKnown);
+    checkInButton->setHidden(!progress.checkInKnown);
+    checkInNoticeLabel->setHidden(!failed);
     checkInButton->setEnabled(progress.canCheckInToday);
-    checkInButton->setTitle(progress.canCheckInToday ? "立即签到 +" + std::to_string(progress.todayCheckInReward)
-                                                     : std::string("今日已签到"));
+    checkInButton->setTitle(progress.canCheckInToday || !progress.checkInKnown
+                                ? "立即签到 +" + std::to_string(progress.todayCheckInReward)
+                                : std::string("今日已签到"));
 
     for (const std::shared_ptr<ui::View>& day : std::vector(weekStackView->arrangedSubviews())) {
         weekStackView->removeArrangedSubview(*day);
@@ -278,10 +309,6 @@ void TaskCenterViewController::updateUI() {
     for (bool mark : marks) marked += mark;
     for (std::size_t index = 0; index < std::size(weekDays); ++index)
         weekStackView->addArrangedSubview(createDayView(weekDays[index], index < marked));
-
-    dailyTasksTableView->reloadData();
-    weeklyTasksTableView->reloadData();
-    updateTaskNotices();
 }
 
 // Each list says only its own outcome: a list that loaded stays "暂无任务" whatever else failed.

@@ -94,42 +94,32 @@ void TeamManagementViewController::setupViews() {
 }
 
 // In the list's place while it has no rows: nobody in the team or invited, or the first load
-// failed (with a retry).
+// failed (why, with a retry). Shown again, the list is read again quietly.
 void TeamManagementViewController::setupPlaceholders() {
     ui::View& root = *view();
     emptyStateView->configure(ui::Image::systemName("person.3"), "暂无成员", std::string("点击下方按钮邀请成员加入"));
     // The page is drawn in the system's colours, white in the light appearance.
     emptyStateView->useSystemColours();
     errorView->useSystemColours();
-    emptyStateView->setHidden(true);
-    errorView->setHidden(true);
-    errorView->retryAction = whileAlive(*this, [this] {
-        errorView->setHidden(true);
-        loadData();
-    });
     PlaceholderStack::centreOver(root, *tableView, {emptyStateView, errorView});
+    list.attach(*this, tableView, nullptr,
+                {.rowCount = [this] { return members.size() + invitations.size(); }, .refresh = [this] { loadData(); }},
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
-// Both lists are replaced by the latest reply that reads (an invitation's and a removal's reloads
-// may cross); a failure keeps them, silently, unless there are none to keep.
+// Both lists are replaced by the latest reply that reads, and by no read that a change overtook; a
+// failure keeps them, silently, unless there are none to keep.
 void TeamManagementViewController::loadData() {
     NetworkService::request<TeamManagement::TeamManagementData>(
         "/team/" + std::to_string(teamId) + "/members", "GET", std::nullopt, TeamManagement::readTeamManagementData,
-        whileAlive(*this, load.begin([this](Result<TeamManagement::TeamManagementData> result) {
-            if (!result) {
-                if (members.empty() && invitations.empty()) {
-                    emptyStateView->setHidden(true);
-                    errorView->configure(result.error().localizedDescription());
-                    errorView->setHidden(false);
-                }
-                return;
-            }
-            members = result->members;
-            invitations = result->invitations;
-            tableView->reloadData();
-            errorView->setHidden(true);
-            emptyStateView->setHidden(!members.empty() || !invitations.empty());
-        })));
+        list.read([this](TeamManagement::TeamManagementData loaded) {
+            members = std::move(loaded.members);
+            invitations = std::move(loaded.invitations);
+        }));
 }
 
 // ---- List --------------------------------------------------------------------------------------
@@ -169,43 +159,56 @@ TeamManagementViewController::trailingSwipeActionsConfigurationForRowAt(ui::Tabl
 
 // ---- Actions -----------------------------------------------------------------------------------
 
+// An id that is none, or an invitation that did not go through, is offered again the next time.
 void TeamManagementViewController::inviteTapped() {
     if (inviting) return;
     auto alert = ui::AlertController::make("邀请成员", "输入用户 ID");
-    alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户 ID"); });
+    alert->addTextField([typed = uninvitedId](ui::TextField& field) {
+        field.setPlaceholder("用户 ID");
+        field.setText(typed);
+    });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     // The action holds the field, not the alert, which is gone by the time the handler runs.
     std::shared_ptr<ui::TextField> field = alert->textFields().front();
     auto send = whileAlive(*this, [this, field](ui::AlertAction&) {
-        if (std::optional<int64_t> userId = parseUserId(field->text())) invite(*userId);
+        uninvitedId = field->text();
+        if (std::optional<int64_t> userId = parseUserId(uninvitedId)) invite(*userId);
+        else if (!uninvitedId.empty()) Toast::showError("请输入正确的用户 ID", *view());
     });
     alert->addAction(ui::AlertAction::make("邀请", ui::AlertActionStyle::Default, std::move(send)));
     present(alert, true);
 }
 
-// Only a yes is an invitation sent.
+// Only a yes is an invitation sent; it outranks the reads out, and the list is read again.
 void TeamManagementViewController::invite(int64_t userId) {
     if (inviting) return;
     inviting = true;
     NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/invite", "POST", Params{{"user_id", userId}},
-                                  whileAlive(*this, [this](Result<bool> result) {
+                                  list.write([this](Result<bool> result) {
                                       inviting = false;
                                       if (!answeredYes(result, "邀请失败")) return;
+                                      uninvitedId.clear();
                                       Toast::showSuccess("邀请已发送", *view());
-                                      loadData();
+                                      list.readAgain();
                                   }));
 }
 
-// As an invitation: only a yes removes, and the reload shows it.
+// As an invitation: only a yes removes. The member's row goes at once, so that no second removal is
+// offered, and the list is read again.
 void TeamManagementViewController::removeMember(int64_t userId) {
     auto alert = ui::AlertController::make("移除成员", "确定移除该成员？");
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     auto confirm = whileAlive(*this, [this, userId](ui::AlertAction&) {
         if (!removing.insert(userId).second) return;
         NetworkService::request<bool>("/team/" + std::to_string(teamId) + "/members/" + std::to_string(userId),
-                                      "DELETE", std::nullopt, whileAlive(*this, [this, userId](Result<bool> result) {
+                                      "DELETE", std::nullopt, list.write([this, userId](Result<bool> result) {
                                           removing.erase(userId);
-                                          if (answeredYes(result, "移除失败")) loadData();
+                                          if (!answeredYes(result, "移除失败")) return;
+                                          std::erase_if(members, [userId](const TeamManagement::ManageMember& shown) {
+                                              return shown.userId == userId;
+                                          });
+                                          list.reload();
+                                          list.readAgain();
                                       }));
     });
     alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(confirm)));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Services/Network/Result.h"
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/ListBinding.h"
 #include "Views/Team/TeamManagementData.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -22,11 +22,14 @@ class Button;
 }
 
 // "战队管理" as a list: one team's members, then the users holding a pending invitation ("邀请中"),
-// in the system's colours. "邀请成员" invites a user by numeric id; a member row swipes to "移除"
-// after a confirmation. Every change shows only after the reload that follows the server's yes
-// (the latest reload wins); an invitation or a removal refused or failed says so, a failed reload
-// is silent but for a list that could not be loaded at all, which says so with a retry (an empty
-// one says there is no one). Made for one team; no screen opens it.
+// in the system's colours. "邀请成员" invites a user by numeric id (an id that is none says so, and
+// what was typed is offered again after it, as after an invitation that did not go through); a
+// member row swipes to "移除" after a confirmation, and a removal the server took takes the row
+// away at once. After every change the server took, the list is read again (a read that the change
+// overtook is dropped, and the latest read wins); an invitation or a removal refused or failed says
+// so, a failed reload is silent but for a list that could not be loaded at all, which says so with
+// a retry (an empty one says there is no one). Shown again, the list is read again quietly. Made for
+// one team; no screen opens it.
 class TeamManagementViewController : public ui::ViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate {
@@ -64,5 +67,7 @@ private:
     // Writes on their way: an invite, and removals by member; a second one waits for the answer.
     bool inviting = false;
     std::set<int64_t> removing;
-    LoadTicket load;
+    // What was typed for an invitation not sent, offered again.
+    std::string uninvitedId;
+    ListBinding list;
 };

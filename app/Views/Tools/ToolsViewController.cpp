@@ -101,12 +101,14 @@ void ToolsViewController::configureEmptyState() {
 // The overlay covers every request of the view model, a load or a claim; every answer ends it and
 // the pull's spinner. Only a successful load changes the rows; a claim that went through loads the
 // packs again, so that its pack's count shows what the claim took. An empty list, or a failure
-// with no row to show, has its placeholder.
+// with no row to show, has its placeholder. Shown again (another tab, or back from a screen above),
+// the packs are read again quietly.
 void ToolsViewController::setupViewModel() {
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
-                 .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
+         .refresh = [this] { refreshData(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
     viewModel->onSuccess = whileAlive(*this, [this] { gifts = viewModel->gifts; });
 }

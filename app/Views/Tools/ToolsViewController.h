@@ -20,7 +20,7 @@ class SegmentedControl;
 // The Tools tab: the platform's gift packs, each claimed with its button once the user is signed
 // in and verified; a claimed pack's code shows in an alert that copies it. The "战绩" and "百科"
 // segments list nothing, and say so. The tab bar makes one as its third tab; Home's entries push more, each
-// loading and claiming on its own.
+// loading and claiming on its own. Shown again, the packs are read again quietly.
 class ToolsViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     ToolsViewController();

@@ -139,14 +139,19 @@ void TeamJoinViewController::setupExistingTeamCard() {
     teamListTableView->setRowHeight(ExistingTeamCell::rowHeight);
     teamListTableView->registerClass<ExistingTeamCell>(ExistingTeamCell::reuseIdentifier);
 
-    // In the list's place: no team to choose, or the list could not be loaded.
+    // In the list's place: no team to choose, or the list could not be loaded (why, with a retry),
+    // while no list has come. Shown again, the list shown (the tournament's or the last search's) is
+    // read again quietly.
     listEmptyView->configure(ui::Image::systemName("person.3"), "暂无战队", std::string("可搜索战队，或创建新战队"));
     listEmptyView->setHidden(true);
-    listErrorView->setHidden(true);
-    listErrorView->retryAction = whileAlive(*this, [this] {
-        listErrorView->setHidden(true);
-        loadExistingTeams();
-    });
+    listLoad.attach(*this,
+                    {.reload = [this] { readList(listSearch, false); }, .hasContent = [this] { return listAnswered; }},
+                    {.errorView = listErrorView,
+                     .content = {teamListTableView},
+                     .loadingOverlay = false,
+                     .failureToast = false,
+                     .errorSaysWhy = true,
+                     .readAgainWhenShown = true});
 
     for (const std::shared_ptr<ui::View>& part :
          {std::static_pointer_cast<ui::View>(teamSearchField), std::static_pointer_cast<ui::View>(searchButton),
@@ -250,29 +255,41 @@ void TeamJoinViewController::updateCardVisibility() {
 
 // ---- Team list ---------------------------------------------------------------------------------
 
-// The tournament's own teams; a failure lists none and says why.
-void TeamJoinViewController::loadExistingTeams() {
+// The tournament's own teams.
+void TeamJoinViewController::loadExistingTeams() { readList(std::nullopt, false); }
+
+// The tournament's teams, or those `search` finds. Only the latest read counts; a failure keeps the
+// list shown, and a search the user asked for says it failed.
+void TeamJoinViewController::readList(std::optional<std::string> search, bool saysFailure) {
+    const uint64_t read = ++listReads;
+    const Params query = search ? Params{{"search", *search}} : Params{{"tournament_id", tournamentId}};
+    auto shown = listLoad.read([this, search](std::vector<ExistingTeam> teams) {
+        listSearch = search;
+        showTeams(std::move(teams));
+    });
     NetworkService::request<std::vector<ExistingTeam>>(
-        "/teams", "GET", Params{{"tournament_id", tournamentId}}, listOf(TeamJoin::readExistingTeam),
-        whileAlive(*this, listLoad.begin([this](Result<std::vector<ExistingTeam>>&& result) {
-            if (result) showTeams(std::move(*result));
-            else showListFailure(result.error());
-        })));
+        "/teams", "GET", query, listOf(TeamJoin::readExistingTeam),
+        whileAlive(*this, [this, read, saysFailure,
+                           shown = std::move(shown)](Result<std::vector<ExistingTeam>> result) mutable {
+            const bool failed = !result;
+            shown(std::move(result));
+            if (failed && saysFailure && read == listReads) Toast::showError("搜索失败", *view());
+        }));
 }
 
+// The choice stays on its team while the team is listed: a list read again does not undo it.
 void TeamJoinViewController::showTeams(std::vector<ExistingTeam> teams) {
+    const std::optional<ui::IndexPath> chosen = teamListTableView->indexPathForSelectedRow();
+    const ExistingTeam* chosenTeam = chosen ? ListBinding::row(existingTeams, chosen->row) : nullptr;
+    const std::optional<int64_t> chosenId = chosenTeam ? std::optional(chosenTeam->id) : std::nullopt;
     existingTeams = std::move(teams);
+    listAnswered = true;
     teamListTableView->reloadData();
-    listErrorView->setHidden(true);
+    for (std::size_t row = 0; chosenId && row < existingTeams.size(); ++row)
+        if (existingTeams[row].id == *chosenId)
+            teamListTableView->selectRow(ui::IndexPath{0, static_cast<int>(row)}, false,
+                                         ui::TableViewScrollPosition::None);
     listEmptyView->setHidden(!existingTeams.empty());
-}
-
-void TeamJoinViewController::showListFailure(const NetworkError& error) {
-    existingTeams.clear();
-    teamListTableView->reloadData();
-    listEmptyView->setHidden(true);
-    listErrorView->configure(error.localizedDescription());
-    listErrorView->setHidden(false);
 }
 
 int TeamJoinViewController::numberOfRowsInSection(ui::TableView&, int) {
@@ -302,15 +319,7 @@ void TeamJoinViewController::searchTapped() {
         loadExistingTeams();
         return;
     }
-    NetworkService::request<std::vector<ExistingTeam>>(
-        "/teams", "GET", Params{{"search", text}}, listOf(TeamJoin::readExistingTeam),
-        whileAlive(*this, listLoad.begin([this](Result<std::vector<ExistingTeam>>&& result) {
-            if (!result) {
-                Toast::showError("搜索失败", *view());
-                return;
-            }
-            showTeams(std::move(*result));
-        })));
+    readList(text, true);
 }
 
 void TeamJoinViewController::submitTapped() {
@@ -366,11 +375,13 @@ void TeamJoinViewController::createAndJoinTeam(std::string name, std::optional<s
 void TeamJoinViewController::joinTeam(int64_t teamId) {
     setSubmitting(true);
     NetworkService::joinTournament(tournamentId, teamId, whileAlive(*this, [this](Result<bool>&& result) {
-                                       setSubmitting(false);
                                        if (!result) {
+                                           setSubmitting(false);
                                            Toast::showError(result.error().localizedDescription(), *view());
                                            return;
                                        }
+                                       // Entered: the submit stays off while the screen leaves, so
+                                       // no tap signs up again.
                                        createdTeam.reset();
                                        Toast::showSuccess("报名成功！", *view());
                                        if (ui::NavigationController* navigation = navigationController())

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/ExistingTeam.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
 class ErrorView;
-class NetworkError;
 
 namespace ui {
 class Button;
@@ -27,10 +26,11 @@ class TextView;
 // "报名参赛": enters a tournament as a team, either with a team of the tournament's list (or one
 // found by name or id) or with a new team made on the spot. The chosen row shows the choice; the
 // list scrolls; an empty list says so, and a list that could not be loaded says what went wrong,
-// with a retry. A sign-up that runs ignores further submits, and a team made before a failed join
-// is the one joined on the next try, unless the form has changed since: then the team as now typed
-// is made. A successful join leaves the screen. The opener sets
-// `tournamentId` before the view loads.
+// with a retry, while no list has come. Shown again, the list shown is read again quietly, the
+// choice staying on its team. A sign-up that runs ignores further submits, and a team made before a
+// failed join is the one joined on the next try, unless the form has changed since: then the team
+// as now typed is made. A successful join leaves the screen, and ignores submits meanwhile. The
+// opener sets `tournamentId` before the view loads.
 class TeamJoinViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     TeamJoinViewController();
@@ -51,8 +51,10 @@ private:
     void setupSubmitButton();
     void updateCardVisibility();
     void loadExistingTeams();
+    // Reads the tournament's teams, or those `search` finds; `saysFailure`: a failure is told (a
+    // search the user asked for).
+    void readList(std::optional<std::string> search, bool saysFailure);
     void showTeams(std::vector<TeamJoin::ExistingTeam> teams);
-    void showListFailure(const NetworkError& error);
     void modeChanged();
     void searchTapped();
     void submitTapped();
@@ -76,8 +78,14 @@ private:
     std::shared_ptr<ui::TextView> teamDescField;
     std::shared_ptr<ui::TextField> memberCountField;
     std::shared_ptr<ui::Button> submitButton;
+    // The search whose teams the list shows; none: the tournament's own. Shown again, it is read again.
+    std::optional<std::string> listSearch;
+    // Reads of the list started, and whether one has answered (the list shows a list, maybe empty).
+    uint64_t listReads = 0;
+    bool listAnswered = false;
     // Every load and search supersedes the one before: the reply of an earlier one is dropped.
-    LoadTicket listLoad;
+    LoadBinding listLoad;
+    // A sign-up is on its way, or went through (the screen is leaving).
     bool isSubmitting = false;
     // The team a create made whose join has not gone through yet, with what it was made of.
     struct CreatedTeam {

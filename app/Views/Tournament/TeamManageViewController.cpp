@@ -87,9 +87,11 @@ void TeamManageViewController::setupViews() {
     setupSettingsSection();
 
     errorView->configure(EmptyStateStrings::loadingFailed);
-    // Over the screen, in the cards' place, while a first load that failed stands.
-    loadBinding.attach(*this, {.reload = [this] { loadTeamData(); }, .hasContent = [this] { return team.has_value(); }},
-                       {.errorView = errorView, .content = {scrollView}, .loadingOverlay = false});
+    // Over the screen, in the cards' place, while a first load that failed stands. Shown again, the
+    // team is read again quietly (texts being edited stay as typed).
+    loadBinding.attach(
+        *this, {.reload = [this] { loadTeamData(); }, .hasContent = [this] { return team.has_value(); }},
+        {.errorView = errorView, .content = {scrollView}, .loadingOverlay = false, .readAgainWhenShown = true});
     errorView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(errorView);
     ui::LayoutConstraint::activate({
@@ -277,24 +279,24 @@ void TeamManageViewController::setupSettingsSection() {
 
 // ---- Loading -----------------------------------------------------------------------------------
 
+// Only the reply of the latest read counts, and none read before a write that the server took.
 void TeamManageViewController::loadTeamData() {
-    NetworkService::request<TeamManage::TeamManageInfo>(
-        "/teams/" + std::to_string(teamId), "GET", std::nullopt, TeamManage::readTeamManageInfo,
-        whileAlive(*this, load.begin([this](Result<TeamManage::TeamManageInfo> result) {
-            if (!result) {
-                loadBinding.failed(result.error());
-                return;
-            }
-            loadBinding.loaded();
-            team = *result;
-            fillInfo(team->name, team->description.value_or(""));
-            logoLabel->setText(nameInitial(team->name));
-            members = team->members;
-            noMembersLabel->setHidden(!members.empty());
-            membersHeight->setConstant(members.empty() ? noMembersHeight
-                                                       : memberRowHeight * static_cast<double>(members.size()));
-            membersTableView->reloadData();
-        })));
+    NetworkService::request<TeamManage::TeamManageInfo>("/teams/" + std::to_string(teamId), "GET", std::nullopt,
+                                                        TeamManage::readTeamManageInfo,
+                                                        loadBinding.read([this](TeamManage::TeamManageInfo loaded) {
+                                                            team = std::move(loaded);
+                                                            fillInfo(team->name, team->description.value_or(""));
+                                                            logoLabel->setText(nameInitial(team->name));
+                                                            members = team->members;
+                                                            showMembers();
+                                                        }));
+}
+
+void TeamManageViewController::showMembers() {
+    noMembersLabel->setHidden(!members.empty());
+    membersHeight->setConstant(members.empty() ? noMembersHeight
+                                               : memberRowHeight * static_cast<double>(members.size()));
+    membersTableView->reloadData();
 }
 
 // ---- Member list -------------------------------------------------------------------------------
@@ -439,6 +441,15 @@ void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked
 
 // ---- Information -------------------------------------------------------------------------------
 
+template <class Handler>
+auto TeamManageViewController::overtaking(Handler handler) {
+    return whileAlive(*this, [this, written = loadBinding.write(std::move(handler))](Result<bool> result) mutable {
+        const bool dropsReads = result && loadBinding.isReading();
+        written(std::move(result));
+        if (dropsReads) loadBinding.readAgain();
+    });
+}
+
 // The name goes out as typed, blanks included; the fields keep what was typed either way. A save
 // tapped while a write of the team is out waits for it and then goes out, unless it carries the
 // same texts.
@@ -472,9 +483,11 @@ void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info
     infoSaving = info;
     Params params{{"name", info.first}, {"description", info.second}};
     if (logo) params.emplace_back("logo", logo->url);
+    // Its answer outranks the reads out: none brings back the texts it replaced, and the team is read
+    // again for what they were to bring.
     NetworkService::requestSimple(
         "/teams/" + std::to_string(teamId), "PUT", std::move(params),
-        whileAlive(*this, [this, info, saysSaved, logo = std::move(logo)](Result<bool> result) {
+        overtaking([this, info, saysSaved, logo = std::move(logo)](Result<bool> result) {
             infoSaving.reset();
             if (result) savedInfo = info;
             std::optional<std::pair<std::string, std::string>> nextInfo = std::exchange(infoToSave, std::nullopt);
@@ -512,9 +525,13 @@ void TeamManageViewController::fillInfo(const std::string& name, const std::stri
 
 // ---- Members -----------------------------------------------------------------------------------
 
+// What was typed for an addition that did not go through is there again the next time.
 void TeamManageViewController::addMemberTapped() {
     auto alert = ui::AlertController::make("添加成员", "输入用户ID或昵称");
-    alert->addTextField([](ui::TextField& field) { field.setPlaceholder("用户ID或昵称"); });
+    alert->addTextField([typed = unaddedMember](ui::TextField& field) {
+        field.setPlaceholder("用户ID或昵称");
+        field.setText(typed);
+    });
     alert->addAction(ui::AlertAction::make("取消", ui::AlertActionStyle::Cancel));
     // The action holds the field, not the alert, which is gone by the time the handler runs.
     std::shared_ptr<ui::TextField> field = alert->textFields().front();
@@ -527,10 +544,12 @@ void TeamManageViewController::addMemberTapped() {
 }
 
 void TeamManageViewController::addMember(const std::string& identifier) {
+    unaddedMember = identifier;
     write("add", "/teams/" + std::to_string(teamId) + "/members", "POST", Params{{"user_identifier", identifier}},
           [this] {
+              unaddedMember.clear();
               Toast::showSuccess("添加成功", *view());
-              loadTeamData();
+              loadBinding.readAgain();
           });
 }
 
@@ -540,9 +559,12 @@ void TeamManageViewController::removeMember(const TeamManageMember& member) {
     auto onTap = whileAlive(*this, [this, member](ui::AlertAction&) {
         write("remove:" + std::to_string(member.userId),
               "/teams/" + std::to_string(teamId) + "/members/" + std::to_string(member.userId), "DELETE", std::nullopt,
-              [this] {
+              [this, userId = member.userId] {
+                  // Gone at once, so that no tap removes the member again.
+                  std::erase_if(members, [userId](const TeamManageMember& shown) { return shown.userId == userId; });
+                  showMembers();
                   Toast::showSuccess("移除成功", *view());
-                  loadTeamData();
+                  loadBinding.readAgain();
               });
     });
     alert->addAction(ui::AlertAction::make("移除", ui::AlertActionStyle::Destructive, std::move(onTap)));
@@ -565,9 +587,13 @@ void TeamManageViewController::changeRoleOfMember(const TeamManageMember& member
 void TeamManageViewController::changeRole(const TeamManageMember& member, const std::string& role) {
     write("role:" + std::to_string(member.userId),
           "/teams/" + std::to_string(teamId) + "/members/" + std::to_string(member.userId) + "/role", "PUT",
-          Params{{"role", role}}, [this] {
+          Params{{"role", role}}, [this, userId = member.userId, role] {
+              // The new role shows at once.
+              for (TeamManageMember& shown : members)
+                  if (shown.userId == userId) shown.role = role;
+              showMembers();
               Toast::showSuccess("修改成功", *view());
-              loadTeamData();
+              loadBinding.readAgain();
           });
 }
 
@@ -594,11 +620,13 @@ void TeamManageViewController::performTransfer() {
 }
 
 void TeamManageViewController::transfer(const TeamManageMember& member) {
-    write("transfer", "/teams/" + std::to_string(teamId) + "/transfer", "POST",
-          Params{{"new_captain_id", member.userId}}, [this] {
-              Toast::showSuccess("转让成功", *view());
-              if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
-          });
+    write(
+        "transfer", "/teams/" + std::to_string(teamId) + "/transfer", "POST", Params{{"new_captain_id", member.userId}},
+        [this] {
+            Toast::showSuccess("转让成功", *view());
+            if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
+        },
+        true);
 }
 
 void TeamManageViewController::disbandTapped() {
@@ -610,10 +638,14 @@ void TeamManageViewController::disbandTapped() {
 }
 
 void TeamManageViewController::performDisband() {
-    write("disband", "/teams/" + std::to_string(teamId), "DELETE", std::nullopt, [this] {
-        Toast::showSuccess("战队已解散", *view());
-        if (ui::NavigationController* navigation = navigationController()) navigation->popToRootViewController(true);
-    });
+    write(
+        "disband", "/teams/" + std::to_string(teamId), "DELETE", std::nullopt,
+        [this] {
+            Toast::showSuccess("战队已解散", *view());
+            if (ui::NavigationController* navigation = navigationController())
+                navigation->popToRootViewController(true);
+        },
+        true);
 }
 
 // ---- Requests ----------------------------------------------------------------------------------
@@ -625,13 +657,17 @@ void TeamManageViewController::presentSheet(const std::shared_ptr<ui::AlertContr
     present(sheet, true);
 }
 
+// The answer outranks the reads out: a write the server took drops them, so that none brings back
+// what the write changed.
 void TeamManageViewController::write(const std::string& key, std::string path, std::string method,
-                                     std::optional<Params> params, std::function<void()> succeeded) {
+                                     std::optional<Params> params, std::function<void()> succeeded, bool leaves) {
     if (!writesRunning.insert(key).second) return;
-    NetworkService::requestSimple(std::move(path), std::move(method), std::move(params),
-                                  whileAlive(*this, [this, key, succeeded = std::move(succeeded)](Result<bool> result) {
-                                      writesRunning.erase(key);
-                                      if (!result) Toast::showError(result.error().localizedDescription(), *view());
-                                      else succeeded();
-                                  }));
+    NetworkService::requestSimple(
+        std::move(path), std::move(method), std::move(params),
+        loadBinding.write([this, key, leaves, succeeded = std::move(succeeded)](Result<bool> result) {
+            // A write that leaves the screen stays running: no tap sends it again on the way out.
+            if (!result || !leaves) writesRunning.erase(key);
+            if (!result) Toast::showError(result.error().localizedDescription(), *view());
+            else succeeded();
+        }));
 }

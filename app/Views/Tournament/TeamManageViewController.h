@@ -11,7 +11,6 @@
 
 #include "Services/Network/ParamValue.h"
 #include "Services/Network/Result.h"
-#include "ViewModels/LoadTicket.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/TeamManageInfo.h"
 #include "platform/ui/controllers/ImagePickerController.h"
@@ -42,8 +41,11 @@ class TextView;
 // loads. Each write runs once at a time; a second tap on it while it runs does nothing, but for
 // "保存修改": texts saved again while a save is out go out after it, so the server ends with the
 // last ones saved. A new logo goes out with the newest texts saved (after a save that is out), so
-// it never brings back a name saved over; a saved name gives the badge its letter at once. A reload
-// after a member change leaves unsaved edits of the texts in place.
+// it never brings back a name saved over; a saved name gives the badge its letter at once. A member
+// removed or given a role shows so at once, and the team is read again after every change (and,
+// quietly, whenever the screen is shown again), leaving unsaved edits of the texts in place; a read
+// that a change overtook is dropped. A transfer or a disbanding that went through is not sent again
+// while the screen leaves, and an addition that failed keeps what was typed for the next try.
 // While no team could be loaded the cards give way to what went wrong and a retry, so that blank
 // fields are never taken for the team's; a team without members says so.
 class TeamManageViewController : public ui::ViewController,
@@ -74,6 +76,8 @@ private:
     std::shared_ptr<ui::View> makeCard();
 
     void loadTeamData();
+    // The member list as `members` holds it, its height with it.
+    void showMembers();
     void changeLogoTapped();
     void uploadLogo(std::shared_ptr<ui::Image> picked);
     void sendLogo(const CompressedUpload& compressed, std::shared_ptr<ui::Image> picked,
@@ -106,10 +110,15 @@ private:
     void changeRole(const TeamManage::TeamManageMember& member, const std::string& role);
     void presentSheet(const std::shared_ptr<ui::AlertController>& sheet);
 
+    // The reply handler of a write of the team: its answer outranks the reads out (ScreenReads::write),
+    // and when it dropped any, the team is read again for what they were to bring.
+    template <class Handler>
+    auto overtaking(Handler handler);
     // Runs a payload-free write once at a time under `key`: the reply, on the main queue and only
-    // while the screen is there, shows its failure as a toast or calls `succeeded`.
+    // while the screen is there, shows its failure as a toast or calls `succeeded`. A write that
+    // `leaves` the screen on success is not run again after it.
     void write(const std::string& key, std::string path, std::string method, std::optional<Params> params,
-               std::function<void()> succeeded);
+               std::function<void()> succeeded, bool leaves = false);
 
     std::optional<TeamManage::TeamManageInfo> team;
     std::vector<TeamManage::TeamManageMember> members;
@@ -123,9 +132,9 @@ private:
     std::optional<std::pair<std::string, std::string>> infoSaving;
     std::optional<std::pair<std::string, std::string>> infoToSave;
     std::optional<LogoSave> logoToSave;
-    // Only the reply of the latest load is shown.
-    LoadTicket load;
     std::set<std::string> writesRunning;
+    // What was typed for a member addition that did not go through, offered again.
+    std::string unaddedMember;
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::StackView> contentStack;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/Network/NetworkError.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/EmptyStateView.h"
@@ -92,37 +93,47 @@ void TournamentScheduleViewController::setupViews() {
     });
 
     // No pull, no overlay, no toast: an empty round shows its placeholder instead of the table, a
-    // failed one what went wrong and a retry of the round selected.
+    // failed one what went wrong and a retry of the round selected. Shown again (back from the match
+    // viewer), the round selected is read again quietly.
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return matches.size(); }, .refresh = [this] { loadSchedule(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .errorSaysWhy = true});
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 void TournamentScheduleViewController::roundChanged() { loadSchedule(); }
 
-// The round selected now, for the tournament set now. The cards shown stay until the reply.
-void TournamentScheduleViewController::loadSchedule() {
-    const std::optional<PageTicket> ticket = paging.begin(PageLoad::refresh);
-    if (!ticket) return;
+const char* TournamentScheduleViewController::selectedRound() const {
     const int selected = segmentedControl->selectedSegmentIndex();
-    const ScheduleRound& round =
-        scheduleRounds[selected >= 0 && selected < static_cast<int>(scheduleRounds.size()) ? selected : 0];
-    const std::string endpoint = "/tournaments/" + std::to_string(tournamentId) + "/matches?round=" + round.value;
+    return scheduleRounds[selected >= 0 && selected < static_cast<int>(scheduleRounds.size()) ? selected : 0].value;
+}
+
+// The round selected now, for the tournament set now; a later load drops this one's reply. The
+// cards shown stay until the reply: a round's own cards stay through a failure too, but those of
+// another round give way to the failure rather than pass for the round selected.
+void TournamentScheduleViewController::loadSchedule() {
+    const std::string round = selectedRound();
+    auto shown = list.read([this, round](std::vector<TournamentSchedule::Match> loaded) {
+        matches = std::move(loaded);
+        shownRound = round;
+    });
     NetworkService::request<std::vector<TournamentSchedule::Match>>(
-        endpoint, "GET", std::nullopt, listOf(TournamentSchedule::readMatch),
-        whileAlive(*this, [this, ticket = *ticket](Result<std::vector<TournamentSchedule::Match>>&& result) {
-            if (!paging.accept(ticket)) return;
-            if (!result) {
-                // The table is reloaded first, so it is never asked for a card the failure
-                // took away.
-                matches.clear();
-                list.reload();
-                list.failed(result.error());
-                return;
-            }
-            paging.arrived(ticket, std::move(*result), false);
-            list.loaded();
-        }));
+        "/tournaments/" + std::to_string(tournamentId) + "/matches?round=" + round, "GET", std::nullopt,
+        listOf(TournamentSchedule::readMatch),
+        whileAlive(*this,
+                   [this, shown = std::move(shown)](Result<std::vector<TournamentSchedule::Match>> result) mutable {
+                       const std::optional<NetworkError> failure =
+                           result ? std::nullopt : std::optional<NetworkError>(result.error());
+                       shown(std::move(result));
+                       // The failure that answered last (none is out any more) leaves no card of a round left.
+                       if (failure && !list.isReading() && !matches.empty() && shownRound != selectedRound()) {
+                           matches.clear();
+                           list.showAnswered(&*failure);
+                       }
+                   }));
 }
 
 // ---- List --------------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "ViewModels/PagedList.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Tournament/ScheduleMatch.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -21,7 +21,8 @@ class SegmentedControl;
 // the round, the teams, the score and the start time. A live match opens the match viewer; any
 // other answers with a notice. The opener sets `tournamentId` before the view loads. The previous
 // round's cards stay until the new round's reply; only the reply of the round selected last counts.
-// A round with no matches shows the placeholder; a failed load says why, with a retry.
+// Shown again, the round selected is read again quietly. A round with no matches shows the
+// placeholder; a failed load says why, with a retry, in place of any cards but the round's own.
 class TournamentScheduleViewController : public ui::ViewController,
                                          public ui::TableViewDataSource,
                                          public ui::TableViewDelegate {
@@ -41,15 +42,16 @@ private:
     void setupViews();
     void roundChanged();
     void loadSchedule();
+    // The round value of the segment selected ("group", "knockout", "final").
+    const char* selectedRound() const;
 
     std::vector<TournamentSchedule::Match> matches;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<EmptyStateView> emptyStateView;
     std::shared_ptr<ErrorView> errorView;
+    // The round whose cards `matches` holds.
+    std::string shownRound;
     // One round's list: a load for another round drops the reply of the one before.
-    int currentPage = 1;
-    bool hasMoreData = false;
-    PagedList<TournamentSchedule::Match> paging{matches, currentPage, hasMoreData};
     ListBinding list;
 };

@@ -9,6 +9,8 @@
 #include "Navigation/Screens/Tabs.h"
 #include "Services/NetworkService.h"
 #include "Utils/WebURL.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/media/playback/Player.h"
@@ -30,7 +32,8 @@ WatchMatchViewController::WatchMatchViewController()
       vsLabel(std::make_shared<ui::Label>()),
       infoLabel(std::make_shared<ui::Label>()),
       chatButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {
+      refreshButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {
     // The page runs from the player down to the chat button: the tab bar would cover its foot.
     setHidesBottomBarWhenPushed(true);
 }
@@ -143,32 +146,42 @@ void WatchMatchViewController::setupViews() {
         refreshButton->widthAnchor().constraintEqualToConstant(40),
         refreshButton->heightAnchor().constraintEqualToConstant(40),
     });
+
+    // A match that could not be read says why in the page's place, with a retry; the page is black
+    // in either appearance, and so is the placeholder's look. Shown again (back from the messages or
+    // the help page), the match is read again quietly.
+    errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
+    PlaceholderStack::centreOver(root, root, {errorView});
+    load.attach(*this, {.reload = [this] { loadMatch(); }, .hasContent = [this] { return matchDetail.has_value(); }},
+                {.errorView = errorView,
+                 .content = {videoPlayer->view(), liveIndicatorLabel, scoreLabel, teamANameLabel, teamBNameLabel,
+                             vsLabel, infoLabel, refreshButton},
+                 .loadingOverlay = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 // The match set now; every call is a request of its own, and only the reply of the latest one
-// counts: an earlier one that comes late would show an older score.
-void WatchMatchViewController::loadMatch() {
+// counts: an earlier one that comes late would show an older score. A failure keeps what is shown
+// and says why (in the page's place while nothing is).
+void WatchMatchViewController::loadMatch(bool restartStream) {
     NetworkService::request<WatchMatch::MatchDetail>(
         "/tournaments/matches/" + std::to_string(matchId), "GET", std::nullopt, WatchMatch::readMatchDetail,
-        whileAlive(*this, load.begin([this](Result<WatchMatch::MatchDetail>&& result) {
-            if (!result) {
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            show(*result);
-        })));
+        load.read([this, restartStream](WatchMatch::MatchDetail loaded) { show(loaded, restartStream); }));
 }
 
-void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded) {
+void WatchMatchViewController::show(const WatchMatch::MatchDetail& loaded, bool restartStream) {
     matchDetail = loaded;
     teamANameLabel->setText(loaded.teamAName);
     teamBNameLabel->setText(loaded.teamBName);
     scoreLabel->setText(loaded.scoreText());
     infoLabel->setText(loaded.stage);
-    // Only a web address is played, on a new player each time; anything else leaves the player
-    // as it was, without a word.
+    // Only a web address is played; anything else leaves the player as it was, without a word. A
+    // refresh plays it on a new player; reading the match again when the screen shows again leaves
+    // the stream on the player as it stood (paused when the screen went).
     const std::optional<core::URL> url = webURL(loaded.streamUrl);
-    if (!url) return;
+    if (!url || (!restartStream && url->absoluteString() == playingAddress)) return;
+    playingAddress = url->absoluteString();
     auto player = media::Player::make(*url);
     videoPlayer->setPlayer(player);
     player->play();
@@ -194,6 +207,6 @@ void WatchMatchViewController::chatTapped() {
 }
 
 void WatchMatchViewController::refreshTapped() {
-    loadMatch();
+    loadMatch(true);
     Toast::showInfo("刷新中...", *view());
 }

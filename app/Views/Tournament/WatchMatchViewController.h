@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Tournament/WatchMatchDetail.h"
 #include "platform/ui/controllers/ViewController.h"
+
+class ErrorView;
 
 namespace media {
 class PlayerViewController;
@@ -22,9 +25,11 @@ class Label;
 // a chat button at the bottom right offers the messages screen or the help page. The opener sets
 // `matchId` before the view loads (a later change counts from the next refresh). The reply of the
 // latest load, when it reads, refills the labels and, when its stream address is a web address,
-// plays it on a new player; a failure is one error toast and changes nothing. A refresh supersedes
-// the load before it, whose reply is dropped. Playback pauses when the screen leaves the view, and
-// the tab bar is hidden while it shows.
+// plays it (a refresh on a new player); a failure is one error toast and changes nothing, but for a
+// match never shown, whose page gives way to the failure's words and a retry. A refresh supersedes
+// the load before it, whose reply is dropped. Shown again, the match is read again quietly, the
+// stream left as it stood. Playback pauses when the screen leaves the view, and the tab bar is
+// hidden while it shows.
 class WatchMatchViewController : public ui::ViewController {
 public:
     WatchMatchViewController();
@@ -37,13 +42,15 @@ public:
 
 private:
     void setupViews();
-    void loadMatch();
-    void show(const WatchMatch::MatchDetail& loaded);
+    // `restartStream`: the stream is played on a new player even when its address is the one playing.
+    void loadMatch(bool restartStream = false);
+    void show(const WatchMatch::MatchDetail& loaded, bool restartStream);
     void chatTapped();
     void refreshTapped();
 
     std::optional<WatchMatch::MatchDetail> matchDetail;
-    LoadTicket load;
+    // The address of the stream on the player.
+    std::string playingAddress;
     std::shared_ptr<media::PlayerViewController> videoPlayer;
     std::shared_ptr<ui::Label> liveIndicatorLabel;
     std::shared_ptr<ui::Label> scoreLabel;
@@ -53,4 +60,6 @@ private:
     std::shared_ptr<ui::Label> infoLabel;
     std::shared_ptr<ui::Button> chatButton;
     std::shared_ptr<ui::Button> refreshButton;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };

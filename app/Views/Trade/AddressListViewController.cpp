@@ -85,9 +85,6 @@ void AddressListViewController::setupUI() {
     tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(
-        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
-    tableView->setRefreshControl(refreshControl);
     addButton->addTarget(
         weakSelf, [this](ui::Control&) { addAddress(); }, ui::ControlEvent::TouchUpInside);
 
@@ -116,48 +113,23 @@ void AddressListViewController::setupUI() {
     // Where the empty placeholder shows: a list that could not be had says so, with a retry.
     errorView = std::make_shared<ErrorView>();
     errorView->configure(EmptyStateStrings::loadingFailed);
-    errorView->setHidden(true);
-    errorView->retryAction = whileAlive(*this, [this] {
-        errorView->setHidden(true);
-        loadData();
-    });
     PlaceholderStack::centreOver(root, root, {errorView});
 }
 
+// Every answer ends the pull and every failure says why. Before any list has arrived there is
+// nothing to show but the failure, with its retry; later failures (a refresh, a write) leave what is
+// shown. Shown again (back from the order confirmation or a screen above), the list is read again
+// quietly.
 void AddressListViewController::setupViewModel() {
-    viewModel->onSuccess = whileAlive(*this, [this] {
-        addressesLoaded = true;
-        tableView->reloadData();
-        refreshControl->endRefreshing();
-        updateEmptyState();
-    });
-    viewModel->onUpdate = whileAlive(*this, [this] {
-        tableView->reloadData();
-        updateEmptyState();
-    });
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-        refreshControl->endRefreshing();
-        // Before any list has arrived there is nothing to show but the failure; later failures
-        // (a refresh, a write) leave what is shown.
-        if (!addressesLoaded) {
-            emptyStateView->setHidden(true);
-            tableView->setHidden(true);
-            errorView->setHidden(false);
-        }
-    });
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return viewModel->addresses.size(); }, .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
+    list.bind(*viewModel);
 }
 
 void AddressListViewController::loadData() { viewModel->loadAddresses(); }
 
 void AddressListViewController::refreshData() { loadData(); }
-
-void AddressListViewController::updateEmptyState() {
-    const bool empty = viewModel->addresses.empty();
-    errorView->setHidden(true);
-    emptyStateView->setHidden(!empty);
-    tableView->setHidden(empty);
-}
 
 void AddressListViewController::addAddress() { showAddressForm(AddressForm{}); }
 

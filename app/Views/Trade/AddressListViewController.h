@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -38,7 +39,8 @@ struct AddressForm {
 
 // The user's shipping addresses: one row per address with "设为默认", "编辑" and "删除",
 // "+ 新增地址" below, and "暂无地址" when there are none (a first load that failed shows the error
-// placeholder and its retry instead). Adding and editing use a form of six
+// placeholder and its retry instead). Shown again, the list is read again quietly; a deleted
+// address never comes back with a read that was out when it went. Adding and editing use a form of six
 // fields; a form that fails its check or whose request fails opens again with what was typed.
 // Opened to choose an address (from the order confirmation), a tap on a row hands that address
 // back and closes the list.
@@ -64,7 +66,6 @@ private:
     void setupViewModel();
     void loadData();
     void refreshData();
-    void updateEmptyState();
     void addAddress();
     void showAddressForm(const AddressList::AddressForm& form);
     void saveAddressForm(const AddressList::AddressForm& form);
@@ -79,8 +80,7 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;
     std::shared_ptr<ui::Button> addButton;
+    ListBinding list;
     // Addresses with a delete or a set-default out: further taps on their row are ignored.
     std::set<int64_t> pendingAddressIds;
-    // A list has arrived from the server.
-    bool addressesLoaded = false;
 };

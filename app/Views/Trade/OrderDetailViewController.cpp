@@ -72,10 +72,10 @@ void OrderDetailViewController::setupUI() {
     errorView->configure(EmptyStateStrings::loadingFailed);
     PlaceholderStack::centreOver(root, root, {errorView});
     // An order already shown stays on a failure (a failed payment or reload); without one, the
-    // failure takes the page.
+    // failure takes the page. Shown again, the order is read again quietly.
     load.attach(
         *this, {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->currentOrder.has_value(); }},
-        {.errorView = errorView, .content = {tableView}, .loadingOverlay = false});
+        {.errorView = errorView, .content = {tableView}, .loadingOverlay = false, .readAgainWhenShown = true});
 }
 
 void OrderDetailViewController::setupViewModel() {

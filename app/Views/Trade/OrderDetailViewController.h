@@ -18,7 +18,8 @@ class Button;
 // money. "立即付款" pays it from the balance and loads it again; the pay bar shows only while the
 // order that last loaded is unpaid (status 0): not before it has loaded, not while it loads again,
 // not after a failed load. One tap pays once. A first load that failed shows the error placeholder
-// and its retry in place of the order.
+// and its retry in place of the order. Shown again, the order is read again quietly; the reply of a
+// read that a later one (or the payment's) superseded is dropped.
 class OrderDetailViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {

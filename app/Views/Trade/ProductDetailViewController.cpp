@@ -8,7 +8,8 @@
 #include "Utils/NumberText.h"
 #include "ViewModels/TradeOrderViewModel.h"
 #include "ViewModels/TradeViewModel.h"
-#include "Views/Common/EmptyStateView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -107,18 +108,11 @@ void ProductDetailViewController::setupUI() {
         make.bottom.equalTo(imageCarousel->snp().bottom).offset(-8);
     });
 
-    emptyStateView = std::make_shared<EmptyStateView>();
-    emptyStateView->configure(ui::Image::systemName("exclamationmark.triangle"), "加载失败", "请重试", true);
-    emptyStateView->action = whileAlive(*this, [this] { loadData(); });
-    emptyStateView->setHidden(true);
-    root.addSubview(emptyStateView);
-    // It spans the page above the bar, so that its retry button lies inside it and takes taps.
-    emptyStateView->snp().makeConstraints([&](ui::ConstraintMaker& make) {
-        make.centerX.equalToSuperview();
-        make.width.equalToSuperview().multipliedBy(0.8);
-        make.top.equalTo(root.safeAreaLayoutGuide().snp().top);
-        make.bottom.equalTo(bottomBar->snp().top);
-    });
+    // A product that could not be had: why, with a retry, in place of the page and its bar (no
+    // empty cards, no bar for a product that is not there).
+    errorView = std::make_shared<ErrorView>();
+    errorView->configure("加载失败");
+    PlaceholderStack::centreOver(root, root, {errorView});
 }
 
 void ProductDetailViewController::setupCards(ui::View& content) {
@@ -243,35 +237,32 @@ void ProductDetailViewController::setupBottomBar() {
     });
 }
 
+// Every failure says why in a toast; the failure page is for the product only, so a failed add to
+// the cart, or a failed read of a product shown, leaves the page as it is. Shown again (back from
+// the order confirmation), the product is read again quietly: its stock and price move on.
 void ProductDetailViewController::setupViewModel() {
-    viewModel->onSuccess = whileAlive(*this, [this] { updateUI(); });
-    viewModel->onError = whileAlive(
-        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
+    load.attach(
+        *this,
+        {.reload = [this] { loadData(); }, .hasContent = [this] { return viewModel->currentProduct.has_value(); }},
+        {.errorView = errorView,
+         .content = {scrollView, bottomBar},
+         .loadingOverlay = false,
+         .readAgainWhenShown = true});
+    load.bind(*viewModel);
+    viewModel->onSuccess = whileAlive(*this, [this] {
+        load.loaded();
+        updateUI();
+    });
 }
 
-void ProductDetailViewController::loadData() {
-    emptyStateView->setHidden(true);
-    scrollView->setHidden(false);
-    bottomBar->setHidden(false);
-    viewModel->loadProductDetail(
-        productId, whileAlive(*this, [this](bool loaded) {
-            // The placeholder is for the product only: a failed add to the cart shows its error alone.
-            // It takes the page: no empty cards behind it, no bar for a product that is not there.
-            if (!loaded) {
-                scrollView->setHidden(true);
-                bottomBar->setHidden(true);
-                emptyStateView->setHidden(false);
-            }
-        }));
-}
+void ProductDetailViewController::loadData() { viewModel->loadProductDetail(productId); }
 
 void ProductDetailViewController::updateUI() {
     if (!viewModel->currentProduct) return;
     const ProductItem& product = *viewModel->currentProduct;
     nameLabel->setText(product.name);
     priceLabel->setText(priceText(product.price));
-    if (product.originalPrice && *product.originalPrice > product.price)
-        Trade::showOriginalPrice(*originalPriceLabel, product.originalPrice, product.price);
+    Trade::showOriginalPrice(*originalPriceLabel, product.originalPrice, product.price);
     descriptionLabel->setText(product.description.value_or("暂无描述"));
     stockLabel->setText("库存: " + std::to_string(product.stock));
     salesLabel->setText("已售: " + std::to_string(product.salesCount));

@@ -4,10 +4,11 @@
 #include <functional>
 #include <memory>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/ScrollView.h"
 
-class EmptyStateView;
+class ErrorView;
 class TradeViewModel;
 struct ProductItem;
 
@@ -22,8 +23,8 @@ class StackView;
 // through when higher), the name, stock and sales, the description, and a bar with a quantity
 // stepper, "加入购物车" and "立即购买", which adds to the cart and then opens the order
 // confirmation. Nothing is sent before the product has arrived, nor while an add is out. A failed
-// load shows "加载失败" with a retry in place of the page and its bar; a failed add shows its error
-// only.
+// load shows "加载失败" with a retry in place of the page and its bar; a failed add, or a failed read
+// of a product already shown, shows its error only. Shown again, the product is read again quietly.
 class ProductDetailViewController : public ui::ViewController, public ui::ScrollViewDelegate {
 public:
     explicit ProductDetailViewController(int64_t productId);
@@ -53,7 +54,8 @@ private:
     int currentQuantity = 1;
     bool isAdding = false;
     std::unique_ptr<TradeViewModel> viewModel;
-    std::shared_ptr<EmptyStateView> emptyStateView;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> containerView;
     std::shared_ptr<ui::ScrollView> imageCarousel;

@@ -150,13 +150,17 @@ void ProductListViewController::setupUI() {
 }
 
 // The grid's loads end through the list binding; the chips follow every success (categories too).
+// Shown again (back from a product), page 1 is read again quietly.
 void ProductListViewController::setupViewModel() {
     list.attach(*this, collectionView, refreshControl,
                 {.rowCount = [this] { return viewModel->products.size(); },
                  .refresh = [this] { refreshData(); },
-                 .loadMore = [this] { viewModel->loadProducts(searchedKeyword, false); },
+                 .loadMore = [this] { viewModel->loadProducts(searchedKeyword, PageLoad::next); },
                  .hasMore = [this] { return viewModel->hasMoreData; }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadMoreRows = pagingDistance});
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .loadMoreRows = pagingDistance,
+                 .readAgainWhenShown = true});
     list.bind(*viewModel);
     viewModel->onSuccess = whileAlive(*this, [this] { updateCategoryButtons(); });
 }
@@ -214,7 +218,11 @@ void ProductListViewController::searchButtonClicked(ui::SearchBar& bar) {
     list.reload();
 }
 
-void ProductListViewController::refreshData() { viewModel->loadProducts(searchedKeyword, true); }
+// The chips and the same query again: the cards stay until page 1 replaces them.
+void ProductListViewController::refreshData() {
+    viewModel->loadCategories();
+    viewModel->loadProducts(searchedKeyword, PageLoad::refresh);
+}
 
 void ProductListViewController::handleAddToCart(int64_t productId) {
     if (!addingProductIds.insert(productId).second) return;

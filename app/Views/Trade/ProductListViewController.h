@@ -25,9 +25,12 @@ class StackView;
 
 // The mall, "商城": a search bar, category chips starting with "全部" and a two-column grid of
 // products with pull-to-refresh and endless paging. A card's cart button adds one piece; a card
-// opens the product page. One page is asked for at a time; a search, a chip or a pull starts the
-// list again and whatever an earlier query still sends back is dropped. The keyword last searched
-// holds for every page, chip and pull until the next search, whatever the bar shows meanwhile.
+// opens the product page. One page is asked for at a time; a search or a chip starts the list
+// again and whatever an earlier query still sends back is dropped. A pull, and showing the screen
+// again (quietly), read the chips and page 1 of the same query again, the cards staying until it
+// replaces them.
+// The keyword last searched holds for every page, chip and pull until the next search, whatever
+// the bar shows meanwhile.
 class ProductListViewController : public ui::ViewController,
                                   public ui::SearchBarDelegate,
                                   public ui::CollectionViewDataSource,

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Vip/VipRenewViewController.h"
 #include "platform/core/DispatchQueue.h"
@@ -19,7 +20,8 @@ MyVipStatusViewController::MyVipStatusViewController()
     : levelLabel(std::make_shared<ui::Label>()),
       expiryLabel(std::make_shared<ui::Label>()),
       benefitsStack(std::make_shared<ui::StackView>()),
-      renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+      renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
+      errorView(std::make_shared<ErrorView>()) {}
 
 MyVipStatusViewController::~MyVipStatusViewController() = default;
 
@@ -27,12 +29,6 @@ void MyVipStatusViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupViews();
     loadStatus();
-}
-
-void MyVipStatusViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    if (hasAppeared) loadStatus();
-    hasAppeared = true;
 }
 
 void MyVipStatusViewController::setupViews() {
@@ -57,8 +53,10 @@ void MyVipStatusViewController::setupViews() {
         weakSelf, [this](ui::Control&) { renewTapped(); }, ui::ControlEvent::TouchUpInside);
     renewButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
 
+    // The failure takes the place of the status lines, above "续费".
+    errorView->useSystemColours();
     auto column = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{levelLabel, expiryLabel, benefitsStack, renewButton});
+        std::vector<std::shared_ptr<ui::View>>{levelLabel, expiryLabel, benefitsStack, errorView, renewButton});
     column->setAxis(ui::LayoutAxis::Vertical);
     column->setSpacing(20);
     column->setAlignment(ui::StackView::Alignment::Fill);
@@ -67,26 +65,26 @@ void MyVipStatusViewController::setupViews() {
         make.top.equalTo(root.safeAreaLayoutGuide().snp().top).offset(40);
         make.leading.trailing.equalToSuperview().inset(20);
     });
+    load.attach(*this, {.reload = [this] { loadStatus(); }, .hasContent = [this] { return vipStatus.has_value(); }},
+                {.errorView = errorView,
+                 .content = {levelLabel, expiryLabel, benefitsStack},
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 // Bare or in the envelope; handled one turn after the reply, and only while the page is there and
-// the load is the latest.
+// the read is the latest. A status that could not be read leaves no blank page: its failure and a
+// retry stand above "续费", which still works; one shown already stays.
 void MyVipStatusViewController::loadStatus() {
-    const uint64_t ticket = load.begin();
     NetworkService::request<MyVipStatus::VipStatus>(
         "/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,
-        whileAlive(*this, [this, ticket](Result<MyVipStatus::VipStatus> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, ticket, result = std::move(result)] {
-                if (!load.accept(ticket)) return;
-                // A status that could not be read leaves no blank page: the line under the level
-                // says so, and renewing still works. One shown already stays.
-                if (!result) {
-                    if (!vipStatus) expiryLabel->setText(statusUnavailableText);
-                    return;
-                }
-                show(*result);
-            }));
-        }));
+        [answer = load.read([this](MyVipStatus::VipStatus status) { show(status); })](
+            Result<MyVipStatus::VipStatus> result) mutable {
+            core::DispatchQueue::main().async(
+                [answer = std::move(answer), result = std::move(result)]() mutable { answer(std::move(result)); });
+        });
 }
 
 // The end as the back end wrote it; without one, a membership that never ends, unless there is no

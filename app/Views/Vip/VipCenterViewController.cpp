@@ -4,7 +4,8 @@
 #include "Navigation/Screens/Points.h"
 #include "Utils/NumberText.h"
 #include "ViewModels/VipViewModel.h"
-#include "Views/Common/Toast.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Vip/MyVipStatusViewController.h"
 #include "Views/Vip/VipBenefitDetailViewController.h"
@@ -75,7 +76,8 @@ VipCenterViewController::VipCenterViewController()
       couponsValueLabel(std::make_shared<ui::Label>()),
       tableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Grouped)),
       renewButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      benefits(fixedBenefits()) {}
+      benefits(fixedBenefits()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 VipCenterViewController::~VipCenterViewController() = default;
 
@@ -106,14 +108,6 @@ void VipCenterViewController::viewDidLoad() {
     loadData();
 }
 
-void VipCenterViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle("会员中心");
-    // Back from a screen above (a package bought, a balance spent), the figures are read again.
-    if (hasAppeared) loadData();
-    hasAppeared = true;
-}
-
 // The card's gradient covers the card at whatever size the page gives it.
 void VipCenterViewController::viewDidLayoutSubviews() {
     ui::ViewController::viewDidLayoutSubviews();
@@ -124,6 +118,7 @@ void VipCenterViewController::viewDidLayoutSubviews() {
 
 void VipCenterViewController::setupUI() {
     ui::View& root = *view();
+    setTitle("会员中心");
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
     renewButton->setTitle("立即开通/续费会员");
@@ -259,24 +254,32 @@ std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::
 
 // ---- Loading -----------------------------------------------------------------------------------
 
+// The status is the page's read: once it failed with none shown, the error view takes the list's
+// place. The balance and the coupons fill their tiles; a failure of any toasts (not when the page
+// is read again on showing), and keeps what was shown; a figure that fails while the status is on
+// its way says nothing of the status. Back from a screen above (a package bought, a balance
+// spent), the figures are read again.
 void VipCenterViewController::setupViewModel() {
-    viewModel->onSuccess = whileAlive(*this, [this] {
-        updateVipInfo();
-        tableView->reloadData();
-    });
-    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-        // A card whose status could not be read says why, rather than standing empty; a status that
-        // comes later replaces the line. The failure of a figure says nothing about the status.
-        if (viewModel->vipStatusFailed && !viewModel->vipStatus) statusLabel->setText("会员状态加载失败，请稍后再试");
-    });
+    PlaceholderStack::centreOver(*view(), *tableView, {errorView});
+    load.attach(*this,
+                {.reload = [this] { loadData(); },
+                 .hasContent = [this] { return viewModel->vipStatus.has_value() || load.isReading("status"); }},
+                {.errorView = errorView,
+                 .content = {tableView},
+                 .loadingOverlay = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
 }
 
 // The status, the balance (with the points) and the coupons, side by side.
 void VipCenterViewController::loadData() {
-    viewModel->loadVipStatus();
-    viewModel->loadBalance();
-    viewModel->loadCouponCount();
+    const auto shown = [this] {
+        updateVipInfo();
+        tableView->reloadData();
+    };
+    viewModel->loadVipStatus(load.read("status", shown));
+    viewModel->loadBalance(load.read("balance", shown));
+    viewModel->loadCouponCount(load.read("coupons", shown));
 }
 
 // The card from one reading of the status (kept as it was while there is none); the tiles from the

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
+class ErrorView;
 class VipViewModel;
 
 namespace ui {
@@ -19,8 +21,10 @@ class StackView;
 // "会员中心", opened from Home's "会员商城" entry and the Me tab's membership card: the user's
 // membership card (level, service state, end date), the balance, points and coupon tiles, the six
 // fixed benefits, three further functions and the button to the packages. The status, the balance
-// and the coupons are loaded when the view loads and again whenever the screen shows again (after
-// a package was bought above it, say); a figure not read yet, or that failed, shows "--".
+// and the coupons are loaded when the view loads and again, quietly, whenever the screen shows
+// again (after a package was bought above it, say); a figure not read yet, or that failed, shows
+// "--". A status that could not be had says why with a retry in the list's place; the button to
+// the packages stays.
 class VipCenterViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate {
@@ -40,7 +44,6 @@ public:
     static std::shared_ptr<ui::ViewController> makeBenefitDetail(const Benefit& benefit);
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     int numberOfSections(ui::TableView& tableView) override;
@@ -77,5 +80,6 @@ private:
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::Button> renewButton;
     std::vector<Benefit> benefits;
-    bool hasAppeared = false;
+    std::shared_ptr<ErrorView> errorView;
+    LoadBinding load;
 };

@@ -1,5 +1,6 @@
 #include "Views/Vip/VipPackagesViewController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Constants/AppColors.h"
@@ -39,15 +40,11 @@ void VipPackagesViewController::viewDidLoad() {
     loadData();
 }
 
-void VipPackagesViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    setTitle("会员套餐");
-}
-
 // ---- Layout ------------------------------------------------------------------------------------
 
 void VipPackagesViewController::setupUI() {
     ui::View& root = *view();
+    setTitle("会员套餐");
     root.setBackgroundColor(AppColors::deepSpaceBlack());
 
     bottomBar->setBackgroundColor(AppColors::darkSurface());
@@ -112,12 +109,19 @@ void VipPackagesViewController::setupUI() {
     // A failure toasts; with no package to show, the list's place says so too, with a retry.
     list.attach(*this, tableView, nullptr,
                 {.rowCount = [this] { return viewModel->packages.size(); }, .refresh = [this] { loadData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView});
+                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-void VipPackagesViewController::setupViewModel() { list.bind(*viewModel); }
+// Every answer of the list also brings the bar below up to date with it.
+void VipPackagesViewController::setupViewModel() {
+    list.bind(*viewModel);
+    viewModel->onUpdate = whileAlive(*this, [this] {
+        showChoice();
+        list.loaded();
+    });
+}
 
 void VipPackagesViewController::loadData() { viewModel->loadPackages(); }
 
@@ -132,19 +136,24 @@ std::shared_ptr<ui::TableViewCell> VipPackagesViewController::cellForRowAt(ui::T
     auto cell = std::static_pointer_cast<VipPackages::VipSubscriptionCell>(
         table.dequeueReusableCell(VipPackages::VipSubscriptionCell::reuseIdentifier, indexPath));
     if (const VipPackageItem* package = ListBinding::row(viewModel->packages, indexPath.row))
-        cell->configure(*package, selectedPackageIndex == indexPath.row);
+        cell->configure(*package, selectedPackageId == package->id);
     return cell;
 }
 
 void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPath indexPath) {
     const VipPackageItem* package = ListBinding::row(viewModel->packages, indexPath.row);
     if (!package) return;
-    selectedPackageIndex = indexPath.row;
-    const double price = package->price;
+    selectedPackageId = package->id;
     table.reloadData();
-    priceLabel->setText(priceText(price));
-    subscribeButton->setEnabled(true);
-    subscribeButton->setAlpha(1.0);
+    showChoice();
+}
+
+void VipPackagesViewController::showChoice() {
+    const auto chosen = std::ranges::find(viewModel->packages, selectedPackageId, &VipPackageItem::id);
+    if (chosen == viewModel->packages.end()) selectedPackageId.reset();
+    priceLabel->setText(selectedPackageId ? priceText(chosen->price) : "请选择套餐");
+    subscribeButton->setEnabled(selectedPackageId.has_value());
+    subscribeButton->setAlpha(selectedPackageId ? 1.0 : 0.5);
 }
 
 // ---- Buying ------------------------------------------------------------------------------------
@@ -152,9 +161,10 @@ void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPa
 // Asks before paying; while a purchase is being answered, a further tap asks nothing, so one
 // purchase is never sent twice.
 void VipPackagesViewController::subscribe() {
-    if (isSubscribing || !selectedPackageIndex) return;
-    const VipPackageItem* package = ListBinding::row(viewModel->packages, *selectedPackageIndex);
-    if (!package) return;
+    if (isSubscribing || !selectedPackageId) return;
+    const auto chosen = std::ranges::find(viewModel->packages, selectedPackageId, &VipPackageItem::id);
+    if (chosen == viewModel->packages.end()) return;
+    const VipPackageItem* package = &*chosen;
     auto alert = ui::AlertController::make(
         "确认开通", "您确定开通 " + package->name + " 套餐吗？\n费用：" + priceText(package->price),
         ui::AlertControllerStyle::Alert);

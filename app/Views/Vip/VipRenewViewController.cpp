@@ -1,5 +1,6 @@
 #include "Views/Vip/VipRenewViewController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <utility>
@@ -103,7 +104,7 @@ void VipRenewViewController::setupViews() {
     errorView->configure(EmptyStateStrings::loadingFailed);
     // Items shown earlier stay on a failure; without any, the failure and its retry take their place.
     load.attach(*this, {.reload = [this] { loadPlans(); }, .hasContent = [this] { return !plans.empty(); }},
-                {.errorView = errorView, .loadingOverlay = false, .failureToast = false});
+                {.errorView = errorView, .loadingOverlay = false, .failureToast = false, .readAgainWhenShown = true});
     PlaceholderStack::centreOver(root, *scrollView, {emptyStateView, errorView});
 }
 
@@ -114,25 +115,33 @@ void VipRenewViewController::setupViews() {
 void VipRenewViewController::loadPlans() {
     NetworkService::request<std::vector<VipRenew::VipPlan>>(
         plansPath, "GET", std::nullopt, listOf(VipRenew::readVipPlan),
-        whileAlive(*this, [this](Result<std::vector<VipRenew::VipPlan>> result) {
-            core::DispatchQueue::main().async(whileAlive(*this, [this, result = std::move(result)]() mutable {
-                if (!result) {
-                    emptyStateView->setHidden(true);
-                    load.failed(result.error());
-                    return;
-                }
-                plans = std::move(*result);
-                load.loaded();
-                renderPlans();
-            }));
-        }));
+        [this, screen = weak_from_this(), answer = load.read([this](std::vector<VipRenew::VipPlan> read) {
+            plans = std::move(read);
+            renderPlans();
+        })](Result<std::vector<VipRenew::VipPlan>> result) mutable {
+            core::DispatchQueue::main().async(
+                [this, screen, answer = std::move(answer), result = std::move(result)]() mutable {
+                    // A failure is no empty list: the failure's placeholder alone stands in the column.
+                    if (!result && screen.lock()) emptyStateView->setHidden(true);
+                    answer(std::move(result));
+                });
+        });
 }
 
+// The plan picked is kept by its id: as the plans now describe it, or not at all once none has it.
 void VipRenewViewController::renderPlans() {
+    if (selectedPlan) {
+        const auto picked = std::ranges::find(plans, selectedPlan->id, &VipRenew::VipPlan::id);
+        if (picked == plans.end()) selectedPlan.reset();
+        else selectedPlan = *picked;
+    }
     emptyStateView->setHidden(!plans.empty());
     payButton->setHidden(plans.empty());
-    for (const std::shared_ptr<ui::View>& card : plansStack->arrangedSubviews()) card->removeFromSuperview();
+    // Removing a card changes the stack's list: the cards are walked from a copy of it.
+    for (const std::shared_ptr<ui::View>& card : std::vector(plansStack->arrangedSubviews()))
+        card->removeFromSuperview();
     for (const VipRenew::VipPlan& plan : plans) plansStack->addArrangedSubview(createPlanCard(plan));
+    highlightSelection();
 }
 
 // The name over the duration and the price; the card answers to the plan's id, written in decimal.
@@ -183,9 +192,13 @@ void VipRenewViewController::planTapped(ui::GestureRecognizer& recognizer) {
             selectedPlan = plan;
             break;
         }
-    const std::string chosen = std::to_string(id);
+    highlightSelection();
+}
+
+void VipRenewViewController::highlightSelection() {
+    const std::string chosen = selectedPlan ? std::to_string(selectedPlan->id) : std::string();
     for (const std::shared_ptr<ui::View>& view : plansStack->arrangedSubviews())
-        view->setBackgroundColor(view->accessibilityIdentifier() == chosen
+        view->setBackgroundColor(!chosen.empty() && view->accessibilityIdentifier() == chosen
                                      ? ui::Color::systemBlue().withAlphaComponent(0.1)
                                      : ui::Color::systemGray5());
 }

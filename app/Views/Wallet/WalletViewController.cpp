@@ -9,8 +9,8 @@
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Services/Network/FailureWords.h"
 #include "Utils/NumberText.h"
-#include "Views/Common/LoadGroup.h"
-#include "Views/Common/LoadingView.h"
+#include "Views/Common/ErrorView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -65,7 +65,8 @@ WalletViewController::WalletViewController()
       actionsStackView(std::make_shared<ui::StackView>()),
       recordsTableView(std::make_shared<ui::TableView>(ui::TableViewStyle::Plain)),
       recordsNoticeLabel(std::make_shared<ui::Label>()),
-      refreshControl(std::make_shared<ui::RefreshControl>()) {}
+      refreshControl(std::make_shared<ui::RefreshControl>()),
+      errorView(std::make_shared<ErrorView>()) {}
 
 WalletViewController::~WalletViewController() = default;
 
@@ -73,14 +74,6 @@ void WalletViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setupUI();
     loadData();
-}
-
-// Back from a screen above (a recharge made, the records read), the card and the rows are read
-// again, quietly: what shows stays until the answers replace it.
-void WalletViewController::viewWillAppear(bool animated) {
-    ui::ViewController::viewWillAppear(animated);
-    if (hasAppeared) loadData(false);
-    hasAppeared = true;
 }
 
 // The card's gradient follows the card, whatever size the page gives it.
@@ -98,6 +91,7 @@ void WalletViewController::setupUI() {
     setupBalanceCard();
     setupActionButtons();
     setupRecordsSection();
+    setupLoading();
 }
 
 void WalletViewController::setupScrollView() {
@@ -107,11 +101,8 @@ void WalletViewController::setupScrollView() {
     scrollView->setAlwaysBounceVertical(true);
     scrollView->snp().makeConstraints(
         [&](ui::ConstraintMaker& make) { make.edges.equalTo(root.safeAreaLayoutGuide()); });
-    // The whole page is pulled to load again.
+    // The whole page is pulled to load again (see setupLoading).
     refreshControl->setTintColor(AppColors::primary());
-    std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
-    refreshControl->addTarget(
-        weakSelf, [this](ui::Control&) { refreshData(); }, ui::ControlEvent::ValueChanged);
     scrollView->setRefreshControl(refreshControl);
 }
 
@@ -266,6 +257,22 @@ void WalletViewController::setupRecordsSection() {
     });
 }
 
+// A load that brought neither the balance nor a row leaves nothing the page could show: the
+// failure and its retry take the page's place. Back from a screen above (a recharge made, the
+// records read), the card and the rows are read again, quietly: what shows stays until the answers
+// replace it.
+void WalletViewController::setupLoading() {
+    errorView->configure("钱包数据加载失败");
+    PlaceholderStack::centreOver(*view(), *view(), {errorView});
+    load.attach(*this,
+                {.reload = [this] { refreshData(); }, .hasContent = [this] { return balanceKnown || recordsKnown; }},
+                {.errorView = errorView,
+                 .content = {scrollView},
+                 .failureToast = false,
+                 .readAgainWhenShown = true,
+                 .refreshControl = refreshControl});
+}
+
 // ---- Actions -----------------------------------------------------------------------------------
 
 void WalletViewController::rechargeTapped() {
@@ -303,59 +310,52 @@ void WalletViewController::refreshData() { loadData(); }
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// The balance and page 1 of the records, side by side; each reply is shown as it comes, and the end
-// of both takes the overlay away, ends the pull and reports the first failure when no row shows.
-// A later load supersedes an earlier one: the earlier one's replies change nothing, and the overlay
-// ends with the latest.
-void WalletViewController::loadData(bool overlay) {
-    const uint64_t ticket = load.begin();
-    if (overlay && !loadingOverlay) {
-        loadingOverlay = std::make_shared<LoadingView>(*view());
-        loadingOverlay->show();
-    }
-    LoadGroup group;
-    auto balanceFailed = std::make_shared<bool>(false);
+// The balance and page 1 of the records, side by side, each shown as it comes. A later load
+// supersedes the reads of an earlier one still out; the overlay (or the pull) ends once no read is
+// out. A failure keeps what was shown: a balance never read stays unknown, and rows never read say
+// that they could not be.
+void WalletViewController::loadData() {
+    failureTold = false;
+    NetworkService::getBalance(load.read(
+        "balance",
+        [this](BalanceInfoItem balance) {
+            balanceKnown = true;
+            balanceLabel->setText(priceText(balance.balance));
+            pointsLabel->setText(pointsText(balance.points));
+        },
+        [this](const NetworkError& error, bool quiet) { tellFailure(error, quiet); }));
 
-    NetworkService::getBalance(
-        group.add(whileAlive(*this, [this, ticket, balanceFailed](Result<BalanceInfoItem> result) {
-            if (!load.isCurrent(ticket)) return;
-            if (result) {
-                balanceLabel->setText(priceText(result->balance));
-                pointsLabel->setText(pointsText(result->points));
-            } else {
-                *balanceFailed = true;
-                balanceLabel->setText(unknownBalanceText);
-                pointsLabel->setText(unknownPointsText);
-            }
-        })));
-
-    NetworkService::getRechargeRecords(
-        1, 20, group.add(whileAlive(*this, [this, ticket](Result<std::vector<RechargeRecordItem>> result) {
-            if (!load.isCurrent(ticket)) return;
-            std::vector<WalletRecordItem> rows;
-            if (result) {
-                rows.reserve(result->size());
-                for (const RechargeRecordItem& record : *result) rows.push_back(Wallet::walletRecord(record));
-            }
-            showRecords(std::move(rows), !result);
-        })));
-
-    // Only the latest load ends the overlay and the pull, and may report: a failure that left the
-    // list empty, or the balance unknown.
-    group.notify(whileAlive(*this, [this, ticket, balanceFailed](const std::optional<NetworkError>& firstFailure) {
-        if (!load.accept(ticket)) return;
-        if (loadingOverlay) loadingOverlay->hide();
-        loadingOverlay.reset();
-        refreshControl->endRefreshing();
-        if (firstFailure && (records.empty() || *balanceFailed))
-            Toast::showError(messageAfter("钱包数据加载失败:", *firstFailure), *view());
-    }));
+    NetworkService::getRechargeRecords(1, 20,
+                                       load.read(
+                                           "records",
+                                           [this](std::vector<RechargeRecordItem> read) {
+                                               std::vector<WalletRecordItem> rows;
+                                               rows.reserve(read.size());
+                                               for (const RechargeRecordItem& record : read)
+                                                   rows.push_back(Wallet::walletRecord(record));
+                                               recordsKnown = true;
+                                               showRecords(std::move(rows));
+                                           },
+                                           [this](const NetworkError& error, bool quiet) {
+                                               if (!recordsKnown) {
+                                                   recordsNoticeLabel->setText(recordsFailedText);
+                                                   recordsNoticeLabel->setHidden(false);
+                                                   recordsHeight->setConstant(noticeHeight);
+                                               }
+                                               tellFailure(error, quiet);
+                                           }));
 }
 
-void WalletViewController::showRecords(std::vector<WalletRecordItem> rows, bool failed) {
+void WalletViewController::tellFailure(const NetworkError& error, bool quiet) {
+    if (quiet || failureTold) return;
+    failureTold = true;
+    Toast::showError(messageAfter("钱包数据加载失败:", error), *view());
+}
+
+void WalletViewController::showRecords(std::vector<WalletRecordItem> rows) {
     records = std::move(rows);
     recordsTableView->reloadData();
-    recordsNoticeLabel->setText(failed ? recordsFailedText : noRecordsText);
+    recordsNoticeLabel->setText(noRecordsText);
     recordsNoticeLabel->setHidden(!records.empty());
     recordsHeight->setConstant(records.empty() ? noticeHeight : rowHeight * static_cast<double>(records.size()));
 }

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "Views/Wallet/WalletRecord.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
-class LoadingView;
+class ErrorView;
+class NetworkError;
 
 namespace ui {
 class Button;
@@ -25,9 +26,10 @@ class StackView;
 // "我的钱包": a card with the balance and the points, four money actions and the latest recharges
 // as rows. "充值" opens the recharge centre and "账单" the full recharge records; withdrawing and
 // bank cards are not done in the app, so both only explain and offer the help page. Pulling the
-// page loads the card and the rows again, and so does coming back to it (a recharge made from it
-// shows at once); nothing is kept on the device. A balance that could not be read shows as unknown
-// ("--") with the failure, until a later load reads it.
+// page loads the card and the rows again, and so does coming back to it, quietly (a recharge made
+// from it shows at once); nothing is kept on the device. A balance not read yet shows as unknown
+// ("--"); a load that brought neither the balance nor the rows says so with a retry in the page's
+// place, and a later failure keeps what the page shows and says so.
 class WalletViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double rowHeight = 70;
@@ -36,7 +38,6 @@ public:
     ~WalletViewController() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
@@ -56,12 +57,12 @@ private:
     void billsTapped();
     void bankCardsTapped();
     void presentContactAlert(const std::string& title, const std::string& message, const std::string& cancelTitle);
+    void setupLoading();
     void refreshData();
-    // `overlay`: the loading overlay covers the page until the load ends (not for a quiet reload
-    // of what already shows).
-    void loadData(bool overlay = true);
-    // `failed`: the rows could not be read (the notice under the title says so when none show).
-    void showRecords(std::vector<Wallet::WalletRecordItem> rows, bool failed);
+    void loadData();
+    void showRecords(std::vector<Wallet::WalletRecordItem> rows);
+    // A failure of this load's reads, told once a load; a quiet one says nothing.
+    void tellFailure(const NetworkError& error, bool quiet);
 
     std::shared_ptr<ui::ScrollView> scrollView;
     std::shared_ptr<ui::View> contentView;
@@ -76,11 +77,14 @@ private:
     // The list is as tall as its rows, so every row it received shows within the page.
     std::shared_ptr<ui::LayoutConstraint> recordsHeight;
     std::shared_ptr<ui::RefreshControl> refreshControl;
+    // In the page's place while neither the balance nor the rows could be had, with a retry.
+    std::shared_ptr<ErrorView> errorView;
     std::vector<Wallet::WalletRecordItem> records;
-    // The latest load wins: the replies of a load that a later one replaced change nothing.
-    LoadTicket load;
-    // Over the page while a load runs; the latest load ends it.
-    std::shared_ptr<LoadingView> loadingOverlay;
-    // The first appearance follows the load of viewDidLoad; every later one loads again.
-    bool hasAppeared = false;
+    // What a read has brought: until then the balance is unknown and the list is not empty but
+    // not had.
+    bool balanceKnown = false;
+    bool recordsKnown = false;
+    // A failure of the latest load has been told.
+    bool failureTold = false;
+    LoadBinding load;
 };

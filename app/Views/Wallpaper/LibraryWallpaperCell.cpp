@@ -46,6 +46,7 @@ void LibraryWallpaperCell::setupUI() {
 
     likeButton->setImage(ui::Image::systemName("heart"));
     likeButton->setTintColor(AppColors::danger());
+    likeButton->setAccessibilityIdentifier("wallpapers.like");
     downloadButton->setImage(ui::Image::systemName("square.and.arrow.down"));
     downloadButton->setTintColor(AppColors::cyberCyan());
     // The buttons live and die with the cell.

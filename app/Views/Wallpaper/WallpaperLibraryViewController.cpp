@@ -126,11 +126,13 @@ void WallpaperLibraryViewController::setupPlaceholders() {
 
 // Every load covers the screen with the overlay, and every answer ends it and the pull's spinner:
 // the lists redraw, or the failure shows its message and the grid keeps what it showed. An empty
-// grid shows the notice, or the failure's placeholder when the load failed.
+// grid shows the notice, or the failure's placeholder when the load failed. Shown again (back from
+// a wallpaper's page), the grid is read again quietly.
 void WallpaperLibraryViewController::setupViewModel() {
-    list.attach(*this, wallpaperCollectionView, refreshControl,
-                {.rowCount = [this] { return viewModel->wallpapers.size(); }, .refresh = [this] { refreshData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true});
+    list.attach(
+        *this, wallpaperCollectionView, refreshControl,
+        {.rowCount = [this] { return viewModel->wallpapers.size(); }, .refresh = [this] { refreshData(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
     // The categories come with the wallpapers.
     viewModel->onUpdate = whileAlive(*this, [this] {

@@ -12,12 +12,14 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string_view>
 
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/URL.h"
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/playback/PlayerItem.h"
 #include "platform/ui/system/SystemText.h"
@@ -35,6 +37,9 @@ constexpr double epsilon = 1e-6;
 // its encoder started again from zero).
 constexpr double timelineBackSeconds = 0.5;
 constexpr double timelineAheadSeconds = 10;
+// Buffers of pictures converted for display kept beyond those converted ahead: the one being
+// converted, the one shown and the one the screen still draws.
+constexpr std::size_t keptPictureBuffers = 3;
 
 std::string refusedAddressText() {
     return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
@@ -51,6 +56,19 @@ std::string tooManyRequestsText() {
 std::string connectionLostText() {
     return ui::systemText("与服务器的连接已中断，无法继续播放", "The connection to the server was lost; playback cannot go on");
 }
+
+std::string liveStoppedText() {
+    return ui::systemText("直播已中断，暂时无法继续播放", "The live stream has stopped; playback cannot go on now");
+}
+
+std::string cannotSeekText() {
+    return ui::systemText("服务器不支持在该文件中跳转读取，无法播放",
+                          "The server cannot seek in this file, so it cannot be played");
+}
+
+// A live stream opened again starts this many segments before the newest, as FFmpeg starts one
+// opened afresh; a live stream that ran dry keeps as much read ahead before playing on.
+constexpr std::size_t liveStartSegments = 3;
 
 std::string librariesUnavailableText() {
     return ui::systemText("无法加载播放组件，暂时无法播放", "The player's libraries cannot be loaded");
@@ -121,7 +139,6 @@ struct PlaybackPipeline::Decoder {
     AVStream* stream = nullptr;
     CodecContextPtr context;
     FramePtr frame = ffmpeg::makeFrame();
-    ffmpeg::SwsPtr scaler;
     ffmpeg::SwrPtr resampler;
     int resamplerRate = 0;
     int resamplerFormat = -1;
@@ -145,13 +162,17 @@ struct PlaybackPipeline::Decoder {
 };
 
 PlaybackPipeline::PlaybackPipeline(PlaybackSource source, std::function<void()> wake, PlaybackLimits limits)
-    : source_(std::move(source)), wake_(std::move(wake)), limits_(limits) {
+    : source_(std::move(source)),
+      wake_(std::move(wake)),
+      limits_(limits),
+      pictureBuffers_(PictureBufferPool::make(limits_.convertedPictures + keptPictureBuffers)) {
     thread_ = std::thread([this] { run(); });
 }
 
 PlaybackPipeline::~PlaybackPipeline() {
     stop();
     if (thread_.joinable()) thread_.join();
+    if (converter_.joinable()) converter_.join(); // started by the worker, if at all
 }
 
 void PlaybackPipeline::stop() {
@@ -322,6 +343,13 @@ void PlaybackPipeline::requestWake() {
     wakeRequested_ = true;
 }
 
+bool PlaybackPipeline::holdsLiveCushion(double time) const {
+    std::lock_guard lock(mutex_);
+    if (ended_ || loadedEndLocked() - time >= liveCushion_ - epsilon) return true;
+    // All the worker reads ahead (bounded in bytes) is all there will be.
+    return playbackTime_ <= time + epsilon && queueFullLocked();
+}
+
 void PlaybackPipeline::seek(double time, std::uint64_t generation) {
     std::lock_guard lock(mutex_);
     seekRequest_ = {std::max(0.0, time), generation};
@@ -389,6 +417,7 @@ int PlaybackPipeline::interruptCallback(void* opaque) {
     auto* self = static_cast<PlaybackPipeline*>(opaque);
     if (self->abort_ || self->playlistTooLarge_ || self->tooManyOpens_ || self->openTimedOut_) return 1;
     if (self->reading_ && self->dropped_) return 1;
+    if (self->nothingNew_) return 1;
     if (self->opening_ && std::chrono::steady_clock::now() - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
         self->openTimedOut_ = true;
         return 1;
@@ -444,8 +473,16 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     // connection reuses a reader whose callback is not FFmpeg's own).
     OpenedResource resource;
     resource.read = (*pb)->read_packet;
+    resource.seek = (*pb)->seek;
+    resource.url = url;
+    std::uint8_t* location = nullptr;
+    if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
+        if (*location) resource.url = reinterpret_cast<const char*>(location);
+        av_free(location);
+    }
     self->opened_[(*pb)->opaque] = std::move(resource);
     (*pb)->read_packet = countedRead;
+    if ((*pb)->seek) (*pb)->seek = countedSeek;
     return opened;
 }
 
@@ -466,28 +503,152 @@ int PlaybackPipeline::countedRead(void* opaque, std::uint8_t* buffer, int size) 
     const auto found = self->opened_.find(opaque);
     if (found == self->opened_.end()) return AVERROR(EINVAL);
     OpenedResource& resource = found->second;
+    if (!resource.inspected) {
+        if (const int problem = self->inspect(opaque, resource); problem < 0) return problem;
+    }
+    if (resource.servedOffset < resource.served.size()) {
+        const std::size_t count =
+            std::min(resource.served.size() - resource.servedOffset, static_cast<std::size_t>(size));
+        std::memcpy(buffer, resource.served.data() + resource.servedOffset, count);
+        resource.servedOffset += count;
+        return static_cast<int>(count);
+    }
+    if (resource.playlist) return AVERROR_EOF; // read whole already
     const int count = resource.read(opaque, buffer, size);
     if (count < 0 && count != AVERROR_EOF) self->noteFailure(count); // a connection cut mid-segment
-    if (count <= 0) return count;
-    constexpr std::string_view playlistMark = "#EXTM3U";
-    if (resource.head.size() < playlistMark.size()) {
-        resource.head.append(reinterpret_cast<const char*>(buffer),
-                             std::min<std::size_t>(playlistMark.size() - resource.head.size(), static_cast<std::size_t>(count)));
-        resource.playlist = resource.head == playlistMark;
-        if (resource.playlist) self->readPlaylist_ = true;
-    }
-    resource.bytes += static_cast<std::size_t>(count);
-    if (resource.playlist && !resource.endList) {
-        constexpr std::string_view endMark = "#EXT-X-ENDLIST";
-        resource.tail.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        resource.endList = resource.tail.find(endMark) != std::string::npos;
-        if (resource.tail.size() >= endMark.size()) resource.tail.erase(0, resource.tail.size() - (endMark.size() - 1));
-    }
-    if (resource.playlist && resource.bytes > self->limits_.playlistBytes) {
-        self->playlistTooLarge_ = true;
-        return AVERROR(EFBIG);
-    }
+    if (count > 0) self->refusedSeek_ = false;
     return count;
+}
+
+std::int64_t PlaybackPipeline::countedSeek(void* opaque, std::int64_t offset, int whence) {
+    PlaybackPipeline* self = workerPipeline;
+    if (!self) return AVERROR(EINVAL);
+    const auto found = self->opened_.find(opaque);
+    if (found == self->opened_.end() || !found->second.seek) return AVERROR(EINVAL);
+    const std::int64_t result = found->second.seek(opaque, offset, whence);
+    // A server that does not take ranges answers a seek away from where it is reading so: the
+    // source cannot be read where the demuxer needs it.
+    if ((result == AVERROR(ENOSYS) || result == AVERROR(EPIPE)) && !(whence & AVSEEK_SIZE) && !found->second.playlist)
+        self->refusedSeek_ = true;
+    return result;
+}
+
+int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
+    constexpr std::string_view playlistMark = "#EXTM3U";
+    resource.inspected = true;
+    std::string& bytes = resource.served;
+    std::uint8_t chunk[4096];
+    const auto readMore = [&]() -> int {
+        const int count = resource.read(opaque, chunk, sizeof chunk);
+        if (count > 0) bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(count));
+        return count;
+    };
+    // Far enough to tell a playlist, which starts with its mark, from media.
+    while (bytes.size() < playlistMark.size()) {
+        const int count = readMore();
+        if (count == 0 || count == AVERROR_EOF) break;
+        if (count < 0) {
+            noteFailure(count);
+            if (bytes.empty()) return count;
+            break;
+        }
+    }
+    resource.playlist = std::string_view(bytes).starts_with(playlistMark);
+    if (!resource.playlist) {
+        if (!bytes.empty()) {
+            refusedSeek_ = false;
+            noteSegmentRead(resource.url);
+        }
+        return 0;
+    }
+    readPlaylist_ = true;
+    // A playlist is read whole, within its bound, before FFmpeg sees any of it.
+    for (;;) {
+        if (bytes.size() > limits_.playlistBytes) {
+            playlistTooLarge_ = true;
+            return AVERROR(EFBIG);
+        }
+        const int count = readMore();
+        if (count == 0 || count == AVERROR_EOF) break;
+        if (count < 0) {
+            noteFailure(count);
+            return count;
+        }
+    }
+    if (auto replacement = takePlaylist(resource.url, bytes)) bytes = std::move(*replacement);
+    if (nothingNew_) return AVERROR_EXIT;
+    resource.endList = bytes.find("#EXT-X-ENDLIST") != std::string::npos;
+    return 0;
+}
+
+std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url, const std::string& text) {
+    auto parsed = HLSPlaylist::parse(text);
+    if (!parsed) return std::nullopt; // a master playlist: FFmpeg reads it as it is
+    KnownPlaylist& known = playlists_[url];
+    known.playlist = std::move(*parsed);
+    known.byAddress.clear();
+    const HLSPlaylist& playlist = known.playlist;
+    const auto& segments = playlist.segments();
+    if (!playlist.isComplete() || live_) {
+        // A live stream's segments by their full addresses, to know which of them was read last.
+        const auto base = core::URL::parse(url);
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const auto address = base ? base->resolve(segments[i].uri) : std::nullopt;
+            known.byAddress.emplace(address ? address->absoluteString() : segments[i].uri, i);
+        }
+    }
+    if (!playlist.isComplete()) {
+        // The cushion of a live start: its newest segments (a playlist that has fewer yet counts
+        // the rest at its target duration).
+        double cushion = 0;
+        std::size_t counted = 0;
+        for (auto segment = segments.rbegin(); segment != segments.rend() && counted < liveStartSegments;
+             ++segment, ++counted)
+            cushion += segment->duration;
+        cushion += static_cast<double>(liveStartSegments - counted) * playlist.targetDuration();
+        std::lock_guard lock(mutex_);
+        liveCushion_ = cushion;
+    }
+
+    // Only its first reading while the stream is opened again: later ones are FFmpeg's reloads.
+    if (reopeningLive_ && reopenedPlaylists_.insert(url).second) {
+        // A live stream opened again goes on after the last segment read; when that one has left
+        // the playlist, from where a live stream opened afresh starts.
+        std::size_t first = segments.size() > liveStartSegments ? segments.size() - liveStartSegments : 0;
+        if (known.lastRead) {
+            if (const auto at = playlist.find(known.lastRead->first, known.lastRead->second)) {
+                first = *at + 1;
+                if (first >= segments.size()) {
+                    nothingNew_ = true;
+                    liveEnded_ = playlist.isComplete();
+                    return std::nullopt;
+                }
+            }
+        }
+        return playlist.excerpt(first, segments.size(), playlist.isComplete());
+    }
+    if (!playlist.isComplete()) return std::nullopt;
+    const auto runs = playlist.runs();
+    if (!openedOnce_ && partStarts_.empty() && runs.size() > 1) {
+        for (const auto& run : runs) partStarts_.push_back(run.start);
+        recordedDuration_ = playlist.duration();
+        part_ = 0;
+    }
+    // Read a part at a time: each part on its own has no discontinuity.
+    if (partStarts_.empty() || runs.size() != partStarts_.size() || part_ >= runs.size()) return std::nullopt;
+    return playlist.excerpt(runs[part_].first, runs[part_].end, true);
+}
+
+void PlaybackPipeline::noteSegmentRead(const std::string& url) {
+    // The segment a live stream read last, so that opening it again goes on after it.
+    const auto address = core::URL::parse(url);
+    const std::string key = address ? address->absoluteString() : url;
+    for (auto& [playlistURL, known] : playlists_) {
+        const auto found = known.byAddress.find(key);
+        if (found == known.byAddress.end()) continue;
+        const auto& segment = known.playlist.segments()[found->second];
+        known.lastRead = {segment.sequence, segment.uri}; // segments are read in order
+    }
 }
 
 bool PlaybackPipeline::open() {
@@ -508,8 +669,16 @@ bool PlaybackPipeline::open() {
         info_.width = videoDecoder_->context->width;
         info_.height = videoDecoder_->context->height;
     }
-    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+    if (!partStarts_.empty()) info_.duration = recordedDuration_;
+    else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+        info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
     live_ = !info_.duration;
+    if (live_ && !readPlaylist_) liveCushion_ = limits_.forwardSeconds;
+    openedOnce_ = true;
+    if (videoDecoder_) {
+        converterDone_ = false;
+        converter_ = std::thread([this] { convertLoop(); });
+    }
     reading_ = true;
     return true;
 }
@@ -545,7 +714,13 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         // A live playlist that gains no segment over this many reloads ends reading (then it is
         // asked for again, as after any break): opening one that never gains any fails in seconds.
         av_dict_set(&options, "m3u8_hold_counters", "8", 0);
+        // Opened again, a live stream is handed the segments it should start with (takePlaylist).
+        if (reopeningLive_) av_dict_set(&options, "live_start_index", "0", 0);
     }
+    nothingNew_ = false;
+    liveEnded_ = false;
+    refusedSeek_ = false;
+    reopenedPlaylists_.clear();
     opensWhileOpening_ = 0;
     openTimedOut_ = false;
     openStarted_ = std::chrono::steady_clock::now();
@@ -556,10 +731,17 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         if (!openTimedOut_) return std::nullopt;
         return failureText(AVERROR(ETIMEDOUT));
     };
+    const auto cannotSeek = [&]() -> std::optional<std::string> {
+        if (!refusedSeek_) return std::nullopt;
+        return cannotSeekText();
+    };
     if (opened < 0) {
         opening_ = false;
         // A format outside the list is refused as an invalid argument.
-        return boundFailure().or_else(timedOut).value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
+        return boundFailure()
+            .or_else(timedOut)
+            .or_else(cannotSeek)
+            .value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
         opening_ = false;
@@ -568,7 +750,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     const int found = avformat_find_stream_info(format_, nullptr);
     opening_ = false;
     if (auto problem = boundFailure().or_else(timedOut)) return problem;
-    if (found < 0) return failureText(found);
+    if (found < 0) return cannotSeek().value_or(failureText(found));
     // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
     // counts each seek back into the newest segment it has read as one, and after a few it ends
     // reading there at once: a complete playlist has no bound.
@@ -609,6 +791,8 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         if (!used) format_->streams[i]->discard = AVDISCARD_ALL;
     }
     origin_ = format_->start_time != AV_NOPTS_VALUE ? seconds(format_->start_time, AV_TIME_BASE_Q) : 0;
+    // A part of a recorded playlist starts where the parts before it end.
+    if (part_ < partStarts_.size()) origin_ -= partStarts_[part_];
     timeline_ = 0;
     timelineShift_ = 0;
     return std::nullopt;
@@ -630,9 +814,50 @@ void PlaybackPipeline::close() {
 
 bool PlaybackPipeline::endedEarly() const {
     // Holding mutex_. A playlist's stated durations are rounded, so only a clear shortfall counts.
-    if (source_.bytes || !info_.duration) return false;
+    const auto expected = expectedEnd();
+    if (source_.bytes || !expected) return false;
     const double end = std::max(info_.hasVideo ? videoEnd_ : 0.0, info_.hasAudio ? audioEnd_ : 0.0);
-    return end + std::max(1.0, 0.05 * *info_.duration) < *info_.duration;
+    return end + std::max(1.0, 0.05 * *expected) < *expected;
+}
+
+std::optional<double> PlaybackPipeline::expectedEnd() const {
+    if (part_ + 1 < partStarts_.size()) return partStarts_[part_ + 1];
+    return info_.duration;
+}
+
+std::size_t PlaybackPipeline::partAt(double time) const {
+    std::size_t part = 0;
+    while (part + 1 < partStarts_.size() && partStarts_[part + 1] <= time + epsilon) ++part;
+    return part;
+}
+
+bool PlaybackPipeline::openNextPart() {
+    // The next part follows on at once, with decoders of its own; its sound that overlaps what is
+    // queued of the part before is cut.
+    reading_ = false;
+    closeInput();
+    ++part_;
+    dropped_ = false;
+    const auto problem = openInput();
+    if (abort_) return false;
+    if (auto bound = boundFailure()) {
+        fail(*bound);
+        return false;
+    }
+    bool sameStreams = false;
+    double videoResume = 0, audioResume = 0;
+    {
+        std::lock_guard lock(mutex_);
+        sameStreams = (videoDecoder_ != nullptr) == info_.hasVideo && (audioDecoder_ != nullptr) == info_.hasAudio;
+        videoResume = videoEnd_;
+        audioResume = audioEnd_;
+    }
+    // Not opened as it should: a break, waited out as any other.
+    if (problem || !sameStreams) return recover();
+    if (audioDecoder_) audioDecoder_->skipBefore = audioResume;
+    if (videoDecoder_) videoDecoder_->nextTime = videoResume;
+    reading_ = true;
+    return true;
 }
 
 bool PlaybackPipeline::recover() {
@@ -655,44 +880,74 @@ bool PlaybackPipeline::recover() {
         videoResume = videoEnd_;
         audioResume = audioEnd_;
     }
+    bool polling = false; // the live playlist answered with nothing new: asked again, not retried
     for (;;) {
         closeInput();
         if (retryAttempt_ >= limits_.retries) {
             fail(isServerAnswer(lastFailure_) ? failureText(lastFailure_) : connectionLostText());
             return false;
         }
-        const double delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
-        ++retryAttempt_;
+        double delay = livePollDelay();
+        if (!polling) {
+            delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
+            ++retryAttempt_;
+        }
         {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return abort_.load(); });
         }
         if (abort_) return false;
         dropped_ = false;
+        reopeningLive_ = !before.duration;
         const auto problem = openInput();
+        reopeningLive_ = false;
         if (abort_) return false;
         if (auto bound = boundFailure()) {
             fail(*bound);
             return false;
         }
+        polling = nothingNew_;
+        if (nothingNew_) {
+            // Nothing after what was read: a complete playlist has ended, a live one has stalled
+            // (its server or broadcaster catching up) and is asked for again, for a while.
+            if (liveEnded_) {
+                markEnded();
+                return true;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!stalledSince_) stalledSince_ = now;
+            if (now - *stalledSince_ > std::chrono::duration<double>(limits_.liveStallSeconds)) {
+                fail(liveStoppedText());
+                return false;
+            }
+            continue;
+        }
         if (problem) continue;
         const bool sameStreams = (videoDecoder_ != nullptr) == before.hasVideo && (audioDecoder_ != nullptr) == before.hasAudio;
         const bool nowOnDemand = format_->duration != AV_NOPTS_VALUE && format_->duration > 0;
-        if (!before.duration && nowOnDemand) {
-            // The live stream has ended meanwhile (its playlist is complete now): so has playback.
+        if (!before.duration && nowOnDemand && !readPlaylist_) {
+            // The live stream has ended meanwhile: so has playback.
             markEnded();
             return true;
         }
-        if (!sameStreams || nowOnDemand != before.duration.has_value()) continue;
+        if (!sameStreams || (before.duration && !nowOnDemand)) continue;
         if (before.duration) {
             resumeAt(videoResume, audioResume);
         } else {
-            // A live stream goes on from its newest part, its times following on from what is queued.
+            // A live stream goes on with what follows what was read (a playlist complete now, to its
+            // end), its times following on from what is queued.
             rebaseTo_ = std::max(before.hasVideo ? videoResume : 0.0, before.hasAudio ? audioResume : 0.0);
         }
         reading_ = true;
         return true;
     }
+}
+
+double PlaybackPipeline::livePollDelay() const {
+    // As FFmpeg asks a live playlist again that had nothing new: after half its target duration.
+    double target = 0;
+    for (const auto& [url, known] : playlists_) target = std::max(target, known.playlist.targetDuration());
+    return std::clamp(target / 2, limits_.firstRetryDelay, limits_.longestRetryDelay);
 }
 
 void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
@@ -714,7 +969,9 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
 
 bool PlaybackPipeline::queueFullLocked() const {
     // Read ahead until every stream in use has the look-ahead, up to a hard limit of four times it
-    // (a stream that has fallen silent is not waited for without end) and of the bytes held.
+    // (a stream that has fallen silent is not waited for without end) and of the bytes held. A live
+    // stream reads as far ahead as its cushion, when that is further.
+    const double forward = info_.duration ? limits_.forwardSeconds : std::max(limits_.forwardSeconds, liveCushion_);
     const double videoAhead = std::max(videoEnd_, videoLoadedEnd_) - playbackTime_, audioAhead = audioEnd_ - playbackTime_;
     double least = 0, most = 0;
     if (info_.hasVideo && info_.hasAudio) {
@@ -723,50 +980,64 @@ bool PlaybackPipeline::queueFullLocked() const {
     } else {
         least = most = info_.hasVideo ? videoAhead : audioAhead;
     }
-    return least >= limits_.forwardSeconds || most >= 4 * limits_.forwardSeconds || waitingPacketBytes_ >= limits_.packetBytes;
+    return least >= forward || most >= 4 * forward || waitingPacketBytes_ >= limits_.packetBytes;
 }
 
 PlaybackPipeline::QueuedPicture* PlaybackPipeline::pictureToConvertLocked() {
     const std::size_t ahead = std::min(video_.size(), limits_.convertedPictures);
     for (std::size_t i = 0; i < ahead; ++i)
-        if (!video_[i].shown && video_[i].number != converting_) return &video_[i];
+        if (!video_[i].shown && !video_[i].unconvertible && video_[i].number != converting_) return &video_[i];
     return nullptr;
 }
 
-void PlaybackPipeline::convertNextPicture() {
-    ffmpeg::FramePtr frame;
-    std::uint64_t number = 0;
-    double time = 0;
-    {
-        std::lock_guard lock(mutex_);
+void PlaybackPipeline::convertLoop() {
+    // The first pictures of the queue are converted for display here, as soon as they are queued:
+    // on the worker, a picture waited behind decoding and reading, which under load can take longer
+    // than a picture lasts, and the main thread then converted it itself and came late to the next.
+    std::unique_lock lock(mutex_);
+    while (!abort_) {
         QueuedPicture* picture = pictureToConvertLocked();
-        if (!picture) return;
-        frame.reset(av_frame_clone(picture->decoded.get()));
-        number = picture->number;
-        time = picture->time;
+        if (!picture) {
+            changed_.wait(lock);
+            continue;
+        }
+        ffmpeg::FramePtr frame(av_frame_clone(picture->decoded.get()));
+        const std::uint64_t number = picture->number;
+        const double time = picture->time;
         converting_ = number;
+        lock.unlock();
+        VideoFramePtr shown = frame ? convertForDisplay(*frame, time, scaler_) : nullptr;
+        frame.reset();
+        lock.lock();
+        converting_.reset();
+        for (QueuedPicture& queued : video_) {
+            if (queued.number != number) continue;
+            if (queued.shown) break;
+            if (!shown) {
+                queued.unconvertible = true; // not tried again: the one who takes it tries once more
+                break;
+            }
+            // The picture is kept converted only: its decoded form goes back to the decoder.
+            videoBytes_ = videoBytes_ - queued.bytes + shown->byteCount();
+            queued.bytes = shown->byteCount();
+            queued.shown = std::move(shown);
+            queued.decoded.reset();
+            break;
+        }
     }
-    VideoFramePtr shown = frame ? convertForDisplay(*frame, time, videoDecoder_->scaler) : nullptr;
-    std::lock_guard lock(mutex_);
-    converting_.reset();
-    for (QueuedPicture& picture : video_) {
-        if (picture.number != number) continue;
-        if (!shown || picture.shown) break;
-        // The picture is kept converted only: its decoded form goes back to the decoder.
-        videoBytes_ = videoBytes_ - picture.bytes + shown->byteCount();
-        picture.bytes = shown->byteCount();
-        picture.shown = std::move(shown);
-        picture.decoded.reset();
-        break;
-    }
+    lock.unlock();
+    converterDone_ = true;
 }
 
-VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) {
+VideoFramePtr PlaybackPipeline::convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) const {
     const int width = frame.width, height = frame.height;
     scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width, height,
                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler) return nullptr;
-    auto picture = VideoFrame::forOverwrite(width, height, time); // every byte written below
+    // Every byte written below, in a buffer of an earlier picture where one is free.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    auto picture = VideoFrame::forOverwrite(width, height, time, pictureBuffers_->take(bytes), bytes);
+    if (!picture) return nullptr;
     std::uint8_t* destination[1] = {picture->data()};
     const int destinationStride[1] = {picture->bytesPerRow()};
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
@@ -791,7 +1062,6 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
             continue;
         }
         if (phase_ == Phase::Failed) return std::nullopt;
-        if (pictureToConvertLocked()) return Work::Convert;
         if (packetsWaiting_ && pictureRoomLocked()) return Work::Decode;
         if (inputEnded_ && !packetsWaiting_) return Work::FinishInput;
         if (!ended_ && !inputEnded_ && !queueFullLocked()) return Work::Read;
@@ -843,6 +1113,12 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     // fails with the reason (and the player hears that the seek did not finish).
     // The opens a user's seeks cause are no runaway playlist: the bound counts from here.
     recentOpens_.clear();
+    // A recorded playlist read a part at a time: the part that holds the target is opened first.
+    if (const std::size_t part = partAt(time); part != part_) {
+        part_ = part;
+        cleanEarlyEnd_.reset();
+        if (!reopenAtStart()) return;
+    }
     const std::int64_t target = inputTimestamp(time);
     if (!seekInput(target) && !seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) && !reopenAtStart())
         return;
@@ -877,10 +1153,6 @@ void PlaybackPipeline::queueHeldPicture() {
 void PlaybackPipeline::readLoop() {
     auto packet = ffmpeg::makePacket();
     while (auto work = waitForWork()) {
-        if (*work == Work::Convert) {
-            convertNextPicture();
-            continue;
-        }
         if (*work == Work::Decode) {
             decodeWaitingPacket();
             continue;
@@ -893,6 +1165,11 @@ void PlaybackPipeline::readLoop() {
         if (abort_) return;
         if (auto bound = boundFailure()) {
             fail(*bound);
+            return;
+        }
+        if (result < 0 && refusedSeek_) {
+            // Reading on needs a seek the server cannot make: opening again would need it too.
+            fail(cannotSeekText());
             return;
         }
         if (dropped_) {
@@ -944,11 +1221,16 @@ bool PlaybackPipeline::finishInput() {
     }
     // A live stream ends when its playlist says so; otherwise it broke off.
     if (live && readPlaylist_ && !lastPlaylistEnded_) return recover();
-    // An end well before the stated duration is a break, unless opening again ends at the same
-    // place without any failure: then the media is shorter than it says.
+    // An end well before the stated duration (or the end of the part read) is a break, unless
+    // opening again ends at the same place without any failure: then the media is shorter than it
+    // says.
     if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
         cleanEarlyEnd_ = end;
         return recover();
+    }
+    if (part_ + 1 < partStarts_.size()) {
+        cleanEarlyEnd_.reset();
+        return openNextPart();
     }
     markEnded();
     return true;
@@ -1082,6 +1364,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
         if (buffer) picture.bytes += buffer->size;
 
     retryAttempt_ = 0; // opening again has brought media
+    stalledSince_.reset();
     std::lock_guard lock(mutex_);
     picture.number = nextPictureNumber_++;
     videoBytes_ += picture.bytes;
@@ -1090,6 +1373,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
     videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);
     info_.width = width;
     info_.height = height;
+    changed_.notify_all(); // a picture to convert
     const bool first = phase_ == Phase::Opening;
     if (first) phase_ = Phase::Ready;
     const bool served = seekToServe_.has_value();
@@ -1164,6 +1448,7 @@ void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
     }
 
     retryAttempt_ = 0;
+    stalledSince_.reset();
     std::lock_guard lock(mutex_);
     audioEnd_ = chunk.time + chunk.duration();
     audio_.push_back(std::move(chunk));

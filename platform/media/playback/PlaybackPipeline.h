@@ -10,15 +10,25 @@
 // reading: the look-ahead is kept in time whatever the picture size, and sound muxed later than
 // the pictures it goes with is still read. Decoded pictures are kept as the decoder gives them
 // (4:2:0, a byte and a half a pixel) and converted for display (BGRA, four bytes) only a few ahead
-// of the playback time.
+// of the playback time, on a thread of their own (the converter), so that a picture is ready when
+// its time comes however long decoding or reading holds up the worker.
 //
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
 // what it has queued, opens the source again after a pause that doubles each time, and goes on
-// from where its queues end (live streams from their newest part). Only when every attempt fails
-// does the pipeline fail. Every open and read is bounded in time and in count. A live stream whose
-// time stamps start again or leap (a broadcast that dropped and came back: a discontinuity) goes
-// on in one timeline, the new part following on from where what was read ends.
+// from where its queues end. A live stream goes on after the last segment it read, or from its
+// newest part when that one has left the playlist, never reading a segment twice; while its
+// playlist holds nothing new it is asked for again, for as long as a stall may last. Only when every
+// attempt fails does the pipeline fail. Every open and read is bounded in time and in count. A live
+// stream whose time stamps start again or leap (a broadcast that dropped and came back: a
+// discontinuity) goes on in one timeline, the new part following on from where what was read ends.
+//
+// A complete (recorded) playlist with discontinuities is handed to FFmpeg one part at a time, each
+// as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
+// never meets a discontinuity, and seeks within a part as it does in any recording.
+//
+// A progressive file that can only be read by seeking (its index at its end) from a server that
+// cannot seek fails at once, saying so, instead of being asked for again and again.
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
@@ -33,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +51,8 @@
 #include "platform/media/VideoFrame.h"
 #include "platform/media/codec/FFmpegSupport.h"
 #include "platform/media/codec/MemoryInput.h"
+#include "platform/media/playback/HLSPlaylist.h"
+#include "platform/media/playback/PictureBufferPool.h"
 
 struct AVDictionary;
 struct AVFormatContext;
@@ -66,8 +79,9 @@ struct PlaybackLimits {
     // Read ahead of the playback time (the look-ahead), pictures decoded as far ahead.
     double forwardSeconds = 2.0;
     // The ceiling of the decoded pictures held, as decoded or converted for display (one is always
-    // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.6 s of 1080p30, 0.4 s of 4K.
-    std::size_t videoBytes = std::size_t{160} << 20;
+    // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.3 s of 1080p30, 0.3 s of 4K. With
+    // the decoder's own pictures and those being shown, a 1080p player holds under 200 MiB.
+    std::size_t videoBytes = std::size_t{128} << 20;
     // Pictures converted for display ahead of the playback time.
     std::size_t convertedPictures = 3;
     // Compressed pictures read and not yet decoded, held at most.
@@ -89,6 +103,9 @@ struct PlaybackLimits {
     double openWindowSeconds = 5;
     // Opening the source (its playlists and first segments) takes at most this long.
     double openSeconds = 45;
+    // A live playlist that answers with nothing after what was read is asked for again for this
+    // long (a broadcaster reconnecting, a server catching up) before playback gives up.
+    double liveStallSeconds = 60;
     // A stalled connection fails after this long without data.
     double stalledSeconds = 15;
 };
@@ -139,6 +156,10 @@ public:
     void setPlaybackTime(double time);
     // Asks for one wake when more data has been queued.
     void requestWake();
+    // Whether a live stream that ran dry has enough read ahead of `time` to play on without
+    // waiting again at once: the cushion a live start has (its newest few segments), or all that
+    // the worker reads ahead, or the rest of the stream.
+    bool holdsLiveCushion(double time) const;
     // Waits (real time, at most `timeoutSeconds`) until the source failed, or is open, done with
     // any seek, and has `seconds` decoded ahead or all of it read. Whether it is playable then.
     bool waitUntilPlayable(double seconds, double timeoutSeconds);
@@ -148,8 +169,8 @@ public:
 
     // Asks the worker to stop: its network calls give up at their next check.
     void stop();
-    // The worker has stopped.
-    bool finished() const { return finished_.load(); }
+    // The worker and the converter have stopped.
+    bool finished() const { return finished_.load() && converterDone_.load(); }
 
 private:
     struct Decoder;
@@ -161,7 +182,15 @@ private:
     bool countOpen();
     void noteFailure(int code);
     bool recover();
+    // The pause before asking a live playlist again that held nothing new.
+    double livePollDelay() const;
     void resumeAt(double videoTime, double audioTime);
+    // The part of a recorded playlist with discontinuities that holds `time`.
+    std::size_t partAt(double time) const;
+    // Where what is read now ends: the end of the part being read, or of the whole.
+    std::optional<double> expectedEnd() const;
+    // Goes on with the next part of a recorded playlist read a part at a time.
+    bool openNextPart();
     // The demuxer's time stamp (AV_TIME_BASE units) for playback time `time`, clamped to where the
     // streams in use start.
     std::int64_t inputTimestamp(double time) const;
@@ -170,7 +199,7 @@ private:
     // Opens the source again, read from its start; on a failure the pipeline fails with the reason.
     bool reopenAtStart();
     bool endedEarly() const;
-    enum class Work { Read, Decode, Convert, FinishInput };
+    enum class Work { Read, Decode, FinishInput };
     // One decoded picture: as the decoder gave it, until it is converted for display.
     struct QueuedPicture {
         std::uint64_t number = 0;
@@ -178,9 +207,11 @@ private:
         ffmpeg::FramePtr decoded;
         VideoFramePtr shown;
         std::size_t bytes = 0;
+        bool unconvertible = false;
     };
-    void convertNextPicture();
-    static VideoFramePtr convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler);
+    // The converter's loop (a thread of its own, for media with pictures).
+    void convertLoop();
+    VideoFramePtr convertForDisplay(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) const;
     void readLoop();
     // The worker's next step, once there is one (seeks are served meanwhile); none to stop.
     std::optional<Work> waitForWork();
@@ -213,21 +244,39 @@ private:
                            AVDictionary** options);
     static int checkedClose(AVFormatContext* format, AVIOContext* pb);
     static int countedRead(void* opaque, std::uint8_t* buffer, int size);
+    static std::int64_t countedSeek(void* opaque, std::int64_t offset, int whence);
 
-    // What the worker has read from one opened resource, found by its reader's opaque pointer: a
-    // playlist (it starts "#EXTM3U") is cut off at limits_.playlistBytes.
+    // What the worker has read from one opened resource, found by its reader's opaque pointer. A
+    // playlist (it starts "#EXTM3U") is read whole first, up to limits_.playlistBytes, and FFmpeg
+    // is handed it, or the excerpt of it that it should read, from `served`.
     struct OpenedResource {
         int (*read)(void*, std::uint8_t*, int) = nullptr;
-        std::size_t bytes = 0;
-        std::string head;
+        std::int64_t (*seek)(void*, std::int64_t, int) = nullptr;
+        std::string url; // where it was found, after any redirection
+        bool inspected = false;
         bool playlist = false;
-        std::string tail;      // the last bytes read, where a tag may start
+        std::string served; // what FFmpeg is handed before the rest of the resource
+        std::size_t servedOffset = 0;
         bool endList = false; // a playlist that says no more segments follow
     };
+    // A media playlist as read last, with its segments' full addresses and the last of its
+    // segments read.
+    struct KnownPlaylist {
+        HLSPlaylist playlist;
+        std::map<std::string, std::size_t> byAddress;
+        std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, address as written
+    };
+    // Reads what FFmpeg is about to read of a resource, far enough to tell a playlist from media;
+    // a negative FFmpeg error when that fails.
+    int inspect(void* opaque, OpenedResource& resource);
+    // Takes in a playlist as read; what FFmpeg should be handed in its place, if anything.
+    std::optional<std::string> takePlaylist(const std::string& url, const std::string& text);
+    void noteSegmentRead(const std::string& url);
 
     PlaybackSource source_;
     std::function<void()> wake_;
     PlaybackLimits limits_;
+    std::shared_ptr<PictureBufferPool> pictureBuffers_;
 
     std::atomic<bool> abort_{false};
     std::atomic<bool> refusedAddress_{false};
@@ -239,7 +288,10 @@ private:
     std::atomic<bool> dropped_{false};
     std::atomic<bool> reading_{false};
     std::atomic<bool> opening_{false};
+    // Opening a live stream again found nothing after what was read (the open is given up).
+    std::atomic<bool> nothingNew_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> converterDone_{true};
     std::chrono::steady_clock::time_point openStarted_;
 
     mutable std::mutex mutex_;
@@ -252,7 +304,7 @@ private:
     std::deque<QueuedPicture> video_;
     std::size_t videoBytes_ = 0;
     std::uint64_t nextPictureNumber_ = 0;
-    std::optional<std::uint64_t> converting_; // the picture the worker converts now
+    std::optional<std::uint64_t> converting_; // the picture the converter converts now
     std::mutex takerMutex_;
     ffmpeg::SwsPtr takerScaler_; // for a picture taken before the worker converted it
     double videoEnd_ = 0; // end of the last queued picture
@@ -266,6 +318,8 @@ private:
     std::uint64_t servedSeek_ = 0;
     std::optional<std::uint64_t> seekToServe_;
     bool wakeRequested_ = false;
+    // How much a live stream keeps read ahead once it has run dry: its newest few segments.
+    double liveCushion_ = 0;
 
     // Worker-only state.
     AVFormatContext* format_ = nullptr;
@@ -287,6 +341,21 @@ private:
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met
     bool lastPlaylistEnded_ = false;      // the playlist read last said no more segments follow
     bool readPlaylist_ = false;           // the source is a playlist
+    // The media playlists read, by address.
+    std::map<std::string, KnownPlaylist> playlists_;
+    // A recorded playlist with discontinuities: where its parts start (none: it is read whole), the
+    // part being read, and its whole length.
+    std::vector<double> partStarts_;
+    std::size_t part_ = 0;
+    double recordedDuration_ = 0;
+    bool openedOnce_ = false;
+    // Opening a live stream again: FFmpeg is handed what follows the segments read.
+    bool reopeningLive_ = false;
+    std::set<std::string> reopenedPlaylists_; // the playlists handed out so while opening
+    bool liveEnded_ = false;                  // ...and its playlist, complete now, holds nothing new
+    std::optional<std::chrono::steady_clock::time_point> stalledSince_;
+    // A seek of a progressive source that its server refused, not yet followed by a good read.
+    bool refusedSeek_ = false;
     std::size_t opensWhileOpening_ = 0;
     std::deque<std::chrono::steady_clock::time_point> recentOpens_;
     int (*defaultOpen_)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
@@ -294,6 +363,8 @@ private:
     std::map<void*, OpenedResource> opened_;
 
     std::thread thread_;
+    std::thread converter_;
+    ffmpeg::SwsPtr scaler_; // the converter's
 };
 
 } // namespace media::detail

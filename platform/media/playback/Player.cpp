@@ -16,7 +16,9 @@ constexpr double epsilon = 1e-6;
 // Sound is handed to the output this far ahead of the picture.
 constexpr double soundLead = 0.1;
 // After waiting, playback goes on once this much is read ahead, with the next picture and sound
-// decoded (or once the item is fully read).
+// decoded (or once the item is fully read). A live stream that ran dry waits for the cushion it
+// had when it started instead: at its newest segment, half a second would run dry again at the
+// end of each segment.
 constexpr double resumeSeconds = 0.5;
 constexpr double maximumRate = 4;
 
@@ -48,6 +50,7 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
     item_ = std::move(item);
     running_ = false;
     ended_ = false;
+    rebuildingCushion_ = false;
     anchorMedia_ = 0;
     frame_.reset();
     if (sound_) sound_->clear();
@@ -298,11 +301,18 @@ void Player::update() {
             time = buffered;
             stopRunning(time);
             setTimeControl(TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+            if (!item.duration_) rebuildingCushion_ = true;
         }
     }
     if (!running_ && rate_ > 0 && !ended_) {
-        if (fullyRead || (loaded - time >= resumeSeconds - epsilon && buffered > time + epsilon)) startRunning(time);
-        else setTimeControl(TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+        const bool enoughAhead =
+            rebuildingCushion_ ? pipeline.holdsLiveCushion(time) : loaded - time >= resumeSeconds - epsilon;
+        if (fullyRead || (enoughAhead && buffered > time + epsilon)) {
+            rebuildingCushion_ = false;
+            startRunning(time);
+        } else {
+            setTimeControl(TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+        }
     }
     item.playbackTime_ = time;
     pipeline.setPlaybackTime(time);

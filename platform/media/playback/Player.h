@@ -20,7 +20,8 @@ namespace media {
 // Playback time follows the current Clock: while playing, the time moves with the clock at the
 // player's rate, and the picture shown is the latest one whose time has come. When decoding falls
 // behind, the player waits (timeControlStatus) until enough is decoded, then goes on from where it
-// stopped. Sound goes to the AudioOutput in step with the pictures.
+// stopped (a live stream once it has the cushion of its start again). Sound goes to the
+// AudioOutput in step with the pictures.
 class Player : public std::enable_shared_from_this<Player> {
 public:
     enum class Status { Unknown, ReadyToPlay, Failed };
@@ -97,6 +98,8 @@ private:
     double anchorMedia_ = 0;
     double anchorClock_ = 0;
     bool ended_ = false;
+    // A live stream ran dry: it plays on once its cushion is read ahead again.
+    bool rebuildingCushion_ = false;
 
     std::uint64_t seekGeneration_ = 0;
     bool seeking_ = false;

@@ -5,8 +5,10 @@
 #include <set>
 #include <string>
 
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/View.h"
 #include "support/ScreenHarness.h"
@@ -135,6 +137,21 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
                                     return first && *after && first->isOn() == **after;
                                 }};
          }()},
+        {"check-in",
+         {"today checked in", [](ScreenHarness& h) { return tapAndWait(h, "今日签到"); },
+          [](ScreenHarness& h) { return h.shows("今日已签到"); }}},
+        {"friend-requests",
+         [] {
+             // An open request accepted: its row offers no answer any more.
+             auto before = std::make_shared<std::size_t>(0);
+             return ScreenWrite{
+                 "a received request accepted",
+                 [before](ScreenHarness& h) {
+                     *before = h.findAllByText("接受").size();
+                     return *before > 0 && tapAndWait(h, "接受");
+                 },
+                 [before](ScreenHarness& h) { return *before > 0 && h.findAllByText("接受").size() == *before - 1; }};
+         }()},
         {"news",
          [] {
              // The article liked (or unliked, when the toggle finds it liked): the count of its
@@ -155,6 +172,73 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
          }()},
         {"user", toggle("the shown user followed, or unfollowed when followed already", "已关注", "+ 关注")},
         {"topic", toggle("the topic followed, or unfollowed when followed already", "已关注", "+ 关注")},
+        {"wallpapers",
+         [] {
+             // The first wallpaper's heart, filled or not, turned by the like's answer.
+             auto after = std::make_shared<std::string>();
+             // The top left one on screen (cells sit in the grid in no order of their own).
+             const auto firstLike = [](ScreenHarness& h) {
+                 ui::View* first = nullptr;
+                 for (ui::View* like : h.findAll([](const ui::View& v) {
+                          return v.accessibilityIdentifier() == "wallpapers.like" && ScreenHarness::isVisible(v);
+                      })) {
+                     const core::Rect frame = ScreenHarness::frameInWindow(*like);
+                     if (!first) first = like;
+                     const core::Rect best = ScreenHarness::frameInWindow(*first);
+                     if (frame.minY() < best.minY() || (frame.minY() == best.minY() && frame.minX() < best.minX()))
+                         first = like;
+                 }
+                 return first;
+             };
+             return ScreenWrite{"the first wallpaper liked or unliked",
+                                [after, firstLike](ScreenHarness& h) {
+                                    ui::View* like = firstLike(h);
+                                    if (!like) return false;
+                                    *after = ScreenHarness::symbolName(*like) == "heart.fill" ? "heart" : "heart.fill";
+                                    return h.tap(like) && answered(h);
+                                },
+                                [after, firstLike](ScreenHarness& h) {
+                                    const ui::View* like = firstLike(h);
+                                    return like && ScreenHarness::symbolName(*like) == *after;
+                                }};
+         }()},
+        {"team-manage",
+         {"the team's name changed and saved",
+          [](ScreenHarness& h) {
+              ui::View* name = h.find<ui::TextField>();
+              if (!name || !h.tap(name)) return false;
+              h.replaceText("契约测试战队");
+              h.advance(0.5);
+              return tapAndWait(h, "保存修改");
+          },
+          [](ScreenHarness& h) {
+              const auto* name = h.find<ui::TextField>();
+              return name && name->text() == "契约测试战队";
+          }}},
+        {"team-management",
+         [] {
+             // A member other than the captain removed: the name its row showed is gone.
+             auto removed = std::make_shared<std::string>();
+             return ScreenWrite{
+                 "a member removed",
+                 [removed](ScreenHarness& h) {
+                     auto* table = h.find<ui::TableView>();
+                     if (!table) return false;
+                     for (int row = 0; row < table->numberOfRows(0); ++row) {
+                         const auto cell = table->cellForRowAt({0, row});
+                         const std::string detail =
+                             cell ? ScreenHarness::text(*cell->detailTextLabel()).value_or("") : "";
+                         if (detail.empty() || detail.starts_with("队长") || detail == "邀请中") continue;
+                         *removed = ScreenHarness::text(*cell->textLabel()).value_or("");
+                         h.advance(0.5);
+                         if (removed->empty() || !h.swipe(*table, {0, row}, "移除")) return false;
+                         h.advance(0.5); // the confirmation comes up
+                         return h.chooseAlertAction("移除") && answered(h);
+                     }
+                     return false;
+                 },
+                 [removed](ScreenHarness& h) { return !removed->empty() && h.findByText(*removed) == nullptr; }};
+         }()},
         {"ai-tool-home-detail",
          {"a run of the tool",
           [](ScreenHarness& h) {
@@ -186,12 +270,37 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"privacy", "its switches are kept on the device, never sent"},
         // Writes whose answer leaves nothing on the screen for a read to overwrite.
         {"login", "signing in replaces the window's root: nothing of the form stays"},
+        {"team-join", "a sign-up that went through leaves the screen, its submit held off: nothing of it stays "
+                      "for a read to overwrite (TeamJoinViewControllerTests)"},
         {"order-confirm", "its write (the order) replaces the screen with the order list: nothing of the screen is "
                           "left to overwrite; a failed cart read orders nothing (OrderConfirmViewControllerTests)"},
         {"team-hall", "a join is answered with a toast and a fresh read of the list (a refresh), which drops the "
                       "reads before it"},
         {"points", "an exchange is answered with a toast and fresh reads of the balance and the products, which "
                    "drop the reads before them (the view model's tickets)"},
+        {"points-mall", "a redemption is answered with a toast and a fresh read of the page, which drops the reads "
+                        "before it (PointsMallViewControllerTests)"},
+        {"tools", "a claim is answered with its code in an alert and a fresh read of the packs, which drops the "
+                  "reads before it (the view model's tickets)"},
+        {"coupons", "a claim takes the coupon off the claimable list, which the contract does not open (the own "
+                    "coupons show first), and drops the reads out then (CouponListViewControllerTests holds one "
+                    "over it)"},
+        {"products", "an add to the cart is answered with a toast: no card shows it for a read to overwrite"},
+        {"product", "an add to the cart is answered with a toast and 立即购买 opens the order confirmation: the page "
+                    "shows neither for a read to overwrite"},
+        {"addresses", "a save or a default is answered with a fresh read of the list, which drops the reads before "
+                      "it; a delete drops the reads out then and reads again (AddressListViewControllerTests holds "
+                      "one over it)"},
+        {"payment-method", "its pay order opens the pay page over it, and opened by name it has no package to "
+                           "order, so its button sends nothing (PaymentMethodViewControllerTests make the order)"},
+        {"edit-profile", "a save that went through closes the editor, its save held off meanwhile: nothing of the form "
+                         "stays for a read to overwrite (EditProfileViewControllerTests)"},
+        {"vip-packages", "a purchase that went through leaves the screen, no second one taken meanwhile: nothing of it "
+                         "stays for a read to overwrite"},
+        {"vip-renew", "its write (an order for the plan) opens the payment page and changes nothing that its read "
+                      "(the plans) shows"},
+        {"gift-center", "a claim is answered with a toast and a fresh read of both lists, which drops the reads before "
+                        "it (the view model's ticket)"},
         {"account-security", "its write (the password) changes nothing that its reads (the profile, the Steam "
                              "binding) show"},
         {"live-room", "its like and danmaku are answered with a toast, which no read shows; its follow only adds, "
@@ -205,6 +314,8 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"live-start", "the going-live form reads nothing before the user starts the live"},
         {"live-room-enhanced", "opened with its room, it reads nothing of its own that a danmaku or a gift could race"},
         {"team-matchmaking", "it reads nothing when opened or shown again: invitations follow the user's own search"},
+        {"certification", "its submit needs both sides of an identity card picked from the photo library, which "
+                          "the contract test does not pick (CertificationViewControllerTests submits)"},
         {"qr-scanner", "its confirmation follows a code the camera read (the test machine has none)"},
         {"live-list", "the list offers no write: a card opens its room, where likes and follows are made"},
         {"live-room-detail", "this screen has no way to the room: a gift chosen here is told as not sent, on the "
@@ -231,35 +342,21 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"ai-story", aiForm},
         {"ai-emotion", aiForm},
         {"ai-chat", "the service chat: opening it starts its session (a write) and it reads nothing after"},
+        {"tasks", "its check-in is the one of the check-in screen's case (the sample account checks in once a "
+                  "day) and its claims need a task the sample account has completed (TaskCenterViewControllerTests "
+                  "make the check-in over a held read)"},
+        {"recharge", "its write is a purchase that the device's store must approve, which the contract's harness "
+                     "has no store to do (RechargePurchaseTests make it with a stand-in store)"},
         // No write the sample account can make.
         {"orders", "the sample account's one order is completed: no pay, cancel or refund is offered "
                    "(OrderListViewControllerTests makes them)"},
+        {"my-orders", "the sample account's one order is completed: no cancel is offered "
+                      "(MyOrdersViewControllerTests cancels)"},
         {"order", "the sample account's one order is completed: no payment is offered "
                   "(OrderDetailViewControllerTests makes it)"},
         // Families still to move onto the kit.
-        {"tools", notYetMoved},
-        {"edit-profile", notYetMoved},
-        {"certification", notYetMoved},
-        {"friend-requests", notYetMoved},
-        {"team-management", notYetMoved},
-        {"team-manage", notYetMoved},
-        {"team-join", notYetMoved},
-        {"products", notYetMoved},
-        {"product", notYetMoved},
-        {"addresses", notYetMoved},
-        {"my-orders", notYetMoved},
-        {"coupons", notYetMoved},
-        {"recharge", notYetMoved},
-        {"payment-method", notYetMoved},
-        {"vip-packages", notYetMoved},
-        {"vip-renew", notYetMoved},
-        {"points-mall", notYetMoved},
-        {"tasks", notYetMoved},
-        {"check-in", notYetMoved},
-        {"gift-center", notYetMoved},
         {"feedback", notYetMoved},
         {"steam", notYetMoved},
-        {"wallpapers", notYetMoved},
     };
     return leftOut;
 }

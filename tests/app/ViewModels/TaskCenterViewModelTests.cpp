@@ -53,7 +53,8 @@ class TaskCenterViewModelTest : public viewmodeltest::ViewModelTest<TaskCenterVi
 TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
     TaskProgress none = model->taskProgress();
     EXPECT_FALSE(none.totalPoints) << "no total is known before a status";
-    EXPECT_TRUE(none.canCheckInToday);
+    EXPECT_FALSE(none.checkInKnown);
+    EXPECT_FALSE(none.canCheckInToday) << "nor whether today is checked in";
     EXPECT_EQ(none.todayCheckInReward, 10);
     EXPECT_EQ(model->weeklyCalendar(), (std::array<bool, 7>{}));
 
@@ -69,6 +70,8 @@ TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
         EXPECT_EQ(progress.totalPoints, c.total);
         EXPECT_EQ(progress.currentLevel, c.level);
         EXPECT_EQ(progress.nextLevelPoints, c.next);
+        EXPECT_TRUE(progress.checkInKnown);
+        EXPECT_TRUE(progress.canCheckInToday);
     }
 
     struct Week {
@@ -233,6 +236,31 @@ TEST_F(TaskCenterViewModelTest, AClaimsTotalStandsOverAStatusReadThatWasOutMeanw
     model->loadCheckInStatus();
     ASSERT_TRUE(waitForLog(3)) << testing::PrintToString(log);
     EXPECT_EQ(model->taskProgress().totalPoints, 640) << "a read started after the claim tells the total";
+}
+
+// The three reads of a load are one load: it reports once, when all three are in, and a later load
+// drops the replies of one still out, whichever of its reads they are.
+TEST_F(TaskCenterViewModelTest, ALoadReportsOnceAndALaterOneDropsTheRepliesOfTheOneBefore) {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/task/daily", MockReply::envelope(json::array({taskJson(1, "旧的")})).heldUntil(gate));
+    backend().on("GET", "/task/growth", MockReply::envelope(json::array({taskJson(2, "旧成长")})).heldUntil(gate));
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(false, 1, 0, 10)).heldUntil(gate));
+    model->loadData();
+    ASSERT_TRUE(backend().waitForHeldReplies(3));
+    backend().on("GET", "/task/daily", MockReply::envelope(json::array({taskJson(3, "新的")})));
+    backend().on("GET", "/task/growth", MockReply::envelope(json::array()));
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(checkInJson(true, 2, 10, 20)));
+    model->loadData();
+    ASSERT_TRUE(waitForLog(5)) << testing::PrintToString(log);
+    EXPECT_EQ(log, (std::vector<std::string>{"loading", "loading", "loaded", "success", "update"}));
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->advance(0.1);
+    EXPECT_EQ(titles(model->dailyTasks), std::vector<std::string>{"新的"});
+    EXPECT_TRUE(model->growthTasks.empty());
+    EXPECT_EQ(model->taskProgress().totalPoints, 20);
+    EXPECT_FALSE(model->taskProgress().canCheckInToday);
+    EXPECT_EQ(log.size(), 5u) << "one load, one outcome: " << testing::PrintToString(log);
 }
 
 TEST_F(TaskCenterViewModelTest, AGoneViewModelHearsNothing) {

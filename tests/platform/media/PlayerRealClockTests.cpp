@@ -106,6 +106,7 @@ protected:
     // Follows a player: its waiting and playing, the pictures it shows, its end and failure.
     struct Watch {
         std::vector<Player::TimeControlStatus> changes;
+        std::vector<std::uint32_t> shown;
         std::optional<std::uint32_t> lastFrame;
         int ends = 0;
         int failures = 0;
@@ -116,6 +117,7 @@ protected:
                 [this](Player::TimeControlStatus status) { changes.push_back(status); });
             player.addFrameObserver([this](const media::VideoFramePtr& frame) {
                 if (frame) lastFrame = TestPattern::frameNumber(*frame);
+                if (frame && lastFrame) shown.push_back(*lastFrame);
             });
             auto& center = core::NotificationCenter::defaultCenter();
             tokens.push_back(center.addObserver(media::playerItemDidPlayToEndTimeNotification,
@@ -295,6 +297,207 @@ TEST_F(PlayerRealClockTest, ALiveStreamIsAskedForAgainAfterABreakAndPlaysOn) {
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::Playing);
     EXPECT_TRUE(watch.waitedThenPlayed());
     EXPECT_EQ(watch.failures, 0);
+    EXPECT_EQ(watch.ends, 0);
+}
+
+// A live HLS stream as a broadcaster and its server make it: one-second segments of ffmpeg-made
+// broadcasts (their pictures numbered), one more produced each second of real time, the playlist
+// listing the newest four. The test stalls the playlist (it answers as it was, however often it is
+// asked), or ends the broadcast and puts the next one on air after a discontinuity.
+class LiveStation {
+public:
+    // Serves the segments in `folder`; the broadcasts are added in the order they go on air.
+    LiveStation(testsupport::MockBackend& backend, const fs::path& folder) : backend_(backend) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".ts")
+                backend.on("GET", "/media/" + entry.path().filename().string(),
+                           MockReply::text(testsupport::readBytes(entry.path()), 200, "video/mp2t"));
+        backend.on("GET", "/media/live.m3u8", [this](const testsupport::RecordedRequest&) {
+            return MockReply::text(playlist(), 200, "application/vnd.apple.mpegurl");
+        });
+    }
+    // A broadcast's segments, as ffmpeg listed them. The first one goes on air at once, three
+    // segments out.
+    void add(const std::string& ffmpegPlaylist) {
+        std::lock_guard lock(mutex_);
+        Broadcast broadcast;
+        std::istringstream in(ffmpegPlaylist);
+        std::string info;
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with("#EXTINF")) info = line;
+            else if (!line.empty() && line[0] != '#') broadcast.segments.push_back(info + "\n" + line + "\n");
+        }
+        if (broadcasts_.empty()) {
+            broadcast.since = steadySeconds();
+            broadcast.initial = 3;
+        }
+        broadcasts_.push_back(std::move(broadcast));
+    }
+    std::string url() const { return backend_.baseURL() + "/media/live.m3u8"; }
+    std::size_t playlistRequests() const { return backend_.requests("GET", "/media/live.m3u8").size(); }
+
+    // The playlist answers as it is now, until resume(); the broadcast goes on meanwhile.
+    void stall() {
+        std::string now = playlist();
+        std::lock_guard lock(mutex_);
+        frozen_ = std::move(now);
+    }
+    void resume() {
+        std::lock_guard lock(mutex_);
+        frozen_.reset();
+    }
+    // The broadcast on air ends, and its last playlist is left as it was.
+    void endBroadcast() {
+        stall();
+        std::lock_guard lock(mutex_);
+        Broadcast& onAir = broadcasts_[onAir_];
+        onAir.initial = produced(onAir);
+        onAir.since.reset();
+    }
+    // The next broadcast goes on air with its first segment after a discontinuity, the earlier
+    // ones' segments all gone from the playlist.
+    void nextBroadcast() {
+        std::lock_guard lock(mutex_);
+        ++onAir_;
+        broadcasts_[onAir_].since = steadySeconds();
+        broadcasts_[onAir_].initial = 1;
+        frozen_.reset();
+    }
+
+private:
+    struct Broadcast {
+        std::vector<std::string> segments; // each its "#EXTINF" line and its name
+        std::optional<double> since;       // on air since then (steady seconds)
+        std::size_t initial = 0;           // segments out when it went on air, or when it ended
+    };
+    static std::size_t produced(const Broadcast& broadcast) {
+        std::size_t count = broadcast.initial;
+        if (broadcast.since) count += static_cast<std::size_t>(steadySeconds() - *broadcast.since);
+        return std::min(count, broadcast.segments.size());
+    }
+    std::string playlist() const {
+        std::lock_guard lock(mutex_);
+        if (frozen_) return *frozen_;
+        std::size_t sequence = 0; // segments of the broadcasts before
+        for (std::size_t b = 0; b < onAir_; ++b) sequence += produced(broadcasts_[b]);
+        const Broadcast& onAir = broadcasts_[onAir_];
+        const std::size_t count = produced(onAir), first = count > 4 ? count - 4 : 0;
+        std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:" +
+                           std::to_string(sequence + first) + "\n";
+        for (std::size_t i = first; i < count; ++i)
+            text += (onAir_ > 0 && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + onAir.segments[i];
+        return text;
+    }
+
+    testsupport::MockBackend& backend_;
+    mutable std::mutex mutex_;
+    std::vector<Broadcast> broadcasts_;
+    std::size_t onAir_ = 0;
+    std::optional<std::string> frozen_;
+};
+
+// A broadcast of one-second segments made by ffmpeg, its pictures numbered from `firstFrame`; its
+// playlist's text.
+std::string makeBroadcast(const fs::path& folder, const std::string& name, double seconds, std::uint32_t firstFrame) {
+    testsupport::TestMovie movie;
+    movie.seconds = seconds;
+    testsupport::writeFFmpegMovie(folder, name + ".m3u8",
+                                  {"-c:v", "libx264", "-bf", "0", "-g", "15", "-c:a", "aac", "-f", "hls", "-hls_time",
+                                   "1", "-hls_list_size", "0"},
+                                  movie, firstFrame);
+    return testsupport::readBytes(folder / (name + ".m3u8"));
+}
+
+// No picture shown twice, and none after a later one.
+::testing::AssertionResult eachShownOnceInOrder(const std::vector<std::uint32_t>& shown) {
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        if (shown[i] <= shown[i - 1])
+            return ::testing::AssertionFailure() << "picture " << shown[i] << " shown after " << shown[i - 1]
+                                                 << " (picture " << i << " of " << shown.size() << ")";
+    return ::testing::AssertionSuccess();
+}
+
+int waitsSince(const std::vector<Player::TimeControlStatus>& changes, std::size_t from) {
+    return static_cast<int>(std::count(changes.begin() + static_cast<std::ptrdiff_t>(std::min(from, changes.size())),
+                                       changes.end(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate));
+}
+
+// The live stream's player has been playing a while; the playlist then stalls (or the broadcast
+// ends) until the player has asked for it a dozen times, well past where FFmpeg gives up reading a
+// playlist that gains nothing (eight reloads) and the stream is opened again.
+class LiveCatchUpTest : public PlayerRealClockTest {
+protected:
+    void startPlaying(LiveStation& station) {
+        player = Player::make(*core::URL::parse(station.url()));
+        ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 20));
+        ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+        ASSERT_TRUE(player->currentItem()->isLive());
+        watch.follow(*player);
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 2; }, 30));
+    }
+    void waitOutTheBreak(const LiveStation& station) {
+        const std::size_t asked = station.playlistRequests();
+        ASSERT_TRUE(waitFor([&] { return station.playlistRequests() >= asked + 12; }, 60))
+            << station.playlistRequests() - asked << " requests";
+        EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+        EXPECT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    }
+    // Once a picture of what came after the break shows (`caughtUp`), it plays on for 8 s of
+    // pictures; how often it waited meanwhile.
+    int waitsAfterCatchingUp(const std::function<bool(std::uint32_t)>& caughtUp) {
+        std::optional<std::uint32_t> first;
+        std::size_t changes = 0;
+        const bool played = waitFor(
+            [&] {
+                if (!first && watch.lastFrame && caughtUp(*watch.lastFrame)) {
+                    first = watch.lastFrame;
+                    changes = watch.changes.size();
+                }
+                return first && *watch.lastFrame >= *first + 8 * fps;
+            },
+            60);
+        EXPECT_TRUE(played) << "caught up: " << first.has_value() << ", last picture " << watch.lastFrame.value_or(0)
+                            << ", " << player->errorText();
+        return waitsSince(watch.changes, changes);
+    }
+
+    std::shared_ptr<Player> player;
+    Watch watch;
+};
+
+TEST_F(LiveCatchUpTest, AStalledPlaylistThatResumesPlaysOnWithNoPieceShownTwice) {
+    const std::string broadcast = makeBroadcast(home.path(), "a", 60, 0);
+    testsupport::MockBackend backend;
+    LiveStation station(backend, home.path());
+    station.add(broadcast);
+    ASSERT_NO_FATAL_FAILURE(startPlaying(station));
+    station.stall();
+    const std::uint32_t beforeTheStall = watch.lastFrame.value_or(0);
+    ASSERT_NO_FATAL_FAILURE(waitOutTheBreak(station));
+    station.resume();
+    const int waits = waitsAfterCatchingUp([&](std::uint32_t picture) { return picture > beforeTheStall + 5 * fps; });
+    EXPECT_TRUE(eachShownOnceInOrder(watch.shown));
+    EXPECT_LE(waits, 1);
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_EQ(watch.ends, 0);
+}
+
+TEST_F(LiveCatchUpTest, ABroadcastBackAfterAGapLongerThanItsPlaylistPlaysOnWithNoPieceShownTwice) {
+    const std::string first = makeBroadcast(home.path(), "a", 30, 0);
+    const std::string second = makeBroadcast(home.path(), "b", 30, 5000);
+    testsupport::MockBackend backend;
+    LiveStation station(backend, home.path());
+    station.add(first);
+    station.add(second);
+    ASSERT_NO_FATAL_FAILURE(startPlaying(station));
+    station.endBroadcast();
+    ASSERT_NO_FATAL_FAILURE(waitOutTheBreak(station));
+    station.nextBroadcast();
+    const int waits = waitsAfterCatchingUp([](std::uint32_t picture) { return picture >= 5000; });
+    EXPECT_TRUE(eachShownOnceInOrder(watch.shown));
+    EXPECT_LE(waits, 1);
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
     EXPECT_EQ(watch.ends, 0);
 }
 

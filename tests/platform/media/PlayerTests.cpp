@@ -396,6 +396,102 @@ TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
     EXPECT_NEAR(player->currentTime(), 6.0, 0.2);
 }
 
+// A recorded broadcast that restarted halfway (a replay cut from it): two ffmpeg-made movies of 3 s,
+// the second's pictures numbered from 1000, in one complete playlist with a discontinuity between
+// them, the second's time stamps starting again from the beginning or leaping 500 s ahead.
+struct RecordedBreak {
+    const char* name;
+    std::vector<std::string> secondOptions;
+};
+void PrintTo(const RecordedBreak& recorded, std::ostream* out) { *out << recorded.name; }
+
+class RecordedBreakTest : public PlayerTest, public ::testing::WithParamInterface<RecordedBreak> {
+protected:
+    std::shared_ptr<Player> openRecording() {
+        const std::vector<std::string> hls{"-c:v",           "libx264", "-bf", "0",   "-g",        "15",
+                                           "-c:a",           "aac",     "-f",  "hls", "-hls_time", "1",
+                                           "-hls_list_size", "0"};
+        testsupport::TestMovie movie;
+        testsupport::writeFFmpegMovie(home.path(), "first.m3u8", hls, movie, 0);
+        auto second = hls;
+        second.insert(second.begin(), GetParam().secondOptions.begin(), GetParam().secondOptions.end());
+        testsupport::writeFFmpegMovie(home.path(), "second.m3u8", second, movie, 1000);
+        const std::string base = testsupport::serveFolder(backend, home.path());
+        backend.onRoot("GET", "/media/replay.m3u8",
+                       MockReply::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                       "#EXT-X-PLAYLIST-TYPE:VOD\n" +
+                                           segmentLines(testsupport::readBytes(home.path() / "first.m3u8")) +
+                                           "#EXT-X-DISCONTINUITY\n" +
+                                           segmentLines(testsupport::readBytes(home.path() / "second.m3u8")) +
+                                           "#EXT-X-ENDLIST\n",
+                                       200, "application/vnd.apple.mpegurl"));
+        auto player = Player::make(*core::URL::parse(base + "replay.m3u8"));
+        EXPECT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }, 20));
+        return player;
+    }
+
+    // Plays on, picture by picture as each is decoded, until the end (or playback stops short).
+    void playToTheEnd(Player& player, const Watched& watched) {
+        auto& item = *player.currentItem();
+        player.play();
+        drain();
+        double before = player.currentTime();
+        for (int n = 1; n < 200 && watched.ends == 0; ++n) {
+            if (!waitUntil([&] { return item.isPlaybackLikelyToKeepUp() && mediatest::bufferedEnd(player) > before; }))
+                break;
+            advance(1 / fps);
+            EXPECT_GE(player.currentTime(), before) << "at step " << n;
+            before = player.currentTime();
+        }
+    }
+};
+
+TEST_P(RecordedBreakTest, PlaysThroughOnOneTimelineAndEndsAtItsDuration) {
+    auto player = openRecording();
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    ASSERT_TRUE(player->currentItem()->duration());
+    const double duration = *player->currentItem()->duration();
+    EXPECT_NEAR(duration, 6.0, 0.1);
+    Watched watched(*player);
+    playToTheEnd(*player, watched);
+    EXPECT_EQ(watched.ends, 1) << "stopped at " << player->currentTime() << " s";
+    EXPECT_NEAR(player->currentTime(), duration, 0.1);
+    ASSERT_FALSE(watched.shown.empty());
+    EXPECT_TRUE(std::is_sorted(watched.shown.begin(), watched.shown.end()));
+    // Both parts whole: the first to its last picture, the second from its first.
+    for (const std::uint32_t picture : {44u, 1000u, 1044u})
+        EXPECT_NE(std::find(watched.shown.begin(), watched.shown.end(), picture), watched.shown.end()) << picture;
+}
+
+TEST_P(RecordedBreakTest, SeeksAcrossTheBreakBothWaysAndPlaysOnToTheEnd) {
+    auto player = openRecording();
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    const double duration = *player->currentItem()->duration();
+    for (const int picture : {1020, 10, 1030, 40, 1003}) {
+        SCOPED_TRACE(picture);
+        const double target = picture >= 1000 ? 3.0 + middleOf(picture - 1000) : middleOf(picture);
+        std::optional<bool> finished;
+        player->seek(target, [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << "the seek never completed";
+        EXPECT_TRUE(*finished) << player->errorText();
+        EXPECT_NEAR(player->currentTime(), target, 1e-6);
+        EXPECT_EQ(shownFrame(*player), static_cast<std::uint32_t>(picture));
+    }
+    Watched watched(*player);
+    playToTheEnd(*player, watched);
+    EXPECT_EQ(watched.ends, 1) << "stopped at " << player->currentTime() << " s";
+    EXPECT_NEAR(player->currentTime(), duration, 0.1);
+    ASSERT_FALSE(watched.shown.empty());
+    EXPECT_EQ(watched.shown.back(), 1044u);
+    EXPECT_TRUE(std::is_sorted(watched.shown.begin(), watched.shown.end()));
+    EXPECT_GE(watched.shown.size(), 40u); // 1004 to 1044, none skipped but perhaps one
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, RecordedBreakTest,
+                         ::testing::Values(RecordedBreak{"TimesStartAgain", {}},
+                                           RecordedBreak{"TimesLeapAhead", {"-output_ts_offset", "500"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
     backend.onRoot("GET", "/media/text.m3u8", MockReply::text("this is no playlist"));
     backend.onRoot(
@@ -434,6 +530,25 @@ TEST_F(PlayerTest, FailuresAreReportedAsFailed) {
         EXPECT_EQ(reported, std::vector<Player::Status>{Player::Status::Failed});
         EXPECT_EQ(player->currentFrame(), nullptr);
     }
+}
+
+TEST_F(PlayerTest, AFileIndexedAtItsEndFromAServerThatCannotSeekFailsAtOnceSayingSo) {
+    // ffmpeg's MPEG-4 without "faststart": the index follows the pictures, so reading them means
+    // going back, which a server that takes no ranges cannot do. Asking again would not help.
+    // Larger than what FFmpeg keeps of a file read through, so that going back is a seek.
+    testsupport::TestMovie movie;
+    movie.width = 320;
+    movie.height = 192;
+    testsupport::writeFFmpegMovie(home.path(), "movie.mp4",
+                                  {"-c:v", "mpeg4", "-q:v", "1", "-g", "1", "-c:a", "aac", "-f", "mp4"}, movie);
+    ASSERT_GT(std::filesystem::file_size(home.path() / "movie.mp4"), 128u << 10);
+    const std::string base = testsupport::serveFolder(backend, home.path());
+    auto player = Player::make(*core::URL::parse(base + "movie.mp4"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }, 20));
+    EXPECT_EQ(player->status(), Player::Status::Failed);
+    EXPECT_EQ(player->errorText(), ui::systemText("服务器不支持在该文件中跳转读取，无法播放",
+                                                  "The server cannot seek in this file, so it cannot be played"));
+    EXPECT_EQ(backend.requests("GET", "/media/movie.mp4").size(), 1u) << "asked again";
 }
 
 TEST_F(PlayerTest, HostileMediaFailsWithABoundedCost) {

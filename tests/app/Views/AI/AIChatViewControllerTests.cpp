@@ -87,9 +87,9 @@ TEST_F(AIChatTest, OneQuestionAtATime) {
 
 TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain) {
     openWithSession(MockReply::envelope(nullptr, 500, "客服繁忙"));
-    EXPECT_TRUE(waitForToast("客服繁忙")) << "the failed creation is told";
-    Toast::hide();
-    harness->advance(1);
+    EXPECT_TRUE(harness->shows("客服繁忙")) << "the failed creation says why in the conversation's place";
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_TRUE(harness->toasts().empty());
 
     auto created = std::make_shared<testsupport::MockGate>();
     backend().on("POST", serviceCreatePath, MockReply::envelope({{"id", 8}}).heldUntil(created));
@@ -103,10 +103,33 @@ TEST_F(AIChatTest, WithoutASessionTheTextStaysAndAFailedCreationStartsAgain) {
     EXPECT_EQ(backend().requests("POST", serviceCreatePath).size(), 2u) << "one new creation while it runs";
     EXPECT_EQ(backend().requests("POST", sendPath).size(), 0u);
     ASSERT_TRUE(letThrough(*created)) << "the held answer came and was handled";
+    EXPECT_FALSE(harness->shows("客服繁忙")) << "the failure page goes with the session's start";
+    EXPECT_TRUE(harness->shows("您好，请描述您遇到的问题"));
 
     tapButton("发送");
     waitFor([&] { return conversation().size() == 2; }, "the answer");
     EXPECT_EQ(bodies(sendPath), (std::vector<json>{{{"session_id", 8}, {"content", "在吗"}}}));
+}
+
+// The failure page's retry starts the session again; it fails again or it opens the conversation.
+TEST_F(AIChatTest, TheFailurePagesRetryStartsTheSessionAgain) {
+    openWithSession(MockReply::envelope(nullptr, 500, "客服繁忙"));
+    backend().on(
+        "POST", serviceCreatePath,
+        std::vector<MockReply>{MockReply::envelope(nullptr, 500, "客服仍然繁忙"), MockReply::envelope({{"id", 9}})});
+    for (const char* says : {"客服仍然繁忙", "您好，请描述您遇到的问题"}) {
+        SCOPED_TRACE(says);
+        const std::size_t before = backend().requests("POST", serviceCreatePath).size();
+        tapButton("重试");
+        waitForRequests("POST", serviceCreatePath, before + 1);
+        ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+        harness->advance(0.5);
+        EXPECT_TRUE(harness->shows(says));
+    }
+    EXPECT_FALSE(harness->shows("重试"));
+    send("在吗");
+    waitFor([&] { return conversation().size() == 2; }, "the answer");
+    EXPECT_EQ(bodies(sendPath), (std::vector<json>{{{"session_id", 9}, {"content", "在吗"}}}));
 }
 
 TEST_F(AIChatTest, AFailedQuestionShowsWhyAndTheNextOneGoes) {

@@ -214,15 +214,16 @@ TEST_F(AIStatesTest, TheCustomerServiceOfflineFromTheStart) {
     backend().on("POST", "/ai-tools/customer-service/session/create", MockReply::drop());
     open(Screens::makeAIChat());
     waitForRequests("POST", "/ai-tools/customer-service/session/create", 1);
-    EXPECT_TRUE(waitForToast("网络错误"));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->advance(0.3);
-    EXPECT_TRUE(picture("customer-service-no-session"));
-    // Once the toast has gone the conversation still says why it is empty.
-    harness->advance(5);
-    EXPECT_TRUE(harness->toastTexts().empty());
-    EXPECT_TRUE(harness->shows("暂时无法连接客服，发送消息时将重新连接"));
+    // The conversation's place says why there is none, with a retry, and says it for good.
+    EXPECT_TRUE(harness->shows("网络错误: 与服务器的连接已中断"));
+    EXPECT_TRUE(harness->shows("重试"));
     EXPECT_FALSE(harness->shows("您好，请描述您遇到的问题"));
-    EXPECT_TRUE(picture("customer-service-no-session-later"));
+    EXPECT_TRUE(picture("customer-service-no-session"));
+    harness->advance(5);
+    EXPECT_TRUE(harness->shows("网络错误: 与服务器的连接已中断"));
+    EXPECT_TRUE(harness->shows("重试"));
 }
 
 TEST_F(AIStatesTest, ALongQuestionAndALongAnswerReadWhole) {

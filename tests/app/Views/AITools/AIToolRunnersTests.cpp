@@ -345,6 +345,38 @@ TEST_F(AIToolHistoryTest, OnlyTheLatestReadOfTheHistoryCounts) {
     EXPECT_EQ(output(runner()), listing(1)) << "the earlier read, without the run, is dropped";
 }
 
+// Runs that could not be read are said above the form, with a retry that reads them again; shown
+// again, the runs are read again quietly, and a failure of that keeps the runs read before.
+TEST_F(AIToolHistoryTest, RunsThatCouldNotBeReadAreSaidAboveTheFormAndAQuietFailureKeepsThem) {
+    backend().on("GET", "/ai/tools/1/history",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 500, "服务繁忙", 400),
+                                        MockReply::envelope(historyEntries(2)),
+                                        MockReply::envelope(nullptr, 500, "服务繁忙", 400)});
+    openRunner(runner());
+    waitForRequests("GET", "/ai/tools/1/history", 1);
+    settle();
+    EXPECT_TRUE(harness->shows("历史记录加载失败: 服务繁忙")) << "said under 输入, before 历史 is chosen";
+    EXPECT_TRUE(harness->toasts().empty());
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/runner-history-failed", true));
+    ASSERT_TRUE(tapButton("重试"));
+    waitForRequests("GET", "/ai/tools/1/history", 2);
+    waitFor([&] { return !harness->shows("历史记录加载失败: 服务繁忙"); }, "the notice to go");
+    EXPECT_FALSE(buttonTitled("重试"));
+    chooseSegment(0, 1);
+    EXPECT_EQ(output(runner()), listing(2));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/ai/tools/1/history", 3);
+    settle();
+    EXPECT_FALSE(harness->shows("历史记录加载失败: 服务繁忙")) << "a quiet read's failure says nothing";
+    chooseSegment(0, 0);
+    chooseSegment(0, 1);
+    EXPECT_EQ(output(runner()), listing(2)) << "the runs read before stay";
+}
+
 TEST_F(AIToolHistoryTest, AHistoryArrivingLateTakesThePlaceOfItsWaitingLine) {
     auto history = std::make_shared<testsupport::MockGate>();
     backend().on("GET", "/ai/tools/1/history", MockReply(MockReply::envelope(historyEntries(3))).heldUntil(history));
@@ -375,6 +407,7 @@ TEST_F(AIToolHistoryTest, AHistoryArrivingLateLeavesARunsAnswerInPlace) {
 TEST_F(AIToolRunnersTest, ALongAnswerShowsWholeUnderTheKeptInputLegibly) {
     const std::string input = "周末的城市联赛吸引了上千名玩家报名，决赛将在市体育馆举行。";
     const char* snapshots[] = {"aihub/workbench.png", nullptr, "aihub/runner.png", nullptr};
+    backend().on("GET", "/ai/tools/1/history", MockReply::envelope(json::array()));
     for (std::size_t i = 0; i < runners().size(); ++i) {
         if (!snapshots[i]) continue;
         const RunnerCase& runner = runners()[i];

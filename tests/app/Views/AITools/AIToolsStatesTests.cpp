@@ -189,14 +189,15 @@ TEST_F(AIToolsStatesTest, AnEmptyToolboxSaysSoInsteadOfLeavingAHole) {
     EXPECT_FALSE(harness->shows("暂无可用的AI工具"));
 }
 
-TEST_F(AIToolsStatesTest, AToolboxOfflineShowsTheBuiltInTools) {
+TEST_F(AIToolsStatesTest, AToolboxOfflineSaysWhyOverTheBuiltInTools) {
     backend().on("GET", "/ai-tools/list", MockReply::drop());
     backend().clearRequests();
     push(std::make_shared<AIToolsViewController>());
     letRetriesRun("/ai-tools/list");
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(cardCount(), AIToolsViewController::builtinTools().size());
-    EXPECT_TRUE(harness->toasts().empty()) << "silently, as the toolbox does";
+    EXPECT_TRUE(harness->toasts().empty()) << "said once, above the grid";
+    EXPECT_TRUE(harness->shows("工具列表加载失败：网络错误: 与服务器的连接已中断"));
     EXPECT_TRUE(snapshot("toolbox-offline"));
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/lists/CollectionViewCell.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "support/SampleBackend.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ json serverTool(int64_t id, const std::string& type, const std::string& icon, co
 }
 
 json listReply(const json& tools) { return {{"list", tools}, {"total", tools.size()}}; }
+
+json sixTools() {
+    json tools = json::array();
+    for (const char* type : {"copywriting", "image_gen", "strategy", "data_analysis", "companion", "customer_service"})
+        tools.push_back(serverTool(static_cast<int64_t>(tools.size()) + 1, type, "", std::string("工具") + type));
+    return tools;
+}
 
 // A tool in the catalogue's own spelling: "type", and neither description nor picture unless added.
 json catalogueTool(int64_t id, const std::string& type, const std::string& name) {
@@ -209,54 +217,90 @@ TEST_F(AIToolsViewControllerTest, EveryToolTypeOpensItsScreenFromOneTable) {
     }
 }
 
-TEST_F(AIToolsViewControllerTest, AnyFailureShowsTheSixBuiltInToolsAndAnEmptyListStaysEmpty) {
+// A list that could not be read is said above the grid with a retry, over the six built-in tools
+// (the tools can still be opened); a list that came empty says nothing of a failure.
+TEST_F(AIToolsViewControllerTest, AFailureSaysWhyOverTheSixBuiltInToolsAndAnEmptyListStaysEmpty) {
     json noIcon = serverTool(1, "translate", "", "翻译");
     noIcon.erase("icon");
     struct Case {
         const char* name;
         MockReply reply;
         std::size_t cards;
+        const char* says;
     };
     const Case cases[] = {
-        {"a refusal", MockReply::envelope(nullptr, 500, "服务繁忙", 400), 6},
+        {"a refusal", MockReply::envelope(nullptr, 500, "服务繁忙", 400), 6, "工具列表加载失败：服务繁忙"},
         {"a catalogue entry without its name", MockReply::envelope(json::array({{{"id", 1}, {"type", "copywriting"}}})),
-         6},
+         6, "工具列表加载失败：数据解析失败"},
         {"an item without an icon",
-         MockReply::envelope(listReply(json::array({serverTool(2, "voice", "", "配音"), noIcon}))), 6},
-        {"an empty list", MockReply::envelope(listReply(json::array())), 0},
-        {"an empty bare list", MockReply::envelope(json::array()), 0},
+         MockReply::envelope(listReply(json::array({serverTool(2, "voice", "", "配音"), noIcon}))), 6,
+         "工具列表加载失败：数据解析失败"},
+        {"an empty list", MockReply::envelope(listReply(json::array())), 0, nullptr},
+        {"an empty bare list", MockReply::envelope(json::array()), 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().on("GET", listPath, c.reply);
         openHub();
         EXPECT_FALSE(overlayShows());
-        EXPECT_TRUE(harness->toasts().empty()) << "nothing is said";
+        EXPECT_TRUE(harness->toasts().empty()) << "said once, above the grid";
+        EXPECT_EQ(static_cast<bool>(buttonTitled("重试")), c.says != nullptr);
         if (c.cards == 0) {
             EXPECT_TRUE(cards().empty());
+            EXPECT_FALSE(harness->shows("工具列表加载失败"));
             continue;
         }
+        const std::vector<std::string> texts = harness->visibleTexts();
+        EXPECT_TRUE(std::ranges::any_of(texts, [&](const std::string& text) { return text.starts_with(c.says); }))
+            << c.says;
         EXPECT_EQ(cardNames(),
                   (std::vector<std::string>{"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩", "智能客服"}));
         const std::vector<AIToolListItem>& builtins = AIToolsViewController::builtinTools();
         for (std::size_t i = 0; i < builtins.size(); ++i) EXPECT_EQ(builtins[i].id, static_cast<int64_t>(i + 1));
-        EXPECT_EQ(badgeOf(*cards()[5]), "客服") << "the type's name, not its raw value";
+        grid().scrollToItem({0, 5}, ui::CollectionView::ScrollPosition::CenteredVertically, false);
+        harness->layout();
+        auto last = grid().cellForItemAt({0, 5});
+        ASSERT_TRUE(last);
+        EXPECT_EQ(badgeOf(*last), "客服") << "the type's name, not its raw value";
     }
 }
 
-TEST_F(AIToolsViewControllerTest, TheBuiltInCardsOpenTheirToolsInOrder) {
-    backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
+// The retry reads the list again: its tools take the built-in ones' place and the notice goes.
+// Shown again, the hub reads its list again quietly: a new list replaces the grid, and a failure
+// then keeps the tools shown without a word.
+TEST_F(AIToolsViewControllerTest, TheRetryAndAReturnReadTheListAgainAndAQuietFailureKeepsIt) {
+    backend().on(
+        "GET", listPath,
+        std::vector<MockReply>{MockReply::envelope(nullptr, 500, "服务繁忙", 400),
+                               MockReply::envelope(listReply(json::array({serverTool(1, "voice", "", "配音")}))),
+                               MockReply::envelope(listReply(json::array({serverTool(2, "polish", "", "润色")}))),
+                               MockReply::envelope(nullptr, 500, "服务繁忙", 400)});
     openHub();
-    const ScreenMaker expected[] = {
-        screen<AIWritingViewController>(), Screens::makeAIImageGenerate, Screens::makeAIBattleAnalysis,
-        Screens::makeAIGeneralAssistant,   Screens::makeAIChatBot,       Screens::makeAIChat};
-    ASSERT_EQ(cards().size(), std::size(expected));
-    EXPECT_TRUE(harness->snapshot("aihub/toolbox-builtin.png"));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(i);
-        const auto screenOf = expected[i]();
-        EXPECT_EQ(open(static_cast<int>(i)), typeid(*screenOf).name());
-    }
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/toolbox-failed", true));
+    ui::Button* retry = buttonTitled("重试");
+    ASSERT_TRUE(retry);
+    ASSERT_TRUE(harness->tap(retry));
+    waitForRequests("GET", listPath, 2);
+    waitFor([&] { return !overlayShows() && grid().numberOfItems(0) == 1; }, "the list");
+    EXPECT_EQ(cardNames(), std::vector<std::string>{"配音"});
+    EXPECT_FALSE(harness->shows("工具列表加载失败：服务繁忙"));
+    EXPECT_FALSE(buttonTitled("重试"));
+
+    const auto returnToHub = [&](std::size_t reads) {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+        waitForRequests("GET", listPath, reads);
+        settle();
+    };
+    returnToHub(3);
+    EXPECT_EQ(cardNames(), std::vector<std::string>{"润色"});
+    returnToHub(4);
+    EXPECT_EQ(cardNames(), std::vector<std::string>{"润色"}) << "the tools read stay";
+    EXPECT_FALSE(harness->shows("工具列表加载失败：服务繁忙"));
+    EXPECT_TRUE(harness->toasts().empty());
+    EXPECT_FALSE(overlayShows());
 }
 
 TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEveryOutcome) {
@@ -274,9 +318,8 @@ TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEvery
          MockReply::envelope(
              listReply(json::array({serverTool(2, "polish", "", "润色"), serverTool(3, "summary", "", "摘要")}))),
          {"润色", "摘要"}},
-        {"a failure",
-         MockReply::envelope(nullptr, 500, "服务繁忙", 400),
-         {"AI文案创作", "AI作图", "AI攻略生成", "AI数据分析", "AI陪玩", "智能客服"}},
+        // What was read stays, and the failure is said above it.
+        {"a failure", MockReply::envelope(nullptr, 500, "服务繁忙", 400), {"润色", "摘要"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,6 +333,7 @@ TEST_F(AIToolsViewControllerTest, APullLoadsAgainAndEndsOverlayAndSpinnerOnEvery
         answer->open();
         waitFor([&] { return !overlayShows() && !refreshSpins(); }, "overlay and spinner to end");
         EXPECT_EQ(cardNames(), c.names);
+        EXPECT_EQ(harness->shows("工具列表加载失败：服务繁忙"), std::string_view(c.name) == "a failure");
     }
 }
 
@@ -421,7 +465,7 @@ TEST_F(AIToolsViewControllerTest, BadgesNameTheTypeInChineseWholeAndCardsHoldThe
 
 TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide) {
     harness = std::make_unique<ScreenHarness>(core::Size{375, 812});
-    backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
+    backend().on("GET", listPath, MockReply::envelope(listReply(sixTools())));
     openHub();
     const auto shown = cards();
     ASSERT_EQ(shown.size(), 6u);
@@ -435,7 +479,7 @@ TEST_F(AIToolsViewControllerTest, CardsAreTwoToARowAndTallerThanWide) {
 }
 
 TEST_F(AIToolsViewControllerTest, OutsideANavigationStackACardOpensNothing) {
-    backend().on("GET", listPath, MockReply::envelope(nullptr, 400, "请求失败", 400));
+    backend().on("GET", listPath, MockReply::envelope(listReply(sixTools())));
     auto hub = std::make_shared<AIToolsViewController>();
     harness->setRoot(hub);
     harness->advance(0.1);

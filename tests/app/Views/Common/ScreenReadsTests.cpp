@@ -16,6 +16,8 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/RefreshControl.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/ScreenHarness.h"
 
@@ -101,6 +103,50 @@ public:
     std::shared_ptr<ui::TableView> tableView = std::make_shared<ui::TableView>();
     std::shared_ptr<ErrorView> errorView = std::make_shared<ErrorView>();
     ListBinding list;
+};
+
+// A page in a scroll view that is pulled to read again, whose read tells its own failures.
+class KitPulledScreen : public ui::ViewController {
+public:
+    void viewDidLoad() override {
+        ui::ViewController::viewDidLoad();
+        scrollView->setFrame(view()->bounds());
+        content->setFrame({0, 100, 390, 40});
+        errorView->configure("加载失败");
+        errorView->setFrame(view()->bounds());
+        view()->addSubview(scrollView);
+        scrollView->addSubview(content);
+        view()->addSubview(errorView);
+        scrollView->setRefreshControl(refreshControl);
+        load.attach(*this,
+                    {.reload = [this] { readPage(); }, .hasContent = [this] { return !content->text().empty(); }},
+                    {.errorView = errorView,
+                     .content = {scrollView},
+                     .failureToast = false,
+                     .readAgainWhenShown = true,
+                     .refreshControl = refreshControl});
+        readPage();
+    }
+    void readPage() {
+        replies.push_back(load.read(
+            "page", [this](std::string text) { content->setText(text); },
+            [this](const NetworkError& error, bool quiet) {
+                failures.push_back({error.localizedDescription(), quiet});
+            }));
+    }
+
+    struct Failure {
+        std::string what;
+        bool quiet;
+        bool operator==(const Failure&) const = default;
+    };
+    std::vector<Failure> failures;
+    std::vector<KitReply> replies;
+    std::shared_ptr<ui::ScrollView> scrollView = std::make_shared<ui::ScrollView>();
+    std::shared_ptr<ui::RefreshControl> refreshControl = std::make_shared<ui::RefreshControl>();
+    std::shared_ptr<ui::Label> content = std::make_shared<ui::Label>();
+    std::shared_ptr<ErrorView> errorView = std::make_shared<ErrorView>();
+    LoadBinding load;
 };
 
 Result<std::string> readOk(std::string text) { return text; }
@@ -385,6 +431,50 @@ TEST_F(ScreenReadsTest, AReadHeldAcrossAReturnIsDroppedWhenItComesLate) {
     settle();
     EXPECT_EQ(screen->content->text(), "第二次");
     EXPECT_EQ(screen->comments->text(), "评论 2");
+}
+
+// A read's own failure handler hears the failures that count, told whether the read was a quiet
+// one; a superseded reply's failure is not heard.
+TEST_F(ScreenReadsTest, AReadsFailureHandlerHearsWhetherItWasQuiet) {
+    auto screen = open<KitPulledScreen>();
+    screen->replies[0](readFailure("第一次失败"));
+    settle();
+    EXPECT_TRUE(ScreenHarness::isVisible(*screen->errorView));
+    ASSERT_TRUE(harness.tap("重试"));
+    screen->replies[1](readOk("正文"));
+    settle();
+
+    coverAndUncover();
+    coverAndUncover();
+    ASSERT_EQ(screen->replies.size(), 4u);
+    screen->replies[2](readFailure("被取代的"));
+    screen->replies[3](readFailure("安静的失败"));
+    settle();
+    EXPECT_EQ(screen->failures, (std::vector<KitPulledScreen::Failure>{{"第一次失败", false}, {"安静的失败", true}}));
+    EXPECT_EQ(screen->content->text(), "正文");
+    EXPECT_TRUE(harness.toastTexts().empty()) << "the screen tells its failures itself";
+}
+
+// A pull reads the page again under the control's spinner instead of the overlay; the spinner ends
+// once the read answers, whatever it brought, and a pulled read's failure is not a quiet one.
+TEST_F(ScreenReadsTest, APullReadsThePageAgainUnderItsSpinner) {
+    auto screen = open<KitPulledScreen>();
+    screen->replies[0](readOk("正文"));
+    settle();
+    for (const bool succeeds : {false, true}) {
+        SCOPED_TRACE(succeeds ? "answered" : "failed");
+        harness.pullToRefresh(*screen->scrollView);
+        ASSERT_EQ(screen->replies.size(), succeeds ? 3u : 2u);
+        harness.drain();
+        EXPECT_TRUE(screen->refreshControl->isRefreshing());
+        EXPECT_FALSE(overlayShows()) << "the spinner shows the read";
+        screen->replies.back()(succeeds ? readOk("拉过的") : readFailure("拉取失败"));
+        settle();
+        EXPECT_FALSE(screen->refreshControl->isRefreshing());
+        EXPECT_EQ(screen->content->text(), succeeds ? "拉过的" : "正文");
+        EXPECT_FALSE(ScreenHarness::isVisible(*screen->errorView));
+    }
+    EXPECT_EQ(screen->failures, (std::vector<KitPulledScreen::Failure>{{"拉取失败", false}}));
 }
 
 // A reply that comes after the screen is gone runs nothing.

@@ -183,4 +183,36 @@ TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndAClaimMovesTheCouponToTheOwnOn
     waitFor([&] { return !table()->refreshControl()->isRefreshing(); }, "the pull's end");
 }
 
+// A claim answered while a read of the claimable list is out (a pull) drops that read, which still
+// offered the coupon: the claimed coupon is not offered again when it comes.
+TEST_F(CouponListTest, AClaimedCouponIsNotOfferedAgainByAReadMadeBeforeTheClaimsAnswer) {
+    open(mall::ok(json{mall::coupon(1, 10)}));
+    backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("status") == "available")
+            return mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)});
+        return mall::ok(json{mall::coupon(1, 10)});
+    });
+    switchTo(1);
+    waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the claimable coupons");
+
+    auto pulled = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", couponsPath, [pulled](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("status") == "available")
+            return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)})).heldUntil(pulled);
+        return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
+    });
+    harness->pullToRefresh(*table());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("POST", "/trade/coupons/receive", mall::done());
+    harness->tap(harness->findAllByText("领取").front());
+    waitForRequests("POST", "/trade/coupons/receive", 1);
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the claim's answer");
+    pulled->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(table()->numberOfRows(0), 1) << "the pull made before the claim's answer is dropped";
+    EXPECT_EQ(harness->findAllByText("领取").size(), 1u);
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+}
+
 } // namespace

@@ -168,26 +168,50 @@ TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess) {
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 
-TEST_F(CreatorDashboardTest, AFailedFirstLoadShowsNoZerosItWasNotTold) {
+TEST_F(CreatorDashboardTest, AFailedFirstLoadSaysWhyWithARetryAndShowsNoZerosItWasNotTold) {
     open(MockReply::envelope(nullptr, 1001, "请先成为创作者"));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"请先成为创作者"}));
-    EXPECT_EQ(harness->findAllByText("--").size(), 8u)
-        << "the balance, the three totals and the four sources are unknown";
-    EXPECT_EQ(monthLabels(), (std::vector<std::string>{"收益数据加载失败，下拉刷新重试"})) << "the chart says why";
+    EXPECT_TRUE(harness->shows("请先成为创作者"));
+    EXPECT_TRUE(harness->shows("重试")) << "the failure and a retry in the page's place";
+    EXPECT_FALSE(harness->shows("¥0.00"));
     const auto withdrawal = [&] { return dynamic_cast<ui::Button*>(harness->findByText("提现")); };
-    ASSERT_TRUE(withdrawal());
-    EXPECT_FALSE(withdrawal()->isEnabled()) << "no withdrawal beside a balance that is not known";
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
 
-    // A pull that succeeds brings the figures and the chart.
+    // A retry that succeeds brings the figures and the chart.
     backend().on("GET", revenuePath, MockReply::envelope(revenue(12, json::array({month("2025-08", 10)}))));
-    harness->pullToRefresh(page());
+    ASSERT_TRUE(harness->tap("重试"));
     waitForLoad(2);
+    settle();
+    EXPECT_FALSE(harness->shows("重试"));
     EXPECT_TRUE(harness->findByText("¥12.00"));
+    ASSERT_TRUE(withdrawal());
     EXPECT_TRUE(withdrawal()->isEnabled());
     EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "only the sources, which no reply splits";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
+}
+
+// Shown again, the page is read again quietly, and the answer of the read before it, coming late,
+// is dropped.
+TEST_F(CreatorDashboardTest, ShownAgainThePageIsReadAgainAndALateEarlierReadIsDropped) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", revenuePath, MockReply::envelope(revenue(1, json::array())).heldUntil(first));
+    show(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(Screens::makeCreatorDashboard(), false);
+    harness->advance(0.1);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("GET", revenuePath, MockReply::envelope(revenue(88, json::array())));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForLoad(2);
+    settle();
+    EXPECT_TRUE(harness->findByText("¥88.00"));
+    first->open();
+    settle();
+    EXPECT_TRUE(harness->findByText("¥88.00"));
+    EXPECT_FALSE(harness->findByText("¥1.00"));
 }
 
 TEST_F(CreatorDashboardTest, APullDuringALoadSendsNothing) {

@@ -88,16 +88,15 @@ TEST_F(CreatorStatesTest, OfflineOrSessionExpired) {
         harness->advance(0.3);
         EXPECT_TRUE(snapshotState(*harness, std::string(c.name) + "-toast"));
         // Once the toast has gone, the page still says why it holds no figures: the figures are
-        // out (a pull tries again), or the session has ended and the page offers to sign in.
+        // out (with a retry), or the session has ended and the page offers to sign in.
         harness->advance(5);
         EXPECT_FALSE(toastShows(c.toast));
         if (c.expired) {
             expectSignInPage();
-            EXPECT_FALSE(harness->shows("收益数据加载失败，下拉刷新重试")) << "no pull helps an ended session";
+            EXPECT_FALSE(harness->shows("重试")) << "no retry helps an ended session";
         } else {
-            EXPECT_TRUE(harness->shows("收益数据加载失败，下拉刷新重试"));
-            EXPECT_EQ(harness->findAllByText("--").size(), 8u)
-                << "no zeros for amounts not told, the sources' included";
+            EXPECT_TRUE(harness->shows("重试"));
+            EXPECT_FALSE(harness->shows("¥0.00")) << "no zeros for amounts not told";
         }
         EXPECT_TRUE(snapshotState(*harness, c.name, true));
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,14 +78,14 @@ protected:
     std::shared_ptr<LiveRoomViewController> screen;
 };
 
-TEST_F(LiveRoomTest, OpensWithTheDetailThenTheEntryAndShowsTheStream) {
+TEST_F(LiveRoomTest, OpensWithTheDetailAndTheEntryAndShowsTheStream) {
     open();
     loaded();
     waitForRequests("POST", streamEnterPath, 1);
-    auto requests = backend().requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /live/streams/3");
-    EXPECT_EQ(requests[1].method + " " + requests[1].path, "POST /live/streams/3/enter");
+    // Both go out as the room opens, side by side: the back end may take them in either order.
+    std::multiset<std::string> sent;
+    for (const auto& request : backend().requests()) sent.insert(request.method + " " + request.path);
+    EXPECT_EQ(sent, (std::multiset<std::string>{"GET /live/streams/3", "POST /live/streams/3/enter"}));
     EXPECT_TRUE(harness->findByText("夜行者"));
     EXPECT_TRUE(harness->findByText("深夜上分"));
     EXPECT_TRUE(harness->findByText("0人在看"));

@@ -69,6 +69,20 @@ TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilL
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     harness->advance(0.1);
     EXPECT_EQ(player()->rate(), 0) << "no sound goes on behind another screen";
+
+    // Shown again, the match is read again: the score and the events move on, and the stream stays
+    // as the screen left it rather than starting over.
+    const std::shared_ptr<media::Player> playing = player();
+    json later = spectate(movie, json::array({line(31, "夜行者战队 推掉高地")}));
+    later["team_a_score"] = 2;
+    backend().on("GET", "/match/{id}/spectate", MockReply::envelope(later));
+    navigation->popViewController(false);
+    harness->advance(0.1);
+    waitForRequests("GET", "/match/{id}/spectate", 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return labelShowing("2 : -") != nullptr; }));
+    EXPECT_EQ(rows(table()), (std::vector<std::vector<std::string>>{{"31' - 夜行者战队 推掉高地"}}));
+    EXPECT_EQ(player(), playing) << "the stream is not started over";
+    EXPECT_EQ(player()->rate(), 0);
 }
 
 TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureSaysWhy) {

@@ -211,9 +211,8 @@ TEST_F(MatchStatesTest, OfflineEveryScreenSaysItCouldNotLoad) {
         open(screen);
         letRepeatsRunOut();
         EXPECT_FALSE(placeholderShows()) << "a failure is no empty list";
-        if (screen.path == std::string("/match/{id}/live"))
-            EXPECT_TRUE(harness->findByText("直播信息加载失败，请点击刷新重试")) << "not \"暂无直播\"";
-        else EXPECT_TRUE(errorShows()) << "not a blank page";
+        EXPECT_FALSE(harness->findByText("暂无直播"));
+        EXPECT_TRUE(errorShows()) << "not a blank page";
         EXPECT_TRUE(snapshotState(*harness, std::string("match/") + screen.name + "-offline", true));
         close();
     }
@@ -221,7 +220,6 @@ TEST_F(MatchStatesTest, OfflineEveryScreenSaysItCouldNotLoad) {
 
 TEST_F(MatchStatesTest, BackOnlineARetryBringsTheRows) {
     for (const MatchScreen& screen : matchScreens()) {
-        if (screen.path == std::string("/match/{id}/live")) continue; // its refresh button asks again, as it always has
         SCOPED_TRACE(screen.name);
         goOffline();
         open(screen);

@@ -44,8 +44,8 @@ TEST(LiveMatchTest, TheScoreShowsWhenEitherIsKnownAndRequiredKeysFailTheEntry) {
     withoutStream.erase("stream_url");
     const Case cases[] = {
         {"both", liveEntry(2, 1), "夜行者战队 2 : 1 星辰战队\n第三局进行中"},
-        {"only the left", liveEntry(3, absent), "夜行者战队 3 : 0 星辰战队\n第三局进行中"},
-        {"only the right, null left", liveEntry(nullptr, 4), "夜行者战队 0 : 4 星辰战队\n第三局进行中"},
+        {"only the left: the right is not known", liveEntry(3, absent), "夜行者战队 3 : - 星辰战队\n第三局进行中"},
+        {"only the right, null left", liveEntry(nullptr, 4), "夜行者战队 - : 4 星辰战队\n第三局进行中"},
         {"neither", liveEntry(absent, absent), "夜行者战队 VS 星辰战队\n第三局进行中"},
         {"an empty status", liveEntry(absent, absent, ""), "夜行者战队 VS 星辰战队\n"},
         {"no stream", withoutStream, "夜行者战队 1 : 1 星辰战队\n第三局进行中"},
@@ -84,12 +84,14 @@ protected:
     std::shared_ptr<MatchWatchViewController> screen;
 };
 
-TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt) {
+// A failed reply keeps the panel and says why; an empty list says nothing is live now, also over a
+// match shown before (whose score and viewers are no longer so).
+TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAFailedReplyKeepsItAndAnEmptyOneClearsIt) {
     json withoutViewers = liveEntry(1, 1);
     withoutViewers.erase("viewer_count");
     openBoard({MockReply::envelope(json::array()),
                MockReply::envelope(json::array({liveEntry(3, absent), liveEntry(9, 9, "另一场", 1)})),
-               MockReply::envelope(json::array()), MockReply::envelope(json::array({withoutViewers})),
+               MockReply::envelope(json::array({withoutViewers})), MockReply::envelope(json::array()),
                MockReply::envelope(json::array({liveEntry(absent, absent, "", 0)}))});
     EXPECT_EQ(lastPath("/match/{id}/live"), "/match/0/live") << "an unset match is 0";
     EXPECT_EQ(screen->title(), "观战");
@@ -103,9 +105,9 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
         bool failed = false;
     };
     const Case cases[] = {
-        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"},       // only the first of two entries
-        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中"},       // an empty list keeps the panel
-        {"👁 12860", "夜行者战队 3 : 0 星辰战队\n第三局进行中", true}, // an unreadable entry fails the reply
+        {"👁 12860", "夜行者战队 3 : - 星辰战队\n第三局进行中"},       // only the first of two entries
+        {"👁 12860", "夜行者战队 3 : - 星辰战队\n第三局进行中", true}, // an unreadable entry fails the reply
+        {"👁 --", "暂无直播"},                                         // nothing is live any more
         {"👁 0", "夜行者战队 VS 星辰战队\n"},
     };
     std::size_t count = 1;
@@ -114,6 +116,7 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
         Toast::hide();
         tapButton("刷新");
         waitForRequests("GET", "/match/{id}/live", ++count);
+        settle();
         EXPECT_TRUE(panelShows(c.viewers, c.info));
         // The old score stays, but never passes for a fresh one.
         EXPECT_EQ(toastShows("刷新失败: 数据格式不正确"), c.failed);
@@ -122,6 +125,55 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAndAnEmptyOrFailedReplyKeepsIt)
             EXPECT_TRUE(harness->snapshot("match/match-watch.png"));
         }
     }
+}
+
+// A board never filled that could not be read says why in the page's place, with a retry that
+// reads it again.
+TEST_F(MatchWatchTest, AFirstLoadThatFailedIsAFailurePageWithARetry) {
+    openBoard({MockReply::envelope(nullptr, 500, "服务器开小差"), MockReply::envelope(json::array({liveEntry(2, 1)}))});
+    settle();
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->shows("服务器开小差"));
+    EXPECT_FALSE(labelShowing("加载中...")) << "the panel gives way to the failure";
+    EXPECT_FALSE(labelShowing("暂无直播"));
+    harness->expectLegibleLayout("match-watch-failed");
+    EXPECT_TRUE(harness->snapshot("match/match-watch-failed.png"));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/match/{id}/live", 2);
+    ASSERT_TRUE(
+        harness->waitUntil([&] { return panelShows("👁 12860", "夜行者战队 2 : 1 星辰战队\n第三局进行中"); }));
+    EXPECT_FALSE(harness->shows("重试"));
+}
+
+// Shown again, the board is read again without a word: the panel stays until the answer replaces
+// it, and a failure then keeps it silently.
+TEST_F(MatchWatchTest, ShownAgainTheBoardIsReadAgainQuietly) {
+    auto again = std::make_shared<testsupport::MockGate>();
+    openBoard({MockReply::envelope(json::array({liveEntry(1, 0)})),
+               MockReply::envelope(json::array({liveEntry(2, 0)})).heldUntil(again),
+               MockReply::envelope(nullptr, 500, "服务器开小差")});
+    settle();
+    const std::string first = "夜行者战队 1 : 0 星辰战队\n第三局进行中";
+    ASSERT_TRUE(panelShows("👁 12860", first));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_TRUE(panelShows("👁 12860", first)) << "the panel stays while it is read again";
+    again->open();
+    ASSERT_TRUE(harness->waitUntil([&] { return labelShowing("夜行者战队 2 : 0 星辰战队\n第三局进行中") != nullptr; }));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/match/{id}/live", 3);
+    settle();
+    EXPECT_TRUE(labelShowing("夜行者战队 2 : 0 星辰战队\n第三局进行中"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "a quiet read's failure says nothing";
+    EXPECT_FALSE(harness->shows("重试"));
 }
 
 TEST_F(MatchWatchTest, BeforeTheFirstAnswerNoCountAndNoWordThatNothingIsLive) {

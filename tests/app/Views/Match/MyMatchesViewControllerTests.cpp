@@ -177,4 +177,42 @@ TEST_F(MyMatchesTest, AFailedStateShowsNoRowsOfTheOneLeftAndSaysItFailed) {
     EXPECT_EQ(titles(), (std::vector<std::string>{"upcoming vs 虎队"})) << "the slower reply of 进行中 is dropped";
 }
 
+// Back from a match, the state chosen is read again, quietly: its rows stay until the answer
+// replaces them, and a failure keeps them without a word.
+TEST_F(MyMatchesTest, ShownAgainTheStateChosenIsReadAgainQuietly) {
+    auto again = std::make_shared<testsupport::MockGate>();
+    backend().on(
+        "GET", "/match/my",
+        std::vector<MockReply>{MockReply::envelope(json::array({myMatch(1, "狼队", "finished")})),
+                               MockReply::envelope(json::array({myMatch(1, "狼队", "finished")})),
+                               MockReply::envelope(json::array({myMatch(2, "雷霆", "finished")})).heldUntil(again),
+                               MockReply::envelope(nullptr, 500, "服务器开小差")});
+    backend().on("GET", "/match/{id}", MockReply::envelope(nullptr, 404, "比赛不存在", 404));
+    openScreen();
+    tapSegment(1);
+    waitForRequests("GET", "/match/my", 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return titles() == std::vector<std::string>{"狼队 vs 虎队"}; }));
+
+    ASSERT_TRUE(harness->tap("狼队 vs 虎队"));
+    harness->advance(0.6);
+    ASSERT_EQ(navigation->viewControllers().size(), 3u);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(lastTarget(), "/api/v1/match/my?filter=finished") << "the state chosen";
+    EXPECT_EQ(titles(), (std::vector<std::string>{"狼队 vs 虎队"})) << "the rows stay while they are read again";
+    again->open();
+    ASSERT_TRUE(harness->waitUntil([&] { return titles() == std::vector<std::string>{"雷霆 vs 虎队"}; }));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/match/my", 4);
+    settle();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"雷霆 vs 虎队"})) << "a failed read keeps the rows";
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_FALSE(harness->shows("重试"));
+}
+
 } // namespace

@@ -43,7 +43,11 @@ TEST(TeamRankItemTest, TheMarkFollowsTheRankSentAndEveryKeyIsRequired) {
 class TournamentRankTest : public MatchCentreScreenTest {
 protected:
     void openStandings(MockReply reply, int64_t tournamentId) {
-        backend().on("GET", "/tournament/{id}/rank", std::move(reply));
+        openStandings(std::vector<MockReply>{std::move(reply)}, tournamentId);
+    }
+    // One reply a read, in turn (the last one again after them).
+    void openStandings(std::vector<MockReply> replies, int64_t tournamentId) {
+        backend().on("GET", "/tournament/{id}/rank", std::move(replies));
         open(std::make_shared<TournamentRankViewController>(tournamentId), "/tournament/{id}/rank");
     }
 };
@@ -76,6 +80,47 @@ TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam) {
     EXPECT_EQ(navigation->topViewController()->title(), "战队详情");
     waitForRequests("GET", "/teams/{id}", 1);
     EXPECT_EQ(lastPath("/teams/{id}"), "/teams/3");
+}
+
+// Back from a team's page the standings are read again, quietly: the rows stay until the answer
+// replaces them, a reply of an earlier read that comes late is dropped, and a failure keeps the rows
+// without a word.
+TEST_F(TournamentRankTest, ShownAgainTheStandingsAreReadAgainQuietly) {
+    backend().on("GET", "/teams/{id}", MockReply::envelope(nullptr, 404, "战队不存在", 404));
+    auto late = std::make_shared<testsupport::MockGate>();
+    auto now = std::make_shared<testsupport::MockGate>();
+    openStandings(std::vector<MockReply>{MockReply::envelope(json::array({standing(1, 1, "雷霆战队")})),
+                                         MockReply::envelope(json::array({standing(1, 1, "旧的")})).heldUntil(late),
+                                         MockReply::envelope(json::array({standing(1, 2, "星辰电竞")})).heldUntil(now),
+                                         MockReply::envelope(nullptr, 500, "服务器开小差")},
+                  2);
+    ASSERT_TRUE(harness->waitUntil([&] { return labelShowing("🥇  雷霆战队") != nullptr; }));
+    for (int visit = 0; visit < 2; ++visit) {
+        ASSERT_TRUE(harness->tap("🥇  雷霆战队"));
+        harness->advance(0.6);
+        ASSERT_EQ(navigation->viewControllers().size(), 3u);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    EXPECT_TRUE(labelShowing("🥇  雷霆战队")) << "the rows stay while they are read again";
+    now->open();
+    const std::vector<std::vector<std::string>> newest{{"🥇  星辰电竞", "场次: 5 胜: 3 负: 2 积分: 9"}};
+    ASSERT_TRUE(harness->waitUntil([&] { return rows(table()) == newest; }));
+    late->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(rows(table()), newest) << "the earlier read's reply is dropped";
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/tournament/{id}/rank", 4);
+    settle();
+    EXPECT_EQ(rows(table()), newest) << "a failed read keeps the rows";
+    EXPECT_FALSE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }));
+    EXPECT_TRUE(harness->toastTexts().empty());
 }
 
 TEST_F(TournamentRankTest, AFailureSaysWhyInTheListsPlace) {

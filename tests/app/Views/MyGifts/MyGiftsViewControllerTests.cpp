@@ -117,26 +117,81 @@ TEST_F(MyGiftsTest, CopyPutsTheCodeAloneOnThePasteboard) {
     ui::Pasteboard::general().clear();
 }
 
-TEST_F(MyGiftsTest, NoCodesShowTheEmptyStateEverywhereAndAFailedReloadTheError) {
+TEST_F(MyGiftsTest, NoCodesShowTheEmptyStateEverywhereAndAFailedLoadTheError) {
     open(MockReply::envelope(json::array()));
     for (int segment : {0, 1, 2}) {
         switchTo(segment);
         EXPECT_TRUE(showsEmptyState()) << segment;
     }
 
+    // No codes could be had: every segment says so, with a retry, and none calls itself empty.
     navigation.reset();
     backend().clearRequests();
+    open(MockReply::envelope(nullptr, 500, "维护中"));
+    settle();
+    EXPECT_TRUE(toastShows("维护中"));
+    for (int segment : {0, 1, 2}) {
+        SCOPED_TRACE(segment);
+        switchTo(segment);
+        EXPECT_FALSE(showsEmptyState());
+        auto* error = harness->find<ErrorView>();
+        EXPECT_TRUE(error && ScreenHarness::isVisible(*error));
+    }
+    EXPECT_FALSE(harness->findContainingText("加载中")) << "the overlay ends";
+    backend().on("GET", myGiftsPath, MockReply::envelope(json::array({giftCode(1, "新手礼包", "QV8K2M77XP", 2)})));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", myGiftsPath, 2);
+    settle();
+    EXPECT_EQ(rows(), 1) << "the retry brings the codes of the segment shown";
+}
+
+// A pull that fails keeps the codes shown and says why, with no failure page over them.
+TEST_F(MyGiftsTest, AFailedPullKeepsTheCodes) {
     open(MockReply::envelope(json::array({giftCode(1, "新手礼包", "QV8K2M77XP", 0)})));
+    settle();
     ASSERT_EQ(rows(), 1);
     backend().on("GET", myGiftsPath, MockReply::envelope(nullptr, 500, "维护中"));
     harness->pullToRefresh(*table());
     waitForRequests("GET", myGiftsPath, 2);
+    settle();
     EXPECT_TRUE(toastShows("维护中"));
-    EXPECT_EQ(rows(), 0) << "a failed load empties the page";
-    EXPECT_FALSE(showsEmptyState()) << "and says it failed, not that there are no codes";
+    EXPECT_EQ(rows(), 1) << "what loaded before stays";
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("新手礼包"));
     auto* error = harness->find<ErrorView>();
-    EXPECT_TRUE(error && ScreenHarness::isVisible(*error));
-    EXPECT_FALSE(harness->findContainingText("加载中")) << "the overlay ends";
+    EXPECT_FALSE(error && ScreenHarness::isVisible(*error));
+    switchTo(1);
+    EXPECT_TRUE(showsEmptyState()) << "a segment of the codes loaded is empty, not failed";
+}
+
+// Shown again, the codes are read again quietly: those shown stay meanwhile, the answer replaces
+// them, and the reply of an earlier return, held until after, changes nothing.
+TEST_F(MyGiftsTest, ShownAgainTheCodesAreReadAgainQuietly) {
+    open(MockReply::envelope(json::array({giftCode(1, "新手礼包", "QV8K2M77XP", 0)})));
+    settle();
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    auto earlier = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", myGiftsPath,
+                 MockReply::envelope(json::array({giftCode(1, "新手礼包", "QV8K2M77XP", 0)})).heldUntil(earlier));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the codes are read again";
+    EXPECT_FALSE(harness->findContainingText("加载中")) << "quietly";
+    EXPECT_EQ(rows(), 1);
+
+    backend().on("GET", myGiftsPath,
+                 MockReply::envelope(json::array(
+                     {giftCode(1, "新手礼包", "QV8K2M77XP", 0), giftCode(2, "周年礼包", "ZN2026ABCD", 0)})));
+    coverAndUncover();
+    waitFor([&] { return rows() == 2; }, "the codes of now");
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(rows(), 2) << "the earlier return's late reply changes nothing";
 }
 
 } // namespace

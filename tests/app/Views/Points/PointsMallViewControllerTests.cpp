@@ -217,4 +217,37 @@ TEST_F(PointsMallTest, AListWithABadProductIsNoListAndARedemptionKeepsWhatShows)
     EXPECT_EQ(items(), 1) << "a reload that does not read keeps the grid";
 }
 
+// Shown again, the balance and the products are read again quietly: what shows stays meanwhile,
+// the answers replace it, and the replies of an earlier return, held until after, change nothing.
+TEST_F(PointsMallTest, ShownAgainTheMallIsReadAgainQuietly) {
+    open(MockReply::envelope(300), MockReply::envelope(json::array({mallProduct(1, "改名卡", 500)})));
+    settle();
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    auto earlier = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", mallBalancePath, MockReply::envelope(300).heldUntil(earlier));
+    backend().on("GET", mallProductsPath,
+                 MockReply::envelope(json::array({mallProduct(1, "改名卡", 500)})).heldUntil(earlier));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(2)) << "shown again, the mall is read again";
+    EXPECT_EQ(items(), 1);
+    EXPECT_TRUE(harness->findByText("当前积分: 300"));
+
+    backend().on("GET", mallBalancePath, MockReply::envelope(120));
+    backend().on("GET", mallProductsPath,
+                 MockReply::envelope(json::array({mallProduct(1, "改名卡", 500), mallProduct(2, "头像框", 100)})));
+    coverAndUncover();
+    waitFor([&] { return items() == 2 && harness->findByText("当前积分: 120"); }, "the mall of now");
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(items(), 2) << "the earlier return's late replies change nothing";
+    EXPECT_TRUE(harness->findByText("当前积分: 120"));
+    EXPECT_TRUE(harness->toastTexts().empty());
+}
+
 } // namespace

@@ -195,4 +195,43 @@ TEST_F(PointsHistoryTest, AFailureIsToldAndNoRowIsLeftFromTheFilterBefore) {
     EXPECT_EQ(highlighted(), "消费");
 }
 
+// Shown again, the chosen filter's entries are read again quietly: they stay until the answer
+// replaces them, and the reply of an earlier return, held until after, changes nothing.
+TEST_F(PointsHistoryTest, ShownAgainTheFiltersEntriesAreReadAgainQuietly) {
+    open(MockReply::envelope(json::array({ledgerEntry(1, "每日签到", 10)})));
+    settle();
+    backend().on("GET", ledgerPath, MockReply::envelope(json::array({ledgerEntry(2, "兑换改名卡", -500)})));
+    ASSERT_TRUE(harness->tap(filter("消费")));
+    waitFor(
+        [&] {
+            harness->layout();
+            return reasonsShown() == std::vector<std::string>{"兑换改名卡"};
+        },
+        "the spent entries");
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    auto earlier = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ledgerPath,
+                 MockReply::envelope(json::array({ledgerEntry(2, "兑换改名卡", -500)})).heldUntil(earlier));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the entries are read again";
+    EXPECT_EQ(reasonsShown(), std::vector<std::string>{"兑换改名卡"}) << "they stay meanwhile";
+
+    backend().on(
+        "GET", ledgerPath,
+        MockReply::envelope(json::array({ledgerEntry(3, "活动奖励", -50), ledgerEntry(2, "兑换改名卡", -500)})));
+    coverAndUncover();
+    waitFor([&] { return rows() == 2; }, "the entries of now");
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(rows(), 2) << "the earlier return's late reply changes nothing";
+    EXPECT_EQ(typesSent(), (std::vector<std::string>{"all", "spend", "spend", "spend"})) << "the chosen filter";
+    EXPECT_EQ(highlighted(), "消费");
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -175,6 +176,47 @@ TEST_F(AuthCenterTest, ALevelCardOpensItsApplicationWhichSubmitsOnceAndClosesOnS
     waitForRequests("GET", "/auth-center/applications", 2);
     waitFor([&] { return history()->numberOfRows(0) == 1; }, "the new application");
     EXPECT_TRUE(harness->findByText("待审核"));
+}
+
+// Applications that could not be had say nothing of the level granted: no "未认证", no "您还没有
+// 任何认证", but the failure's words and a retry in the page's place.
+TEST_F(AuthCenterTest, FailedApplicationsSayWhyWithARetryInsteadOfNoLevel) {
+    open(MockReply::envelope(json::array()), MockReply::envelope(nullptr, 500, "申请记录加载失败"));
+    EXPECT_TRUE(harness->shows("申请记录加载失败"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("未认证"));
+    EXPECT_FALSE(harness->shows("您还没有任何认证，选择下方认证类型开始申请"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "auth-center/failed", true));
+
+    backend().on("GET", "/auth-center/applications",
+                 MockReply::envelope(json::array({application("gold", 2, "2026-04-01 00:00:00")})));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/auth-center/applications", 2);
+    settle();
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_TRUE(harness->findByText("金色认证"));
+}
+
+// The applications read when the page opened answer late, after those read on its return: the
+// later read's list stands.
+TEST_F(AuthCenterTest, ALateEarlierReadOfTheApplicationsIsDropped) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/auth-center/levels", MockReply::envelope(json::array()));
+    backend().on("GET", "/auth-center/applications", MockReply::envelope(json::array()).heldUntil(first));
+    show(std::make_shared<AuthCenterViewController>());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("GET", "/auth-center/applications",
+                 MockReply::envelope(json::array({application("gold", 2, "2026-04-01 00:00:00")})));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/auth-center/applications", 2);
+    settle();
+    first->open();
+    settle();
+    EXPECT_EQ(history()->numberOfRows(0), 1);
+    EXPECT_FALSE(harness->findByText("您还没有任何认证，选择下方认证类型开始申请"));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "support/HeldPictureQueue.h"
 #include "support/AppScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -71,13 +72,31 @@ protected:
     testsupport::MockBackend& backend() { return harness->backend(); }
     bool waitFor(const std::function<bool()>& done) { return harness->waitUntil(done); }
 
-    std::shared_ptr<CertificationViewController> showScreen() {
+    // The screen, and (unless told not to wait) its form once the status has answered: the form
+    // is offered only for a status known.
+    std::shared_ptr<CertificationViewController> showScreen(bool waitForStatus = true) {
         auto screen = std::make_shared<CertificationViewController>();
-        harness->setRoot(std::make_shared<ui::NavigationController>(screen));
+        navigation = std::make_shared<ui::NavigationController>(screen);
+        harness->setRoot(navigation);
+        harness->layout();
+        if (waitForStatus) {
+            EXPECT_TRUE(backend().waitForRequests(1));
+            EXPECT_TRUE(harness->waitUntilQuiet());
+            findForm();
+        }
+        return screen;
+    }
+    void findForm() {
         harness->layout();
         submit = dynamic_cast<ui::Button*>(harness->findByText("提交认证"));
         fields = harness->findAll<ui::TextField>();
-        return screen;
+    }
+    // Another screen over this one, then back: the status is read again.
+    void coverAndUncover() {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        advance(0.5);
+        navigation->popViewController(false);
+        advance(0.5);
     }
     void fillIn(const std::string& name, const std::string& idNumber) {
         ASSERT_EQ(fields.size(), 2u);
@@ -99,6 +118,7 @@ protected:
     }
     ui::Label* statusLine(std::string_view text) const { return dynamic_cast<ui::Label*>(harness->findByText(text)); }
 
+    std::shared_ptr<ui::NavigationController> navigation;
     ui::Button* submit = nullptr;
     std::vector<ui::TextField*> fields;
 };
@@ -117,7 +137,6 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply) {
          ui::Color::systemOrange(), false},
         {"certified, bare", MockReply::json({{"is_certified", true}, {"verified_at", "2026-01-15 10:00:00"}}), "已认证",
          ui::Color::systemGreen(), false},
-        {"unreadable", MockReply::json({{"is_certified", "yes"}}), "尚未认证", ui::Color::systemGray(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,22 +148,26 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply) {
                          opened.wait();
                          return reply;
                      });
-        auto screen = showScreen();
+        auto screen = showScreen(false);
         EXPECT_EQ(screen->title(), "实名认证");
-        ASSERT_TRUE(statusLine("尚未认证")) << "before the reply";
+        // A status not read yet is none: no line and no form, rather than "尚未认证" with the form.
+        EXPECT_FALSE(statusLine("尚未认证")) << "before the reply";
+        EXPECT_FALSE(harness->findByText("提交认证")) << "before the reply";
         gate.set_value();
         ASSERT_TRUE(backend().waitForRequests(1));
         EXPECT_TRUE(waitFor([&] { return statusLine(c.text) != nullptr; }));
         harness->drain();
+        findForm();
         ui::Label* status = statusLine(c.text);
         ASSERT_TRUE(status);
         // The dark appearance's colour; the light one is a deeper shade that reads on white.
         EXPECT_EQ(status->textColor().resolved(ui::UserInterfaceStyle::Dark),
                   c.color.resolved(ui::UserInterfaceStyle::Dark));
-        ASSERT_TRUE(submit);
-        EXPECT_EQ(submit->isHidden(), !c.submitOpen) << "the form shows only when an application is possible";
-        EXPECT_EQ(harness->isEnabled(*submit), c.submitOpen);
-        EXPECT_DOUBLE_EQ(submit->alpha(), c.submitOpen ? 1.0 : 0.5);
+        EXPECT_EQ(submit != nullptr, c.submitOpen) << "the form shows only when an application is possible";
+        if (submit) {
+            EXPECT_TRUE(harness->isEnabled(*submit));
+            EXPECT_DOUBLE_EQ(submit->alpha(), 1.0);
+        }
         if (std::string(c.name) == "certified, bare") {
             EXPECT_TRUE(harness->snapshot("profile/certification-certified.png"));
         }
@@ -279,18 +302,66 @@ TEST_F(CertificationViewControllerTest, AFailureIsToldAndTheFormStaysReady) {
     EXPECT_TRUE(harness->snapshot("profile/certification.png"));
 }
 
+// A status that could not be had (refused, or a reply that reads as no status) is not "尚未认证":
+// the page says why with a retry, and offers no form until the status is known.
+TEST_F(CertificationViewControllerTest, AFailedStatusSaysWhyWithARetryAndOffersNoForm) {
+    struct Case {
+        const char* name;
+        MockReply reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"refused", MockReply::envelope(nullptr, 500, "认证服务维护中"), "认证服务维护中"},
+        {"unreadable", MockReply::json({{"is_certified", "yes"}}), "重试"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        backend().on("GET", "/certification/status", c.reply);
+        showScreen();
+        EXPECT_TRUE(harness->shows(c.shown));
+        EXPECT_TRUE(harness->shows("重试"));
+        EXPECT_FALSE(statusLine("尚未认证"));
+        EXPECT_FALSE(harness->shows("提交认证"));
+        if (std::string(c.name) == "refused") {
+            EXPECT_TRUE(testsupport::snapshotState(*harness, "certification/failed", true));
+        }
+
+        backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()));
+        ASSERT_TRUE(harness->tap("重试"));
+        ASSERT_TRUE(backend().waitForRequests(2));
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        EXPECT_FALSE(harness->shows("重试"));
+        EXPECT_TRUE(statusLine("尚未认证"));
+        EXPECT_TRUE(harness->shows("提交认证"));
+        Toast::hide();
+    }
+}
+
+TEST_F(CertificationViewControllerTest, ShownAgainTheStatusIsReadAgain) {
+    showScreen();
+    backend().on("GET", "/certification/status", MockReply::envelope({{"is_certified", true}}));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForRequests(2));
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(statusLine("已认证"));
+    EXPECT_FALSE(harness->shows("提交认证"));
+}
+
 TEST_F(CertificationViewControllerTest, AStatusReplyOlderThanTheApplicationIsDropped) {
-    // The status asked for on opening answers only after the application went in: it tells of a
-    // moment before the application and must not put the form back to "not certified".
-    auto oldStatus = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()).heldUntil(oldStatus));
+    // A status asked for again (the screen shown again) that answers only after the application
+    // went in tells of a moment before the application: it must not put the form back to "not
+    // certified".
     backend().on("POST", "/certification/apply", MockReply::envelope(true));
     showScreen();
+    auto oldStatus = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()).heldUntil(oldStatus));
+    coverAndUncover();
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     fillIn(kName, kIdNumber);
     harness->tap(submit);
     ASSERT_TRUE(waitFor([&] { return statusLine("认证审核中") != nullptr; }));
-    ASSERT_TRUE(backend().requests("GET", "/certification/status").size() == 1u);
+    ASSERT_TRUE(backend().requests("GET", "/certification/status").size() == 2u);
     oldStatus->open();
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_TRUE(statusLine("认证审核中"));

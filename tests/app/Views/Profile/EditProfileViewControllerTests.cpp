@@ -22,6 +22,7 @@
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "support/HeldPictureQueue.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole) {
         {"no gender, a birthday that is no date",
          {{"id", 1}, {"nickname", "  "}, {"birthday", "soon"}},
          "  ",
-         0,
-         {{"nickname", "  "}, {"bio", ""}, {"gender", "male"}, {"birthday", "soon"}, {"region", ""}}},
+         ui::SegmentedControl::noSegment,
+         {{"nickname", "  "}, {"bio", ""}, {"gender", ""}, {"birthday", "soon"}, {"region", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,26 +112,88 @@ TEST_F(EditProfileTest, TheFormComesFromTheServerAndGoesBackWhole) {
         ASSERT_TRUE(harness->find<ui::SegmentedControl>());
         EXPECT_EQ(field("请输入昵称")->text(), c.nickname);
         EXPECT_EQ(harness->find<ui::SegmentedControl>()->selectedSegmentIndex(), c.segment);
-        EXPECT_EQ(save(), c.sent) << "no birthday is invented, the gender text goes back as it came";
+        EXPECT_EQ(save(), c.sent) << "no birthday or gender is invented, the gender text goes back as it came";
         harness->advance(1.5);
     }
 }
 
-TEST_F(EditProfileTest, AFailedLoadLeavesNothingToSave) {
+TEST_F(EditProfileTest, AFailedLoadSaysWhyWithARetryAndLeavesNothingToSave) {
     // Saving a form that was never filled would send empty texts over the stored bio, region and
-    // birthday.
+    // birthday: the form is not offered until the profile is had.
     backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}}));
     open(MockReply::envelope(nullptr, 500, "服务器开小差了"));
     EXPECT_TRUE(toastShows("服务器开小差了"));
-    harness->typeText(field("请输入昵称"), "新名字");
-    backend().clearRequests();
-    tapSave();
-    harness->advance(0.5);
-    EXPECT_TRUE(backend().requests("PUT", "/user/profile").empty()) << "nothing is saved over the unseen profile";
+    EXPECT_TRUE(harness->shows("服务器开小差了"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("保存"));
+    EXPECT_FALSE(harness->shows("男")) << "no gender stands for the one not had";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "edit-profile/failed", true));
+
+    backend().on("GET", "/user/profile", MockReply::envelope({{"id", 1}, {"nickname", "阿强"}}));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/user/profile", 2);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_EQ(field("请输入昵称")->text(), "阿强");
     auto* button = harness->find<NeonButton>();
     ASSERT_TRUE(button);
-    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(navigation->topViewController(), editor.get());
+}
+
+// Shown again (back from a screen above), the profile is read again: an untouched form shows what
+// changed meanwhile, a form the user typed in keeps what was typed, and the answer of the read
+// before never lands over the later one's.
+TEST_F(EditProfileTest, ShownAgainItReadsAgainWithoutTouchingWhatWasTyped) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/user/profile", MockReply::envelope({{"id", 1}, {"nickname", "旧名"}}).heldUntil(first));
+    show(std::make_shared<ui::ViewController>());
+    editor = std::make_shared<EditProfileViewController>();
+    navigation->pushViewController(editor, false);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    backend().on("GET", "/user/profile", MockReply::envelope({{"id", 1}, {"nickname", "新名"}, {"bio", "新签名"}}));
+    coverAndUncover();
+    waitForRequests("GET", "/user/profile", 2);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(field("请输入昵称")->text(), "新名");
+    first->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(field("请输入昵称")->text(), "新名") << "the earlier read's late answer is dropped";
+
+    harness->typeText(field("请输入昵称"), "我改的");
+    const std::string typed = field("请输入昵称")->text();
+    backend().on("GET", "/user/profile", MockReply::envelope({{"id", 1}, {"nickname", "别处改的"}}));
+    coverAndUncover();
+    waitForRequests("GET", "/user/profile", 3);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(field("请输入昵称")->text(), typed) << "what the user typed is never overwritten";
+    EXPECT_EQ(field("请输入个性签名")->text(), "新签名");
+}
+
+// A read still out when a save succeeds is dropped: the profile from before the save never comes
+// back into the form while the editor closes.
+TEST_F(EditProfileTest, ASavesAnswerOutranksAReadStillOut) {
+    open(MockReply::envelope({{"id", 1}, {"nickname", "旧名"}}));
+    auto held = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/user/profile", MockReply::envelope({{"id", 1}, {"nickname", "旧名"}}).heldUntil(held));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}, {"nickname", "新名"}}));
+    field("请输入昵称")->setText("新名");
+    save();
+    waitFor([&] { return toastShows("资料更新成功"); }, "the saved message");
+    held->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(field("请输入昵称")->text(), "新名");
 }
 
 TEST_F(EditProfileTest, GenderAndBirthdayFollowTheUser) {

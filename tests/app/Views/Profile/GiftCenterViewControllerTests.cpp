@@ -252,4 +252,28 @@ TEST_F(GiftCentreTest, AFailedListIsToldOnlyInItsOwnSegment) {
     EXPECT_FALSE(harness->findByText("还没有领取过礼包"));
 }
 
+// Back from a screen above, both lists are read again quietly (a pack claimed elsewhere shows),
+// and the answers of the load before, coming late, are dropped.
+TEST_F(GiftCentreTest, ShownAgainBothListsAreReadAgainAndALateEarlierLoadIsDropped) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(json::array({giftPack(1, 10, 0, "旧礼包")})).heldUntil(first),
+         MockReply::envelope(json::array()).heldUntil(first));
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    backend().on("GET", offeredGiftsPath, MockReply::envelope(json::array({giftPack(1, 10, 1, "新礼包")})));
+    backend().on("GET", claimedGiftsPath, MockReply::envelope(json::array({claimedPack(1, "新礼包")})));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", offeredGiftsPath, 2);
+    waitForRequests("GET", claimedGiftsPath, 2);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    first->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->findByText("新礼包"));
+    EXPECT_FALSE(harness->findByText("旧礼包"));
+    switchTo(1);
+    EXPECT_EQ(grid()->numberOfItems(0), 1) << "the pack claimed meanwhile";
+}
+
 } // namespace

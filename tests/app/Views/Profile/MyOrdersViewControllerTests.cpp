@@ -21,6 +21,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -320,6 +321,52 @@ TEST_F(MyOrdersTest, RowsPastTheListAreNeverRead) {
     harness->advance(0.5);
     EXPECT_FALSE(harness->alert()) << "a row past the list opens no sheet";
     EXPECT_EQ(table().numberOfRows(0), 1);
+}
+
+TEST_F(MyOrdersTest, AFailedFirstLoadSaysWhyWithARetryInTheListsPlace) {
+    backend().on("GET", ordersPath, MockReply::envelope(nullptr, 500, "订单服务繁忙"));
+    show(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(std::make_shared<MyOrdersViewController>(), false);
+    harness->advance(0.1);
+    waitForRequests("GET", ordersPath, 1);
+    settle();
+    EXPECT_TRUE(harness->shows("订单服务繁忙"));
+    EXPECT_TRUE(harness->shows("重试")) << "a failure, not an empty list";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "my-orders/failed", true));
+    backend().on("GET", ordersPath, MockReply::envelope(orderRange(1, 2)));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", ordersPath, 2);
+    settle();
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_EQ(table().numberOfRows(0), 2);
+}
+
+// Back on the list, it is read again: what changed meanwhile shows, and a cancel made while that
+// read is out is not undone by its answer.
+TEST_F(MyOrdersTest, ShownAgainItReadsAgainAndACancelOutranksTheReadOut) {
+    open(orderRange(1, 2));
+    auto held = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", ordersPath, MockReply::envelope(orderRange(1, 2)).heldUntil(held));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(table().numberOfRows(0), 2) << "the cards stay while the list is read again";
+
+    backend().on("POST", "/order/1/cancel", MockReply::envelope(nullptr));
+    backend().on("GET", ordersPath, MockReply::envelope(json{order(2, 0)}));
+    harness->tap(cancelButton(0));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("确定"));
+    waitForRequests("POST", "/order/1/cancel", 1);
+    waitForRequests("GET", ordersPath, 3);
+    settle();
+    held->open();
+    settle();
+    harness->advance(0.1);
+    EXPECT_EQ(table().numberOfRows(0), 1) << "the cancelled order does not come back";
+    EXPECT_FALSE(harness->findContainingText("QV20261"));
 }
 
 } // namespace

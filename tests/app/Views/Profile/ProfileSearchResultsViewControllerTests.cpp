@@ -13,6 +13,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -123,7 +124,34 @@ TEST_F(SearchResultsTest, EachSegmentShowsItsKindAndAnotherTextsHitsNeverStay) {
     bar->setText("李");
     screen->searchButtonClicked(*bar);
     waitFor([&] { return toastShows("搜索失败"); }, "the failure");
-    EXPECT_EQ(table()->numberOfRows(0), 0) << "no hit of 王 passes for one of 李";
+    EXPECT_FALSE(table()) << "no hit of 王 passes for one of 李";
+    EXPECT_TRUE(harness->shows("搜索失败"));
+    EXPECT_TRUE(harness->shows("重试")) << "the failure in the list's place, not an empty list";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "profile-search/failed", true));
+}
+
+// Back from a hit, the text shown is searched again quietly: the hits stay until the answer
+// replaces them, and a reply of the search before that one, coming late, is dropped.
+TEST_F(SearchResultsTest, ShownAgainTheTextIsSearchedAgainAndALateEarlierSearchIsDropped) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/search",
+                 MockReply::envelope({{"users", json::array({{{"id", 1}, {"nickname", "旧"}}})}, {"total_count", 1}})
+                     .heldUntil(first));
+    open("王");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("GET", "/search", MockReply::envelope(hits));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitFor([&] { return table() && table()->numberOfRows(0) == 6; }, "the search again");
+    first->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(table()->numberOfRows(0), 6);
+    EXPECT_FALSE(harness->findByText("旧"));
+    const auto sent = backend().requests("GET", "/search");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].queryValue("q"), "王");
 }
 
 TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins) {

@@ -196,8 +196,10 @@ TEST_F(MeTabStatesTest, BeforeTheLoadsAnswerNothingReadsAsNone) {
     EXPECT_TRUE(snapshotState(*harness, "profile/me-loading", true));
     gate->open();
     ASSERT_TRUE(harness->waitUntilQuiet());
-    EXPECT_EQ(counts(), unknown) << "a failed load leaves them unknown";
-    EXPECT_TRUE(harness->shows("会员信息加载失败"));
+    // A failed load is no account: its words and a retry take the place of the cards it feeds.
+    EXPECT_TRUE(harness->shows("稍后再试"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("关注"));
 }
 
 TEST_F(MeTabStatesTest, TheTabOffline) {
@@ -205,14 +207,14 @@ TEST_F(MeTabStatesTest, TheTabOffline) {
     openTab();
     EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
     EXPECT_TRUE(snapshotState(*harness, "profile/me-offline-toast", true));
-    // Once the toast has gone the first card still says why it is empty, and how to ask again.
+    // Once the toast has gone the page still says why it is empty, with a retry in the place of
+    // the cards the profile feeds.
     harness->advance(5);
     EXPECT_FALSE(toastShows("网络错误"));
     EXPECT_TRUE(harness->shows("资料加载失败"));
     EXPECT_TRUE(harness->findContainingText("网络错误"));
-    EXPECT_TRUE(harness->findContainingText("下拉刷新重试"));
-    EXPECT_EQ(counts(), unknown) << "counts that could not be had are not 0";
-    EXPECT_TRUE(harness->shows("会员信息加载失败"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("关注")) << "counts that could not be had are not shown";
     EXPECT_FALSE(page().refreshControl()->isRefreshing());
     EXPECT_TRUE(snapshotState(*harness, "profile/me-offline", true));
 
@@ -256,8 +258,9 @@ TEST_F(MeTabStatesTest, TheSessionExpired) {
     harness->advance(5);
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->shows("资料加载失败"));
-    EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the first card says why it is empty, not to pull again";
-    EXPECT_EQ(counts(), unknown);
+    EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the page says why it is empty, not to pull again";
+    EXPECT_TRUE(harness->shows("重新登录"));
+    EXPECT_FALSE(harness->shows("关注"));
     EXPECT_TRUE(snapshotState(*harness, "profile/me-session-expired", true));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -118,17 +119,66 @@ TEST_F(ProfileTabTest, RepliesInEitherOrderAndThePointsTileWrittenLastWins) {
     }
 }
 
-TEST_F(ProfileTabTest, FailuresToastForTheProfileOnlyAndKeepTheCards) {
+TEST_F(ProfileTabTest, AFailedProfileSaysWhyWithARetryInPlaceOfItsCards) {
     open(MockReply::envelope(nullptr, 500, "资料加载失败"), MockReply::envelope(sampleStats),
          MockReply::envelope(nullptr, 500, "会员失败"), MockReply::envelope(nullptr, 500, "余额失败"));
     waitForAllLoads();
     EXPECT_TRUE(toastShows("资料加载失败"));
     EXPECT_FALSE(toastShows("会员失败"));
     EXPECT_FALSE(toastShows("余额失败"));
+    // No card of the account stands in for what was not had: the error's words and a retry do.
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("认证状态"));
+    EXPECT_FALSE(harness->shows("未认证"));
+    EXPECT_FALSE(harness->shows("粉丝"));
+    // The gear and the fixed entries stay.
+    EXPECT_TRUE(harness->find<ui::Button>(
+        [](const ui::Button& b) { return ScreenHarness::symbolName(b) == "gearshape.fill"; }));
+    EXPECT_TRUE(harness->findByText("账号安全"));
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "profile/me-tab-failed", true));
+
+    backend().on("GET", "/user/profile", MockReply::envelope(sampleUser));
+    backend().on("GET", "/vip/status", MockReply::envelope(status(3)));
+    backend().on("GET", "/user/balance", MockReply::envelope(balance(120)));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitFor([&] { return backend().requests("GET", "/user/profile").size() == 2; }, "the profile again");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_TRUE(harness->findByText("夜行者"));
+    EXPECT_TRUE(harness->findByText("已认证"));
     EXPECT_EQ(tileValue("粉丝"), "34");
-    EXPECT_EQ(tileValue("积分"), "800");
-    EXPECT_TRUE(harness->findByText("认证状态"));
-    EXPECT_FALSE(harness->findByText("已认证"));
+}
+
+// Back on the tab, what another screen changed shows (a nickname edited above it), and the answers
+// of a round that a later one superseded never land over the later one's.
+TEST_F(ProfileTabTest, ShownAgainTheTabIsReadAgainAndALateEarlierRoundIsDropped) {
+    auto first = std::make_shared<testsupport::MockGate>();
+    json before = sampleUser;
+    before["nickname"] = "改名之前";
+    json statsBefore = sampleStats;
+    statsBefore["follower_count"] = 1;
+    open(MockReply::envelope(before).heldUntil(first), MockReply::envelope(statsBefore).heldUntil(first),
+         MockReply::envelope(status(1)).heldUntil(first), MockReply::envelope(balance(5)).heldUntil(first));
+    ASSERT_TRUE(backend().waitForHeldReplies(4));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    backend().on("GET", "/user/profile", MockReply::envelope(sampleUser));
+    backend().on("GET", "/user/stats", MockReply::envelope(sampleStats));
+    backend().on("GET", "/vip/status", MockReply::envelope(status(3)));
+    backend().on("GET", "/user/balance", MockReply::envelope(balance(120)));
+    goBack();
+    waitFor([&] { return backend().requests("GET", "/user/profile").size() == 2; }, "the tab read again");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->findByText("夜行者"));
+
+    first->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->findByText("夜行者"));
+    EXPECT_FALSE(harness->findByText("改名之前"));
+    EXPECT_EQ(tileValue("粉丝"), "34");
+    EXPECT_EQ(tileValue("积分"), "120");
+    EXPECT_TRUE(harness->findByText("钻石会员"));
 }
 
 TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome) {
@@ -162,7 +212,7 @@ TEST_F(ProfileTabTest, APullAsksAgainOnceAtATimeAndItsSpinnerEndsOnEveryOutcome)
 }
 
 // One case per entry: each opens its screen over the tab with the navigation bar shown, and coming
-// back hides the bar again and reloads nothing of the tab's.
+// back hides the bar again and reads the tab again, once.
 class ProfileEntryTest : public ProfileTabTest {
 protected:
     void opensItsScreen(const char* tap, const char* title) {
@@ -176,11 +226,12 @@ protected:
         EXPECT_EQ(topTitle(), title);
         EXPECT_FALSE(navigation->isNavigationBarHidden());
         ASSERT_TRUE(harness->waitUntilQuiet());
-        const std::vector<std::size_t> before = tabLoads();
+        std::vector<std::size_t> expected = tabLoads();
+        for (std::size_t& count : expected) ++count;
         goBack();
         EXPECT_TRUE(navigation->isNavigationBarHidden());
         ASSERT_TRUE(harness->waitUntilQuiet());
-        EXPECT_EQ(tabLoads(), before) << "coming back reloads nothing";
+        EXPECT_EQ(tabLoads(), expected) << "coming back reads the tab again";
     }
     // How often each of the tab's four loads was asked for.
     std::vector<std::size_t> tabLoads() {

@@ -115,4 +115,49 @@ TEST_F(PaymentMethodTest, MethodsInTheRechargeCentresShapeOrNoPackageOfferNothin
     EXPECT_TRUE(backend().requests("POST", payPath).empty()) << "no package";
 }
 
+// Once a pay order was created and its page opened, another press with the same method opens that
+// page again rather than ordering the package twice; another method orders anew.
+TEST_F(PaymentMethodTest, APressAfterAnOrderOpensItsPageAgainInsteadOfOrderingTwice) {
+    open(json::array({webMethod("alipay", "支付宝"), webMethod("wechat", "微信支付")}));
+    ASSERT_TRUE(harness->tap(option("alipay")));
+    backend().on(
+        "POST", payPath,
+        std::vector<MockReply>{MockReply::envelope({{"orderId", "W3"}, {"payUrl", "https://pay.example/W3"}}),
+                               MockReply::envelope({{"orderId", "W4"}, {"payUrl", "https://pay.example/W4"}})});
+    pay();
+    waitForRequests("POST", payPath, 1);
+    harness->advance(1);
+    pay();
+    harness->advance(1);
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(backend().requests("POST", payPath).size(), 1u) << "one order for the package";
+    EXPECT_EQ(harness->openedURLs(), (std::vector<std::string>{"https://pay.example/W3", "https://pay.example/W3"}));
+
+    ASSERT_TRUE(harness->tap(option("wechat")));
+    pay();
+    waitForRequests("POST", payPath, 2);
+    harness->advance(1);
+    EXPECT_EQ(harness->openedURLs().back(), "https://pay.example/W4");
+}
+
+// Shown again (the pay page closed), the methods are read again quietly and the chosen one stays
+// chosen while it is still offered.
+TEST_F(PaymentMethodTest, ShownAgainTheMethodsAreReadAgainKeepingTheChoice) {
+    open(json::array({webMethod("alipay", "支付宝"), webMethod("wechat", "微信支付")}));
+    ASSERT_TRUE(harness->tap(option("wechat")));
+    backend().on("GET", methodsPath, MockReply::envelope(json::array({webMethod("wechat", "微信支付")})));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", methodsPath, 2);
+    settle();
+    EXPECT_FALSE(option("alipay")) << "what is offered now";
+    EXPECT_EQ(checkOf("wechat"), "checkmark.circle.fill") << "the choice stays";
+    backend().on("POST", payPath, MockReply::envelope({{"orderId", "W5"}, {"payUrl", "https://pay.example/W5"}}));
+    pay();
+    waitForRequests("POST", payPath, 1);
+    EXPECT_EQ(backend().requests("POST", payPath).back().json().at("payment_method"), "wechat");
+}
+
 } // namespace

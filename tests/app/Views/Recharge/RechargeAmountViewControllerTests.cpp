@@ -143,4 +143,38 @@ TEST_F(RechargeAmountTest, OfTwoCardsWithOneIdEitherChoosesTheFirst) {
     EXPECT_DOUBLE_EQ(given->amount, 6);
 }
 
+// Shown again, the packages are read again quietly: the cards and the choice stay meanwhile, the
+// chosen card stays chosen while it is still offered, and the reply of an earlier return, held
+// until after, changes nothing.
+TEST_F(RechargeAmountTest, ShownAgainThePackagesAreReadAgainKeepingTheChoice) {
+    open(json::array({package(1, 6, 60), package(3, 30, 300)}));
+    ASSERT_TRUE(harness->tap(harness->findByText("¥30.00")));
+    const auto marked = [&](int64_t id) {
+        ui::View* shown = card(id);
+        return shown && shown->layer().borderWidth() > 0;
+    };
+    ASSERT_TRUE(marked(3));
+
+    auto earlier = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/recharge/packages",
+                 MockReply::envelope(json::array({package(1, 6, 60), package(3, 30, 300)})).heldUntil(earlier));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the packages are read again";
+    EXPECT_TRUE(marked(3)) << "the cards stay meanwhile";
+
+    backend().on("GET", "/recharge/packages",
+                 MockReply::envelope(json::array({package(3, 30, 330), package(4, 128, 1280)})));
+    coverAndUncover();
+    waitFor([&] { return shows("330 金币"); }, "the packages of now");
+    EXPECT_TRUE(marked(3)) << "still offered, still chosen";
+    EXPECT_FALSE(card(1));
+    EXPECT_EQ(continueNow()->coins, 330) << "the package as offered now";
+
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_FALSE(card(1)) << "the earlier return's late reply changes nothing";
+    EXPECT_TRUE(shows("¥128.00"));
+}
+
 } // namespace

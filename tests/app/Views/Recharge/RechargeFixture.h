@@ -55,6 +55,12 @@ protected:
         navigation->popViewController(false);
         harness->advance(0.5);
     }
+    // Another screen over this one, then back to it.
+    void coverAndUncover() {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        goBack();
+    }
 
     // The visible texts inside `root`, in tree order (a button's own title label left out).
     std::vector<std::string> textsIn(const ui::View* root) const {

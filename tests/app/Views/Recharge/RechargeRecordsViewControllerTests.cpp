@@ -174,4 +174,34 @@ TEST_F(RechargeRecordsTest, AnEmptyOrFailedFirstPageSaysSoAndAReplyAfterClosingI
     EXPECT_FALSE(harness->find<ui::TableView>()) << "the closed screen is gone and its reply changed nothing";
 }
 
+// Shown again, page 1 is read again quietly: the rows stay until it replaces them (pages read
+// past it go with them), a page 2 still out is dropped, and the reply of an earlier return, held
+// until after, changes nothing.
+TEST_F(RechargeRecordsTest, ShownAgainPageOneIsReadAgainQuietly) {
+    open({MockReply::envelope(page(1, 20))});
+    auto second = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", recordsPath, MockReply::envelope(page(21, 20)).heldUntil(second));
+    scrollToEnd();
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "page 2 out";
+
+    auto earlier = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", recordsPath, MockReply::envelope(page(1, 20)).heldUntil(earlier));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(2)) << "shown again, page 1 is read again";
+    EXPECT_EQ(table()->numberOfRows(0), 20) << "the rows stay meanwhile";
+    second->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(table()->numberOfRows(0), 20) << "page 2 of the list read before is dropped";
+
+    backend().on("GET", recordsPath, MockReply::envelope(json::array({textRecord(99, 128)})));
+    coverAndUncover();
+    waitFor([&] { return table() && table()->numberOfRows(0) == 1; }, "page 1 of now");
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(table()->numberOfRows(0), 1) << "the earlier return's late page changes nothing";
+    EXPECT_TRUE(shows("¥128.00"));
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1", "1"}));
+}
+
 } // namespace

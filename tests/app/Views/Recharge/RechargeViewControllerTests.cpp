@@ -207,26 +207,27 @@ TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre) {
     EXPECT_TRUE(toastShows("无法打开充值网页"));
 }
 
-// Each failure is told as its own: the grid says it failed only when the amounts did, and methods
-// that could not be read say so.
+// Each failure is told as its own. Amounts that could not be had leave nothing to buy: the failure
+// and its retry take the page's place; methods that could not be read say so.
 TEST_F(RechargeCentreTest, EachFailureIsToldAsItsOwn) {
     struct Case {
         const char* name;
         bool balanceFails, amountsFail, methodsFail, noAmounts;
         const char* toast;
+        // What the card shows, over that many method rows; none for the failure page.
         const char* balanceText;
         std::size_t rows;
         const char* notice; // under the amounts' heading while none shows
     };
     const Case cases[] = {
-        {"the amounts fail", false, true, false, false, "充值功能暂时不可用:金额维护中", "10,000", 1,
-         "充值金额加载失败，下拉刷新重试"},
+        {"the amounts fail: the failure page", false, true, false, false, "充值功能暂时不可用:金额维护中", nullptr, 0,
+         nullptr},
         {"the balance fails: unknown, not 0", true, false, false, false, "金币余额加载失败:余额维护中", "--", 1,
          nullptr},
         {"the balance fails, no amount is on offer", true, false, false, true, "充值功能暂时不可用:余额维护中", "--", 1,
          "暂无可选的充值金额"},
         {"the methods fail", false, false, true, false, "支付方式加载失败:方式维护中", "10,000", 0, nullptr},
-        {"all fail", true, true, true, false, "充值功能暂时不可用:", "--", 0, "充值金额加载失败，下拉刷新重试"},
+        {"all fail: the failure page", true, true, true, false, "充值功能暂时不可用:", nullptr, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,10 +241,17 @@ TEST_F(RechargeCentreTest, EachFailureIsToldAsItsOwn) {
              c.methodsFail ? failure("方式维护中")
                            : MockReply::envelope(json::array({samples::method(1, "Apple Pay")})));
         EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
-        EXPECT_TRUE(shows(c.balanceText));
+        EXPECT_EQ(harness->toastTexts().size(), 1u) << "one toast a load";
+        if (c.balanceText) {
+            EXPECT_TRUE(shows(c.balanceText));
+            EXPECT_FALSE(shows("重试"));
+        } else {
+            EXPECT_TRUE(shows("充值功能暂时不可用"));
+            EXPECT_TRUE(shows("重试")) << "the failure page, with a retry";
+        }
         EXPECT_EQ(harness->findAllContainingText("Apple Pay").size(), c.rows);
-        for (const char* notice : {"充值金额加载失败，下拉刷新重试", "暂无可选的充值金额"})
-            EXPECT_EQ(shows(notice), c.notice && std::string(c.notice) == notice) << notice;
+        EXPECT_FALSE(shows("充值金额加载失败，下拉刷新重试")) << "no pull-to-retry words";
+        EXPECT_EQ(shows("暂无可选的充值金额"), c.notice != nullptr);
         EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends on every outcome";
         EXPECT_FALSE(shows("0")) << "no real-looking zero for a balance not known";
         goBack();
@@ -279,6 +287,46 @@ TEST_F(RechargeCentreTest, APullLoadsAgainAndKeepsTheChoicesStillOnOffer) {
     EXPECT_FALSE(page->refreshControl()->isRefreshing());
     EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple 月卡)") << "the choices stand";
     EXPECT_EQ(symbolsIn(methodRow(4)).back(), "checkmark.circle.fill");
+}
+
+// Back on the centre (from the web recharge centre or a screen above), the balance, the amounts and
+// the methods are read again quietly: the page and its choices stay meanwhile, the answers replace
+// them, and the replies of an earlier return, held until after, change nothing.
+TEST_F(RechargeCentreTest, ShownAgainTheCentreIsReadAgainQuietly) {
+    const json methods = json::array({samples::method(1, "Apple Pay")});
+    openWith(json::array({samples::amount(1, 6), samples::amount(2, 30)}), methods);
+    tapAmount("¥30.00");
+    ASSERT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple Pay)");
+
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/user/balance", MockReply::envelope(samples::balance(100)).heldUntil(gate));
+    backend().on("GET", "/recharge/amounts",
+                 MockReply::envelope(json::array({samples::amount(1, 6), samples::amount(2, 30)})).heldUntil(gate));
+    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(methods).heldUntil(gate));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(3)) << "shown again, the page is read again";
+    EXPECT_FALSE(harness->find<LoadingView>()) << "quietly";
+    EXPECT_TRUE(shows("10,000"));
+    EXPECT_EQ(grid()->numberOfItems(0), 2);
+
+    // What the back end says once a recharge went through on the web.
+    backend().on("GET", "/user/balance", MockReply::envelope(samples::balance(250)));
+    backend().on(
+        "GET", "/recharge/amounts",
+        MockReply::envelope(json::array({samples::amount(1, 6), samples::amount(2, 30), samples::amount(3, 68)})));
+    backend().on("GET", "/recharge/payment-methods", MockReply::envelope(methods));
+    coverAndUncover();
+    waitFor([&] { return shows("25,000") && grid()->numberOfItems(0) == 3; }, "the centre of now");
+    EXPECT_EQ(confirmTitle(), "确认支付 ¥30.00(Apple Pay)") << "the choice stands";
+
+    gate->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_TRUE(shows("25,000")) << "the earlier return's late replies change nothing";
+    EXPECT_FALSE(shows("10,000"));
+    EXPECT_EQ(grid()->numberOfItems(0), 3);
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_FALSE(harness->find<LoadingView>());
 }
 
 } // namespace

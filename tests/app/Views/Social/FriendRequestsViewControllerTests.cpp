@@ -127,7 +127,7 @@ TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads) {
         answered->open();
         waitForRequests("GET", receivedPath, 1);
         EXPECT_EQ(backend().requests("POST", c.path).size(), 1u) << "a second tap while the answer runs sends nothing";
-        EXPECT_TRUE(buttonIn(0, c.button)) << "the server still lists it as open";
+        waitFor([&] { return buttonIn(0, c.button) != nullptr; }, "the server still listing it as open");
     }
 
     // A refused answer says why, keeps the row as it was and asks for no list.
@@ -149,7 +149,7 @@ TEST_F(FriendRequestsViewControllerTest, ABrokenListOfTheOtherSegmentShowsItsFai
     backend().on("GET", sentPath, MockReply::envelope(json::array({broken})));
     tapSegment(1);
     waitFor([&] { return harness->findContainingText("数据解析失败") != nullptr; }, "the failure");
-    EXPECT_EQ(table()->numberOfRows(0), 0);
+    EXPECT_FALSE(table()) << "the list gives way to the failure";
     EXPECT_FALSE(harness->findByText("阿强"));
     EXPECT_TRUE(harness->findByText("重试"));
     EXPECT_TRUE(testsupport::snapshotState(*harness, "social/sent-failed", true));
@@ -173,4 +173,40 @@ TEST_F(FriendRequestsViewControllerTest, ALateListOfASegmentLeftIsDropped) {
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(names(), std::vector<std::string>{"喵喵"});
     EXPECT_TRUE(buttonIn(0, "接受"));
+}
+
+// An answer taken shows on its row at once (its buttons go), before the list read again answers; a
+// read of the list made before the answer, answering late with the request still open, is dropped.
+// Shown again, the list is read again quietly.
+TEST_F(FriendRequestsViewControllerTest, AnAnswerTakenShowsAtOnceAndOutranksAnOlderRead) {
+    open(MockReply::envelope(json::array({friendRequest(7, "阿强", "pending")})));
+    waitFor([&] { return table()->numberOfRows(0) == 1; }, "the received list");
+    auto olderRead = std::make_shared<testsupport::MockGate>();
+    auto readAfter = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", receivedPath,
+                 std::vector<MockReply>{
+                     MockReply::envelope(json::array({friendRequest(7, "阿强", "pending")})).heldUntil(olderRead),
+                     MockReply::envelope(json::array({friendRequest(7, "阿强", "accepted")})).heldUntil(readAfter)});
+    backend().on("POST", "/social/friend-requests/7/accept", MockReply::envelope(nullptr));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", receivedPath, 2);
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the list is read again";
+
+    harness->tap(buttonIn(0, "接受"));
+    waitFor([&] { return buttonIn(0, "接受") == nullptr; }, "the answer on its row");
+    EXPECT_FALSE(buttonIn(0, "拒绝"));
+    EXPECT_EQ(names(), std::vector<std::string>{"阿强"});
+    waitForRequests("GET", receivedPath, 3);
+
+    olderRead->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_FALSE(buttonIn(0, "接受")) << "the read made before the answer brought it back";
+    readAfter->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_FALSE(buttonIn(0, "接受"));
+    EXPECT_TRUE(harness->toastTexts().empty());
 }

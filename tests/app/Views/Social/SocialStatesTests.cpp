@@ -60,8 +60,8 @@ TEST_F(SocialStatesTest, NoRequestsEitherWaySaysSo) {
     backend().on("GET", stateSentPath, MockReply::envelope(json::array()));
     open();
     waitForRequests("GET", stateReceivedPath, 1);
-    EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(emptyShows());
+    EXPECT_TRUE(harness->waitUntil([&] { return emptyShows(); })) << "the empty notice";
+    EXPECT_EQ(rows(), -1) << "the notice in the list's place";
     EXPECT_TRUE(harness->shows("暂无好友申请"));
     EXPECT_TRUE(snapshotState(*harness, "social/received-empty", true));
 

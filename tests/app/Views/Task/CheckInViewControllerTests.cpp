@@ -97,7 +97,8 @@ TEST_F(CheckInTest, TheMonthGridStartsUnderItsOwnWeekday) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.today);
         setToday(c.today);
-        open(MockReply::envelope(nullptr, 500, "维护中"));
+        open(MockReply::envelope(monthStatus(json::array(), 0, false)));
+        waitFor([&] { return harness->findByText("连续签到 0 天"); }, "the status");
         const auto rows = weekRows();
         ASSERT_EQ(rows.size(), c.rows);
         for (const auto& row : rows)
@@ -148,14 +149,29 @@ TEST_F(CheckInTest, StatusMarksTheDaysItNamesAndTodayTurnsGreenOnceCheckedIn) {
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
 }
 
+// A status that could not be had is not a month without check-ins: the failure and its retry take
+// the page's place, and no check-in is offered before the status is known. A failed check-in
+// leaves the screen as it was.
 TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas) {
     json missingRules = monthStatus({3}, 2, false);
     missingRules.erase("reward_rules");
-    open(MockReply::envelope(missingRules));
+    auto held = std::make_shared<testsupport::MockGate>();
+    open(MockReply::envelope(missingRules).heldUntil(held));
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_FALSE(todayButton() && ScreenHarness::isEnabled(*todayButton())) << "no check-in before the status";
+    held->open();
+    settle();
     EXPECT_FALSE(harness->findContainingText("连续签到")) << "a status without every field is no status";
-    EXPECT_TRUE(harness->findByText("签到状态加载失败，请稍后再试"))
+    EXPECT_TRUE(harness->shows("签到状态加载失败，请稍后再试"))
         << "a month with no day marked would look like no check-in at all";
-    EXPECT_EQ(markOf(3), Mark::none);
+    EXPECT_FALSE(todayButton());
+    EXPECT_FALSE(harness->shows("15")) << "no month in the failure's place";
+    EXPECT_TRUE(harness->snapshot("task/check-in-failed.png"));
+
+    backend().on("GET", checkInStatusPath, MockReply::envelope(monthStatus({3}, 2, false)));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitFor([&] { return harness->findByText("连续签到 2 天"); }, "the status on a retry");
+    EXPECT_EQ(markOf(3), Mark::checkedIn);
     EXPECT_EQ(markOf(15), Mark::today);
     ASSERT_TRUE(todayButton());
     EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
@@ -166,7 +182,7 @@ TEST_F(CheckInTest, FailuresLeaveTheScreenAsItWas) {
     waitFor([&] { return toastShows("今天已经签到过了"); }, "the failure's toast");
     EXPECT_TRUE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日签到");
-    EXPECT_EQ(backend().requests("GET", checkInStatusPath).size(), 1u) << "no reload after a failure";
+    EXPECT_EQ(backend().requests("GET", checkInStatusPath).size(), 2u) << "no reload after a failure";
 }
 
 TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeepsWhatTheCheckInAnswered) {
@@ -179,7 +195,8 @@ TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeeps
 
     backend().clearRequests();
     navigation.reset();
-    open(MockReply::envelope(monthStatus({}, 0, false)));
+    open(MockReply::envelope(monthStatus(json::array(), 0, false)));
+    waitFor([&] { return harness->findByText("连续签到 0 天"); }, "the status");
     backend().on("GET", checkInStatusPath, MockReply::envelope(nullptr, 500, "维护中"));
     backend().on("POST", checkInPath, MockReply::envelope({{"streak", 1}, {"points", 20}}));
     ASSERT_TRUE(harness->tap(todayButton()));
@@ -189,6 +206,34 @@ TEST_F(CheckInTest, ATodayAlreadyCheckedInDisablesTheButtonAndAFailedReloadKeeps
     EXPECT_TRUE(harness->findByText("连续签到 1 天 +20 积分")) << "the reload's failure leaves what is known";
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
     EXPECT_EQ(markOf(15), Mark::checkedIn) << "today was checked in";
+}
+
+// Shown again, the status is read again quietly; a check-in answered while that read is out drops
+// it, so that its older state never undoes the check-in, and the status is read anew after it.
+TEST_F(CheckInTest, ShownAgainTheStatusIsReadAgainAndALateReadNeverUndoesACheckIn) {
+    open(MockReply::envelope(monthStatus({14}, 1, false)));
+    waitFor([&] { return harness->findByText("连续签到 1 天"); }, "the status");
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", checkInStatusPath, MockReply::envelope(monthStatus({14}, 1, false)).heldUntil(late));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the status is read again";
+    EXPECT_TRUE(harness->findByText("连续签到 1 天")) << "what shows stays meanwhile";
+
+    backend().on("POST", checkInPath, MockReply::envelope({{"streak", 2}, {"points", 10}}));
+    backend().on("GET", checkInStatusPath, MockReply::envelope(monthStatus({14, 15}, 2, true)));
+    ASSERT_TRUE(harness->tap(todayButton()));
+    waitForRequests("GET", checkInStatusPath, 3);
+    waitFor([&] { return harness->findByText("连续签到 2 天"); }, "the status read after the check-in");
+    late->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_TRUE(harness->findByText("连续签到 2 天")) << "the late reply of the read before it changes nothing";
+    EXPECT_EQ(markOf(15), Mark::checkedIn);
+    EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
+    EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
 }
 
 } // namespace

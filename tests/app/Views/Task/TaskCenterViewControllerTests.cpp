@@ -94,9 +94,7 @@ TEST_F(TaskCentreTest, BeforeAnyReplyTheCardsAreEmpty) {
     EXPECT_TRUE(harness->findByText("我的积分"));
     EXPECT_FALSE(harness->findContainingText("LV."));
     EXPECT_EQ(markedDays(), 0u);
-    for (const char* day : {"日", "一", "二", "三", "四", "五", "六"}) EXPECT_TRUE(harness->findByText(day)) << day;
-    ASSERT_TRUE(button("立即签到 +10"));
-    EXPECT_TRUE(ScreenHarness::isEnabled(*button("立即签到 +10")));
+    EXPECT_FALSE(button("立即签到 +10")) << "no check-in offered before the state of today is known";
     EXPECT_TRUE(harness->findContainingText("加载中")) << "the tasks load under the overlay";
     gate->open();
     waitFor([&] { return harness->findContainingText("LV.") != nullptr; }, "the level line");
@@ -238,12 +236,22 @@ TEST_F(TaskCentreTest, AFailedTaskLoadIsToldUnderItsOwnList) {
     }
 }
 
-// A status read held back until after a check-in answered is older than it: it undoes nothing.
+// Shown again, the centre is read again quietly; a status read held back until after a check-in
+// answered is older than it: it undoes nothing.
 TEST_F(TaskCentreTest, ALateStatusNeverUndoesACheckIn) {
-    auto gate = std::make_shared<testsupport::MockGate>();
-    backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 110, 10)));
     open(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
-         MockReply::envelope(centreStatus(false, 2, 100)).heldUntil(gate));
+         MockReply::envelope(centreStatus(false, 2, 100)));
+    waitFor([&] { return button("立即签到 +10") != nullptr; }, "the status");
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(centreStatus(false, 2, 100)).heldUntil(gate));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the centre is read again";
+    EXPECT_FALSE(harness->findContainingText("加载中")) << "quietly";
+
+    backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 110, 10)));
     ASSERT_TRUE(harness->tap(button("立即签到 +10")));
     waitFor([&] { return button("今日已签到") != nullptr; }, "the check-in");
     EXPECT_TRUE(harness->findByText("110"));
@@ -288,8 +296,9 @@ TEST_F(TaskCentreTest, WithoutAStatusTheTotalIsNotKnown) {
     EXPECT_FALSE(harness->findContainingText("LV."));
     ASSERT_TRUE(levelBar());
     EXPECT_DOUBLE_EQ(levelBar()->progress(), 0.0);
-    ASSERT_TRUE(button("立即签到 +10"));
-    EXPECT_TRUE(ScreenHarness::isEnabled(*button("立即签到 +10")));
+    EXPECT_FALSE(button("立即签到 +10")) << "a state not known is no \"not checked in yet\"";
+    EXPECT_EQ(markedDays(), 0u);
+    EXPECT_TRUE(harness->findByText("签到状态加载失败，请稍后再试"));
 }
 
 } // namespace

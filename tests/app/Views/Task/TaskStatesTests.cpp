@@ -78,7 +78,8 @@ TEST_F(TaskStatesTest, CentreOffline) {
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->toastTexts().empty(); }));
     harness->advance(0.3);
     EXPECT_FALSE(harness->findContainingText("加载中")) << "nothing waits for ever";
-    EXPECT_EQ(harness->findAllByText("任务加载失败，请稍后再试").size(), 2u) << "not an empty list";
+    EXPECT_TRUE(harness->shows("重试")) << "nothing could be had: the failure and its retry in the page's place";
+    EXPECT_FALSE(harness->findByText("暂无任务")) << "not an empty list";
     EXPECT_TRUE(snapshotState(*harness, "task/centre-offline", true));
 }
 
@@ -96,13 +97,15 @@ TEST_F(TaskStatesTest, CentreWithLongTitlesAndTenDigitFigures) {
 TEST_F(TaskStatesTest, CheckInOfflineAndLong) {
     goOffline();
     show(std::make_shared<CheckInViewController>());
-    // The month shows from the start; the status's failure, silent, leaves it without marks and the
-    // check-in open. The repeats run out on the clock.
+    // The status's failure puts the failure and its retry in the page's place, rather than a month
+    // without marks. The repeats run out on the clock.
     for (int second = 0; second < 10; ++second) {
         EXPECT_TRUE(harness->waitUntilQuiet());
         harness->advance(1);
     }
     EXPECT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(harness->shows("签到状态加载失败，请稍后再试"));
+    EXPECT_TRUE(harness->shows("重试"));
     EXPECT_TRUE(snapshotState(*harness, "task/check-in-offline", true));
 
     NetworkService::setBaseURLOverride(backend().baseURL());

@@ -253,4 +253,73 @@ TEST_F(TeamManagementTest, TheLatestReloadWins) {
     EXPECT_EQ(rowTexts(table(), 2), (std::vector<std::string>{"喵喵拳", "邀请中"}));
 }
 
+// An id that is none says so, and what was typed, there or for an invitation that did not go
+// through, is in the field the next time; an invitation sent leaves it empty.
+TEST_F(TeamManagementTest, WhatWasTypedForAnInvitationNotSentIsOfferedAgain) {
+    open(MockReply::json(threeAndTwo()));
+    backend().on("POST", "/team/9/invite",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 404, "用户不存在"), MockReply::envelope(true)});
+    inviteWith("10O86");
+    EXPECT_TRUE(waitForToast("请输入正确的用户 ID"));
+    EXPECT_TRUE(backend().requests("POST", "/team/9/invite").empty());
+    Toast::hide();
+
+    // The alert shown, and the keyboard it brings up settled.
+    const auto typedNextTime = [&] {
+        EXPECT_TRUE(harness->tap("邀请成员"));
+        harness->advance(1.0);
+        EXPECT_TRUE(harness->alert());
+        const std::string typed = harness->alert() ? harness->alert()->textFields().at(0)->text() : "";
+        return typed;
+    };
+    EXPECT_EQ(typedNextTime(), "10O86");
+    ASSERT_TRUE(harness->fillAlertTextField(0, "10086"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("邀请"));
+    EXPECT_TRUE(waitForToast("用户不存在"));
+    Toast::hide();
+
+    EXPECT_EQ(typedNextTime(), "10086") << "a failed invitation keeps what was typed";
+    ASSERT_TRUE(harness->chooseAlertAction("邀请"));
+    EXPECT_TRUE(waitForToast("邀请已发送"));
+    EXPECT_EQ(backend().requests("POST", "/team/9/invite").back().json(), (json{{"user_id", 10086}}));
+    Toast::hide();
+    EXPECT_EQ(typedNextTime(), "");
+}
+
+// A removal the server took takes the member's row away at once, before the list is read again;
+// shown again, the list is read again quietly, and a failure then keeps it without a word.
+TEST_F(TeamManagementTest, ARemovalShowsAtOnceAndShownAgainTheListIsReadAgain) {
+    json afterRemoval = threeAndTwo();
+    afterRemoval["members"].erase(0);
+    auto reload = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", membersPath,
+                 std::vector<MockReply>{MockReply::json(threeAndTwo()), MockReply::json(afterRemoval).heldUntil(reload),
+                                        MockReply::envelope(nullptr, 500, "服务器开小差")});
+    showInTab(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(std::make_shared<TeamManagementViewController>(9), false);
+    harness->advance(0.1);
+    waitForRequests("GET", membersPath, 1);
+    backend().on("DELETE", "/team/9/members/{id}", MockReply::envelope(true));
+    ASSERT_TRUE(harness->swipe(table(), {0, 0}, "移除"));
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->chooseAlertAction("移除"));
+    ASSERT_TRUE(harness->waitUntil([&] { return table().numberOfRows(0) == 4; })) << "the row goes at once";
+    EXPECT_EQ(rowTexts(table(), 0).front(), "星辰大海");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    reload->open();
+    settle();
+    EXPECT_EQ(table().numberOfRows(0), 4);
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", membersPath, 3);
+    settle();
+    EXPECT_EQ(table().numberOfRows(0), 4) << "a failed read keeps the list";
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_FALSE(harness->shows("重试"));
+}
+
 } // namespace

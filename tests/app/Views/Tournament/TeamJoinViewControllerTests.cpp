@@ -134,7 +134,9 @@ TEST_F(TeamJoinTest, SearchTextsGoAsOneQueryItemAndAnEmptyOneReloadsTheTournamen
 
 TEST_F(TeamJoinTest, JoiningWithoutAChoiceSendsNothingAndAFailedLoadListsNone) {
     open(MockReply::envelope(json::array({team(11, "雷霆战队"), json{{"id", 12}}})));
-    EXPECT_EQ(teams().numberOfRows(0), 0) << "one bad team fails the list, without a message";
+    EXPECT_FALSE(harness->find<ui::TableView>()) << "one bad team fails the list";
+    EXPECT_TRUE(harness->shows("数据解析失败: 数据格式不正确")) << "its place says why";
+    EXPECT_TRUE(harness->shows("重试"));
     EXPECT_TRUE(harness->toastTexts().empty());
     submit();
     EXPECT_TRUE(waitForToast("请选择一个战队"));
@@ -251,6 +253,81 @@ TEST_F(TeamJoinTest, TheCreateCardKeepsWhatWasTypedAcrossModes) {
     createMode();
     EXPECT_EQ(field("输入战队名称 (2-20字符)")->text(), "夜行者战队");
     EXPECT_EQ(requestsOf("GET", "/teams"), 1u) << "switching loads nothing";
+}
+
+// Shown again, the list it shows (the tournament's, or the last search's) is read again quietly:
+// the choice stays on its team wherever the team now stands, and a failure keeps the list silently.
+TEST_F(TeamJoinTest, ShownAgainTheListIsReadAgainAndTheChoiceStays) {
+    auto again = std::make_shared<testsupport::MockGate>();
+    backend().on(
+        "GET", "/teams",
+        std::vector<MockReply>{
+            MockReply::envelope(fiveTeams()),
+            MockReply::envelope(json::array({team(12, "星辰电竞", 5, 5), team(16, "新来的")})).heldUntil(again),
+            MockReply::envelope(nullptr, 500, "服务器开小差"),
+            MockReply::envelope(json::array({team(21, "搜到的队")}))});
+    auto screen = std::make_shared<TeamJoinViewController>();
+    screen->tournamentId = 5;
+    push(screen);
+    waitForRequests("GET", "/teams", 1);
+    choose(1);
+    ASSERT_EQ(rowTexts(teams(), 1).back(), "已选择");
+
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(teams().numberOfRows(0), 5) << "the list stays while it is read again";
+    again->open();
+    ASSERT_TRUE(harness->waitUntil([&] { return teams().numberOfRows(0) == 2; }));
+    harness->layout();
+    EXPECT_EQ(rowTexts(teams(), 0).back(), "已选择") << "the choice follows its team";
+    EXPECT_EQ(rowTexts(teams(), 1).back(), "选择");
+
+    coverAndUncover();
+    waitForRequests("GET", "/teams", 3);
+    settle();
+    EXPECT_EQ(teams().numberOfRows(0), 2) << "a failed read keeps the list";
+    EXPECT_TRUE(harness->toastTexts().empty());
+
+    backend().on("POST", "/tournaments/{id}/join", MockReply::envelope(nullptr, 500, "报名服务繁忙"));
+    submit();
+    waitForRequests("POST", "/tournaments/{id}/join", 1);
+    EXPECT_EQ(backend().requests("POST", "/tournaments/{id}/join").back().json(),
+              (json{{"team_id", 12}, {"tournament_id", 5}}))
+        << "the team chosen, read again";
+    EXPECT_TRUE(waitForToast("报名服务繁忙"));
+
+    // After a search, its teams are what is read again.
+    ASSERT_TRUE(harness->typeText(field("输入战队名称或ID搜索"), "搜"));
+    ASSERT_TRUE(harness->tap("搜索"));
+    waitForRequests("GET", "/teams", 4);
+    coverAndUncover();
+    waitForRequests("GET", "/teams", 5);
+    EXPECT_EQ(backend().requests("GET", "/teams").back().queryValue("search"), "搜");
+}
+
+// A sign-up that went through is not sent again: the screen leaves, and where it has no stack to
+// leave (shown on its own), a further tap signs up no second time.
+TEST_F(TeamJoinTest, ASignUpThatWentThroughIsNotSentAgain) {
+    backend().on("GET", "/teams", MockReply::envelope(fiveTeams()));
+    auto screen = std::make_shared<TeamJoinViewController>();
+    screen->tournamentId = 5;
+    harness->setRoot(screen);
+    waitForRequests("GET", "/teams", 1);
+    choose(0);
+    backend().on("POST", "/tournaments/{id}/join", MockReply::envelope(nullptr));
+    submit();
+    EXPECT_TRUE(waitForToast("报名成功！"));
+    Toast::hide();
+    harness->advance(0.5);
+    submit();
+    settle();
+    EXPECT_EQ(requestsOf("POST", "/tournaments/{id}/join"), 1u);
 }
 
 } // namespace

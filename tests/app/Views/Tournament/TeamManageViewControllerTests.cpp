@@ -520,4 +520,94 @@ TEST_F(TeamManageTest, DisbandingPopsToTheRootAndAFailureStays) {
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
+// A read of the team still out when a save of new texts goes through is dropped: its older name
+// never comes back into the field or the badge.
+TEST_F(TeamManageTest, AReadOverTakenByASaveDoesNotBringBackTheOldName) {
+    auto reload = std::make_shared<testsupport::MockGate>();
+    json added = manageTeam();
+    added["members"].push_back(manageMember(10004, "喵喵拳", "member"));
+    json renamed = added;
+    renamed["name"] = "雷霆二队";
+    backend().on("GET", teamPath,
+                 std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(added).heldUntil(reload),
+                                        MockReply::json(renamed)});
+    push(Screens::makeTeamManage(7));
+    waitForRequests("GET", teamPath, 1);
+    backend().on("POST", "/teams/7/members", MockReply::envelope(nullptr));
+    backend().on("PUT", teamPath, MockReply::envelope(nullptr));
+
+    tapButton("+ 添加成员");
+    ASSERT_TRUE(harness->fillAlertTextField(0, "喵喵拳"));
+    harness->advance(0.5);
+    choose("添加成员", "添加");
+    EXPECT_TRUE(waitForToast("添加成功"));
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "the reload after the addition is out";
+    ASSERT_TRUE(harness->tap(&nameField()));
+    harness->replaceText("雷霆二队");
+    harness->window().endEditing(true);
+    tapButton("保存修改");
+    EXPECT_TRUE(waitForToast("保存成功"));
+    waitForRequests("GET", teamPath, 3);
+    settle();
+    EXPECT_EQ(memberTable().numberOfRows(0), 4) << "what the dropped read was to bring is read again";
+    reload->open();
+    settle();
+    harness->layout();
+    EXPECT_EQ(nameField().text(), "雷霆二队") << "the read from before the save is dropped";
+    EXPECT_TRUE(labelShowing("雷"));
+}
+
+// A member removed or given a role shows so at once, before the team is read again; a member
+// removed offers no second removal.
+TEST_F(TeamManageTest, AChangeOfAMemberShowsAtOnce) {
+    auto reload = std::make_shared<testsupport::MockGate>();
+    backend().on(
+        "GET", teamPath,
+        std::vector<MockReply>{MockReply::json(manageTeam()), MockReply::json(manageTeam()).heldUntil(reload)});
+    push(Screens::makeTeamManage(7));
+    waitForRequests("GET", teamPath, 1);
+    backend().on("DELETE", "/teams/7/members/{id}", MockReply::envelope(nullptr));
+    backend().on("PUT", "/teams/7/members/{id}/role", MockReply::envelope(nullptr));
+
+    tapRowButton(2, "pencil");
+    choose("修改角色", "副队长");
+    EXPECT_TRUE(waitForToast("修改成功"));
+    EXPECT_EQ(rowTexts(memberTable(), 2), (std::vector<std::string>{"枪", "枪神小白", "副队长"}));
+    harness->advance(3);
+
+    tapRowButton(0, "xmark.circle.fill");
+    choose("移除成员", "移除");
+    EXPECT_TRUE(waitForToast("移除成功"));
+    ASSERT_EQ(memberTable().numberOfRows(0), 2);
+    EXPECT_EQ(rowTexts(memberTable(), 0), (std::vector<std::string>{"星", "星辰大海", "副队长"}));
+    reload->open();
+    settle();
+    EXPECT_EQ(backend().requests("DELETE", "/teams/7/members/{id}").size(), 1u);
+}
+
+// An addition that did not go through keeps what was typed for the next try.
+TEST_F(TeamManageTest, AFailedAdditionKeepsWhatWasTyped) {
+    open(MockReply::json(manageTeam()));
+    backend().on("POST", "/teams/7/members",
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 404, "用户不存在"), MockReply::envelope(nullptr)});
+    tapButton("+ 添加成员");
+    ASSERT_TRUE(harness->fillAlertTextField(0, "喵喵拳"));
+    harness->advance(0.5);
+    choose("添加成员", "添加");
+    EXPECT_TRUE(waitForToast("用户不存在"));
+    harness->advance(3);
+    tapButton("+ 添加成员");
+    ASSERT_TRUE(harness->alert());
+    ASSERT_EQ(harness->alert()->textFields().size(), 1u);
+    EXPECT_EQ(harness->alert()->textFields()[0]->text(), "喵喵拳") << "what was typed is there again";
+    harness->advance(0.5);
+    choose("添加成员", "添加");
+    EXPECT_TRUE(waitForToast("添加成功"));
+    EXPECT_EQ(backend().requests("POST", "/teams/7/members").back().json(), (json{{"user_identifier", "喵喵拳"}}));
+    harness->advance(3);
+    tapButton("+ 添加成员");
+    ASSERT_TRUE(harness->alert());
+    EXPECT_EQ(harness->alert()->textFields()[0]->text(), "") << "an addition made leaves nothing to offer";
+}
+
 } // namespace

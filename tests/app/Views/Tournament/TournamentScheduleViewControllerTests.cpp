@@ -282,4 +282,45 @@ TEST_F(TournamentScheduleTest, TheReplyOfARoundLeftIsDropped) {
     EXPECT_EQ(firstTeams(), (std::vector<std::string>{"final队"})) << "the knockout reply, come last, is dropped";
 }
 
+// Back from another screen, the round selected is read again without a word: its cards stay until
+// the answer replaces them, and a failure then keeps them.
+TEST_F(TournamentScheduleTest, ShownAgainTheRoundIsReadAgainQuietly) {
+    auto again = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", "/tournaments/{id}/matches",
+                 std::vector<MockReply>{
+                     MockReply::envelope(json::array({scheduled(1, "group队", "b", "finished")})),
+                     MockReply::envelope(json::array({scheduled(2, "knockout队", "b", "finished", 1, 0, "knockout")})),
+                     MockReply::envelope(json::array({scheduled(2, "knockout队", "b", "finished", 3, 0, "knockout")}))
+                         .heldUntil(again),
+                     MockReply::envelope(nullptr, 500, "服务器开小差"),
+                 });
+    open(Screens::makeTournamentSchedule(42));
+    tapSegment(1);
+    waitForRequests("GET", "/tournaments/{id}/matches", 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return firstTeams() == std::vector<std::string>{"knockout队"}; }));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(lastTarget(), "/api/v1/tournaments/42/matches?round=knockout") << "the round selected";
+    EXPECT_TRUE(labelShowing("1 : 0")) << "the cards stay while they are read again";
+    again->open();
+    ASSERT_TRUE(harness->waitUntil([&] {
+        harness->layout();
+        return labelShowing("3 : 0") != nullptr;
+    }));
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", "/tournaments/{id}/matches", 4);
+    settle();
+    EXPECT_EQ(firstTeams(), (std::vector<std::string>{"knockout队"})) << "a failure keeps the round's cards";
+    EXPECT_TRUE(tableShows());
+    EXPECT_TRUE(harness->toastTexts().empty());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "EsportsScreenTest.h"
 #include "support/MediaFixtures.h"
 #include "support/MockBackend.h"
+#include "Views/Common/Toast.h"
 #include "Views/Tournament/WatchMatchDetail.h"
 #include "Views/Tournament/WatchMatchViewController.h"
 #include "platform/media/playback/Player.h"
@@ -208,11 +209,34 @@ TEST_F(WatchMatchTest, TheChatSheetOpensMessagesOrHelpAndLeavingPausesTheStream)
         }
         EXPECT_EQ(navigation->topViewController()->title(), c.title);
         EXPECT_EQ(player()->rate(), 0) << "the stream pauses behind the pushed screen";
+        const std::shared_ptr<media::Player> playing = player();
+        const std::size_t reads = backend().requests("GET", "/tournaments/matches/{id}").size();
         navigation->popViewController(false);
         harness->advance(0.1);
+        waitForRequests("GET", "/tournaments/matches/{id}", reads + 1);
+        settle();
+        EXPECT_EQ(player(), playing) << "the match read again leaves the stream on its player";
         EXPECT_EQ(player()->rate(), 0) << "coming back leaves it paused";
         player()->play();
     }
+}
+
+// A match never shown that could not be read says why in the page's place, with a retry that
+// reads it again.
+TEST_F(WatchMatchTest, AFirstLoadThatFailedIsAFailurePageWithARetry) {
+    open({MockReply::envelope(nullptr, 404, "比赛不存在"), MockReply::envelope(watched(2, 1, "", "第三局"))});
+    settle();
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->shows("比赛不存在")) << "in the page's place";
+    EXPECT_FALSE(labelShowing("🔴 LIVE"));
+    EXPECT_FALSE(labelShowing("VS"));
+    EXPECT_TRUE(harness->snapshot("tournament/watch-match-failed.png"));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", "/tournaments/matches/{id}", 2);
+    ASSERT_TRUE(harness->waitUntil([&] { return labelShowing("2 : 1") != nullptr; }));
+    EXPECT_TRUE(labelShowing("🔴 LIVE"));
+    EXPECT_FALSE(harness->shows("重试"));
 }
 
 } // namespace

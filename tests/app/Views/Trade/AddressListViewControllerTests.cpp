@@ -147,4 +147,31 @@ TEST_F(AddressListTest, DeletingNeedsNoReloadAndSetDefaultAsksTheServer) {
     EXPECT_TRUE(shows("暂无地址"));
 }
 
+// A delete answered while a read of the list is out (the screen shown again) drops that read, which
+// still had the address, and the list is read again after it: the address stays gone.
+TEST_F(AddressListTest, ADeletedAddressDoesNotComeBackWithAReadMadeBeforeItsAnswer) {
+    open(json{mall::address(1, "张三", true), mall::address(2, "李四")});
+    settle();
+    auto earlier = std::make_shared<MockGate>();
+    backend().on(
+        "GET", listPath,
+        MockReply(mall::ok(json{mall::address(1, "张三", true), mall::address(2, "李四")})).heldUntil(earlier));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the list is read again";
+
+    backend().on("DELETE", onePath, mall::done());
+    backend().on("GET", listPath, mall::ok(json{mall::address(1, "张三", true)}));
+    harness->tap(rowButton(1, "删除"));
+    waitForRequests("DELETE", onePath, 1);
+    waitForRequests("GET", listPath, 3);
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_EQ(table()->numberOfRows(0), 1) << "the read made before the delete's answer is dropped";
+    EXPECT_FALSE(shows("李四"));
+}
+
 } // namespace

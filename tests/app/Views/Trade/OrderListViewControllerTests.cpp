@@ -195,8 +195,9 @@ TEST_F(OrderListTest, ARowPastTheListOpensNothingAndACardOpensItsDetail) {
     EXPECT_EQ(navigation->viewControllers().size(), 2u) << "a row past the list opens nothing";
 
     backend().on("GET", ordersPath, mall::ok(json::array()));
+    const std::size_t readsBefore = backend().requests("GET", ordersPath).size();
     harness->tap("全部");
-    waitForRequests("GET", ordersPath, 4);
+    waitForRequests("GET", ordersPath, readsBefore + 1);
     EXPECT_TRUE(shows("暂无订单"));
     EXPECT_TRUE(shows("去下单吧"));
 }

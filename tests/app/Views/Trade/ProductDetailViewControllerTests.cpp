@@ -168,4 +168,43 @@ TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing) {
     EXPECT_TRUE(shows("加入购物车"));
 }
 
+// Shown again (back from the order confirmation), the product is read again quietly: the price and
+// the struck price follow the answer (a struck price the product no longer has goes), and the late
+// reply of a read made before a newer one changes nothing.
+TEST_F(ProductDetailTest, ShownAgainTheProductIsReadAgainAndTheNewestAnswerWins) {
+    json first = mall::product(9);
+    first["price"] = 99;
+    first["original_price"] = 199;
+    open(first);
+    settle();
+    ASSERT_TRUE(shows("¥199.00"));
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    auto earlier = std::make_shared<MockGate>();
+    json stale = first;
+    stale["price"] = 77;
+    backend().on("GET", productPath, MockReply(mall::ok(stale)).heldUntil(earlier));
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the product is read again";
+    EXPECT_TRUE(shows("¥99.00")) << "what shows stays while the read is out";
+
+    json now = first;
+    now["price"] = 120;
+    now["original_price"] = nullptr;
+    backend().on("GET", productPath, mall::ok(now));
+    coverAndUncover();
+    waitFor([&] { return shows("¥120.00"); }, "the product of now");
+    EXPECT_FALSE(shows("¥199.00")) << "no struck price the product no longer has";
+    earlier->open();
+    EXPECT_TRUE(harness->waitUntilQuiet());
+    harness->layout();
+    EXPECT_TRUE(shows("¥120.00"));
+    EXPECT_FALSE(shows("¥77.00")) << "the earlier read's late reply is dropped";
+    EXPECT_TRUE(shows("加入购物车"));
+}
+
 } // namespace

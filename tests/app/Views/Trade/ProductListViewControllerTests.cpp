@@ -169,8 +169,9 @@ TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheLi
     open(mall::ok(mall::products(1, 6)));
     auto refused = std::make_shared<testsupport::MockGate>();
     backend().on("GET", productsPath, MockReply(mall::failure("网络错误")).heldUntil(refused));
-    harness->pullToRefresh(*grid());
-    // While the refresh is out the list is empty, whatever the grid still shows.
+    harness->tap("服饰");
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    // While another category's first page is out the list is empty, whatever the grid still shows.
     auto cell = screen->cellForItemAt(*grid(), ui::IndexPath::forItem(3, 0));
     EXPECT_TRUE(cell) << "a blank card, nothing read past the list";
     screen->didSelectItemAt(*grid(), ui::IndexPath::forItem(3, 0));
@@ -184,6 +185,28 @@ TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheLi
     waitFor([&] { return shows("暂无商品"); }, "the empty state");
     EXPECT_TRUE(shows("换个分类试试吧"));
     EXPECT_FALSE(grid());
+}
+
+// A pull reads page 1 of the same query again: the cards stay while it is out and when it fails,
+// and its answer replaces them.
+TEST_F(ProductListTest, APullKeepsTheCardsUntilItsAnswerReplacesThem) {
+    open(mall::ok(mall::products(1, 6)));
+    auto refused = std::make_shared<MockGate>();
+    backend().on("GET", productsPath, MockReply(mall::failure("网络错误")).heldUntil(refused));
+    harness->pullToRefresh(*grid());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    EXPECT_EQ(grid()->numberOfItems(0), 6) << "the cards stay while the pull is out";
+    refused->open();
+    waitFor([&] { return toastShows("网络错误"); }, "the failure");
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(grid()->numberOfItems(0), 6) << "a failed pull keeps the cards";
+    EXPECT_EQ(cardTexts(0).at(0), "商品1");
+
+    backend().on("GET", productsPath, mall::ok(mall::products(50, 2)));
+    harness->pullToRefresh(*grid());
+    waitFor([&] { return grid()->numberOfItems(0) == 2; }, "the pull's page 1");
+    EXPECT_EQ(cardTexts(0).at(0), "商品50");
+    EXPECT_EQ(lastPageRequest().queryValue("page"), "1");
 }
 
 TEST_F(ProductListTest, TheCartButtonAddsOnePieceAndACardOpensItsPage) {

@@ -88,7 +88,7 @@ TEST_F(MyVipStatusTest, ShowsTheLevelNameTheExpiryAsSentAndTheBenefitsInOrder) {
     EXPECT_TRUE(harness->snapshot("vip/status.png"));
 }
 
-TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly) {
+TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietlyWithARetry) {
     struct Case {
         const char* name;
         MockReply reply;
@@ -102,9 +102,12 @@ TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.reply);
-        EXPECT_EQ(pageTexts(), (std::vector<std::string>{MyVipStatusViewController::statusUnavailableText, "续费"}))
-            << "no blank page, and no toast";
-        EXPECT_TRUE(harness->toastTexts().empty());
+        settle();
+        EXPECT_TRUE(harness->shows("重试")) << "no blank page: the failure with a retry";
+        EXPECT_TRUE(harness->shows("续费"));
+        EXPECT_TRUE(harness->toastTexts().empty()) << "and no toast";
+        EXPECT_FALSE(harness->findByText("钻石会员"));
+        EXPECT_FALSE(harness->findByText("永久会员"));
         leave();
     }
 }
@@ -154,6 +157,18 @@ TEST_F(MyVipStatusTest, RenewingWorksBeforeAnyReply) {
     ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
     ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "a reply for a page that has gone changes nothing";
+}
+
+TEST_F(MyVipStatusTest, TheRetryReadsTheStatusAgain) {
+    open(MockReply::envelope(nullptr, 500, "会员服务繁忙"));
+    settle();
+    EXPECT_TRUE(harness->shows("会员服务繁忙"));
+    backend().on("GET", vipStatusPath,
+                 MockReply::envelope({{"level", 1}, {"level_name", "白银会员"}, {"benefits", json::array()}}));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForRequests("GET", vipStatusPath, 2);
+    settle();
+    EXPECT_EQ(pageTexts(), (std::vector<std::string>{"白银会员", "永久会员", "续费"}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
+#include "support/StateSnapshots.h"
 
 namespace {
 
@@ -125,15 +126,27 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
     }
 }
 
-TEST_F(VipCenterTest, AFailedStatusToastsAndLeavesTheCardWhileTheBalanceShows) {
+// A status that could not be had is no membership state: no "普通用户" or "未开通会员", but the
+// failure's words and a retry in the list's place; the button to the packages stays.
+TEST_F(VipCenterTest, AFailedStatusSaysWhyWithARetryInTheListsPlace) {
     open(MockReply::envelope(nullptr, 1001, "会员服务繁忙"), MockReply::envelope(balanceRecord(88.8)));
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"会员服务繁忙"});
-    EXPECT_TRUE(harness->findByText("¥88.80"));
     for (const char* untouched : {"普通用户", "未开通会员", "会员服务中"})
         EXPECT_FALSE(harness->findByText(untouched)) << untouched;
     EXPECT_FALSE(harness->findContainingText("到期"));
-    EXPECT_TRUE(harness->findByText("会员中心"));
-    EXPECT_EQ(backend().requests("GET", statusPath).size(), 1u) << "no retry";
+    EXPECT_TRUE(harness->shows("会员服务繁忙"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_TRUE(harness->shows("立即开通/续费会员"));
+    EXPECT_EQ(backend().requests("GET", statusPath).size(), 1u) << "no retry of its own";
+    EXPECT_TRUE(testsupport::snapshotState(*harness, "vip-centre/failed", true));
+
+    backend().on("GET", statusPath, MockReply::envelope(statusRecord({{"is_vip", true}, {"level", 3}})));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitFor([&] { return backend().requests("GET", statusPath).size() == 2; }, "the retry");
+    settle();
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_TRUE(harness->findByText("钻石会员"));
+    EXPECT_TRUE(harness->findByText("¥88.80"));
 }
 
 // The first load's status, held back, comes after the one read on the way back: it is older and

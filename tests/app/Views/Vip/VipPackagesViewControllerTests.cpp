@@ -188,4 +188,45 @@ TEST_F(VipPackagesTest, AFailedListLeavesNothingToBuy) {
     EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton()));
 }
 
+// Shown again, the packages are read again: the package chosen stays chosen by what it is, not by
+// its place, with the price the list now gives it, and "立即开通" buys that package; a package no
+// longer on offer takes the choice with it.
+TEST_F(VipPackagesTest, ShownAgainTheChoiceFollowsThePackageNotItsRow) {
+    open();
+    ASSERT_EQ(list()->numberOfRows(0), 3);
+    choose(1);
+    ASSERT_TRUE(harness->findByText("¥19.90"));
+    backend().on("GET", packagesPath,
+                 MockReply::envelope(json::array({package(4, "体验周卡", 1, 6, 7), package(3, "钻石年卡", 3, 168, 365),
+                                                  package(2, "黄金季卡", 2, 25, 90, false)})));
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    coverAndUncover();
+    waitForRequests("GET", packagesPath, 2);
+    settle();
+    EXPECT_TRUE(harness->findAllByText("¥25.00").size() == 2u) << "the row and the bar, at the price of now";
+    backend().on("POST", subscribePath, MockReply::envelope(subscribedStatus));
+    buy();
+    waitForRequests("POST", subscribePath, 1);
+    EXPECT_EQ(backend().requests("POST", subscribePath).at(0).json()["package_id"], 2) << "the package chosen";
+}
+
+TEST_F(VipPackagesTest, APackageNoLongerOnOfferTakesTheChoiceWithIt) {
+    open();
+    choose(1);
+    backend().on("GET", packagesPath, MockReply::envelope(json::array({package(1, "白银月卡", 1, 30, 30)})));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForRequests("GET", packagesPath, 2);
+    settle();
+    EXPECT_TRUE(harness->findByText("请选择套餐"));
+    EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton()));
+}
+
 } // namespace

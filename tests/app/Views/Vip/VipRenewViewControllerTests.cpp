@@ -148,4 +148,37 @@ TEST_F(VipRenewTest, OneOrderAtATime) {
     EXPECT_EQ(harness->openedURLs(), std::vector<std::string>{"https://127.0.0.1:9/pay/vip/V9"});
 }
 
+// Shown again, the plans are read again: the plan picked stays picked by its id (and is the one
+// ordered), and the answer of the read before, coming late, is dropped.
+TEST_F(VipRenewTest, ShownAgainThePlansAreReadAgainAndThePickFollowsThePlan) {
+    open();
+    ASSERT_TRUE(harness->tap(card(2)));
+    auto first = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", plansPath, MockReply::envelope(json::array({plan(9, "旧套餐", "1天", 1)})).heldUntil(first));
+    const auto coverAndUncover = [&] {
+        navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        harness->advance(0.5);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    };
+    coverAndUncover();
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    backend().on("GET", plansPath,
+                 MockReply::envelope(json::array({plan(4, "周卡", "7天", 9.9), plan(2, "季度会员", "90天", 0.8)})));
+    coverAndUncover();
+    waitForRequests("GET", plansPath, 3);
+    settle();
+    first->open();
+    settle();
+    EXPECT_FALSE(harness->findByText("旧套餐")) << "the late answer of the read before is dropped";
+    ASSERT_TRUE(card(2));
+    EXPECT_TRUE(highlighted(2));
+    EXPECT_FALSE(highlighted(4));
+    EXPECT_TRUE(harness->findByText("¥0.80"));
+    backend().on("POST", purchasePath, MockReply::envelope({{"order_no", "R1"}, {"pay_url", "ftp://nowhere"}}));
+    pay();
+    waitForRequests("POST", purchasePath, 1);
+    EXPECT_EQ(backend().requests("POST", purchasePath).at(0).json()["plan_id"], 2);
+}
+
 } // namespace

@@ -86,8 +86,10 @@ TEST_F(VipStatesTest, CentreWithTenDigitFigures) {
 TEST_F(VipStatesTest, CentreOffline) {
     goOffline();
     push(Screens::makeVipCenter());
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->toastTexts().empty(); }));
-    EXPECT_EQ(harness->findAllByText("--").size(), 3u) << "figures unknown, not 0";
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return harness->shows("重试"); }))
+        << "the failure with a retry in the list's place";
+    EXPECT_FALSE(harness->findByText("¥0.00")) << "figures unknown, not 0";
+    EXPECT_FALSE(harness->findByText("普通用户"));
     harness->advance(0.3);
     EXPECT_TRUE(snapshotState(*harness, "vip/centre-offline", true));
 }
@@ -162,8 +164,7 @@ TEST_F(VipStatesTest, RenewalPlansEmptyOfflineAndLong) {
 TEST_F(VipStatesTest, MyStatusOffline) {
     goOffline();
     push(std::make_shared<MyVipStatusViewController>());
-    EXPECT_TRUE(
-        waitThroughRetries(*harness, [&] { return harness->shows(MyVipStatusViewController::statusUnavailableText); }));
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return harness->shows("重试"); }));
     EXPECT_TRUE(snapshotState(*harness, "vip/my-status-offline", true));
 }
 

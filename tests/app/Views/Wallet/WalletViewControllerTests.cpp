@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
 #include "Views/Wallet/WalletRecordCell.h"
 #include "Views/Wallet/WalletViewController.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -148,9 +149,12 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
         const char* name;
         MockReply balance;
         MockReply records;
+        // What the card shows, over that many rows; none when the failure takes the page's place.
         const char* balanceText;
         const char* pointsText;
         int rowCount;
+        // What the list's place says when it has no row; none when it has rows.
+        const char* notice;
         std::vector<std::string> toasts;
     };
     const Case cases[] = {
@@ -160,6 +164,7 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
          "--",
          "-- 积分",
          1,
+         nullptr,
          {"钱包数据加载失败:余额服务繁忙"}},
         {"the balance arrives, no rows",
          MockReply::envelope(samples::balance(8.5, 120)),
@@ -167,6 +172,7 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
          "¥8.50",
          "120 积分",
          0,
+         "暂无交易记录",
          {}},
         {"the records fail",
          MockReply::envelope(samples::balance(8.5, 120)),
@@ -174,19 +180,21 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
          "¥8.50",
          "120 积分",
          0,
+         "交易记录加载失败，下拉刷新重试",
          {"钱包数据加载失败:记录服务繁忙"}},
-        {"both fail: the first failure",
+        {"both fail: the failure page, and the first failure told",
          balanceFails,
          recordsFail,
-         "--",
-         "-- 积分",
+         nullptr,
+         nullptr,
          0,
+         nullptr,
          {"钱包数据加载失败:余额服务繁忙"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
-        // The records answer once the balance has been shown, so that the balance's reply is the first.
+        // The records answer once the balance's reply has been handled, so that it is the first.
         auto balanceShown = std::make_shared<testsupport::MockGate>();
         MockReply records = c.records;
         records.heldUntil(balanceShown);
@@ -195,21 +203,82 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
         show(std::make_shared<ui::ViewController>());
         navigation->pushViewController(std::make_shared<WalletViewController>(), false);
         harness->advance(0.1);
-        waitFor([&] { return harness->findByText(c.balanceText) != nullptr; }, "the balance's reply");
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        waitForRequests("GET", balancePath, 1);
+        settle();
         balanceShown->open();
         waitForLoads(2);
-        EXPECT_TRUE(harness->findByText(c.balanceText));
-        EXPECT_TRUE(harness->findByText(c.pointsText));
-        EXPECT_FALSE(harness->findByText("¥0.00")) << "no real-looking zero for what is not known";
-        EXPECT_EQ(list()->numberOfRows(0), c.rowCount);
         EXPECT_EQ(harness->toastTexts(), c.toasts);
-        EXPECT_TRUE(harness->findByText("近期交易"));
+        Toast::hide();
+        harness->advance(1);
+        if (c.balanceText) {
+            EXPECT_TRUE(harness->shows(c.balanceText));
+            EXPECT_TRUE(harness->shows(c.pointsText));
+            EXPECT_TRUE(harness->shows("近期交易"));
+            EXPECT_FALSE(harness->shows("重试"));
+            ASSERT_TRUE(list());
+            EXPECT_EQ(list()->numberOfRows(0), c.rowCount);
+        } else {
+            EXPECT_TRUE(harness->shows("钱包数据加载失败"));
+            EXPECT_TRUE(harness->shows("重试")) << "the failure page, with a retry";
+            EXPECT_FALSE(harness->shows("近期交易"));
+        }
+        EXPECT_FALSE(harness->findByText("¥0.00")) << "no real-looking zero for what is not known";
+        const std::string notice = c.notice ? c.notice : "";
+        if (c.notice) {
+            EXPECT_TRUE(harness->shows(notice));
+        }
+        if (notice != "暂无交易记录") {
+            EXPECT_FALSE(harness->shows("暂无交易记录")) << "a list not had is not an empty one";
+        }
         if (&c == &cases[0]) {
             EXPECT_TRUE(harness->snapshot("wallet/balance-unknown.png"));
         }
         goBack();
         harness->advance(5);
     }
+}
+
+// A load that brought nothing puts the failure and its retry in the page's place; the retry reads
+// the page again, and what it brings replaces the failure page.
+TEST_F(WalletTest, AFailedLoadIsAFailurePageWhoseRetryReadsAgain) {
+    open(MockReply::envelope(nullptr, 1001, "余额服务繁忙"), MockReply::envelope(nullptr, 1002, "记录服务繁忙"));
+    settle();
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->shows("钱包数据加载失败"));
+    EXPECT_FALSE(harness->shows("交易记录加载失败，下拉刷新重试")) << "no pull-to-retry words over an empty page";
+    EXPECT_TRUE(harness->snapshot("wallet/failed.png"));
+
+    backend().on("GET", balancePath, MockReply::envelope(samples::balance(12, 3)));
+    backend().on("GET", recordsPath, MockReply::envelope(json::array({samples::record(1, 10, 2)})));
+    ASSERT_TRUE(harness->tap("重试"));
+    waitForLoads(4);
+    EXPECT_TRUE(harness->shows("¥12.00"));
+    EXPECT_TRUE(harness->shows("3 积分"));
+    EXPECT_EQ(list()->numberOfRows(0), 1);
+    EXPECT_FALSE(harness->shows("重试"));
+}
+
+// A pull that fails keeps what the page shows and says why, with no failure page over it.
+TEST_F(WalletTest, AFailedPullKeepsTheCardAndTheRows) {
+    openWith(samples::balance(100, 50), json::array({samples::record(1, 10, 2)}));
+    backend().on("GET", balancePath, MockReply::envelope(nullptr, 1001, "余额服务繁忙"));
+    backend().on("GET", recordsPath, MockReply::envelope(nullptr, 1002, "记录服务繁忙"));
+    auto* page =
+        harness->find<ui::ScrollView>([](const ui::ScrollView& s) { return !dynamic_cast<const ui::TableView*>(&s); });
+    ASSERT_TRUE(page);
+    harness->pullToRefresh(*page);
+    waitForRequests("GET", recordsPath, 2);
+    settle();
+    const std::vector<std::string> toasts = harness->toastTexts();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].starts_with("钱包数据加载失败:")) << toasts[0];
+    EXPECT_FALSE(page->refreshControl()->isRefreshing());
+    EXPECT_TRUE(harness->findByText("¥100.00")) << "what was read stays";
+    EXPECT_TRUE(harness->findByText("50 积分"));
+    EXPECT_EQ(list()->numberOfRows(0), 1);
+    EXPECT_FALSE(harness->findByText("重试"));
 }
 
 TEST_F(WalletTest, PullingThePageLoadsAgainAndEndsTheSpinner) {

@@ -206,6 +206,36 @@ TEST_F(WallpaperLibraryTest, ALikeIsSentOnceAndItsAnswerShowsAtOnce) {
     EXPECT_EQ(loads(), 1u);
 }
 
+// Back from another screen the grid is read again. A like answered while that read is out drops it
+// and reads again: the read made before the like, released after it, does not take the like away.
+TEST_F(WallpaperLibraryTest, ShownAgainTheGridIsReadAgainAndALikeOutranksAReadHeldOverIt) {
+    open(MockReply::envelope(json{wallpaper(1)}));
+    auto held = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", listPath,
+                 std::vector<MockReply>{MockReply(MockReply::envelope(json{wallpaper(1)})).heldUntil(held),
+                                        MockReply::envelope(json{wallpaper(1, 13, 1)})});
+    backend().on("POST", "/wallpaper/1/like", MockReply::envelope(json{{"liked", true}}));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(backend().waitForHeldReplies(1)) << "shown again, the grid is read again";
+    EXPECT_FALSE(harness->find<LoadingView>()) << "quietly";
+
+    harness->tap(button(0, "heart"));
+    waitForRequests("POST", "/wallpaper/1/like", 1);
+    waitForRequests("GET", listPath, 3);
+    settle();
+    EXPECT_EQ(ScreenHarness::symbolName(*button(0, "heart")), "heart.fill");
+    EXPECT_EQ(likes(0), "13");
+    held->open();
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
+    ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
+    harness->advance(0.1);
+    EXPECT_EQ(ScreenHarness::symbolName(*button(0, "heart")), "heart.fill") << "the older read is dropped";
+    EXPECT_EQ(likes(0), "13");
+}
+
 TEST_F(WallpaperLibraryTest, ADownloadIsCountedThenThePictureSaved) {
     open(MockReply::envelope(json{wallpaper(1), wallpaper(2, 3, 0, "page.png")}));
     struct Case {
