@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "platform/render/Snapshot.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
@@ -22,8 +23,11 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/TextLayout.h"
+#include "platform/ui/text/TextLines.h"
 #include "platform/ui/views/VisualEffectView.h"
 #include "platform/ui/views/Window.h"
 #include "support/ScreenHarness.h"
@@ -36,6 +40,7 @@ using core::Rect;
 
 constexpr double tolerance = 1.0;      // points a frame may stray before it counts
 constexpr double minimumOverlap = 1.0; // points both ways before two views count as overlapping
+constexpr double smallestTextSize = 10; // the app's smallest type size: nothing a user reads is drawn smaller
 
 std::string className(const ui::View& view) {
     const char* mangled = typeid(view).name();
@@ -96,8 +101,8 @@ struct Seen {
     double alpha = 1;      // product of the alphas on the way down
     Rect frame;            // in the window
     Rect clip;             // what the window and clipping ancestors leave of the screen
-    // What a view must stay inside: the clip, but along the axes a scroll view scrolls its content
-    // reaches past the scroll view's edges by design (rows below the fold, a carousel's next page).
+    // What a view must stay inside: the clip, but along the axes a scroll view scrolls, its content
+    // reaches past the scroll view's edges as far as scrolling brings it into sight.
     Rect bounds;
     const ui::ScrollView* scrollHost = nullptr; // the innermost scroll view around the view
     bool inScrollContent = false;
@@ -107,21 +112,61 @@ struct Seen {
     std::optional<std::string> text;
 };
 
-// What the content of a scroll view (its frame in the window) must stay inside: `bounds` narrowed
-// to the frame along the axes the content does not scroll, and no limit along the axes it does
-// (rows below the fold, a carousel's next page come into sight as it scrolls).
-Rect alongFixedAxes(const Rect& bounds, const Rect& frame, const ui::ScrollView& scroll) {
-    constexpr double far = 1e7;
+// How far a scroll view lets a user move its content, as the lowest and highest offsets along each
+// axis: none where scrolling is off, and only as far as its content and insets reach where it is on
+// (a pull past the end springs back, so it reveals nothing a user can read).
+struct Travel {
+    core::Point low, high, now;
+};
+
+Travel travelOf(const ui::ScrollView& scroll) {
+    const core::Point now = scroll.contentOffset();
+    if (!scroll.isScrollEnabled()) return {now, now, now};
     const core::Point low = scroll.minimumContentOffset(), high = scroll.maximumContentOffset();
-    // Content that bounces along an axis moves along it under a finger (a pull reveals the refresh
-    // control above the content).
-    const bool sideways = scroll.isScrollEnabled() && (high.x > low.x + 0.5 || scroll.alwaysBounceHorizontal());
-    const bool upAndDown = scroll.isScrollEnabled() && (high.y > low.y + 0.5 || scroll.alwaysBounceVertical());
-    const double x0 = sideways ? -far : std::max(bounds.minX(), frame.minX());
-    const double x1 = sideways ? far : std::min(bounds.maxX(), frame.maxX());
-    const double y0 = upAndDown ? -far : std::max(bounds.minY(), frame.minY());
-    const double y1 = upAndDown ? far : std::min(bounds.maxY(), frame.maxY());
+    return {{std::min(low.x, now.x), std::min(low.y, now.y)}, {std::max(high.x, now.x), std::max(high.y, now.y)}, now};
+}
+
+// How far scrolling moves what a scroll view holds across the window, along each axis: the least
+// and the most, from where it is now (a list turned upside down, as a chat is, moves its content
+// down as its offset grows).
+struct Shift {
+    double lowX = 0, highX = 0, lowY = 0, highY = 0;
+};
+
+Shift shiftOf(const ui::ScrollView& scroll) {
+    const Travel travel = travelOf(scroll);
+    const core::Point origin = scroll.convertPointTo({0, 0}, nullptr), unit = scroll.convertPointTo({1, 1}, nullptr);
+    const double kx = unit.x - origin.x, ky = unit.y - origin.y;
+    const double x0 = (travel.now.x - travel.low.x) * kx, x1 = (travel.now.x - travel.high.x) * kx;
+    const double y0 = (travel.now.y - travel.low.y) * ky, y1 = (travel.now.y - travel.high.y) * ky;
+    return {std::min(x0, x1), std::max(x0, x1), std::min(y0, y1), std::max(y0, y1)};
+}
+
+// What the content of a scroll view (its frame in the window) must stay inside: `bounds` narrowed
+// to the frame along the axes the content does not scroll, and along the axes it does, what
+// scrolling can bring into the frame (rows below the fold, a carousel's next page), no more.
+Rect reachableArea(const Rect& bounds, const Rect& frame, const ui::ScrollView& scroll) {
+    const Shift shift = shiftOf(scroll);
+    const bool sideways = shift.highX > shift.lowX + 0.5;
+    const bool upAndDown = shift.highY > shift.lowY + 0.5;
+    const double x0 = sideways ? frame.minX() - shift.highX : std::max(bounds.minX(), frame.minX());
+    const double x1 = sideways ? frame.maxX() - shift.lowX : std::min(bounds.maxX(), frame.maxX());
+    const double y0 = upAndDown ? frame.minY() - shift.highY : std::max(bounds.minY(), frame.minY());
+    const double y1 = upAndDown ? frame.maxY() - shift.lowY : std::min(bounds.maxY(), frame.maxY());
     return {x0, y0, std::max(x1 - x0, 0.0), std::max(y1 - y0, 0.0)};
+}
+
+// A subview of a scroll view that stays where it is as the content moves: a table's background
+// (its empty or failure placeholder) fills what the table shows.
+bool staysInPlace(const ui::ScrollView& scroll, const ui::View& subview) {
+    const auto* table = dynamic_cast<const ui::TableView*>(&scroll);
+    return table && table->backgroundView().get() == &subview;
+}
+
+// The scroll view that moves `view` with its content, if its superview is one.
+const ui::ScrollView* movingParent(const ui::View& view) {
+    const auto* scroll = dynamic_cast<const ui::ScrollView*>(view.superview());
+    return scroll && !staysInPlace(*scroll, view) ? scroll : nullptr;
 }
 
 bool isOverlay(const ui::View& view) {
@@ -174,17 +219,20 @@ struct Walk {
 
         Rect inner = clip;
         Rect innerBounds = bounds;
+        Rect fixedBounds = bounds;
         const auto* scroll = dynamic_cast<const ui::ScrollView*>(&view);
         if (view.clipsToBounds()) {
             inner = intersection(inner, entry.frame);
-            innerBounds =
-                scroll ? alongFixedAxes(innerBounds, entry.frame, *scroll) : intersection(innerBounds, entry.frame);
+            fixedBounds = intersection(innerBounds, entry.frame);
+            innerBounds = scroll ? reachableArea(innerBounds, entry.frame, *scroll) : fixedBounds;
         }
         const bool control = underControl || dynamic_cast<const ui::Control*>(&view) != nullptr;
         bool content = entry.ownContent;
         for (const auto& subview : view.subviews()) {
             const std::size_t before = seen.size();
-            visit(*subview, layer, entry.alpha, inner, innerBounds, scroll ? scroll : scrollHost, control);
+            if (scroll && staysInPlace(*scroll, *subview))
+                visit(*subview, layer, entry.alpha, inner, fixedBounds, scrollHost, control);
+            else visit(*subview, layer, entry.alpha, inner, innerBounds, scroll ? scroll : scrollHost, control);
             if (seen.size() > before && seen[before].subtreeContent) content = true;
         }
         seen[index].subtreeContent = content;
@@ -266,13 +314,27 @@ bool hasOpaqueBackground(const Seen& seen) {
     return color->resolved(seen.view->effectiveUserInterfaceStyle()).alpha() * seen.alpha >= 0.95;
 }
 
+// The page a view lies on: the root view of the nearest screen around it.
+const ui::View* pageOf(const ui::View& view) {
+    for (const ui::View* up = view.superview(); up; up = up->superview()) {
+        if (ui::ViewController::owning(up)) return up;
+    }
+    return nullptr;
+}
+
 // A view that leaves what lies under it unreadable: a fill of half its opacity or more (a panel at
 // 90 % hides text as surely as an opaque one), or a blurring material (a glass panel).
 bool hidesWhatIsUnder(const Seen& seen) {
-    // A dimming or a sheet over the whole screen (a loading overlay, a glass sheet) lies over the page
-    // on purpose, as a layer of its own; only a fill that leaves nothing of the page through counts.
+    // A dimming or a sheet over the whole screen, or over the whole page of a screen (a loading
+    // overlay, a glass sheet), lies over it on purpose, as a layer of its own; only a fill that
+    // leaves nothing of it through counts.
     const double clipArea = area(seen.clip);
-    if (clipArea > 0 && area(intersection(seen.frame, seen.clip)) >= 0.95 * clipArea) return hasOpaqueBackground(seen);
+    const Rect shown = intersection(seen.frame, seen.clip);
+    if (clipArea > 0 && area(shown) >= 0.95 * clipArea) return hasOpaqueBackground(seen);
+    if (const ui::View* page = pageOf(*seen.view)) {
+        const double pageArea = area(intersection(ScreenHarness::frameInWindow(*page), seen.clip));
+        if (pageArea > 0 && area(shown) >= 0.95 * pageArea) return hasOpaqueBackground(seen);
+    }
     if (const auto* glass = dynamic_cast<const ui::VisualEffectView*>(seen.view); glass && glass->effect())
         return seen.alpha >= 0.5;
     const auto color = seen.view->backgroundColor();
@@ -301,6 +363,116 @@ Cover coverOf(const std::vector<Seen>& seen, const Seen& target, const Rect& dra
         if (covered > best.fraction) best = {covered, &front};
     }
     return best;
+}
+
+// A refresh control waits above a list's content until a pull brings it into sight.
+bool revealedByPull(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (dynamic_cast<const ui::RefreshControl*>(v)) return true;
+    }
+    return false;
+}
+
+// The area of the union of `rects`, each clipped to `within`.
+double unionArea(const std::vector<Rect>& rects, const Rect& within) {
+    std::vector<Rect> parts;
+    std::vector<double> xs, ys;
+    for (const Rect& r : rects) {
+        const Rect part = intersection(r, within);
+        if (area(part) <= 0) continue;
+        parts.push_back(part);
+        xs.insert(xs.end(), {part.minX(), part.maxX()});
+        ys.insert(ys.end(), {part.minY(), part.maxY()});
+    }
+    std::ranges::sort(xs);
+    std::ranges::sort(ys);
+    double total = 0;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            const Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            if (area(cell) <= 0) continue;
+            const core::Point middle{cell.minX() + cell.size.width / 2, cell.minY() + cell.size.height / 2};
+            if (std::ranges::any_of(parts, [&](const Rect& p) { return p.contains(middle); })) total += area(cell);
+        }
+    }
+    return total;
+}
+
+// Content of a scroll view that no scrolling brings out from under what is drawn in front of it
+// and does not scroll with it (a tab bar, a bottom bar, a panel): the least share of it that stays
+// hidden at any offset a user can scroll to, and the largest view hiding it. None when scrolling
+// uncovers at least half of it somewhere, or when it never comes into the scroll view's sight (told
+// as off the screen).
+std::optional<Cover> coveredWhereverScrolled(const std::vector<Seen>& seen, const Seen& target) {
+    std::vector<const ui::ScrollView*> hosts; // innermost first
+    for (const ui::View* v = target.view; v->superview(); v = v->superview()) {
+        if (const auto* host = movingParent(*v)) hosts.push_back(host);
+    }
+    if (hosts.empty()) return std::nullopt;
+    const ui::View& outer = *hosts.back();
+    const auto outerSeen = std::ranges::find_if(seen, [&](const Seen& s) { return s.view == &outer; });
+    if (outerSeen == seen.end()) return std::nullopt;
+    const Rect region = intersection(outerSeen->frame, outerSeen->clip);
+
+    std::vector<const Seen*> covers;
+    for (std::size_t i = target.order + 1; i < seen.size(); ++i) {
+        const Seen& front = seen[i];
+        if (front.layer != target.layer || front.view == &outer || isAncestor(outer, *front.view)) continue;
+        if (isAncestor(*front.view, *target.view) || !hidesWhatIsUnder(front)) continue;
+        if (area(intersection(intersection(front.frame, front.clip), region)) > 0) covers.push_back(&front);
+    }
+    if (covers.empty()) return std::nullopt;
+
+    // How far scrolling moves the target along each axis, and the moves worth trying: the ends, and
+    // those that bring an edge of it to an edge of the scroll view or of a cover.
+    double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+    for (const ui::ScrollView* host : hosts) {
+        const Shift shift = shiftOf(*host);
+        xLow += shift.lowX;
+        xHigh += shift.highX;
+        yLow += shift.lowY;
+        yHigh += shift.highY;
+    }
+    const Rect drawn = drawnRect(target);
+    std::vector<double> xMoves{xLow, xHigh, std::clamp(0.0, xLow, xHigh)},
+        yMoves{yLow, yHigh, std::clamp(0.0, yLow, yHigh)};
+    std::vector<Rect> edges{region};
+    for (const Seen* cover : covers) edges.push_back(intersection(cover->frame, cover->clip));
+    for (const Rect& e : edges) {
+        for (const double to : {e.minX(), e.maxX()}) {
+            xMoves.push_back(std::clamp(to - drawn.minX(), xLow, xHigh));
+            xMoves.push_back(std::clamp(to - drawn.maxX(), xLow, xHigh));
+        }
+        for (const double to : {e.minY(), e.maxY()}) {
+            yMoves.push_back(std::clamp(to - drawn.minY(), yLow, yHigh));
+            yMoves.push_back(std::clamp(to - drawn.maxY(), yLow, yHigh));
+        }
+    }
+
+    std::optional<Cover> least;
+    for (const double dx : xMoves) {
+        for (const double dy : yMoves) {
+            const Rect moved{drawn.minX() + dx, drawn.minY() + dy, drawn.size.width, drawn.size.height};
+            const Rect inSight = intersection(moved, region);
+            if (area(inSight) <= 0.5) continue;
+            std::vector<Rect> hiding;
+            const Seen* largest = nullptr;
+            double most = 0;
+            for (const Seen* cover : covers) {
+                const Rect over = intersection(intersection(cover->frame, cover->clip), inSight);
+                if (area(over) <= 0) continue;
+                hiding.push_back(over);
+                if (area(over) > most) {
+                    most = area(over);
+                    largest = cover;
+                }
+            }
+            const double fraction = unionArea(hiding, inSight) / area(inSight);
+            if (fraction < 0.5) return std::nullopt;
+            if (!least || fraction < least->fraction) least = Cover{fraction, largest};
+        }
+    }
+    return least;
 }
 
 // Whether a view of a top-level layer drawn after `target`'s (a sheet, an alert's dimming) lies
@@ -407,7 +579,8 @@ bool isLarge(const ui::Font& font) {
 // The colour drawn behind the text: the commonest colour in the text's rect that is not the text's
 // own; when the text's colour is nearly all there is, that colour.
 std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pixels, double scale, const Rect& rect,
-                                                      const ui::PixelBuffer::Rgba& textColor) {
+                                                      const ui::PixelBuffer::Rgba& textColor,
+                                                      const std::vector<Rect>& inFront = {}) {
     const int x0 = std::max(0, static_cast<int>(std::floor(rect.minX() * scale)));
     const int y0 = std::max(0, static_cast<int>(std::floor(rect.minY() * scale)));
     const int x1 = std::min(pixels.width(), static_cast<int>(std::ceil(rect.maxX() * scale)));
@@ -419,8 +592,13 @@ std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pix
         return static_cast<std::uint32_t>(p.r >> 2) << 16 | static_cast<std::uint32_t>(p.g >> 2) << 8 |
                static_cast<std::uint32_t>(p.b >> 2);
     };
+    const auto hidden = [&](int x, int y) {
+        const core::Point at{(x + 0.5) / scale, (y + 0.5) / scale};
+        return std::ranges::any_of(inFront, [&](const Rect& r) { return r.contains(at); });
+    };
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
+            if (!inFront.empty() && hidden(x, y)) continue;
             const auto p = pixels.pixel(x, y);
             ++total;
             const int distance =
@@ -428,6 +606,8 @@ std::optional<ui::PixelBuffer::Rgba> backgroundBehind(const ui::PixelBuffer& pix
             (distance < 24 ? near : counts)[key(p)]++;
         }
     }
+    // Too little of it left in sight to tell what it stands on.
+    if (total * 4 < (x1 - x0) * (y1 - y0)) return std::nullopt;
     int farTotal = 0;
     for (const auto& [k, n] : counts) farTotal += n;
     const auto& pool = farTotal * 5 >= total ? counts : near;
@@ -454,13 +634,14 @@ struct Reading {
 };
 
 std::optional<Reading> readAgainstBackground(const ui::PixelBuffer& pixels, double scale, const Rect& rect,
-                                             const ui::Color& color, double alpha) {
+                                             const ui::Color& color, double alpha,
+                                             const std::vector<Rect>& inFront = {}) {
     const double a = color.alpha() * alpha;
     // The colour's own pixels are told apart from the background's before it is read.
     const ui::PixelBuffer::Rgba own{static_cast<std::uint8_t>(std::lround(color.red() * 255)),
                                     static_cast<std::uint8_t>(std::lround(color.green() * 255)),
                                     static_cast<std::uint8_t>(std::lround(color.blue() * 255)), 255};
-    const auto behind = backgroundBehind(pixels, scale, rect, own);
+    const auto behind = backgroundBehind(pixels, scale, rect, own, inFront);
     if (!behind) return std::nullopt;
     const double br = behind->r / 255.0, bg = behind->g / 255.0, bb = behind->b / 255.0;
     const double tr = color.red() * a + br * (1 - a), tg = color.green() * a + bg * (1 - a),
@@ -468,6 +649,49 @@ std::optional<Reading> readAgainstBackground(const ui::PixelBuffer& pixels, doub
     const auto byte = [](double c) { return static_cast<std::uint8_t>(std::lround(c * 255)); };
     return Reading{
         contrast(luminance(tr, tg, tb), luminance(br, bg, bb)), {byte(tr), byte(tg), byte(tb), 255}, *behind};
+}
+
+// Where pictures and panels drawn in front of a text (its own subviews aside; a toast or a sheet of
+// a later layer too) lie over `drawn`.
+std::vector<Rect> drawnInFront(const std::vector<Seen>& seen, const Seen& text, const Rect& drawn) {
+    std::vector<Rect> fronts;
+    for (std::size_t i = text.order + 1; i < seen.size(); ++i) {
+        const Seen& front = seen[i];
+        if (isAncestor(*text.view, *front.view)) continue;
+        const auto* picture = dynamic_cast<const ui::ImageView*>(front.view);
+        if (!(picture && picture->currentImage() && front.alpha >= 0.3) && !hidesWhatIsUnder(front)) continue;
+        const Rect over = intersection(intersection(front.frame, front.clip), drawn);
+        if (area(over) > 0) fronts.push_back(over);
+    }
+    return fronts;
+}
+
+// How a text reads where its glyphs lie: its rect cut into cells of about a glyph each (as wide as
+// the type is high, a line tall), each read against what is drawn behind it there; the worst one.
+// White text half on the light part of a picture reads badly there, however dark the rest is.
+std::optional<Reading> readWhereTheGlyphsLie(const ui::PixelBuffer& pixels, double scale, const Rect& rect,
+                                             const Ink& ink, double alpha, const std::vector<Rect>& inFront) {
+    const double cellWidth = std::max(ink.font.pointSize(), 4.0);
+    const double cellHeight = std::max(ink.font.lineHeight(), 4.0);
+    // A remainder narrower than half a cell joins the cell before it.
+    const auto cuts = [](double from, double to, double step) {
+        std::vector<double> at{from};
+        for (double x = from + step; x < to - step / 2; x += step) at.push_back(x);
+        at.push_back(to);
+        return at;
+    };
+    const std::vector<double> xs = cuts(rect.minX(), rect.maxX(), cellWidth);
+    const std::vector<double> ys = cuts(rect.minY(), rect.maxY(), cellHeight);
+    std::optional<Reading> worst;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+            const Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+            // What a picture or a panel drawn in front hides is told as an overlap, not read here.
+            const auto reading = readAgainstBackground(pixels, scale, cell, ink.color, alpha, inFront);
+            if (reading && (!worst || reading->ratio < worst->ratio)) worst = reading;
+        }
+    }
+    return worst;
 }
 
 // A glyph laid on a symbol in the symbol's own tint (a badge's mark) is a part of that symbol, not
@@ -528,7 +752,12 @@ LayoutFinding finding(LayoutFinding::Kind kind, const Seen& seen, std::string de
     const Rect b = shown->bounds();
     const Rect frame = b.size.width < 0 || b.size.height < 0 ? Rect{shown->convertPointTo(b.origin, nullptr), b.size}
                                                              : ScreenHarness::frameInWindow(*shown);
-    return {kind, className(*shown), seen.text.value_or(""), frame, std::move(detail)};
+    std::string text = seen.text.value_or("");
+    if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(shown); segments && text.empty()) {
+        for (int i = 0; i < segments->numberOfSegments(); ++i)
+            text += (i > 0 ? " / " : "") + segments->titleForSegment(i);
+    }
+    return {kind, className(*shown), std::move(text), frame, std::move(detail)};
 }
 
 std::string firstTextIn(const std::vector<Seen>& seen, const Seen& container) {
@@ -539,8 +768,92 @@ std::string firstTextIn(const std::vector<Seen>& seen, const Seen& container) {
     return {};
 }
 
+// The figures in `text` (amounts, counts, scores, times: digits with the signs and separators
+// that belong to them, "-¥1,234.50", "3:2", "45%"), as byte ranges. Digits written into a Latin
+// word are part of a name or code ("player2026", "CS2", "1080P"), not a figure.
+std::vector<std::pair<std::size_t, std::size_t>> figuresIn(const std::string& text) {
+    const auto isDigit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    const auto isLetter = [&](std::size_t i) {
+        return i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'));
+    };
+    constexpr std::string_view yuan = "¥";
+    std::vector<std::pair<std::size_t, std::size_t>> figures;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isDigit(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t from = i, to = i;
+        const auto separates = [&](std::size_t at) {
+            return at < text.size() && (text[at] == '.' || text[at] == ',' || text[at] == ':') && isDigit(at + 1);
+        };
+        while (isDigit(to) || separates(to)) ++to;
+        if ((from > 0 && isLetter(from - 1)) || isLetter(to)) {
+            i = to;
+            continue;
+        }
+        if (to < text.size() && text[to] == '%') ++to;
+        if (from >= yuan.size() && std::string_view(text).substr(from - yuan.size(), yuan.size()) == yuan)
+            from -= yuan.size();
+        if (from > 0 && (text[from - 1] == '-' || text[from - 1] == '+' || text[from - 1] == '$')) --from;
+        figures.emplace_back(from, to);
+        i = to;
+    }
+    return figures;
+}
+
+// The first figure of `text` that `hidden` (byte ranges left out of what is drawn) cuts in two:
+// part of it shown and part of it not.
+std::optional<std::string> cutFigure(const std::string& text,
+                                     const std::vector<std::pair<std::size_t, std::size_t>>& hidden) {
+    for (const auto& [from, to] : figuresIn(text)) {
+        for (const auto& [cutFrom, cutTo] : hidden) {
+            const bool splits = (cutFrom > from && cutFrom < to) || (cutTo > from && cutTo < to);
+            if (splits) return text.substr(from, to - from);
+        }
+    }
+    return std::nullopt;
+}
+
+void checkCutTextView(const Seen& seen, const ui::TextView& textView, std::vector<LayoutFinding>& out) {
+    const Rect b = textView.bounds();
+    if (b.size.width <= 0 || b.size.height <= 0) return; // reported as a view without room
+    const ui::EdgeInsets inset = textView.textContainerInset();
+    const double width = b.size.width - inset.left - inset.right - 2 * textView.lineFragmentPadding();
+    const ui::TextLines lines(textView.text(), textView.font(), std::max(width, 1.0));
+    if (lines.lines().empty()) return;
+    const double lineHeight = lines.lineHeight();
+    const double textBottom = inset.top + lines.height();
+    // Without scrolling what does not fit is never seen.
+    if (!textView.isScrollEnabled()) {
+        if (textBottom > b.size.height + 0.5)
+            out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                                  "needs " + points(textBottom + inset.bottom) + " of height, has " +
+                                      points(b.size.height) + " and does not scroll"));
+        return;
+    }
+    // A box that scrolls shows whole lines at its edges, or fades the edge its text runs on past.
+    const auto cutsALine = [&](double edge) {
+        const double line = std::floor((edge - inset.top) / lineHeight);
+        if (line < 0 || line >= static_cast<double>(lines.lines().size())) return false;
+        const double top = inset.top + line * lineHeight;
+        return edge - top > 2 && top + lineHeight - edge > 2;
+    };
+    const bool fades = textView.fadesClippedText();
+    const char* edge = nullptr;
+    if (cutsALine(b.minY()) && !(fades && textView.hasTextAbove())) edge = "top";
+    else if (cutsALine(b.maxY()) && !(fades && textView.hasTextBelow())) edge = "bottom";
+    if (edge)
+        out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                              std::string("cuts a line in two at its ") + edge + " edge (a line is " +
+                                  points(lineHeight) + " high; the box neither shows it whole nor fades it)"));
+}
+
 void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
     if (!seen.text || area(intersection(seen.frame, seen.clip)) <= 0) return;
+    if (const auto* textView = dynamic_cast<const ui::TextView*>(seen.view))
+        return checkCutTextView(seen, *textView, out);
     if (const auto* label = dynamic_cast<const ui::Label*>(seen.view)) {
         const Rect b = label->bounds();
         if (b.size.width <= 0 || b.size.height <= 0) return; // reported as a view without room
@@ -555,9 +868,14 @@ void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
             return;
         }
         if (!layout.isTruncated()) return;
+        const std::string& text = *seen.text;
+        // A figure is never cut: it shrinks, then wraps. Half an amount reads as another amount.
+        if (const auto figure = cutFigure(text, layout.hiddenByteRanges())) {
+            out.push_back(finding(LayoutFinding::Kind::CutText, seen, "cuts the figure \"" + *figure + "\" in two"));
+            return;
+        }
         // A label truncates as it is set to when its text is content longer than any room would
         // be (more than a short word), and it still shows a readable part of it.
-        const std::string& text = *seen.text;
         if (label->lineBreakMode() != ui::LineBreakMode::ByWordWrapping &&
             label->lineBreakMode() != ui::LineBreakMode::ByCharWrapping &&
             label->lineBreakMode() != ui::LineBreakMode::ByClipping && codePoints(text) > 8) {
@@ -596,6 +914,7 @@ const char* kindName(LayoutFinding::Kind kind) {
     case LayoutFinding::Kind::LowContrast: return "low contrast";
     case LayoutFinding::Kind::Covered: return "covered";
     case LayoutFinding::Kind::UntranslatedWord: return "untranslated word";
+    case LayoutFinding::Kind::SmallText: return "small text";
     }
     return "?";
 }
@@ -640,12 +959,14 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
     for (const Seen& s : seen) checkCutText(s, out);
 
     // Content outside the screen or its clipping ancestors. A scroll view's content may run past
-    // it along the axes it scrolls, never along the others: a title past the right edge of a list
-    // that scrolls up and down is cut for good.
+    // it along the axes it scrolls as far as scrolling brings it back, never along the others: a
+    // title past the right edge of a list that scrolls up and down, or past the end of its content,
+    // is cut for good.
     for (const Seen& s : seen) {
         // A control's own title and image are placed by the control and judged with it; anything
         // else put inside a control (a badge, a mark) is judged as any view.
         if (!s.ownContent || isControlsOwnPart(*s.view)) continue;
+        if (revealedByPull(*s.view)) continue;
         if (area(s.frame) <= 0) continue;
         // A view in flight is drawn on its way, not where its frame already says: judged at rest.
         if (s.view->layer().hasAnimations()) continue;
@@ -674,10 +995,11 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         }
     }
 
-    // Text and controls drawn over each other.
+    // Text and controls drawn over each other. A control's own title and image are judged with it;
+    // anything else inside a control (a tile's title, a control within a control) as any view.
     std::vector<std::pair<const Seen*, Rect>> items;
     for (const Seen& s : seen) {
-        if (s.underControl) continue;
+        if (isControlsOwnPart(*s.view)) continue;
         const bool control = dynamic_cast<const ui::Control*>(s.view) != nullptr;
         if (!control && !isTextView(s)) continue;
         const Rect drawn = intersection(drawnRect(s), s.clip);
@@ -717,15 +1039,54 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         }
     }
 
-    // Text under an opaque view drawn in front of it (a scroll view's rows pass under its headers).
+    // Text and controls under an opaque view drawn in front of them. What scrolls passes under what
+    // floats over it (a bar, its headers): it is covered only where no scrolling brings it out.
+    for (const Seen& s : seen) {
+        // Content scrolled out of sight for now is judged where scrolling can bring it.
+        if (!s.inScrollContent || isControlsOwnPart(*s.view)) continue;
+        if (!dynamic_cast<const ui::Control*>(s.view) && !isTextView(s)) continue;
+        if (const auto stuck = coveredWhereverScrolled(seen, s)) {
+            const LayoutFinding hider = finding(LayoutFinding::Kind::Covered, *stuck->by, "");
+            out.push_back(finding(LayoutFinding::Kind::Covered, s,
+                                  "stays " + std::to_string(static_cast<int>(std::round(stuck->fraction * 100))) +
+                                      "% under " + hider.viewClass + " at " + rectText(hider.frame) +
+                                      " however its scroll view is scrolled"));
+        }
+    }
     for (const auto& [s, drawn] : items) {
-        if (!isTextView(*s) || s->inScrollContent) continue;
+        if (s->inScrollContent) continue;
         const Cover cover = coverOf(seen, *s, drawn, true, true);
         if (cover.fraction >= 0.5) {
             LayoutFinding hider = finding(LayoutFinding::Kind::Covered, *cover.by, "");
             out.push_back(finding(LayoutFinding::Kind::Covered, *s,
                                   "is " + std::to_string(static_cast<int>(std::round(cover.fraction * 100))) +
                                       "% under " + hider.viewClass + " at " + rectText(hider.frame)));
+        }
+    }
+
+    // Text too small to read: nothing is drawn below the smallest type size.
+    for (const auto& [s, drawn] : items) {
+        if (!isTextView(*s)) continue;
+        const auto look = textLook(*s);
+        if (!look) continue;
+        const auto smallest =
+            std::ranges::min_element(look->inks, {}, [](const Ink& ink) { return ink.font.pointSize(); });
+        if (smallest->font.pointSize() + 0.01 < smallestTextSize)
+            out.push_back(finding(LayoutFinding::Kind::SmallText, *s,
+                                  "is drawn at " + points(smallest->font.pointSize()) +
+                                      " (the smallest readable size is " + points(smallestTextSize) + ")"));
+    }
+    for (const Seen& s : seen) {
+        const auto* segments = dynamic_cast<const ui::SegmentedControl*>(s.view);
+        if (!segments || area(intersection(s.frame, s.clip)) <= 0) continue;
+        for (const ui::ControlState state : {ui::ControlState::Normal, ui::ControlState::Selected}) {
+            const double size =
+                segments->titleTextAttributes(state).font.value_or(ui::Font::systemFont(13)).pointSize();
+            if (size + 0.01 >= smallestTextSize) continue;
+            out.push_back(finding(LayoutFinding::Kind::SmallText, s,
+                                  "titles are drawn at " + points(size) + " (the smallest readable size is " +
+                                      points(smallestTextSize) + ")"));
+            break;
         }
     }
 
@@ -794,9 +1155,12 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         // against that cover.
         if (underLaterLayer(seen, *s, drawn)) continue;
         if (!pixels) pixels = &ownPixels.emplace(ui::renderPixels(window, scale));
+        const Rect glyphs = intersection(inkRect(*s), s->clip);
+        if (area(glyphs) <= 0) continue;
+        const std::vector<Rect> inFront = drawnInFront(seen, *s, glyphs);
         // Every run is read, the later ones too (a figure in a colour of its own after a label).
         for (const Ink& ink : look->inks) {
-            const auto reading = readAgainstBackground(*pixels, scale, drawn, ink.color, s->alpha);
+            const auto reading = readWhereTheGlyphsLie(*pixels, scale, glyphs, ink, s->alpha, inFront);
             const double needed = look->lenient || isLarge(ink.font) ? 3.0 : 4.5;
             if (reading && reading->ratio + 0.005 < needed) {
                 out.push_back(finding(LayoutFinding::Kind::LowContrast, *s, reading->describe(needed)));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/NetworkService.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/KeyboardAvoidance.h"
@@ -102,6 +103,6 @@ void AIToolWorkbenchViewController::generate() {
         whileAlive(*this, [this](Result<AIToolWorkbench::AIGenerateResponse> result) {
             loadingIndicator->stopAnimating();
             generateButton->setEnabled(true);
-            outputTextView->setText(result ? result->output : "生成失败: " + result.error().localizedDescription());
+            outputTextView->setText(result ? result->output : messageAfter("生成失败: ", result.error()));
         }));
 }

@@ -378,7 +378,8 @@ void AIToolsViewController::setupHeaderView() {
     auto subtitleLabel = std::make_shared<ui::Label>();
     subtitleLabel->setText("运用AI技术，提升游戏体验");
     subtitleLabel->setFont(ui::Font::systemFont(14));
-    subtitleLabel->setTextColor(ui::Color::white().withAlphaComponent(0.8));
+    // 0.9: at 0.8 the words over the brand blue where the header's gradient starts read at 4.4:1.
+    subtitleLabel->setTextColor(ui::Color::white().withAlphaComponent(0.9));
     for (const auto& label : {titleLabel, subtitleLabel}) {
         label->setTranslatesAutoresizingMaskIntoConstraints(false);
         headerView->addSubview(label);

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/layout/StackView.h"
 
 namespace {
@@ -42,6 +43,7 @@ AIVoiceViewController::AIVoiceViewController()
     : modeSegmented(AIToolForm::makeOptionRow({"语音转文字", "文字转语音"})),
       inputTextView(makeTextBox(ui::Font::systemFont(16), 12, true)),
       outputLabel(std::make_shared<ui::Label>()),
+      outputBox(std::make_shared<ui::View>()),
       recordButton(AIToolForm::makeActionButton(recordIdleTitle)),
       synthesizeButton(AIToolForm::makeActionButton("合成语音", darker(ui::Color::systemGreen(), 40))) {}
 
@@ -58,9 +60,18 @@ void AIVoiceViewController::setupViews() {
     root.setBackgroundColor(ui::Color::systemBackground());
 
     outputLabel->setFont(ui::Font::systemFont(16));
-    outputLabel->setBackgroundColor(ui::Color::systemGray5());
-    outputLabel->layer().setCornerRadius(12);
     outputLabel->setNumberOfLines(0);
+    outputBox->setBackgroundColor(ui::Color::systemGray5());
+    outputBox->layer().setCornerRadius(12);
+    outputLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    outputBox->addSubview(outputLabel);
+    ui::LayoutConstraint::activate({
+        outputLabel->topAnchor().constraintGreaterThanOrEqualTo(outputBox->topAnchor(), 12),
+        outputLabel->bottomAnchor().constraintLessThanOrEqualTo(outputBox->bottomAnchor(), -12),
+        outputLabel->centerYAnchor().constraintEqualTo(outputBox->centerYAnchor()),
+        outputLabel->leadingAnchor().constraintEqualTo(outputBox->leadingAnchor(), 12),
+        outputLabel->trailingAnchor().constraintEqualTo(outputBox->trailingAnchor(), -12),
+    });
     inputTextView->setAccessibilityIdentifier("aiVoice.input");
     outputLabel->setAccessibilityIdentifier("aiVoice.output");
 
@@ -71,11 +82,11 @@ void AIVoiceViewController::setupViews() {
     synthesizeButton->addTarget(
         weak_from_this(), [this](ui::Control&) { synthesize(); }, ui::ControlEvent::TouchUpInside);
 
-    auto stack = AIToolForm::makeStack({modeSegmented, inputTextView, recordButton, outputLabel, synthesizeButton}, 12);
+    auto stack = AIToolForm::makeStack({modeSegmented, inputTextView, recordButton, outputBox, synthesizeButton}, 12);
     AIToolForm::placeInView(root, *stack);
     // Just below required: the stack folds away whichever set the mode hides.
     auto inputHeight = inputTextView->heightAnchor().constraintEqualToConstant(120);
-    auto outputHeight = outputLabel->heightAnchor().constraintEqualToConstant(100);
+    auto outputHeight = outputBox->heightAnchor().constraintEqualToConstant(100);
     inputHeight->setPriority(999);
     outputHeight->setPriority(999);
     ui::LayoutConstraint::activate({inputHeight, outputHeight});
@@ -86,7 +97,7 @@ void AIVoiceViewController::modeChanged() {
     const bool speech = modeSegmented->selectedSegmentIndex() == speechMode;
     inputTextView->setHidden(speech);
     recordButton->setHidden(!speech);
-    outputLabel->setHidden(speech);
+    outputBox->setHidden(speech);
     synthesizeButton->setHidden(speech);
 }
 
@@ -95,7 +106,7 @@ void AIVoiceViewController::recordTapped() {
     core::DispatchQueue::main().asyncAfter(demonstrationSeconds, whileAlive(*this, [this] {
                                                recordButton->setTitle(recordIdleTitle);
                                                outputLabel->setText("这是语音识别的示例文本");
-                                               outputLabel->setHidden(false);
+                                               outputBox->setHidden(false);
                                                recordButton->setHidden(true);
                                            }));
 }

@@ -32,6 +32,8 @@ private:
     std::shared_ptr<ui::SegmentedControl> modeSegmented;
     std::shared_ptr<ui::TextView> inputTextView;
     std::shared_ptr<ui::Label> outputLabel;
+    // The grey box the result stands in, 12 pt inside it.
+    std::shared_ptr<ui::View> outputBox;
     std::shared_ptr<ui::Button> recordButton;
     std::shared_ptr<ui::Button> synthesizeButton;
 };

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/NetworkService.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/AITools/AIToolForm.h"
 #include "Views/Common/FailureBanner.h"
 #include "Views/Common/ScrollColumn.h"
@@ -132,7 +133,7 @@ void AiToolDetailViewController::submit() {
         load.write([this](Result<AiToolDetail::AiProcessResponse> result) {
             loadingIndicator->stopAnimating();
             submitButton->setEnabled(true);
-            runOutput_ = result ? result->output : "错误: " + result.error().localizedDescription();
+            runOutput_ = result ? result->output : messageAfter("错误: ", result.error());
             outputTextView->setText(runOutput_);
             segmentedControl->setSelectedSegmentIndex(0);
             if (result) loadHistory();
@@ -165,7 +166,7 @@ void AiToolDetailViewController::loadHistory() {
             [this](const NetworkError& error, bool quiet) {
                 // A quiet read again that failed keeps the runs read before.
                 if (quiet && historyRead_ && !historyFailure_) return;
-                historyAnswered([&] { historyFailure_ = error.localizedDescription(); });
+                historyAnswered([&] { historyFailure_ = messageAfter("历史记录加载失败: ", error); });
                 historyBanner->show(waitingListing());
             }));
 }
@@ -183,7 +184,7 @@ void AiToolDetailViewController::showHistoryView() {
 }
 
 std::string AiToolDetailViewController::waitingListing() const {
-    return historyFailure_ ? "历史记录加载失败: " + *historyFailure_ : "历史记录加载中...";
+    return historyFailure_ ? *historyFailure_ : "历史记录加载中...";
 }
 
 // Neither runs not read yet (a read on its way may bring the latest) nor runs that could not be

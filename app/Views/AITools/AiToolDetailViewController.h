@@ -69,7 +69,7 @@ private:
     std::vector<AiHistoryItem> historyItems_;
     // What the last run wrote in the output area (its answer or its failure), shown under "输入".
     std::string runOutput_;
-    // Why the last read of the history failed; none once it succeeded.
+    // What the last read of the history that failed says, as shown; none once a read succeeded.
     std::optional<std::string> historyFailure_;
     // The runs were read once: a quiet read again that fails keeps them.
     bool historyRead_ = false;

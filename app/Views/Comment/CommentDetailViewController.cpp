@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/ContentEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Comment/CommentCell.h"
 #include "Views/Comment/CommentReplyBar.h"
 #include "Views/Comment/CommentReplyCell.h"
@@ -135,7 +136,7 @@ void CommentDetailViewController::loadData() {
                                     "comments", [this](std::vector<Comment> loaded) { comments = std::move(loaded); },
                                     [this](const NetworkError& error, bool quiet) {
                                         if (!quiet)
-                                            Toast::showError("评论加载失败: " + error.localizedDescription(), *view());
+                                            Toast::showError(messageAfter("评论加载失败: ", error), *view());
                                     }));
 }
 
@@ -173,7 +174,7 @@ void CommentDetailViewController::sendComment(const std::string& content) {
     NetworkService::addComment(postId, content, list.writeThenReadAgain([this, content](Result<Comment> result) {
         isSending = false;
         if (!result) {
-            Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("评论发送失败: ", result.error()), *view());
             return;
         }
         // A read answered meanwhile may hold it already.

@@ -9,6 +9,7 @@
 #include "Utils/DateHelpers.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/PostCardCell.h"
 #include "Views/Common/TechCardView.h"
 #include "platform/ui/controls/Button.h"
@@ -29,6 +30,8 @@ std::shared_ptr<ui::Button> makeCountButton(const std::string& symbol, const std
     button->setImage(ui::Image::systemName(symbol));
     button->setTitle(title);
     button->titleLabel().setFont(AppFonts::caption());
+    // Long counts are drawn smaller, whole, so that the row stays inside the card.
+    shrinkText(button->titleLabel());
     button->setTintColor(AppColors::textSecondary());
     return button;
 }
@@ -102,6 +105,8 @@ void CommunityPostCell::setupUI() {
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{likeButton, commentButton, shareButton});
     buttonRow->setAxis(ui::LayoutAxis::Horizontal);
     buttonRow->setSpacing(32);
+    // Too long for the card, each button gives up its share of the room.
+    buttonRow->setDistribution(ui::StackView::Distribution::FillProportionally);
     // The button lives and dies with the cell.
     likeButton->addAction([this](ui::Control&) { likeButtonTapped(); }, ui::ControlEvent::TouchUpInside);
 
@@ -142,6 +147,7 @@ void CommunityPostCell::setupUI() {
         imagesHeight,
         buttonRow->topAnchor().constraintEqualTo(imagesContainer->bottomAnchor(), 16),
         buttonRow->leadingAnchor().constraintEqualTo(titleLabel->leadingAnchor()),
+        buttonRow->trailingAnchor().constraintLessThanOrEqualTo(cardView->trailingAnchor(), -16),
         buttonRow->bottomAnchor().constraintEqualTo(cardView->bottomAnchor(), -16),
     });
 }

@@ -23,6 +23,8 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
     return label;
 }
 
+constexpr double valueColumnWidth = 80;
+
 } // namespace
 
 CouponCell::CouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
@@ -82,7 +84,7 @@ void CouponCell::setupUI() {
         make.leading.equalToSuperview().offset(16);
         make.centerY.equalToSuperview();
         make.top.greaterThanOrEqualTo(containerView->snp().top).offset(8);
-        make.width.equalTo(80);
+        make.width.equalTo(valueColumnWidth);
     });
     receiveButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
@@ -116,6 +118,10 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     nameLabel->setText(coupon.name);
     descLabel->setText(couponMinimumText(coupon));
     valueLabel->setText(couponValueText(coupon));
+    // The column is 80 pt, wider only for an amount that would wrap inside itself at the smallest
+    // size.
+    const double valueWidth = std::max(valueColumnWidth, smallestTextWidth(*valueLabel, valueLabel->text()));
+    valueLabel->snp().updateConstraints([&](ui::ConstraintMaker& make) { make.width.equalTo(valueWidth); });
     // A used coupon greys its value out; its texts stay readable.
     if (coupon.isUsed) valueLabel->setTextColor(AppColors::textTertiary());
     else valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());

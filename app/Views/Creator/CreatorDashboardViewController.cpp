@@ -15,6 +15,7 @@
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -157,14 +158,15 @@ void CreatorDashboardViewController::setupOverviewCard() {
 
     withdrawButton->setTitle("提现");
     withdrawButton->setTitleColor(ui::Color::black());
+    withdrawButton->setTitleColor(AppColors::textSecondary(), ui::ControlState::Disabled);
     withdrawButton->titleLabel().setFont(ui::Font::boldSystemFont(14));
-    withdrawButton->setBackgroundColor(AppColors::accentGold());
     withdrawButton->layer().setCornerRadius(18);
     withdrawButton->setContentEdgeInsets({8, 20, 8, 20});
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     withdrawButton->addTarget(
         weakSelf, [this](ui::Control&) { withdrawTapped(); }, ui::ControlEvent::TouchUpInside);
     card.addSubview(withdrawButton);
+    setWithdrawalOpen(false);
     withdrawButton->setContentCompressionResistancePriority(ui::ConstraintPriority::required,
                                                             ui::LayoutAxis::Horizontal);
     withdrawButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
@@ -190,6 +192,8 @@ void CreatorDashboardViewController::setupOverviewCard() {
         std::vector<std::shared_ptr<ui::View>>{totalRevenueStatView, monthlyRevenueStatView, withdrawnStatView});
     stats->setAxis(ui::LayoutAxis::Horizontal);
     stats->setDistribution(ui::StackView::Distribution::FillEqually);
+    // Room between the tiles, so that three long totals never run into one figure.
+    stats->setSpacing(12);
     card.addSubview(stats);
     stats->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalTo(divider->snp().bottom).offset(16);
@@ -314,8 +318,7 @@ std::shared_ptr<ui::View> CreatorDashboardViewController::makeRevenueStatLabel(c
     auto tile = std::make_shared<ui::View>();
     auto valueLabel =
         makeLabel(value, ui::Font::boldSystemFont(15), AppColors::textPrimary(), ui::TextAlignment::Center);
-    valueLabel->setAdjustsFontSizeToFitWidth(true);
-    valueLabel->setMinimumScaleFactor(0.6);
+    fitFigure(*valueLabel);
     auto titleLabel = makeLabel(title, AppFonts::caption(), AppColors::textSecondary(), ui::TextAlignment::Center);
     // The value comes first: updateStatLabel finds it there.
     tile->addSubview(valueLabel);
@@ -426,11 +429,18 @@ void CreatorDashboardViewController::loadData() {
 void CreatorDashboardViewController::updateUI() {
     if (!revenueData) return;
     balanceLabel->setText(priceText(revenueData->availableBalance));
+    setWithdrawalOpen(true);
     updateStatLabel(*totalRevenueStatView, revenueData->totalRevenue);
     updateStatLabel(*monthlyRevenueStatView, revenueData->monthlyRevenue);
     updateStatLabel(*withdrawnStatView, revenueData->withdrawnAmount);
     updateTrendChart(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
     updateWithdrawals(revenueData->revenueTrend.value_or(std::vector<RevenueTrendItem>{}));
+}
+
+// A withdrawal is offered only beside a balance that is known; until then the button stands in grey.
+void CreatorDashboardViewController::setWithdrawalOpen(bool open) {
+    withdrawButton->setEnabled(open);
+    withdrawButton->setBackgroundColor(open ? AppColors::accentGold() : AppColors::surfaceVariant());
 }
 
 void CreatorDashboardViewController::updateStatLabel(ui::View& statView, double value) {

@@ -51,6 +51,7 @@ private:
     void handleRefresh();
     void loadData();
     void updateUI();
+    void setWithdrawalOpen(bool open);
     void updateStatLabel(ui::View& statView, double value);
     void setStatText(ui::View& statView, const std::string& text);
     void showTrendNotice(const std::string& text);

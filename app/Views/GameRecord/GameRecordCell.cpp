@@ -1,14 +1,23 @@
 #include "Views/GameRecord/GameRecordCell.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "Constants/AppColors.h"
+#include "Constants/AppFonts.h"
 #include "Models/GameModels.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/FigureFit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
 namespace GameRecordDetail {
+
+namespace {
+
+constexpr double nameColumnWidth = 60;
+
+} // namespace
 
 GameRecordCell::GameRecordCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)),
@@ -32,10 +41,7 @@ void GameRecordCell::setupUI() {
     resultLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Bold));
     resultLabel->setTextColor(AppColors::primary());
     resultLabel->setTextAlignment(ui::TextAlignment::Center);
-    // The column is narrow: a longer name shrinks to fit it on one line.
-    resultLabel->setNumberOfLines(1);
-    resultLabel->setAdjustsFontSizeToFitWidth(true);
-    resultLabel->setMinimumScaleFactor(0.5);
+    resultLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
     modeLabel->setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
     modeLabel->setTextColor(AppColors::textPrimary());
     dateLabel->setFont(ui::Font::systemFont(12));
@@ -57,7 +63,7 @@ void GameRecordCell::setupUI() {
     resultLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.leading.equalToSuperview().offset(16);
         make.centerY.equalToSuperview();
-        make.width.equalTo(60);
+        make.width.equalTo(nameColumnWidth);
     });
     scoreLabel->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
@@ -76,7 +82,14 @@ void GameRecordCell::setupUI() {
 }
 
 void GameRecordCell::configure(const GameItem& game) {
-    resultLabel->setText(game.name.value_or("游戏"));
+    const std::string name = game.name.value_or("游戏");
+    resultLabel->setText(name);
+    // The column is narrow: a name that fits it on one line at the smallest size shrinks to fit;
+    // a longer one takes two lines at that size and then ends in an ellipsis.
+    const bool oneLine = smallestTextWidth(*resultLabel, name) <= nameColumnWidth;
+    resultLabel->setFont(ui::Font::systemFont(oneLine ? 16 : AppFonts::small().pointSize(), ui::FontWeight::Bold));
+    resultLabel->setNumberOfLines(oneLine ? 1 : 2);
+    shrinkText(*resultLabel);
     modeLabel->setText(game.category.value_or("未分类"));
     dateLabel->setText(game.developer.value_or(""));
     // A game nobody has rated has no score yet, not a score of 0.

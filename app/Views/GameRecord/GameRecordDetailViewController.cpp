@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "Constants/AppColors.h"
@@ -36,8 +37,12 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
     return label;
 }
 
-// The mean rating as the figure shows it, to two decimals at most: "2.25分", "2.83分", "4.0分".
-std::string ratingFigure(double rating) { return shortestDecimal(std::round(rating * 100) / 100) + "分"; }
+// The mean rating to one decimal, as ratings are read: "2.3分", "4.7分", "4.0分"; over no games
+// there is none.
+std::string ratingFigure(double rating, int64_t games) {
+    if (games == 0) return "--";
+    return shortestDecimal(std::round(rating * 10) / 10) + "分";
+}
 
 } // namespace
 
@@ -203,7 +208,7 @@ void GameRecordDetailViewController::refreshData() { loadData(); }
 
 void GameRecordDetailViewController::updateStats() {
     totalGamesLabel->setText(std::to_string(viewModel->totalGames()));
-    avgRatingLabel->setText(ratingFigure(viewModel->avgRating()));
+    avgRatingLabel->setText(ratingFigure(viewModel->avgRating(), viewModel->totalGames()));
     totalDownloadsLabel->setText(std::to_string(viewModel->totalDownloads()));
 }
 

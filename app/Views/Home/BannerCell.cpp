@@ -62,16 +62,23 @@ void BannerCell::layoutSubviews() {
     gradientLayer->setFrame(bounds());
 }
 
+// The banner's picture area shows a symbol: drawn at its own size in the middle of the area, above
+// the title, as filling the whole banner would crop it past recognition.
+void BannerCell::showSymbol(const char* name) {
+    imageView->setImage(ui::Image::systemName(name, symbolSize));
+    imageView->setContentMode(ui::ContentMode::Center);
+}
+
 void BannerCell::configure(const BannerAdItem& banner) {
     titleLabel->setText(banner.title);
-    imageView->setImage(ui::Image::systemName("photo.fill"));
+    showSymbol("photo.fill");
     imageView->setTintColor(AppColors::textTertiary());
     imageView->setBackgroundColor(AppColors::surfaceVariant());
 }
 
 void BannerCell::configurePlaceholder() {
     titleLabel->setText(placeholderTitle);
-    imageView->setImage(ui::Image::systemName("gamecontroller.fill"));
+    showSymbol("gamecontroller.fill");
     // White: the half-clear brand blue stood out at only 1.6:1 from the banner's blue shade.
     imageView->setTintColor(AppColors::textPrimary());
     imageView->setBackgroundColor(AppColors::surfaceVariant());

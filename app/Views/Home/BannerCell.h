@@ -20,6 +20,8 @@ class BannerCell : public ui::CollectionViewCell {
 public:
     static constexpr const char* reuseIdentifier = "BannerCell";
     static constexpr const char* placeholderTitle = "精彩内容";
+    // The point size of the symbol the picture area shows.
+    static constexpr double symbolSize = 56;
 
     BannerCell();
     explicit BannerCell(const ui::Rect& frame);
@@ -33,6 +35,7 @@ public:
 
 private:
     void setupUI();
+    void showSymbol(const char* name);
 
     std::shared_ptr<ui::ImageView> imageView;
     std::shared_ptr<ui::Label> titleLabel;

@@ -2,6 +2,7 @@
 
 #include "Services/NetworkService.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Live/LiveReplayViewController.h"
@@ -65,6 +66,8 @@ private:
         anchorLabel->setTextColor(ui::Color::secondaryLabel());
         statsLabel->setFont(ui::Font::systemFont(12));
         statsLabel->setTextColor(ui::Color::tertiaryLabel());
+        // The figures wrap between them rather than lose the end of the date.
+        fitFigure(*statsLabel);
         auto texts = std::make_shared<ui::StackView>(
             std::vector<std::shared_ptr<ui::View>>{titleLabel, anchorLabel, statsLabel});
         texts->setAxis(ui::LayoutAxis::Vertical);

@@ -9,6 +9,7 @@
 #include "Services/Endpoints/LiveRoomEndpoints.h"
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/SettingsEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -427,8 +428,7 @@ void LiveRoomViewController::sendDanmakuTapped() {
     NetworkService::sendDanmaku(streamId, text, std::nullopt, whileAlive(*this, [this, text](Result<bool> result) {
                                     isSendingDanmaku = false;
                                     if (!result) {
-                                        Toast::showError("弹幕发送失败: " + result.error().localizedDescription(),
-                                                         *view());
+                                        Toast::showError(messageAfter("弹幕发送失败: ", result.error()), *view());
                                         return;
                                     }
                                     if (danmakuTextField->text() == text) danmakuTextField->setText("");

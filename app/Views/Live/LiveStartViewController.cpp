@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/LiveRoomEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -405,7 +406,7 @@ void LiveStartViewController::startLiveTapped() {
     // The overlay ends on every outcome, the reply is taken only while the screen exists.
     auto answered = whileAlive(*this, [weakSelf, this](Result<LiveRoomItem> created) {
         if (!created) {
-            Toast::showError("创建房间失败: " + created.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("创建房间失败: ", created.error()), *view());
             setState(BroadcastState::form);
             return;
         }
@@ -424,7 +425,7 @@ void LiveStartViewController::startLiveTapped() {
                 return;
             }
             if (!started) {
-                Toast::showError("开启直播失败: " + started.error().localizedDescription(), *view());
+                Toast::showError(messageAfter("开启直播失败: ", started.error()), *view());
                 setState(BroadcastState::form);
                 return;
             }

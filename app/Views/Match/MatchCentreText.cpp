@@ -1,10 +1,13 @@
 #include "Views/Match/MatchCentreText.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace MatchCentre {
 
 namespace {
+
+constexpr std::string_view noDescription = "暂无描述";
 
 bool isCodeWord(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -26,8 +29,8 @@ std::string scoreText(int64_t teamA, int64_t teamB) { return figureText(teamA) +
 
 std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text) {
     if (minute < 0) return text;
-    // Without a text the minute stands alone: no separator left dangling after it.
-    return std::to_string(minute) + "'" + (text.empty() ? "" : separator + text);
+    // Without a text the row says there is none, rather than a minute standing alone.
+    return std::to_string(minute) + "'" + separator + (text.empty() ? std::string(noDescription) : text);
 }
 
 } // namespace MatchCentre

@@ -31,8 +31,8 @@ std::string figureText(int64_t value);
 std::string scoreText(int64_t teamA, int64_t teamB);
 
 // An event's line: its minute, a "'" and `separator` before `text` ("12' - 狼队 拿下一血"); an
-// event before the start (a negative minute) shows `text` alone, an event without text its minute
-// alone ("3'").
+// event before the start (a negative minute) shows `text` alone, an event without text says it has
+// none ("3' - 暂无描述").
 std::string minuteLine(int64_t minute, const std::string& separator, const std::string& text);
 
 } // namespace MatchCentre

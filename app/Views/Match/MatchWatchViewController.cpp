@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "Services/Network/FailureWords.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Match/MatchCentreColors.h"
@@ -65,6 +66,7 @@ void MatchWatchViewController::setupViews() {
                 {.errorView = errorView,
                  .content = {scrollView},
                  .loadingOverlay = false,
+                 .failureToast = false,
                  .errorSaysWhy = true,
                  .readAgainWhenShown = true});
 }
@@ -155,18 +157,25 @@ void MatchWatchViewController::setupButtons() {
 }
 
 // Every call is a request of its own that supersedes the one out: an older reply arriving later
-// would put an older score back on the panel. A failure keeps the panel as it is (the binding says
-// why: a toast over a panel shown, the failure page in place of one never filled).
+// would put an older score back on the panel. A failure keeps the panel as it is: a toast says the
+// panel was not brought up to date, and the failure page stands in place of one never filled.
 void MatchWatchViewController::loadLiveMatches() {
     NetworkService::request<std::vector<MatchWatch::LiveMatch>>(
         "/match/" + std::to_string(matchId) + "/live", "GET", std::nullopt, listOf(MatchWatch::readLiveMatch),
-        load.read([this](std::vector<MatchWatch::LiveMatch> loaded) {
-            endRefreshToast();
-            answered = true;
-            liveMatches = std::move(loaded);
-            if (!liveMatches.empty()) updateLiveDisplay(liveMatches.front());
-            else showNoLiveMatch();
-        }));
+        load.read(
+            LoadBinding::pageChannel,
+            [this](std::vector<MatchWatch::LiveMatch> loaded) {
+                endRefreshToast();
+                answered = true;
+                liveMatches = std::move(loaded);
+                if (!liveMatches.empty()) updateLiveDisplay(liveMatches.front());
+                else showNoLiveMatch();
+            },
+            [this](const NetworkError& error, bool quiet) {
+                // A refresh that failed over a panel shown says the panel was not brought up to date.
+                if (quiet) return;
+                Toast::showError(answered ? messageAfter("刷新失败: ", error) : error.localizedDescription(), *view());
+            }));
 }
 
 void MatchWatchViewController::updateLiveDisplay(const MatchWatch::LiveMatch& match) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Navigation/Screens/Tournament.h"
+#include "Views/Common/FigureFit.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -63,11 +64,9 @@ std::shared_ptr<ui::TableViewCell> TeamRankingViewController::cellForRowAt(ui::T
             // Long figures wrap onto another line rather than being cut: a cut figure reads as another.
             cell->detailTextLabel()->setNumberOfLines(0);
         } else {
-            // Long figures are drawn smaller, whole, and the team's name gives way first: a cut
-            // figure reads as another one.
-            cell->detailTextLabel()->setAdjustsFontSizeToFitWidth(true);
-            cell->detailTextLabel()->setMinimumScaleFactor(0.4);
-            cell->detailTextLabel()->setContentCompressionResistancePriority(760, ui::LayoutAxis::Horizontal);
+            // Long figures are drawn smaller, whole, then wrap between them, and the team's name
+            // gives way first: a cut figure reads as another one.
+            fitFigure(*cell->detailTextLabel());
         }
     }
     return cell;

@@ -7,6 +7,7 @@
 #include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -190,7 +191,7 @@ void ChatDetailViewController::sendMessage(const std::string& text) {
         load.writeThenReadAgain([this, text, pendingId = pending.id](Result<MessageItem> result) {
             const auto isPending = [pendingId](const ChatMessage& message) { return message.id == pendingId; };
             if (!result) {
-                Toast::showError("发送失败: " + result.error().localizedDescription(), *view());
+                Toast::showError(messageAfter("发送失败: ", result.error()), *view());
                 std::erase_if(messages, isPending);
                 tableView->reloadData();
                 // The message is not lost: it goes back into the field unless the user typed anew.

@@ -5,6 +5,7 @@
 
 #include "Constants/AppColors.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
@@ -179,7 +180,7 @@ void NotificationSettingsViewController::saveSettings() {
             settings = savedSettings;
             tableView->reloadData();
             writeLocalCopy();
-            Toast::showError("设置保存失败: " + result.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("设置保存失败: ", result.error()), *view());
         }));
 }
 

@@ -5,6 +5,7 @@
 #include "Navigation/Screens/Community.h"
 #include "Navigation/Screens/Messages.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/SegmentLook.h"
 #include "Views/Common/Toast.h"
@@ -169,7 +170,7 @@ void OtherUserProfileViewController::sendMessage() {
             isOpeningChat = false;
             LoadingView::hide(*view());
             if (!result) {
-                Toast::showError("无法打开私信: " + result.error().localizedDescription(), *view());
+                Toast::showError(messageAfter("无法打开私信: ", result.error()), *view());
                 return;
             }
             push(Screens::makeChat(result->id, partnerName));

@@ -7,6 +7,7 @@
 #include "Constants/AppFonts.h"
 #include "Services/Endpoints/CommunityEndpoints.h"
 #include "Services/Endpoints/ContentEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Utils/DateHelpers.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
@@ -503,7 +504,7 @@ void PostDetailViewController::likeTapped() {
     NetworkService::togglePostLike(post.id, load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
         isLiking = false;
         if (!result) {
-            Toast::showError("点赞失败: " + result.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("点赞失败: ", result.error()), *view());
             return;
         }
         const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
@@ -551,7 +552,7 @@ void PostDetailViewController::toggleCollect() {
         post.id, load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
             isCollecting = false;
             if (!result) {
-                Toast::showError("操作失败: " + result.error().localizedDescription(), *view());
+                Toast::showError(messageAfter("操作失败: ", result.error()), *view());
                 return;
             }
             isCollected = toggledState(*result, "collected", isCollected);
@@ -577,7 +578,7 @@ void PostDetailViewController::submitReport(const std::string& reason) {
                                    isReporting = false;
                                    // The reply's own flag says nothing the user needs: an accepted request is a filed report.
                                    if (result) Toast::showSuccess("举报已提交，我们会尽快处理", *view());
-                                   else Toast::showError("举报失败: " + result.error().localizedDescription(), *view());
+                                   else Toast::showError(messageAfter("举报失败: ", result.error()), *view());
                                }));
 }
 
@@ -589,7 +590,7 @@ void PostDetailViewController::sendComment() {
     NetworkService::addComment(post.id, text, load.writeThenReadAgain([this, text](Result<Comment> result) {
         isSendingComment = false;
         if (!result) {
-            Toast::showError("评论发送失败: " + result.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("评论发送失败: ", result.error()), *view());
             return;
         }
         // Appended to a list that never loaded, it would pass for the only comment: load them all.

@@ -38,6 +38,8 @@ std::shared_ptr<ui::CollectionViewFlowLayout> makeThumbnailsLayout() {
     layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
     layout->setItemSize({80, 80});
     layout->setMinimumInteritemSpacing(8);
+    // Room after the last picture for its delete button, which stands out past its corner.
+    layout->setSectionInset({0, 0, 0, 8});
     return layout;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Constants/AppColors.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/AuthCenterViewModel.h"
 #include "Views/Common/AuthBadgeView.h"
@@ -132,9 +133,8 @@ void AuthApplyViewController::applyButtonTapped() {
     if (submission) return;
     submission = std::make_unique<AuthCenterViewModel>();
     submission->onLoading = whileAlive(*this, [this](bool loading) { load.setLoading(loading); });
-    submission->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError("申请提交失败: " + error.localizedDescription(), *view());
-    });
+    submission->onError = whileAlive(
+        *this, [this](const NetworkError& error) { Toast::showError(messageAfter("申请提交失败: ", error), *view()); });
     // The prompt the field starts with is no material of the user's: left as it is, none is sent.
     std::string materials = materialTextView->text();
     if (materials == materialPrompt) materials.clear();

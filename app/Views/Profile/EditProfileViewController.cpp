@@ -5,6 +5,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Services/Endpoints/AccountEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/Uploads.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
@@ -356,7 +357,7 @@ void EditProfileViewController::sendAvatar(CompressedUpload compressed, std::sha
                 return;
             }
             avatarImageView->setImage(previous);
-            Toast::showError("头像上传失败:" + result.error().localizedDescription(), *view());
+            Toast::showError(messageAfter("头像上传失败:", result.error()), *view());
         }));
 }
 

@@ -5,6 +5,7 @@
 #include "Constants/AppColors.h"
 #include "Models/ActivityModels.h"
 #include "Views/Common/CornerBadge.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/TechCardView.h"
 #include "Views/Profile/EventStyle.h"
@@ -74,9 +75,9 @@ void ProfileEventCell::setupView() {
     joinButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
     // The button lives and dies with this cell, so its action may hold it plainly.
     joinButton->addAction([this](ui::Control&) { joinButtonTapped(); }, ui::ControlEvent::TouchUpInside);
-    // A start and an end on one line leave the button its corner: the dates shrink a little first.
-    dateLabel->setAdjustsFontSizeToFitWidth(true);
-    dateLabel->setMinimumScaleFactor(0.7);
+    // A start and an end leave the button its corner: the dates shrink a little first, then the end
+    // takes a line of its own.
+    fitFigure(*dateLabel);
 
     ui::View& content = contentView();
     cardView->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* confirmTitle = "确认登录";
 constexpr const char* rescanTitle = "重新扫描";
 
 std::shared_ptr<ui::Label> makeCardLabel(const std::string& text, const ui::Font& font, const ui::Color& color) {
@@ -176,7 +175,7 @@ void QRCodeScannerViewController::showConfirmError(const std::string& message) {
     }
     if (auto* button = dynamic_cast<ui::Button*>(stateView->viewWithTag(confirmButtonTag))) {
         button->setEnabled(true);
-        button->setTitle(confirmTitle);
+        button->setTitle(sessionEnded ? signInTitle : confirmTitle);
     }
 }
 

@@ -2,12 +2,15 @@
 
 #include "Constants/AppColors.h"
 #include "Models/QRLoginModels.h"
+#include "Navigation/PermissionHelper.h"
+#include "Navigation/RootRouter.h"
 #include "Services/Endpoints/DeviceEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Text.h"
 #include "platform/core/URL.h"
 #include "platform/media/capture/CaptureDevice.h"
@@ -51,7 +54,7 @@ QRCodeScannerViewController::QRCodeScannerViewController()
       hintLabel(std::make_shared<ui::Label>()),
       subHintLabel(std::make_shared<ui::Label>()) {}
 
-QRCodeScannerViewController::~QRCodeScannerViewController() = default;
+QRCodeScannerViewController::~QRCodeScannerViewController() { stopWaitingForSignIn(); }
 
 // ---- Life cycle --------------------------------------------------------------------------------
 
@@ -412,7 +415,30 @@ void QRCodeScannerViewController::handleScannedCode(const std::string& text) {
     showConfirmView(trimmed);
 }
 
-void QRCodeScannerViewController::confirmButtonTapped() { confirmQrLogin(); }
+void QRCodeScannerViewController::confirmButtonTapped() {
+    if (sessionEnded) signInAgain();
+    else confirmQrLogin();
+}
+
+// The sign-in screen over this one; once signed in, the card confirms the same code again.
+void QRCodeScannerViewController::signInAgain() {
+    stopWaitingForSignIn();
+    signInObservation = core::NotificationCenter::defaultCenter().addObserver(
+        weak_from_this(), RootRouter::signedInNotification, nullptr, [this](const core::Notification&) {
+            stopWaitingForSignIn();
+            sessionEnded = false;
+            if (!stateView || currentState != QRScanState::confirming) return;
+            if (auto* label = dynamic_cast<ui::Label*>(stateView->viewWithTag(errorLabelTag))) label->setHidden(true);
+            if (auto* button = dynamic_cast<ui::Button*>(stateView->viewWithTag(confirmButtonTag)))
+                button->setTitle(confirmTitle);
+        });
+    PermissionHelper::presentSignIn(*this);
+}
+
+void QRCodeScannerViewController::stopWaitingForSignIn() {
+    if (signInObservation) core::NotificationCenter::defaultCenter().removeObserver(signInObservation);
+    signInObservation = 0;
+}
 
 void QRCodeScannerViewController::confirmQrLogin() {
     if (!scannedText || confirmation.isLoading()) return;
@@ -440,11 +466,12 @@ void QRCodeScannerViewController::confirmationArrived(const QrCodeConfirmRespons
     }
 }
 
-// A session that has ended is no expired code: its words say the sign-in ended, on the card, and
-// the code may be confirmed once the user has signed in again.
+// A session that has ended is no expired code: its words say the sign-in ended, on the card, whose
+// button signs in again; the code may be confirmed once the user has.
 void QRCodeScannerViewController::confirmationFailed(const NetworkError& error) {
     const std::string message = error.localizedDescription();
     if (error.kind() == NetworkError::Kind::unauthorized) {
+        sessionEnded = true;
         showConfirmError(message);
         return;
     }

@@ -38,6 +38,8 @@ public:
     // The tags the confirmation card's error line and confirm button carry.
     static constexpr int errorLabelTag = 100;
     static constexpr int confirmButtonTag = 101;
+    static constexpr const char* confirmTitle = "确认登录";
+    static constexpr const char* signInTitle = "重新登录";
 
     QRCodeScannerViewController();
     ~QRCodeScannerViewController() override;
@@ -84,6 +86,8 @@ private:
     void confirmationFailed(const NetworkError& error);
     void updateConfirmViewLoading();
     void showConfirmError(const std::string& message);
+    void signInAgain();
+    void stopWaitingForSignIn();
     void showSuccessView();
     void showExpiredView(const std::string& error);
     void showInvalidView(const std::string& error);
@@ -107,6 +111,10 @@ private:
     // The confirmation sent: a rescan cancels it, so that a reply that comes back after the user went
     // back to scanning is dropped.
     LoadTicket confirmation;
+    // The session ended under the confirmation: the card's button signs in again, and once signed
+    // in it confirms the same code.
+    bool sessionEnded = false;
+    std::uint64_t signInObservation = 0;
     // Counts the camera's stops, so that a start that comes back after one is not taken for a
     // failed start.
     std::uint64_t cameraStops = 0;

@@ -8,11 +8,13 @@
 #include "Models/OrderStatus.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/StoreKitIAPService.h"
 #include "Utils/NumberText.h"
 #include "Utils/ServerRoot.h"
 #include "Utils/WebURL.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
@@ -261,6 +263,11 @@ void RechargeViewController::setupConfirmButton() {
     // Dimmed by its background while nothing can be paid; its title stays white, so it still reads.
     confirmButton->setTitleColor(ui::Color::white(), ui::ControlState::Disabled);
     confirmButton->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
+    // A long way to pay gives way at its end, inside the button's rounded edges: the amount before
+    // it is never cut.
+    confirmButton->titleLabel().setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
+    shrinkText(confirmButton->titleLabel());
+    confirmButton->setContentEdgeInsets({0, 16, 0, 16});
     confirmButton->layer().setCornerRadius(12);
     confirmButton->setEnabled(false);
     confirmButton->setTitle(std::string(waitingTitle));
@@ -325,7 +332,9 @@ std::shared_ptr<ui::Control> RechargeViewController::createPaymentRow(const Paym
     name->setFont(ui::Font::systemFont(14));
     if (usable) name->setText(method.name);
     else name->setText(method.name + (method.isEnabled ? "(请前往网页端充值)" : "(暂不可用)"));
-    name->setTextColor(usable ? AppColors::textPrimary() : AppColors::textTertiary());
+    // A way to pay that is turned off is drawn at 0.4 as a whole: its name in the plain text colour
+    // still reads then (3:1); one for the web only stays whole, its name in the faint grey.
+    name->setTextColor(usable || !method.isEnabled ? AppColors::textPrimary() : AppColors::textTertiary());
     auto mark = std::make_shared<ui::ImageView>(ui::Image::systemName(marked ? "checkmark.circle.fill" : "circle"));
     mark->setTintColor(marked ? AppColors::primary() : AppColors::textTertiary());
     auto divider = std::make_shared<ui::View>();
@@ -440,11 +449,10 @@ void RechargeViewController::tellFailures() {
     if (load.isReading()) return;
     const LoadFailures failures = std::exchange(loadFailures, {});
     if (failures.first && amounts.empty())
-        Toast::showError("充值功能暂时不可用:" + failures.first->localizedDescription(), *view());
-    else if (failures.balance)
-        Toast::showError("金币余额加载失败:" + failures.balance->localizedDescription(), *view());
+        Toast::showError(messageAfter("充值功能暂时不可用:", *failures.first), *view());
+    else if (failures.balance) Toast::showError(messageAfter("金币余额加载失败:", *failures.balance), *view());
     else if (failures.methods && paymentMethods.empty())
-        Toast::showError("支付方式加载失败:" + failures.methods->localizedDescription(), *view());
+        Toast::showError(messageAfter("支付方式加载失败:", *failures.methods), *view());
 }
 
 void RechargeViewController::showAmounts(std::vector<RechargeAmountItem> offered) {

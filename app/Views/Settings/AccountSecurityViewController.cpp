@@ -9,6 +9,7 @@
 #include "Services/Endpoints/AccountEndpoints.h"
 #include "Services/Endpoints/CS2Endpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/KeyboardAvoidance.h"
 #include "Views/Common/LoadBinding.h"
 #include "Views/Common/LiquidGlassView.h"
@@ -204,12 +205,14 @@ void AccountSecurityViewController::setupBindingSection(ui::Label& heading) {
     auto steamIcon = addBindingRow("gamecontroller.fill", AppColors::accentGold(), *steamLabel, *steamValueLabel,
                                    *bindSteamButton, addSeparator(*emailIcon).get(), true);
     steamIcon->snp().makeConstraints([](ui::ConstraintMaker& make) { make.bottom.equalToSuperview().offset(-20); });
-    // An address is shown whole, over two lines when it must; a Steam name shrinks to one line.
-    emailValueLabel->setNumberOfLines(2);
-    emailValueLabel->setLineBreakMode(ui::LineBreakMode::ByCharWrapping);
+    // An address keeps to one line, never broken inside: smaller first, then shortened in its
+    // middle, so that both its name and its domain still show. A Steam name shrinks, then ends in an
+    // ellipsis.
+    emailValueLabel->setNumberOfLines(1);
+    emailValueLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingMiddle);
+    shrinkText(*emailValueLabel);
     steamValueLabel->setNumberOfLines(1);
-    steamValueLabel->setAdjustsFontSizeToFitWidth(true);
-    steamValueLabel->setMinimumScaleFactor(0.6);
+    shrinkText(*steamValueLabel);
 
     auto on = [this](ui::Button& button, void (AccountSecurityViewController::*action)()) {
         button.addAction(whileAlive(*this, [this, action](ui::Control&) { (this->*action)(); }),

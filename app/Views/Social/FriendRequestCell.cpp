@@ -31,7 +31,8 @@ FriendRequestCell::FriendRequestCell(ui::TableViewCellStyle style, std::string r
       rankLabel(std::make_shared<ui::Label>()),
       messageLabel(std::make_shared<ui::Label>()),
       acceptButton(makeAnswerButton("接受")),
-      rejectButton(makeAnswerButton("拒绝")) {
+      rejectButton(makeAnswerButton("拒绝")),
+      stateLabel(std::make_shared<ui::Label>()) {
     setupViews();
 }
 
@@ -72,12 +73,19 @@ void FriendRequestCell::setupViews() {
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{nameLabel, rankLabel, messageLabel});
     labelStack->setAxis(ui::LayoutAxis::Vertical);
     labelStack->setSpacing(4);
+    // The state of an answered request stands where its buttons stood, at the row's end.
+    stateLabel->setFont(ui::Font::systemFont(13));
+    stateLabel->setTextColor(ui::Color::secondaryLabel());
+    stateLabel->setTextAlignment(ui::TextAlignment::Right);
+    stateLabel->setContentCompressionResistancePriority(ui::ConstraintPriority::required, ui::LayoutAxis::Horizontal);
+    stateLabel->setContentHuggingPriority(1, ui::LayoutAxis::Horizontal);
+    stateLabel->setHidden(true);
     auto buttonStack =
         std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{acceptButton, rejectButton});
     buttonStack->setAxis(ui::LayoutAxis::Horizontal);
     buttonStack->setSpacing(8);
     auto rowStack = std::make_shared<ui::StackView>(
-        std::vector<std::shared_ptr<ui::View>>{avatarImageView, labelStack, buttonStack});
+        std::vector<std::shared_ptr<ui::View>>{avatarImageView, labelStack, buttonStack, stateLabel});
     rowStack->setAxis(ui::LayoutAxis::Horizontal);
     rowStack->setSpacing(12);
     rowStack->setAlignment(ui::StackView::Alignment::Center);
@@ -101,6 +109,15 @@ void FriendRequestCell::configure(const FriendRequest& request, bool canAnswer) 
     const bool answerable = canAnswer && request.status == "pending";
     acceptButton->setHidden(!answerable);
     rejectButton->setHidden(!answerable);
+    stateLabel->setText(answerable ? std::string() : stateText(request.status));
+    stateLabel->setHidden(answerable);
+}
+
+std::string FriendRequestCell::stateText(const std::string& status) {
+    if (status == "pending") return "等待对方回应";
+    if (status == "accepted") return "已接受";
+    if (status == "rejected") return "已拒绝";
+    return "已处理";
 }
 
 void FriendRequestCell::acceptTapped() {

@@ -8,6 +8,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppConstants.h"
 #include "Services/Endpoints/CS2Endpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/SteamBindService.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/ScrollColumn.h"
@@ -196,11 +197,11 @@ void SteamBindViewController::refreshBindInfo() {
             render(*info);
         },
         [this](const NetworkError& error, bool quiet) {
-            if (!quiet) Toast::showError("加载绑定信息失败:" + error.errorDescription(), *view());
+            if (!quiet) Toast::showError(messageAfter("加载绑定信息失败:", error), *view());
             // A binding read before stays: a read that failed does not make it unknown.
             if (bindingKnown) return;
             // The binding is not known: the card says why, and offers no bind of what may be bound.
-            renderUnknown("绑定信息加载失败:" + error.errorDescription());
+            renderUnknown(messageAfter("绑定信息加载失败:", error));
         }));
 }
 
@@ -318,7 +319,7 @@ void SteamBindViewController::reportBind(std::string steam64, std::optional<std:
                                      hideLoading();
                                      writing = false;
                                      if (!result) {
-                                         Toast::showError("绑定上报失败:" + result.error().errorDescription(), *view());
+                                         Toast::showError(messageAfter("绑定上报失败:", result.error()), *view());
                                          return;
                                      }
                                      // Only a record that says bound is a binding; anything else is no success.
@@ -350,7 +351,7 @@ void SteamBindViewController::confirmUnbind() {
         hideLoading();
         writing = false;
         if (!result) {
-            Toast::showError("解绑失败:" + result.error().errorDescription(), *view());
+            Toast::showError(messageAfter("解绑失败:", result.error()), *view());
             return;
         }
         info.reset();

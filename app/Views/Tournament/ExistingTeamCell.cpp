@@ -4,6 +4,7 @@
 
 #include "Constants/AppColors.h"
 #include "Utils/CharacterText.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Tournament/ExistingTeam.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -46,9 +47,8 @@ void ExistingTeamCell::setupUI() {
     nameLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
     statsLabel->setFont(ui::Font::systemFont(12));
     statsLabel->setTextColor(AppColors::textTertiary());
-    // Figures are drawn smaller rather than cut: a cut figure reads as another one.
-    statsLabel->setAdjustsFontSizeToFitWidth(true);
-    statsLabel->setMinimumScaleFactor(0.5);
+    // Figures are drawn smaller, then wrap, rather than cut: a cut figure reads as another one.
+    fitFigure(*statsLabel);
     selectButton->setTitle("选择");
     selectButton->setTitleColor(ui::Color::white());
     selectButton->titleLabel().setFont(ui::Font::systemFont(13, ui::FontWeight::Medium));

@@ -7,6 +7,7 @@
 #include "Constants/AppColors.h"
 #include "Utils/CharacterText.h"
 #include "Utils/ColorHelpers.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Tournament/TeamRank.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -56,8 +57,7 @@ void RankCell::setupUI() {
     rankLabel->setTextAlignment(ui::TextAlignment::Center);
     rankLabel->setTextColor(AppColors::textPrimary());
     // Figures wider than their room are drawn smaller, whole: a cut figure reads as another one.
-    rankLabel->setAdjustsFontSizeToFitWidth(true);
-    rankLabel->setMinimumScaleFactor(0.4);
+    fitFigure(*rankLabel);
     rankImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     rankImageView->setImage(ui::Image::systemName("medal.fill"));
     logoContainer->setBackgroundColor(AppColors::surfaceVariant());
@@ -71,13 +71,13 @@ void RankCell::setupUI() {
     teamNameLabel->setLineBreakMode(ui::LineBreakMode::ByTruncatingTail);
     statsLabel->setFont(ui::Font::systemFont(12));
     statsLabel->setTextColor(AppColors::textSecondary());
-    statsLabel->setAdjustsFontSizeToFitWidth(true);
-    statsLabel->setMinimumScaleFactor(0.6);
+    fitFigure(*statsLabel);
+    // The record gives way before the points: it has a second line to go to.
+    statsLabel->setContentCompressionResistancePriority(700, ui::LayoutAxis::Horizontal);
     pointsLabel->setFont(ui::Font::boldSystemFont(18));
     pointsLabel->setTextColor(AppColors::accentGold());
     pointsLabel->setTextAlignment(ui::TextAlignment::Right);
-    pointsLabel->setAdjustsFontSizeToFitWidth(true);
-    pointsLabel->setMinimumScaleFactor(0.4);
+    fitFigure(*pointsLabel);
     // The points take the room they need, up to a third of the card; the name gives way first.
     pointsLabel->setContentCompressionResistancePriority(760, ui::LayoutAxis::Horizontal);
     pointsLabel->setContentHuggingPriority(760, ui::LayoutAxis::Horizontal);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Tournament/ScheduleMatch.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -52,10 +53,9 @@ void MatchCell::setupUI() {
     teamALabel->setTextAlignment(ui::TextAlignment::Right);
     scoreLabel->setFont(ui::Font::systemFont(18, ui::FontWeight::Bold));
     scoreLabel->setTextAlignment(ui::TextAlignment::Center);
-    // A score too long for the room between the names is drawn smaller, whole, rather than
-    // pushing the names off the card.
-    scoreLabel->setAdjustsFontSizeToFitWidth(true);
-    scoreLabel->setMinimumScaleFactor(0.3);
+    // A score too long for the room between the names is drawn smaller, whole, then wraps, rather
+    // than pushing the names off the card.
+    fitFigure(*scoreLabel);
     teamBLabel->setFont(ui::Font::systemFont(16, ui::FontWeight::Semibold));
     teamBLabel->setTextColor(AppColors::textPrimary());
     teamBLabel->setTextAlignment(ui::TextAlignment::Natural);
@@ -76,7 +76,7 @@ void MatchCell::setupUI() {
     }
 
     ui::View& card = *containerView;
-    // The time sits under the taller of the two names, and no lower.
+    // The time sits under the taller of the two names (and the score), and no lower.
     const std::shared_ptr<ui::LayoutConstraint> underNames =
         timeLabel->topAnchor().constraintEqualTo(teamALabel->bottomAnchor(), 12);
     underNames->setPriority(250);
@@ -108,6 +108,7 @@ void MatchCell::setupUI() {
         statusDot->heightAnchor().constraintEqualToConstant(8),
         timeLabel->topAnchor().constraintGreaterThanOrEqualTo(teamALabel->bottomAnchor(), 12),
         timeLabel->topAnchor().constraintGreaterThanOrEqualTo(teamBLabel->bottomAnchor(), 12),
+        timeLabel->topAnchor().constraintGreaterThanOrEqualTo(scoreLabel->bottomAnchor(), 12),
         timeLabel->leadingAnchor().constraintEqualTo(statusDot->trailingAnchor(), 6),
         timeLabel->bottomAnchor().constraintEqualTo(card.bottomAnchor(), -12),
     });
@@ -119,6 +120,8 @@ void MatchCell::configure(const Match& match) {
     scoreLabel->setText(match.scoreText());
     roundLabel->setText(match.roundText());
     timeLabel->setText(match.startTime);
+    // The dot marks the time's line: with no time it would stand alone.
+    statusDot->setHidden(match.startTime.empty());
     if (match.isLive()) {
         statusDot->setBackgroundColor(AppColors::danger());
         liveBadge->setHidden(false);

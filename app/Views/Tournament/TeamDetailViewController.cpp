@@ -9,6 +9,7 @@
 #include "Services/NetworkService.h"
 #include "Utils/CharacterText.h"
 #include "Views/Common/ErrorView.h"
+#include "Views/Common/FigureFit.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
@@ -150,6 +151,8 @@ void TeamDetailViewController::setupStatsCard() {
         makeStatColumn("胜场", winsLabel), makeStatColumn("败场", lossesLabel), makeStatColumn("排名", rankingLabel)});
     columns->setAxis(ui::LayoutAxis::Horizontal);
     columns->setDistribution(ui::StackView::Distribution::FillEqually);
+    // Room between the columns, so that long figures never run into one.
+    columns->setSpacing(12);
     columns->setTranslatesAutoresizingMaskIntoConstraints(false);
     statsCard->addSubview(columns);
     ui::LayoutConstraint::activate({
@@ -173,8 +176,7 @@ std::shared_ptr<ui::View> TeamDetailViewController::makeStatColumn(const std::st
     label->setFont(ui::Font::boldSystemFont(24));
     label->setTextAlignment(ui::TextAlignment::Center);
     // A figure wider than its column is drawn smaller, whole: a cut figure reads as another one.
-    label->setAdjustsFontSizeToFitWidth(true);
-    label->setMinimumScaleFactor(0.4);
+    fitFigure(*label);
     for (const auto& part : {caption, label}) {
         part->setTranslatesAutoresizingMaskIntoConstraints(false);
         column->addSubview(part);
@@ -185,8 +187,8 @@ std::shared_ptr<ui::View> TeamDetailViewController::makeStatColumn(const std::st
         caption->widthAnchor().constraintLessThanOrEqualTo(column->widthAnchor()),
         label->topAnchor().constraintEqualTo(caption->bottomAnchor(), 4),
         label->bottomAnchor().constraintEqualTo(column->bottomAnchor()),
-        label->centerXAnchor().constraintEqualTo(column->centerXAnchor()),
-        label->widthAnchor().constraintLessThanOrEqualTo(column->widthAnchor()),
+        label->leadingAnchor().constraintEqualTo(column->leadingAnchor()),
+        label->trailingAnchor().constraintEqualTo(column->trailingAnchor()),
     });
     return column;
 }

@@ -5,6 +5,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Models/FeedbackModels.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
 #include "Utils/CharacterText.h"
@@ -385,8 +386,7 @@ void TeamManageViewController::sendLogo(const CompressedUpload& compressed, std:
                                     if (!result) {
                                         overlay->hide();
                                         writesRunning.erase("logo");
-                                        Toast::showError("Logo上传失败:" + result.error().localizedDescription(),
-                                                         *view());
+                                        Toast::showError(messageAfter("Logo上传失败:", result.error()), *view());
                                         return;
                                     }
                                     saveLogo(result->url, picked, overlay);

@@ -1,5 +1,8 @@
 #include "Views/Trade/OrderDetailCells.h"
 
+#include <cmath>
+#include <string>
+
 #include "Constants/AppColors.h"
 #include "Models/TradeOrderModels.h"
 #include "Utils/NumberText.h"
@@ -22,6 +25,14 @@ void pinCard(ui::View& container) {
         make.top.bottom.equalToSuperview();
         make.leading.trailing.equalToSuperview().inset(12);
     });
+}
+
+// What the order saved, as taken off its total: "-¥5.00"; nothing saved reads "¥0.00", with no minus
+// on nothing, and a payment above the total reads as the charge it is.
+std::string discountText(double saved) {
+    const std::string amount = priceText(std::abs(saved));
+    if (amount == priceText(0)) return amount;
+    return (saved > 0 ? "-" : "+") + amount;
 }
 
 } // namespace
@@ -137,7 +148,7 @@ void TradeOrderDetailAmountCell::configure(const std::optional<TradeOrderItem>& 
     const double payable = order ? order->payAmount : 0;
     goodsAmountValueLabel->setText(priceText(total));
     shippingValueLabel->setText("¥0.00");
-    discountValueLabel->setText("-" + priceText(total - payable));
+    discountValueLabel->setText(discountText(total - payable));
     totalValueLabel->setText(priceText(payable));
 }
 

@@ -7,6 +7,7 @@
 #include "Navigation/Screens/Settings.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/Network/FailureWords.h"
 #include "Utils/NumberText.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -348,7 +349,7 @@ void WalletViewController::loadData() {
 void WalletViewController::tellFailure(const NetworkError& error, bool quiet) {
     if (quiet || failureTold) return;
     failureTold = true;
-    Toast::showInfo("钱包数据加载失败:" + error.localizedDescription(), *view());
+    Toast::showError(messageAfter("钱包数据加载失败:", error), *view());
 }
 
 void WalletViewController::showRecords(std::vector<WalletRecordItem> rows) {

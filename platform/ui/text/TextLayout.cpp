@@ -397,6 +397,29 @@ bool TextLayout::isTruncated() const {
     return pango_layout_is_ellipsized(l) || impl_->shownLines(l) < impl_->totalLines(l);
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> TextLayout::hiddenByteRanges() const {
+    std::vector<std::pair<std::size_t, std::size_t>> hidden;
+    if (impl_->text.isEmpty()) return hidden;
+    PangoLayout* l = impl_->at(impl_->width);
+    const int shown = impl_->shownLines(l);
+    std::size_t shownEnd = 0;
+    for (int i = 0; i < shown; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(l, i);
+        if (!line) break;
+        // An ellipsis is a run of its own whose item spans the whole of the text it replaces.
+        for (GSList* r = line->runs; r; r = r->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+            if (!(run->item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS)) continue;
+            const auto from = static_cast<std::size_t>(run->item->offset);
+            hidden.emplace_back(from, from + static_cast<std::size_t>(run->item->length));
+        }
+        shownEnd = static_cast<std::size_t>(line->start_index + line->length);
+    }
+    const std::size_t size = impl_->text.string().size();
+    if (shownEnd < size && (hidden.empty() || hidden.back().second < size)) hidden.emplace_back(shownEnd, size);
+    return hidden;
+}
+
 double TextLayout::firstBaseline() const {
     if (impl_->text.isEmpty()) return impl_->font.ascender();
     return impl_->baselineOfLine(impl_->at(impl_->width), 0);

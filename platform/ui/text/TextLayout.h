@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Geometry.h"
 #include "platform/ui/drawing/Color.h"
@@ -63,6 +66,9 @@ public:
     int totalLineCount() const;
     // True when the limit or an ellipsis hides part of the text.
     bool isTruncated() const;
+    // The parts of the text that are not drawn, as byte ranges [first, second) of its string: what
+    // an ellipsis stands in for and what lies past the line limit. Empty when all of it is shown.
+    std::vector<std::pair<std::size_t, std::size_t>> hiddenByteRanges() const;
     // Baselines of the first and the last shown line, from the top.
     double firstBaseline() const;
     double lastBaseline() const;

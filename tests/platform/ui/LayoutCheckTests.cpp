@@ -19,6 +19,8 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/drawing/AffineTransform.h"
 #include "platform/ui/drawing/Color.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
@@ -115,6 +117,39 @@ void badge(ui::View& root, ui::Color tint, ui::Color mark) {
     letter->setTextAlignment(ui::TextAlignment::Center);
     letter->setTextColor(mark);
     root.addSubview(letter);
+}
+
+// An opaque bar drawn over the page (a navigation or tab bar).
+std::shared_ptr<ui::View> bar(ui::Rect frame) {
+    auto view = std::make_shared<ui::View>(frame);
+    view->setBackgroundColor(ui::Color::fromHex(0x1E1E2E));
+    return view;
+}
+
+// A picture dark on its left half and light on its right.
+std::shared_ptr<ui::ImageView> halfLightPicture(ui::Rect frame) {
+    ui::PixelBuffer pixels(static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            pixels.setPixel(x, y,
+                            x < pixels.width() / 2 ? ui::PixelBuffer::Rgba{0x20, 0x20, 0x30, 255}
+                                                   : ui::PixelBuffer::Rgba{0xE8, 0xE8, 0xF0, 255});
+    auto picture = std::make_shared<ui::ImageView>(frame);
+    picture->setImage(ui::Image::fromPixels(pixels));
+    return picture;
+}
+
+const std::string longAnswer = "根据你最近二十场的数据，前期对线稳定，但中期团战站位偏前，建议多利用视野再进场；"
+                               "经济领先时主动推塔，落后时优先保护后排，并注意关键技能的冷却时间。";
+
+// A read-only text box in white on the dark page.
+std::shared_ptr<ui::TextView> textBox(const std::string& text, ui::Rect frame) {
+    auto box = std::make_shared<ui::TextView>(frame);
+    box->setEditable(false);
+    box->setFont(ui::Font::systemFont(15));
+    box->setTextColor(ui::Color::white());
+    box->setText(text);
+    return box;
 }
 
 struct FaultCase {
@@ -390,6 +425,91 @@ std::vector<FaultCase> faultCases() {
          "ui::SegmentedControl",
          "领取优惠券",
          {116, 100, 100, 32}},
+        {"a row of segments half under the navigation bar",
+         [](ui::View& root) {
+             auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"推荐", "关注"});
+             segments->setFrame({16, 80, 358, 32});
+             segments->setSelectedSegmentIndex(0);
+             root.addSubview(segments);
+             root.addSubview(bar({0, 0, 390, 98}));
+         },
+         Kind::Covered,
+         "ui::SegmentedControl",
+         "推荐 / 关注",
+         {16, 80, 358, 32}},
+        {"the last button of a list that no scrolling brings out from under the tab bar",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 1500});
+             list->addSubview(checkButton("提交举报", {20, 1450, 350, 44}));
+             root.addSubview(list);
+             root.addSubview(bar({0, 761, 390, 83}));
+         },
+         Kind::Covered,
+         "ui::Button",
+         "提交举报",
+         {20, 1550, 350, 44}},
+        {"a title past the end of its list's content",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 600});
+             list->setContentSize({390, 1000});
+             list->addSubview(checkLabel("S35赛季打野上分思路总结", {16, 1100, 200, 20}));
+             root.addSubview(list);
+         },
+         Kind::OffScreen,
+         "ui::Label",
+         "S35赛季打野上分思路总结",
+         {16, 1200, 200, 20}},
+        {"an amount shrunk below the smallest size",
+         [](ui::View& root) {
+             auto amount = checkLabel("¥12345678.90", {16, 100, 50, 24}, 20);
+             amount->setAdjustsFontSizeToFitWidth(true);
+             amount->setMinimumScaleFactor(0.3);
+             root.addSubview(amount);
+         },
+         Kind::SmallText,
+         "ui::Label",
+         "¥12345678.90",
+         {16, 100, 50, 24}},
+        {"white text half on the light part of a picture",
+         [](ui::View& root) {
+             root.addSubview(halfLightPicture({16, 90, 240, 40}));
+             root.addSubview(checkLabel("巅峰排位冲国服赛季开启", {24, 100, 220, 20}));
+         },
+         Kind::LowContrast,
+         "ui::Label",
+         "巅峰排位冲国服赛季开启",
+         {24, 100, 220, 20}},
+        {"a tile's title in the tile's own colour",
+         [](ui::View& root) {
+             auto tile = checkButton("", {16, 100, 100, 80});
+             auto title = checkLabel("每日签到", {10, 50, 80, 20});
+             title->setTextColor(ui::Color::fromHex(0x6C3CE0));
+             tile->addSubview(title);
+             root.addSubview(tile);
+         },
+         Kind::LowContrast,
+         "ui::Label",
+         "每日签到",
+         {26, 150, 80, 20}},
+        {"an amount cut in the middle",
+         [](ui::View& root) {
+             auto amount = checkLabel("¥98765430.99", {16, 100, 80, 20});
+             amount->setLineBreakMode(ui::LineBreakMode::ByTruncatingMiddle);
+             root.addSubview(amount);
+         },
+         Kind::CutText,
+         "ui::Label",
+         "¥98765430.99",
+         {16, 100, 80, 20}},
+        {"a text box cutting its last line in two",
+         [](ui::View& root) {
+             root.addSubview(textBox(longAnswer, {16, 100, 358, 60}));
+         },
+         Kind::CutText,
+         "ui::TextView",
+         longAnswer,
+         {16, 100, 358, 60}},
     };
 }
 
@@ -460,7 +580,7 @@ TEST_F(LayoutCheckTest, TheContrastCheckReadsThePictureItIsGiven) {
     for (const LayoutFinding& f : findings) EXPECT_EQ(f.kind, Kind::LowContrast) << f.describe();
 }
 
-TEST_F(LayoutCheckTest, WhatDrawsNothingAndASymbolsOwnMarkAreNoFindings) {
+TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
     const std::pair<const char*, std::function<void(ui::View&)>> cases[] = {
         {"page control without pages", [](ui::View& root) { pageDots(root, 0); }},
         {"page control hiding its only page", [](ui::View& root) { pageDots(root, 1)->setHidesForSinglePage(true); }},
@@ -481,6 +601,49 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndASymbolsOwnMarkAreNoFindings) {
              list->setRefreshControl(std::make_shared<ui::RefreshControl>());
              list->addSubview(checkLabel("第1行", {16, 20, 200, 20}));
              root.addSubview(list);
+         }},
+        {"a list's last button that scrolls up from under the tab bar",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 1500});
+             list->setContentInset({0, 0, 83, 0});
+             list->addSubview(checkButton("提交举报", {20, 1450, 350, 44}));
+             root.addSubview(list);
+             root.addSubview(bar({0, 761, 390, 83}));
+         }},
+        {"the older rows of a list turned upside down (a chat), above it until scrolled to",
+         [](ui::View& root) {
+             const auto upsideDown = ui::AffineTransform::makeScale(1, -1);
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 400});
+             list->setContentSize({390, 1000});
+             list->setTransform(upsideDown);
+             for (double y : {10.0, 450.0}) {
+                 auto row = checkLabel("第23条", {16, y, 200, 20});
+                 row->setTransform(upsideDown);
+                 list->addSubview(row);
+             }
+             root.addSubview(list);
+         }},
+        {"a text box that fades the edge its text runs on past",
+         [](ui::View& root) {
+             auto box = textBox(longAnswer, {16, 100, 358, 60});
+             box->setFadesClippedText(true);
+             root.addSubview(box);
+         }},
+        {"a long title cut after its figure",
+         [](ui::View& root) {
+             root.addSubview(checkLabel("第12345场 巅峰对决之夜精彩回放合集", {16, 100, 150, 20}));
+         }},
+        {"white text on the dark part of a picture",
+         [](ui::View& root) {
+             root.addSubview(halfLightPicture({16, 90, 240, 40}));
+             root.addSubview(checkLabel("排位赛", {24, 100, 80, 20}));
+         }},
+        {"a tile's title that reads on its tile",
+         [](ui::View& root) {
+             auto tile = checkButton("", {16, 100, 100, 80});
+             tile->addSubview(checkLabel("每日签到", {10, 50, 80, 20}));
+             root.addSubview(tile);
          }},
     };
     for (const auto& [name, build] : cases) {

@@ -4,6 +4,7 @@
 
 #include "Models/Coding/Coding.h"
 #include "Services/CacheService.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/RequestBuilder.h"
 #include "Services/NetworkService.h"
 #include "support/OperationTable.h"
@@ -208,4 +209,21 @@ TEST(NetworkErrorTexts, FixedChineseMessages) {
         }
     }
     EXPECT_EQ(NetworkError::serverError(404, "x").code(), 404);
+}
+
+TEST(NetworkErrorTexts, AScreensOwnWordsTakeThePlaceOfTheErrorsOwnPrefix) {
+    struct Case {
+        NetworkError error;
+        std::string message;
+    };
+    const Case cases[] = {
+        {NetworkError::networkError(core::URLError::make(core::URLError::Code::cannotConnectToHost, true)),
+         "设置保存失败: 无法连接到服务器"},
+        {NetworkError::decodingError(DecodeError{DecodeError::Kind::keyNotFound, "id", "no id"}),
+         "设置保存失败: 数据格式不正确"},
+        {NetworkError::serverError(500, "服务繁忙"), "设置保存失败: 服务繁忙"},
+        {NetworkError::unauthorized(), "设置保存失败: 登录已过期，请重新登录"},
+        {NetworkError::noData(), "设置保存失败: 没有数据返回"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(messageAfter("设置保存失败: ", c.error), c.message);
 }

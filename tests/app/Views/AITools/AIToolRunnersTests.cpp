@@ -164,8 +164,8 @@ TEST_F(AIToolRunnersTest, AFailureIsWrittenIntoTheOutputAndARetryReplacesIt) {
 
         backend().on("POST", runner.path, MockReply::json({{"other", "x"}}));
         ASSERT_TRUE(tapButton(runner.action));
-        waitFor([&] { return output(runner).starts_with(std::string(runner.failurePrefix) + "数据解析失败"); },
-                "a reply without output to fail");
+        waitFor([&] { return output(runner) == std::string(runner.failurePrefix) + "数据格式不正确"; },
+                "a reply without output to fail, under one prefix");
 
         backend().on("POST", runner.path, MockReply::json(answer("重试成功")));
         ASSERT_TRUE(tapButton(runner.action));
@@ -183,7 +183,7 @@ TEST_F(AIToolRunnersTest, TheRunnerNeedsItsTokenCount) {
     openRunner(runner);
     backend().on("POST", runner.path, MockReply::envelope({{"output", "没有计数"}}));
     run(runner, "夏日赛事");
-    waitFor([&] { return output(runner).starts_with("错误: 数据解析失败"); }, "the failure");
+    waitFor([&] { return output(runner) == "错误: 数据格式不正确"; }, "the failure");
     backend().on("POST", runner.path, MockReply::envelope({{"output", "驼峰计数"}, {"tokensUsed", 3}}));
     ASSERT_TRUE(tapButton(runner.action));
     waitFor([&] { return output(runner) == "驼峰计数"; }, "either spelling of the count");
@@ -258,7 +258,7 @@ TEST_F(AIToolHistoryTest, HistoryListsTheFirstTwentyRunsAsTheyCame) {
          "历史记录加载失败: 服务繁忙"},
         {"no runs", MockReply::envelope(json::array()), "暂无历史记录"},
         {"an entry without its date fails the whole list", MockReply::envelope(incomplete),
-         "历史记录加载失败: 数据解析失败: "},
+         "历史记录加载失败: 数据格式不正确"},
         {"two runs, bare", MockReply::json(historyEntries(2)), listing(2)},
         {"25 runs", MockReply::envelope(historyEntries(25)), listing(20)},
     };

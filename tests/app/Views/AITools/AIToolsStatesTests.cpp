@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AIToolScreenTest.h"
@@ -233,8 +234,9 @@ TEST_F(AIToolsStatesTest, OfflineAFormSaysWhyAndKeepsWhatWasTyped) {
         openForm(form);
         send(form, "城市联赛决赛");
         if (form.failurePrefix) {
-            waitFor([&] { return output(form).starts_with(std::string(form.failurePrefix) + "网络错误"); },
-                    "the failure in the output box");
+            waitFor([&] { return output(form).starts_with(form.failurePrefix); }, "the failure in the output box");
+            EXPECT_GT(output(form).size(), std::string_view(form.failurePrefix).size()) << "it says why";
+            EXPECT_EQ(output(form).find("网络错误"), std::string::npos) << "one prefix: " << output(form);
         } else {
             EXPECT_TRUE(waitForToast("网络错误"));
             toastSettles();

@@ -68,6 +68,11 @@ TEST_F(AIVoiceTest, TheSpeechDemonstrationRunsTwoSecondsOnTheClock) {
     harness->advance(1.05);
     EXPECT_EQ(textOf(byId("aiVoice.output")), "这是语音识别的示例文本");
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the sample text instead of the button";
+    const ui::View* output = byId("aiVoice.output");
+    ASSERT_TRUE(output && output->superview());
+    const core::Rect text = output->frame(), box = output->superview()->bounds();
+    EXPECT_GE(text.minX() - box.minX(), 12) << "the text stands inside its grey box, not flush with it";
+    EXPECT_GE(box.maxX() - text.maxX(), 12);
     EXPECT_TRUE(testsupport::snapshotState(*harness, "aitools/voice-demonstration", true));
     harness->advance(1.0);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, true, false})) << "the second tap changes the same";

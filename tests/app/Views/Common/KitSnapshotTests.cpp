@@ -142,7 +142,7 @@ TEST_F(KitSnapshotTest, Toasts) {
     };
     const Case cases[] = {
         {"toast_success", ToastType::success, "关注成功"},
-        {"toast_error", ToastType::error, "评论发送失败: 网络错误: 无法连接到服务器，请检查网络设置后再试"},
+        {"toast_error", ToastType::error, "评论发送失败: 无法连接到服务器，请检查网络设置后再试"},
         {"toast_warning", ToastType::warning, "请先选择图片"},
         {"toast_info", ToastType::info, "已复制到剪贴板"},
         {"toast_loading", ToastType::loading, "加载中..."},

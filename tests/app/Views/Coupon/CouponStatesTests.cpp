@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Views/Coupon/CouponListViewController.h"
+#include "platform/ui/controls/Label.h"
 #include "support/MallSamples.h"
 #include "support/StateScreenTest.h"
 #include "support/StateSnapshots.h"
@@ -52,7 +53,10 @@ TEST_F(CouponStatesTest, ALongNameAndALargeAmount) {
     coupon["min_amount"] = longFigure;
     backend().on("GET", stateCouponsPath, MockReply::envelope(json::array({coupon})));
     open();
-    EXPECT_TRUE(harness->findByText("-¥1234567890.00")) << "the value in full";
+    auto* value = dynamic_cast<ui::Label*>(harness->findByText("-¥1234567890.00"));
+    ASSERT_TRUE(value) << "the value in full";
+    const double line = value->font().withSize(value->drawnFontSize()).lineHeight();
+    EXPECT_LT(value->bounds().size.height, 1.5 * line) << "on one line: never wrapped inside the amount";
     EXPECT_TRUE(harness->snapshot("coupon/state-long-texts.png"));
     EXPECT_TRUE(testsupport::snapshotState(*harness, "coupon/long-texts", true));
 }

@@ -174,6 +174,7 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadSaysWhyWithARetryAndShowsNoZerosItW
     EXPECT_TRUE(harness->shows("请先成为创作者"));
     EXPECT_TRUE(harness->shows("重试")) << "the failure and a retry in the page's place";
     EXPECT_FALSE(harness->shows("¥0.00"));
+    const auto withdrawal = [&] { return dynamic_cast<ui::Button*>(harness->findByText("提现")); };
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
 
@@ -184,6 +185,8 @@ TEST_F(CreatorDashboardTest, AFailedFirstLoadSaysWhyWithARetryAndShowsNoZerosItW
     settle();
     EXPECT_FALSE(harness->shows("重试"));
     EXPECT_TRUE(harness->findByText("¥12.00"));
+    ASSERT_TRUE(withdrawal());
+    EXPECT_TRUE(withdrawal()->isEnabled());
     EXPECT_EQ(harness->findAllByText("--").size(), 4u) << "only the sources, which no reply splits";
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }

@@ -81,14 +81,14 @@ TEST_F(GameRecordTest, TheFiguresSumUpTheGames) {
         std::vector<std::string> figures;
     };
     const Case cases[] = {
-        {"ratings 4.5 and none", gamesWith({{{"rating", 4.5}}, json::object()}), {"2", "2.25分", "0"}},
+        {"ratings 4.5 and none", gamesWith({{{"rating", 4.5}}, json::object()}), {"2", "2.3分", "0"}},
         {"downloads 10, none and 5",
          gamesWith({{{"download_count", 10}}, json::object(), {{"download_count", 5}}}),
          {"3", "0.0分", "15"}},
         {"a whole rating", gamesWith({{{"rating", 4}}}), {"1", "4.0分", "0"}},
-        {"a mean to two decimals",
+        {"a mean to one decimal, as ratings are read",
          gamesWith({{{"rating", 4.5}}, {{"rating", 4}}, json::object()}),
-         {"3", "2.83分", "0"}},
+         {"3", "2.8分", "0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +143,7 @@ TEST_F(GameRecordTest, NoGamesShowThePlaceholderInsteadOfTheList) {
     open(MockReply::json(json::array()));
     EXPECT_TRUE(emptyStateShows());
     EXPECT_FALSE(list()) << "the list is hidden";
-    EXPECT_EQ(figures(), (std::vector<std::string>{"0", "0.0分", "0"}));
+    EXPECT_EQ(figures(), (std::vector<std::string>{"0", "--", "0"})) << "no games have no mean rating";
     harness->advance(1);
     EXPECT_TRUE(harness->snapshot("gamerecord/empty.png"));
 }

@@ -59,7 +59,7 @@ TEST_F(GameRecordStatesTest, NoGamesYet) {
     openAnswered(json::array());
     EXPECT_TRUE(placeholderShows());
     EXPECT_FALSE(errorShows());
-    EXPECT_EQ(figures(), (std::vector<std::string>{"0", "0.0分", "0"}));
+    EXPECT_EQ(figures(), (std::vector<std::string>{"0", "--", "0"}));
     EXPECT_TRUE(snapshotState(*harness, "gamerecord/empty", true));
 }
 
@@ -89,7 +89,7 @@ TEST_F(GameRecordStatesTest, ALongNameAndTenDigitFigures) {
                      {"rating", 4.5},
                      {"download_count", longFigure}});
     openAnswered(games);
-    EXPECT_EQ(figures(), (std::vector<std::string>{"2", "4.69分", "2469135780"}));
+    EXPECT_EQ(figures(), (std::vector<std::string>{"2", "4.7分", "2469135780"}));
     EXPECT_TRUE(snapshotState(*harness, "gamerecord/long", true));
 }
 

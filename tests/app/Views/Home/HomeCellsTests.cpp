@@ -45,6 +45,11 @@ TEST_F(HomeCellsTest, BannersShowASymbolWhateverTheirAddress) {
     harness->layout();
     EXPECT_TRUE(harness->findByText(BannerCell::placeholderTitle));
     EXPECT_EQ(shownSymbol(), "gamecontroller.fill");
+    // The symbol is drawn whole in the middle of the banner, not blown up and cropped to fill it.
+    auto* picture = harness->find<ui::ImageView>([](const ui::ImageView& v) { return v.image() != nullptr; });
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->contentMode(), ui::ContentMode::Center);
+    EXPECT_LE(picture->image()->size().height, picture->bounds().size.height / 2);
 }
 
 TEST_F(HomeCellsTest, AnEntryWithAnUnknownSymbolKeepsItsTile) {

@@ -31,7 +31,7 @@ TEST(MatchCentreTextTest, StatesReadInWordsAndUnknownFiguresAsADash) {
     for (const Figure& figure : figures) EXPECT_EQ(MatchCentre::figureText(figure.value), figure.shown) << figure.value;
 }
 
-TEST(MatchCentreTextTest, AnEventLineLeavesNoSeparatorDangling) {
+TEST(MatchCentreTextTest, AnEventLineWithoutItsTextSaysItHasNone) {
     struct Line {
         int64_t minute;
         const char* separator;
@@ -39,8 +39,8 @@ TEST(MatchCentreTextTest, AnEventLineLeavesNoSeparatorDangling) {
         const char* shown;
     };
     const Line lines[] = {
-        {12, " - ", "狼队 拿下一血", "12' - 狼队 拿下一血"}, {3, " - ", "", "3'"},
-        {0, " ", "[goal] 狼队", "0' [goal] 狼队"},           {7, " ", "", "7'"},
+        {12, " - ", "狼队 拿下一血", "12' - 狼队 拿下一血"}, {3, " - ", "", "3' - 暂无描述"},
+        {0, " ", "[goal] 狼队", "0' [goal] 狼队"},           {7, " ", "", "7' 暂无描述"},
         {-1, " - ", "开赛前 换人", "开赛前 换人"},           {-1, " - ", "", ""},
     };
     for (const Line& line : lines)

@@ -55,9 +55,10 @@ TEST_F(MatchSpectateTest, ScoreStatusAndEventsShowInOrderAndTheStreamPlaysUntilL
     EXPECT_EQ(screen->title(), "观战");
     EXPECT_TRUE(labelShowing("1 : -")) << "a score not known yet";
     EXPECT_TRUE(labelShowing("第三局进行中"));
-    EXPECT_EQ(rows(table()), (std::vector<std::vector<std::string>>{
-                                 {"24' - 星辰战队 偷下主宰"}, {"3' - 夜行者战队 拿下一血"}, {"3'"}, {"开赛前"}}))
-        << "in the order sent, an event before the start without its minute, one without text without a dash";
+    EXPECT_EQ(rows(table()),
+              (std::vector<std::vector<std::string>>{
+                  {"24' - 星辰战队 偷下主宰"}, {"3' - 夜行者战队 拿下一血"}, {"3' - 暂无描述"}, {"开赛前"}}))
+        << "in the order sent, an event before the start without its minute, one without text saying so";
     ASSERT_TRUE(player());
     EXPECT_EQ(player()->currentItem()->url().absoluteString(), movie);
     EXPECT_GT(player()->rate(), 0);

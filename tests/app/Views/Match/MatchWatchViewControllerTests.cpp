@@ -119,7 +119,7 @@ TEST_F(MatchWatchTest, TheFirstEntryFillsThePanelAFailedReplyKeepsItAndAnEmptyOn
         settle();
         EXPECT_TRUE(panelShows(c.viewers, c.info));
         // The old score stays, but never passes for a fresh one.
-        EXPECT_EQ(toastShows("数据解析失败: 数据格式不正确"), c.failed);
+        EXPECT_EQ(toastShows("刷新失败: 数据格式不正确"), c.failed);
         if (count == 2) {
             harness->expectLegibleLayout("match-watch");
             EXPECT_TRUE(harness->snapshot("match/match-watch.png"));

@@ -44,7 +44,7 @@ TEST_F(OtherUserStatesTest, AMessageThatCannotOpenItsChatSaysWhyAndStaysOnThePag
         const char* words;
     };
     const Case cases[] = {
-        {"otheruser/message-offline", true, "网络错误"},
+        {"otheruser/message-offline", true, "无法打开私信: 无法连接到服务器"},
         {"otheruser/message-session-expired", false, "登录已过期"},
     };
     for (const Case& c : cases) {

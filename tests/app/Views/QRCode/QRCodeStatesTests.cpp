@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "QRCodeScannerTestSupport.h"
+#include "Navigation/RootRouter.h"
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -103,11 +105,13 @@ TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy) {
         bool offline;
         QRScanState state;
         const char* message;
+        const char* button; // what the card's button offers then
     };
     const Case cases[] = {
-        {"qrcode/confirm-offline", true, QRScanState::confirming, "网络错误"},
-        // An ended session is no expired code: the card says the sign-in ended.
-        {"qrcode/confirm-session-expired", false, QRScanState::confirming, "登录已过期，请重新登录"},
+        {"qrcode/confirm-offline", true, QRScanState::confirming, "网络错误", "确认登录"},
+        // An ended session is no expired code: the card says the sign-in ended, and confirming
+        // again cannot help before signing in.
+        {"qrcode/confirm-session-expired", false, QRScanState::confirming, "登录已过期，请重新登录", "重新登录"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +130,8 @@ TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy) {
         if (c.state == QRScanState::confirming) {
             auto* button = dynamic_cast<ui::Button*>(harness->findByTag(QRCodeScannerViewController::confirmButtonTag));
             ASSERT_TRUE(button);
-            EXPECT_TRUE(button->isEnabled()) << "it can be sent again";
+            EXPECT_TRUE(button->isEnabled());
+            EXPECT_EQ(button->currentTitle(), c.button);
         }
         EXPECT_TRUE(snapshotState(*harness, c.name, true));
         navigation->popViewController(false);
@@ -134,6 +139,29 @@ TEST_F(QRCodeStatesTest, AConfirmationThatCannotBeHadSaysWhy) {
         NetworkService::setBaseURLOverride(backend().baseURL());
         CacheService::shared().clearUser();
     }
+}
+
+TEST_F(QRCodeStatesTest, AnEndedSessionSignsInAgainAndThenConfirmsTheSameCode) {
+    CacheService::shared().setToken("expired-token");
+    CacheService::shared().setRefreshToken("expired-refresh");
+    backend().on("POST", "/auth/refresh", MockReply::envelope(nullptr, 401, "登录已过期", 401));
+    backend().on("POST", stateConfirmPath,
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 401, "unauthorized", 401),
+                                        MockReply::envelope({{"status", "confirmed"}})});
+    openScanner();
+    confirm("cs_qr_state030");
+    ASSERT_TRUE(harness->tap("重新登录"));
+    harness->advance(1);
+    ASSERT_EQ(harness->presentedControllers().size(), 1u) << "the sign-in over the scanner";
+    EXPECT_EQ(backend().requests("POST", stateConfirmPath).size(), 1u) << "nothing is sent before signing in";
+    RootRouter::finishSignIn(*harness->topViewController());
+    harness->advance(1);
+    EXPECT_FALSE(harness->shows("登录已过期，请重新登录")) << "signed in, the card no longer says so";
+    ASSERT_TRUE(harness->tap("确认登录"));
+    EXPECT_TRUE(harness->waitUntil([&] { return scanner->state() == QRScanState::success; }));
+    EXPECT_EQ(backend().requests("POST", stateConfirmPath).size(), 2u);
+    const std::string body = backend().requests("POST", stateConfirmPath).back().body;
+    EXPECT_NE(body.find("cs_qr_state030"), std::string::npos) << "the same code";
 }
 
 } // namespace

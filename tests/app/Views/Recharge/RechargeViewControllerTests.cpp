@@ -110,7 +110,9 @@ TEST_F(RechargeCentreTest, TheDefaultMethodAndTheRows) {
             EXPECT_DOUBLE_EQ(view->alpha(), row.dimmed ? 0.4 : 1.0);
             EXPECT_EQ(view->isUserInteractionEnabled(), !row.dimmed);
             auto* name = dynamic_cast<ui::Label*>(harness->findByText(row.text));
-            EXPECT_EQ(name->textColor(), row.marked ? AppColors::textPrimary() : AppColors::textTertiary());
+            // A way turned off is dimmed as a whole: its name in the plain colour still reads then.
+            EXPECT_EQ(name->textColor(),
+                      row.marked || row.dimmed ? AppColors::textPrimary() : AppColors::textTertiary());
         }
         tapAmount("¥6.00");
         EXPECT_EQ(confirmTitle(), c.confirmAfterTap);

@@ -68,17 +68,24 @@ protected:
 
 TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswer) {
     open(MockReply::envelope(json::array({friendRequest(1, "阿强", "pending"), friendRequest(2, "小白", "accepted"),
-                                          friendRequest(3, "喵喵", "Pending")})));
-    waitFor([&] { return table()->numberOfRows(0) == 3; }, "the received list");
+                                          friendRequest(3, "喵喵", "Pending"), friendRequest(4, "大熊", "rejected")})));
+    waitFor([&] { return table()->numberOfRows(0) == 4; }, "the received list");
     EXPECT_EQ(navigation->topViewController()->title(), "好友申请");
     struct Case {
         int row;
         bool answerable;
+        const char* state; // what an answered request says in the buttons' place
     };
-    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}}) {
+    for (const Case& c :
+         {Case{0, true, nullptr}, Case{1, false, "已接受"}, Case{2, false, "已处理"}, Case{3, false, "已拒绝"}}) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(buttonIn(c.row, "接受") != nullptr, c.answerable);
         EXPECT_EQ(buttonIn(c.row, "拒绝") != nullptr, c.answerable);
+        auto cell = cellAt(c.row);
+        const ui::View* state = harness->find([&](const ui::View& v) {
+            return v.isDescendant(cell.get()) && c.state && ScreenHarness::text(v) == std::string(c.state);
+        });
+        EXPECT_EQ(state != nullptr && harness->shows(c.state), c.state != nullptr);
     }
     EXPECT_TRUE(harness->snapshot("social/friend-requests.png"));
 
@@ -94,6 +101,7 @@ TEST_F(FriendRequestsViewControllerTest, OnlyPendingReceivedRequestsOfferAnAnswe
     EXPECT_EQ(names(), std::vector<std::string>{"老王"});
     EXPECT_FALSE(buttonIn(0, "接受"));
     EXPECT_FALSE(buttonIn(0, "拒绝"));
+    EXPECT_TRUE(harness->shows("等待对方回应")) << "the user's own request waits for the other side";
 }
 
 TEST_F(FriendRequestsViewControllerTest, AnAnswerIsSentOnceAndTheListReloads) {

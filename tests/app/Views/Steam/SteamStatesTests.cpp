@@ -103,7 +103,7 @@ TEST_F(SteamStatesTest, OfflineOrSignedOutTheLoadSaysItFailed) {
         const char* reason;
     };
     const Case cases[] = {
-        {"steam/offline", [this] { goOffline(); }, "加载绑定信息失败:网络错误", "网络错误"},
+        {"steam/offline", [this] { goOffline(); }, "加载绑定信息失败:无法连接到服务器", "无法连接到服务器"},
         {"steam/session-expired", [this] { expireSession(); }, "登录已过期", "登录已过期"},
     };
     for (const Case& c : cases) {

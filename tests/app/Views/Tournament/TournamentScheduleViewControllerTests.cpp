@@ -185,6 +185,7 @@ TEST_F(TournamentScheduleTest, CardsShowTheMatchAsSentColouredByItsExactStatus) 
         collectDots(*cell, dots);
         ASSERT_EQ(dots.size(), 1u);
         EXPECT_EQ(dots[0]->backgroundColor(), c.dot);
+        EXPECT_EQ(dots[0]->isHidden(), c.texts.back().empty()) << "a dot marks a time, and stands alone with none";
     }
 }
 

@@ -46,6 +46,19 @@ TEST_F(OrderDetailTest, ShowsTheOrdersRowsAndAmounts) {
     EXPECT_EQ(rowTexts(0, 0).at(0), "已发货");
 }
 
+TEST_F(OrderDetailTest, TheDiscountIsWhatTheOrderSaved) {
+    struct Case {
+        double total, payable;
+        const char* discount;
+    };
+    const Case cases[] = {{100, 80, "-¥20.00"}, {100, 100, "¥0.00"}, {100, 99.999, "¥0.00"}, {80, 100, "+¥20.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.discount);
+        open(mall::ok(mall::order(5, 0, 2, c.total, c.payable)));
+        EXPECT_EQ(rowTexts(3, 0).at(5), c.discount);
+    }
+}
+
 TEST_F(OrderDetailTest, ThePayBarShowsOnlyForALoadedUnpaidOrder) {
     for (int64_t status : {0, 1, 2, 3, 4, 5, 9}) {
         SCOPED_TRACE(status);
