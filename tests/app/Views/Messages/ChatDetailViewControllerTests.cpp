@@ -159,7 +159,8 @@ TEST_F(ChatDetailViewControllerTest, AHistoryThatComesAfterASendKeepsTheMessageS
                                         MockReply::envelope(json::array({before, sent}))});
     backend().on("POST", sendPath, MockReply::envelope(sent));
     show(std::make_shared<ChatDetailViewController>(partner, "阿强"));
-    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    // The history is asked for once the conversation's answer has been handled on the main loop.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() >= 1; }));
     send("刚发的");
     waitForRequests("POST", sendPath, 1);
     late->open();
@@ -178,7 +179,8 @@ TEST_F(ChatDetailViewControllerTest, AHistoryThatComesWhileASendIsOnItsWayKeepsI
     backend().on("GET", messagesPath, MockReply(MockReply::envelope(json::array({before, sent}))).heldUntil(history));
     backend().on("POST", sendPath, MockReply(MockReply::envelope(sent)).heldUntil(stored));
     show(std::make_shared<ChatDetailViewController>(partner, "阿强"));
-    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    // The history is asked for once the conversation's answer has been handled on the main loop.
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() >= 1; }));
     send("刚发的");
     ASSERT_TRUE(backend().waitForHeldReplies(2));
     history->open();
