@@ -9,8 +9,10 @@
 #include "Services/Network/NetworkError.h"
 #include "Utils/DashboardText.h"
 #include "Utils/NumberText.h"
+#include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadGroup.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
@@ -106,6 +108,18 @@ void DataDashboardViewController::viewDidLoad() {
     view()->setBackgroundColor(AppColors::background());
     setTitle("数据看板");
     setupUI();
+    // A load that brought nothing, on a page without any figure, gives the page to the failure's
+    // words and a retry; figures shown stay whatever fails. Shown again, the page is read again
+    // quietly.
+    auto errorView = std::make_shared<ErrorView>();
+    PlaceholderStack::centreOver(*view(), *scrollView, {errorView});
+    page.attach(*this, {.reload = [this] { loadAllData(); }, .hasContent = [this] { return hasFigures(); }},
+                {.errorView = errorView,
+                 .content = {scrollView},
+                 .loadingOverlay = false,
+                 .failureToast = false,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     loadAllData();
 }
 
@@ -240,15 +254,20 @@ void DataDashboardViewController::handleRefresh() { loadAllData(); }
 
 // The six requests side by side, drawn once when all have answered. A later load supersedes an
 // earlier one: the earlier one's replies are dropped, so an old figure never lands over a new one.
+// The overlay covers a page with nothing to show yet; a pull shows its own spinner, and a read again
+// on a page with figures shows none.
 void DataDashboardViewController::loadAllData() {
-    if (!loadingView) loadingView = LoadingView::show(*view());
+    if (!hasFigures() && !refreshControl->isRefreshing() && !loadingView) loadingView = LoadingView::show(*view());
     const uint64_t ticket = load.begin();
     LoadGroup group;
+    auto brought = std::make_shared<int>(0);
     // Each request reads its reply into its member's own record type.
     auto into = [&]<class Member>(Member DataDashboardViewController::*member) {
         using Reply = typename ReplyOf<Member>::type;
-        return group.add(whileAlive(*this, [this, ticket, member](Result<Reply> result) {
-            if (result && load.isCurrent(ticket)) this->*member = std::move(*result);
+        return group.add(whileAlive(*this, [this, ticket, member, brought](Result<Reply> result) {
+            if (!result || !load.isCurrent(ticket)) return;
+            this->*member = std::move(*result);
+            ++*brought;
         }));
     };
     NetworkService::getDashboardOverview(into(&DataDashboardViewController::overview));
@@ -258,7 +277,16 @@ void DataDashboardViewController::loadAllData() {
     NetworkService::getRevenueData(into(&DataDashboardViewController::revenueData));
     NetworkService::getAISuggestions(into(&DataDashboardViewController::aiSuggestions));
 
-    group.notify(whileAlive(*this, [this, ticket](const std::optional<NetworkError>& firstFailure) {
+    // The page's outcome: a load that brought nothing failed; one that brought anything is drawn,
+    // and its first failure, if any, is told in one toast.
+    auto outcome = page.read(
+        ScreenReads::pageChannel, [this](bool) { updateUI(); },
+        [this](const NetworkError& error, bool quiet) {
+            // Figures shown stay; a load asked for says that it brought nothing.
+            if (!quiet && hasFigures()) Toast::showError(error.localizedDescription(), *view());
+        });
+    group.notify(whileAlive(*this, [this, ticket, brought, outcome = std::move(outcome)](
+                                       const std::optional<NetworkError>& firstFailure) mutable {
         if (!load.accept(ticket)) return;
         if (loadingView) {
             loadingView->stopLoading();
@@ -266,9 +294,18 @@ void DataDashboardViewController::loadAllData() {
             loadingView.reset();
         }
         refreshControl->endRefreshing();
-        updateUI();
+        if (firstFailure && *brought == 0) {
+            updateUI();
+            outcome(Result<bool>(std::unexpected(*firstFailure)));
+            return;
+        }
+        outcome(Result<bool>(true));
         if (firstFailure) Toast::showError(firstFailure->localizedDescription(), *view());
     }));
+}
+
+bool DataDashboardViewController::hasFigures() const {
+    return overview || activityData || contentData || interactionData || revenueData || aiSuggestions;
 }
 
 // ---- Cards -------------------------------------------------------------------------------------

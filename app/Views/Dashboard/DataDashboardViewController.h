@@ -8,6 +8,7 @@
 
 #include "Models/DashboardModels.h"
 #include "ViewModels/LoadTicket.h"
+#include "Views/Common/LoadBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/drawing/Color.h"
 
@@ -39,8 +40,9 @@ struct PriorityStyle {
 // "数据看板": six cards of figures the server computes (totals, activity, content, interaction,
 // revenue) and the AI's suggestions. The six requests run side by side and the cards are drawn
 // once, when all have answered, with one toast for the first failure; a failed request keeps the
-// figures of the last load, and a card that has none says so. Pulling the page loads all six again. Read only: nothing reacts to a
-// tap.
+// figures of the last load, and a card that has none says so. A load that brought nothing while the
+// page has no figure gives the page to the failure's words and a retry. Pulling the page loads all
+// six again, and shown again it reads them again quietly. Read only: nothing reacts to a tap.
 class DataDashboardViewController : public ui::ViewController {
 public:
     // The revenue card's grid is found by this tag, not kept.
@@ -66,6 +68,7 @@ private:
 
     void handleRefresh();
     void loadAllData();
+    bool hasFigures() const;
 
     void updateUI();
     void updateOverviewCard();
@@ -105,4 +108,6 @@ private:
     std::shared_ptr<ui::StackView> aiSuggestionsStack;
     // The latest load wins: the replies of a load that a later one superseded change nothing.
     LoadTicket load;
+    // The page's outcome: its failure page, and its reads again when shown again.
+    LoadBinding page;
 };

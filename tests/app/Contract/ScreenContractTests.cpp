@@ -133,9 +133,7 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 // Screens that do not keep a part yet, with the parts they fail ("ABC"): they load as they did
 // before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
 // screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
-const std::map<std::string_view, std::string_view> stillToMove = {
-    {"dashboard", "ABC"},
-};
+const std::map<std::string_view, std::string_view> stillToMove = {};
 
 // ---- The proxy ------------------------------------------------------------------------------------
 

@@ -81,20 +81,17 @@ TEST_F(DashboardStatesTest, NoSuggestionsYet) {
     EXPECT_TRUE(snapshotState(*harness, "dashboard/no-suggestions", true));
 }
 
+// Offline from the start the page has no figure: the failure's words and a retry take its place,
+// with no card standing empty behind them and no toast on top.
 TEST_F(DashboardStatesTest, Offline) {
     goOffline();
     open();
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows("网络") && !overlayShows(); }));
-    harness->advance(0.3);
-    EXPECT_TRUE(snapshotState(*harness, "dashboard/offline-toast"));
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return harness->shows("重试") && !overlayShows(); }));
     harness->advance(5);
-    EXPECT_TRUE(harness->shows("数据加载失败，下拉刷新重试")) << "each card says why it is empty";
-    EXPECT_TRUE(harness->findByText("建议加载失败，下拉刷新重试"));
-    EXPECT_FALSE(harness->findByText("暂无AI建议")) << "a failure is not an empty list";
+    EXPECT_TRUE(harness->findContainingText("网络")) << "the failure's own words";
+    EXPECT_FALSE(harness->shows("数据加载失败，下拉刷新重试")) << "no empty card behind the failure page";
+    EXPECT_FALSE(toastShows("网络"));
     EXPECT_TRUE(snapshotState(*harness, "dashboard/offline", true));
-    harness->scrollTo(page(), {0, page().maximumContentOffset().y});
-    harness->layout();
-    EXPECT_TRUE(snapshotState(*harness, "dashboard/offline-end", true));
 }
 
 } // namespace

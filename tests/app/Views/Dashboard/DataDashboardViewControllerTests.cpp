@@ -184,17 +184,12 @@ TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
     ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     later->open();
     waitForLoad(6);
-    EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"总览服务繁忙"}));
-    for (const char* card : {"概览", "活跃度数据", "内容数据", "互动数据", "收益数据"}) {
-        EXPECT_TRUE(gridShape(card).empty()) << card << ": no figures";
-        ui::View* notice = harness->find([&](const ui::View& v) {
-            return testsupport::ScreenHarness::text(v) == std::optional<std::string>("数据加载失败，下拉刷新重试") &&
-                   v.isDescendant(cardNamed(card));
-        });
-        EXPECT_TRUE(notice && testsupport::ScreenHarness::isVisible(*notice)) << card << ": says why it is empty";
-    }
-    EXPECT_TRUE(harness->findByText("建议加载失败，下拉刷新重试")) << "a failure is not an empty list";
-    EXPECT_FALSE(harness->findByText("暂无AI建议"));
+    // Nothing came and the page had no figure: the first failure's words and a retry take the
+    // page's place, with no toast on top and no card standing empty behind them.
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->shows("总览服务繁忙"));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_FALSE(harness->shows("数据加载失败，下拉刷新重试"));
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("dashboard/data-centre-no-data.png"));
 
@@ -202,8 +197,8 @@ TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
     Replies succeed;
     answer(succeed);
     backend().clearRequests();
-    harness->pullToRefresh(page());
-    EXPECT_TRUE(harness->find<LoadingView>()) << "a refresh shows the overlay again";
+    ASSERT_TRUE(harness->tap("重试"));
+    EXPECT_TRUE(harness->find<LoadingView>()) << "the retry shows the overlay over a page without figures";
     waitForLoad(6);
     EXPECT_FALSE(page().refreshControl()->isRefreshing());
     EXPECT_EQ(tile("概览", "帖子总数"), "9999");
