@@ -206,6 +206,7 @@ class RunCheckTest(unittest.TestCase):
 class RunScriptTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.kill_what_is_left)
         root = Path(self.folder.name)
         (root / "scripts").mkdir()
         shutil.copy(ROOT / "scripts" / "run", root / "scripts" / "run")
@@ -239,8 +240,11 @@ class RunScriptTest(unittest.TestCase):
                     "PYTHONDONTWRITEBYTECODE": "1", "ORV_TEST_CALLS": str(self.calls),
                     "ORV_TEST_STALLED": str(self.stalled), "ORV_TEST_RUN_MARK": mark_value}
 
-    def tearDown(self):
-        for pid in processes_with(self.mark):
+    def kill_what_is_left(self):
+        """The last cleanup of a case, after the runs it started have been ended as a user ends them
+        (a run killed outright cannot stop its nginx, whose environment no longer holds the mark once
+        it has named its processes)."""
+        for pid in processes_with(self.mark) if hasattr(self, "mark") else []:
             try:
                 os.kill(pid, signal.SIGKILL)
             except OSError:
