@@ -13,6 +13,7 @@
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Match/MatchCentreText.h"
 #include "platform/media/playback/Player.h"
+#include "platform/media/playback/PlayerItem.h"
 #include "platform/media/playback/PlayerViewController.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -120,8 +121,10 @@ void MatchSpectateViewController::configure(const MatchSpectate::SpectateInfo& i
     // stream already on the player stays there as it stands (paused when the screen went): reading
     // the match again does not start it over.
     const std::optional<core::URL> url = webURL(info.streamUrl);
-    if (!url || url->absoluteString() == playingAddress) return;
-    playingAddress = url->absoluteString();
+    if (!url) return;
+    if (const auto& playing = streamPlayer->player();
+        playing && playing->currentItem() && playing->currentItem()->url().absoluteString() == url->absoluteString())
+        return;
     auto player = media::Player::make(*url);
     streamPlayer->setPlayer(player);
     player->play();

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "Views/Common/LoadBinding.h"
 #include "Views/Match/SpectateInfo.h"
@@ -54,8 +53,6 @@ private:
     std::shared_ptr<ui::Label> statusLabel;
     std::shared_ptr<ui::TableView> eventsTable;
     std::optional<MatchSpectate::SpectateInfo> spectateInfo;
-    // The address of the stream on the player.
-    std::string playingAddress;
     std::shared_ptr<ErrorView> errorView;
     // The error view in place of the events when the match could not be read, and its retry.
     LoadBinding load;
