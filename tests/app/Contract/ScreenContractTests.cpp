@@ -130,11 +130,6 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
     return std::nullopt;
 }
 
-// Screens that do not keep a part yet, with the parts they fail ("ABC"): they load as they did
-// before the kit, and their families are still to be moved onto it (docs/ARCHITECTURE.md, "The
-// screen kit"). A screen moved onto the kit leaves this table, and its cases run again.
-const std::map<std::string_view, std::string_view> stillToMove = {};
-
 // ---- The proxy ------------------------------------------------------------------------------------
 
 // What the proxy in front of the sample back end does with the requests it gets.
@@ -263,9 +258,6 @@ protected:
         if (const auto exempt = nothingToReadAgain(screen->name);
             (part.starts_with("B_") || part.starts_with("C_")) && exempt)
             GTEST_SKIP() << "nothing is read again: " << *exempt;
-        if (const auto pending = stillToMove.find(screen->name);
-            pending != stillToMove.end() && pending->second.find(part.front()) != std::string_view::npos)
-            GTEST_SKIP() << "still to be moved onto the kit";
         if (part.starts_with("D_") && !contract::screenWrites().contains(screen->name))
             GTEST_SKIP() << "no write of this screen in the table";
         ScreenHarness::setBaseURLInjector(
@@ -450,7 +442,7 @@ TEST_P(ScreenContractTest, D_AWritesAnswerOutranksOlderReads) {
     EXPECT_TRUE(write.holds(*harness)) << write.what << ": a read that started before the write took its answer away";
 }
 
-// Every name of part (d)'s tables is a screen of the screen table, in one of them only.
+// Every name of case (d)'s tables is a screen of the screen table, in one of them only.
 TEST(ScreenWritesTable, NamesScreensOfTheTableOnce) {
     for (const auto& [name, write] : contract::screenWrites()) {
         EXPECT_TRUE(ScreenNames::find(name)) << name;
@@ -460,10 +452,6 @@ TEST(ScreenWritesTable, NamesScreensOfTheTableOnce) {
     for (const auto& [name, reason] : contract::writesLeftOut()) {
         EXPECT_TRUE(ScreenNames::find(name)) << name;
         EXPECT_FALSE(reason.empty()) << name;
-        // A screen moved onto the kit has its write made here.
-        if (reason.starts_with("not yet moved")) {
-            EXPECT_TRUE(stillToMove.contains(name)) << name << " is moved: put its write in the table of part (d)";
-        }
     }
 }
 

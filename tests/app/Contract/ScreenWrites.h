@@ -8,7 +8,7 @@ namespace testsupport {
 class ScreenHarness;
 }
 
-// Part (d) of the screen contract: the screens of the screen table that write (send, like, follow,
+// Case (d) of the screen contract: the screens of the screen table that write (send, like, follow,
 // a quantity, a mark, a switch, a save, a claim...), how to make each write on the screen as the
 // sample account sees it, and what its answer leaves on screen, which no read held over it may
 // take away. Every screen with a write is in one of the two tables below.
@@ -24,10 +24,10 @@ struct ScreenWrite {
     std::function<bool(testsupport::ScreenHarness&)> holds;
 };
 
-// The screens whose write part (d) makes, by name.
+// The screens whose write case (d) makes, by name.
 const std::map<std::string_view, ScreenWrite>& screenWrites();
 
-// The screens with a write that part (d) leaves out, each with the reason.
+// The screens with a write that case (d) leaves out, each with the reason.
 const std::map<std::string_view, std::string_view>& writesLeftOut();
 
 } // namespace contract
