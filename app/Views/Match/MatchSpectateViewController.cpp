@@ -88,8 +88,8 @@ void MatchSpectateViewController::setupViews() {
         eventsTable->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
     });
 
-    // A match that could not be read: why, and a retry, where its events go. The page is black in
-    // either appearance, and so is the placeholder's look.
+    // A match that could not be read: why, and a retry, where its events go, with no empty player
+    // or score above them. The page is black in either appearance, and so is the placeholder's look.
     errorView = std::make_shared<ErrorView>();
     errorView->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Dark);
     PlaceholderStack::centreOver(root, *eventsTable, {errorView});
@@ -97,6 +97,7 @@ void MatchSpectateViewController::setupViews() {
     load.attach(*this,
                 {.reload = [this] { startSpectating(); }, .hasContent = [this] { return spectateInfo.has_value(); }},
                 {.errorView = errorView,
+                 .content = {streamPlayer->view(), infoStack},
                  .loadingOverlay = false,
                  .failureToast = false,
                  .errorSaysWhy = true,

@@ -111,6 +111,7 @@ TEST_F(MatchSpectateTest, AnAddressThatIsNoWebAddressPlaysNothingAndAFailureSays
     EXPECT_TRUE(harness->find<ErrorView>([](const ErrorView& v) { return testsupport::ScreenHarness::isVisible(v); }))
         << "where the events go";
     EXPECT_FALSE(player());
+    EXPECT_FALSE(harness->shows("0:00")) << "no empty player above the failure";
     EXPECT_TRUE(harness->toastTexts().empty());
 }
 
