@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,11 @@ TEST_F(AIChatBotTest, QuestionsSentWhileTheSessionOpensWaitForIt) {
     ASSERT_TRUE(letThrough(*gate));
     waitFor([&] { return conversation().size() == 4; }, "both answers");
     EXPECT_EQ(sent(companionCreatePath), 1u) << "one session for the conversation";
-    EXPECT_EQ(bodies("/ai-tools/companion/session/42/message"),
-              (std::vector<json>{{{"content", "一"}}, {{"content", "二"}}}));
+    // Both go out at once, as sends do not wait for each other's answers: on two connections, which
+    // comes in first is the network's.
+    std::vector<json> asked = bodies("/ai-tools/companion/session/42/message");
+    std::ranges::sort(asked, {}, [](const json& body) { return body.dump(); });
+    EXPECT_EQ(asked, (std::vector<json>{{{"content", "一"}}, {{"content", "二"}}}));
 }
 
 TEST_F(AIChatBotTest, AFailedCreationShowsWhyAndTheNextSendTriesAgain) {
