@@ -47,7 +47,10 @@ ReportContentViewController::ReportContentViewController(ReportContentType conte
       contentView(std::make_shared<ui::View>()),
       reasonTextView(std::make_shared<ui::TextView>()),
       submitButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      evidenceTile(std::make_shared<ui::Button>(ui::ButtonType::System)) {}
+      evidenceTile(std::make_shared<ui::Button>(ui::ButtonType::System)) {
+    // The form runs down to its submit button, which the tab bar would cut in half.
+    setHidesBottomBarWhenPushed(true);
+}
 
 ReportContentViewController::~ReportContentViewController() = default;
 
