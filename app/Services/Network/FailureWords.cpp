@@ -21,3 +21,9 @@ std::string messageAfter(std::string_view whatFailed, const NetworkError& error)
     if (!prefix.empty() && reason.starts_with(prefix) && reason.size() > prefix.size()) reason.erase(0, prefix.size());
     return std::string(whatFailed) + reason;
 }
+
+bool isRefusal(const NetworkError& error) {
+    if (error.kind() != NetworkError::Kind::serverError) return false;
+    const int status = error.status();
+    return status >= 400 && status <= 499 && status != 408 && status != 429;
+}

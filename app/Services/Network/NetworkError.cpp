@@ -10,9 +10,10 @@ NetworkError NetworkError::decodingError(DecodeError error) {
     return e;
 }
 
-NetworkError NetworkError::serverError(int64_t code, std::string message) {
+NetworkError NetworkError::serverError(int64_t code, std::string message, int status) {
     NetworkError e(Kind::serverError);
     e.code_ = code;
+    e.status_ = status;
     e.message_ = std::move(message);
     return e;
 }

@@ -14,7 +14,8 @@ public:
     enum class Kind { decodingError, serverError, networkError, invalidURL, noData, unauthorized, unknown };
 
     static NetworkError decodingError(DecodeError error);
-    static NetworkError serverError(int64_t code, std::string message);
+    // `status`: the HTTP status of the reply that said it, 0 where none is known.
+    static NetworkError serverError(int64_t code, std::string message, int status = 0);
     static NetworkError networkError(core::URLError error);
     // What a send that failed in the transport gives its caller: a networkError, except a reply
     // cut off at the size limit, which is a decodingError (it is the reply that is unusable).
@@ -30,6 +31,8 @@ public:
     // the detail, if any.
     int64_t code() const { return code_; }
     const std::string& message() const { return message_; }
+    // serverError only: the HTTP status of the reply, 0 where none is known.
+    int status() const { return status_; }
     const std::optional<DecodeError>& decodingFailure() const { return decodingFailure_; }
     const std::optional<core::URLError>& transportError() const { return transportError_; }
 
@@ -43,6 +46,7 @@ private:
 
     Kind kind_;
     int64_t code_ = 0;
+    int status_ = 0;
     std::string message_;
     std::optional<DecodeError> decodingFailure_;
     std::optional<core::URLError> transportError_;

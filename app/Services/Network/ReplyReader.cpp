@@ -25,10 +25,10 @@ Decoded<bool> readData(const nlohmann::json& root, const PayloadSink& sink) {
 // success.
 std::optional<NetworkError> readEnvelope(int status, const nlohmann::json& root, const SimpleApiResponse& head,
                                          const PayloadSink& sink, const char* failedMessage) {
-    if (!head.isSuccess()) return NetworkError::serverError(head.code, head.msg.value_or(failedMessage));
+    if (!head.isSuccess()) return NetworkError::serverError(head.code, head.msg.value_or(failedMessage), status);
     Decoded<bool> hasData = readData(root, sink);
     if (!hasData) return NetworkError::decodingError(std::move(hasData.error()));
-    if (!isSuccessStatus(status)) return NetworkError::serverError(status, head.msg.value_or(failedMessage));
+    if (!isSuccessStatus(status)) return NetworkError::serverError(status, head.msg.value_or(failedMessage), status);
     if (!*hasData) return NetworkError::noData();
     return std::nullopt;
 }
@@ -58,7 +58,7 @@ std::optional<NetworkError> ReplyReader::readPlain(int status, const std::option
         return readEnvelope(status, root, *head, sink, failedMessage);
     if (!sink.read(root, {})) {
         if (isSuccessStatus(status)) return std::nullopt;
-        return NetworkError::serverError(status, failedMessage);
+        return NetworkError::serverError(status, failedMessage, status);
     }
     return NetworkError::decodingError(notAnEnvelope(root));
 }
@@ -82,9 +82,9 @@ std::optional<NetworkError> ReplyReader::readSimple(int status, const std::optio
     }
     if (isSuccessStatus(status)) {
         if (head && !head->isSuccess())
-            return NetworkError::serverError(head->code, head->msg.value_or(requestFailedMessage));
+            return NetworkError::serverError(head->code, head->msg.value_or(requestFailedMessage), status);
         return std::nullopt;
     }
-    if (head) return NetworkError::serverError(head->code, head->msg.value_or(requestFailedMessage));
-    return NetworkError::serverError(status, requestFailedMessage);
+    if (head) return NetworkError::serverError(head->code, head->msg.value_or(requestFailedMessage), status);
+    return NetworkError::serverError(status, requestFailedMessage, status);
 }

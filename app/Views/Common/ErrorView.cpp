@@ -4,6 +4,7 @@
 #include "Constants/AppFonts.h"
 #include "Navigation/PermissionHelper.h"
 #include "Navigation/RootRouter.h"
+#include "Services/Network/FailureWords.h"
 #include "Services/Network/NetworkError.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "platform/core/NotificationCenter.h"
@@ -58,15 +59,19 @@ void ErrorView::configure(const std::string& text) {
     showMessage(text, false);
 }
 
+// The server's own refusal ("请先成为创作者"), said in its words, stands alone: asking again unchanged
+// gets the same answer. The page is read again when it shows again, and a pulled list asks anew.
 void ErrorView::showFailure(const NetworkError& error, bool saysWhy) {
     if (error.kind() == NetworkError::Kind::unauthorized) showMessage(error.localizedDescription(), true);
     else showMessage(saysWhy ? error.localizedDescription() : configuredText, false);
+    button->setHidden(saysWhy && isRefusal(error));
 }
 
 void ErrorView::showMessage(const std::string& text, bool signInOffered) {
     label->setText(text);
     offersSignIn = signInOffered;
     button->setTitle(signInOffered ? signInTitle : retryTitle);
+    button->setHidden(false);
 }
 
 void ErrorView::retryTapped() {

@@ -33,7 +33,8 @@ public:
     // Shows what `error` means here. An ended session reads "登录已过期，请重新登录" and its button
     // signs in ("重新登录": the sign-in screen over the page's screen, after which the page loads
     // again through retryAction); asking again would not help it. Any other failure shows the
-    // configured message, or with `saysWhy` the error's own words, and the retry.
+    // configured message, or with `saysWhy` the error's own words, and the retry; the server's own
+    // refusal told in its words (isRefusal) has no retry, since asking again gets the same answer.
     void showFailure(const NetworkError& error, bool saysWhy = false);
     // For a screen drawn in the system's colours (white in the light appearance) rather than on the
     // app's dark surfaces: the message in the secondary label colour, the retry in the system blue.

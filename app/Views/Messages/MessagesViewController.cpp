@@ -108,17 +108,15 @@ void MessagesViewController::showEmptyText() {
 // ---- View model --------------------------------------------------------------------------------
 
 void MessagesViewController::setupBindings() {
-    list.attach(
-        *this, tableView, refreshControl,
-        {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
-         .refresh = [this] { refreshData(); }},
-        {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
+    list.attach(*this, tableView, refreshControl,
+                {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
+                 .refresh = [this] { refreshData(); }},
+                {.emptyView = emptyStateView,
+                 .errorView = errorView,
+                 .loadingOverlay = true,
+                 .errorSaysWhy = true,
+                 .readAgainWhenShown = true});
     list.bind(*viewModel);
-    // A failure's placeholder says what went wrong before the binding shows it.
-    viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
-        errorView->configure(error.localizedDescription());
-        if (failed) failed(error);
-    });
     // One success callback serves both loads: each reply goes to the list it replaced, whichever
     // segment shows now. The notification copy is taken only from a notification reply, so a
     // local read mark shows nowhere until the server's flags come back.

@@ -105,16 +105,12 @@ void NotificationsViewController::setupPlaceholders() {
 // ---- View model --------------------------------------------------------------------------------
 
 void NotificationsViewController::setupBindings() {
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return viewModel->notifications.size(); },
-                 .refresh = [this] { viewModel->loadNotifications(true); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return viewModel->notifications.size(); },
+         .refresh = [this] { viewModel->loadNotifications(true); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .errorSaysWhy = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
-    // A failure's placeholder says what went wrong before the binding shows it.
-    viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
-        errorView->configure(error.localizedDescription());
-        if (failed) failed(error);
-    });
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -184,15 +184,11 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 
 // Every answer ends the pull's spinner; a failure shows its message.
 void UserProfileViewController::setupViewModel() {
-    list.attach(*this, tableView, refreshControl,
-                {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
-                {.emptyView = emptyStateView, .errorView = errorView, .readAgainWhenShown = true});
+    list.attach(
+        *this, tableView, refreshControl,
+        {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
+        {.emptyView = emptyStateView, .errorView = errorView, .errorSaysWhy = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
-    // The posts' place says what went wrong, in the failure's own words.
-    viewModel->onError = whileAlive(*this, [this, failed = viewModel->onError](const NetworkError& error) {
-        errorView->configure(error.localizedDescription());
-        if (failed) failed(error);
-    });
     viewModel->onSuccess = whileAlive(*this, [this] { showPage(); });
     viewModel->onUpdate = whileAlive(*this, [this] { showPage(); });
 }

@@ -7,7 +7,8 @@
 //   (c) a reply to an older read never overwrites a newer one: the first reads held over a return
 //       to the screen, the second answered, then the first released, the screen shows what the
 //       second reads alone showed;
-//   (d) a read held across a write and released after it leaves the write's result on screen.
+//   (d) a read held across a write and released after it leaves the write's result on screen;
+//   (e) a load the server refused in its own words is a failure, with no retry beside the refusal.
 // A screen left out of a part is in that part's table, with the reason.
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ using testsupport::ScreenHarness;
 
 // ---- The tables ---------------------------------------------------------------------------------
 
-// (a) Screens that send no request of their own when they open, so have no load to fail.
+// (a) and (e) Screens that send no request of their own when they open, so have no load to fail.
 const std::map<std::string_view, std::string_view> sendsNothing = {
     {"login", "the sign-in form: it sends only when the user signs in"},
     {"register", "registration answers on the device, by design"},
@@ -136,8 +137,12 @@ std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
 enum class ProxyMode {
     pass,      // hands them on and back
     fail,      // answers every one with a server error
+    refuse,    // answers every one with the server's refusal, in its own words
     holdFirst, // hands them on, and holds the answers, marked as the first reads', behind a gate
 };
+
+// What the server says as it refuses a request (case e).
+constexpr std::string_view refusalWords = "没有权限查看";
 
 // What a user reads of a first read's answer carries this, so that a late first reply shows.
 constexpr std::string_view staleMarker = "旧";
@@ -191,6 +196,7 @@ private:
         switch (mode) {
         case ProxyMode::pass: return MockBackend::forward(upstream_, request);
         case ProxyMode::fail: return MockReply::envelope(nullptr, 500, "服务器错误", 500);
+        case ProxyMode::refuse: return MockReply::envelope(nullptr, 403, std::string(refusalWords), 403);
         case ProxyMode::holdFirst: return marked(MockBackend::forward(upstream_, request)).heldUntil(gate_);
         }
         return MockReply::empty(500);
@@ -260,6 +266,8 @@ protected:
             GTEST_SKIP() << "nothing is read again: " << *exempt;
         if (part.starts_with("D_") && !contract::screenWrites().contains(screen->name))
             GTEST_SKIP() << "no write of this screen in the table";
+        if (const auto exempt = sendsNothing.find(screen->name); part.starts_with("E_") && exempt != sendsNothing.end())
+            GTEST_SKIP() << "it sends nothing as it opens: " << exempt->second;
         ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
         harness = std::make_unique<ScreenHarness>();
@@ -440,6 +448,23 @@ TEST_P(ScreenContractTest, D_AWritesAnswerOutranksOlderReads) {
     settle();
     SCOPED_TRACE("after the held reads it shows: " + joined(harness->visibleTexts()));
     EXPECT_TRUE(write.holds(*harness)) << write.what << ": a read that started before the write took its answer away";
+}
+
+// (e) Every request refused by the server in its own words: the page says it failed, and no retry
+// stands beside the refusal, as asking again unchanged gets the same answer.
+TEST_P(ScreenContractTest, E_ARefusalOffersNoRetryThatCannotHelp) {
+    proxy->setMode(ProxyMode::refuse);
+    openScreen();
+    letRepeatsRunOut();
+    ASSERT_GT(apiRequestCount(requests()), 0u) << "it sent nothing: list it in sendsNothing with the reason";
+    Toast::hide();
+    harness->advance(1);
+    const std::vector<std::string> texts = harness->visibleTexts();
+    SCOPED_TRACE("it shows: " + joined(texts));
+    for (const std::string& text : texts) EXPECT_EQ(text.find("暂无"), std::string::npos) << text;
+    if (!harness->shows(refusalWords)) return;
+    for (const std::string_view retry : {"重试", "点击重试", "重新加载"})
+        EXPECT_FALSE(harness->shows(retry)) << "a retry beside the refusal: " << retry;
 }
 
 // Every name of case (d)'s tables is a screen of the screen table, in one of them only.

@@ -111,6 +111,38 @@ TEST_F(CarrierTest, PlainCarrierReadsEnvelopesAndBareReplies) {
     }
 }
 
+// A server error keeps the HTTP status of the reply beside the back end's own code: the status tells
+// a refusal (a 4xx) from a fault that may pass, the code tells nothing of it.
+TEST_F(CarrierTest, AServerErrorKeepsTheStatusOfItsReply) {
+    struct Case {
+        const char* name;
+        MockReply reply;
+        int64_t code;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"failure code in a 200", MockReply::jsonText(R"({"code":1001,"msg":"余额不足"})"), 1001, 200},
+        {"failure code in a 403", MockReply::jsonText(R"({"code":1001,"msg":"请先成为创作者"})", 403), 1001, 403},
+        {"success envelope in a 409", MockReply::jsonText(R"({"code":0,"msg":"冲突","data":{"id":7}})", 409), 409, 409},
+        {"bare record in a 400", MockReply::json({{"id", 6}}, 400), 400, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().on("GET", "/item", c.reply);
+        auto result = call<Item>(
+            [](Completion<Item> done) { NetworkService::request<Item>("/item", "GET", std::nullopt, readItem, done); });
+        ASSERT_TRUE(result && !*result);
+        EXPECT_EQ(result->error().kind(), NetworkError::Kind::serverError);
+        EXPECT_EQ(result->error().code(), c.code);
+        EXPECT_EQ(result->error().status(), c.status);
+    }
+    backend().on("POST", "/like", MockReply::empty(429));
+    auto simple =
+        call<bool>([](Completion<bool> done) { NetworkService::requestSimple("/like", "POST", std::nullopt, done); });
+    ASSERT_TRUE(simple && !*simple);
+    EXPECT_EQ(simple->error().status(), 429) << "the payload-free carrier keeps it too";
+}
+
 TEST_F(CarrierTest, EnvelopeIsReadBeforeALooseRecord) {
     struct Case {
         const char* body;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KitFixture.h"
 #include "Constants/AppColors.h"
 #include "Views/Common/EmptyStateView.h"
+#include "Services/Network/NetworkError.h"
 #include "Views/Common/ErrorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -119,6 +122,45 @@ TEST_F(PlaceholderViewsTest, ErrorViewShowsTheNetworkMessageByDefaultAndRetries)
     view->retryAction = [&] { ++retries; };
     dispatcher->tap(retry);
     EXPECT_EQ(retries, 1);
+}
+
+TEST_F(PlaceholderViewsTest, AFailurePageOffersOnlyWhatCanHelp) {
+    struct Case {
+        const char* name;
+        NetworkError error;
+        const char* message;
+        const char* button; // none: no button
+    };
+    const Case cases[] = {
+        {"a connection that failed may come back",
+         NetworkError::networkError(core::URLError::make(core::URLError::Code::cannotConnectToHost, true)),
+         "网络错误: 无法连接到服务器", "重试"},
+        {"a fault of the server may pass", NetworkError::serverError(500, "服务繁忙", 500), "服务繁忙", "重试"},
+        {"a server asking to try later", NetworkError::serverError(429, "请求过于频繁", 429), "请求过于频繁", "重试"},
+        {"the back end's own code on a reply that went through tells nothing",
+         NetworkError::serverError(1001, "服务器开小差了", 200), "服务器开小差了", "重试"},
+        {"the server's refusal stands", NetworkError::serverError(1001, "请先成为创作者", 403), "请先成为创作者",
+         nullptr},
+        {"a missing record stays missing", NetworkError::serverError(404, "直播间不存在", 404), "直播间不存在",
+         nullptr},
+        {"an ended session signs in again", NetworkError::unauthorized(), "登录已过期，请重新登录", "重新登录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = place(std::make_shared<ErrorView>(), {0, 0, 390, 600});
+        view->showFailure(NetworkError::serverError(500, "服务繁忙"), true);
+        view->showFailure(c.error, true);
+        window->layoutIfNeeded();
+        ui::Button& button = *findAll<ui::Button>(*view)[0];
+        std::vector<std::string> texts;
+        for (ui::View* part : shown(*view)) {
+            if (auto* label = dynamic_cast<ui::Label*>(part)) texts.push_back(label->text());
+            if (part == &button) texts.push_back(button.title(ui::ControlState::Normal).value_or(""));
+        }
+        std::vector<std::string> expected{c.message};
+        if (c.button) expected.emplace_back(c.button);
+        EXPECT_EQ(texts, expected);
+    }
 }
 
 } // namespace

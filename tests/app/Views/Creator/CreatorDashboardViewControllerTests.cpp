@@ -168,20 +168,28 @@ TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess) {
     EXPECT_EQ(monthLabels(), (std::vector<std::string>{"08"}));
 }
 
-TEST_F(CreatorDashboardTest, AFailedFirstLoadSaysWhyWithARetryAndShowsNoZerosItWasNotTold) {
-    open(MockReply::envelope(nullptr, 1001, "请先成为创作者"));
+TEST_F(CreatorDashboardTest, AFailedFirstLoadSaysWhyAndShowsNoZerosItWasNotTold) {
+    open(MockReply::envelope(nullptr, 1001, "请先成为创作者", 403));
     EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"请先成为创作者"}));
-    EXPECT_TRUE(harness->shows("请先成为创作者"));
-    EXPECT_TRUE(harness->shows("重试")) << "the failure and a retry in the page's place";
+    EXPECT_TRUE(harness->shows("请先成为创作者")) << "the refusal in the page's place";
+    EXPECT_FALSE(harness->shows("重试")) << "the server said no: asking again gets the same answer";
     EXPECT_FALSE(harness->shows("¥0.00"));
     const auto withdrawal = [&] { return dynamic_cast<ui::Button*>(harness->findByText("提现")); };
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("creator/dashboard-no-data.png"));
 
-    // A retry that succeeds brings the figures and the chart.
+    // Shown again, it asks again: a fault of the server that may pass offers the retry, and a retry
+    // that succeeds brings the figures and the chart.
+    backend().on("GET", revenuePath, MockReply::envelope(nullptr, 500, "收益服务繁忙"));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    waitForLoad(2);
+    EXPECT_TRUE(harness->shows("收益服务繁忙"));
     backend().on("GET", revenuePath, MockReply::envelope(revenue(12, json::array({month("2025-08", 10)}))));
     ASSERT_TRUE(harness->tap("重试"));
-    waitForLoad(2);
+    waitForLoad(3);
     settle();
     EXPECT_FALSE(harness->shows("重试"));
     EXPECT_TRUE(harness->findByText("¥12.00"));

@@ -73,30 +73,38 @@ TEST_F(CreatorRevenueDetailTest, EachDayWithItsFiguresAsTheServerListsThem) {
     EXPECT_TRUE(harness->snapshot("creator/revenue-detail.png"));
 }
 
-TEST_F(CreatorRevenueDetailTest, NoDaysSaySoAndAFailureSaysWhyWithARetry) {
+TEST_F(CreatorRevenueDetailTest, NoDaysSaySoAndAFailureSaysWhyWithARetryWhereOneCanHelp) {
     open(MockReply::envelope(json::array()));
     if (HasFatalFailure()) return;
     EXPECT_TRUE(harness->shows("暂无收益明细"));
 
     backend().on("POST", detailPath,
-                 std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "请先成为创作者"),
+                 std::vector<MockReply>{MockReply::envelope(nullptr, 1001, "请先成为创作者", 403),
+                                        MockReply::envelope(nullptr, 500, "服务繁忙"),
                                         MockReply::envelope(json::array({day("2026-01-01", 1, 1, 1, 0)}))});
-    navigation->popViewController(false);
-    harness->advance(0.5);
+    const auto reopen = [&](std::size_t requests) {
+        navigation->popViewController(false);
+        harness->advance(0.5);
+        ui::Button* action = harness->find<ui::Button>(
+            [](const ui::Button& b) { return b.accessibilityLabel() == std::string("收益明细"); });
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(harness->tap(action));
+        harness->advance(0.5);
+        waitForRequests("POST", detailPath, requests);
+        harness->advance(0.1);
+    };
     backend().clearRequests();
-    ui::Button* action = harness->find<ui::Button>(
-        [](const ui::Button& b) { return b.accessibilityLabel() == std::string("收益明细"); });
-    ASSERT_TRUE(action);
-    ASSERT_TRUE(harness->tap(action));
-    harness->advance(0.5);
-    waitForRequests("POST", detailPath, 1);
-    harness->advance(0.1);
+    reopen(1);
     EXPECT_TRUE(harness->shows("请先成为创作者")) << "the list's place says why";
+    EXPECT_FALSE(harness->shows("重试")) << "the server said no: asking again gets the same answer";
     EXPECT_FALSE(harness->findByText("暂无收益明细")) << "a failure is no empty list";
     EXPECT_FALSE(harness->find<LoadingView>());
     EXPECT_TRUE(harness->snapshot("creator/revenue-detail-failed.png"));
-    ASSERT_TRUE(harness->tap("重试"));
-    waitForRequests("POST", detailPath, 2);
+
+    reopen(2);
+    EXPECT_TRUE(harness->shows("服务繁忙"));
+    ASSERT_TRUE(harness->tap("重试")) << "a fault of the server may pass";
+    waitForRequests("POST", detailPath, 3);
     harness->advance(0.1);
     EXPECT_EQ(shownRows().size(), 1u);
 }

@@ -219,8 +219,10 @@ TEST_F(TournamentScheduleTest, AnEmptyOrFailedRoundShowsThePlaceholderAndAListBr
         SCOPED_TRACE(c.segment);
         tapSegment(c.segment);
         waitForRequests("GET", "/tournaments/{id}/matches", ++count);
-        // An empty round says so; a failed one offers another try instead.
-        EXPECT_EQ(placeholderShows() || labelShowing("重试") || buttonTitled("重试"), c.placeholder);
+        // An empty round says so; a failed one says why instead (the missing tournament, a refusal
+        // that asking again would not change, with no retry; an unreadable reply with one).
+        EXPECT_EQ(placeholderShows() || labelShowing("重试") || buttonTitled("重试") || labelShowing("赛事不存在"),
+                  c.placeholder);
         EXPECT_EQ(tableShows(), !c.placeholder);
         EXPECT_EQ(table().numberOfRows(0), static_cast<int>(c.teams.size()));
         if (!c.placeholder) {
