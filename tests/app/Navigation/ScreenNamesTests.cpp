@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Navigation/MainTabBarController.h"
 #include "Navigation/ScreenNames.h"
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
@@ -23,6 +24,11 @@
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/lists/CollectionViewCell.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/system/Appearance.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
@@ -226,6 +232,62 @@ TEST_P(ScreenByNameTest, OpensSignedInOnItsSampleAndPassesTheLayoutCheck) {
         harness->window().setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::Light);
         harness->layout();
         EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + "-light.png", 1));
+    }
+}
+
+// Whether `view` shows as part of a list's row (which scrolls out from under a bar as any row does)
+// or not at all.
+bool inARowOrHidden(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (v->isHidden() || v->alpha() <= 0.01) return true;
+        if (dynamic_cast<const ui::TableViewCell*>(v) || dynamic_cast<const ui::CollectionViewCell*>(v)) return true;
+    }
+    return false;
+}
+
+// The scroll view `view` scrolls in, if any.
+const ui::ScrollView* scrolledIn(const ui::View& view) {
+    for (const ui::View* v = view.superview(); v; v = v->superview())
+        if (const auto* scroll = dynamic_cast<const ui::ScrollView*>(v)) return scroll;
+    return nullptr;
+}
+
+// Pushed over the Home tab as its callers push it (hiding the tab bar only where the screen asks
+// for that itself), no control that ends its page stands half under the tab bar as the screen
+// opens: a form's last button cut in two at the bar's edge, with nothing below it to say that the
+// page goes on. A control with more of the page after it is as any content that scrolls on under
+// the bar; a list's rows are left to the list.
+TEST_P(ScreenByNameTest, OverTheTabsNoControlIsCutByTheTabBar) {
+    const ScreenNames::NamedScreen* screen = ScreenNames::find(GetParam());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
+    auto tabs = std::make_shared<MainTabBarController>();
+    harness->window().setRootViewController(tabs);
+    harness->window().makeKeyAndVisible();
+    auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
+    ASSERT_TRUE(home);
+    home->pushViewController(screen->make(), false);
+    harness->advance(0.5);
+    harness->waitForRepliesOnTheirWay(0, 20);
+    harness->advance(1);
+    harness->waitForRepliesOnTheirWay(0, 20);
+    if (tabs->isTabBarHidden()) return;
+    const ui::View& bar = tabs->tabBar();
+    const ui::Rect barFrame = bar.convertRectTo(bar.bounds(), nullptr);
+    for (ui::Control* control : harness->findAll<ui::Control>()) {
+        if (inARowOrHidden(*control) || control->isDescendant(&bar)) continue;
+        const ui::Rect frame = control->convertRectTo(control->bounds(), nullptr);
+        if (!frame.intersects(barFrame) || frame.minY() >= barFrame.minY()) continue;
+        if (const ui::ScrollView* scroll = scrolledIn(*control)) {
+            const double after =
+                scroll->contentSize().height - control->convertRectTo(control->bounds(), scroll).maxY();
+            if (after > barFrame.height()) continue;
+        }
+        const auto* button = dynamic_cast<const ui::Button*>(control);
+        const std::string what =
+            button ? button->title(ui::ControlState::Normal).value_or("") : control->accessibilityLabel();
+        ADD_FAILURE() << "the control \"" << what << "\" from y " << frame.minY() << " to " << frame.maxY()
+                      << ", the tab bar from " << barFrame.minY();
     }
 }
 
