@@ -164,8 +164,8 @@ TEST_F(LiveRoomTest, SignedInTheFollowShowsWhatTheFollowingsSay) {
         backend().on("GET", followingsPath, followings.heldUntil(gate));
         open();
         ASSERT_TRUE(backend().waitForHeldReplies(1));
-        harness->layout();
-        EXPECT_TRUE(harness->shows("深夜上分"));
+        // The stream's own detail comes on its own connection, before or after the held followings.
+        EXPECT_TRUE(harness->waitUntilShown([&] { return harness->shows("深夜上分"); })) << "the detail";
         EXPECT_FALSE(harness->shows("+ 关注")) << "not offered before it is known";
         EXPECT_FALSE(harness->shows("已关注"));
         gate->open();
