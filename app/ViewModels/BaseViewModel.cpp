@@ -19,6 +19,7 @@ void BaseViewModel::handleError(const NetworkError& error) {
 }
 
 void BaseViewModel::setLoading(bool isLoading) {
+    if (isLoading) ++loadsBegun_;
     deliver([isLoading](BaseViewModel& self) {
         if (auto callback = self.onLoading) callback(isLoading);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -27,6 +29,9 @@ public:
 
     void handleError(const NetworkError& error);
     void setLoading(bool isLoading);
+    // How many loads have said they started (setLoading(true)), counted at the call, before its
+    // callback runs: a screen that asks for a load can tell at once whether one began.
+    uint64_t loadsBegun() const { return loadsBegun_.load(); }
     // onSuccess, then onUpdate, in one main-queue turn.
     void notifySuccess();
     void notifyUpdate();
@@ -47,4 +52,5 @@ private:
     // Queued deliveries hold this: whoever owns the view model, its destruction turns the pending
     // ones into no-ops.
     WeakSelf<BaseViewModel> self_{this};
+    std::atomic<uint64_t> loadsBegun_ = 0;
 };

@@ -92,6 +92,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
 }
 
 void ListBinding::bind(BaseViewModel& viewModel) {
+    followLoadsOf(viewModel);
     std::weak_ptr<ui::ViewController> weakScreen = screen;
     viewModel.onLoading = [weakScreen, this](bool isLoading) {
         if (weakScreen.lock()) setLoading(isLoading);

@@ -41,6 +41,7 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
 void LoadBinding::bind(BaseViewModel& viewModel) {
     auto owner = screen.lock();
     if (!owner) return;
+    followLoadsOf(viewModel);
     viewModel.onLoading = whileAlive(*owner, [this](bool isLoading) { setLoading(isLoading); });
     viewModel.onSuccess = whileAlive(*owner, [this] { loaded(); });
     viewModel.onError = whileAlive(*owner, [this](const NetworkError& error) { failed(error); });

@@ -1,5 +1,6 @@
 #include "Views/Common/ScreenReads.h"
 
+#include "ViewModels/BaseViewModel.h"
 #include "platform/ui/controllers/ViewController.h"
 
 ScreenReads::ScreenReads() = default;
@@ -33,15 +34,19 @@ void ScreenReads::appearanceChanged(bool appearing) {
 
 void ScreenReads::readAgain() {
     const uint64_t before = readsStarted_;
+    const uint64_t loadsBefore = boundViewModel_ ? boundViewModel_->loadsBegun() : 0;
     const bool wasPending = quietLoadPending_;
     // A view model's load may say it is loading before the reload returns: quiet from the start.
     quietLoadPending_ = true;
     quiet_ = true;
     runReload();
     quiet_ = false;
-    // A read of this binding's went out: it carries its own quiet. Otherwise the reload is a view
-    // model's, whose loading and outcome stay quiet until it answers (it may have answered already).
-    if (readsStarted_ != before) quietLoadPending_ = wasPending;
+    // A load of the bound view model began: its loading and outcome, told later, stay quiet until
+    // it answers, whatever reads of this binding's went out beside it. Otherwise a read of this
+    // binding's that went out carries its own quiet; with neither, the reload is a view model's the
+    // binding cannot see begin (it may have answered already).
+    const bool viewModelLoads = boundViewModel_ && boundViewModel_->loadsBegun() != loadsBefore;
+    if (!viewModelLoads && readsStarted_ != before) quietLoadPending_ = wasPending;
 }
 
 ScreenReads::Started ScreenReads::startRead(std::string_view name) {

@@ -13,6 +13,8 @@
 #include "Services/Network/NetworkError.h"
 #include "ViewModels/LoadTicket.h"
 
+class BaseViewModel;
+
 namespace ui {
 class ViewController;
 } // namespace ui
@@ -156,6 +158,9 @@ protected:
     // (a view model's, through bind): its loading, toast and overlay stay quiet until it answers.
     bool quietLoadPending() const { return quietLoadPending_; }
     void quietLoadAnswered() { quietLoadPending_ = false; }
+    // The view model whose callbacks the binding takes (bind): readAgain tells by its loads whether
+    // the reload began one, whatever reads of the binding's own went out beside it.
+    void followLoadsOf(const BaseViewModel& viewModel) { boundViewModel_ = &viewModel; }
 
 private:
     struct Started {
@@ -182,6 +187,7 @@ private:
     // Reads started now are quiet (inside readAgain).
     bool quiet_ = false;
     bool quietLoadPending_ = false;
+    const BaseViewModel* boundViewModel_ = nullptr;
     uint64_t readsStarted_ = 0;
     bool progressShown_ = false;
     // The screen has appeared, and gone since: its next appearance reads again.

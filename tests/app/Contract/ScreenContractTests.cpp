@@ -3,7 +3,8 @@
 // every request or hold chosen replies:
 //   (a) a failed load is a failure page: words and a retry in the page's place, never a blank page,
 //       an empty list or "暂无…";
-//   (b) shown again after another screen covered it, a screen that shows server data reads it again;
+//   (b) shown again after another screen covered it, a screen that shows server data reads it again,
+//       quietly: no loading overlay over what it shows;
 //   (c) a reply to an older read never overwrites a newer one: the first reads held over a return
 //       to the screen, the second answered, then the first released, the screen shows what the
 //       second reads alone showed;
@@ -36,6 +37,7 @@
 #include "Navigation/ScreenNames.h"
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
+#include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
@@ -390,18 +392,24 @@ TEST_P(ScreenContractTest, A_AFailedLoadIsAFailurePage) {
     expectFailurePage("the back end gone");
 }
 
-// (b) Opened, covered by another screen, uncovered: its reads go out again.
-TEST_P(ScreenContractTest, B_ShownAgainItReadsAgain) {
+// (b) Opened, covered by another screen, uncovered: its reads go out again, quietly: while they are
+// out, no loading overlay covers what the page shows.
+TEST_P(ScreenContractTest, B_ShownAgainItReadsAgainQuietly) {
     openScreen();
     settle();
     const std::vector<std::string> first = apiReads(requests());
     harness->backend().clearRequests();
+    proxy->setMode(ProxyMode::holdFirst);
     coverAndUncover();
     const std::vector<std::string> again = apiReads(requests());
     ASSERT_FALSE(first.empty()) << "it reads nothing: list it in nothingToRefresh with the reason";
     const bool readAgain = std::ranges::any_of(
         first, [&](const std::string& read) { return std::ranges::find(again, read) != again.end(); });
     EXPECT_TRUE(readAgain) << "read first: " << joined(first) << "; shown again: " << joined(again);
+    EXPECT_FALSE(harness->find<LoadingView>([](const LoadingView& overlay) {
+        return ScreenHarness::isVisible(overlay);
+    })) << "a loading overlay over the page while it is read again";
+    proxy->setMode(ProxyMode::pass);
 }
 
 // (c) The first reads held (their answers marked as older), the screen covered and shown again, the

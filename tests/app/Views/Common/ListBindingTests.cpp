@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Navigation/RootRouter.h"
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 #include "ViewModels/PagedList.h"
 #include "Views/Common/EmptyStateView.h"
@@ -82,7 +84,11 @@ public:
         list.attach(
             *this, tableView, refreshControl,
             {.rowCount = [this] { return model.items.size(); },
-             .refresh = [this] { model.load(refreshKind); },
+             .refresh =
+                 [this] {
+                     model.load(refreshKind);
+                     if (readsBeside) besideRead.emplace(list.read("beside", [](int) {}));
+                 },
              .loadMore = [this] { model.load(PageLoad::next); },
              .hasMore = [this] { return model.hasMoreData; },
              .appendedFrom = [this] { return addsPages ? model.appendedFrom() : std::nullopt; }},
@@ -105,6 +111,10 @@ public:
     // The list is told where a next page went, so it adds the page's rows alone.
     bool addsPages;
     bool givesErrorView = true;
+    // A reload also reads a part of the page of its own beside the model's load (a strip of topics
+    // beside the posts), through the binding; its reply never comes.
+    bool readsBeside = false;
+    std::optional<std::function<void(Result<int>)>> besideRead;
     ScriptedFeedModel model;
     std::shared_ptr<ui::TableView> tableView = std::make_shared<ui::TableView>();
     std::shared_ptr<ui::RefreshControl> refreshControl = std::make_shared<ui::RefreshControl>();
@@ -183,6 +193,28 @@ TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThe
         Toast::hide();
         settle();
     }
+}
+
+// Shown again, a reload that loads the view model and reads a part of its own beside it stays quiet
+// as a whole: the model's loading, told after the reload has returned, covers nothing, and its
+// failure keeps the rows without a word.
+TEST_F(ListBindingTest, ReadAgainBesideTheModelsLoadStaysQuiet) {
+    auto screen = open();
+    harness.drain();
+    screen->model.answer(5);
+    settle();
+    screen->readsBeside = true;
+    screen->list.readAgain();
+    harness.drain();
+    ASSERT_EQ(screen->model.asked.size(), 2u);
+    ASSERT_TRUE(screen->besideRead);
+    EXPECT_FALSE(overlayShows()) << "no overlay over the rows while they are read again";
+    screen->model.fail("服务器开小差");
+    harness.drain();
+    EXPECT_TRUE(harness.toastTexts().empty()) << "a quiet read's failure says nothing";
+    settle();
+    EXPECT_EQ(screen->tableView->numberOfRows(0), 5);
+    EXPECT_TRUE(screen->errorView->isHidden()) << "the rows stay, with no failure page";
 }
 
 TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain) {
