@@ -216,10 +216,11 @@ class LiveTest(LiveServer):
         ]
         for user_id, content, muted, reason in cases:
             with self.subTest(content=content[:8], user=user_id, muted=muted):
-                mutes = self.store.bag("live_mutes", set)
-                mutes.clear()
-                if muted:
-                    mutes.add((room["id"], user_id))
+                with self.store.writing():
+                    mutes = self.store.bag("live_mutes", set)
+                    mutes.clear()
+                    if muted:
+                        mutes.add((room["id"], user_id))
                 connection = FakeConnection(room["id"], self.store.user(user_id) if user_id else None)
                 received(connection, {"type": "danmaku", "content": content})
                 self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": reason,
@@ -247,8 +248,10 @@ class LiveTest(LiveServer):
             received(connection, {"type": "danmaku", "content": gift})
             self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"],
                                                 "content": "礼物需付款后才能送出", "refused": gift}])
-            # A muted viewer's likes and gifts are not told either.
-            self.store.bag("live_mutes", set).add((room["id"], 10001))
+            # A muted viewer's likes and gifts are not told either. (The test writes as the back end
+            # does, in a write: what is changed outside one is put back by the next that fails.)
+            with self.store.writing():
+                self.store.bag("live_mutes", set).add((room["id"], 10001))
             for content in ("__LIKE__", gift):
                 with self.subTest(muted=content[:8]):
                     connection = FakeConnection(room["id"], viewer)
