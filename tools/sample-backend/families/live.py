@@ -406,12 +406,13 @@ def create_room(req, store):
     category = req.field("category_id", kind=int)
     if category is not None:
         store.get("live_categories", category, "分类")
+    cover = req.field("cover_url", kind=str)
     # One room per streamer: creating again renames the room.
     room = next(iter(store.where("live_rooms", user_id=req.user["id"])), None)
     if room is None:
         room = store.insert("live_rooms", {"user_id": req.user["id"], "status": 0, "viewer_count": 0, "like_count": 0,
                                            "created_at": store.now(), "pattern": "testsrc2"})
-    room.update(title=title, cover_url=req.field("cover_url", kind=str) or store.picture(f"cover-room-{room['id']}"))
+    room.update(title=title, cover_url=cover or store.picture(f"cover-room-{room['id']}"))
     if category is not None:
         room["category_id"] = category
     return room_view(store, room, req.user)

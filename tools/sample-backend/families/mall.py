@@ -273,6 +273,7 @@ def create_order(req, store):
     if points < 0 or points > purse.get("points", 0):
         raise bad_request("积分不足")
     pay = _money(max(0.0, pay - points / POINTS_PER_YUAN))
+    remark = req.field("remark", kind=str)
 
     for item, quantity in ordered:
         item["stock"] -= quantity
@@ -297,7 +298,6 @@ def create_order(req, store):
              "address_id": address["id"], "points_used": points, "created_at": store.now()}
     if owned is not None:
         order.update(coupon_id=owned["coupon_id"], user_coupon_id=owned["id"])
-    remark = req.field("remark", kind=str)
     if remark:
         order["remark"] = remark.strip()[:200]
     return order_view(store, store.insert("orders", order))
