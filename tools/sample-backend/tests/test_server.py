@@ -23,7 +23,7 @@ HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import http_server, legacy  # noqa: E402
+from backend import common, http_server, legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.live_socket import LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
@@ -71,14 +71,19 @@ class ServerTest(unittest.TestCase):
         _, reply = self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
         return reply["data"]["token"]
 
-    def test_any_user_id_has_a_page_and_can_be_followed(self):
+    def test_any_user_id_has_a_page_and_only_users_the_data_holds_are_followed(self):
         token = self.sign_in()
         status, reply = self.call("GET", "/api/v1/user/424242")
         self.assertEqual(status, 200)
         self.assertEqual(reply["data"]["id"], 424242)
         self.assertNotIn("avatar", reply["data"])
+        follows = set(common.follows(self.store))
+        status, reply = self.call("POST", "/api/v1/social/follow/424242", token=token)
+        self.assertEqual((status, reply["msg"]), (404, "用户不存在"))
+        self.assertEqual(common.follows(self.store), follows, "a made-up id is not kept")
+        self.assertEqual(self.call("DELETE", "/api/v1/social/follow/424242", token=token)[0], 200)
         for method in ("POST", "DELETE"):
-            self.assertEqual(self.call(method, "/api/v1/social/follow/424242", token=token)[0], 200)
+            self.assertEqual(self.call(method, "/api/v1/social/follow/10003", token=token)[0], 200)
         self.assertEqual(self.call("POST", "/api/v1/social/follow/10001", token=token)[0], 400)
 
     def test_another_users_page_and_the_collections_samples_answer(self):
