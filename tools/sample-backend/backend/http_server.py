@@ -14,7 +14,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import unquote, urlsplit
 
-from . import legacy, pictures
+from . import fields, legacy, pictures
 from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
@@ -81,6 +81,7 @@ class BackEnd:
             return _failure(ApiError(404, f"no route for {request.method} {request.path}"))
         request.params = found
         try:
+            self._check_body(route, request)
             data = self._run(route, request)
         except ApiError as error:
             return _failure(error)
@@ -95,10 +96,17 @@ class BackEnd:
             return None
         request.params = found
         try:
+            self._check_body(route, request)
             reply = self._run(route, request)
         except ApiError as error:
             return _failure(error)
         return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))
+
+    def _check_body(self, route, request):
+        """Every text of a JSON body is bounded at the door (backend/fields.py), before anything
+        is read or changed; a body of another kind (a form, an upload) is the handler's."""
+        if request.body_bytes.lstrip()[:1] == b"{":
+            fields.check(route, request.json, self.store)
 
     def refusal_before_body(self, request, full_path):
         """The 401 a request gets before its body is read (a path that needs a sign-in and has

@@ -28,10 +28,9 @@ def update_profile(req, store):
         value = req.field(key, kind=str)
         if value is not None:
             changes[key] = value.strip()
+    # Lengths and shapes are checked at the door (backend/fields.py).
     if "nickname" in changes and not changes["nickname"]:
         raise bad_request("昵称不能为空")
-    if len(changes.get("nickname", "")) > 20:
-        raise bad_request("昵称最多20个字")
     req.user.update(changes, updated_at=store.now())
     return store.own_user(req.user)
 

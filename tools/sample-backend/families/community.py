@@ -205,7 +205,7 @@ def _report(req, store, kind, table):
     store.get(table, req.params["id"], {"posts": "帖子", "users": "用户", "comments": "评论"}[table])
     reason = req.require("reason").strip()
     store.insert("reports", {"user_id": req.user["id"], "kind": kind, "target_id": req.params["id"],
-                             "reason": reason[:500], "created_at": store.now()})
+                             "reason": reason, "created_at": store.now()})
 
 
 @route("POST", "/report/post/{id:int}", auth="required")

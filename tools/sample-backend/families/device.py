@@ -11,12 +11,8 @@ ANONYMOUS_DEVICES = 200
 @route("POST", "/push/register")
 def push_register(req, store):
     token = req.require("token").strip()
-    if len(token) > 512:
-        raise bad_request("token too long")
     device_id = req.field("device_id", "", kind=str)
     platform, channel = req.field("platform", "ios", kind=str), req.field("channel", "apns", kind=str)
-    if len(device_id) > 256 or len(platform) > 32 or len(channel) > 32:
-        raise bad_request("设备信息过长")
     devices = store.bag("push_devices")
     key = device_id or token
     user_id = req.user["id"] if req.user else None

@@ -406,8 +406,6 @@ def replays(req, store):
 @route("POST", "/live/rooms", auth="required")
 def create_room(req, store):
     title = req.require("title").strip()
-    if len(title) > 30:
-        raise bad_request("标题最多30个字")
     category = req.field("category_id", kind=int)
     if category is not None:
         store.get("live_categories", category, "分类")

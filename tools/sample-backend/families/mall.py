@@ -331,7 +331,7 @@ def create_order(req, store):
     if owned is not None:
         order.update(coupon_id=owned["coupon_id"], user_coupon_id=owned["id"])
     if remark:
-        order["remark"] = remark.strip()[:200]
+        order["remark"] = remark.strip()
     return order_view(store, store.insert("orders", order))
 
 

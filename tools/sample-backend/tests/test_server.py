@@ -599,8 +599,11 @@ class ConnectionLimitTest(unittest.TestCase):
         self.assertEqual(idle[0].recv(100), b"", "the oldest gave its place")
         self.assertTrue(still_open(idle[1]))
         # Connections serving a request (their bodies half sent) keep their places: a newcomer past
-        # them is closed at once.
+        # them is closed at once. (The answered connection's thread gives its place back first.)
         self.wait_until_waiting(1)
+        deadline = time.monotonic() + 30
+        while self.server._slots._value < 1 and time.monotonic() < deadline:
+            time.sleep(0.01)
         busy = [self.connect() for _ in range(2)]
         for connection in busy:
             connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{")
@@ -611,6 +614,7 @@ class ConnectionLimitTest(unittest.TestCase):
         for connection in busy:
             connection.sendall(b" " * 99)
             self.assertIn(b"HTTP/1.1 400", connection.recv(4096))
+        self.wait_until_waiting(2)
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
 
     def test_idle_connections_of_one_client_keep_no_other_waiting(self):

@@ -2,7 +2,6 @@
 whatever it raises, leaves the state as it was before it ran, with and without a state database,
 for every route of the router. Without the undo the same walk leaves changes behind."""
 
-import copy
 import json
 import sys
 import tempfile
