@@ -456,8 +456,8 @@ def setup(store, backend):
         while True:
             time.sleep(min(LAPSE_ROUND, _lapse(store)))
             try:
-                with store.writing():
-                    lapse_orders(store)
+                with store.lock:
+                    lapse_orders(store)  # a write of its own when an order lapses
             except StateError:
                 pass  # told in the log; the next round tries again
     threading.Thread(target=lapse_in_rounds, daemon=True, name="order-lapse").start()
