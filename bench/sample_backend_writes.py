@@ -17,7 +17,9 @@ slowest beside it (and, first, with nobody flooding):
   - eight clients guessing the sample account's password;
   - pictures of 10 MiB uploaded one after another by one user;
   - 3,000 danmaku sent through the API into one room as fast as they are taken;
-  - 16 accounts each opening as many live sockets as they may, then a 17th account opening one.
+  - 16 accounts each opening as many live sockets as they may, then a 17th account opening one;
+  - 70 connections of one client opened and left idle: when another client's request is answered;
+  - 300 likes sent through the API by a viewer the room's owner muted: how many the room is told.
 
 Usage: sample_backend_writes.py [BACKEND_DIR] [writes|floods[=push,danmaku,...]] (default: this
 tree's tools/sample-backend, both parts, every flood), so that another tree's back end is timed
@@ -344,9 +346,9 @@ def flood_danmaku(base, token):
             f"flooder's"), sampler
 
 
-def open_socket(port, token=None):
+def open_socket(port, token=None, room=1):
     connection = socket.create_connection(("127.0.0.1", port), timeout=30)
-    lines = ["GET /ws/live/1 HTTP/1.1", "Host: x", "Upgrade: websocket", "Connection: Upgrade",
+    lines = [f"GET /ws/live/{room} HTTP/1.1", "Host: x", "Upgrade: websocket", "Connection: Upgrade",
              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"]
     if token:
         lines.append(f"Authorization: Bearer {token}")
@@ -378,12 +380,85 @@ def flood_sockets(base, token, port):
     return f"16 accounts × 4 sockets: {statuses(answered)}; a 17th account's socket: {status}", sampler
 
 
+def answered_after(port, seconds=60):
+    """Seconds until another client's GET /health is answered 200 (asked again while refused)."""
+    start = time.perf_counter()
+    while time.perf_counter() - start < seconds:
+        try:
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=seconds) as reply:
+                if reply.status == 200:
+                    return time.perf_counter() - start
+        except OSError:
+            time.sleep(0.05)
+    return None
+
+
+def flood_idle(base, token, port):
+    held = [socket.create_connection(("127.0.0.1", port), timeout=60) for _ in range(70)]
+    took = answered_after(port)
+    with Sampler(base, token) as sampler:
+        time.sleep(3)
+    open_still = 0
+    for connection in held:
+        connection.setblocking(False)
+        try:
+            open_still += connection.recv(1, socket.MSG_PEEK) != b""
+        except BlockingIOError:
+            open_still += 1
+        except OSError:
+            pass
+        connection.close()
+    first = f"{took * 1000:.0f} ms" if took is not None else "not within 60 s"
+    return f"70 idle connections of one client: another client answered after {first}; {open_still} still open", sampler
+
+
+def count_likes(port, room, seconds):
+    """The like notices a socket in `room` gets within `seconds`."""
+    connection, _ = open_socket(port, room=room)
+    connection.settimeout(0.2)
+    received, deadline = b"", time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            received += connection.recv(65536)
+        except OSError:
+            pass
+    connection.close()
+    return received.count(b'"type":"like"')
+
+
+def flood_likes(base, token, port):
+    # The sample user's own room, and a viewer it muted there.
+    room = call(base, "POST", "/live/rooms", {"title": "点赞测试"}, token)[1]["data"]["id"]
+    muted = call(base, "POST", "/auth/register", {"phone": "13900000998", "password": "flooder-1", "code": "123456"})
+    muted_token, muted_id = muted[1]["data"]["token"], muted[1]["data"]["id"]
+    call(base, "POST", f"/live/rooms/{room}/mute", {"user_id": muted_id}, token)
+    told = []
+    listener = threading.Thread(target=lambda: told.append(count_likes(port, room, 10)), daemon=True)
+    listener.start()
+    time.sleep(0.5)
+    answered, lock = [], threading.Lock()
+    sent = iter(range(300))
+
+    def like(n, k):
+        with lock:
+            number = next(sent, None)
+        if number is None:
+            return None
+        return call(base, "POST", f"/live/rooms/{room}/like", None, muted_token)[0]
+    start = time.monotonic()
+    with Sampler(base, token) as sampler:
+        answered = in_parallel(4, like, 60)
+    took = time.monotonic() - start
+    listener.join()
+    return f"300 API likes of a muted viewer in {took:.1f} s: {statuses(answered)}; told to the room: {told[0]}", sampler
+
+
 def floods():
     with tempfile.TemporaryDirectory() as folder:
         media = Path(folder) / "media"
         floods = [("nobody flooding", None), ("push registrations", flood_push), ("notification settings", flood_settings),
                   ("password guesses", flood_passwords), ("uploads", flood_uploads), ("danmaku", flood_danmaku),
-                  ("live sockets", flood_sockets)]
+                  ("live sockets", flood_sockets), ("idle connections", flood_idle), ("likes", flood_likes)]
         for n, (name, flood) in enumerate(floods):
             if ONLY is not None and flood is not None and name.split()[0] not in ONLY:
                 continue
@@ -397,7 +472,8 @@ def floods():
                         time.sleep(3)
                     print(f"{name}: {sampler}", flush=True)
                     continue
-                arguments = (backend.base, token, backend.port) if flood is flood_sockets else (backend.base, token)
+                arguments = (backend.base, token, backend.port) if flood in (flood_sockets, flood_idle, flood_likes) \
+                    else (backend.base, token)
                 what, sampler = flood(*arguments)
                 print(f"{name}: {said}{what}\n    beside it, {sampler}", flush=True)
             finally:

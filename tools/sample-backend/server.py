@@ -51,6 +51,9 @@ def main(argv=None):
                              "(not while another back end uses it)")
     parser.add_argument("--live-start-limit", type=float, default=120.0,
                         help="seconds a started room waits for its publisher before it is taken off the air")
+    parser.add_argument("--order-lapse", type=float, default=30 * 60.0,
+                        help="seconds an unpaid mall order waits for its payment before it is cancelled, "
+                             "giving back its stock, coupon and points")
     parser.add_argument("--live-interval", type=float, default=3.0,
                         help="seconds between the sample viewers' danmaku, gifts and likes")
     parser.add_argument("--bundle-info", type=Path, default=HERE.parents[1] / "app" / "Resources" / "Info.json",
@@ -100,7 +103,7 @@ def main(argv=None):
     # the back end it started.
     run_token = os.environ.pop("ORV_SAMPLE_RUN_TOKEN", "")
     store.settings.update(rtmp=args.rtmp, rtmp_hls=args.rtmp_hls, live_interval=args.live_interval,
-                          live_start_limit=args.live_start_limit,
+                          live_start_limit=args.live_start_limit, order_lapse=args.order_lapse,
                           media_dir=str(args.media), bundle_info=str(args.bundle_info),
                           steam_openid_key=args.steam_openid_key, steam_web_api_key=args.steam_web_api_key,
                           steam_return_to=args.steam_return_to.strip(), run_token=run_token)

@@ -500,8 +500,7 @@ TEST_F(SampleBackendCatalogueTest, CertificationIsAppliedForOnceAndThenUnderRevi
     const auto apply = [](auto done) {
         NetworkService::applyCertification({{"cert_type", "personal"},
                                             {"real_name", "王五"},
-                                            {"id_card_number", "110101199003074518"},
-                                            {"id_card_front", "http://127.0.0.1/media/a.jpg"}},
+                                            {"id_card_number", "110101199003074518"}},
                                            done);
     };
     status = value<CertificationStatusResponse>([](auto done) { NetworkService::getCertificationStatus(done); });

@@ -73,16 +73,29 @@ class StateDatabase:
         self.connection = None
         self.new = False
         self._lock = None
+        made = False
         try:
             self.path.parent.mkdir(parents=True, exist_ok=True)
             # Never through a link: a reset would empty whatever it points at.
-            self._lock = os.open(self.path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC | os.O_NOFOLLOW, MODE)
+            flags = os.O_RDWR | os.O_CLOEXEC | os.O_NOFOLLOW
+            try:
+                self._lock = os.open(self.path, flags | os.O_CREAT | os.O_EXCL, MODE)
+                made = True
+            except FileExistsError:
+                self._lock = os.open(self.path, flags)
         except OSError as error:
             if error.errno == errno.ELOOP:
                 raise StateRefused(self.path, "a symbolic link; the state is kept only in a file itself") from None
             raise StateError(self.path, error.strerror or error) from error
         try:
-            self._check_ours()
+            try:
+                self._check_ours()
+            except StateRefused:
+                if made:
+                    # Refused for what lies beside it: the empty file made for it goes too, so that
+                    # everything is left as it was.
+                    self.path.unlink(missing_ok=True)
+                raise
             try:
                 fcntl.flock(self._lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
             except BlockingIOError:

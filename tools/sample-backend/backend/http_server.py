@@ -6,6 +6,7 @@ never logged.
 
 import mimetypes
 import posixpath
+import socket
 import sys
 import threading
 import traceback
@@ -13,7 +14,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from urllib.parse import unquote, urlsplit
 
-from . import legacy, pictures
+from . import fields, legacy, pictures
 from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
@@ -21,7 +22,10 @@ MAX_BODY_BYTES = 32 * 1024 * 1024
 # The longest path (after its %-escapes) a request may name.
 MAX_PATH_LENGTH = 2048
 # Seconds a connection may sit without sending, and the connections served at once: a client that
-# opens many and sends nothing cannot hold the server.
+# opens many and sends nothing cannot hold the server. Past the cap a newcomer takes the place of a
+# connection waiting for a request: first of one that has sent none yet (or not all of its request
+# line), the oldest first, then of one kept open after its answers, the longest idle first; the
+# server closes that one. Only when every place is serving a request is a newcomer closed at once.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
 # Live sockets leave MAX_CONNECTIONS for places of their own, so that however many of them clients
@@ -77,6 +81,7 @@ class BackEnd:
             return _failure(ApiError(404, f"no route for {request.method} {request.path}"))
         request.params = found
         try:
+            self._check_body(route, request)
             data = self._run(route, request)
         except ApiError as error:
             return _failure(error)
@@ -91,10 +96,17 @@ class BackEnd:
             return None
         request.params = found
         try:
+            self._check_body(route, request)
             reply = self._run(route, request)
         except ApiError as error:
             return _failure(error)
         return reply if isinstance(reply, Reply) else Reply(200, envelope(reply))
+
+    def _check_body(self, route, request):
+        """Every text of a JSON body is bounded at the door (backend/fields.py), before anything
+        is read or changed; a body of another kind (a form, an upload) is the handler's."""
+        if request.body_bytes.lstrip()[:1] == b"{":
+            fields.check(route, request.json, self.store)
 
     def refusal_before_body(self, request, full_path):
         """The 401 a request gets before its body is read (a path that needs a sign-in and has
@@ -111,9 +123,11 @@ class BackEnd:
         return None
 
     def _run(self, route, request):
-        """The handler's answer. A request other than GET is a write: it is saved before it is
-        answered, and a save that fails answers 503 with why (the write is undone). A handler
-        that is not `locked` takes the store's lock itself, around what it reads and writes."""
+        """The handler's answer. A request is one transaction: one other than GET is a write,
+        saved before it is answered, and undone whole when its handler raises, whatever it raises,
+        or when its save fails (503 with why); a read that raises leaves nothing either. A handler
+        that is not `locked` takes the store's lock itself, around what it reads and the write
+        that ends it."""
         try:
             if not route.locked:
                 with self.store.lock:
@@ -121,10 +135,14 @@ class BackEnd:
                 return route.handler(request, self.store)
             with self.store.lock:
                 self._authenticate(request, route.auth)
-                if request.method == "GET":
+                if request.method != "GET":
+                    with self.store.writing():
+                        return route.handler(request, self.store)
+                try:
                     return route.handler(request, self.store)
-                with self.store.writing():
-                    return route.handler(request, self.store)
+                except BaseException:
+                    self.store.undo()
+                    raise
         except StateError as error:
             raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
 
@@ -262,6 +280,17 @@ class Handler(BaseHTTPRequestHandler):
             return
         log(f"{self.command} {path} {socket_side.serve(self, path)}")
 
+    def handle_one_request(self):
+        self.server.waiting_for_request()
+        super().handle_one_request()
+
+    def parse_request(self):
+        # The request line is in: the connection serves it, unless its place went to a newcomer.
+        if not self.server.serving_request():
+            self.close_connection = True
+            return False
+        return super().parse_request()
+
     def log_message(self, format, *args):
         pass  # one line per request is written by _answer
 
@@ -284,6 +313,16 @@ class _Place:
         self.user_id, self.given_back, self.close = user_id, False, None
 
 
+class _Connection:
+    """An API connection's place: the requests it has served, and whether its place went to a
+    newcomer."""
+
+    __slots__ = ("sock", "served", "handed_over")
+
+    def __init__(self, sock):
+        self.sock, self.served, self.handed_over = sock, 0, False
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -302,26 +341,79 @@ class Server(ThreadingHTTPServer):
         self._sockets_lock = threading.Lock()
         self.live_socket_timeout = LIVE_SOCKET_TIMEOUT
         self._held = threading.local()  # how to give back the place the connection of this thread holds
+        # The API connections waiting for a request, in the order they began to wait; and every
+        # connection by its socket until its thread takes it.
+        self._waiting = {}
+        self._connections = {}
+        self._waiting_lock = threading.Lock()
 
     def process_request(self, request, client_address):
-        # Past the cap a newcomer is closed at once rather than given a thread.
-        if not self._slots.acquire(blocking=False):
+        # Past the cap a newcomer takes the place of a connection waiting for a request, or, when
+        # every place serves one, is closed at once rather than given a thread.
+        if not self._slots.acquire(blocking=False) and not self._hand_over_a_place():
             self.shutdown_request(request)
             return
+        connection = _Connection(request)
+        with self._waiting_lock:
+            self._waiting[connection] = None
+            self._connections[request] = connection
         try:
             super().process_request(request, client_address)
         except Exception:
             # No thread was started: its place is given back here. (A stop by Ctrl-C or a signal
             # while the thread starts is no Exception: the thread has its place and gives it back.)
+            with self._waiting_lock:
+                self._waiting.pop(connection, None)
+                self._connections.pop(request, None)
             self._slots.release()
             raise
 
+    def _hand_over_a_place(self):
+        """Closes the connection whose place a newcomer takes: of those waiting for a request, the
+        oldest that has served none, else the longest idle; False when every place serves one."""
+        with self._waiting_lock:
+            waiting = list(self._waiting)
+            chosen = next((c for c in waiting if not c.served), None) or next(iter(waiting), None)
+            if chosen is None:
+                return False
+            chosen.handed_over = True
+            del self._waiting[chosen]
+        try:
+            chosen.sock.shutdown(socket.SHUT_RDWR)  # its thread reads the end and leaves
+        except OSError:
+            pass  # gone already
+        return True
+
     def process_request_thread(self, request, client_address):
+        with self._waiting_lock:
+            connection = self._held.connection = self._connections.pop(request)
         self._held.give_back = self._slots.release
         try:
             super().process_request_thread(request, client_address)
         finally:
-            self._held.give_back()
+            with self._waiting_lock:
+                self._waiting.pop(connection, None)
+                handed_over = connection.handed_over
+            if not handed_over:  # else the newcomer holds the place, and gives it back
+                self._held.give_back()
+
+    def waiting_for_request(self):
+        """The calling thread's connection waits for its next request."""
+        connection = self._held.connection
+        with self._waiting_lock:
+            if connection.served and not connection.handed_over:
+                self._waiting[connection] = None
+
+    def serving_request(self):
+        """The calling thread's connection has its request line: False when its place went to a
+        newcomer meanwhile (it is closed), else it serves the request and is no longer waiting."""
+        connection = self._held.connection
+        with self._waiting_lock:
+            if connection.handed_over:
+                return False
+            self._waiting.pop(connection, None)
+            connection.served += 1
+            return True
 
     def move_to_live_sockets(self, user_id=None):
         """Moves the calling thread's connection, a live socket (of `user_id`, or without a

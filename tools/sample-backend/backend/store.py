@@ -3,7 +3,10 @@ database, backend/database.py) written through after every write and read back a
 
 Every request runs under one lock (`Store.lock`), so a handler reads and writes the tables without
 further care; a write (a request other than GET, a live-socket frame, a timer's change) runs in
-`Store.writing()`, which saves it when it ends. Nothing is written back to the seed files.
+`Store.writing()`, which saves it when it ends, and is one transaction: a write that raises,
+whatever it raises, or whose save fails, is undone whole, with or without a database. The store
+keeps a copy of what the last write left (`backend/snapshot.py`) to put back. Nothing is written
+back to the seed files.
 """
 
 import contextlib
@@ -67,6 +70,10 @@ def token_digest(token):
 RENEWAL_FOLLOWED = 3600.0
 
 
+def _unencoded(value):
+    return None  # without a database, what changed is kept as a copy only
+
+
 class SeedError(Exception):
     pass
 
@@ -94,12 +101,18 @@ class Store:
         # closes the sockets of the sessions that ended.
         self.session_listeners = []
         self.database = None
-        self._saved = None  # what the database holds (a Snapshot) while there is one
+        # What the last write left (a Snapshot): what the database holds while there is one, and
+        # what a write that fails is put back to.
+        self._saved = None
         self._waiting = None  # what the write in progress tells once it is saved
+        # Called (with no arguments) at the end of every write, before it is saved: one that
+        # raises fails the write, which is then undone (the tests fail writes this way).
+        self.before_save = []
         # Names of the pictures the data points at: only these are drawn and served, so that asking
         # for made-up names cannot fill the disk.
         self.picture_names = set()
         self._load(Path(data_dir))
+        self._keep_in_memory()
 
     # ---- seed -----------------------------------------------------------------------------------
     def _load(self, data_dir):
@@ -138,27 +151,36 @@ class Store:
             self.database = database
             self._save()
         except BaseException:
-            self.database, self._saved = None, None
+            self.database = None
             database.close()
+            self._keep_in_memory()
             raise
         return saved is not None
 
     def detach(self):
         if self.database is not None:
             self.database.close()
-            self.database, self._saved = None, None
+            self.database = None
+            self._keep_in_memory()
+
+    def _keep_in_memory(self):
+        """Without a database, the copy that a failed write is put back to is of the state as it
+        stands now."""
+        self._saved = Snapshot()
+        self._save()
 
     def changed(self):
-        """Called after a write, under the lock: writes what changed into the database when the
-        back end keeps one. When that fails, whatever the cause (the database, or a value that
-        cannot be encoded), the state goes back to what the database holds (the write is undone)
-        and StateError says why; the failure is told once in the log."""
-        if self.database is None:
-            return
+        """Called after a write, under the lock: keeps what it changed as the state a failed write
+        is put back to, and writes it into the database when the back end keeps one. When that
+        fails, whatever the cause (the database, or a value that cannot be encoded), the state goes
+        back to what the last write left (the write is undone) and StateError says why; the failure
+        is told once in the log."""
         try:
             self._save()
         except Exception as failure:
-            self._saved.restore(self.tables, self._bags, self._sessions)
+            self.undo()
+            if self.database is None:
+                raise
             error = failure if isinstance(failure, StateError) else StateError(
                 self.database.path, f"{type(failure).__name__}: {failure}")
             if not self.settings.get("state_failed"):
@@ -169,18 +191,30 @@ class Store:
             raise error from failure
         self.settings.pop("state_failed", None)
 
+    def undo(self):
+        """Puts the state back as the last write left it (under the lock)."""
+        self._saved.restore(self.tables, self._bags, self._sessions)
+
     @contextlib.contextmanager
     def writing(self):
-        """A write, under the lock: what it changed is saved when it ends (StateError, and the
-        write undone, when that fails), and what it asked to tell once saved (`after_save`) is
-        told then; nothing is told when it fails. Within another write it is part of that one."""
+        """A write, under the lock, and one transaction: when it raises, whatever it raises, what
+        it changed is undone and the exception goes on; otherwise what it changed is saved when it
+        ends (StateError, and the write undone, when that fails), and what it asked to tell once
+        saved (`after_save`) is told then; nothing is told when it fails. Within another write it
+        is part of that one."""
         with self.lock:
             if self._waiting is not None:
                 yield
                 return
             self._waiting = []
             try:
-                yield
+                try:
+                    yield
+                    for check in list(self.before_save):
+                        check()
+                except BaseException:
+                    self.undo()
+                    raise
                 self.changed()
                 waiting = self._waiting
             finally:
@@ -196,9 +230,12 @@ class Store:
             self._waiting.append(action)
 
     def _save(self):
-        changes, done = self._saved.compare(self.tables, self._bags, self._sessions, self._text)
-        if changes:
-            self.database.write(changes)
+        if self.database is None:
+            _, done = self._saved.compare(self.tables, self._bags, self._sessions, _unencoded)
+        else:
+            changes, done = self._saved.compare(self.tables, self._bags, self._sessions, self._text)
+            if changes:
+                self.database.write(changes)
         done()
 
     def _text(self, value):

@@ -28,10 +28,9 @@ def update_profile(req, store):
         value = req.field(key, kind=str)
         if value is not None:
             changes[key] = value.strip()
+    # Lengths and shapes are checked at the door (backend/fields.py).
     if "nickname" in changes and not changes["nickname"]:
         raise bad_request("昵称不能为空")
-    if len(changes.get("nickname", "")) > 20:
-        raise bad_request("昵称最多20个字")
     req.user.update(changes, updated_at=store.now())
     return store.own_user(req.user)
 
@@ -123,25 +122,19 @@ def _other_user(req, store):
     return other
 
 
-def _followed_user(req):
-    """Any other user id may be followed, also one the sample data does not hold."""
-    other = req.params["id"]
-    if other <= 0:
-        raise not_found("用户")
-    if other == req.user["id"]:
-        raise bad_request("不能对自己这样操作")
-    return other
-
-
 @route("POST", "/social/follow/{id:int}", auth="required")
 def follow(req, store):
-    follows(store).add((req.user["id"], _followed_user(req)))
+    # Only a user the data holds is followed: made-up ids would pile up for nothing.
+    follows(store).add((req.user["id"], _other_user(req, store)))
     return None
 
 
 @route("DELETE", "/social/follow/{id:int}", auth="required")
 def unfollow(req, store):
-    follows(store).discard((req.user["id"], _followed_user(req)))
+    other = req.params["id"]
+    if other == req.user["id"]:
+        raise bad_request("不能对自己这样操作")
+    follows(store).discard((req.user["id"], other))
     return None
 
 

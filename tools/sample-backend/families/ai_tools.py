@@ -13,8 +13,6 @@ CUSTOMER_SERVICE_ANSWERS = {"充值": "充值到账一般在1分钟内，若未�
 @route("POST", "/feedback", auth="required")
 def feedback(req, store):
     content = req.require("content").strip()
-    if len(content) > 500:
-        raise bad_request("反馈最多500个字")
     images = req.field("images", [], kind=list) or []
     store.insert("feedback", {"user_id": req.user["id"], "type": req.require("type").strip(), "content": content,
                               "contact": req.field("contact", kind=str), "images": images[:9],

@@ -3,7 +3,8 @@
 A password is hashed off the store's lock (these routes are not `locked`): what it reads is read
 under the lock first, and what it writes is written in a write of its own after, checked again.
 An account takes GUESSES wrong passwords within GUESS_WINDOW seconds; past them its sign-in and
-password change are refused (429) until the oldest of them is that old.
+password change are refused (429) until the oldest of them is that old, or until the owner resets
+the password.
 """
 
 import math
@@ -163,6 +164,8 @@ def reset_password(req, store):
         user.update(password_hash=hashed, updated_at=store.now())
         # Whoever signed in with the old password is signed out.
         store.end_sessions(user["id"])
+    # The owner, proven by the code, has a password again: the wrong ones guessed before count no more.
+    guesses(store).right(user["id"])
     return {"message": "密码已重置", "phone": phone}
 
 

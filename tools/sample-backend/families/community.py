@@ -2,6 +2,7 @@
 
 from backend.common import newest_first, toggle, user_brief
 from backend.router import ApiError, bad_request, page_of, route
+from families.mall import LAPSED_TEXT, cancel, lapse_orders
 
 ORDER_STATUS_TEXT = {0: "待付款", 1: "待发货", 2: "待收货", 3: "已完成", 4: "已取消", 5: "退款中"}
 
@@ -138,17 +139,20 @@ def order_summary(store, order):
     return {"id": order["id"], "order_no": order.get("order_no"), "product_id": first.get("product_id"),
             "product_name": first.get("product_name"), "product_image": first.get("product_image"),
             "amount": order.get("pay_amount"), "total_amount": f"¥{order.get('total_amount', 0.0):.2f}",
-            "status": order.get("status"), "status_text": ORDER_STATUS_TEXT.get(order.get("status"), ""),
+            "status": order.get("status"),
+            "status_text": LAPSED_TEXT if order.get("lapsed") else ORDER_STATUS_TEXT.get(order.get("status"), ""),
             "pay_status": "paid" if order.get("paid_at") else "unpaid", "pay_method": order.get("pay_method"),
             "pay_at": order.get("paid_at"), "created_at": order.get("created_at"), "remark": order.get("remark")}
 
 
 def _my_order(req, store):
+    lapse_orders(store)
     return store.get_owned("orders", req.params["id"], req.user["id"], "订单")
 
 
 @route("GET", "/order/list", auth="required")
 def orders(req, store):
+    lapse_orders(store)
     status = req.int_arg("status")
     found = [o for o in newest_first(store.where("orders", user_id=req.user["id"]))
              if status is None or o.get("status") == status]
@@ -162,8 +166,6 @@ def order(req, store):
 
 @route("POST", "/order/{id:int}/cancel", auth="required")
 def cancel_order(req, store):
-    from families.mall import cancel
-
     cancel(store, _my_order(req, store), "用户取消")
 
 
@@ -203,7 +205,7 @@ def _report(req, store, kind, table):
     store.get(table, req.params["id"], {"posts": "帖子", "users": "用户", "comments": "评论"}[table])
     reason = req.require("reason").strip()
     store.insert("reports", {"user_id": req.user["id"], "kind": kind, "target_id": req.params["id"],
-                             "reason": reason[:500], "created_at": store.now()})
+                             "reason": reason, "created_at": store.now()})
 
 
 @route("POST", "/report/post/{id:int}", auth="required")

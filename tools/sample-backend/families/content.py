@@ -4,9 +4,6 @@ from backend.common import matches_keyword, newest_first, post_view, toggle, use
 from backend.router import ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
 
-TITLE_LIMIT = 100
-CONTENT_LIMIT = 5000
-
 
 def _posts(store, req):
     """Posts in feed order (pinned first, then newest), narrowed by the request's filters."""
@@ -28,12 +25,10 @@ def _own_post(req, store):
     return post
 
 
-def _text(req, name, limit, required=True):
+def _text(req, name, required=True):
+    """A text of the post, trimmed (its length is bounded at the door, backend/fields.py)."""
     value = req.require(name) if required else (req.field(name, "", kind=str) or "")
-    value = value.strip()
-    if len(value) > limit:
-        raise bad_request(f"{'标题' if name == 'title' else '内容'}最多{limit}个字")
-    return value
+    return value.strip()
 
 
 @route("GET", "/content/posts")
@@ -45,8 +40,8 @@ def list_posts(req, store):
 
 @route("POST", "/content/posts", auth="required")
 def create_post(req, store):
-    title = _text(req, "title", TITLE_LIMIT)
-    content = _text(req, "content", CONTENT_LIMIT, required=False)
+    title = _text(req, "title")
+    content = _text(req, "content", required=False)
     images = req.field("images", [], kind=list) or []
     if not all(isinstance(i, str) for i in images) or len(images) > 9:
         raise bad_request("最多9张图片")
@@ -77,7 +72,7 @@ def post_detail(req, store):
 @route("PUT", "/content/posts/{id:int}", auth="required")
 def update_post(req, store):
     post = _own_post(req, store)
-    post.update(title=_text(req, "title", TITLE_LIMIT), content=_text(req, "content", CONTENT_LIMIT, False),
+    post.update(title=_text(req, "title"), content=_text(req, "content", False),
                 updated_at=store.now())
     return None
 

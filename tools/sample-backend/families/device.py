@@ -11,15 +11,16 @@ ANONYMOUS_DEVICES = 200
 @route("POST", "/push/register")
 def push_register(req, store):
     token = req.require("token").strip()
-    if len(token) > 512:
-        raise bad_request("token too long")
     device_id = req.field("device_id", "", kind=str)
     platform, channel = req.field("platform", "ios", kind=str), req.field("channel", "apns", kind=str)
-    if len(device_id) > 256 or len(platform) > 32 or len(channel) > 32:
-        raise bad_request("设备信息过长")
     devices = store.bag("push_devices")
     key = device_id or token
     user_id = req.user["id"] if req.user else None
+    known = devices.get(key)
+    if known is not None and known.get("user_id") != user_id and known.get("token") != token:
+        # Another account's device is taken over only by that device itself, which holds its token:
+        # a device id alone would send someone else's notices to another token.
+        raise ApiError(409, "该设备已由其他账号注册推送")
     if key not in devices and sum(1 for d in devices.values() if d.get("user_id") == user_id) >= (
             ANONYMOUS_DEVICES if user_id is None else DEVICES_PER_USER):
         raise ApiError(429, f"未登录设备的推送注册已满（最多{ANONYMOUS_DEVICES}台），请登录后再注册" if user_id is None

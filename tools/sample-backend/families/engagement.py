@@ -99,6 +99,7 @@ def rate_game(req, store):
     score = req.require("rating", float)
     if not 0 <= score <= 5:
         raise bad_request("评分应在0到5之间")
+    comment = req.field("content", "", kind=str)
     mine = [r for r in store.where("game_ratings", game_id=game["id"]) if r["user_id"] == req.user["id"]]
     count, average = game.get("rating_count", 0), game.get("rating", 0.0)
     if mine:
@@ -108,7 +109,7 @@ def rate_game(req, store):
         rating = store.insert("game_ratings", {"user_id": req.user["id"], "game_id": game["id"]})
         count, total = count + 1, average * count + score
     # A user's rating is a whole number of stars; the game keeps the exact average.
-    rating.update(exact=score, rating=int(score + 0.5), comment=req.field("content", "", kind=str), created_at=store.now())
+    rating.update(exact=score, rating=int(score + 0.5), comment=comment, created_at=store.now())
     game.update(rating_count=count, rating=round(total / count, 2) if count else score)
     return rating_view(store, rating)
 

@@ -42,11 +42,8 @@ def _member(team, user_id):
     raise not_found("成员")
 
 
-def _text(req, name, limit):
-    value = req.field(name, kind=str)
-    if value is not None and len(value) > limit:
-        raise bad_request(f"{name} 最多{limit}个字")
-    return value
+def _text(req, name):
+    return req.field(name, kind=str)  # bounded at the door (backend/fields.py)
 
 
 # ---- the team page and the captain's tools ----------------------------------------------------------
@@ -59,15 +56,15 @@ def team_detail(req, store):
 @route("PUT", "/teams/{id:int}", auth="required")
 def update_team(req, store):
     team = _captain_team(req, store)
-    name = _text(req, "name", 30)
+    name = _text(req, "name")
     if name is not None:
         if not name.strip():
             raise bad_request("请输入战队名称")
         team["name"] = name
-    description = _text(req, "description", 200)
+    description = _text(req, "description")
     if description is not None:
         team["description"] = description
-    logo = _text(req, "logo", 500)
+    logo = _text(req, "logo")
     if logo is not None:
         team["logo"] = logo
     return None

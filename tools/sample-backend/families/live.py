@@ -2,6 +2,7 @@
 the rooms' test-pattern video (/live/..., /ws/live/<id>, /hls/...)."""
 
 import json
+import queue
 import random
 import re
 import secrets
@@ -246,6 +247,10 @@ def leave_room(req, store):
 @route("POST", "/live/rooms/{id:int}/like", auth="required")
 def like_room(req, store):
     room = _room(store, req.params["id"])
+    # A like is told to the room as a danmaku is: not by a muted or kicked viewer, and at a socket's rate.
+    _may_speak(store, room["id"], req.user)
+    if not _api_allowance(store, req.user["id"]).take():
+        raise ApiError(429, "发送太频繁，请稍后再试")
     room["like_count"] = room.get("like_count", 0) + 1
     _announce(store, room["id"], {"type": "like", "room_id": room["id"], "username": req.user.get("nickname"),
                                   "count": 1})
@@ -401,17 +406,16 @@ def replays(req, store):
 @route("POST", "/live/rooms", auth="required")
 def create_room(req, store):
     title = req.require("title").strip()
-    if len(title) > 30:
-        raise bad_request("标题最多30个字")
     category = req.field("category_id", kind=int)
     if category is not None:
         store.get("live_categories", category, "分类")
+    cover = req.field("cover_url", kind=str)
     # One room per streamer: creating again renames the room.
     room = next(iter(store.where("live_rooms", user_id=req.user["id"])), None)
     if room is None:
         room = store.insert("live_rooms", {"user_id": req.user["id"], "status": 0, "viewer_count": 0, "like_count": 0,
                                            "created_at": store.now(), "pattern": "testsrc2"})
-    room.update(title=title, cover_url=req.field("cover_url", kind=str) or store.picture(f"cover-room-{room['id']}"))
+    room.update(title=title, cover_url=cover or store.picture(f"cover-room-{room['id']}"))
     if category is not None:
         room["category_id"] = category
     return room_view(store, room, req.user)
@@ -574,10 +578,31 @@ class _NoSocket:
 
 def _announce(store, room_id, message):
     """Tells a room's sockets once the write that caused it is saved (never when it fails), after
-    the request has answered its own state."""
+    the request has answered its own state: by one thread of the back end's, in the order told."""
     socket = _socket(store)
-    store.after_save(lambda: threading.Thread(target=socket.send_to_room, args=(room_id, message),
-                                              daemon=True).start())
+    store.after_save(lambda: _announcer(store).put((socket, room_id, message)))
+
+
+_ANNOUNCERS = weakref.WeakKeyDictionary()  # store -> the queue its announcing thread takes from
+_ANNOUNCERS_LOCK = threading.Lock()
+
+
+def _announcer(store):
+    with _ANNOUNCERS_LOCK:
+        told = _ANNOUNCERS.get(store)
+        if told is None:
+            told = _ANNOUNCERS[store] = queue.SimpleQueue()
+            threading.Thread(target=_tell_rooms, args=(told,), daemon=True, name="live-announcer").start()
+        return told
+
+
+def _tell_rooms(told):
+    while True:
+        socket, room_id, message = told.get()
+        try:
+            socket.send_to_room(room_id, message)
+        except Exception as error:  # one room's fault must not silence the others
+            log(f"live: a notice to room {room_id} failed: {error}")
 
 
 def _accepts(store):

@@ -1,9 +1,26 @@
-"""The mall: products, categories, cart, orders, addresses and coupons (/trade/...)."""
+"""The mall: products, categories, cart, orders, addresses and coupons (/trade/...).
+
+An order takes its stock, coupon and points when it is made; what it took comes back when it is
+cancelled, when it is refunded (its money too), and when it lapses: an order left unpaid for
+ORDER_LAPSE seconds (the `order_lapse` setting, --order-lapse) is cancelled, with the reason, when
+anything next reads or writes orders, and at the latest within LAPSE_ROUND seconds.
+"""
+
+import threading
+import time
+from datetime import datetime
 
 from backend.common import POINTS_PER_YUAN, add_points, matches_keyword, newest_first, wallet
+from backend.database import StateError
 from backend.router import bad_request, page_of, route
 
 STATUS_TEXT = {0: "待付款", 1: "已付款", 2: "已发货", 3: "已完成", 4: "已取消", 5: "已退款"}
+ORDER_LAPSE = 30 * 60.0
+LAPSE_ROUND = 10.0
+LAPSED_REASON = "超时未支付，订单已自动取消"
+LAPSED_TEXT = "已取消（超时未支付）"
+# What an order keeps for the back end alone.
+HIDDEN_ORDER_KEYS = ("user_id", "address_id", "user_coupon_id", "lapsed", "lapses_at")
 SORTS = {"price_asc": (lambda p: p["price"], False), "price_desc": (lambda p: p["price"], True),
          "sales": (lambda p: p.get("sales_count", 0), True), "newest": (lambda p: p.get("created_at", ""), True)}
 
@@ -68,6 +85,7 @@ def cart(req, store):
 
 @route("POST", "/trade/cart", auth="required")
 def add_to_cart(req, store):
+    lapse_orders(store)
     item = store.get("products", req.require("product_id", int), "商品")
     quantity = _quantity(req)
     line = next(iter(store.where("cart_items", user_id=req.user["id"], product_id=item["id"])), None)
@@ -83,6 +101,7 @@ def add_to_cart(req, store):
 
 @route("PUT", "/trade/cart/{id:int}", auth="required")
 def update_cart_line(req, store):
+    lapse_orders(store)
     line = _my_line(req, store)
     quantity = _quantity(req)
     if quantity > (store.find("products", line["product_id"]) or {}).get("stock", 0):
@@ -216,9 +235,16 @@ def _discount(coupon, amount):
 
 # ---- orders ---------------------------------------------------------------------------------------
 
+def status_text(order):
+    """The words of an order's status; a lapsed order says why it was cancelled."""
+    if order.get("status") == 4 and order.get("lapsed"):
+        return LAPSED_TEXT
+    return STATUS_TEXT.get(order.get("status"), "")
+
+
 def order_view(store, order):
-    view = {k: v for k, v in order.items() if k not in ("user_id", "address_id", "user_coupon_id")}
-    view["status_text"] = STATUS_TEXT.get(order["status"], "")
+    view = {k: v for k, v in order.items() if k not in HIDDEN_ORDER_KEYS}
+    view["status_text"] = status_text(order)
     address = store.find("addresses", order.get("address_id"))
     if address is not None:
         view["address"] = address_view(address)
@@ -226,6 +252,7 @@ def order_view(store, order):
 
 
 def _my_order(req, store):
+    lapse_orders(store)
     return store.get_owned("orders", req.params["id"], req.user["id"], "订单")
 
 
@@ -251,6 +278,7 @@ def _order_lines(req, store):
 @route("POST", "/trade/orders", auth="required")
 def create_order(req, store):
     user_id = req.user["id"]
+    lapse_orders(store)  # the stock that lapsed orders held is there to take
     ordered = _order_lines(req, store)
     address_id = req.field("address_id", kind=int)
     mine = store.where("addresses", user_id=user_id)
@@ -267,12 +295,16 @@ def create_order(req, store):
                       if c["coupon_id"] == coupon_id and not c.get("is_used")), None)
         if owned is None:
             raise bad_request("优惠券不可用")
-        pay = _money(pay - _discount(store.get("coupons", owned["coupon_id"], "优惠券"), pay))
+        coupon = store.get("coupons", owned["coupon_id"], "优惠券")
+        if _expired(store, coupon):
+            raise bad_request("优惠券已过期")
+        pay = _money(pay - _discount(coupon, pay))
     points = req.field("points_used", 0, kind=int) or 0
     purse = wallet(store, user_id)
     if points < 0 or points > purse.get("points", 0):
         raise bad_request("积分不足")
     pay = _money(max(0.0, pay - points / POINTS_PER_YUAN))
+    remark = req.field("remark", kind=str)
 
     for item, quantity in ordered:
         item["stock"] -= quantity
@@ -294,17 +326,18 @@ def create_order(req, store):
              "items": [{"id": n + 1, "product_id": item["id"], "product_name": item["name"],
                         "product_image": item.get("cover_image"), "price": item["price"], "quantity": quantity}
                        for n, (item, quantity) in enumerate(ordered)],
-             "address_id": address["id"], "points_used": points, "created_at": store.now()}
+             "address_id": address["id"], "points_used": points, "created_at": store.now(),
+             "lapses_at": store.clock() + _lapse(store)}
     if owned is not None:
         order.update(coupon_id=owned["coupon_id"], user_coupon_id=owned["id"])
-    remark = req.field("remark", kind=str)
     if remark:
-        order["remark"] = remark.strip()[:200]
+        order["remark"] = remark.strip()
     return order_view(store, store.insert("orders", order))
 
 
 @route("GET", "/trade/orders", auth="required")
 def orders(req, store):
+    lapse_orders(store)
     status = req.int_arg("status")
     found = [o for o in newest_first(store.where("orders", user_id=req.user["id"]))
              if status is None or o["status"] == status]
@@ -336,20 +369,55 @@ def pay_order(req, store):
     order.update(status=1, pay_method=method, paid_at=store.now())
 
 
-def cancel(store, order, reason):
-    """Cancels an unpaid order: stock, coupon and points go back."""
-    if order["status"] != 0:
-        raise bad_request("只有待付款的订单可以取消")
+def _give_back(store, order, why):
+    """What an order took when it was made comes back: its stock, its coupon and its points."""
     for line in order["items"]:
         item = store.find("products", line["product_id"])
         if item is not None:
-            item["stock"] += line["quantity"]
+            item["stock"] = item.get("stock", 0) + line["quantity"]
     owned = store.find("user_coupons", order.get("user_coupon_id"))
     if owned is not None:
         owned["is_used"] = 0
     if order.get("points_used"):
-        add_points(store, order["user_id"], order["points_used"], "订单取消退回", order["id"])
+        add_points(store, order["user_id"], order["points_used"], why, order["id"])
+
+
+def cancel(store, order, reason):
+    """Cancels an unpaid order: stock, coupon and points go back."""
+    if order["status"] != 0:
+        raise bad_request("只有待付款的订单可以取消")
+    _give_back(store, order, "订单取消退回")
+    order.pop("lapses_at", None)
     order.update(status=4, cancel_reason=reason)
+
+
+def _lapse(store):
+    return float(store.settings.get("order_lapse") or ORDER_LAPSE)
+
+
+def _lapses_at(store, order):
+    """When an unpaid order lapses: as it was told when made (or, for an order kept from before,
+    its creation time and the lapse)."""
+    if "lapses_at" in order:
+        return order["lapses_at"]
+    try:
+        made = datetime.strptime(order.get("created_at") or "", "%Y-%m-%d %H:%M:%S").timestamp()
+    except ValueError:
+        made = store.clock()
+    return made + _lapse(store)
+
+
+def lapse_orders(store):
+    """Cancels every order left unpaid past its time, giving back what it took; within a write (a
+    read that finds one writes too). The number of orders that lapsed."""
+    now = store.clock()
+    lapsed = [o for o in store.table("orders") if o.get("status") == 0 and _lapses_at(store, o) <= now]
+    if lapsed:
+        with store.writing():
+            for order in lapsed:
+                cancel(store, order, LAPSED_REASON)
+                order["lapsed"] = True
+    return len(lapsed)
 
 
 @route("POST", "/trade/orders/{id:int}/cancel", auth="required")
@@ -366,7 +434,13 @@ def refund_order(req, store):
     purse = wallet(store, req.user["id"])
     purse["balance"] = _money(purse.get("balance", 0.0) + order["pay_amount"])
     purse["total_spent"] = _money(max(0.0, purse.get("total_spent", 0.0) - order["pay_amount"]))
-    order.update(status=5, refund_reason=reason[:200])
+    # What it took comes back as on a cancel, and the sale it counted goes.
+    _give_back(store, order, "订单退款退回")
+    for line in order["items"]:
+        item = store.find("products", line["product_id"])
+        if item is not None:
+            item["sales_count"] = max(0, item.get("sales_count", 0) - line["quantity"])
+    order.update(status=5, refund_reason=reason)
 
 
 @route("POST", "/trade/orders/{id:int}/confirm", auth="required")
@@ -375,3 +449,15 @@ def confirm_order(req, store):
     if order["status"] not in (1, 2):
         raise bad_request("订单还不能确认收货")
     order.update(status=3, completed_at=store.now())
+
+
+def setup(store, backend):
+    def lapse_in_rounds():
+        while True:
+            time.sleep(min(LAPSE_ROUND, _lapse(store)))
+            try:
+                with store.lock:
+                    lapse_orders(store)  # a write of its own when an order lapses
+            except StateError:
+                pass  # told in the log; the next round tries again
+    threading.Thread(target=lapse_in_rounds, daemon=True, name="order-lapse").start()

@@ -110,7 +110,7 @@ def sign_up(req, store):
     if not all(isinstance(t, int) and store.user(t) for t in teammates):
         raise bad_request("队友不存在")
     store.insert("tournament_entries", {"tournament_id": tournament["id"], "user_id": req.user["id"],
-                                        "team_name": (req.field("team_name", "", kind=str) or "").strip()[:30],
+                                        "team_name": (req.field("team_name", "", kind=str) or "").strip(),
                                         "team_members": [req.user["id"]] + teammates})
 
 

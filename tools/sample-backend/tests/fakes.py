@@ -1,6 +1,7 @@
-"""Stand-ins the tests share: a clock the test moves, and a live socket's connection that keeps
-what it is sent."""
+"""Stand-ins the tests share: a clock the test moves, a live socket's connection that keeps what
+it is sent, and a back end answered in-process."""
 
+import json
 import time
 
 
@@ -20,3 +21,26 @@ class FakeConnection:
 
     def send(self, message):
         self.sent.append(message)
+
+
+class InProcess:
+    """A back end answered in-process, without HTTP: `call` gives (status, decoded body)."""
+
+    def __init__(self, backend):
+        self.backend = backend
+        self.store = backend.store
+
+    def call(self, method, path, body=None, token=None):
+        from backend.router import API_PREFIX, Request
+
+        path, _, query = path.partition("?")
+        headers = {"Content-Type": "application/json"}
+        if token:
+            headers["Authorization"] = f"Bearer {token}"
+        data = b"" if body is None else json.dumps(body, ensure_ascii=False).encode()
+        reply = self.backend.answer_api(Request(method, path, query, headers, data), API_PREFIX + path)
+        return reply.status, json.loads(reply.encoded() or b"null")
+
+    def sign_in(self, user_id):
+        with self.store.writing():
+            return self.store.issue_tokens(user_id)[0]

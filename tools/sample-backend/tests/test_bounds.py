@@ -132,6 +132,35 @@ class BoundsTest(unittest.TestCase):
         self.clock.now += auth.GUESS_WINDOW
         self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
 
+    def test_a_reset_by_the_owner_ends_the_lock(self):
+        wrong = dict(SAMPLE_ACCOUNT, password="guess")
+        for _ in range(auth.GUESSES):
+            self.call("POST", "/auth/login", wrong)
+        self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 429)
+        # A reset without the code proves nothing and lifts nothing.
+        reset = {"phone": SAMPLE_ACCOUNT["phone"], "password": "new-password-1", "code": "000000"}
+        self.assertEqual(self.call("POST", "/auth/reset-password", reset)[1]["msg"], "验证码错误")
+        self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 429)
+        self.assertEqual(self.call("POST", "/auth/reset-password", dict(reset, code="123456"))[0], 200)
+        status, reply = self.call("POST", "/auth/login", dict(SAMPLE_ACCOUNT, password="new-password-1"))
+        self.assertEqual(status, 200, reply)
+
+    def test_a_device_registered_by_one_account_is_not_taken_by_another(self):
+        owner, other = self.sign_in(), self.register("13900007272")
+        device_id = {"device_id": "phone-of-the-owner"}
+        self.assertEqual(self.call("POST", "/push/register", dict(device_id, token="owners-token"), owner)[0], 200)
+        for who, token in (("another account", other), ("no sign-in", None)):
+            with self.subTest(who):
+                status, reply = self.call("POST", "/push/register", dict(device_id, token="another-token"), token)
+                self.assertEqual((status, reply["msg"]), (409, "该设备已由其他账号注册推送"))
+        registered = self.store.bag("push_devices")["phone-of-the-owner"]
+        self.assertEqual((registered["token"], registered["user_id"]), ("owners-token", 10001))
+        # The device itself (its own token) signed in to another account moves with it; its owner may
+        # give it a new token.
+        self.assertEqual(self.call("POST", "/push/register", dict(device_id, token="owners-token"), other)[0], 200)
+        self.assertNotEqual(self.store.bag("push_devices")["phone-of-the-owner"]["user_id"], 10001)
+        self.assertEqual(self.call("POST", "/push/register", dict(device_id, token="renewed-token"), other)[0], 200)
+
     def test_passwords_and_uploads_are_worked_on_off_the_stores_lock(self):
         token = self.sign_in()
         entered, release = threading.Event(), threading.Event()

@@ -216,10 +216,11 @@ class LiveTest(LiveServer):
         ]
         for user_id, content, muted, reason in cases:
             with self.subTest(content=content[:8], user=user_id, muted=muted):
-                mutes = self.store.bag("live_mutes", set)
-                mutes.clear()
-                if muted:
-                    mutes.add((room["id"], user_id))
+                with self.store.writing():
+                    mutes = self.store.bag("live_mutes", set)
+                    mutes.clear()
+                    if muted:
+                        mutes.add((room["id"], user_id))
                 connection = FakeConnection(room["id"], self.store.user(user_id) if user_id else None)
                 received(connection, {"type": "danmaku", "content": content})
                 self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"], "content": reason,
@@ -247,8 +248,10 @@ class LiveTest(LiveServer):
             received(connection, {"type": "danmaku", "content": gift})
             self.assertEqual(connection.sent, [{"type": "system", "room_id": room["id"],
                                                 "content": "礼物需付款后才能送出", "refused": gift}])
-            # A muted viewer's likes and gifts are not told either.
-            self.store.bag("live_mutes", set).add((room["id"], 10001))
+            # A muted viewer's likes and gifts are not told either. (The test writes as the back end
+            # does, in a write: what is changed outside one is put back by the next that fails.)
+            with self.store.writing():
+                self.store.bag("live_mutes", set).add((room["id"], 10001))
             for content in ("__LIKE__", gift):
                 with self.subTest(muted=content[:8]):
                     connection = FakeConnection(room["id"], viewer)
@@ -262,6 +265,43 @@ class LiveTest(LiveServer):
             self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room['id']}/gift", {"gift_id": 1, "count": 1},
                                        token=token)[0], 200)
             self.assertEqual([call.args[2]["type"] for call in told.call_args_list], ["gift"])
+
+    def test_likes_through_the_api_obey_mute_kick_and_the_sockets_rate(self):
+        owner = self.sign_in()
+        room_id = self.call("POST", "/api/v1/live/rooms", {"title": "周末开黑"}, token=owner)[1]["data"]["id"]
+        viewers = [self.call("POST", "/api/v1/auth/register", {"phone": f"1390000820{n}", "password": "secret-pass1",
+                                                               "code": "123456"})[1]["data"]["token"] for n in range(3)]
+        muted, kicked, liker = viewers
+        for action, token in (("mute", muted), ("kick", kicked)):
+            user_id = self.store.authenticate(token)[0]["id"]
+            self.assertEqual(self.call("POST", f"/api/v1/live/rooms/{room_id}/{action}", {"user_id": user_id},
+                                       token=owner)[0], 200)
+
+        class Room:
+            def __init__(self):
+                self.sent, self.arrived = [], threading.Semaphore(0)
+
+            def send_to_room(self, room_id, message):
+                self.sent.append(message)
+                self.arrived.release()
+        told = Room()
+        self.store.settings["live_socket"] = told
+        like = f"/api/v1/live/rooms/{room_id}/like"
+        for token, refusal in ((muted, "你已被主播禁言"), (kicked, "你已被移出直播间")):
+            with self.subTest(refusal):
+                status, reply = self.call("POST", like, token=token)
+                self.assertEqual((status, reply["msg"]), (403, refusal))
+        threads = threading.active_count()
+        replies = [self.call("POST", like, token=liker)[0] for _ in range(live.SOCKET_BURST + 20)]
+        self.assertEqual(replies, [200] * live.SOCKET_BURST + [429] * 20)
+        self.clock.now += 1 / live.SOCKET_RATE
+        self.assertEqual(self.call("POST", like, token=liker)[0], 200)
+        for _ in range(live.SOCKET_BURST + 1):
+            self.assertTrue(told.arrived.acquire(timeout=30))
+        self.assertEqual(len(told.sent), live.SOCKET_BURST + 1)
+        self.assertEqual({m["username"] for m in told.sent}, {self.store.authenticate(liker)[0]["nickname"]})
+        self.assertEqual(self.store.get("live_rooms", room_id)["like_count"], live.SOCKET_BURST + 1)
+        self.assertLessEqual(threading.active_count(), threads + 1, "one thread tells the rooms")
 
     def test_a_kicked_viewer_stays_out_for_a_while_and_viewers_count_once(self):
         owner = self.sign_in()

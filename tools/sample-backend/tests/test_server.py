@@ -23,7 +23,7 @@ HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import http_server, legacy  # noqa: E402
+from backend import common, http_server, legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.live_socket import LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
@@ -71,14 +71,19 @@ class ServerTest(unittest.TestCase):
         _, reply = self.call("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "quenvaro2026"})
         return reply["data"]["token"]
 
-    def test_any_user_id_has_a_page_and_can_be_followed(self):
+    def test_any_user_id_has_a_page_and_only_users_the_data_holds_are_followed(self):
         token = self.sign_in()
         status, reply = self.call("GET", "/api/v1/user/424242")
         self.assertEqual(status, 200)
         self.assertEqual(reply["data"]["id"], 424242)
         self.assertNotIn("avatar", reply["data"])
+        follows = set(common.follows(self.store))
+        status, reply = self.call("POST", "/api/v1/social/follow/424242", token=token)
+        self.assertEqual((status, reply["msg"]), (404, "用户不存在"))
+        self.assertEqual(common.follows(self.store), follows, "a made-up id is not kept")
+        self.assertEqual(self.call("DELETE", "/api/v1/social/follow/424242", token=token)[0], 200)
         for method in ("POST", "DELETE"):
-            self.assertEqual(self.call(method, "/api/v1/social/follow/424242", token=token)[0], 200)
+            self.assertEqual(self.call(method, "/api/v1/social/follow/10003", token=token)[0], 200)
         self.assertEqual(self.call("POST", "/api/v1/social/follow/10001", token=token)[0], 400)
 
     def test_another_users_page_and_the_collections_samples_answer(self):
@@ -540,8 +545,9 @@ class ConnectionErrorTest(unittest.TestCase):
 
 class ConnectionLimitTest(unittest.TestCase):
     """Idle clients can neither hold a thread for ever nor take every thread: past the cap a newcomer
-    is closed at once, and an idle connection is closed after the socket time-out (which the log
-    does not tell: it holds a line per request)."""
+    takes the place of a connection waiting for a request (one that has sent none first, the
+    oldest first), and is closed at once only when every place serves a request; an idle connection
+    is closed after the socket time-out (which the log does not tell: it holds a line per request)."""
 
     def setUp(self):
         patches = [mock.patch.object(http_server, "MAX_CONNECTIONS", 2), mock.patch.object(http_server.Handler, "timeout", 1.0)]
@@ -576,17 +582,63 @@ class ConnectionLimitTest(unittest.TestCase):
             received += chunk
         return received
 
-    def test_a_newcomer_past_the_cap_is_closed_and_served_once_idle_ones_time_out(self):
+    def wait_until_waiting(self, count):
+        """Until `count` connections wait for a request (each connection's thread reads its request
+        line on its own time)."""
+        deadline = time.monotonic() + 30
+        while len(self.server._waiting) != count and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertEqual(len(self.server._waiting), count)
+
+    @mock.patch.object(http_server.Handler, "timeout", 600.0)
+    def test_a_newcomer_takes_the_place_of_one_waiting_and_past_busy_ones_is_closed(self):
+        # Nothing sent, and a request line half sent: both wait for a request.
         idle = [self.connect() for _ in range(2)]
-        for connection in idle:
-            connection.sendall(b"G")
-        # Connections are taken in the order they came: the third finds no free thread.
-        self.assertEqual(self.ask(self.connect()), b"", "closed unanswered")
-        # Each idle connection is closed by the server after its time-out ...
-        for connection in idle:
-            self.assertEqual(connection.recv(100), b"")
-        # ... and their threads are free again.
+        idle[1].sendall(b"G")
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
+        self.assertEqual(idle[0].recv(100), b"", "the oldest gave its place")
+        self.assertTrue(still_open(idle[1]))
+        # Connections serving a request (their bodies half sent) keep their places: a newcomer past
+        # them is closed at once. (The answered connection's thread gives its place back first.)
+        self.wait_until_waiting(1)
+        deadline = time.monotonic() + 30
+        while self.server._slots._value < 1 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        busy = [self.connect() for _ in range(2)]
+        for connection in busy:
+            connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{")
+        self.assertEqual(idle[1].recv(100), b"", "the second took the place of the one waiting")
+        self.wait_until_waiting(0)
+        self.assertEqual(self.ask(self.connect()), b"", "closed unanswered")
+        # Once they are answered, their places wait for their next requests, and are taken.
+        for connection in busy:
+            connection.sendall(b" " * 99)
+            self.assertIn(b"HTTP/1.1 400", connection.recv(4096))
+        self.wait_until_waiting(2)
+        self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
+
+    def test_idle_connections_of_one_client_keep_no_other_waiting(self):
+        # As many places as the back end has, and no time-out during the test: whoever is answered
+        # is answered because an idle connection gave its place, not because one timed out.
+        with mock.patch.object(http_server, "MAX_CONNECTIONS", 64), \
+                mock.patch.object(http_server.Handler, "timeout", 600.0):
+            server = Server(0)
+            server.backend = self.server.backend
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            self.addCleanup(server.server_close)
+            self.addCleanup(server.shutdown)
+            port = server.server_address[1]
+            idle = []
+            for _ in range(70):
+                connection = socket.create_connection(("127.0.0.1", port), timeout=30)
+                self.addCleanup(connection.close)
+                idle.append(connection)
+            with urllib.request.urlopen(f"http://127.0.0.1:{port}/health", timeout=60) as reply:
+                self.assertEqual(reply.status, 200)
+            # The oldest gave their places, to the idle ones past the 64th and to the other client;
+            # the newest 63 still hold theirs.
+            closed = [n for n, connection in enumerate(idle) if not still_open(connection)]
+            self.assertEqual(closed, list(range(7)))
 
     def test_a_connection_kept_open_after_its_request_leaves_one_line(self):
         connection = self.connect()
@@ -596,6 +648,20 @@ class ConnectionLimitTest(unittest.TestCase):
             received += chunk
         self.assertTrue(received.startswith(b"HTTP/1.1 200"))
         self.assertEqual(self.log.getvalue().splitlines(), ["[sample-backend] GET /api/v1/content/posts 200"])
+
+
+def still_open(connection):
+    """Whether the server has not closed `connection` (nothing to read, and no end either)."""
+    timeout = connection.gettimeout()
+    connection.settimeout(0)
+    try:
+        return connection.recv(1, socket.MSG_PEEK) != b""
+    except BlockingIOError:
+        return True
+    except OSError:
+        return False
+    finally:
+        connection.settimeout(timeout)
 
 
 class LiveSocketPlacesTest(unittest.TestCase):

@@ -461,6 +461,14 @@ class StateFileTest(unittest.TestCase):
         self.assertTrue(again.attach(self.path))
         self.assertIn("别人的评论", [c["content"] for c in again.table("comments")])
         again.detach()
+        # Refused for a -wal beside a file not made yet, nothing is made either.
+        new = Path(self.folder.name) / "new.sqlite"
+        Path(f"{new}-wal").symlink_to(target)
+        for reset in (False, True):
+            with self.subTest("a -wal beside no file", reset=reset):
+                with self.assertRaises(StateRefused):
+                    self.fresh(1111).attach(new, reset=reset)
+                self.assertFalse(new.exists())
 
     def test_a_state_of_the_format_before_is_read_and_kept(self):
         database = sqlite3.connect(self.path)

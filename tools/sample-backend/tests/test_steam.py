@@ -186,11 +186,15 @@ class SteamStandInTest(unittest.TestCase):
 
     def test_a_re_bind_without_a_name_keeps_the_accounts_name_and_avatar(self):
         token = self.sign_in()
-        status, reply = self.bind(token, self.assertion(), avatar="http://127.0.0.1/a.png")
+        # An avatar is a picture of the back end's own, never an outside address.
+        status, reply = self.bind(token, self.assertion(), avatar="http://example.com/a.png")
+        self.assertEqual((status, reply["msg"]), (400, "头像只能使用本站的图片"))
+        avatar = self.store.picture("avatar-steam-sample")
+        status, reply = self.bind(token, self.assertion(), avatar=avatar)
         self.assertEqual(status, 200, reply)
         status, reply = self.bind(token, self.assertion(), steam_name=None)
         self.assertEqual(status, 200, reply)
-        self.assertEqual((reply["data"]["steam_name"], reply["data"]["avatar"]), ("夜行者", "http://127.0.0.1/a.png"),
+        self.assertEqual((reply["data"]["steam_name"], reply["data"]["avatar"]), ("夜行者", avatar),
                          "a lookup that failed overwrites nothing")
         info = json.loads(self.fetch("GET", "/api/v1/cs/steam/bind/info", token=token)[2])["data"]
         self.assertEqual(info["steam_name"], "夜行者")
