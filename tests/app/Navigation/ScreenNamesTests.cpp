@@ -127,6 +127,29 @@ TEST(ScreenNamesTable, NamesEachTabsOwnScreenOnce) {
     for (std::size_t tab = 0; tab < named.size(); ++tab) EXPECT_FALSE(named[tab].empty()) << "tab " << tab;
 }
 
+// `scripts/run --list` reads the table from its source, before any build, and `scripts/run NAME`
+// checks the name against it: what it lists is this table, in its order, as the program's own
+// --list-screens prints it.
+TEST(ScreenNamesTable, TheRunScriptListsThisTableFromItsSource) {
+    const std::filesystem::path script = SampleBackend::sourceDir() / "scripts" / "run";
+    const std::string command = "bash '" + script.string() + "' --list 2>&1";
+    FILE* listing = popen(command.c_str(), "r");
+    ASSERT_TRUE(listing) << command;
+    std::string listed;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, listing)) listed.append(chunk, got);
+    const int status = pclose(listing);
+    EXPECT_EQ(status, 0) << listed;
+    std::string expected;
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%-24.*s %.*s\n", static_cast<int>(screen.name.size()), screen.name.data(),
+                      static_cast<int>(screen.title.size()), screen.title.data());
+        expected += line;
+    }
+    EXPECT_EQ(listed, expected);
+}
+
 // Screens that show their empty placeholder on the sample data, each for its reason. They are
 // still checked for a failure.
 const std::map<std::string_view, std::string_view> emptyByDesign = {
