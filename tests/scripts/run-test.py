@@ -5,9 +5,9 @@ told with the nearest names, and the list given, before anything is installed or
 display the run says at once that it will walk headless and where the pictures go; a second run
 whose ports or window state are taken stops before it builds and says so, and the first goes on as
 it was; the program is started only once what answers on the ports is known to be this run's own
-back end and nginx; the headless walk leaves the window's state as it was. The script runs as it
-is, in a copy of the tree (with the real screen table) whose install, build steps, program and
-walk are stand-ins.
+back end and nginx, and after --reset it forgets the session the back end forgot; the headless
+walk leaves the window's state as it was. The script runs as it is, in a copy of the tree (with the
+real screen table) whose install, build steps, program and walk are stand-ins.
 
     python3 tests/scripts/run-test.py      (ctest: scripts_run_test)
 """
@@ -416,6 +416,23 @@ class RunScriptTest(unittest.TestCase):
         self.assertIn("[run] opening a screen needs a display", said)
         self.assertNotIn("walked headless", said)
         self.assertFalse(self.installed_or_configured(), "nothing was installed or built")
+
+    def test_after_a_reset_the_program_forgets_its_session_and_a_screen_signs_in_anew(self):
+        # The back end that starts again from its seed data forgot every session it gave: the
+        # program is told to forget the one it kept, and a screen by name then signs the sample
+        # account in, as on a first run. Without --reset the kept session stays.
+        cases = [(["--reset", "post-detail"], ["--forget-session", "--screen", "post-detail", "phone=13800138000"]),
+                 (["post-detail"], ["--screen", "post-detail", "phone=13800138000"]),
+                 (["--reset"], ["--forget-session", "phone="]),
+                 ([], ["phone="])]
+        for arguments, started_with in cases:
+            with self.subTest(" ".join(arguments)):
+                self.pid_file.unlink(missing_ok=True)
+                script = self.start(*arguments)
+                self.wait_for_program()
+                self.assertEqual(self.program_args.read_text().splitlines(), started_with)
+                script.send_signal(signal.SIGTERM)
+                self.assertEqual(script.wait(60), 143, self.said(script))
 
     def test_a_second_run_on_taken_ports_stops_and_the_first_goes_on_as_it_was(self):
         first = self.start()
