@@ -5,8 +5,8 @@ told with the nearest names, and the list given, before anything is installed or
 display the run says at once that it will walk headless and where the pictures go; a second run
 whose ports or window state are taken stops before it builds and says so, and the first goes on as
 it was; the program is started only once what answers on the ports is known to be this run's own
-back end and nginx, and after --reset it forgets the session the back end forgot; the headless
-walk leaves the window's state as it was. The script runs as it is, in a copy of the tree (with the
+back end and nginx, once the live rooms play, and after --reset it forgets the session the back
+end forgot; the headless walk leaves the window's state as it was. The script runs as it is, in a copy of the tree (with the
 real screen table) whose install, build steps, program and walk are stand-ins.
 
     python3 tests/scripts/run-test.py      (ctest: scripts_run_test)
@@ -210,6 +210,16 @@ class RunCheckTest(unittest.TestCase):
 
 
 class RunScriptTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The back ends' pictures and test-pattern video, made by the first case's back end and
+        # shared by the others (a run of its own makes them once for its build folder).
+        cls.media = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.media.cleanup()
+
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.addCleanup(self.kill_what_is_left)
@@ -227,6 +237,7 @@ class RunScriptTest(unittest.TestCase):
         (stubs / "cmake").chmod(0o755)
         program = root / "build" / "run" / "orvelanthrium"
         program.parent.mkdir(parents=True)
+        (program.parent / "sample-backend-media").symlink_to(self.media.name)
         self.pid_file = root / "program.pid"
         # The program writes what it was started with (its arguments, then the account it is to
         # sign in with) before it says its pid.
@@ -433,6 +444,21 @@ class RunScriptTest(unittest.TestCase):
                 self.assertEqual(self.program_args.read_text().splitlines(), started_with)
                 script.send_signal(signal.SIGTERM)
                 self.assertEqual(script.wait(60), 143, self.said(script))
+
+    def test_the_window_opens_once_every_live_room_on_the_air_plays(self):
+        # In a build folder whose back end has not yet made the rooms' test-pattern video, the run
+        # waits for it and says so: when the program starts, every room on the air plays.
+        media = self.build / "sample-backend-media"
+        media.unlink()
+        media.mkdir()
+        script = self.start()
+        self.wait_for_program()
+        rooms = [room for room in call(self.port, "GET", "/live/rooms?page_size=100")["data"] if room["status"] == 1]
+        self.assertTrue(rooms)
+        for room in rooms:
+            with urllib.request.urlopen(room["hls_url"], timeout=30) as playlist:
+                self.assertEqual(playlist.status, 200, room["title"])
+        self.assertIn("[run] the sample back end is making the live rooms' test-pattern video", self.said(script))
 
     def test_a_second_run_on_taken_ports_stops_and_the_first_goes_on_as_it_was(self):
         first = self.start()
