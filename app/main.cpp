@@ -10,6 +10,8 @@
 //   orvelanthrium --screen NAME            the window, signed in, showing the screen of that name
 //                                          (Navigation/ScreenNames.h) over the main tabs
 //   orvelanthrium --list-screens           prints every screen's name and title, and exits
+//   orvelanthrium --forget-session         starts signed out: the session kept from an earlier run
+//                                          is forgotten (scripts/run --reset, whose back end forgot it)
 //
 // In a window it draws at the desktop's scale (from the display's DPI), and with
 // ORV_AUTOMATION_SOCKET set it answers where its views are on that socket (platform/host/
@@ -57,6 +59,7 @@ struct Options {
     bool firstFrame = false;
     bool firstFrameInWindow = false;
     bool listScreens = false;
+    bool forgetSession = false;
     std::string screen;
     std::filesystem::path snapshots = "snapshots";
 };
@@ -75,6 +78,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.firstFrameInWindow = true;
         } else if (argument == "--list-screens") {
             options.listScreens = true;
+        } else if (argument == "--forget-session") {
+            options.forgetSession = true;
         } else if (argument == "--screen" && i + 1 < argc) {
             options.screen = argv[++i];
             if (!ScreenNames::find(options.screen)) {
@@ -87,7 +92,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--headless] [--snapshots DIR] [--first-frame] [--first-frame-in-window] "
-                         "[--screen NAME] [--list-screens]\n",
+                         "[--screen NAME] [--list-screens] [--forget-session]\n",
                          argv[0]);
             return std::nullopt;
         }
@@ -309,6 +314,8 @@ int main(int argc, char** argv) {
     core::RunLoop::main().bindCurrentThreadAsMain();
     ui::LayerRenderer::install();
     media::CaptureStillCamera::install();
+    // Before the launch reads it: a screen by name then signs in anew as it does on a first run.
+    if (options->forgetSession) CacheService::shared().clearUser();
 
     if (options->firstFrame) return runFirstFrame(laps);
     if (!options->headless) {

@@ -273,11 +273,11 @@ AIToolListItem sampleAITool() {
 }
 
 const NamedScreen table[] = {
-    {"home", "首页", []() -> Made { return Screens::makeHome(); }},
-    {"community", "社区", []() -> Made { return Screens::makeCommunity(); }},
-    {"tools", "工具", []() -> Made { return Screens::makeTools(); }},
-    {"messages", "消息", []() -> Made { return Screens::makeMessages(); }},
-    {"profile", "我的", []() -> Made { return Screens::makeProfile(); }},
+    {"home", "首页", []() -> Made { return Screens::makeHome(); }, 0},
+    {"community", "社区", []() -> Made { return Screens::makeCommunity(); }, 1},
+    {"tools", "工具", []() -> Made { return Screens::makeTools(); }, 2},
+    {"messages", "消息", []() -> Made { return Screens::makeMessages(); }, 3},
+    {"profile", "我的", []() -> Made { return Screens::makeProfile(); }, 4},
     {"splash", "启动页", []() -> Made { return std::make_shared<SplashViewController>(); }},
     {"login", "登录", []() -> Made { return Screens::makeLogin(); }},
     {"register", "创建账号", []() -> Made { return std::make_shared<RegisterViewController>(); }},
@@ -459,6 +459,10 @@ void open(ui::Window& window, const NamedScreen& screen) {
     auto tabs = std::make_shared<MainTabBarController>();
     window.setRootViewController(tabs);
     window.makeKeyAndVisible();
+    if (screen.tab) {
+        tabs->setSelectedIndex(*screen.tab);
+        return;
+    }
     auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
     if (!home) return;
     std::shared_ptr<ui::ViewController> shown = screen.make();

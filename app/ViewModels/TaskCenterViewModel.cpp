@@ -9,6 +9,8 @@
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Services/Network/NetworkError.h"
 #include "Utils/Saturating.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Date.h"
 #include "platform/core/DispatchGroup.h"
 #include "platform/core/DispatchQueue.h"
 
@@ -187,8 +189,11 @@ TaskProgress TaskCenterViewModel::taskProgress() const {
 
 std::array<bool, 7> TaskCenterViewModel::weeklyCalendar() const {
     std::array<bool, 7> marks{};
-    const int64_t streak = checkInStatus ? checkInStatus->consecutiveDays : 0;
-    const int64_t marked = std::clamp<int64_t>(streak, 0, static_cast<int64_t>(marks.size()));
-    for (int64_t day = 0; day < marked; ++day) marks[static_cast<std::size_t>(day)] = true;
+    if (!checkInStatus) return marks;
+    // The week row's cells are Sunday to Saturday; weekday() counts 1 for Sunday.
+    const int64_t today = core::Calendar::current().weekday(core::Date::now()) - 1;
+    const int64_t last = checkInStatus->checkedIn ? today : today - 1;
+    const int64_t streak = std::max<int64_t>(checkInStatus->consecutiveDays, 0);
+    for (int64_t day = last; day >= 0 && last - day < streak; --day) marks[static_cast<std::size_t>(day)] = true;
     return marks;
 }

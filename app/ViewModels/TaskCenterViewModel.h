@@ -75,7 +75,9 @@ public:
     void claimTaskReward(int64_t taskId, std::function<void(bool success)> completion = nullptr);
 
     TaskProgress taskProgress() const;
-    // Seven marks from the first cell of the week row: the first min(streak, 7) are set.
+    // Seven marks for this week's days, Sunday first as the week row shows them: the days the
+    // current streak covers. The streak ends today when today is checked in, else yesterday, and
+    // runs back as many days as it counts; no day after today is ever marked.
     std::array<bool, 7> weeklyCalendar() const;
 
 private:

@@ -1,10 +1,13 @@
 """scripts/run as a user meets it: stopped by a signal from elsewhere (not Ctrl-C in its terminal)
 at any moment, while it installs, builds or runs the program, it leaves no process of its own
-behind; every command says that it builds and shows the build's progress; a second run whose ports
-or window state are taken stops before it builds and says so, and the first goes on as it was; the
-program is started only once what answers on the ports is known to be this run's own back end and
-nginx; the headless walk leaves the window's state as it was. The script runs as it is, in a copy
-of the tree whose install, build steps, program and walk are stand-ins.
+behind; every command that builds says so and shows the build's progress; a wrong screen name is
+told with the nearest names, and the list given, before anything is installed or built; without a
+display the run says at once that it will walk headless and where the pictures go; a second run
+whose ports or window state are taken stops before it builds and says so, and the first goes on as
+it was; the program is started only once what answers on the ports is known to be this run's own
+back end and nginx, once the live rooms play, and after --reset it forgets the session the back
+end forgot; the headless walk leaves the window's state as it was. The script runs as it is, in a copy of the tree (with the
+real screen table) whose install, build steps, program and walk are stand-ins.
 
     python3 tests/scripts/run-test.py      (ctest: scripts_run_test)
 """
@@ -27,6 +30,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 BACKEND = ROOT / "tools" / "sample-backend"
+SCREEN_TABLE = ROOT / "app" / "Navigation" / "ScreenNames.cpp"
 
 
 def free_port():
@@ -117,6 +121,8 @@ STALL = """stall() {
 """
 INSTALL_DEPS = f"""#!/bin/bash
 {STALL}
+echo "install-deps" >> "$ORV_TEST_CALLS"
+echo "[install-deps] everything is installed"
 [ "${{ORV_TEST_STALL:-}}" = install ] && stall
 exit 0
 """
@@ -204,6 +210,16 @@ class RunCheckTest(unittest.TestCase):
 
 
 class RunScriptTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The back ends' pictures and test-pattern video, made by the first case's back end and
+        # shared by the others (a run of its own makes them once for its build folder).
+        cls.media = tempfile.TemporaryDirectory()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.media.cleanup()
+
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.addCleanup(self.kill_what_is_left)
@@ -213,14 +229,20 @@ class RunScriptTest(unittest.TestCase):
         (root / "scripts" / "install-deps").write_text(INSTALL_DEPS)
         (root / "tools").mkdir()
         (root / "tools" / "sample-backend").symlink_to(BACKEND)
+        (root / "app" / "Navigation").mkdir(parents=True)
+        shutil.copy(SCREEN_TABLE, root / "app" / "Navigation" / "ScreenNames.cpp")
         stubs = root / "stubs"
         stubs.mkdir()
         (stubs / "cmake").write_text(CMAKE)
         (stubs / "cmake").chmod(0o755)
         program = root / "build" / "run" / "orvelanthrium"
         program.parent.mkdir(parents=True)
+        (program.parent / "sample-backend-media").symlink_to(self.media.name)
         self.pid_file = root / "program.pid"
-        program.write_text(f'#!/bin/sh\n[ "$1" = --list-screens ] && {{ echo "tournaments  赛事中心"; exit 0; }}\n'
+        # The program writes what it was started with (its arguments, then the account it is to
+        # sign in with) before it says its pid.
+        self.program_args = root / "program.args"
+        program.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" "phone=${{ORV_SCREEN_PHONE:-}}" > "{self.program_args}"\n'
                            f'echo $$ > "{self.pid_file}"\nexec sleep 600\n')
         program.chmod(0o755)
         walk = root / "build" / "run" / "tools" / "main-walk" / "main-walk"
@@ -297,6 +319,13 @@ class RunScriptTest(unittest.TestCase):
         """Whether the run asked cmake to build."""
         return self.calls.exists() and "--build" in self.calls.read_text()
 
+    def installed_or_configured(self):
+        """Whether the run ran the install or cmake at all."""
+        return self.calls.exists() and self.calls.read_text() != ""
+
+    def headless_env(self):
+        return {key: value for key, value in self.env.items() if key != "DISPLAY"}
+
     def left_behind(self):
         """The run's processes still there a moment after it ended (a process that was ended may
         take that moment to go): none, when the run stopped what it started."""
@@ -323,19 +352,13 @@ class RunScriptTest(unittest.TestCase):
                 self.assertEqual(self.left_behind(), [], f"processes of the run left after it: {self.said(script)}")
                 self.assertFalse(listening(self.port), "the back end ended")
 
-    def test_every_command_says_that_it_builds_and_shows_the_builds_progress(self):
-        headless = {key: value for key, value in self.env.items() if key != "DISPLAY"}
-        # The list: its names alone on standard output, the build on standard error.
-        listed = subprocess.run(["bash", str(self.root / "scripts" / "run"), "--list"], env=self.env, cwd=self.root,
-                                capture_output=True, text=True, timeout=300)
-        self.assertEqual(listed.returncode, 0, listed.stderr)
-        self.assertEqual(listed.stdout, "tournaments  赛事中心\n")
-        outputs = {"--list": listed.stderr}
+    def test_every_command_that_builds_says_so_and_shows_the_builds_progress(self):
+        outputs = {}
         window = self.start(env=self.env)
         self.wait_for_program()
         outputs["the window"] = self.said(window)
         self.end(window)
-        walk = self.start(env=headless)
+        walk = self.start(env=self.headless_env())
         self.assertEqual(walk.wait(300), 0, self.said(walk))
         outputs["the headless walk"] = self.said(walk)
         for command, said in outputs.items():
@@ -343,6 +366,99 @@ class RunScriptTest(unittest.TestCase):
                 self.assertIn("[run] building ", said)
                 self.assertIn("[1/3] Building CXX object", said, "ninja's progress is shown")
                 self.assertIn("[3/3] Linking CXX executable", said)
+
+    def test_the_list_is_the_screen_tables_read_at_once(self):
+        # Its names and titles alone on standard output, as the program's --list-screens prints
+        # them (tests/app/Navigation holds the two to each other), and nothing installed or built.
+        for env in (self.env, self.headless_env()):
+            with self.subTest(display="DISPLAY" in env):
+                self.calls.unlink(missing_ok=True)
+                listed = subprocess.run(["bash", str(self.root / "scripts" / "run"), "--list"], env=env,
+                                        cwd=self.root, capture_output=True, text=True, timeout=60)
+                self.assertEqual(listed.returncode, 0, listed.stderr)
+                self.assertEqual(listed.stderr, "")
+                lines = listed.stdout.splitlines()
+                self.assertGreater(len(lines), 100)
+                self.assertEqual(lines[0], f"{'home':<24} 首页")
+                self.assertIn(f"{'ai-tools-home':<24} AI 工具", lines, "a title with a space is whole")
+                self.assertIn(f"{'profile-search':<24} 用户与内容搜索", lines, "an entry on two lines")
+                self.assertFalse(self.installed_or_configured(), "nothing was installed or built")
+
+    def test_a_wrong_screen_name_is_told_with_the_nearest_names_before_anything_is_installed(self):
+        # (the name, what the run offers instead): a typo, a title, a name with a word more, and
+        # one near no name at all; with a display and without one (where a right name is told that
+        # it needs one).
+        cases = [("profle", ["profile (我的)"]),
+                 ("社区", ["community (社区)"]),
+                 ("tournament-list", ["tournaments (赛事中心)", "tournament (赛事详情)"]),
+                 ("qqqqqqqqqqqq", [])]
+        for env in (self.env, self.headless_env()):
+            for name, nearest in cases:
+                with self.subTest(name, display="DISPLAY" in env):
+                    self.calls.unlink(missing_ok=True)
+                    status, said = self.run_to_end(name, env=env)
+                    self.assertEqual(status, 2, said)
+                    self.assertIn(f'[run] no screen is named "{name}"', said)
+                    for offered in nearest:
+                        self.assertIn(f"        {offered}\n", said)
+                    if not nearest:
+                        self.assertNotIn("the nearest names", said)
+                    self.assertIn("bash scripts/run --list lists every name", said)
+                    self.assertNotIn("xvfb-run", said, "no command that would build and then fail")
+                    self.assertFalse(self.installed_or_configured(), "nothing was installed or built")
+                    self.assertFalse(self.pid_file.exists())
+
+    def test_without_a_display_the_run_says_at_once_what_it_will_do(self):
+        # The walk's notice, with where its pictures go, before the install and the build; a
+        # screen by name, that it needs a display, before anything is installed.
+        status, said = self.run_to_end(env=self.headless_env())
+        self.assertEqual(status, 0, said)
+        notice = ("[run] no display (neither DISPLAY nor WAYLAND_DISPLAY is set): once built, the main job is walked "
+                  "headless against the sample back end, and a picture of each step goes to build/run/snapshots")
+        self.assertIn(notice, said)
+        self.assertLess(said.index(notice), said.index("[install-deps]"))
+        self.assertLess(said.index(notice), said.index("[run] building "))
+        self.assertIn(f"[run] no display: walking the main job headless, a picture of each step in "
+                      f"{self.build / 'snapshots'}", said)
+
+        self.calls.unlink(missing_ok=True)
+        status, said = self.run_to_end("post-detail", env=self.headless_env())
+        self.assertEqual(status, 2, said)
+        self.assertIn("[run] opening a screen needs a display", said)
+        self.assertNotIn("walked headless", said)
+        self.assertFalse(self.installed_or_configured(), "nothing was installed or built")
+
+    def test_after_a_reset_the_program_forgets_its_session_and_a_screen_signs_in_anew(self):
+        # The back end that starts again from its seed data forgot every session it gave: the
+        # program is told to forget the one it kept, and a screen by name then signs the sample
+        # account in, as on a first run. Without --reset the kept session stays.
+        cases = [(["--reset", "post-detail"], ["--forget-session", "--screen", "post-detail", "phone=13800138000"]),
+                 (["post-detail"], ["--screen", "post-detail", "phone=13800138000"]),
+                 (["--reset"], ["--forget-session", "phone="]),
+                 ([], ["phone="])]
+        for arguments, started_with in cases:
+            with self.subTest(" ".join(arguments)):
+                self.pid_file.unlink(missing_ok=True)
+                script = self.start(*arguments)
+                self.wait_for_program()
+                self.assertEqual(self.program_args.read_text().splitlines(), started_with)
+                script.send_signal(signal.SIGTERM)
+                self.assertEqual(script.wait(60), 143, self.said(script))
+
+    def test_the_window_opens_once_every_live_room_on_the_air_plays(self):
+        # In a build folder whose back end has not yet made the rooms' test-pattern video, the run
+        # waits for it and says so: when the program starts, every room on the air plays.
+        media = self.build / "sample-backend-media"
+        media.unlink()
+        media.mkdir()
+        script = self.start()
+        self.wait_for_program()
+        rooms = [room for room in call(self.port, "GET", "/live/rooms?page_size=100")["data"] if room["status"] == 1]
+        self.assertTrue(rooms)
+        for room in rooms:
+            with urllib.request.urlopen(room["hls_url"], timeout=30) as playlist:
+                self.assertEqual(playlist.status, 200, room["title"])
+        self.assertIn("[run] the sample back end is making the live rooms' test-pattern video", self.said(script))
 
     def test_a_second_run_on_taken_ports_stops_and_the_first_goes_on_as_it_was(self):
         first = self.start()
@@ -426,8 +542,7 @@ class RunScriptTest(unittest.TestCase):
         kept = {path.name: path.read_bytes() for path in self.build.glob("sample-backend-state.sqlite*")}
         self.assertIn(window_state.name, kept)
 
-        headless = {key: value for key, value in self.env.items() if key != "DISPLAY"}
-        status, said = self.run_to_end(env=headless)
+        status, said = self.run_to_end(env=self.headless_env())
         self.assertEqual(status, 0, said)  # the walk signed in and commented at its own back end
         self.assertIn("walking the main job headless", said)
         self.assertEqual({path.name: path.read_bytes() for path in self.build.glob("sample-backend-state.sqlite*")},

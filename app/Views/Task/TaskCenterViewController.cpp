@@ -1,5 +1,6 @@
 #include "Views/Task/TaskCenterViewController.h"
 
+#include <array>
 #include <vector>
 
 #include "Constants/AppColors.h"
@@ -304,11 +305,9 @@ void TaskCenterViewController::updateCheckInCard(const TaskProgress& progress) {
         weekStackView->removeArrangedSubview(*day);
         day->removeFromSuperview();
     }
-    const auto marks = viewModel->weeklyCalendar();
-    std::size_t marked = 0;
-    for (bool mark : marks) marked += mark;
+    const std::array<bool, 7> marks = viewModel->weeklyCalendar();
     for (std::size_t index = 0; index < std::size(weekDays); ++index)
-        weekStackView->addArrangedSubview(createDayView(weekDays[index], index < marked));
+        weekStackView->addArrangedSubview(createDayView(weekDays[index], marks[index]));
 }
 
 // Each list says only its own outcome: a list that loaded stays "暂无任务" whatever else failed.

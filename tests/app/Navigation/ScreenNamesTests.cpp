@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/TabBarItem.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
@@ -107,6 +110,44 @@ TEST(ScreenNamesTable, CoversEveryScreenOfTheProgram) {
     for (const std::string& screen : screenClassesInSource())
         EXPECT_TRUE(made.contains(screen)) << screen << " has no name in ScreenNames";
     harness.drain();
+}
+
+// The names of the tabs' own screens are the main tabs': one name for each tab, titled as its item
+// in the tab bar (TabByNameTest opens each and finds the tab's own screen).
+TEST(ScreenNamesTable, NamesEachTabsOwnScreenOnce) {
+    std::vector<std::string> named(MainTabBarController::tabCount);
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) {
+        if (!screen.tab) continue;
+        SCOPED_TRACE(std::string(screen.name));
+        ASSERT_LT(*screen.tab, MainTabBarController::tabCount);
+        EXPECT_TRUE(named[*screen.tab].empty()) << "the tab is named " << named[*screen.tab] << " already";
+        named[*screen.tab] = screen.name;
+        EXPECT_EQ(MainTabBarController::makeTabBarItem(*screen.tab)->title(), screen.title);
+    }
+    for (std::size_t tab = 0; tab < named.size(); ++tab) EXPECT_FALSE(named[tab].empty()) << "tab " << tab;
+}
+
+// `scripts/run --list` reads the table from its source, before any build, and `scripts/run NAME`
+// checks the name against it: what it lists is this table, in its order, as the program's own
+// --list-screens prints it.
+TEST(ScreenNamesTable, TheRunScriptListsThisTableFromItsSource) {
+    const std::filesystem::path script = SampleBackend::sourceDir() / "scripts" / "run";
+    const std::string command = "bash '" + script.string() + "' --list 2>&1";
+    FILE* listing = popen(command.c_str(), "r");
+    ASSERT_TRUE(listing) << command;
+    std::string listed;
+    char chunk[4096];
+    while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, listing)) listed.append(chunk, got);
+    const int status = pclose(listing);
+    EXPECT_EQ(status, 0) << listed;
+    std::string expected;
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%-24.*s %.*s\n", static_cast<int>(screen.name.size()), screen.name.data(),
+                      static_cast<int>(screen.title.size()), screen.title.data());
+        expected += line;
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 // Screens that show their empty placeholder on the sample data, each for its reason. They are
@@ -204,9 +245,13 @@ TEST_P(ScreenByNameTest, OpensSignedInOnItsSampleAndPassesTheLayoutCheck) {
 
     auto* tabs = dynamic_cast<ui::TabBarController*>(harness->window().rootViewController().get());
     ASSERT_TRUE(tabs) << "the main tabs are the root";
-    auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
-    ASSERT_TRUE(home);
-    EXPECT_EQ(home->viewControllers().size(), 2u) << "the screen is pushed over the Home tab, to go back to";
+    if (screen->tab) {
+        EXPECT_EQ(tabs->selectedIndex(), *screen->tab) << "a tab's own screen is that tab (TabByNameTest)";
+    } else {
+        auto* home = dynamic_cast<ui::NavigationController*>(tabs->viewControllers().front().get());
+        ASSERT_TRUE(home);
+        EXPECT_EQ(home->viewControllers().size(), 2u) << "the screen is pushed over the Home tab, to go back to";
+    }
 
     const std::vector<std::string> texts = harness->visibleTexts();
     SCOPED_TRACE("it shows: " + joined(texts));
@@ -290,6 +335,67 @@ TEST_P(ScreenByNameTest, OverTheTabsNoControlIsCutByTheTabBar) {
                       << ", the tab bar from " << barFrame.minY();
     }
 }
+
+// A tab's own screen opened by its name is that tab of the main tabs, selected, under the tab bar:
+// the bar shows where the program shows it, and a tap on any other tab's item opens that tab (a
+// tap there never reaches the screen beneath), and one on the named tab's item comes back to it.
+class TabByNameTest : public ScreenByNameTest {};
+
+TEST_P(TabByNameTest, OpensAsItsTabSelectedUnderTheTabBarWhoseOtherTabsAnswerATap) {
+    const ScreenNames::NamedScreen* screen = ScreenNames::find(GetParam());
+    ASSERT_TRUE(screen && screen->tab);
+    const std::size_t named = *screen->tab;
+    ASSERT_TRUE(testsupport::signInAsSampleAccount(*harness));
+    ScreenNames::open(harness->window(), *screen);
+    harness->advance(0.5);
+    harness->waitForRepliesOnTheirWay(0, 20);
+
+    auto* tabs = dynamic_cast<MainTabBarController*>(harness->window().rootViewController().get());
+    ASSERT_TRUE(tabs) << "the main tabs are the root";
+    EXPECT_EQ(tabs->selectedIndex(), named);
+    auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[named].get());
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(stack->viewControllers().size(), 1u) << "the tab's own screen, with nothing pushed over it";
+    EXPECT_EQ(harness->navigationController(), stack) << "the named tab is the one shown";
+    const std::shared_ptr<ui::ViewController> made = screen->make();
+    ASSERT_TRUE(stack->topViewController());
+    EXPECT_EQ(className(typeid(*made)), className(typeid(*stack->topViewController()))) << "the named screen";
+
+    const ui::TabBar& bar = tabs->tabBar();
+    EXPECT_FALSE(tabs->isTabBarHidden());
+    EXPECT_TRUE(bar.window() && !bar.isHidden() && bar.alpha() > 0.01) << "the tab bar shows";
+    const ui::Rect barFrame = ScreenHarness::frameInWindow(bar);
+    EXPECT_NEAR(barFrame.maxY(), harness->window().bounds().maxY(), 0.5) << "at the bottom of the window";
+    const double itemWidth = barFrame.width() / static_cast<double>(MainTabBarController::tabCount);
+    const auto itemCentre = [&](std::size_t tab) {
+        return core::Point{barFrame.minX() + itemWidth * (static_cast<double>(tab) + 0.5),
+                           barFrame.minY() + ui::TabBar::contentHeight / 2};
+    };
+    for (std::size_t tab = 0; tab < MainTabBarController::tabCount; ++tab) {
+        if (tab == named) continue;
+        SCOPED_TRACE(tabs->viewControllers()[tab]->tabBarItem().title());
+        ASSERT_TRUE(harness->tapAt(itemCentre(tab)));
+        harness->advance(0.5);
+        EXPECT_EQ(tabs->selectedIndex(), tab) << "its item answers the tap";
+        EXPECT_EQ(harness->navigationController(), tabs->viewControllers()[tab].get());
+        EXPECT_EQ(stack->viewControllers().size(), 1u) << "the tap opened nothing on the named tab";
+        ASSERT_TRUE(harness->tapAt(itemCentre(named)));
+        harness->advance(0.5);
+        EXPECT_EQ(tabs->selectedIndex(), named) << "and the named tab's item brings it back";
+    }
+    harness->waitForRepliesOnTheirWay(0, 20);
+    EXPECT_TRUE(harness->snapshot("screens/" + std::string(screen->name) + "-tab.png", 1));
+}
+
+std::vector<std::string> tabNames() {
+    std::vector<std::string> names;
+    for (const ScreenNames::NamedScreen& screen : ScreenNames::all())
+        if (screen.tab) names.emplace_back(screen.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, TabByNameTest, ::testing::ValuesIn(tabNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(EveryName, ScreenByNameTest, ::testing::ValuesIn(tableNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {

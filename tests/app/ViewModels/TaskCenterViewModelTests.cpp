@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "ViewModels/TaskCenterViewModel.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TimeZone.h"
 #include "ViewModelTest.h"
 
 namespace {
@@ -48,7 +53,33 @@ std::vector<std::string> titles(const std::vector<TaskItem>& tasks) {
     return found;
 }
 
-class TaskCenterViewModelTest : public viewmodeltest::ViewModelTest<TaskCenterViewModel> {};
+// Today is a Thursday, 17 December 2026, in UTC, unless a case sets another day.
+class TaskCenterViewModelTest : public viewmodeltest::ViewModelTest<TaskCenterViewModel> {
+protected:
+    void SetUp() override {
+        viewmodeltest::ViewModelTest<TaskCenterViewModel>::SetUp();
+        core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
+        setToday("2026-12-17");
+    }
+    void TearDown() override {
+        core::Date::setWallClock(nullptr);
+        core::TimeZone::setCurrent(std::nullopt);
+        viewmodeltest::ViewModelTest<TaskCenterViewModel>::TearDown();
+    }
+    static void setToday(const std::string& day) {
+        core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
+        formatter.setTimeZone(core::TimeZone::gmt());
+        const double now = formatter.parse(day + " 12:00")->timeIntervalSince1970;
+        core::Date::setWallClock([now] { return now; });
+    }
+};
+
+// The week row's marks, Sunday to Saturday, as text: "x" for a marked day, "." for the others.
+std::string weekRow(const std::array<bool, 7>& marks) {
+    std::string row;
+    for (bool mark : marks) row += mark ? 'x' : '.';
+    return row;
+}
 
 TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
     TaskProgress none = model->taskProgress();
@@ -74,17 +105,6 @@ TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
         EXPECT_TRUE(progress.canCheckInToday);
     }
 
-    struct Week {
-        int64_t streak;
-        std::size_t marked;
-    };
-    for (const Week& c : {Week{0, 0}, Week{3, 3}, Week{7, 7}, Week{12, 7}, Week{-2, 0}}) {
-        SCOPED_TRACE(c.streak);
-        model->checkInStatus = checkInState(true, c.streak, 0);
-        const auto marks = model->weeklyCalendar();
-        for (std::size_t day = 0; day < marks.size(); ++day) EXPECT_EQ(marks[day], day < c.marked) << "day " << day;
-    }
-
     constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
     constexpr int64_t minimum = std::numeric_limits<int64_t>::min();
     const Level extremes[] = {
@@ -106,6 +126,47 @@ TEST_F(TaskCenterViewModelTest, LevelsAndWeekMarksFollowTheStatus) {
     model->checkInStatus = checkInState(true, 1, 80, 30);
     EXPECT_FALSE(model->taskProgress().canCheckInToday);
     EXPECT_EQ(model->taskProgress().todayCheckInReward, 10) << "whatever the check-in paid";
+}
+
+// The week row marks the days of this week that the streak covers, on whatever day of the week
+// today is: the streak ends today once today is checked in, else yesterday, and runs back as many
+// days as it counts. No day after today is ever marked; a streak that ended last week marks none.
+TEST_F(TaskCenterViewModelTest, TheWeekMarksTheDaysTheStreakCoversUpToToday) {
+    struct Week {
+        const char* today;
+        int weekday; // of today, 0 for Sunday
+        bool checkedIn;
+        int64_t streak;
+        const char* row;
+    };
+    const Week cases[] = {
+        // Thursday: checked in from the 11th to yesterday, the 16th, and not yet today.
+        {"2026-12-17", 4, false, 6, "xxxx..."},
+        {"2026-12-17", 4, true, 7, "xxxxx.."},
+        {"2026-12-17", 4, true, 1, "....x.."},
+        {"2026-12-17", 4, false, 0, "......."},
+        {"2026-12-17", 4, true, -2, "......."},
+        {"2026-12-13", 0, false, 6, "......."},
+        {"2026-12-13", 0, true, 3, "x......"},
+        {"2026-12-14", 1, false, 2, "x......"},
+        {"2026-12-16", 3, true, 2, "..xx..."},
+        {"2026-12-18", 5, true, 3, "...xxx."},
+        {"2026-12-19", 6, false, 3, "...xxx."},
+        {"2026-12-19", 6, true, 12, "xxxxxxx"},
+        // A week across the turn of a month and of a year.
+        {"2026-12-31", 4, true, 2, "...xx.."},
+        {"2027-01-01", 5, false, 40, "xxxxx.."},
+    };
+    EXPECT_EQ(weekRow(model->weeklyCalendar()), ".......") << "no day is marked before the status is known";
+    for (const Week& c : cases) {
+        SCOPED_TRACE(std::string(c.today) + (c.checkedIn ? ", checked in, streak " : ", streak ") +
+                     std::to_string(c.streak));
+        setToday(c.today);
+        model->checkInStatus = checkInState(c.checkedIn, c.streak, 0);
+        const std::string row = weekRow(model->weeklyCalendar());
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(row.find('x', static_cast<std::size_t>(c.weekday) + 1), std::string::npos) << "a day after today";
+    }
 }
 
 TEST_F(TaskCenterViewModelTest, TheTaskLoadSucceedsOnlyWhenBothListsArrived) {

@@ -1,17 +1,23 @@
 """The sample is one account whose figures agree wherever they are shown: what a check-in pays and
-what the check-in task says it pays, the points total and the points ledger, the data dashboard's
-revenue and the creator's, the creator's total and its months."""
+what the check-in task says it pays, the points total and the points ledger, the days checked in
+as the month's calendar, the streak, the daily task and the ledger tell them on any day of the
+week, the data dashboard's revenue and the creator's, the creator's total and its months."""
 
 import json
 import sys
 import unittest
+from datetime import date, datetime, timedelta
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
+import families  # noqa: E402
 from backend.common import CHECK_IN_POINTS, wallet  # noqa: E402
+from backend.router import ROUTER, ApiError, Request  # noqa: E402
 from backend.store import Store  # noqa: E402
+
+families.load_all()
 
 SAMPLE_USER = 10001
 
@@ -23,6 +29,20 @@ def fixed_reply(path):
             if route["method"] == "GET" and route["path"] == path:
                 return route["body"]
     raise KeyError(path)
+
+
+def ask(store, method, path):
+    """The data of the sample account's request `method path`, as its route answers it."""
+    route, params = ROUTER.find(method, path)
+    request = Request(method, path, "", {}, b"")
+    request.params, request.user = params, store.user(SAMPLE_USER)
+    return route.handler(request, store)
+
+
+def checked_in_days(store):
+    """The days of the sample account's check-ins, as its points ledger has them."""
+    return {date.fromisoformat(entry["created_at"][:10]) for entry in ask(store, "GET", "/points/records")
+            if entry["reason"] == "每日签到"}
 
 
 class SampleAccountTest(unittest.TestCase):
@@ -42,6 +62,49 @@ class SampleAccountTest(unittest.TestCase):
         for before, after in zip(ledger, ledger[1:]):
             self.assertEqual(after["balance"], before["balance"] + after["change_amount"], after)
         self.assertEqual(wallet(self.store, SAMPLE_USER)["points"], ledger[-1]["balance"])
+
+    def test_the_ledger_reads_newest_first(self):
+        ledger = ask(self.store, "GET", "/points/records")
+        self.assertEqual(ledger, sorted(ledger, key=lambda r: r["created_at"], reverse=True))
+
+    def test_the_days_checked_in_agree_wherever_they_are_shown_on_any_day_of_the_week(self):
+        # A week from Sunday to Saturday, and the first days of a month, when the streak began in
+        # the month before: the month's calendar, the streak both check-in paths tell, the daily
+        # check-in task and the ledger name the same days, every one of them before today; and
+        # once the account checks in, today with them.
+        week = [datetime(2026, 12, 13, 10, 0) + timedelta(days=n) for n in range(7)]
+        for moment in week + [datetime(2027, 3, 1, 9, 30), datetime(2027, 3, 3, 23, 45)]:
+            with self.subTest(moment=moment.strftime("%a %Y-%m-%d %H:%M")):
+                store = Store(HERE / "data", "http://127.0.0.1:1", clock=moment.timestamp)
+                today = moment.date()
+                days = checked_in_days(store)
+                self.assertTrue(days, "the sample account has checked in")
+                self.assertLess(max(days), today, "no check-in today yet, nor on a day to come")
+                streak = (today - min(days)).days
+                self.assertEqual(days, {today - timedelta(days=n) for n in range(1, streak + 1)},
+                                 "a streak of days up to yesterday")
+                self.assert_shown(store, today, days)
+                self.assertGreaterEqual(ask(store, "GET", "/user/stats")["check_in_days"], len(days))
+
+                ask(store, "POST", "/task/check-in")
+                self.assertEqual(checked_in_days(store), days | {today})
+                self.assert_shown(store, today, days | {today})
+                with self.assertRaises(ApiError):
+                    ask(store, "POST", "/user/check-in")
+
+    def assert_shown(self, store, today, days):
+        """What every screen that shows check-ins reads agrees with `days`, the ledger's."""
+        checked_today = today in days
+        streak = len(days)
+        month = ask(store, "GET", "/task/check-in/status")
+        self.assertEqual(month["checked_in_dates"], sorted(d.day for d in days if d.month == today.month and
+                                                           d.year == today.year))
+        self.assertEqual((month["current_streak"], month["is_checked_in_today"]), (streak, checked_today))
+        status = ask(store, "GET", "/user/check-in/status")
+        self.assertEqual((status["consecutive_days"], status["checked_in"]), (streak, int(checked_today)))
+        self.assertEqual(status["today_date"], today.isoformat())
+        task = next(t for t in ask(store, "GET", "/task/daily") if t["title"] == "每日签到")
+        self.assertEqual(task["progress"], int(checked_today))
 
     def test_the_dashboards_revenue_is_the_creators(self):
         overview = fixed_reply("/api/v1/dashboard/overview")

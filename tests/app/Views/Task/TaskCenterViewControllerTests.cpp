@@ -11,7 +11,12 @@
 #include "Views/Common/NeonButton.h"
 #include "Views/Common/NeonProgressView.h"
 #include "Views/Task/TaskCenterViewController.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
+#include "platform/core/Locale.h"
+#include "platform/core/TimeZone.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
@@ -39,8 +44,25 @@ json centreStatus(bool checkedIn, int streak, int total, int earned = 0) {
         {"checked_in", checkedIn}, {"consecutive_days", streak}, {"points_earned", earned}, {"total_points", total}};
 }
 
+// Today is a Thursday, 17 December 2026, in UTC, unless a case sets another day.
 class TaskCentreTest : public posttest::PostScreenTest {
 protected:
+    void SetUp() override {
+        posttest::PostScreenTest::SetUp();
+        core::TimeZone::setCurrent(core::TimeZone::named("UTC"));
+        setToday("2026-12-17");
+    }
+    void TearDown() override {
+        core::Date::setWallClock(nullptr);
+        core::TimeZone::setCurrent(std::nullopt);
+        posttest::PostScreenTest::TearDown();
+    }
+    static void setToday(const std::string& day) {
+        core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
+        formatter.setTimeZone(core::TimeZone::gmt());
+        const double now = formatter.parse(day + " 12:00")->timeIntervalSince1970;
+        core::Date::setWallClock([now] { return now; });
+    }
     void open(MockReply daily, MockReply growth, MockReply status) {
         backend().on("GET", "/task/daily", std::move(daily));
         backend().on("GET", "/task/growth", std::move(growth));
@@ -62,11 +84,18 @@ protected:
             return true;
         });
     }
-    std::size_t markedDays() const {
-        return harness
-            ->findAll<ui::ImageView>(
-                [](const ui::ImageView& image) { return ScreenHarness::symbolName(image) == "checkmark.circle.fill"; })
-            .size();
+    std::vector<ui::ImageView*> checkmarks() const {
+        return harness->findAll<ui::ImageView>(
+            [](const ui::ImageView& image) { return ScreenHarness::symbolName(image) == "checkmark.circle.fill"; });
+    }
+    std::size_t markedDays() const { return checkmarks().size(); }
+    // The week row's days that carry a check mark, by their labels, Sunday first.
+    std::string markedDayLabels() const {
+        std::string labels;
+        for (ui::ImageView* mark : checkmarks())
+            for (const std::shared_ptr<ui::View>& sibling : mark->superview()->subviews())
+                if (const auto* label = dynamic_cast<const ui::Label*>(sibling.get())) labels += label->text();
+        return labels;
     }
     // The action button of the row showing `title`.
     NeonButton* rowButton(const std::string& title) const {
@@ -151,6 +180,31 @@ TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow) {
     harness->scrollTo(*page, {0, 0});
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("task/centre.png"));
+}
+
+// The week row marks the days of this week that the streak covers, up to today and never after it
+// (on a Thursday, checked in from Friday to Wednesday and not yet today: Sunday to Wednesday).
+TEST_F(TaskCentreTest, TheWeekMarksTheDaysCheckedInUpToToday) {
+    struct Case {
+        const char* today;
+        bool checkedIn;
+        int streak;
+        std::string marked;
+    };
+    const Case cases[] = {
+        {"2026-12-17", false, 6, "日一二三"},
+        {"2026-12-19", true, 2, "五六"},
+        {"2026-12-13", false, 6, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.today);
+        setToday(c.today);
+        backend().clearRequests();
+        open(MockReply::envelope(json::array()), MockReply::envelope(json::array()),
+             MockReply::envelope(centreStatus(c.checkedIn, c.streak, 100)));
+        waitFor([&] { return harness->findByText("100") != nullptr; }, "the status");
+        EXPECT_EQ(markedDayLabels(), c.marked);
+    }
 }
 
 TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned) {
