@@ -270,7 +270,9 @@ class Store:
                 return MEDIA_TOKEN + value[len(self.media_base):]
             return value
         if isinstance(value, set):
-            return {"__set__": [self._encode(item) for item in value]}
+            # In a set's order by text, so that equal sets are saved and compared as equal texts.
+            items = [self._encode(item) for item in value]
+            return {"__set__": sorted(items, key=lambda item: json.dumps(item, sort_keys=True))}
         if isinstance(value, tuple):
             return {"__tuple__": [self._encode(item) for item in value]}
         if isinstance(value, list):
