@@ -78,8 +78,10 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
         {"no partner name", {{"partner_name", nullptr}}, {"用户", "阿强的消息", time}, false},
         {"no message text",
          {{"last_message", {{"id", 1}, {"created_at", "2026-12-13 21:07:00"}}}},
-         {"阿强", "", time},
+         {"阿强", "[消息]", time},
          false},
+        // No message yet: the row says so, and shows no time it does not have.
+        {"no last message", {{"last_message", nullptr}}, {"阿强", "暂无消息", ""}, false},
     };
     json list = json::array();
     for (const Case& c : cases) {
