@@ -795,6 +795,26 @@ std::optional<Rect> textsMeetInSight(const std::vector<Seen>& seen, const Seen& 
     return both;
 }
 
+// How far from its middle a touch still reaches a button, across and down, as the window answers
+// touches: probed a point at a time along the two lines through its middle, out to half of what a
+// finger needs each way. None when a touch at its very middle does not reach it.
+std::optional<core::Size> roomToTap(ui::Window& window, const ui::Button& button, const Rect& frame) {
+    const core::Point middle{frame.minX() + frame.size.width / 2, frame.minY() + frame.size.height / 2};
+    const auto reaches = [&](core::Point at) {
+        const ui::View* hit = window.hitTest(at, nullptr);
+        return hit && (hit == &button || hit->isDescendant(&button));
+    };
+    if (!reaches(middle)) return std::nullopt;
+    // Each half point out is probed at its middle.
+    const auto reach = [&](double dx, double dy) {
+        double far = 0;
+        while (far < smallestTarget / 2 && reaches({middle.x + dx * (far + 0.25), middle.y + dy * (far + 0.25)}))
+            far += 0.5;
+        return far;
+    };
+    return core::Size{reach(-1, 0) + reach(1, 0), reach(0, -1) + reach(0, 1)};
+}
+
 // Whether a view's text is the app's own words rather than what the user typed.
 bool userReads(const Seen& seen) {
     if (!seen.text && !dynamic_cast<const ui::SegmentedControl*>(seen.view)) return false;
@@ -1287,21 +1307,21 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
     }
 
     // Buttons that show only a symbol or a picture: a finger needs 44 x 44 pt to tap one. What
-    // counts is where a touch reaches the button (its frame, cut to each view around it, as a
-    // touch outside a view never reaches what it holds), not the size of what it draws.
+    // counts is where a touch reaches the button, as the window answers touches (a control takes
+    // those near it; a view around it cuts them to itself; what lies in front takes its own), not
+    // the size of what it draws. A button out of use, or one whose middle a touch does not reach,
+    // is left to the other checks.
     for (const Seen& s : seen) {
         const auto* button = dynamic_cast<const ui::Button*>(s.view);
-        if (!button || area(intersection(s.frame, s.bounds)) <= 0) continue;
+        if (!button || !button->isEnabled() || area(intersection(s.frame, s.clip)) + 0.5 < area(s.frame)) continue;
         if (!button->titleLabel().isHidden() && !button->titleLabel().text().empty()) continue;
         const bool pictured = !button->imageView().isHidden() && button->imageView().currentImage();
         if (!pictured && !button->currentBackgroundImage()) continue;
-        Rect hit = s.frame;
-        for (const ui::View* up = button->superview(); up && !dynamic_cast<const ui::ScrollView*>(up);
-             up = up->superview())
-            hit = intersection(hit, ScreenHarness::frameInWindow(*up));
-        if (hit.size.width + 0.5 >= smallestTarget && hit.size.height + 0.5 >= smallestTarget) continue;
+        if (underLaterLayer(seen, s, s.frame)) continue;
+        const auto room = roomToTap(window, *button, s.frame);
+        if (!room || (room->width + 0.5 >= smallestTarget && room->height + 0.5 >= smallestTarget)) continue;
         LayoutFinding f = finding(LayoutFinding::Kind::SmallTarget, s,
-                                  "can be tapped in " + points(hit.size.width) + " x " + points(hit.size.height) +
+                                  "can be tapped across " + points(room->width) + " x " + points(room->height) +
                                       " (a finger needs " + points(smallestTarget) + " x " + points(smallestTarget) +
                                       ")");
         if (pictured && button->imageView().currentImage()->isSymbol())

@@ -609,9 +609,11 @@ std::vector<FaultCase> faultCases() {
          "ui::Button",
          "检查更新",
          {20, 1550, 350, 44}},
-        {"a button of 20 x 20 pt that shows only a symbol",
+        {"a button of 20 x 20 pt that shows only a symbol, in a strip 24 pt high that cuts its touches",
          [](ui::View& root) {
-             root.addSubview(symbolButton("xmark", {354, 60, 20, 20}));
+             auto strip = std::make_shared<ui::View>(ui::Rect{0, 58, 390, 24});
+             strip->addSubview(symbolButton("xmark", {354, 2, 20, 20}));
+             root.addSubview(strip);
          },
          Kind::SmallTarget,
          "ui::Button",
@@ -796,6 +798,8 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
          [](ui::View& root) {
              root.addSubview(textBox(longAnswer, {16, 100, 358, boxHeightFor(longAnswer, 358, 6)}));
          }},
+        {"a button of 20 x 20 pt that shows only a symbol, with room around it to take a finger",
+         [](ui::View& root) { root.addSubview(symbolButton("xmark", {354, 60, 20, 20})); }},
         {"a 44 pt button around a 24 pt symbol",
          [](ui::View& root) {
              auto close = symbolButton("xmark", {330, 48, 44, 44});
