@@ -777,6 +777,18 @@ const ui::View* commonAncestor(const ui::View& a, const ui::View& b) {
     return nullptr;
 }
 
+// Whether a view drawn after `back` and up to `front` (the front one's own fill included) hides
+// what lies under it over all of `rect`: a card, a bar or a panel that `front` stands on.
+bool surfaceBetween(const std::vector<Seen>& seen, const Seen& back, const Seen& front, const Rect& rect) {
+    for (std::size_t i = back.order + 1; i <= front.order && i < seen.size(); ++i) {
+        const Seen& between = seen[i];
+        if (between.layer != back.layer || isAncestor(*back.view, *between.view) || !hidesWhatIsUnder(between))
+            continue;
+        if (area(intersection(intersection(between.frame, between.clip), rect)) >= area(rect) - 0.5) return true;
+    }
+    return false;
+}
+
 // Where two texts that do not scroll together (one in a list, one floating over it) meet with
 // nothing between them that hides what lies under it: the list's text reads through the floating
 // one (a title on a see-through bar over a card's text). None where they do not meet, or where a
@@ -785,13 +797,7 @@ std::optional<Rect> textsMeetInSight(const std::vector<Seen>& seen, const Seen& 
     if (!drawsText(back) || !drawsText(front)) return std::nullopt;
     const Rect both = intersection(intersection(inkRect(back), back.clip), intersection(inkRect(front), front.clip));
     if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) return std::nullopt;
-    for (std::size_t i = back.order + 1; i <= front.order && i < seen.size(); ++i) {
-        const Seen& between = seen[i];
-        if (between.layer != back.layer || isAncestor(*back.view, *between.view) || !hidesWhatIsUnder(between))
-            continue;
-        if (area(intersection(intersection(between.frame, between.clip), both)) >= area(both) - 0.5)
-            return std::nullopt;
-    }
+    if (surfaceBetween(seen, back, front, both)) return std::nullopt;
     return both;
 }
 
@@ -1292,7 +1298,8 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
             if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
             const bool across = ink.minX() < shown.minX() - tolerance || ink.maxX() > shown.maxX() + tolerance ||
                                 ink.minY() < shown.minY() - tolerance || ink.maxY() > shown.maxY() + tolerance;
-            if (!across) continue;
+            // A card or a panel the text stands on hides the picture where they meet.
+            if (!across || surfaceBetween(seen, behind, *s, both)) continue;
             if (s->scrollHost) {
                 const ui::View* shared = commonAncestor(*s->view, *behind.view);
                 if (!shared || shared == s->scrollHost || !isAncestor(*s->scrollHost, *shared)) continue;

@@ -789,6 +789,13 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
              root.addSubview(checkLabel("机械键盘RGB版", {16, 262, 160, 20}));
              root.addSubview(checkLabel("新品", {24, 108, 60, 20}));
          }},
+        {"a title on a card laid over the foot of a banner picture",
+         [](ui::View& root) {
+             root.addSubview(productPicture({0, 90, 390, 220}));
+             auto card = bar({16, 286, 358, 124});
+             card->addSubview(checkLabel("王者荣耀", {16, 16, 200, 32}, 22));
+             root.addSubview(card);
+         }},
         {"a send button beside a message box that leaves it room",
          [](ui::View& root) {
              root.addSubview(messageBox({16, 760, 264, 40}));
