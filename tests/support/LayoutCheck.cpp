@@ -806,7 +806,11 @@ std::optional<Rect> textsMeetInSight(const std::vector<Seen>& seen, const Seen& 
 // finger needs each way. None when a touch at its very middle does not reach it.
 std::optional<core::Size> roomToTap(ui::Window& window, const ui::Button& button, const Rect& frame) {
     const core::Point middle{frame.minX() + frame.size.width / 2, frame.minY() + frame.size.height / 2};
+    // The screen's edge cuts no room: a finger landing past it touches the glass at its edge.
+    const Rect glass = window.bounds();
     const auto reaches = [&](core::Point at) {
+        at = {std::clamp(at.x, glass.minX(), std::nextafter(glass.maxX(), glass.minX())),
+              std::clamp(at.y, glass.minY(), std::nextafter(glass.maxY(), glass.minY()))};
         const ui::View* hit = window.hitTest(at, nullptr);
         return hit && (hit == &button || hit->isDescendant(&button));
     };

@@ -807,6 +807,8 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
          }},
         {"a button of 20 x 20 pt that shows only a symbol, with room around it to take a finger",
          [](ui::View& root) { root.addSubview(symbolButton("xmark", {354, 60, 20, 20})); }},
+        {"a 20 pt symbol button 8 pt from the screen's edge, whose edge cuts no room from a finger",
+         [](ui::View& root) { root.addSubview(symbolButton("ellipsis", {362, 60, 20, 20})); }},
         {"a 44 pt button around a 24 pt symbol",
          [](ui::View& root) {
              auto close = symbolButton("xmark", {330, 48, 44, 44});
