@@ -114,7 +114,7 @@ TEST_F(MessagesViewControllerTest, AConversationWithoutATimeShowsNone) {
     // No last message, and a last message without its time: neither is dated now.
     open(MockReply::envelope(
         json::array({{{"id", 4}}, {{"id", 5}, {"last_message", {{"id", 9}, {"content", "在吗"}}}}})));
-    const std::vector<std::string> expected[] = {{"用户", "", ""}, {"用户", "在吗", ""}};
+    const std::vector<std::string> expected[] = {{"用户", "暂无消息", ""}, {"用户", "在吗", ""}};
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(cellTexts(*cellAt(row)), expected[row]);
@@ -192,8 +192,9 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay) 
          MockReply::envelope(json::array({notification(1, false)})), true, nullptr, 1},
         {"the conversations fail last", MockReply::envelope(nullptr, 1001, "会话加载失败"),
          MockReply::envelope(json::array({notification(1, false)})), true, "会话加载失败", 1},
+        // The notifications' failure page says it in their list's place; no toast says it again.
         {"the notifications fail last", MockReply::envelope(json::array({conversation(1, "阿强")})),
-         MockReply::envelope(nullptr, 1002, "通知加载失败"), false, "通知加载失败", 0},
+         MockReply::envelope(nullptr, 1002, "通知加载失败"), false, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +220,8 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay) 
         EXPECT_FALSE(overlayShows());
         if (c.toast) {
             EXPECT_TRUE(toastShows(c.toast));
+        } else {
+            EXPECT_TRUE(harness->toastTexts().empty());
         }
         harness->layout();
         EXPECT_TRUE(harness->findAll<LoadingView>().empty());
