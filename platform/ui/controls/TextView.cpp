@@ -1,7 +1,9 @@
 #include "platform/ui/controls/TextView.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/drawing/GraphicsContext.h"
@@ -16,6 +18,19 @@ namespace {
 constexpr double textViewCaretWidth = 2;
 // A finger that moves less than this is still a tap.
 constexpr double tapSlop = 10;
+
+// Whether a laid-out line shows any character, rather than only spaces or the end of a paragraph.
+bool holdsText(const TextLines& lines, const TextLines::Line& line) {
+    const std::string text = lines.slice(line.start, line.end);
+    const std::string_view ideographicSpace = "\u3000";
+    for (std::size_t i = 0; i < text.size();) {
+        if (std::string_view(text).substr(i).starts_with(ideographicSpace)) i += ideographicSpace.size();
+        else if (std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        else return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TextView::TextView() { init(); }
@@ -177,20 +192,59 @@ void TextView::layoutSubviews() {
     setNeedsDisplay();
 }
 
+// A line counts as shown at an edge when at least a quarter of its height lies inside it.
+std::optional<TextView::Fade> TextView::topFade() const {
+    if (!fadesClippedText_ || !hasTextAbove()) return std::nullopt;
+    const Rect b = bounds();
+    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
+    const TextLines& shown = lines();
+    const double lineHeight = shown.lineHeight(), originY = textOrigin().y;
+    const double length = std::min(lineHeight * 1.5, std::max(0.0, bottom - top) / 3);
+    double clear = top;
+    for (const TextLines::Line& line : shown.lines()) {
+        const double lineTop = originY + line.y;
+        if (lineTop + lineHeight * 0.75 < top) continue;
+        if (lineTop >= bottom) break;
+        if (!holdsText(shown, line)) continue;
+        clear = std::max(top, lineTop);
+        break;
+    }
+    return Fade{clear + length, clear};
+}
+
+std::optional<TextView::Fade> TextView::bottomFade() const {
+    if (!fadesClippedText_ || !hasTextBelow()) return std::nullopt;
+    const Rect b = bounds();
+    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
+    const TextLines& shown = lines();
+    const double lineHeight = shown.lineHeight(), originY = textOrigin().y;
+    const double length = std::min(lineHeight * 1.5, std::max(0.0, bottom - top) / 3);
+    double clear = bottom;
+    for (auto line = shown.lines().rbegin(); line != shown.lines().rend(); ++line) {
+        const double lineTop = originY + line->y;
+        if (lineTop + lineHeight * 0.25 > bottom) continue;
+        if (lineTop + lineHeight <= top) break;
+        if (!holdsText(shown, *line)) continue;
+        clear = std::min(bottom, lineTop + lineHeight);
+        break;
+    }
+    return Fade{clear - length, clear};
+}
+
 void TextView::draw(GraphicsContext& context, const Rect&) {
-    const bool fadeTop = fadesClippedText_ && hasTextAbove(), fadeBottom = fadesClippedText_ && hasTextBelow();
+    const std::optional<Fade> fadeTop = topFade(), fadeBottom = bottomFade();
     if (!fadeTop && !fadeBottom) return drawText(context);
     context.beginTransparencyLayer();
     drawText(context);
-    // The inset beyond a cut edge is cleared and the line or so before it fades, so that no line
-    // shows cut in two.
+    // What lies beyond a faded edge's clear line is cleared and the line or so before it fades, so
+    // that no line shows cut in two.
     const Rect b = bounds();
-    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
-    const double fade = std::min(lines().lineHeight() * 1.5, std::max(0.0, bottom - top) / 3);
-    if (fadeTop) context.fadeOut({b.minX(), b.minY(), b.size.width, top + fade - b.minY()}, {0, top}, {0, top + fade});
+    if (fadeTop)
+        context.fadeOut({b.minX(), b.minY(), b.size.width, fadeTop->kept - b.minY()}, {0, fadeTop->clear},
+                        {0, fadeTop->kept});
     if (fadeBottom)
-        context.fadeOut({b.minX(), bottom - fade, b.size.width, b.maxY() - bottom + fade}, {0, bottom},
-                        {0, bottom - fade});
+        context.fadeOut({b.minX(), fadeBottom->kept, b.size.width, b.maxY() - fadeBottom->kept},
+                        {0, fadeBottom->clear}, {0, fadeBottom->kept});
     context.endTransparencyLayer();
 }
 
