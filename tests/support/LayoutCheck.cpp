@@ -3,12 +3,14 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <typeinfo>
 
 #include "platform/render/Snapshot.h"
@@ -315,6 +317,17 @@ bool isInputArea(const ui::View& view) {
     if (dynamic_cast<const ui::TextField*>(&view)) return true;
     const auto* textView = dynamic_cast<const ui::TextView*>(&view);
     return textView && textView->isEditable();
+}
+
+// Whether a line of text shows a character, rather than only spaces or a paragraph's end.
+bool showsACharacter(const std::string& line) {
+    constexpr std::string_view ideographicSpace = "\u3000";
+    for (std::size_t i = 0; i < line.size();) {
+        if (std::string_view(line).substr(i).starts_with(ideographicSpace)) i += ideographicSpace.size();
+        else if (std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        else return true;
+    }
+    return false;
 }
 
 // Text drawn where it lies: a text of its own, or a button's title.
@@ -967,7 +980,30 @@ void checkCutTextView(const Seen& seen, const ui::TextView& textView, std::vecto
         const double top = inset.top + line * lineHeight;
         return edge - top > 2 && top + lineHeight - edge > 2;
     };
+    // A fade says that text goes on only where text fades: a line of it lies at least a quarter of
+    // its height within the fainter half of the fade. A fade that falls on the blank line between
+    // two paragraphs shows nothing.
+    const auto showsText = [&](const std::optional<ui::TextView::Fade>& fade) {
+        if (!fade) return false;
+        const double from = std::min(fade->clear, (fade->kept + fade->clear) / 2);
+        const double to = std::max(fade->clear, (fade->kept + fade->clear) / 2);
+        for (const ui::TextLines::Line& line : lines.lines()) {
+            const double top = inset.top + line.y;
+            const double within = std::min(to, top + lineHeight) - std::max(from, top);
+            if (within >= lineHeight / 4 && showsACharacter(lines.slice(line.start, line.end))) return true;
+        }
+        return false;
+    };
     const bool fades = textView.fadesClippedText();
+    const char* blankFade = nullptr;
+    if (textView.hasTextAbove() && fades && !showsText(textView.topFade())) blankFade = "top";
+    else if (textView.hasTextBelow() && fades && !showsText(textView.bottomFade())) blankFade = "bottom";
+    if (blankFade) {
+        out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                              std::string("fades its ") + blankFade +
+                                  " edge where no text is drawn, so nothing shows that the text goes on past it"));
+        return;
+    }
     const char* edge = nullptr;
     if (cutsALine(b.minY()) && !(fades && textView.hasTextAbove())) edge = "top";
     else if (cutsALine(b.maxY()) && !(fades && textView.hasTextBelow())) edge = "bottom";

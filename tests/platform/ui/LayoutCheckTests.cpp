@@ -203,6 +203,13 @@ double boxHeightFor(const std::string& text, double width, int lines) {
     return 8 + lines * laidOut.lineHeight();
 }
 
+// The height of a text box, at the default insets (8 pt above and below), that shows `lines`
+// lines of its text whole.
+double linesBox(int lines) { return 16 + lines * ui::TextLines("", ui::Font::systemFont(15), 100).lineHeight(); }
+
+// A plan in paragraphs of a line each, a blank line between each two.
+const std::string dayPlan = "第一天练基本功。\n\n第二天练团战配合。\n\n第三天打训练赛。\n\n第四天休息调整。";
+
 std::vector<FaultCase> faultCases() {
     const double twoLines = boxHeightFor(longAnswer, 358, 2);
     return {
@@ -595,6 +602,16 @@ std::vector<FaultCase> faultCases() {
          "ui::TextView",
          longAnswer,
          {16, 100, 358, twoLines}},
+        {"a text box that fades its bottom edge where only blank lines are drawn",
+         [](ui::View& root) {
+             auto box = textBox("\n\n\n\n" + longAnswer, {16, 100, 358, linesBox(3)});
+             box->setFadesClippedText(true);
+             root.addSubview(box);
+         },
+         Kind::CutText,
+         "ui::TextView",
+         "\n\n\n\n" + longAnswer,
+         {16, 100, 358, linesBox(3)}},
         {"the last button of a page that scrolling brings only partly out from under the tab bar",
          [](ui::View& root) {
              auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
@@ -754,6 +771,12 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
         {"a text box that fades the edge its text runs on past",
          [](ui::View& root) {
              auto box = textBox(longAnswer, {16, 100, 358, 60});
+             box->setFadesClippedText(true);
+             root.addSubview(box);
+         }},
+        {"a text box whose bottom edge falls on the blank line between two paragraphs",
+         [](ui::View& root) {
+             auto box = textBox(dayPlan, {16, 100, 358, linesBox(4)});
              box->setFadesClippedText(true);
              root.addSubview(box);
          }},
