@@ -3,14 +3,12 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <string_view>
 #include <typeinfo>
 
 #include "platform/render/Snapshot.h"
@@ -317,17 +315,6 @@ bool isInputArea(const ui::View& view) {
     if (dynamic_cast<const ui::TextField*>(&view)) return true;
     const auto* textView = dynamic_cast<const ui::TextView*>(&view);
     return textView && textView->isEditable();
-}
-
-// Whether a line of text shows a character, rather than only spaces or a paragraph's end.
-bool showsACharacter(const std::string& line) {
-    constexpr std::string_view ideographicSpace = "\u3000";
-    for (std::size_t i = 0; i < line.size();) {
-        if (std::string_view(line).substr(i).starts_with(ideographicSpace)) i += ideographicSpace.size();
-        else if (std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        else return true;
-    }
-    return false;
 }
 
 // Text drawn where it lies: a text of its own, or a button's title.
@@ -990,7 +977,7 @@ void checkCutTextView(const Seen& seen, const ui::TextView& textView, std::vecto
         for (const ui::TextLines::Line& line : lines.lines()) {
             const double top = inset.top + line.y;
             const double within = std::min(to, top + lineHeight) - std::max(from, top);
-            if (within >= lineHeight / 4 && showsACharacter(lines.slice(line.start, line.end))) return true;
+            if (within >= lineHeight / 4 && lines.holdsText(line)) return true;
         }
         return false;
     };

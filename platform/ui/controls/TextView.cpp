@@ -1,9 +1,7 @@
 #include "platform/ui/controls/TextView.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <string_view>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/drawing/GraphicsContext.h"
@@ -18,19 +16,6 @@ namespace {
 constexpr double textViewCaretWidth = 2;
 // A finger that moves less than this is still a tap.
 constexpr double tapSlop = 10;
-
-// Whether a laid-out line shows any character, rather than only spaces or the end of a paragraph.
-bool holdsText(const TextLines& lines, const TextLines::Line& line) {
-    const std::string text = lines.slice(line.start, line.end);
-    const std::string_view ideographicSpace = "\u3000";
-    for (std::size_t i = 0; i < text.size();) {
-        if (std::string_view(text).substr(i).starts_with(ideographicSpace)) i += ideographicSpace.size();
-        else if (std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-        else return true;
-    }
-    return false;
-}
-
 } // namespace
 
 TextView::TextView() { init(); }
@@ -193,42 +178,32 @@ void TextView::layoutSubviews() {
 }
 
 // A line counts as shown at an edge when at least a quarter of its height lies inside it.
-std::optional<TextView::Fade> TextView::topFade() const {
-    if (!fadesClippedText_ || !hasTextAbove()) return std::nullopt;
+std::optional<TextView::Fade> TextView::fadeAt(bool bottomEdge) const {
+    if (!fadesClippedText_ || !(bottomEdge ? hasTextBelow() : hasTextAbove())) return std::nullopt;
     const Rect b = bounds();
     const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
     const TextLines& shown = lines();
     const double lineHeight = shown.lineHeight(), originY = textOrigin().y;
     const double length = std::min(lineHeight * 1.5, std::max(0.0, bottom - top) / 3);
-    double clear = top;
-    for (const TextLines::Line& line : shown.lines()) {
+    const auto& all = shown.lines();
+    if (bottomEdge) {
+        for (auto line = all.rbegin(); line != all.rend(); ++line) {
+            const double lineTop = originY + line->y;
+            if (lineTop + lineHeight * 0.25 > bottom || !shown.holdsText(*line)) continue;
+            if (lineTop + lineHeight <= top) break;
+            const double clear = std::min(bottom, lineTop + lineHeight);
+            return Fade{clear - length, clear};
+        }
+        return Fade{bottom - length, bottom};
+    }
+    for (const TextLines::Line& line : all) {
         const double lineTop = originY + line.y;
-        if (lineTop + lineHeight * 0.75 < top) continue;
+        if (lineTop + lineHeight * 0.75 < top || !shown.holdsText(line)) continue;
         if (lineTop >= bottom) break;
-        if (!holdsText(shown, line)) continue;
-        clear = std::max(top, lineTop);
-        break;
+        const double clear = std::max(top, lineTop);
+        return Fade{clear + length, clear};
     }
-    return Fade{clear + length, clear};
-}
-
-std::optional<TextView::Fade> TextView::bottomFade() const {
-    if (!fadesClippedText_ || !hasTextBelow()) return std::nullopt;
-    const Rect b = bounds();
-    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
-    const TextLines& shown = lines();
-    const double lineHeight = shown.lineHeight(), originY = textOrigin().y;
-    const double length = std::min(lineHeight * 1.5, std::max(0.0, bottom - top) / 3);
-    double clear = bottom;
-    for (auto line = shown.lines().rbegin(); line != shown.lines().rend(); ++line) {
-        const double lineTop = originY + line->y;
-        if (lineTop + lineHeight * 0.25 > bottom) continue;
-        if (lineTop + lineHeight <= top) break;
-        if (!holdsText(shown, *line)) continue;
-        clear = std::min(bottom, lineTop + lineHeight);
-        break;
-    }
-    return Fade{clear - length, clear};
+    return Fade{top + length, top};
 }
 
 void TextView::draw(GraphicsContext& context, const Rect&) {

@@ -73,8 +73,8 @@ public:
         double kept;
         double clear;
     };
-    std::optional<Fade> topFade() const;
-    std::optional<Fade> bottomFade() const;
+    std::optional<Fade> topFade() const { return fadeAt(false); }
+    std::optional<Fade> bottomFade() const { return fadeAt(true); }
     // Whether text lies beyond the top, or the bottom, of what is shown.
     bool hasTextAbove() const;
     bool hasTextBelow() const;
@@ -131,6 +131,7 @@ private:
     const TextLines& lines() const;
     const TextLines& linesForWidth(double width) const;
     double textWidth(double boundsWidth) const;
+    std::optional<Fade> fadeAt(bool bottomEdge) const;
     Point textOrigin() const;
     std::size_t offsetAt(Point point) const;
     void invalidateText();

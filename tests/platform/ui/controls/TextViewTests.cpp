@@ -239,7 +239,7 @@ TEST_F(TextViewTests, AFadedEdgeOnTheBlankLineBetweenParagraphsFadesTheTextBefor
     const ui::TextLines laidOut(view->text(), ui::Font::systemFont(16), 300 - 10);
     bool onText = false;
     for (const auto& shown : laidOut.lines()) {
-        if (std::abs(8 + shown.y - top->clear) < 0.01) onText = shown.end > shown.start;
+        if (std::abs(8 + shown.y - top->clear) < 0.01) onText = laidOut.holdsText(shown);
     }
     EXPECT_GE(top->clear, firstShown);
     EXPECT_TRUE(onText) << "the top fade starts where a line of text starts";
