@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,8 +24,9 @@ struct WallpaperItem {
     int64_t downloadCount = 0;
     bool isLiked = false;
 
-    // The like count the cells show.
-    int64_t likesCount() const { return likeCount; }
+    // The like count the cells show: a wallpaper the user likes counts that like, however far
+    // behind the count the reply carried is (a filled heart never stands beside "0").
+    int64_t likesCount() const { return isLiked ? std::max<int64_t>(likeCount, 1) : likeCount; }
     // A like or unlike the back end answered: its state under "liked" (without one, the other state
     // than before), and the count moved by one when the state changed, never below 0.
     void likeAnswered(const std::map<std::string, bool>& reply);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Models/GameModels.h"
@@ -28,8 +29,9 @@ public:
     // The games of the last load that succeeded, in reply order, and their figures.
     const std::vector<GameItem>& records() const { return records_; }
     int64_t totalGames() const { return totalGames_; }
-    // The mean rating, a game without one counting as 0; 0 without games.
-    double avgRating() const { return avgRating_; }
+    // The mean rating of the games that have one: a game not rated is left out, not counted as 0;
+    // none while no game is rated.
+    std::optional<double> avgRating() const { return avgRating_; }
     // The downloads of all the games, a game without a count adding 0.
     int64_t totalDownloads() const { return totalDownloads_; }
 
@@ -42,7 +44,7 @@ private:
 
     std::vector<GameItem> records_;
     int64_t totalGames_ = 0;
-    double avgRating_ = 0;
+    std::optional<double> avgRating_;
     int64_t totalDownloads_ = 0;
     LoadTicket load;
     WeakSelf<GameRecordViewModel> self_{this};

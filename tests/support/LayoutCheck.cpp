@@ -41,6 +41,8 @@ using core::Rect;
 constexpr double tolerance = 1.0;      // points a frame may stray before it counts
 constexpr double minimumOverlap = 1.0; // points both ways before two views count as overlapping
 constexpr double smallestTextSize = 10; // the app's smallest type size: nothing a user reads is drawn smaller
+constexpr double smallestTarget = 44;   // the side of the least room a finger needs to tap something
+constexpr double uncoveredEnough = 0.05; // the share of a text or control a bar may still hide at best
 
 std::string className(const ui::View& view) {
     const char* mangled = typeid(view).name();
@@ -308,6 +310,20 @@ bool isTextView(const Seen& seen) {
     return !isButtonTitleLabel(*seen.view);
 }
 
+// A box the user types into: a field, or a text view that can be edited, empty or not.
+bool isInputArea(const ui::View& view) {
+    if (dynamic_cast<const ui::TextField*>(&view)) return true;
+    const auto* textView = dynamic_cast<const ui::TextView*>(&view);
+    return textView && textView->isEditable();
+}
+
+// Text drawn where it lies: a text of its own, or a button's title.
+bool drawsText(const Seen& seen) {
+    if (isTextView(seen)) return true;
+    const auto* button = dynamic_cast<const ui::Button*>(seen.view);
+    return button && !button->titleLabel().isHidden() && !button->titleLabel().text().empty();
+}
+
 bool hasOpaqueBackground(const Seen& seen) {
     const auto color = seen.view->backgroundColor();
     if (!color) return false;
@@ -398,11 +414,12 @@ double unionArea(const std::vector<Rect>& rects, const Rect& within) {
     return total;
 }
 
-// Content of a scroll view that no scrolling brings out from under what is drawn in front of it
-// and does not scroll with it (a tab bar, a bottom bar, a panel): the least share of it that stays
-// hidden at any offset a user can scroll to, and the largest view hiding it. None when scrolling
-// uncovers at least half of it somewhere, or when it never comes into the scroll view's sight (told
-// as off the screen).
+// Content of a scroll view that no scrolling brings wholly out from under what is drawn in front of
+// it and does not scroll with it (a tab bar, a bottom bar, a panel): the least share of it that
+// stays hidden at any offset a user can scroll to, and the largest view hiding it. None when
+// scrolling uncovers all of it somewhere (but a sliver), or when it never comes into the scroll
+// view's sight (told as off the screen). A page whose last row ends a little under the tab bar
+// keeps that row cut at every offset.
 std::optional<Cover> coveredWhereverScrolled(const std::vector<Seen>& seen, const Seen& target) {
     std::vector<const ui::ScrollView*> hosts; // innermost first
     for (const ui::View* v = target.view; v->superview(); v = v->superview()) {
@@ -468,7 +485,7 @@ std::optional<Cover> coveredWhereverScrolled(const std::vector<Seen>& seen, cons
                 }
             }
             const double fraction = unionArea(hiding, inSight) / area(inSight);
-            if (fraction < 0.5) return std::nullopt;
+            if (fraction <= uncoveredEnough) return std::nullopt;
             if (!least || fraction < least->fraction) least = Cover{fraction, largest};
         }
     }
@@ -718,11 +735,94 @@ Rect inkRect(const Seen& seen) {
     return drawnRect(seen);
 }
 
+// How far the glyphs of a button's one-line title reach past the rounded ends of its shape (a
+// fill, a border, a picture behind the title or its clipping), and the corner radius; none where
+// they stay inside. The glyphs lie across the title's width, from the baseline up to the height of
+// ideographs (0.8 of the type size; capitals for Latin text) and a little below it.
+std::optional<std::pair<double, double>> depthIntoRoundedEnds(const ui::Button& button, const Seen& seen) {
+    const Rect& frame = seen.frame;
+    const double radius = std::min({button.layer().cornerRadius(), frame.size.width / 2, frame.size.height / 2});
+    if (radius < 1) return std::nullopt;
+    const auto fill = button.backgroundColor();
+    const bool shaped = button.clipsToBounds() || button.currentBackgroundImage() || button.layer().borderWidth() > 0 ||
+                        (fill && fill->resolved(button.effectiveUserInterfaceStyle()).alpha() >= 0.05);
+    if (!shaped) return std::nullopt;
+    const ui::Label& title = button.titleLabel();
+    const ui::TextLayout layout = labelLayout(title, title.bounds().size.width);
+    if (layout.lineCount() != 1) return std::nullopt;
+    const Rect line = inkRect(seen);
+    const double size = title.drawnFontSize();
+    const ui::Font font = title.font().withSize(size);
+    const std::string& text = title.text();
+    const bool ideographs = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const double baseline = line.minY() + layout.firstBaseline();
+    const double top = baseline - (ideographs ? 0.8 * size : font.capHeight());
+    const double bottom = baseline + (ideographs ? 0.05 * size : 0);
+    double deepest = 0;
+    for (const double x : {line.minX(), line.maxX()}) {
+        for (const double y : {top, bottom}) {
+            const double cx = std::clamp(x, frame.minX() + radius, frame.maxX() - radius);
+            const double cy = std::clamp(y, frame.minY() + radius, frame.maxY() - radius);
+            deepest = std::max(deepest, std::hypot(x - cx, y - cy) - radius);
+        }
+    }
+    if (deepest <= 0.5) return std::nullopt;
+    return std::pair{deepest, radius};
+}
+
 const ui::View* commonAncestor(const ui::View& a, const ui::View& b) {
     for (const ui::View* up = &a; up; up = up->superview()) {
         if (up == &b || isAncestor(*up, b)) return up;
     }
     return nullptr;
+}
+
+// Whether a view drawn after `back` and up to `front` (the front one's own fill included) hides
+// what lies under it over all of `rect`: a card, a bar or a panel that `front` stands on.
+bool surfaceBetween(const std::vector<Seen>& seen, const Seen& back, const Seen& front, const Rect& rect) {
+    for (std::size_t i = back.order + 1; i <= front.order && i < seen.size(); ++i) {
+        const Seen& between = seen[i];
+        if (between.layer != back.layer || isAncestor(*back.view, *between.view) || !hidesWhatIsUnder(between))
+            continue;
+        if (area(intersection(intersection(between.frame, between.clip), rect)) >= area(rect) - 0.5) return true;
+    }
+    return false;
+}
+
+// Where two texts that do not scroll together (one in a list, one floating over it) meet with
+// nothing between them that hides what lies under it: the list's text reads through the floating
+// one (a title on a see-through bar over a card's text). None where they do not meet, or where a
+// bar, a panel or the floating text's own fill lies between them there.
+std::optional<Rect> textsMeetInSight(const std::vector<Seen>& seen, const Seen& back, const Seen& front) {
+    if (!drawsText(back) || !drawsText(front)) return std::nullopt;
+    const Rect both = intersection(intersection(inkRect(back), back.clip), intersection(inkRect(front), front.clip));
+    if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) return std::nullopt;
+    if (surfaceBetween(seen, back, front, both)) return std::nullopt;
+    return both;
+}
+
+// How far from its middle a touch still reaches a button, across and down, as the window answers
+// touches: probed a point at a time along the two lines through its middle, out to half of what a
+// finger needs each way. None when a touch at its very middle does not reach it.
+std::optional<core::Size> roomToTap(ui::Window& window, const ui::Button& button, const Rect& frame) {
+    const core::Point middle{frame.minX() + frame.size.width / 2, frame.minY() + frame.size.height / 2};
+    // The screen's edge cuts no room: a finger landing past it touches the glass at its edge.
+    const Rect glass = window.bounds();
+    const auto reaches = [&](core::Point at) {
+        at = {std::clamp(at.x, glass.minX(), std::nextafter(glass.maxX(), glass.minX())),
+              std::clamp(at.y, glass.minY(), std::nextafter(glass.maxY(), glass.minY()))};
+        const ui::View* hit = window.hitTest(at, nullptr);
+        return hit && (hit == &button || hit->isDescendant(&button));
+    };
+    if (!reaches(middle)) return std::nullopt;
+    // Each half point out is probed at its middle.
+    const auto reach = [&](double dx, double dy) {
+        double far = 0;
+        while (far < smallestTarget / 2 && reaches({middle.x + dx * (far + 0.25), middle.y + dy * (far + 0.25)}))
+            far += 0.5;
+        return far;
+    };
+    return core::Size{reach(-1, 0) + reach(1, 0), reach(0, -1) + reach(0, 1)};
 }
 
 // Whether a view's text is the app's own words rather than what the user typed.
@@ -816,6 +916,33 @@ std::optional<std::string> cutFigure(const std::string& text,
     return std::nullopt;
 }
 
+// Where each line of a label's text after the first starts, as byte offsets into the text: where
+// the first k lines end when only k are drawn (wrapped, never shortened with an ellipsis).
+std::vector<std::size_t> lineBreaksOf(const ui::Label& label, const ui::TextLayout& layout) {
+    std::vector<std::size_t> breaks;
+    const int lines = layout.lineCount();
+    if (lines < 2) return breaks;
+    ui::TextLayout first = layout;
+    if (label.lineBreakMode() != ui::LineBreakMode::ByCharWrapping)
+        first.setLineBreakMode(ui::LineBreakMode::ByWordWrapping);
+    for (int k = 1; k < lines; ++k) {
+        first.setNumberOfLines(k);
+        const auto hidden = first.hiddenByteRanges();
+        if (!hidden.empty()) breaks.push_back(hidden.back().first);
+    }
+    return breaks;
+}
+
+// The first figure of `text` that a line starting at one of `breaks` (byte offsets) splits across
+// two lines.
+std::optional<std::string> figureBrokenAcrossLines(const std::string& text, const std::vector<std::size_t>& breaks) {
+    for (const auto& [from, to] : figuresIn(text)) {
+        if (std::ranges::any_of(breaks, [&](std::size_t at) { return at > from && at < to; }))
+            return text.substr(from, to - from);
+    }
+    return std::nullopt;
+}
+
 void checkCutTextView(const Seen& seen, const ui::TextView& textView, std::vector<LayoutFinding>& out) {
     const Rect b = textView.bounds();
     if (b.size.width <= 0 || b.size.height <= 0) return; // reported as a view without room
@@ -840,14 +967,53 @@ void checkCutTextView(const Seen& seen, const ui::TextView& textView, std::vecto
         const double top = inset.top + line * lineHeight;
         return edge - top > 2 && top + lineHeight - edge > 2;
     };
+    // A fade says that text goes on only where text fades: a line of it lies at least a quarter of
+    // its height within the fainter half of the fade. A fade that falls on the blank line between
+    // two paragraphs shows nothing.
+    const auto showsText = [&](const std::optional<ui::TextView::Fade>& fade) {
+        if (!fade) return false;
+        const double from = std::min(fade->clear, (fade->kept + fade->clear) / 2);
+        const double to = std::max(fade->clear, (fade->kept + fade->clear) / 2);
+        for (const ui::TextLines::Line& line : lines.lines()) {
+            const double top = inset.top + line.y;
+            const double within = std::min(to, top + lineHeight) - std::max(from, top);
+            if (within >= lineHeight / 4 && lines.holdsText(line)) return true;
+        }
+        return false;
+    };
     const bool fades = textView.fadesClippedText();
+    const char* blankFade = nullptr;
+    if (textView.hasTextAbove() && fades && !showsText(textView.topFade())) blankFade = "top";
+    else if (textView.hasTextBelow() && fades && !showsText(textView.bottomFade())) blankFade = "bottom";
+    if (blankFade) {
+        out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                              std::string("fades its ") + blankFade +
+                                  " edge where no text is drawn, so nothing shows that the text goes on past it"));
+        return;
+    }
     const char* edge = nullptr;
     if (cutsALine(b.minY()) && !(fades && textView.hasTextAbove())) edge = "top";
     else if (cutsALine(b.maxY()) && !(fades && textView.hasTextBelow())) edge = "bottom";
-    if (edge)
+    if (edge) {
         out.push_back(finding(LayoutFinding::Kind::CutText, seen,
                               std::string("cuts a line in two at its ") + edge + " edge (a line is " +
                                   points(lineHeight) + " high; the box neither shows it whole nor fades it)"));
+        return;
+    }
+    // A box to read that ends between two lines, more of its text past that edge and no fade:
+    // nothing tells a reader that the text goes on. (A box being typed in scrolls with its caret.)
+    if (textView.isEditable() || fades) return;
+    // Each edge lies between two lines here (within the 2 pt the check above allows).
+    const auto linesBefore = [&](double edge) { return std::max(0.0, std::round((edge - inset.top) / lineHeight)); };
+    const auto total = static_cast<double>(lines.lines().size());
+    if (const double below = total - linesBefore(b.maxY()); textView.hasTextBelow() && below > 0)
+        out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                              "hides " + std::to_string(static_cast<int>(below)) +
+                                  " whole line(s) below its bottom edge without fading it"));
+    else if (const double above = linesBefore(b.minY()); textView.hasTextAbove() && above > 0)
+        out.push_back(finding(LayoutFinding::Kind::CutText, seen,
+                              "hides " + std::to_string(static_cast<int>(above)) +
+                                  " whole line(s) above its top edge without fading it"));
 }
 
 void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
@@ -867,8 +1033,14 @@ void checkCutText(const Seen& seen, std::vector<LayoutFinding>& out) {
                         "needs " + points(layout.size().height) + " of height, has " + points(b.size.height)));
             return;
         }
-        if (!layout.isTruncated()) return;
         const std::string& text = *seen.text;
+        // A figure is never broken across lines either: "¥1000" over "00.00" reads as two amounts.
+        if (const auto figure = figureBrokenAcrossLines(text, lineBreaksOf(*label, layout))) {
+            out.push_back(
+                finding(LayoutFinding::Kind::CutText, seen, "breaks the figure \"" + *figure + "\" across lines"));
+            return;
+        }
+        if (!layout.isTruncated()) return;
         // A figure is never cut: it shrinks, then wraps. Half an amount reads as another amount.
         if (const auto figure = cutFigure(text, layout.hiddenByteRanges())) {
             out.push_back(finding(LayoutFinding::Kind::CutText, seen, "cuts the figure \"" + *figure + "\" in two"));
@@ -915,6 +1087,7 @@ const char* kindName(LayoutFinding::Kind kind) {
     case LayoutFinding::Kind::Covered: return "covered";
     case LayoutFinding::Kind::UntranslatedWord: return "untranslated word";
     case LayoutFinding::Kind::SmallText: return "small text";
+    case LayoutFinding::Kind::SmallTarget: return "small target";
     }
     return "?";
 }
@@ -995,13 +1168,15 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
         }
     }
 
-    // Text and controls drawn over each other. A control's own title and image are judged with it;
-    // anything else inside a control (a tile's title, a control within a control) as any view.
+    // Text, controls and boxes to type in drawn over each other. A control's own title and image
+    // are judged with it; anything else inside a control (a tile's title, a control within a
+    // control) as any view. A box to type in counts empty as well: what lies over it hides what
+    // will be typed.
     std::vector<std::pair<const Seen*, Rect>> items;
     for (const Seen& s : seen) {
         if (isControlsOwnPart(*s.view)) continue;
         const bool control = dynamic_cast<const ui::Control*>(s.view) != nullptr;
-        if (!control && !isTextView(s)) continue;
+        if (!control && !isTextView(s) && !isInputArea(*s.view)) continue;
         const Rect drawn = intersection(drawnRect(s), s.clip);
         if (area(drawn) <= 0) continue;
         items.emplace_back(&s, drawn);
@@ -1013,28 +1188,36 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
             if (back.layer != front.layer) continue;
             if (isAncestor(*back.view, *front.view) || isAncestor(*front.view, *back.view)) continue;
             // A scroll view's content passes under what floats over it (a bar, a button that starts
-            // something): only what scrolls together is judged together.
+            // something): only what scrolls together is judged together, unless the list's text
+            // reads through the floating text where they meet.
             const auto scrollsWith = [](const Seen& a, const Seen& b) {
                 return a.scrollHost && isAncestor(*a.scrollHost, *b.view);
             };
-            if ((back.scrollHost || front.scrollHost) && !scrollsWith(back, front) && !scrollsWith(front, back))
-                continue;
-            const Rect both = intersection(items[i].second, items[j].second);
-            if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
-            // The front one sits on an opaque surface of its own that hides the back one there.
-            bool onOwnSurface = false;
-            for (const ui::View* up = front.view->superview(); up && !onOwnSurface; up = up->superview()) {
-                if (isAncestor(*up, *back.view)) break;
-                const auto color = up->backgroundColor();
-                if (!color || color->resolved(up->effectiveUserInterfaceStyle()).alpha() < 0.95) continue;
-                const Rect surface = ScreenHarness::frameInWindow(*up);
-                onOwnSurface = area(intersection(surface, both)) >= area(both) - 0.5;
+            const bool floats =
+                (back.scrollHost || front.scrollHost) && !scrollsWith(back, front) && !scrollsWith(front, back);
+            Rect both = intersection(items[i].second, items[j].second);
+            if (floats) {
+                const auto meet = textsMeetInSight(seen, back, front);
+                if (!meet) continue;
+                both = *meet;
+            } else {
+                if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
+                // The front one sits on an opaque surface of its own that hides the back one there.
+                bool onOwnSurface = false;
+                for (const ui::View* up = front.view->superview(); up && !onOwnSurface; up = up->superview()) {
+                    if (isAncestor(*up, *back.view)) break;
+                    const auto color = up->backgroundColor();
+                    if (!color || color->resolved(up->effectiveUserInterfaceStyle()).alpha() < 0.95) continue;
+                    const Rect surface = ScreenHarness::frameInWindow(*up);
+                    onOwnSurface = area(intersection(surface, both)) >= area(both) - 0.5;
+                }
+                if (onOwnSurface) continue;
             }
-            if (onOwnSurface) continue;
             LayoutFinding f = finding(LayoutFinding::Kind::Overlap, front, "");
             LayoutFinding other = finding(LayoutFinding::Kind::Overlap, back, "");
             f.detail = "overlaps " + other.viewClass + (other.text.empty() ? "" : " \"" + other.text + "\"") + " at " +
-                       rectText(other.frame) + " by " + points(both.size.width) + " x " + points(both.size.height);
+                       rectText(other.frame) + " by " + points(both.size.width) + " x " + points(both.size.height) +
+                       (floats ? ", which shows through it" : "");
             out.push_back(std::move(f));
         }
     }
@@ -1121,6 +1304,76 @@ std::vector<LayoutFinding> checkLayoutUnfiltered(ui::Window& window, std::option
                        points(both.size.height);
             out.push_back(std::move(f));
             break;
+        }
+    }
+
+    // Text across the edge of a picture drawn behind it, partly on it and partly off: a caption
+    // lies on its picture or beside it, never half on it (a name slipped up into its product's
+    // picture). In a list only a picture of the same row or item counts.
+    for (const auto& [s, drawn] : items) {
+        if (!isTextView(*s)) continue;
+        const Rect ink = intersection(inkRect(*s), s->clip);
+        if (area(ink) <= 0) continue;
+        for (std::size_t i = 0; i < s->order; ++i) {
+            const Seen& behind = seen[i];
+            if (behind.layer != s->layer || isAncestor(*behind.view, *s->view)) continue;
+            const auto* picture = dynamic_cast<const ui::ImageView*>(behind.view);
+            if (!picture || !picture->currentImage() || picture->currentImage()->isSymbol() || behind.alpha < 0.3)
+                continue;
+            const Rect shown = intersection(behind.frame, behind.clip);
+            const Rect both = intersection(ink, shown);
+            if (both.size.width <= minimumOverlap || both.size.height <= minimumOverlap) continue;
+            const bool across = ink.minX() < shown.minX() - tolerance || ink.maxX() > shown.maxX() + tolerance ||
+                                ink.minY() < shown.minY() - tolerance || ink.maxY() > shown.maxY() + tolerance;
+            // A card or a panel the text stands on hides the picture where they meet.
+            if (!across || surfaceBetween(seen, behind, *s, both)) continue;
+            if (s->scrollHost) {
+                const ui::View* shared = commonAncestor(*s->view, *behind.view);
+                if (!shared || shared == s->scrollHost || !isAncestor(*s->scrollHost, *shared)) continue;
+            }
+            LayoutFinding f = finding(LayoutFinding::Kind::Overlap, *s, "");
+            const LayoutFinding other = finding(LayoutFinding::Kind::Overlap, behind, "");
+            f.detail = "lies across the edge of the picture of " + other.viewClass + " at " + rectText(other.frame) +
+                       ", " + points(both.size.width) + " x " + points(both.size.height) + " of it on the picture";
+            out.push_back(std::move(f));
+            break;
+        }
+    }
+
+    // Buttons that show only a symbol or a picture: a finger needs 44 x 44 pt to tap one. What
+    // counts is where a touch reaches the button, as the window answers touches (a control takes
+    // those near it; a view around it cuts them to itself; what lies in front takes its own), not
+    // the size of what it draws. A button out of use, or one whose middle a touch does not reach,
+    // is left to the other checks.
+    for (const Seen& s : seen) {
+        const auto* button = dynamic_cast<const ui::Button*>(s.view);
+        if (!button || !button->isEnabled() || area(intersection(s.frame, s.clip)) + 0.5 < area(s.frame)) continue;
+        if (!button->titleLabel().isHidden() && !button->titleLabel().text().empty()) continue;
+        const bool pictured = !button->imageView().isHidden() && button->imageView().currentImage();
+        if (!pictured && !button->currentBackgroundImage()) continue;
+        if (underLaterLayer(seen, s, s.frame)) continue;
+        const auto room = roomToTap(window, *button, s.frame);
+        if (!room || (room->width + 0.5 >= smallestTarget && room->height + 0.5 >= smallestTarget)) continue;
+        LayoutFinding f = finding(LayoutFinding::Kind::SmallTarget, s,
+                                  "can be tapped across " + points(room->width) + " x " + points(room->height) +
+                                      " (a finger needs " + points(smallestTarget) + " x " + points(smallestTarget) +
+                                      ")");
+        if (pictured && button->imageView().currentImage()->isSymbol())
+            f.text = button->imageView().currentImage()->symbolName();
+        out.push_back(std::move(f));
+    }
+
+    // A button's title that reaches into its rounded ends (a capsule as round as it is high): its
+    // first and last strokes are cut off, or stand outside the fill.
+    for (const Seen& s : seen) {
+        const auto* button = dynamic_cast<const ui::Button*>(s.view);
+        if (!button || area(intersection(s.frame, s.clip)) <= 0) continue;
+        const ui::Label& title = button->titleLabel();
+        if (title.isHidden() || title.text().empty()) continue;
+        if (const auto depth = depthIntoRoundedEnds(*button, s)) {
+            out.push_back(finding(LayoutFinding::Kind::CutText, s,
+                                  "has its title reach " + points(depth->first) + " into its rounded ends (a corner radius of " +
+                                      points(depth->second) + ")"));
         }
     }
 

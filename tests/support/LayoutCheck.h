@@ -19,18 +19,23 @@ namespace testsupport {
 struct LayoutFinding {
     enum class Kind {
         CutText,          // the text needs more width or lines than its frame gives, a figure is cut
-                          // short, or a text box cuts a line in two at its edge
+                          // short or broken across lines, a text box cuts a line in two at its edge
+                          // or hides whole lines past it without a fade, or a button's rounded
+                          // ends cut into its title
         NoRoom,           // a view with content has a zero or negative size
         OffScreen,        // partly or wholly outside the window or a clipping ancestor (for a scroll
                           // view's content: outside what scrolling brings into sight)
-        Overlap,          // text or a control over other text or another control; a picture or an
-                          // opaque view over text
+        Overlap,          // text or a control over other text, another control or a box to type
+                          // in (text seen through what floats over a list too); a picture or an
+                          // opaque view over text; text across the edge of a picture behind it
         BrokenConstraint, // a required constraint the layout pass could not satisfy
         LowContrast,      // text too faint against what is drawn behind it
         Covered,          // text or a control hidden under an opaque view drawn in front of it, in a
                           // scroll view wherever it is scrolled
         UntranslatedWord, // a Latin-letter word in what a user reads, not a name or code of the list
         SmallText,        // text drawn below the smallest size a user reads (10 pt)
+        SmallTarget,      // a button that shows only a symbol or picture with less room to tap
+                          // than a finger needs (44 x 44 pt)
     };
     Kind kind;
     std::string viewClass; // e.g. "ui::Label"; the constraint's name for BrokenConstraint

@@ -50,6 +50,17 @@ protected:
     // Lets the repeats run, second by second on the clock, until a toast holding `text` shows
     // (it stays up for a while, then leaves); false if none shows within half a minute on the
     // clock (each repeat may start a tick after its time, as its failure comes in).
+    // As letRepeatsRunOutUntilToast, until the page itself shows a text holding `text` (a failure
+    // page that says the failure in its own words, with no toast saying it again).
+    bool letRepeatsRunOutUntilShown(const std::string& text) {
+        for (int second = 0; second < 30; ++second) {
+            EXPECT_TRUE(harness->waitUntilQuiet());
+            if (harness->findContainingText(text)) return true;
+            harness->advance(1);
+        }
+        EXPECT_TRUE(harness->waitUntilQuiet());
+        return harness->findContainingText(text) != nullptr;
+    }
     bool letRepeatsRunOutUntilToast(const std::string& text) {
         for (int second = 0; second < 30; ++second) {
             EXPECT_TRUE(harness->waitUntilQuiet());

@@ -93,6 +93,10 @@ void layOutConversation(ui::ViewController& screen, const std::shared_ptr<ui::Vi
     inputRow->setAxis(ui::LayoutAxis::Horizontal);
     inputRow->setSpacing(8);
     inputRow->setAlignment(ui::StackView::Alignment::Center);
+    // The row leaves the round send button a finger's room: 44 pt high, and 2 pt past its far
+    // side (a view cuts the touches of what it holds to itself).
+    inputRow->setLayoutMargins({0, 0, 0, 2});
+    inputRow->setLayoutMarginsRelativeArrangement(true);
     auto column = AssistantForm::makeColumn({header, tableView, inputRow}, 8);
     column->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addSubview(column);
@@ -103,6 +107,7 @@ void layOutConversation(ui::ViewController& screen, const std::shared_ptr<ui::Vi
         column->leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
         column->trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
         bottom,
+        inputRow->heightAnchor().constraintGreaterThanOrEqualToConstant(44),
         input->heightAnchor().constraintEqualToConstant(40),
         sendButton->widthAnchor().constraintEqualToConstant(40),
         sendButton->heightAnchor().constraintEqualToConstant(40),

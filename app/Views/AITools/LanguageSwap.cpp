@@ -19,6 +19,8 @@ std::shared_ptr<ui::StackView> makeRow(const std::shared_ptr<ui::SegmentedContro
     row->setSpacing(8);
     row->setAlignment(ui::StackView::Alignment::Center);
     row->setDistribution(ui::StackView::Distribution::FillEqually);
+    // The row is a finger high, so the swap symbol between the two pickers takes its 44 pt.
+    swapButton->heightAnchor().constraintEqualToConstant(44)->setActive(true);
     return row;
 }
 

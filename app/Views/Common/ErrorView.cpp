@@ -1,5 +1,7 @@
 #include "Views/Common/ErrorView.h"
 
+#include <string>
+
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Navigation/PermissionHelper.h"
@@ -66,6 +68,8 @@ void ErrorView::showFailure(const NetworkError& error, bool saysWhy) {
     else showMessage(saysWhy ? error.localizedDescription() : configuredText, false);
     button->setHidden(saysWhy && isRefusal(error));
 }
+
+bool ErrorView::says(const std::string& words) const { return !isHidden() && label->text() == words; }
 
 void ErrorView::showMessage(const std::string& text, bool signInOffered) {
     label->setText(text);

@@ -1,5 +1,6 @@
 #include "Views/Common/ListBinding.h"
 
+#include <string>
 #include <utility>
 
 #include "Services/Network/NetworkError.h"
@@ -160,9 +161,12 @@ void ListBinding::readFailed(const NetworkError& error, bool quiet) {
     // The spinner's end scrolls the list, and a short list is always near its end: without this
     // a failed page would be asked for again at once, and again on that failure.
     pagingHeldByFailure = true;
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner) Toast::showError(error.localizedDescription(), *owner->view());
     showPlaceholders(&error);
+    // The failure page that says the failure's words in the list's place says it alone.
+    const std::string words = error.localizedDescription();
+    auto owner = screen.lock();
+    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
+        Toast::showError(words, *owner->view());
 }
 
 void ListBinding::readsEnded() { endLoading(); }

@@ -1,5 +1,6 @@
 #include "Views/Common/LoadBinding.h"
 
+#include <string>
 #include <utility>
 
 #include "Services/Network/NetworkError.h"
@@ -84,11 +85,14 @@ void LoadBinding::readShown() {
 }
 
 void LoadBinding::readFailed(const NetworkError& error, bool quiet) {
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner) Toast::showError(error.localizedDescription(), *owner->view());
     if (options.errorView) options.errorView->showFailure(error, options.errorSaysWhy);
     // What is shown stays; only a screen with nothing to show gives way to the error view.
     if (!source.hasContent || !source.hasContent()) showError(true);
+    // The failure page that says the failure's words in the page's place says it alone.
+    const std::string words = error.localizedDescription();
+    auto owner = screen.lock();
+    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
+        Toast::showError(words, *owner->view());
 }
 
 void LoadBinding::readsEnded() { endProgress(); }

@@ -89,7 +89,8 @@ void CouponCell::setupUI() {
     receiveButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
         make.centerY.equalToSuperview();
-        make.size.equalTo(core::Size{60, 32});
+        make.width.equalTo(60);
+        make.height.equalTo(32);
     });
     nameLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(16);
@@ -132,6 +133,10 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
         expireLabel->setText("");
     }
     receiveButton->setHidden(!showReceiveButton);
+    // A hidden button leaves its room to the texts: a long minimum spend then fits its figure on one
+    // line instead of breaking it across lines.
+    receiveButton->snp().updateConstraints(
+        [&](ui::ConstraintMaker& make) { make.width.equalTo(showReceiveButton ? 60.0 : 0.0); });
     // A coupon already used has nothing left to claim: its button stays in place, turned off.
     receiveButton->setEnabled(!coupon.isUsed);
     receiveButton->setBackgroundColor(coupon.isUsed ? AppColors::textDisabled() : AppColors::primaryDark());

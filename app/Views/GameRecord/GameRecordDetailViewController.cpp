@@ -37,11 +37,11 @@ std::shared_ptr<ui::Label> makeLabel(double size, ui::FontWeight weight, const u
     return label;
 }
 
-// The mean rating to one decimal, as ratings are read: "2.3分", "4.7分", "4.0分"; over no games
-// there is none.
-std::string ratingFigure(double rating, int64_t games) {
-    if (games == 0) return "--";
-    return shortestDecimal(std::round(rating * 10) / 10) + "分";
+// The mean rating to one decimal, as ratings are read: "2.3分", "4.7分", "4.0分"; while no game is
+// rated there is none.
+std::string ratingFigure(std::optional<double> rating) {
+    if (!rating) return "--";
+    return shortestDecimal(std::round(*rating * 10) / 10) + "分";
 }
 
 } // namespace
@@ -208,7 +208,7 @@ void GameRecordDetailViewController::refreshData() { loadData(); }
 
 void GameRecordDetailViewController::updateStats() {
     totalGamesLabel->setText(std::to_string(viewModel->totalGames()));
-    avgRatingLabel->setText(ratingFigure(viewModel->avgRating(), viewModel->totalGames()));
+    avgRatingLabel->setText(ratingFigure(viewModel->avgRating()));
     totalDownloadsLabel->setText(std::to_string(viewModel->totalDownloads()));
 }
 

@@ -137,9 +137,14 @@ void LiveRoomDetailViewController::setupControls() {
     danmakuButton->setTitle("弹幕");
     danmakuButton->setTitleColor(AppColors::primary());
     danmakuButton->titleLabel().setFont(ui::Font::systemFont(14, ui::FontWeight::Medium));
+    // The symbols stand 44 pt apart (24 between them), in a row 44 pt high that reaches 12 pt past
+    // the first: each takes a finger's room of 44 x 44 pt without taking its neighbour's.
     auto buttons = std::make_shared<ui::StackView>();
     buttons->setAxis(ui::LayoutAxis::Horizontal);
-    buttons->setSpacing(20);
+    buttons->setAlignment(ui::StackView::Alignment::Center);
+    buttons->setSpacing(24);
+    buttons->setLayoutMargins({0, 12, 0, 0});
+    buttons->setLayoutMarginsRelativeArrangement(true);
     for (const auto& button : {likeButton, shareButton, giftButton, danmakuButton}) buttons->addArrangedSubview(button);
     controlsView->addSubview(buttons);
 
@@ -162,6 +167,7 @@ void LiveRoomDetailViewController::setupControls() {
     buttons->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.trailing.equalToSuperview().offset(-16);
         make.centerY.equalToSuperview();
+        make.height.greaterThanOrEqualTo(44);
     });
 
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();

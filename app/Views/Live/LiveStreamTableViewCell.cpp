@@ -65,6 +65,8 @@ void LiveStreamTableViewCell::setupUI() {
     followButton->setBackgroundColor(AppColors::primaryDark());
     followButton->setTitleColor(ui::Color::white());
     followButton->layer().setCornerRadius(8);
+    // Room at each end, so that the rounded corners stay clear of the title.
+    followButton->setContentEdgeInsets({0, 8, 0, 8});
 
     ui::View& content = contentView();
     containerGlassView->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
+#include "Constants/EmptyStateStrings.h"
 #include "Models/MessageModels.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/ImageView.h"
@@ -85,7 +86,10 @@ void ConversationCell::setupUI() {
 void ConversationCell::configure(const ConversationItem& conversation) {
     nameLabel->setText(conversation.partnerName.value_or("用户"));
     const MessageItem* last = conversation.lastMessage ? &*conversation.lastMessage : nullptr;
-    messageLabel->setText(last && last->content ? *last->content : "");
+    // A row always says what its conversation holds: none yet, or a message without text.
+    messageLabel->setText(!last                ? EmptyStateStrings::noMessages
+                          : last->content && !last->content->empty() ? *last->content
+                                                                     : "[消息]");
 
     core::DateFormatter formatter;
     formatter.setDateStyle(core::DateFormatter::Style::none);

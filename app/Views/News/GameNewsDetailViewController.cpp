@@ -276,11 +276,11 @@ GameNewsDetailViewController::makeBottomButton(ui::Button& button, ui::Label& co
     // does not show the same row of figures twice.
     countLabel.setHidden(true);
     ui::LayoutConstraint::activate({
-        button.topAnchor().constraintEqualTo(cell->topAnchor(), 4),
+        // In the middle of the bar, where a finger's 44 pt around the button lie within it.
+        button.centerYAnchor().constraintEqualTo(cell->centerYAnchor()),
         button.centerXAnchor().constraintEqualTo(cell->centerXAnchor()),
         button.widthAnchor().constraintEqualToConstant(28),
         button.heightAnchor().constraintEqualToConstant(28),
-        countLabel.topAnchor().constraintEqualTo(button.bottomAnchor(), 2),
         countLabel.centerXAnchor().constraintEqualTo(cell->centerXAnchor()),
         countLabel.bottomAnchor().constraintEqualTo(cell->bottomAnchor(), -4),
     });
@@ -323,8 +323,6 @@ void GameNewsDetailViewController::setupBottomBar() {
         line->leadingAnchor().constraintEqualTo(bottomBar->leadingAnchor()),
         line->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor()),
         line->heightAnchor().constraintEqualToConstant(1),
-        // The buttons' own 4 pt above the icon clear the line: a further 4 pt here left the counts
-        // too little height in the 56 pt bar.
         stack->topAnchor().constraintEqualTo(bottomBar->topAnchor()),
         stack->leadingAnchor().constraintEqualTo(bottomBar->leadingAnchor()),
         stack->trailingAnchor().constraintEqualTo(bottomBar->trailingAnchor()),

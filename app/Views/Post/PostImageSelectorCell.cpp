@@ -34,8 +34,10 @@ void PostImageSelectorCell::setupUI() {
         imageView->leadingAnchor().constraintEqualTo(content.leadingAnchor()),
         imageView->trailingAnchor().constraintEqualTo(content.trailingAnchor()),
         imageView->bottomAnchor().constraintEqualTo(content.bottomAnchor()),
-        deleteButton->topAnchor().constraintEqualTo(content.topAnchor(), -4),
-        deleteButton->trailingAnchor().constraintEqualTo(content.trailingAnchor(), 4),
+        // Inside the picture's corner, its middle 22 pt from the top and the right: the touches a
+        // finger's 44 pt around it land within the cell, which takes none past its own edges.
+        deleteButton->topAnchor().constraintEqualTo(content.topAnchor(), 10),
+        deleteButton->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -10),
         deleteButton->widthAnchor().constraintEqualToConstant(24),
         deleteButton->heightAnchor().constraintEqualToConstant(24),
     });

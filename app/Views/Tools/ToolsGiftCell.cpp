@@ -100,9 +100,10 @@ void ToolsGiftCell::configure(const GiftItem& gift) {
         return count ? std::to_string(*count) : std::string("--");
     };
     countLabel->setText("剩余: " + countText(remaining) + "/" + countText(total));
-    // None left is no pack to claim; a count not known leaves the answer to the back end.
-    const bool claimable = remaining != std::optional<int64_t>(0);
-    claimButton->setTitle(claimable ? "领取" : "已领完");
+    // Only a pack known to have codes left offers its claim: none left says so, and a stock not
+    // known is not offered as available beside its "--".
+    const bool claimable = remaining && *remaining > 0;
+    claimButton->setTitle(remaining == std::optional<int64_t>(0) ? "已领完" : "领取");
     claimButton->setEnabled(claimable);
     claimButton->setBackgroundColor(claimable ? AppColors::primaryDark() : AppColors::textDisabled());
 }

@@ -92,7 +92,8 @@ void ExistingTeamCell::setupUI() {
 
 void ExistingTeamCell::configure(const ExistingTeam& team) {
     logoLabel->setText(nameInitial(team.name));
-    nameLabel->setText(team.name);
+    // A team without a name still says what it is, beside its "?" logo.
+    nameLabel->setText(team.name.empty() ? "未命名战队" : team.name);
     statsLabel->setText(std::to_string(team.members) + "/" + std::to_string(team.maxMembers) +
                         "人 · 战绩: " + std::to_string(team.wins) + "胜" + std::to_string(team.losses) + "负");
 }

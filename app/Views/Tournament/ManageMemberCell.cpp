@@ -86,7 +86,8 @@ void ManageMemberCell::setupUI() {
         roleLabel->widthAnchor().constraintEqualToConstant(50),
         roleLabel->heightAnchor().constraintEqualToConstant(22),
         roleLabel->trailingAnchor().constraintLessThanOrEqualTo(roleButton->leadingAnchor(), -8),
-        roleButton->trailingAnchor().constraintEqualTo(removeButton->leadingAnchor(), -12),
+        // 14 pt apart, so that each 30 pt button takes a finger's 44 pt without its neighbour's.
+        roleButton->trailingAnchor().constraintEqualTo(removeButton->leadingAnchor(), -14),
         roleButton->centerYAnchor().constraintEqualTo(card->centerYAnchor()),
         roleButton->widthAnchor().constraintEqualToConstant(30),
         roleButton->heightAnchor().constraintEqualToConstant(30),

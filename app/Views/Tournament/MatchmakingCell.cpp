@@ -106,7 +106,8 @@ void MatchmakingCell::setupUI() {
 
 void MatchmakingCell::configure(const MatchmakingItem& item) {
     avatarLabel->setText(nameInitial(item.name));
-    nameLabel->setText(item.name);
+    // A row without a name still says what it is, beside its "?" circle.
+    nameLabel->setText(item.name.empty() ? "未命名" : item.name);
     gameLabel->setText(item.gameName);
     skillBadge->setText("Lv." + std::to_string(item.skillLevel));
     scoreLabel->setText(item.scoreText());

@@ -55,12 +55,12 @@ void TradeCartItemCell::setupUI() {
     quantityLabel->setTextAlignment(ui::TextAlignment::Center);
 
     contentView().addSubview(containerView);
+    // The stepper's buttons and count lie on the stepper but belong to the container: a touch a
+    // little above or below the 28 pt stepper still reaches them, each taking a finger's 44 pt.
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             selectButton, productImageView, nameLabel, priceLabel, quantityView, deleteButton})
+             selectButton, productImageView, nameLabel, priceLabel, quantityView, minusButton, quantityLabel,
+             plusButton, deleteButton})
         containerView->addSubview(view);
-    for (const std::shared_ptr<ui::View>& view :
-         std::initializer_list<std::shared_ptr<ui::View>>{minusButton, quantityLabel, plusButton})
-        quantityView->addSubview(view);
 
     containerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.bottom.equalToSuperview().inset(8);
@@ -97,19 +97,19 @@ void TradeCartItemCell::setupUI() {
         make.leading.equalTo(productImageView->snp().trailing).offset(12);
         make.bottom.equalTo(quantityView->snp().top).offset(-4);
     });
-    minusButton->snp().makeConstraints([](ui::ConstraintMaker& make) {
-        make.leading.equalToSuperview().offset(8);
-        make.centerY.equalToSuperview();
+    minusButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
+        make.leading.equalTo(quantityView->snp().leading).offset(8);
+        make.centerY.equalTo(quantityView->snp().centerY);
         make.width.equalTo(24);
     });
     quantityLabel->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(minusButton->snp().trailing).offset(4);
-        make.centerY.equalToSuperview();
+        make.centerY.equalTo(quantityView->snp().centerY);
         make.width.equalTo(28);
     });
     plusButton->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.equalTo(quantityLabel->snp().trailing).offset(4);
-        make.centerY.equalToSuperview();
+        make.centerY.equalTo(quantityView->snp().centerY);
         make.width.equalTo(24);
     });
 

@@ -83,14 +83,17 @@ void LibraryWallpaperCell::setupUI() {
         bar.heightAnchor().constraintEqualToConstant(44),
 
         likesLabel->centerYAnchor().constraintEqualTo(bar.centerYAnchor()),
-        likesLabel->leadingAnchor().constraintEqualTo(bar.leadingAnchor(), 12),
-        likesLabel->trailingAnchor().constraintLessThanOrEqualTo(likeButton->leadingAnchor(), -4),
+        // The count may reach the heart's frame: the heart is drawn well inside it, and the room
+        // a ten-digit count needs is kept.
+        likesLabel->leadingAnchor().constraintEqualTo(bar.leadingAnchor(), 8),
+        likesLabel->trailingAnchor().constraintLessThanOrEqualTo(likeButton->leadingAnchor()),
         downloadButton->centerYAnchor().constraintEqualTo(bar.centerYAnchor()),
         downloadButton->trailingAnchor().constraintEqualTo(bar.trailingAnchor(), -8),
         downloadButton->widthAnchor().constraintEqualToConstant(32),
         downloadButton->heightAnchor().constraintEqualToConstant(32),
         likeButton->centerYAnchor().constraintEqualTo(bar.centerYAnchor()),
-        likeButton->trailingAnchor().constraintEqualTo(downloadButton->leadingAnchor(), -4),
+        // 12 pt apart, so that each 32 pt button takes a finger's 44 pt without its neighbour's.
+        likeButton->trailingAnchor().constraintEqualTo(downloadButton->leadingAnchor(), -12),
         likeButton->widthAnchor().constraintEqualToConstant(32),
         likeButton->heightAnchor().constraintEqualToConstant(32),
     });

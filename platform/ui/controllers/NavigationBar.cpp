@@ -1,6 +1,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationItem.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr double sideMargin = 8;
 constexpr double itemSpacing = 8;
+// Two neighbouring items stand at least this far apart, middle to middle, so that each takes a
+// finger's touches without its neighbour's (two 20 pt symbols 8 pt apart could not).
+constexpr double fingerRoom = 44;
+
+// The room left between two neighbouring items `a` and `b` wide.
+double spacingBetween(double a, double b) { return std::max(itemSpacing, fingerRoom - (a + b) / 2); }
 constexpr double titleFontSize = 17;
 constexpr double itemFontSize = 17;
 
@@ -191,23 +198,27 @@ void NavigationBar::layoutSubviews() {
         return Size(s.width, std::min(s.height, contentHeight));
     };
     double leftEdge = b.minX() + sideMargin;
-    if (auto* back = backButton()) {
-        const Size s = sizeOf(*back);
-        back->setFrame(Rect(leftEdge, rowMid - s.height / 2, s.width, s.height));
-        leftEdge += s.width + itemSpacing;
-    }
-    for (const auto& v : leftViews_) {
-        const Size s = sizeOf(*v);
-        v->setFrame(Rect(leftEdge, rowMid - s.height / 2, s.width, s.height));
-        leftEdge += s.width + itemSpacing;
-    }
+    std::optional<double> previousWidth;
+    auto placeLeft = [&](View& v) {
+        const Size s = sizeOf(v);
+        if (previousWidth) leftEdge += spacingBetween(*previousWidth, s.width);
+        v.setFrame(Rect(leftEdge, rowMid - s.height / 2, s.width, s.height));
+        leftEdge += s.width;
+        previousWidth = s.width;
+    };
+    if (auto* back = backButton()) placeLeft(*back);
+    for (const auto& v : leftViews_) placeLeft(*v);
+    if (previousWidth) leftEdge += itemSpacing;
     double rightEdge = b.maxX() - sideMargin;
+    previousWidth.reset();
     for (const auto& v : rightViews_) {
         const Size s = sizeOf(*v);
+        if (previousWidth) rightEdge -= spacingBetween(*previousWidth, s.width);
         rightEdge -= s.width;
         v->setFrame(Rect(rightEdge, rowMid - s.height / 2, s.width, s.height));
-        rightEdge -= itemSpacing;
+        previousWidth = s.width;
     }
+    if (previousWidth) rightEdge -= itemSpacing;
     // The title is centred on the bar, and moves aside only as far as the items need.
     View& title = titleView_ ? *titleView_ : static_cast<View&>(*titleLabel_);
     const Size wanted = sizeOf(title);

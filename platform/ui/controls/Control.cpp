@@ -1,6 +1,7 @@
 #include "platform/ui/controls/Control.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/input/Event.h"
 
@@ -100,9 +101,25 @@ void Control::setContentVerticalAlignment(ContentVerticalAlignment alignment) {
 
 void Control::stateDidChange() { setNeedsDisplay(); }
 
+namespace {
+// The side of the least room a finger needs to tap something.
+constexpr double fingerRoom = 44;
+} // namespace
+
+// A control smaller than a finger still takes the touches that land within 44 x 44 pt around its
+// middle, as a touch on the nearest point of it: a 24 pt symbol drawn in a 24 pt button is tapped
+// as easily as a 44 pt one. Only as far as the views around it reach (a touch outside a view never
+// reaches what it holds), and only where nothing drawn in front of it takes the touch first.
 View* Control::hitTest(Point point, const Event* event) {
     if (!enabled_) return nullptr;
-    return View::hitTest(point, event);
+    if (View* hit = View::hitTest(point, event)) return hit;
+    const Rect b = bounds();
+    const double dx = std::max(0.0, (fingerRoom - b.size.width) / 2);
+    const double dy = std::max(0.0, (fingerRoom - b.size.height) / 2);
+    if ((dx == 0 && dy == 0) || b.isEmpty() || !b.insetBy(-dx, -dy).contains(point)) return nullptr;
+    const Point nearest{std::clamp(point.x, b.minX(), std::nextafter(b.maxX(), b.minX())),
+                        std::clamp(point.y, b.minY(), std::nextafter(b.maxY(), b.minY()))};
+    return View::hitTest(nearest, event);
 }
 
 bool Control::insideTrackingArea(const Touch& touch) const {

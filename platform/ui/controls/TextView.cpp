@@ -177,20 +177,49 @@ void TextView::layoutSubviews() {
     setNeedsDisplay();
 }
 
+// A line counts as shown at an edge when at least a quarter of its height lies inside it.
+std::optional<TextView::Fade> TextView::fadeAt(bool bottomEdge) const {
+    if (!fadesClippedText_ || !(bottomEdge ? hasTextBelow() : hasTextAbove())) return std::nullopt;
+    const Rect b = bounds();
+    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
+    const TextLines& shown = lines();
+    const double lineHeight = shown.lineHeight(), originY = textOrigin().y;
+    const double length = std::min(lineHeight * 1.5, std::max(0.0, bottom - top) / 3);
+    const auto& all = shown.lines();
+    if (bottomEdge) {
+        for (auto line = all.rbegin(); line != all.rend(); ++line) {
+            const double lineTop = originY + line->y;
+            if (lineTop + lineHeight * 0.25 > bottom || !shown.holdsText(*line)) continue;
+            if (lineTop + lineHeight <= top) break;
+            const double clear = std::min(bottom, lineTop + lineHeight);
+            return Fade{clear - length, clear};
+        }
+        return Fade{bottom - length, bottom};
+    }
+    for (const TextLines::Line& line : all) {
+        const double lineTop = originY + line.y;
+        if (lineTop + lineHeight * 0.75 < top || !shown.holdsText(line)) continue;
+        if (lineTop >= bottom) break;
+        const double clear = std::max(top, lineTop);
+        return Fade{clear + length, clear};
+    }
+    return Fade{top + length, top};
+}
+
 void TextView::draw(GraphicsContext& context, const Rect&) {
-    const bool fadeTop = fadesClippedText_ && hasTextAbove(), fadeBottom = fadesClippedText_ && hasTextBelow();
+    const std::optional<Fade> fadeTop = topFade(), fadeBottom = bottomFade();
     if (!fadeTop && !fadeBottom) return drawText(context);
     context.beginTransparencyLayer();
     drawText(context);
-    // The inset beyond a cut edge is cleared and the line or so before it fades, so that no line
-    // shows cut in two.
+    // What lies beyond a faded edge's clear line is cleared and the line or so before it fades, so
+    // that no line shows cut in two.
     const Rect b = bounds();
-    const double top = b.minY() + inset_.top, bottom = b.maxY() - inset_.bottom;
-    const double fade = std::min(lines().lineHeight() * 1.5, std::max(0.0, bottom - top) / 3);
-    if (fadeTop) context.fadeOut({b.minX(), b.minY(), b.size.width, top + fade - b.minY()}, {0, top}, {0, top + fade});
+    if (fadeTop)
+        context.fadeOut({b.minX(), b.minY(), b.size.width, fadeTop->kept - b.minY()}, {0, fadeTop->clear},
+                        {0, fadeTop->kept});
     if (fadeBottom)
-        context.fadeOut({b.minX(), bottom - fade, b.size.width, b.maxY() - bottom + fade}, {0, bottom},
-                        {0, bottom - fade});
+        context.fadeOut({b.minX(), fadeBottom->kept, b.size.width, b.maxY() - fadeBottom->kept},
+                        {0, fadeBottom->clear}, {0, fadeBottom->kept});
     context.endTransparencyLayer();
 }
 

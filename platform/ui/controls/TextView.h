@@ -62,9 +62,19 @@ public:
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
     // While text runs on past the top or the bottom edge, that edge fades out over about a line,
-    // so that a box holding more than it shows says so rather than cutting a line in two.
+    // so that a box holding more than it shows says so rather than cutting a line in two. Blank
+    // lines at the edge (a gap between paragraphs) are left out: the fade falls on the last line
+    // of text before them, so that what fades is text.
     bool fadesClippedText() const { return fadesClippedText_; }
     void setFadesClippedText(bool fades);
+    // Where an edge fades, in the view's own coordinates: the text is drawn whole up to `kept` and
+    // nothing is drawn from `clear` on, out to the edge. None where the edge does not fade.
+    struct Fade {
+        double kept;
+        double clear;
+    };
+    std::optional<Fade> topFade() const { return fadeAt(false); }
+    std::optional<Fade> bottomFade() const { return fadeAt(true); }
     // Whether text lies beyond the top, or the bottom, of what is shown.
     bool hasTextAbove() const;
     bool hasTextBelow() const;
@@ -121,6 +131,7 @@ private:
     const TextLines& lines() const;
     const TextLines& linesForWidth(double width) const;
     double textWidth(double boundsWidth) const;
+    std::optional<Fade> fadeAt(bool bottomEdge) const;
     Point textOrigin() const;
     std::size_t offsetAt(Point point) const;
     void invalidateText();

@@ -36,6 +36,17 @@ std::string TextLines::slice(std::size_t from, std::size_t to) const {
     return Utf16Text::toUtf8(std::u16string_view(text_).substr(from, to - from));
 }
 
+bool TextLines::holdsText(const Line& line) const {
+    const std::size_t to = std::min(line.end, text_.size());
+    for (std::size_t i = std::min(line.start, to); i < to; ++i) {
+        const char16_t unit = text_[i];
+        const bool space = unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r' || unit == u'\u00A0' ||
+                           unit == u'\u3000';
+        if (!space) return true;
+    }
+    return false;
+}
+
 void TextLines::measureParagraph(std::size_t from, std::size_t to) {
     if (from == to) return;
     const std::string paragraph = slice(from, to);

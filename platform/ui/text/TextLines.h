@@ -41,6 +41,8 @@ public:
     std::size_t offsetBelow(std::size_t offset, double x) const;
     // The text of units [from, to) in UTF-8.
     std::string slice(std::size_t from, std::size_t to) const;
+    // Whether a line shows a character, rather than only spaces or the end of a paragraph.
+    bool holdsText(const Line& line) const;
 
 private:
     double widthOf(std::size_t from, std::size_t to) const;

@@ -21,6 +21,12 @@ TEST(WallpaperModelsTest, AWallpaperNeedsOnlyItsIdAndWritesItsDefaults) {
                                                                    {"download_count", 0},
                                                                    {"is_liked", false}}));
     EXPECT_EQ(readRecord<WallpaperItem>(R"({"id":1,"like_count":12})", readWallpaperItem)->likesCount(), 12);
+    // A liked wallpaper counts the user's own like, whatever count came with it.
+    for (const char* count : {"", R"(,"like_count":0)"})
+        EXPECT_EQ(readRecord<WallpaperItem>(std::string(R"({"id":1,"is_liked":true)") + count + "}", readWallpaperItem)
+                      ->likesCount(),
+                  1)
+            << count;
     EXPECT_FALSE(readRecord<WallpaperItem>(R"({"id":1,"image_url":3})", readWallpaperItem));
 }
 

@@ -62,7 +62,8 @@ TEST_F(GameRecordViewModelTest, ASupersededLoadIsDroppedAndAFailureKeepsTheFigur
     first->open();
     settle();
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "loading", "loaded", "success 2"}));
-    EXPECT_DOUBLE_EQ(model->avgRating(), 2.25);
+    // The game without a rating is left out of the mean, not counted as 0.
+    EXPECT_EQ(model->avgRating(), 4.5);
 
     log.clear();
     model->loadGameRecords();

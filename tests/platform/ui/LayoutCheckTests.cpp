@@ -22,6 +22,7 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/drawing/AffineTransform.h"
 #include "platform/ui/drawing/Color.h"
+#include "platform/ui/layers/Layer.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/AttributedString.h"
+#include "platform/ui/text/TextLines.h"
 #include "platform/ui/views/VisualEffectView.h"
 #include "platform/ui/views/Window.h"
 #include "support/LayoutCheck.h"
@@ -161,7 +163,55 @@ struct FaultCase {
     ui::Rect frame;
 };
 
+// A picture of one colour, as a product's photo stands in a grid.
+std::shared_ptr<ui::ImageView> productPicture(ui::Rect frame) {
+    auto picture = std::make_shared<ui::ImageView>(frame);
+    picture->setImage(ui::Image::fromColor(ui::Color::fromHex(0x3A3A4A), frame.size));
+    return picture;
+}
+
+// A box to type a message in, empty, at the foot of the screen.
+std::shared_ptr<ui::TextView> messageBox(ui::Rect frame) {
+    auto box = std::make_shared<ui::TextView>(frame);
+    box->setFont(ui::Font::systemFont(15));
+    box->setTextColor(ui::Color::white());
+    box->setBackgroundColor(ui::Color::fromHex(0x1E1E2E));
+    return box;
+}
+
+// A button that shows only a symbol.
+std::shared_ptr<ui::Button> symbolButton(const char* symbol, ui::Rect frame) {
+    auto button = std::make_shared<ui::Button>();
+    button->setFrame(frame);
+    button->setImage(ui::Image::systemName(symbol));
+    button->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    return button;
+}
+
+// A capsule as round as it is high, titled in the claim buttons' type.
+std::shared_ptr<ui::Button> capsule(const std::string& title, ui::Rect frame) {
+    auto button = checkButton(title, frame);
+    button->titleLabel().setFont(ui::Font::systemFont(16, ui::FontWeight::Medium));
+    button->layer().setCornerRadius(frame.size.height / 2);
+    return button;
+}
+
+// The height of a text box that shows exactly `lines` lines of `text` (the default insets: 8 pt
+// above, 5 pt of padding each side).
+double boxHeightFor(const std::string& text, double width, int lines) {
+    const ui::TextLines laidOut(text, ui::Font::systemFont(15), width - 10);
+    return 8 + lines * laidOut.lineHeight();
+}
+
+// The height of a text box, at the default insets (8 pt above and below), that shows `lines`
+// lines of its text whole.
+double linesBox(int lines) { return 16 + lines * ui::TextLines("", ui::Font::systemFont(15), 100).lineHeight(); }
+
+// A plan in paragraphs of a line each, a blank line between each two.
+const std::string dayPlan = "第一天练基本功。\n\n第二天练团战配合。\n\n第三天打训练赛。\n\n第四天休息调整。";
+
 std::vector<FaultCase> faultCases() {
+    const double twoLines = boxHeightFor(longAnswer, 358, 2);
     return {
         {"cut label",
          [](ui::View& root) {
@@ -510,6 +560,100 @@ std::vector<FaultCase> faultCases() {
          "ui::TextView",
          longAnswer,
          {16, 100, 358, 60}},
+        {"a title on a see-through bar over a card's text in the list under it, at rest",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 390, 844});
+             list->setContentSize({390, 2000});
+             list->setContentInsetAdjustmentBehavior(ui::ScrollView::ContentInsetAdjustmentBehavior::Never);
+             list->addSubview(checkLabel("账户余额", {16, 100, 120, 24}));
+             root.addSubview(list);
+             auto seeThrough = std::make_shared<ui::View>(ui::Rect{0, 88, 390, 44});
+             seeThrough->setBackgroundColor(ui::Color::fromHex(0x1E1E2E).withAlphaComponent(0.35));
+             seeThrough->addSubview(checkLabel("我的钱包", {20, 14, 120, 24}));
+             root.addSubview(seeThrough);
+         },
+         Kind::Overlap,
+         "ui::Label",
+         "我的钱包",
+         {20, 102, 120, 24}},
+        {"a product's name slipped 5 pt up into its picture",
+         [](ui::View& root) {
+             root.addSubview(productPicture({16, 100, 160, 160}));
+             root.addSubview(checkLabel("机械键盘RGB版", {16, 255, 160, 20}));
+         },
+         Kind::Overlap,
+         "ui::Label",
+         "机械键盘RGB版",
+         {16, 255, 160, 20}},
+        {"a send button 28 pt over an empty message box",
+         [](ui::View& root) {
+             root.addSubview(messageBox({16, 760, 300, 40}));
+             root.addSubview(checkButton("发送", {288, 760, 86, 40}));
+         },
+         Kind::Overlap,
+         "ui::Button",
+         "发送",
+         {288, 760, 86, 40}},
+        {"a text box that ends between two lines and hides the rest without a fade",
+         [twoLines](ui::View& root) {
+             root.addSubview(textBox(longAnswer, {16, 100, 358, twoLines}));
+         },
+         Kind::CutText,
+         "ui::TextView",
+         longAnswer,
+         {16, 100, 358, twoLines}},
+        {"a text box that fades its bottom edge where only blank lines are drawn",
+         [](ui::View& root) {
+             auto box = textBox("\n\n\n\n" + longAnswer, {16, 100, 358, linesBox(3)});
+             box->setFadesClippedText(true);
+             root.addSubview(box);
+         },
+         Kind::CutText,
+         "ui::TextView",
+         "\n\n\n\n" + longAnswer,
+         {16, 100, 358, linesBox(3)}},
+        {"the last button of a page that scrolling brings only partly out from under the tab bar",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 390, 744});
+             list->setContentSize({390, 1500});
+             list->setContentInsetAdjustmentBehavior(ui::ScrollView::ContentInsetAdjustmentBehavior::Never);
+             list->setContentInset({0, 0, 66, 0});
+             list->addSubview(checkButton("检查更新", {20, 1450, 350, 44}));
+             root.addSubview(list);
+             root.addSubview(bar({0, 761, 390, 83}));
+         },
+         Kind::Covered,
+         "ui::Button",
+         "检查更新",
+         {20, 1550, 350, 44}},
+        {"a button of 20 x 20 pt that shows only a symbol, in a strip 24 pt high that cuts its touches",
+         [](ui::View& root) {
+             auto strip = std::make_shared<ui::View>(ui::Rect{0, 58, 390, 24});
+             strip->addSubview(symbolButton("xmark", {354, 2, 20, 20}));
+             root.addSubview(strip);
+         },
+         Kind::SmallTarget,
+         "ui::Button",
+         "xmark",
+         {354, 60, 20, 20}},
+        {"a capsule whose rounded ends cut into its title",
+         [](ui::View& root) {
+             root.addSubview(capsule("领取", {300, 100, 34, 22}));
+         },
+         Kind::CutText,
+         "ui::Button",
+         "领取",
+         {300, 100, 34, 22}},
+        {"an amount wrapped inside itself across lines",
+         [](ui::View& root) {
+             auto amount = checkLabel("满¥10000000000000000000.00可用", {16, 100, 150, 100});
+             amount->setNumberOfLines(0);
+             root.addSubview(amount);
+         },
+         Kind::CutText,
+         "ui::Label",
+         "满¥10000000000000000000.00可用",
+         {16, 100, 150, 100}},
     };
 }
 
@@ -630,6 +774,12 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
              box->setFadesClippedText(true);
              root.addSubview(box);
          }},
+        {"a text box whose bottom edge falls on the blank line between two paragraphs",
+         [](ui::View& root) {
+             auto box = textBox(dayPlan, {16, 100, 358, linesBox(4)});
+             box->setFadesClippedText(true);
+             root.addSubview(box);
+         }},
         {"a long title cut after its figure",
          [](ui::View& root) {
              root.addSubview(checkLabel("第12345场 巅峰对决之夜精彩回放合集", {16, 100, 150, 20}));
@@ -644,6 +794,57 @@ TEST_F(LayoutCheckTest, WhatDrawsNothingAndWhatReadsWellAreNoFindings) {
              auto tile = checkButton("", {16, 100, 100, 80});
              tile->addSubview(checkLabel("每日签到", {10, 50, 80, 20}));
              root.addSubview(tile);
+         }},
+        {"a title on an opaque bar over a card's text in the list under it",
+         [](ui::View& root) {
+             auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 390, 844});
+             list->setContentSize({390, 2000});
+             list->setContentInsetAdjustmentBehavior(ui::ScrollView::ContentInsetAdjustmentBehavior::Never);
+             list->addSubview(checkLabel("账户余额", {16, 100, 120, 24}));
+             root.addSubview(list);
+             auto opaque = bar({0, 88, 390, 44});
+             opaque->addSubview(checkLabel("我的钱包", {20, 14, 120, 24}));
+             root.addSubview(opaque);
+         }},
+        {"a product's name beside its picture, and a caption wholly on it",
+         [](ui::View& root) {
+             root.addSubview(productPicture({16, 100, 160, 160}));
+             root.addSubview(checkLabel("机械键盘RGB版", {16, 262, 160, 20}));
+             root.addSubview(checkLabel("新品", {24, 108, 60, 20}));
+         }},
+        {"a title on a card laid over the foot of a banner picture",
+         [](ui::View& root) {
+             root.addSubview(productPicture({0, 90, 390, 220}));
+             auto card = bar({16, 286, 358, 124});
+             card->addSubview(checkLabel("王者荣耀", {16, 16, 200, 32}, 22));
+             root.addSubview(card);
+         }},
+        {"a send button beside a message box that leaves it room",
+         [](ui::View& root) {
+             root.addSubview(messageBox({16, 760, 264, 40}));
+             root.addSubview(checkButton("发送", {288, 760, 86, 40}));
+         }},
+        {"a text box that shows its text whole",
+         [](ui::View& root) {
+             root.addSubview(textBox(longAnswer, {16, 100, 358, boxHeightFor(longAnswer, 358, 6)}));
+         }},
+        {"a button of 20 x 20 pt that shows only a symbol, with room around it to take a finger",
+         [](ui::View& root) { root.addSubview(symbolButton("xmark", {354, 60, 20, 20})); }},
+        {"a 20 pt symbol button 8 pt from the screen's edge, whose edge cuts no room from a finger",
+         [](ui::View& root) { root.addSubview(symbolButton("ellipsis", {362, 60, 20, 20})); }},
+        {"a 44 pt button around a 24 pt symbol",
+         [](ui::View& root) {
+             auto close = symbolButton("xmark", {330, 48, 44, 44});
+             close->setImage(ui::Image::systemName("xmark", 24));
+             root.addSubview(close);
+         }},
+        {"a capsule with room for its title",
+         [](ui::View& root) { root.addSubview(capsule("领取", {300, 100, 56, 28})); }},
+        {"an amount that wraps only between figures",
+         [](ui::View& root) {
+             auto amount = checkLabel("满¥1000.00可用 减¥200.00", {16, 100, 120, 100});
+             amount->setNumberOfLines(0);
+             root.addSubview(amount);
          }},
     };
     for (const auto& [name, build] : cases) {

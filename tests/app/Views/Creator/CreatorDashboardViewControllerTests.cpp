@@ -170,7 +170,7 @@ TEST_F(CreatorDashboardTest, NegativeAmountsAndAFailureAfterASuccess) {
 
 TEST_F(CreatorDashboardTest, AFailedFirstLoadSaysWhyAndShowsNoZerosItWasNotTold) {
     open(MockReply::envelope(nullptr, 1001, "请先成为创作者", 403));
-    EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"请先成为创作者"}));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, with no toast again";
     EXPECT_TRUE(harness->shows("请先成为创作者")) << "the refusal in the page's place";
     EXPECT_FALSE(harness->shows("重试")) << "the server said no: asking again gets the same answer";
     EXPECT_FALSE(harness->shows("¥0.00"));

@@ -84,7 +84,10 @@ TEST_F(CreatorStatesTest, OfflineOrSessionExpired) {
             goOffline();
         }
         open();
-        EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows(c.toast) && !overlayShows(); })) << c.toast;
+        // The page's failure says it, alone.
+        EXPECT_TRUE(waitThroughRetries(*harness, [&] {
+            return harness->findContainingText(c.toast) && !overlayShows();
+        })) << c.toast;
         harness->advance(0.3);
         EXPECT_TRUE(snapshotState(*harness, std::string(c.name) + "-toast"));
         // Once the toast has gone, the page still says why it holds no figures: the figures are

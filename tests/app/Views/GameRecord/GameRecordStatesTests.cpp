@@ -66,7 +66,7 @@ TEST_F(GameRecordStatesTest, NoGamesYet) {
 TEST_F(GameRecordStatesTest, OfflineTheFiguresAreNotClaimedAndThePageSaysWhy) {
     goOffline();
     open();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("网络错误")) << "the failure page says it, with no toast again";
     EXPECT_FALSE(harness->findContainingText("加载中")) << "the overlay ends";
     EXPECT_FALSE(placeholderShows()) << "a failure is not an empty record";
     EXPECT_TRUE(errorShows());

@@ -42,20 +42,19 @@ TEST_F(MessagesStatesTest, NoConversationsYet) {
 TEST_F(MessagesStatesTest, TheTabOffline) {
     goOffline();
     openTab();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
-    EXPECT_TRUE(harness->waitUntil([&] { return harness->shows("重试"); }))
-        << "and the list's place says so, with a retry";
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("网络错误")) << "the list's place says the network failed";
+    EXPECT_TRUE(harness->waitUntil([&] { return harness->shows("重试"); })) << "with a retry";
     EXPECT_FALSE(harness->shows("暂无消息"));
     EXPECT_TRUE(harness->snapshot("messages/state-offline.png"));
-    EXPECT_TRUE(harness->drawsToast("网络错误")) << "the picture says that the network failed";
+    EXPECT_FALSE(harness->drawsToast("网络错误")) << "said once, by the page, not again in a toast";
 }
 
 TEST_F(MessagesStatesTest, TheSessionExpired) {
     expireSession();
     backend().on("GET", stateConversationsPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openTab();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
-    // The list's place says why it is empty once the toast has gone.
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("登录已过期，请重新登录"));
+    // The list's place says why it is empty, and no toast says it again.
     harness->advance(5);
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->shows("登录已过期，请重新登录"));

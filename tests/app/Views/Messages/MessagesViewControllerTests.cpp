@@ -78,8 +78,10 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
         {"no partner name", {{"partner_name", nullptr}}, {"用户", "阿强的消息", time}, false},
         {"no message text",
          {{"last_message", {{"id", 1}, {"created_at", "2026-12-13 21:07:00"}}}},
-         {"阿强", "", time},
+         {"阿强", "[消息]", time},
          false},
+        // No message yet: the row says so, and shows no time it does not have.
+        {"no last message", {{"last_message", nullptr}}, {"阿强", "暂无消息", ""}, false},
     };
     json list = json::array();
     for (const Case& c : cases) {
@@ -112,7 +114,7 @@ TEST_F(MessagesViewControllerTest, AConversationWithoutATimeShowsNone) {
     // No last message, and a last message without its time: neither is dated now.
     open(MockReply::envelope(
         json::array({{{"id", 4}}, {{"id", 5}, {"last_message", {{"id", 9}, {"content", "在吗"}}}}})));
-    const std::vector<std::string> expected[] = {{"用户", "", ""}, {"用户", "在吗", ""}};
+    const std::vector<std::string> expected[] = {{"用户", "暂无消息", ""}, {"用户", "在吗", ""}};
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(cellTexts(*cellAt(row)), expected[row]);
@@ -190,8 +192,9 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay) 
          MockReply::envelope(json::array({notification(1, false)})), true, nullptr, 1},
         {"the conversations fail last", MockReply::envelope(nullptr, 1001, "会话加载失败"),
          MockReply::envelope(json::array({notification(1, false)})), true, "会话加载失败", 1},
+        // The notifications' failure page says it in their list's place; no toast says it again.
         {"the notifications fail last", MockReply::envelope(json::array({conversation(1, "阿强")})),
-         MockReply::envelope(nullptr, 1002, "通知加载失败"), false, "通知加载失败", 0},
+         MockReply::envelope(nullptr, 1002, "通知加载失败"), false, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +220,8 @@ TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay) 
         EXPECT_FALSE(overlayShows());
         if (c.toast) {
             EXPECT_TRUE(toastShows(c.toast));
+        } else {
+            EXPECT_TRUE(harness->toastTexts().empty());
         }
         harness->layout();
         EXPECT_TRUE(harness->findAll<LoadingView>().empty());

@@ -60,7 +60,7 @@ TEST_F(NotificationStatesTest, NoNotificationsYet) {
 TEST_F(NotificationStatesTest, TheListOfflineSaysWhyAndComesBackOnRetry) {
     goOffline();
     openList();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("网络错误")) << "the failure page says so, with no toast again";
     EXPECT_TRUE(harness->waitUntil([&] { return harness->shows("重试"); })) << "and the list's place says so";
     EXPECT_FALSE(harness->shows("暂无通知"));
     EXPECT_FALSE(harness->find<LoadingView>());
@@ -81,8 +81,8 @@ TEST_F(NotificationStatesTest, TheSessionExpired) {
     expireSession();
     backend().on("GET", stateListPath, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openList();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
-    // The list's place says why it is empty once the toast has gone.
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("登录已过期，请重新登录"));
+    // The list's place says why it is empty, and no toast says it again.
     harness->advance(5);
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
     EXPECT_TRUE(harness->shows("登录已过期，请重新登录"));

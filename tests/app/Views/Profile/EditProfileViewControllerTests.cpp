@@ -122,7 +122,7 @@ TEST_F(EditProfileTest, AFailedLoadSaysWhyWithARetryAndLeavesNothingToSave) {
     // birthday: the form is not offered until the profile is had.
     backend().on("PUT", "/user/profile", MockReply::envelope(json{{"id", 1}}));
     open(MockReply::envelope(nullptr, 500, "服务器开小差了"));
-    EXPECT_TRUE(toastShows("服务器开小差了"));
+    EXPECT_FALSE(toastShows("服务器开小差了")) << "the failure page says it, once";
     EXPECT_TRUE(harness->shows("服务器开小差了"));
     EXPECT_TRUE(harness->shows("重试"));
     EXPECT_FALSE(harness->shows("保存"));

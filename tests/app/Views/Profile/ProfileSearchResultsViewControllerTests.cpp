@@ -123,9 +123,9 @@ TEST_F(SearchResultsTest, EachSegmentShowsItsKindAndAnotherTextsHitsNeverStay) {
     auto* bar = harness->find<ui::SearchBar>();
     bar->setText("李");
     screen->searchButtonClicked(*bar);
-    waitFor([&] { return toastShows("搜索失败"); }, "the failure");
+    waitFor([&] { return harness->findContainingText("搜索失败") != nullptr; }, "the failure");
     EXPECT_FALSE(table()) << "no hit of 王 passes for one of 李";
-    EXPECT_TRUE(harness->shows("搜索失败"));
+    EXPECT_FALSE(toastShows("搜索失败")) << "the failure page says it, once";
     EXPECT_TRUE(harness->shows("重试")) << "the failure in the list's place, not an empty list";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "profile-search/failed", true));
 }
@@ -184,7 +184,7 @@ TEST_F(SearchResultsTest, SegmentsRepeatTheSearchAndANewerOneWins) {
     auto* segment = harness->find<ui::SegmentedControl>();
     const core::Rect frame = ScreenHarness::frameInWindow(*segment);
     harness->tapAt({frame.minX() + segment->segmentRect(3).midX(), frame.midY()});
-    waitFor([&] { return toastShows("搜索失败"); }, "the failure");
+    waitFor([&] { return toastShows("搜索失败") || harness->findContainingText("搜索失败"); }, "the failure");
     EXPECT_EQ(backend().requests("GET", "/search").back().queryValue("q"), "新") << "a segment repeats the search";
     EXPECT_EQ(titles(), std::vector<std::string>{"阿强"}) << "the users of the hits held stay";
     harness->pullToRefresh(*table());

@@ -205,7 +205,7 @@ TEST_F(MeTabStatesTest, BeforeTheLoadsAnswerNothingReadsAsNone) {
 TEST_F(MeTabStatesTest, TheTabOffline) {
     goOffline();
     openTab();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误")) << "the user is told the network failed";
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("网络错误")) << "the page says the network failed, once";
     EXPECT_TRUE(snapshotState(*harness, "profile/me-offline-toast", true));
     // Once the toast has gone the page still says why it is empty, with a retry in the place of
     // the cards the profile feeds.
@@ -253,7 +253,7 @@ TEST_F(MeTabStatesTest, TheSessionExpired) {
     for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
         backend().on("GET", path, MockReply::envelope(nullptr, 401, "unauthorized", 401));
     openTab();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("登录已过期，请重新登录"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("登录已过期，请重新登录"));
     EXPECT_TRUE(snapshotState(*harness, "profile/me-session-expired-toast", true));
     harness->advance(5);
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));

@@ -123,7 +123,8 @@ TEST_F(ProfileTabTest, AFailedProfileSaysWhyWithARetryInPlaceOfItsCards) {
     open(MockReply::envelope(nullptr, 500, "资料加载失败"), MockReply::envelope(sampleStats),
          MockReply::envelope(nullptr, 500, "会员失败"), MockReply::envelope(nullptr, 500, "余额失败"));
     waitForAllLoads();
-    EXPECT_TRUE(toastShows("资料加载失败"));
+    EXPECT_FALSE(toastShows("资料加载失败")) << "the failure page says it, once";
+    EXPECT_TRUE(harness->shows("资料加载失败"));
     EXPECT_FALSE(toastShows("会员失败"));
     EXPECT_FALSE(toastShows("余额失败"));
     // No card of the account stands in for what was not had: the error's words and a retry do.

@@ -15,6 +15,7 @@
 #include "Views/Tools/ToolsViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/system/Pasteboard.h"
@@ -92,7 +93,7 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft) {
     const Case cases[] = {
         {"新手礼包", "剩余: 70/100", "领取"},
         {"周末礼包", "剩余: 40/50", "领取"}, // no name: the title
-        {"空白礼包", "剩余: --/--", "领取"}, // no counts: not known, not 0; the back end answers
+        {"空白礼包", "剩余: --/--", "领取"}, // no counts: not known, not 0, and not offered
         {"超发礼包", "剩余: 0/5", "已领完"}, // more used than issued: none left, nothing offered
     };
     for (int row = 0; row < 4; ++row) {
@@ -106,6 +107,14 @@ TEST_F(ToolsTabTest, GiftRowsShowNameOrTitleAndTheCodesLeft) {
     settle();
     EXPECT_FALSE(harness->alert());
     EXPECT_EQ(claims(), 0u) << "a pack with none left is not claimed";
+    // A stock not known offers no claim beside its "--": its button is greyed and off.
+    for (int row = 0; row < 4; ++row) {
+        const auto cell = table().cellForRowAt({0, row});
+        ASSERT_TRUE(cell);
+        const ui::Button* button = harness->find<ui::Button>([&](const ui::Button& b) { return b.isDescendant(cell.get()); });
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->isEnabled(), row < 2) << cases[row].title;
+    }
     table().scrollToRow({0, 0}, ui::TableViewScrollPosition::None, false);
     harness->advance(1);
     EXPECT_TRUE(tabBarShows());

@@ -80,7 +80,8 @@ TEST_F(TeamJoinTest, ListsTheTournamentsTeamsInAListThatScrollsAndShowsTheChoice
     EXPECT_EQ(backend().requests("GET", "/teams").back().queryValue("tournament_id"), "42");
     ASSERT_EQ(teams().numberOfRows(0), 5);
     EXPECT_EQ(rowTexts(teams(), 0), (std::vector<std::string>{"雷", "雷霆战队", "3/5人 · 战绩: 10胜2负", "选择"}));
-    EXPECT_EQ(rowTexts(teams(), 2).front(), "?") << "an empty name";
+    EXPECT_EQ(rowTexts(teams(), 2), (std::vector<std::string>{"?", "未命名战队", "3/5人 · 战绩: 10胜2负", "选择"}))
+        << "an empty name: the \"?\" logo, and the row still says what it is";
     EXPECT_TRUE(teams().isScrollEnabled());
     choose(4);
     EXPECT_EQ(rowTexts(teams(), 4).back(), "已选择") << "the fifth row is reached and shows the choice";

@@ -159,7 +159,7 @@ TEST_F(TeamMatchmakingTest, StartsEmptyAndSearchesPlayersAtTheSkillCut) {
     EXPECT_EQ(rowTexts(results(), 0),
               (std::vector<std::string>{"枪", "枪神小白", "王者荣耀", "Lv.62", "匹配度 87%", "胜率 62%"}));
     EXPECT_EQ(rowTexts(results(), 1),
-              (std::vector<std::string>{"?", "", "王者荣耀", "Lv.62", "匹配度 0%", "胜率 63%"}));
+              (std::vector<std::string>{"?", "未命名", "王者荣耀", "Lv.62", "匹配度 0%", "胜率 63%"}));
     EXPECT_TRUE(buttonTitled("开始匹配")->isEnabled());
     EXPECT_TRUE(harness->snapshot("team/team-matchmaking.png"));
 }

@@ -397,7 +397,7 @@ TEST_F(TournamentStatesTest, MatchViewer) {
     {
         SCOPED_TRACE("network down");
         open(MockReply::drop());
-        networkDown([this] { return toastShows("网络"); });
+        networkDown([this] { return harness->findContainingText("网络") != nullptr && retryShows(); });
         picture("watch-offline");
         navigation->popToRootViewController(false);
         harness->advance(1);

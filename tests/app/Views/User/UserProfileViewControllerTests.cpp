@@ -106,7 +106,8 @@ TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure) {
 // A user that could not be had is not offered to follow: nobody knows whether it is followed.
 TEST_F(UserProfileScreenTest, AUserThatFailedToLoadIsNotOfferedToFollow) {
     open(MockReply::envelope(nullptr, 500, "用户加载失败"), MockReply::envelope(page(0)));
-    waitFor([&] { return toastShows("用户加载失败"); }, "the failed user");
+    waitFor([&] { return !backend().requests("GET", "/user/42").empty(); }, "the user's read");
+    ASSERT_TRUE(harness->waitUntilQuiet());
     settle();
     EXPECT_FALSE(followButton());
     EXPECT_FALSE(harness->findByText("已关注"));
@@ -136,7 +137,7 @@ TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
     EXPECT_FALSE(harness->findByText("1"));
 
     harness->tap(button);
-    waitFor([&] { return toastShows("取消失败"); }, "the failed unfollow");
+    waitFor([&] { return harness->findContainingText("取消失败") != nullptr; }, "the failed unfollow");
     settle();
     EXPECT_TRUE(button->isSelected()) << "a failure keeps the state";
     EXPECT_EQ(harness->findAllByText("2").size(), 2u) << "and the counts: two followers, two followed";

@@ -130,7 +130,7 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
 // failure's words and a retry in the list's place; the button to the packages stays.
 TEST_F(VipCenterTest, AFailedStatusSaysWhyWithARetryInTheListsPlace) {
     open(MockReply::envelope(nullptr, 1001, "会员服务繁忙"), MockReply::envelope(balanceRecord(88.8)));
-    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"会员服务繁忙"});
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, with no toast again";
     for (const char* untouched : {"普通用户", "未开通会员", "会员服务中"})
         EXPECT_FALSE(harness->findByText(untouched)) << untouched;
     EXPECT_FALSE(harness->findContainingText("到期"));

@@ -111,7 +111,8 @@ TEST_F(WallpaperLibraryTest, FirstDisplayOneChipAllWallpapersAndTheOverlay) {
         const char* likes;
         const char* heart;
     };
-    const Case cases[] = {{0, "12", "heart"}, {1, "0", "heart.fill"}, {2, "5", "heart"}};
+    // A liked wallpaper whose reply carries no count counts the user's own like.
+    const Case cases[] = {{0, "12", "heart"}, {1, "1", "heart.fill"}, {2, "5", "heart"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         EXPECT_EQ(likes(c.item), c.likes);

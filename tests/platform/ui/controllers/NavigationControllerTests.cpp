@@ -187,6 +187,30 @@ TEST_F(NavigationControllerTests, BarButtonItemsShowAndAct) {
     EXPECT_EQ(saves, 11);
 }
 
+// Neighbouring items stand a finger's 44 pt apart, middle to middle, however narrow they are drawn;
+// a wide text item keeps the bar's usual 8 pt from its neighbour.
+TEST_F(NavigationControllerTests, NeighbouringItemsLeaveEachAFingersRoom) {
+    showStack();
+    auto symbol = [](const char* name) {
+        return std::make_shared<ui::BarButtonItem>(ui::Image::systemName(name), ui::BarButtonItem::Style::Plain,
+                                                   [] {});
+    };
+    auto share = symbol("square.and.arrow.up"), bookmark = symbol("bookmark"), close = symbol("xmark"),
+         more = symbol("ellipsis");
+    auto publish = std::make_shared<ui::BarButtonItem>("发布全部内容", ui::BarButtonItem::Style::Done, [] {});
+    a->navigationItem().setRightBarButtonItems({share, bookmark, publish});
+    a->navigationItem().setLeftBarButtonItems({close, more});
+    window->layoutIfNeeded();
+    auto frame = [&](const std::shared_ptr<ui::BarButtonItem>& item) {
+        ui::Button* button = bar().buttonFor(*item);
+        return button ? button->frame() : ui::Rect{};
+    };
+    EXPECT_GE(frame(share).midX() - frame(bookmark).midX(), 44 - 1e-9) << "the two right symbols";
+    EXPECT_GE(frame(more).midX() - frame(close).midX(), 44 - 1e-9) << "the two left symbols";
+    EXPECT_NEAR(frame(bookmark).minX() - frame(publish).maxX(), 8, 1e-9) << "a wide item keeps 8 pt";
+    EXPECT_LT(frame(share).maxX(), bar().bounds().maxX()) << "the outermost item stays on the bar";
+}
+
 // An item acting on a screen does nothing once the screen is gone.
 TEST_F(NavigationControllerTests, TargetActionFollowsTheScreensLife) {
     struct Screen : ui::ViewController {

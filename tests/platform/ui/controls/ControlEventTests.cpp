@@ -57,6 +57,52 @@ TEST_F(ControlEventTests, ButtonTracksInsideAndOutsideAndRunsEveryTarget) {
     EXPECT_FALSE(button->isHighlighted());
 }
 
+TEST_F(ControlEventTests, ASmallControlTakesTouchesWithinAFingersRoomAroundIt) {
+    // A 20 pt button: touches within 44 x 44 pt around its middle reach it, farther ones do not;
+    // a view around it cuts that room to itself, and a control in front takes its own touches.
+    auto button = add(std::make_shared<ui::Button>(), {100, 100, 20, 20});
+    int taps = 0;
+    button->addAction([&](ui::Control&) { ++taps; }, ControlEvent::TouchUpInside);
+    struct Case {
+        const char* name;
+        ui::Point at;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"on it", {110, 110}, true},        {"11 pt left of it", {89, 110}, true},
+        {"11 pt below it", {110, 131}, true}, {"a corner of the room", {88.5, 131.5}, true},
+        {"13 pt right of it", {133, 110}, false}, {"13 pt above it", {110, 87}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dispatcher->hitTest(c.at) == button.get(), c.reaches);
+        const int before = taps;
+        dispatcher->touchBegan(c.at);
+        dispatcher->touchEnded(c.at);
+        EXPECT_EQ(taps - before, c.reaches ? 1 : 0);
+    }
+    // A big control takes no more than its bounds.
+    auto wide = add(std::make_shared<ui::Button>(), {100, 300, 80, 44});
+    EXPECT_NE(dispatcher->hitTest({95, 322}), wide.get());
+
+    // A strip 24 pt high around the button leaves it no room above or below.
+    auto strip = add(std::make_shared<ui::View>(), {200, 100, 100, 24});
+    auto held = std::make_shared<ui::Button>();
+    held->setFrame({40, 2, 20, 20});
+    strip->addSubview(held);
+    EXPECT_EQ(dispatcher->hitTest({250, 112}), held.get());
+    EXPECT_EQ(dispatcher->hitTest({235, 112}), held.get());
+    EXPECT_NE(dispatcher->hitTest({250, 128}), held.get()) << "outside the strip";
+
+    // A neighbour in front takes its own touches, even within the room of the one behind it.
+    auto front = add(std::make_shared<ui::Button>(), {124, 100, 20, 20});
+    EXPECT_EQ(dispatcher->hitTest({126, 110}), front.get());
+    EXPECT_EQ(dispatcher->hitTest({121, 110}), front.get()) << "nearer the one in front, which is asked first";
+    // A disabled control takes no touches near it either.
+    button->setEnabled(false);
+    EXPECT_NE(dispatcher->hitTest({89, 110}), button.get());
+}
+
 TEST_F(ControlEventTests, DisabledButtonLetsTouchesThroughAndShowsDisabledLook) {
     auto behind = add(std::make_shared<ui::Button>(), {0, 0, 390, 300});
     auto button = add(std::make_shared<ui::Button>(), {100, 100, 80, 40});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,41 @@ TEST_F(TextViewTests, TextRunningPastAnEdgeFadesThatEdgeOut) {
     view->setText("一行");
     EXPECT_FALSE(view->hasTextAbove());
     EXPECT_FALSE(view->hasTextBelow());
+}
+
+TEST_F(TextViewTests, AFadedEdgeOnTheBlankLineBetweenParagraphsFadesTheTextBeforeIt) {
+    // Four lines show: a paragraph, a blank line, a paragraph, a blank line; the next paragraph
+    // starts at the bottom edge.
+    const double line = ui::TextLines("", ui::Font::systemFont(16), 300).lineHeight();
+    view->setFrame({20, 100, 300, 16 + 4 * line});
+    view->setText("第一段\n\n第二段\n\n第三段\n\n第四段");
+    view->setEditable(false);
+    const double secondTop = 8 + 2 * line, secondBottom = 8 + 3 * line;
+    const int plain = inkInRows(*view, secondTop, secondBottom);
+    const int firstPlain = inkInRows(*view, 8, 8 + line);
+    view->setFadesClippedText(true);
+    ASSERT_TRUE(view->hasTextBelow());
+    const auto fade = view->bottomFade();
+    ASSERT_TRUE(fade);
+    EXPECT_NEAR(fade->clear, secondBottom, 0.01) << "the fade ends where the last paragraph shown ends";
+    EXPECT_LT(fade->kept, fade->clear);
+    EXPECT_LT(inkInRows(*view, secondTop, secondBottom), plain * 3 / 4) << "the second paragraph fades out";
+    EXPECT_EQ(inkInRows(*view, 8, 8 + line), firstPlain) << "the first stays whole";
+    EXPECT_FALSE(view->topFade()) << "nothing lies above";
+
+    // Scrolled to the end, the top edge falls on a blank line too: the fade starts on the text after it.
+    view->setContentOffset({0, 1e6});
+    const auto top = view->topFade();
+    ASSERT_TRUE(top);
+    EXPECT_FALSE(view->bottomFade());
+    const double firstShown = view->contentOffset().y + 8;
+    const ui::TextLines laidOut(view->text(), ui::Font::systemFont(16), 300 - 10);
+    bool onText = false;
+    for (const auto& shown : laidOut.lines()) {
+        if (std::abs(8 + shown.y - top->clear) < 0.01) onText = laidOut.holdsText(shown);
+    }
+    EXPECT_GE(top->clear, firstShown);
+    EXPECT_TRUE(onText) << "the top fade starts where a line of text starts";
 }
 
 TEST_F(TextViewTests, ReadOnlyTextCanBeSelectedAndCopiedButNotChanged) {
