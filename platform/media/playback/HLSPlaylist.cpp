@@ -153,7 +153,7 @@ std::optional<std::size_t> HLSPlaylist::find(std::int64_t sequence, std::string_
     return at;
 }
 
-std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool complete) const {
+std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool complete, std::int64_t renumbering) const {
     end = std::min(end, segments_.size());
     first = std::min(first, end);
     std::string text(mark);
@@ -162,7 +162,7 @@ std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool comple
     const std::int64_t sequence = first < segments_.size() ? segments_[first].sequence
                                   : segments_.empty()      ? 0
                                                            : segments_.back().sequence + 1;
-    text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence) + '\n';
+    text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence + renumbering) + '\n';
     for (std::size_t i = first; i < end; ++i) {
         const Entry& entry = entries_[i];
         if (i == first) {

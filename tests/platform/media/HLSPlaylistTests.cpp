@@ -113,6 +113,9 @@ TEST(HLSPlaylistTest, ALiveExcerptKeepsWhatFollowsItsLastSegment) {
               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:42\n#EXTINF:2,\ns42.ts\n#EXT-X-DISCONTINUITY\n");
     EXPECT_EQ(live->excerpt(1, 2, false),
               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:41\n#EXTINF:2,\ns41.ts\n");
+    // Numbered again (its packager started again from 0): the numbers follow on from those read.
+    EXPECT_EQ(live->excerpt(1, 2, false, -41 + 7),
+              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\ns41.ts\n");
 }
 
 } // namespace
