@@ -886,21 +886,18 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     opening_ = true;
     const int opened = avformat_open_input(&format_, url, nullptr, &options);
     av_dict_free(&options);
-    const auto timedOut = [&]() -> std::optional<std::string> {
-        if (!openTimedOut_) return std::nullopt;
-        return failureText(AVERROR(ETIMEDOUT));
-    };
-    const auto cannotSeek = [&]() -> std::optional<std::string> {
-        if (!refusedSeek_) return std::nullopt;
-        return cannotSeekText();
+    // Why opening failed: a bound, the time, a seek the server could not make (reading the file
+    // again would need it too), or what FFmpeg said (a format outside the list is refused as an
+    // invalid argument).
+    const auto openFailure = [&](int code) {
+        if (auto bound = boundFailure()) return *bound;
+        if (openTimedOut_) return failureText(AVERROR(ETIMEDOUT));
+        if (refusedSeek_) return cannotSeekText();
+        return code == AVERROR(EINVAL) ? unsupportedText() : failureText(code);
     };
     if (opened < 0) {
         opening_ = false;
-        // A format outside the list is refused as an invalid argument.
-        return boundFailure()
-            .or_else(timedOut)
-            .or_else(cannotSeek)
-            .value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
+        return openFailure(opened);
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
         opening_ = false;
@@ -908,8 +905,9 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     }
     const int found = avformat_find_stream_info(format_, nullptr);
     opening_ = false;
-    if (auto problem = boundFailure().or_else(timedOut)) return problem;
-    if (found < 0) return cannotSeek().value_or(failureText(found));
+    // A file whose index lies at its end has been read through to it: its media lies behind, and
+    // a server that takes no ranges refused the way back (no read has succeeded since).
+    if (found < 0 || refusedSeek_ || boundFailure() || openTimedOut_) return openFailure(found);
     // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
     // counts each seek back into the newest segment it has read as one, and after a few it ends
     // reading there at once: a complete playlist has no bound.

@@ -31,9 +31,9 @@
 // never meets a discontinuity, and seeks within a part as it does in any recording.
 //
 // A progressive file that can only be read by seeking (its index at its end) from a server that
-// cannot seek fails at once, saying so, instead of being asked for again and again; a seek back in
-// a file from such a server reads it again from its start. Media that proves longer or shorter
-// than its playlist states has the duration it proves (info()).
+// cannot seek fails at once, while it is opened, saying so, instead of being asked for again and
+// again; a seek back in a file from such a server reads it again from its start. Media that proves
+// longer or shorter than its playlist states has the duration it proves (info()).
 //
 // A part of a recorded playlist may hold other tracks than the part before it (sound alone, pictures
 // whose sound has gone), and a track may stop in the middle of a part: a track that has stopped
