@@ -10,6 +10,9 @@ namespace media::detail {
 namespace {
 
 constexpr std::string_view mark = "#EXTM3U";
+// The largest media sequence number taken as written (2^53): numbers, their sums and their
+// differences stay far from the ends of a 64-bit integer.
+constexpr std::int64_t largestSequence = std::int64_t{1} << 53;
 
 // Tags of the playlist as a whole (the rest belong to the segment that follows them).
 bool isPlaylistTag(std::string_view name) {
@@ -77,7 +80,9 @@ std::optional<HLSPlaylist> HLSPlaylist::parse(std::string_view text) {
             if (name == "#EXT-X-ENDLIST") {
                 playlist.complete_ = true;
             } else if (name == "#EXT-X-MEDIA-SEQUENCE") {
-                firstSequence = number<std::int64_t>(tagValue(line)).value_or(0);
+                // Within a bound that keeps every sum of numbers in range, whatever a playlist says.
+                firstSequence =
+                    std::clamp(number<std::int64_t>(tagValue(line)).value_or(0), std::int64_t{0}, largestSequence);
             } else if (isPlaylistTag(name)) {
                 if (name == "#EXT-X-TARGETDURATION")
                     playlist.targetDuration_ = number<double>(tagValue(line)).value_or(0);

@@ -96,6 +96,35 @@ struct PlayerWatch {
     }
 };
 
+// After a break in a live stream: waits (bounded) until a picture after `lastBefore` is shown and
+// playback then goes on for `seconds` of media, its pictures moving on, without a failure.
+struct PlayedOn {
+    bool happened = false;
+    double nextPicture = 0; // real seconds until the first picture after the break
+    double seconds = 0;     // until the media played on (or the bound)
+};
+inline PlayedOn waitUntilPlayedOn(const media::Player& player, const PlayerWatch& watch, std::uint32_t lastBefore,
+                                  double seconds, double bound) {
+    PlayedOn result{false, bound, bound};
+    const double started = steadySeconds();
+    std::optional<std::uint32_t> firstAfter;
+    double playedFrom = 0;
+    result.happened = waitUntil(
+        [&] {
+            if (watch.failures > 0) return true;
+            if (!firstAfter && watch.lastFrame > lastBefore) {
+                firstAfter = watch.lastFrame;
+                playedFrom = player.currentTime();
+                result.nextPicture = steadySeconds() - started;
+            }
+            return firstAfter && watch.lastFrame > firstAfter && player.currentTime() >= playedFrom + seconds;
+        },
+        bound);
+    result.happened = result.happened && watch.failures == 0;
+    if (result.happened) result.seconds = steadySeconds() - started;
+    return result;
+}
+
 // No picture shown twice, and none after a later one.
 inline ::testing::AssertionResult eachShownOnceInOrder(const std::vector<std::uint32_t>& shown) {
     for (std::size_t i = 1; i < shown.size(); ++i)

@@ -342,13 +342,9 @@ protected:
                     shapeName(shape).c_str(), outcome.c_str(), seconds, bound, waitsAfterTheFirstPicture());
     }
 
-    // What became of a live stream once its event was over.
-    struct LiveOutcome {
-        bool movedOn = false; // its pictures moved on within the bound, without a failure
-        double seconds = 0;   // how long that took (or the bound)
-    };
-    // Plays the live stream, has its event happen, and waits (bounded) for its pictures to move on.
-    LiveOutcome playLive();
+    // Plays the live stream, has its event happen, and waits (bounded) for its pictures to move on;
+    // whether they did, without a failure.
+    bool playLive();
     void playRecorded();
     void seekBackWithoutRanges();
 
@@ -360,7 +356,7 @@ protected:
     std::size_t firstPictureChanges = 0;
 };
 
-StreamShapeTest::LiveOutcome StreamShapeTest::playLive() {
+bool StreamShapeTest::playLive() {
     const double segment = shape.segment;
     const double eventSeconds = shape.event == Event::Stall8                  ? 8
                                 : shape.event == Event::Stall20               ? 20
@@ -376,10 +372,10 @@ StreamShapeTest::LiveOutcome StreamShapeTest::playLive() {
     station.add(first);
     if (!second.empty()) station.add(second);
     open(station.url());
-    if (HasFatalFailure()) return {};
+    if (HasFatalFailure()) return false;
     EXPECT_TRUE(player->currentItem()->isLive());
     playFromFirstPicture();
-    if (HasFatalFailure()) return {};
+    if (HasFatalFailure()) return false;
     EXPECT_TRUE(waitFor([&] { return player->currentTime() >= 1; }, 30));
 
     switch (shape.event) {
@@ -396,36 +392,24 @@ StreamShapeTest::LiveOutcome StreamShapeTest::playLive() {
         break;
     case Event::SequenceBackTo0: station.restartNumbering(); break;
     case Event::SequencePlus1000: station.leapNumbering(1000); break;
-    default: ADD_FAILURE() << "not a live shape"; return {};
+    default: ADD_FAILURE() << "not a live shape"; return false;
     }
-    // Once the event is over a picture after the last one shown comes, and the pictures then
-    // play on by three segments or six seconds of them: within the wait a stall may still cost
-    // (the playlist asked for again until it gains a segment, the detector's bound past its target
-    // duration), the cushion of three segments a live stream rebuilds, and the pictures
-    // themselves, with room for a loaded machine.
+    // Once the event is over a picture after the last one shown comes, and playback goes on for
+    // three segments or six seconds: within the wait a stall may still cost (the playlist asked
+    // for again until it gains a segment, the detector's bound past its target duration), the
+    // cushion of three segments a live stream rebuilds, and the playing itself, with room for a
+    // loaded machine.
     const std::uint32_t atTheEnd = watch.lastFrame.value_or(0);
     const double moveOn = std::max(6.0, 3 * segment);
     const double bound = (segment + 10) + 3 * segment + moveOn + 20;
-    const double started = steadySeconds();
-    std::optional<std::uint32_t> firstAfter;
-    double resumed = bound;
-    const bool movedOn = waitFor(
-        [&] {
-            if (!firstAfter && watch.lastFrame > atTheEnd) {
-                firstAfter = watch.lastFrame;
-                resumed = steadySeconds() - started;
-            }
-            return watch.failures > 0 || (firstAfter && *watch.lastFrame >= *firstAfter + moveOn * fps);
-        },
-        bound);
+    const auto playedOn = mediatest::waitUntilPlayedOn(*player, watch, atTheEnd, moveOn, bound);
     char outcome[160];
-    std::snprintf(outcome, sizeof outcome, "next picture after %.1f s, %.0f s of pictures played by", resumed, moveOn);
-    report(movedOn && watch.failures == 0 ? outcome : "stuck: " + player->errorText(), steadySeconds() - started,
-           bound);
-    if (!movedOn)
+    std::snprintf(outcome, sizeof outcome, "next picture after %.1f s; %.0f s played", playedOn.nextPicture, moveOn);
+    report(playedOn.happened ? outcome : "stuck: " + player->errorText(), playedOn.seconds, bound);
+    if (!playedOn.happened)
         std::printf("[stream shape] last picture %u, %u when the event ended, at %.2f s\n", watch.lastFrame.value_or(0),
                     atTheEnd, player->currentTime());
-    return {movedOn && watch.failures == 0, resumed};
+    return playedOn.happened;
 }
 
 void StreamShapeTest::playRecorded() {
@@ -572,9 +556,13 @@ void StreamShapeTest::playRecorded() {
         // A seek into the part of sound alone finishes there, and plays on into the pictures after.
         EXPECT_TRUE(seekTo(part + segment)) << player->errorText();
         EXPECT_NEAR(player->currentTime(), part + segment, 1e-3);
+        const std::size_t shownAtTheSeek = watch.shown.size();
         player->play();
-        EXPECT_TRUE(waitFor([&] { return watch.lastFrame >= 1000u || watch.failures > 0; }, 2 * part + 10))
+        EXPECT_TRUE(waitFor(
+            [&] { return watch.failures > 0 || (watch.shown.size() > shownAtTheSeek && watch.shown.back() >= 1000); },
+            2 * part + 10))
             << player->errorText();
+        EXPECT_EQ(watch.failures, 0) << player->errorText();
     }
     if (shape.event == Event::UnderstatedLengths || shape.event == Event::OverstatedLengths) {
         // A seek to the middle of the media as it really is finishes, at the picture there.
@@ -631,8 +619,7 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
     case Event::GapLongerThanPlaylist:
     case Event::SequenceBackTo0:
     case Event::SequencePlus1000: {
-        const LiveOutcome outcome = playLive();
-        EXPECT_TRUE(outcome.movedOn) << player->errorText();
+        EXPECT_TRUE(playLive()) << player->errorText();
         EXPECT_EQ(watch.failures, 0) << player->errorText();
         EXPECT_EQ(watch.ends, 0);
         EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
@@ -671,9 +658,9 @@ protected:
 
 TEST_F(SelfWaitDetectorTest, WithoutItTheStalledLiveStreamOf2sSegmentsNeverPlaysAgain) {
     shape = {Event::Stall8, 2};
-    const LiveOutcome outcome = playLive();
+    const bool playedOn = playLive();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(outcome.movedOn);
+    EXPECT_FALSE(playedOn);
     // Silently: waiting, neither failed nor ended.
     EXPECT_EQ(player->status(), Player::Status::ReadyToPlay);
     EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);

@@ -445,26 +445,17 @@ TEST_P(NginxCatchUpTest, AViewerPlaysOnWithWhatIsSentAfterTheBreak) {
     }
     const std::uint32_t atTheEnd = watch.lastFrame.value_or(0);
 
-    // A picture after the last one shown comes, and the pictures then play on by six seconds of
-    // them: within what a stall may still cost (the detector's bound past the target duration), the
-    // cushion of three fragments, and room for a loaded machine.
+    // A picture after the last one shown comes, and playback goes on for six seconds: within what
+    // a stall may still cost (the detector's bound past the target duration), the cushion of three
+    // fragments, and room for a loaded machine.
     const double moveOn = 6;
     const double bound = (fragment + 10) + 3 * fragment + moveOn + 30;
-    const double started = mediatest::steadySeconds();
-    std::optional<std::uint32_t> firstAfter;
-    double resumed = bound;
-    const bool movedOn = mediatest::waitUntil(
-        [&] {
-            if (!firstAfter && watch.lastFrame > atTheEnd) {
-                firstAfter = watch.lastFrame;
-                resumed = mediatest::steadySeconds() - started;
-            }
-            return watch.failures > 0 || (firstAfter && *watch.lastFrame >= *firstAfter + moveOn * publishedFrameRate);
-        },
-        bound);
-    std::printf("[nginx catch-up] %-22s %s in %.1f s (bound %.0f s), %d waits after the first picture\n",
-                broadcastBreak.name, movedOn && watch.failures == 0 ? "played on" : "stuck", resumed, bound,
-                watch.waitsSince(firstPicture));
+    const auto playedOn = mediatest::waitUntilPlayedOn(*player, watch, atTheEnd, moveOn, bound);
+    const bool movedOn = playedOn.happened;
+    std::printf("[nginx catch-up] %-22s %s: next picture after %.1f s; %.0f s played in %.1f s (bound %.0f s), %d "
+                "waits after the first picture\n",
+                broadcastBreak.name, movedOn ? "played on" : "stuck", playedOn.nextPicture, moveOn, playedOn.seconds,
+                bound, watch.waitsSince(firstPicture));
     EXPECT_TRUE(movedOn) << "last picture " << watch.lastFrame.value_or(0) << ", " << atTheEnd
                          << " when the break ended; at " << player->currentTime() << " s, " << player->errorText()
                          << "\n"
