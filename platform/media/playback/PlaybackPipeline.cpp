@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -43,6 +44,9 @@ constexpr std::size_t keptPictureBuffers = 3;
 // How far media may go past the duration its playlist states before it counts as longer (its
 // segments' lengths are rounded, and sound may run a frame past the pictures).
 constexpr double statedLengthRounding = 0.5;
+// Media that takes what is queued or read this much further is progress for a waiting player; less
+// is what was there already, read again to the time stamps' rounding.
+constexpr double progressStep = 1e-3;
 
 std::string refusedAddressText() {
     return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
@@ -403,6 +407,7 @@ void PlaybackPipeline::setWaiting(bool waiting) {
     if (waiting == playerWaiting_) return;
     playerWaiting_ = waiting;
     if (waiting) waitingSince_ = std::chrono::steady_clock::now();
+    else reopenedStuck_ = false; // the opening again brought what the player waited for
     changed_.notify_all();
 }
 
@@ -473,7 +478,7 @@ int PlaybackPipeline::interruptCallback(void* opaque) {
     auto* self = static_cast<PlaybackPipeline*>(opaque);
     if (self->abort_ || self->playlistTooLarge_ || self->tooManyOpens_ || self->openTimedOut_ || self->missingSegment_)
         return 1;
-    if (self->reading_ && self->dropped_) return 1;
+    if (self->reading_ && (self->dropped_ || self->stuck_)) return 1;
     if (self->nothingNew_) return 1;
     const auto now = std::chrono::steady_clock::now();
     if (self->opening_ && now - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
@@ -520,7 +525,6 @@ std::chrono::steady_clock::time_point PlaybackPipeline::stuckDeadlineLocked() co
 
 void PlaybackPipeline::noteProgressLocked() {
     progressAt_ = std::chrono::steady_clock::now();
-    reopenedStuck_ = false;
 }
 
 bool PlaybackPipeline::countOpen() {
@@ -557,7 +561,9 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
         self->refusedAddress_ = true;
         return AVERROR(EPERM);
     }
-    if (self->abort_ || !self->countOpen()) return AVERROR_EXIT;
+    // Nothing is opened once reading has been stopped (a break, a wait that brought nothing): the
+    // demuxer would skip on to the next segment.
+    if (self->abort_ || (self->reading_ && (self->dropped_ || self->stuck_)) || !self->countOpen()) return AVERROR_EXIT;
     // Every https connection, the playlist's segments and keys included, checks the server's
     // certificate and name against the system's trusted certificates.
     AVDictionary* ownOptions = nullptr;
@@ -1140,7 +1146,9 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
     // resumption is read and dropped.
     if (from > epsilon) seekInput(inputTimestamp(from));
     if (videoDecoder_) {
-        videoDecoder_->skipBefore = videoTime;
+        // The picture that ended there, decoded again, ends there give or take the rounding of
+        // its time: it is not queued a second time.
+        videoDecoder_->skipBefore = videoTime + videoDecoder_->frameDuration / 2;
         videoDecoder_->nextTime = videoTime;
     }
     if (audioDecoder_) {
@@ -1338,6 +1346,7 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     videoEnd_ = videoLoadedEnd_ = audioEnd_ = playbackTime_ = time;
     ended_ = false;
     seekToServe_ = generation;
+    reopenedStuck_ = false;
     noteProgressLocked();
 }
 
@@ -1440,14 +1449,19 @@ void PlaybackPipeline::readLoop() {
 bool PlaybackPipeline::reopenStuck() {
     // The player's wait brought no media within the bound, with nothing of the worker's own in
     // flight that could bring it: the source is opened again (from where the queues end, or after
-    // the last segment read). The same again without any media since fails, saying so.
+    // the last segment read). The same again before the player's wait has ended fails, saying so:
+    // a few pictures trickling in meanwhile are no recovery.
     stuck_ = false;
-    if (reopenedStuck_) {
+    bool again = false;
+    {
+        std::lock_guard lock(mutex_);
+        again = std::exchange(reopenedStuck_, true);
+    }
+    if (again) {
         fail(live_ ? liveStoppedText() : noMediaText());
         return false;
     }
     core::log("[Player] waited without media past the bound: opening the source again");
-    reopenedStuck_ = true;
     return recover(); // opened again, the bound counts from there (takeTracks)
 }
 
@@ -1551,10 +1565,14 @@ void PlaybackPipeline::keepVideoPacket(AVPacket* packet) {
     const std::size_t size = static_cast<std::size_t>(std::max(0, held->size));
     waitingPackets_.push_back(std::move(held));
     std::lock_guard lock(mutex_);
-    if (stamp != AV_NOPTS_VALUE) videoLoadedEnd_ = std::max(videoLoadedEnd_, seconds(stamp, decoder.stream->time_base) - origin_ + duration);
+    // Pictures read again up to where the queues end (a source opened again) bring nothing new.
+    if (stamp != AV_NOPTS_VALUE) {
+        const double end = seconds(stamp, decoder.stream->time_base) - origin_ + duration;
+        if (end > videoLoadedEnd_ + progressStep) noteProgressLocked();
+        videoLoadedEnd_ = std::max(videoLoadedEnd_, end);
+    }
     waitingPacketBytes_ += size;
     packetsWaiting_ = true;
-    noteProgressLocked();
     notify(false);
 }
 
@@ -1624,11 +1642,11 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
     picture.number = nextPictureNumber_++;
     videoBytes_ += picture.bytes;
     video_.push_back(std::move(picture));
+    if (time + duration > videoEnd_ + progressStep) noteProgressLocked();
     videoEnd_ = time + duration;
     videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);
     info_.width = width;
     info_.height = height;
-    noteProgressLocked();
     // Media that goes on past its stated duration (its playlist understated its segments) lasts
     // as long as it goes on.
     followLongerMediaLocked(videoEnd_);
@@ -1709,9 +1727,9 @@ void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
     retryAttempt_ = 0;
     stalledSince_.reset();
     std::lock_guard lock(mutex_);
+    if (chunk.time + chunk.duration() > audioEnd_ + progressStep) noteProgressLocked();
     audioEnd_ = chunk.time + chunk.duration();
     audio_.push_back(std::move(chunk));
-    noteProgressLocked();
     followLongerMediaLocked(audioEnd_);
     const bool first = phase_ == Phase::Opening && !info_.hasVideo;
     if (first) phase_ = Phase::Ready;

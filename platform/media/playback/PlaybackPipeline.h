@@ -396,6 +396,9 @@ private:
     bool playerWaiting_ = false;
     std::chrono::steady_clock::time_point waitingSince_;
     std::chrono::steady_clock::time_point progressAt_;
+    // Opened again after a wait that brought nothing, and the player has waited on since: media
+    // that trickles in without ending the wait is no recovery. A seek, or the wait's end, clears it.
+    bool reopenedStuck_ = false;
     // The tracks of the input being read (a part may hold fewer than the media).
     bool videoInUse_ = false;
     bool audioInUse_ = false;
@@ -420,8 +423,6 @@ private:
     int timeline_ = 0;
     double timelineShift_ = 0;
     int retryAttempt_ = 0;
-    // Reopened after a wait that brought nothing, with no media since.
-    bool reopenedStuck_ = false;
     // The last seek of a progressive source, until a packet is read after it: where it went, and
     // whether the source was read again from its start for it.
     std::optional<std::pair<double, std::uint64_t>> seekBeingRead_;

@@ -209,8 +209,10 @@ enum class Event {
     // Recorded: a part of pictures whose sound has gone, after a mark; or with no mark.
     SoundLostAfterMark,
     SoundLostUnmarked,
-    // Recorded: a segment the server answers 404 for.
+    // Recorded: a segment the server answers 404 for; or sends a byte a second, never a whole
+    // packet of it while a row lasts.
     MissingSegment,
+    SegmentTrickles,
     // Recorded: every segment stated three quarters of its length; or half as long again.
     UnderstatedLengths,
     OverstatedLengths,
@@ -234,6 +236,7 @@ std::string eventName(Event event) {
     case Event::SoundLostAfterMark: return "SoundLostAfterMark";
     case Event::SoundLostUnmarked: return "SoundLostUnmarked";
     case Event::MissingSegment: return "MissingSegment";
+    case Event::SegmentTrickles: return "SegmentTrickles";
     case Event::UnderstatedLengths: return "UnderstatedLengths";
     case Event::OverstatedLengths: return "OverstatedLengths";
     case Event::SeekBackWithoutRanges: return "SeekBackWithoutRanges";
@@ -277,6 +280,7 @@ const StreamShape streamShapes[] = {
     {Event::MissingSegment, 1},
     {Event::MissingSegment, 2},
     {Event::MissingSegment, 4},
+    {Event::SegmentTrickles, 2},
     {Event::UnderstatedLengths, 1},
     {Event::UnderstatedLengths, 2},
     {Event::UnderstatedLengths, 4},
@@ -350,7 +354,8 @@ protected:
 
     StreamShape shape{};
     testsupport::TempHome home;
-    testsupport::MockBackend backend;
+    // Its trickle goes on for longer than any row lasts.
+    testsupport::MockBackend backend{120'000};
     std::shared_ptr<Player> player;
     PlayerWatch watch;
     std::size_t firstPictureChanges = 0;
@@ -432,7 +437,8 @@ void StreamShapeTest::playRecorded() {
         return segments;
     };
     std::string body;
-    std::optional<std::string> missing;
+    // A segment its server answers badly (MissingSegment, SegmentTrickles).
+    std::optional<std::string> faulty;
     // Where playback starts (a little before what the row is about), and the pictures that must
     // show after it, in order.
     double from = 0;
@@ -468,11 +474,12 @@ void StreamShapeTest::playRecorded() {
         mustShow = {framesBefore - 1, framesBefore, 2 * framesBefore - 1};
         break;
     }
-    case Event::MissingSegment: {
+    case Event::MissingSegment:
+    case Event::SegmentTrickles: {
         const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment);
         body = lines(a);
-        missing = a[2].substr(a[2].find('\n') + 1);
-        missing->pop_back();
+        faulty = a[2].substr(a[2].find('\n') + 1);
+        faulty->pop_back();
         break;
     }
     case Event::UnderstatedLengths:
@@ -486,7 +493,12 @@ void StreamShapeTest::playRecorded() {
     default: FAIL() << "not a recorded shape";
     }
     const std::string base = testsupport::serveFolder(backend, home.path(), true);
-    if (missing) backend.on("GET", "/media/" + *missing, MockReply::empty(404));
+    if (faulty) {
+        backend.on("GET", "/media/" + *faulty,
+                   shape.event == Event::MissingSegment
+                       ? MockReply::empty(404)
+                       : MockReply::trickle(testsupport::readBytes(home.path() / *faulty), 1000));
+    }
     backend.on("GET", "/media/replay.m3u8",
                MockReply::text(head + body + "#EXT-X-ENDLIST\n", 200, "application/vnd.apple.mpegurl"));
     ASSERT_NO_FATAL_FAILURE(open(base + "replay.m3u8"));
@@ -496,11 +508,16 @@ void StreamShapeTest::playRecorded() {
         // A seek to the end the playlist states finishes, wherever the media really ends.
         ASSERT_TRUE(seekTo(duration)) << "the seek to " << duration << " s never finished: " << player->errorText();
     }
-    if (missing) {
-        // Said at once, as the server answers (nothing asked for again, nothing more asked for at
-        // all), in words that say a part of the video is missing.
+    if (faulty) {
+        // A missing segment is said at once, as the server answers (nothing asked for again,
+        // nothing more asked for at all), in words that say a part of the video is missing. A
+        // segment that never comes whole leaves the player waiting with a read in flight that
+        // brings nothing: once the bound has passed (10 s past the target duration) the source is
+        // opened again, and when that brings nothing either, playback fails saying so.
+        const bool missing = shape.event == Event::MissingSegment;
         player->play();
-        const double bound = 4 * segment + 20;
+        const double stuckBound = segment + 10;
+        const double bound = missing ? 4 * segment + 20 : 2 * stuckBound + 4 * segment + 20;
         std::optional<double> asked;
         bool pictured = false;
         const bool failed = waitFor(
@@ -509,19 +526,25 @@ void StreamShapeTest::playRecorded() {
                     pictured = true;
                     firstPictureChanges = watch.changes.size();
                 }
-                if (!asked && !backend.requests("GET", "/media/" + *missing).empty()) asked = steadySeconds();
+                if (!asked && !backend.requests("GET", "/media/" + *faulty).empty()) asked = steadySeconds();
                 return watch.failures > 0;
             },
             bound);
         report(failed ? "failed: " + player->errorText() : "stuck", asked ? steadySeconds() - *asked : bound, bound);
         ASSERT_TRUE(failed) << "at " << player->currentTime() << " s, last picture " << watch.lastFrame.value_or(0);
-        EXPECT_EQ(player->errorText(), ui::systemText("视频缺少一部分，无法继续播放",
-                                                      "A part of the video is missing; playback cannot go on"));
-        const auto requests = backend.requests();
-        ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back().path, "/media/" + *missing) << "asked for more after the segment was missing";
-        EXPECT_EQ(backend.requests("GET", "/media/" + *missing).size(), 1u);
         EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+        if (missing) {
+            EXPECT_EQ(player->errorText(), ui::systemText("视频缺少一部分，无法继续播放",
+                                                          "A part of the video is missing; playback cannot go on"));
+            const auto requests = backend.requests();
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests.back().path, "/media/" + *faulty) << "asked for more after the segment was missing";
+            EXPECT_EQ(backend.requests("GET", "/media/" + *faulty).size(), 1u);
+        } else {
+            EXPECT_EQ(player->errorText(), ui::systemText("长时间没有收到新的媒体数据，无法继续播放",
+                                                          "No media has come for a long time; playback cannot go on"));
+            EXPECT_EQ(backend.requests("GET", "/media/" + *faulty).size(), 2u) << "opened again once, then failed";
+        }
         return;
     }
     if (from > 0) {
