@@ -177,7 +177,9 @@ struct PlaybackPipeline::Decoder {
     // After a seek or a new opening: frames that end before this are dropped.
     std::optional<double> skipBefore;
     // The last picture dropped that way, with its time and length: a seek to the very end shows it.
+    // Not after a new opening, which resumes after a picture queued already.
     FramePtr held = ffmpeg::makeFrame();
+    bool showHeld = false;
     double heldTime = 0;
     double heldDuration = 0;
     // A live stream's timelines (followTimeline): what this stream's packets are moved by (in its
@@ -1332,6 +1334,7 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
         avcodec_flush_buffers(decoder->context.get());
         decoder->skipBefore = time;
         decoder->nextTime = time;
+        decoder->showHeld = true;
         av_frame_unref(decoder->held.get());
     }
     dropWaitingPackets();
@@ -1367,7 +1370,7 @@ void PlaybackPipeline::queueHeldPicture() {
     // A seek to the very end drops every picture, as each ends at or before it: the last of them
     // is shown rather than none.
     Decoder* decoder = videoDecoder_.get();
-    if (!decoder || !decoder->skipBefore || !decoder->held->buf[0]) return;
+    if (!decoder || !decoder->skipBefore || !decoder->showHeld || !decoder->held->buf[0]) return;
     decoder->skipBefore.reset();
     queueVideo(decoder->held.get(), decoder->heldTime, decoder->heldDuration);
     av_frame_unref(decoder->held.get());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -658,6 +659,42 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PlayerStreamShapeTest, ::testing::ValuesIn(streamShapes),
                          [](const auto& info) { return shapeName(info.param); });
+
+TEST_F(StreamShapeTest, MediaShorterThanStatedOpenedAgainAfterItsLastPictureShowsItOnce) {
+    // Four seconds of media whose playlist states six: its end, read at once, is taken for a
+    // break and the source opened again, which brings nothing after the last picture and so ends
+    // it. The opening is held until the player has shown that picture and waits: the picture it
+    // resumes after is not shown a second time.
+    const auto segments = makeSegments(home.path(), "a", 4, 0, 1);
+    std::string body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                       "#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (const auto& line : segments) body += "#EXTINF:1.5,\n" + line.substr(line.find('\n') + 1);
+    body += "#EXT-X-ENDLIST\n";
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    auto gate = std::make_shared<testsupport::MockGate>();
+    std::atomic<int> asked = 0;
+    backend.on("GET", "/media/replay.m3u8", [&, body, gate](const testsupport::RecordedRequest&) {
+        auto reply = MockReply::text(body, 200, "application/vnd.apple.mpegurl");
+        return ++asked == 1 ? reply : reply.heldUntil(gate);
+    });
+    ASSERT_NO_FATAL_FAILURE(open(base + "replay.m3u8"));
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    const std::uint32_t last = static_cast<std::uint32_t>(4 * fps) - 1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return watch.lastFrame == last && asked == 2 &&
+                   player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate;
+        },
+        30))
+        << "last picture " << watch.lastFrame.value_or(0) << ", the playlist asked for " << asked << " times: "
+        << player->errorText();
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 30)) << player->errorText();
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+    EXPECT_EQ(watch.lastFrame, last);
+    EXPECT_NEAR(player->currentItem()->duration().value_or(0), 4, 0.2);
+}
 
 // What the rows rest on: with the pipeline's resolution of waits with nothing in flight turned
 // off (no decoding while a read waits, nothing done when the worker and the player wait on each
