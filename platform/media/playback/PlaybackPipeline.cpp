@@ -1031,7 +1031,7 @@ bool PlaybackPipeline::openNextPart() {
     return true;
 }
 
-bool PlaybackPipeline::recover() {
+bool PlaybackPipeline::recover(bool atOnce) {
     // The source broke off: what is queued stays, and it is opened again after a pause, for as
     // long as the attempts last. The player meanwhile plays what is queued and then waits.
     // Pictures read and not decoded go with the decoders: they are read again from where the
@@ -1083,6 +1083,7 @@ bool PlaybackPipeline::recover() {
             delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
             ++retryAttempt_;
         }
+        if (std::exchange(atOnce, false)) delay = 0;
         {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return abort_.load(); });
@@ -1491,8 +1492,10 @@ bool PlaybackPipeline::finishInput() {
     // opening again ends at the same place without any failure: then the media is shorter than it
     // says.
     if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
+        // Nothing failed: opened again at once, so that the answer comes while the player still
+        // has the look-ahead to play.
         cleanEarlyEnd_ = end;
-        return recover();
+        return recover(true);
     }
     if (early && partStarts_.empty()) {
         // The media is shorter than its playlist says: its duration is where it ends.

@@ -216,7 +216,8 @@ private:
     std::optional<std::string> boundFailure() const;
     bool countOpen();
     void noteFailure(int code);
-    bool recover();
+    // Opens the source again after a break; `atOnce`: the first attempt without a pause.
+    bool recover(bool atOnce = false);
     // The pause before asking a live playlist again that held nothing new.
     double livePollDelay() const;
     void resumeAt(double videoTime, double audioTime);

@@ -575,7 +575,10 @@ void StreamShapeTest::playRecorded() {
         shape.event == Event::OverstatedLengths || shape.event == Event::UnderstatedLengths ? 4 * segment : duration;
     EXPECT_NEAR(player->currentTime(), realEnd, 0.2);
     EXPECT_NEAR(player->currentItem()->duration().value_or(0), realEnd, 0.2);
-    EXPECT_EQ(waitsAfterTheFirstPicture(), 0);
+    // Media that ends before its stated end is opened again to tell a break from media shorter
+    // than stated, at once: the answer comes while the look-ahead plays or, on a loaded machine,
+    // after it, a wait at the very end. Every other shape plays through without one.
+    EXPECT_LE(waitsAfterTheFirstPicture(), shape.event == Event::OverstatedLengths ? 1 : 0);
     if (shape.event == Event::SoundOnlyPart) {
         // A seek into the part of sound alone finishes there, and plays on into the pictures after.
         EXPECT_TRUE(seekTo(part + segment)) << player->errorText();
