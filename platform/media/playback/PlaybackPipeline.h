@@ -46,11 +46,12 @@
 // waits (a live playlist asked for again until it gains a segment, a slow segment), so that
 // playback never waits for pictures already read; when it has nothing to do of its own while the
 // player waits, it decodes past its look-ahead (or reads past its read-ahead), so that the end of
-// what was read can be handled (a live stream opened again); and a wait that brings nothing for `stuckSeconds` past the
-// playlist's target duration (the longest a live playlist may take to gain a segment) opens the
-// source again, and the next such wait fails the pipeline, saying that no media came. Waits with
-// bounds of their own are left to them: the pauses between retries, a stalled live playlist asked
-// for again (liveStallSeconds), opening (openSeconds).
+// what was read can be handled (a live stream opened again); and a wait that brings nothing for
+// `stuckSeconds` past the playlist's target duration (the longest a live playlist may take to gain
+// a segment) opens the source again, and the next such wait before the player plays again fails
+// the pipeline, saying that no media came. Waits with bounds of their own are left to them: the
+// pauses between retries, a stalled live playlist asked for again (liveStallSeconds), opening
+// (openSeconds).
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
@@ -258,7 +259,7 @@ private:
     // target duration).
     bool stuckLocked(std::chrono::steady_clock::time_point now) const;
     std::chrono::steady_clock::time_point stuckDeadlineLocked() const;
-    // Media came: a packet read, a picture or sound queued, a seek served.
+    // Media came: a packet read, a picture or sound queued past what was there, a seek served.
     void noteProgressLocked();
     // Decodes the pictures read ahead while a read waits (called from the read's interrupt check).
     void decodeWhileReading();

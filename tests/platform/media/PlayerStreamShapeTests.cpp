@@ -494,10 +494,13 @@ void StreamShapeTest::playRecorded() {
     default: FAIL() << "not a recorded shape";
     }
     const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    // The 404 waits until the player is ready and playing: read ahead on a loaded machine, it
+    // would otherwise fail the opening before the test has seen it ready.
+    auto missingAnswer = std::make_shared<testsupport::MockGate>();
     if (faulty) {
         backend.on("GET", "/media/" + *faulty,
                    shape.event == Event::MissingSegment
-                       ? MockReply::empty(404)
+                       ? MockReply::empty(404).heldUntil(missingAnswer)
                        : MockReply::trickle(testsupport::readBytes(home.path() / *faulty), 1000));
     }
     backend.on("GET", "/media/replay.m3u8",
@@ -517,6 +520,7 @@ void StreamShapeTest::playRecorded() {
         // opened again, and when that brings nothing either, playback fails saying so.
         const bool missing = shape.event == Event::MissingSegment;
         player->play();
+        missingAnswer->open();
         const double stuckBound = segment + 10;
         const double bound = missing ? 4 * segment + 20 : 2 * stuckBound + 4 * segment + 20;
         std::optional<double> asked;
