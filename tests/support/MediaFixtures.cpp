@@ -61,7 +61,7 @@ std::filesystem::path writeFFmpegMovie(const std::filesystem::path& folder, cons
     const auto raw = folder / (name + ".bgra");
     const auto log = folder / (name + ".log");
     const int frames = static_cast<int>(std::lround(movie.seconds * movie.frameRate));
-    {
+    if (movie.video) {
         std::ofstream out(raw, std::ios::binary);
         for (int n = 0; n < frames; ++n) {
             const auto frame =
@@ -69,26 +69,15 @@ std::filesystem::path writeFFmpegMovie(const std::filesystem::path& folder, cons
             out.write(reinterpret_cast<const char*>(frame->data()), static_cast<std::streamsize>(frame->byteCount()));
         }
     }
-    std::vector<std::string> arguments{"ffmpeg",
-                                       "-hide_banner",
-                                       "-loglevel",
-                                       "error",
-                                       "-nostdin",
-                                       "-y",
-                                       "-f",
-                                       "rawvideo",
-                                       "-pixel_format",
-                                       "bgra",
-                                       "-video_size",
-                                       std::to_string(movie.width) + "x" + std::to_string(movie.height),
-                                       "-framerate",
-                                       std::to_string(movie.frameRate),
-                                       "-i",
-                                       raw.string()};
+    std::vector<std::string> arguments{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    if (movie.video) {
+        const std::string size = std::to_string(movie.width) + "x" + std::to_string(movie.height);
+        arguments.insert(arguments.end(), {"-f", "rawvideo", "-pixel_format", "bgra", "-video_size", size, "-framerate",
+                                           std::to_string(movie.frameRate), "-i", raw.string()});
+    }
     if (movie.audio) {
-        for (const char* argument :
-             {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-map", "0:v", "-map", "1:a"})
-            arguments.emplace_back(argument);
+        arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"});
+        if (movie.video) arguments.insert(arguments.end(), {"-map", "0:v", "-map", "1:a"});
     }
     arguments.emplace_back("-t");
     arguments.push_back(std::to_string(movie.seconds));

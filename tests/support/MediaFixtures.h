@@ -18,6 +18,7 @@ struct TestMovie {
     int height = 64;
     double frameRate = 15;
     double seconds = 3;
+    bool video = true; // writeFFmpegMovie only: without it, the tone alone
     bool audio = true;
     double segmentDuration = 1; // HLS only
 };

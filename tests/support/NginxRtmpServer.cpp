@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,28 @@ std::optional<std::string> NginxRtmpServer::unavailableReason() {
     return std::nullopt;
 }
 
+std::optional<NginxRtmpServer::Options> NginxRtmpServer::asScriptsRunGoesLive() {
+    const char* source = std::getenv("ORV_SOURCE_DIR");
+    const std::string script = readFile(fs::path(source ? source : ".") / "scripts/run");
+    // "hls_fragment 2s;" and "hls_playlist_length 10s;" in the config the script writes.
+    const auto seconds = [&](const std::string& directive) -> std::optional<double> {
+        const auto at = script.find(directive + " ");
+        if (at == std::string::npos) return std::nullopt;
+        try {
+            return std::stod(script.substr(at + directive.size() + 1));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    const auto fragment = seconds("hls_fragment"), playlist = seconds("hls_playlist_length");
+    if (!fragment || !playlist) return std::nullopt;
+    Options options;
+    options.record = false;
+    options.hlsFragmentSeconds = *fragment;
+    options.hlsPlaylistSeconds = *playlist;
+    return options;
+}
+
 std::string NginxRtmpServer::config(const Options& options, const fs::path& prefix, int rtmpPort, int httpPort) {
     const std::string p = prefix.string();
     std::ostringstream c;
@@ -68,7 +91,8 @@ std::string NginxRtmpServer::config(const Options& options, const fs::path& pref
     if (options.record) c << "      record all;\n      record_path " << p << "/record;\n      record_unique off;\n";
     if (options.hls)
         c << "      hls on;\n      hls_path " << p << "/hls;\n      hls_fragment " << options.hlsFragmentSeconds
-          << "s;\n      hls_playlist_length " << options.hlsFragmentSeconds * 10 << "s;\n";
+          << "s;\n      hls_playlist_length "
+          << (options.hlsPlaylistSeconds > 0 ? options.hlsPlaylistSeconds : options.hlsFragmentSeconds * 10) << "s;\n";
     c << "    }\n  }\n}\n"
       << "http {\n  access_log off;\n"
       << "  client_body_temp_path " << p << "/tmp;\n  proxy_temp_path " << p << "/tmp;\n"

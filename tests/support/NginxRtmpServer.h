@@ -19,10 +19,14 @@ public:
         bool record = true;
         bool hls = true;
         double hlsFragmentSeconds = 1;
+        double hlsPlaylistSeconds = 0; // 0: ten fragments
     };
 
     // Why a server cannot run here (nginx or its RTMP module missing); none when it can.
     static std::optional<std::string> unavailableReason();
+    // The HLS that scripts/run has nginx cut for going live (its fragments and its playlist's
+    // length, read from the script), without recording; none when the script says neither.
+    static std::optional<Options> asScriptsRunGoesLive();
     // The whole config for a server under `prefix` on those loopback ports.
     static std::string config(const Options& options, const std::filesystem::path& prefix, int rtmpPort, int httpPort);
 

@@ -10,6 +10,9 @@ namespace media::detail {
 namespace {
 
 constexpr std::string_view mark = "#EXTM3U";
+// The largest media sequence number taken as written (2^53): numbers, their sums and their
+// differences stay far from the ends of a 64-bit integer.
+constexpr std::int64_t largestSequence = std::int64_t{1} << 53;
 
 // Tags of the playlist as a whole (the rest belong to the segment that follows them).
 bool isPlaylistTag(std::string_view name) {
@@ -77,7 +80,9 @@ std::optional<HLSPlaylist> HLSPlaylist::parse(std::string_view text) {
             if (name == "#EXT-X-ENDLIST") {
                 playlist.complete_ = true;
             } else if (name == "#EXT-X-MEDIA-SEQUENCE") {
-                firstSequence = number<std::int64_t>(tagValue(line)).value_or(0);
+                // Within a bound that keeps every sum of numbers in range, whatever a playlist says.
+                firstSequence =
+                    std::clamp(number<std::int64_t>(tagValue(line)).value_or(0), std::int64_t{0}, largestSequence);
             } else if (isPlaylistTag(name)) {
                 if (name == "#EXT-X-TARGETDURATION")
                     playlist.targetDuration_ = number<double>(tagValue(line)).value_or(0);
@@ -153,7 +158,7 @@ std::optional<std::size_t> HLSPlaylist::find(std::int64_t sequence, std::string_
     return at;
 }
 
-std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool complete) const {
+std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool complete, std::int64_t renumbering) const {
     end = std::min(end, segments_.size());
     first = std::min(first, end);
     std::string text(mark);
@@ -162,7 +167,7 @@ std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool comple
     const std::int64_t sequence = first < segments_.size() ? segments_[first].sequence
                                   : segments_.empty()      ? 0
                                                            : segments_.back().sequence + 1;
-    text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence) + '\n';
+    text += "#EXT-X-MEDIA-SEQUENCE:" + std::to_string(sequence + renumbering) + '\n';
     for (std::size_t i = first; i < end; ++i) {
         const Entry& entry = entries_[i];
         if (i == first) {

@@ -47,9 +47,10 @@ public:
     std::optional<std::size_t> find(std::int64_t sequence, std::string_view uri) const;
 
     // The playlist keeping only segments [first, end): its own tags as written, the media
-    // sequence number of `first`, the key and map in force there, byte ranges written in full,
-    // and the end mark when `complete` (without it, what follows the last segment is kept).
-    std::string excerpt(std::size_t first, std::size_t end, bool complete) const;
+    // sequence number of `first` (with `renumbering` added), the key and map in force there, byte
+    // ranges written in full, and the end mark when `complete` (without it, what follows the last
+    // segment is kept).
+    std::string excerpt(std::size_t first, std::size_t end, bool complete, std::int64_t renumbering = 0) const;
 
 private:
     struct Entry {

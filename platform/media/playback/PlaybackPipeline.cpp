@@ -15,6 +15,7 @@ extern "C" {
 #include <cstring>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -40,6 +41,12 @@ constexpr double timelineAheadSeconds = 10;
 // Buffers of pictures converted for display kept beyond those converted ahead: the one being
 // converted, the one shown and the one the screen still draws.
 constexpr std::size_t keptPictureBuffers = 3;
+// How far media may go past the duration its playlist states before it counts as longer (its
+// segments' lengths are rounded, and sound may run a frame past the pictures).
+constexpr double statedLengthRounding = 0.5;
+// Media that takes what is queued or read this much further is progress for a waiting player; less
+// is what was there already, read again to the time stamps' rounding.
+constexpr double progressStep = 1e-3;
 
 std::string refusedAddressText() {
     return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
@@ -59,6 +66,15 @@ std::string connectionLostText() {
 
 std::string liveStoppedText() {
     return ui::systemText("直播已中断，暂时无法继续播放", "The live stream has stopped; playback cannot go on now");
+}
+
+std::string missingPartText() {
+    return ui::systemText("视频缺少一部分，无法继续播放", "A part of the video is missing; playback cannot go on");
+}
+
+std::string noMediaText() {
+    return ui::systemText("长时间没有收到新的媒体数据，无法继续播放",
+                          "No media has come for a long time; playback cannot go on");
 }
 
 std::string cannotSeekText() {
@@ -128,7 +144,20 @@ std::string failureText(int code) {
 
 double seconds(std::int64_t value, AVRational base) { return static_cast<double>(value) * av_q2d(base); }
 
+std::mutex playerLimitsMutex;
+std::optional<PlaybackLimits> playerLimits;
+
 } // namespace
+
+PlaybackLimits playerPlaybackLimits() {
+    std::lock_guard lock(playerLimitsMutex);
+    return playerLimits.value_or(PlaybackLimits{});
+}
+
+void setPlayerPlaybackLimits(std::optional<PlaybackLimits> limits) {
+    std::lock_guard lock(playerLimitsMutex);
+    playerLimits = limits;
+}
 
 double DecodedAudio::duration() const {
     return static_cast<double>(samples.size() / PlaybackPipeline::channels) / PlaybackPipeline::sampleRate;
@@ -148,7 +177,9 @@ struct PlaybackPipeline::Decoder {
     // After a seek or a new opening: frames that end before this are dropped.
     std::optional<double> skipBefore;
     // The last picture dropped that way, with its time and length: a seek to the very end shows it.
+    // Not after a new opening, which resumes after a picture queued already.
     FramePtr held = ffmpeg::makeFrame();
+    bool showHeld = false;
     double heldTime = 0;
     double heldDuration = 0;
     // A live stream's timelines (followTimeline): what this stream's packets are moved by (in its
@@ -270,8 +301,9 @@ double PlaybackPipeline::bufferedEnd() const {
 
 double PlaybackPipeline::bufferedEndLocked() const {
     if (ended_) return std::max(info_.hasVideo ? videoEnd_ : 0.0, info_.hasAudio ? audioEnd_ : 0.0);
-    if (info_.hasVideo && info_.hasAudio) return std::min(videoEnd_, audioEnd_);
-    return info_.hasVideo ? videoEnd_ : audioEnd_;
+    const auto [video, audio] = tracksHoldingBackLocked();
+    if (video && audio) return std::min(videoEnd_, audioEnd_);
+    return video ? videoEnd_ : audioEnd_;
 }
 
 double PlaybackPipeline::loadedEnd() const {
@@ -281,9 +313,30 @@ double PlaybackPipeline::loadedEnd() const {
 
 double PlaybackPipeline::loadedEndLocked() const {
     if (ended_) return bufferedEndLocked();
-    const double video = std::max(videoEnd_, videoLoadedEnd_);
-    if (info_.hasVideo && info_.hasAudio) return std::min(video, audioEnd_);
-    return info_.hasVideo ? video : audioEnd_;
+    const double videoRead = std::max(videoEnd_, videoLoadedEnd_);
+    const auto [video, audio] = tracksHoldingBackLocked();
+    if (video && audio) return std::min(videoRead, audioEnd_);
+    return video ? videoRead : audioEnd_;
+}
+
+std::pair<bool, bool> PlaybackPipeline::tracksHoldingBackLocked() const {
+    // A track holds the other back only while it goes on: it is in the part being read (a part of
+    // sound alone has no pictures), and what was read of it lies no further behind what was read
+    // of the other than a track may lag in the mux (sound gone from the stream without a mark).
+    bool video = info_.hasVideo && videoInUse_, audio = info_.hasAudio && audioInUse_;
+    if (video && audio) {
+        const double videoRead = std::max(videoEnd_, videoLoadedEnd_), lag = trackStopSecondsLocked();
+        if (audioEnd_ + lag < videoRead) audio = false;
+        else if (videoRead + lag < audioEnd_) video = false;
+    }
+    if (!video && !audio) return {info_.hasVideo, info_.hasAudio}; // nothing open yet
+    return {video, audio};
+}
+
+double PlaybackPipeline::trackStopSecondsLocked() const {
+    // A playlist's segments each hold all their tracks; other media is read ahead as far as its
+    // hard limit for a track that lags (queueFullLocked).
+    return targetDuration_ > 0 ? std::max(limits_.forwardSeconds, targetDuration_) : 4 * limits_.forwardSeconds;
 }
 
 std::uint64_t PlaybackPipeline::servedSeek() const {
@@ -346,8 +399,18 @@ void PlaybackPipeline::requestWake() {
 bool PlaybackPipeline::holdsLiveCushion(double time) const {
     std::lock_guard lock(mutex_);
     if (ended_ || loadedEndLocked() - time >= liveCushion_ - epsilon) return true;
-    // All the worker reads ahead (bounded in bytes) is all there will be.
-    return playbackTime_ <= time + epsilon && queueFullLocked();
+    // All the worker reads ahead, or decodes (both bounded in bytes), is all there will be.
+    return playbackTime_ <= time + epsilon &&
+           (queueFullLocked() || (packetsWaiting_ && videoBytes_ >= limits_.videoBytes));
+}
+
+void PlaybackPipeline::setWaiting(bool waiting) {
+    std::lock_guard lock(mutex_);
+    if (waiting == playerWaiting_) return;
+    playerWaiting_ = waiting;
+    if (waiting) waitingSince_ = std::chrono::steady_clock::now();
+    else reopenedStuck_ = false; // the opening again brought what the player waited for
+    changed_.notify_all();
 }
 
 void PlaybackPipeline::seek(double time, std::uint64_t generation) {
@@ -415,14 +478,55 @@ int PlaybackPipeline::interruptCallback(void* opaque) {
     // otherwise go on with the part it read and ask for each of its segments. A failure while
     // reading stops the demuxer before it skips to the next segment.
     auto* self = static_cast<PlaybackPipeline*>(opaque);
-    if (self->abort_ || self->playlistTooLarge_ || self->tooManyOpens_ || self->openTimedOut_) return 1;
-    if (self->reading_ && self->dropped_) return 1;
+    if (self->abort_ || self->playlistTooLarge_ || self->tooManyOpens_ || self->openTimedOut_ || self->missingSegment_)
+        return 1;
+    if (self->reading_ && (self->dropped_ || self->stuck_)) return 1;
     if (self->nothingNew_) return 1;
-    if (self->opening_ && std::chrono::steady_clock::now() - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (self->opening_ && now - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
         self->openTimedOut_ = true;
         return 1;
     }
+    // A read is the one step of the worker that can wait for long: while it does, the pictures
+    // read ahead are decoded, and a wait of the player that it leaves without media past the bound
+    // ends it.
+    if (self->readInProgress_ && self->limits_.resolveSelfWaits) {
+        self->decodeWhileReading();
+        std::lock_guard lock(self->mutex_);
+        if (self->stuckLocked(now)) {
+            self->stuck_ = true;
+            return 1;
+        }
+    }
     return 0;
+}
+
+void PlaybackPipeline::decodeWhileReading() {
+    // FFmpeg asks a live playlist again and again until it gains a segment (a target duration and
+    // more), and a segment may come slowly: the worker, inside that read, would decode nothing
+    // meanwhile, and playback would wait for pictures read long before. They are decoded here, in
+    // the read's checks for an interruption, as far as the look-ahead reaches.
+    while (!waitingPackets_.empty() && !dropped_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (seekRequest_ || !pictureRoomLocked()) return;
+        }
+        decodeWaitingPacket();
+    }
+}
+
+bool PlaybackPipeline::stuckLocked(std::chrono::steady_clock::time_point now) const {
+    return limits_.resolveSelfWaits && playerWaiting_ && phase_ == Phase::Ready && now >= stuckDeadlineLocked();
+}
+
+std::chrono::steady_clock::time_point PlaybackPipeline::stuckDeadlineLocked() const {
+    const auto bound = std::chrono::duration<double>(targetDuration_ + limits_.stuckSeconds);
+    return std::max(waitingSince_, progressAt_) +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(bound);
+}
+
+void PlaybackPipeline::noteProgressLocked() {
+    progressAt_ = std::chrono::steady_clock::now();
 }
 
 bool PlaybackPipeline::countOpen() {
@@ -447,6 +551,7 @@ std::optional<std::string> PlaybackPipeline::boundFailure() const {
     if (ffmpeg::certificateRefusedOnThisThread()) return certificateRefusedText();
     if (playlistTooLarge_) return playlistTooLargeText();
     if (tooManyOpens_) return tooManyRequestsText();
+    if (missingSegment_) return missingPartText();
     return std::nullopt;
 }
 
@@ -458,7 +563,9 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
         self->refusedAddress_ = true;
         return AVERROR(EPERM);
     }
-    if (self->abort_ || !self->countOpen()) return AVERROR_EXIT;
+    // Nothing is opened once reading has been stopped (a break, a wait that brought nothing): the
+    // demuxer would skip on to the next segment.
+    if (self->abort_ || (self->reading_ && (self->dropped_ || self->stuck_)) || !self->countOpen()) return AVERROR_EXIT;
     // Every https connection, the playlist's segments and keys included, checks the server's
     // certificate and name against the system's trusted certificates.
     AVDictionary* ownOptions = nullptr;
@@ -468,6 +575,15 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     const int opened = self->defaultOpen_(format, pb, url, flags, openOptions);
     av_dict_free(&ownOptions);
     if (opened < 0) self->noteFailure(opened);
+    // A recorded video's segment that its server cannot find will not be found by asking again; a
+    // live stream's has expired.
+    if (opened == AVERROR_HTTP_NOT_FOUND) {
+        const auto parsed = core::URL::parse(url);
+        const std::string address = parsed ? parsed->absoluteString() : std::string(url);
+        if (self->recordedSegments_.contains(address)) self->missingSegment_ = true;
+        for (const auto& [playlistURL, known] : self->playlists_)
+            if (known.byAddress.contains(address)) self->expiredSegment_ = address;
+    }
     if (opened < 0 || !*pb || !(*pb)->read_packet) return opened;
     // Counts what is read from it. Playlists are opened afresh each time (no kept-alive
     // connection reuses a reader whose callback is not FFmpeg's own).
@@ -585,17 +701,31 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url
     auto parsed = HLSPlaylist::parse(text);
     if (!parsed) return std::nullopt; // a master playlist: FFmpeg reads it as it is
     KnownPlaylist& known = playlists_[url];
+    // Its segments by their full addresses: a live stream's, to know which of them was read last;
+    // a recorded video's, to know a segment of it that cannot be found.
+    std::map<std::string, std::size_t> byAddress;
+    const auto base = core::URL::parse(url);
+    for (std::size_t i = 0; i < parsed->segments().size(); ++i) {
+        const auto& uri = parsed->segments()[i].uri;
+        const auto address = base ? base->resolve(uri) : std::nullopt;
+        byAddress.emplace(address ? address->absoluteString() : uri, i);
+    }
+    const bool live = !parsed->isComplete() || live_;
+    // A key whose IV is its segment's number would no longer decrypt a segment numbered again.
+    if (live && text.find("#EXT-X-KEY") == std::string::npos) {
+        known.renumbering = renumberingFor(known, byAddress, *parsed);
+    }
     known.playlist = std::move(*parsed);
-    known.byAddress.clear();
+    known.byAddress = std::move(byAddress);
     const HLSPlaylist& playlist = known.playlist;
     const auto& segments = playlist.segments();
-    if (!playlist.isComplete() || live_) {
-        // A live stream's segments by their full addresses, to know which of them was read last.
-        const auto base = core::URL::parse(url);
-        for (std::size_t i = 0; i < segments.size(); ++i) {
-            const auto address = base ? base->resolve(segments[i].uri) : std::nullopt;
-            known.byAddress.emplace(address ? address->absoluteString() : segments[i].uri, i);
-        }
+    if (!live) {
+        for (const auto& [address, index] : known.byAddress) recordedSegments_.insert(address);
+        known.byAddress.clear();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        targetDuration_ = std::max(targetDuration_, playlist.targetDuration());
     }
     if (!playlist.isComplete()) {
         // The cushion of a live start: its newest segments (a playlist that has fewer yet counts
@@ -616,7 +746,7 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url
         // the playlist, from where a live stream opened afresh starts.
         std::size_t first = segments.size() > liveStartSegments ? segments.size() - liveStartSegments : 0;
         if (known.lastRead) {
-            if (const auto at = playlist.find(known.lastRead->first, known.lastRead->second)) {
+            if (const auto at = playlist.find(known.lastRead->first - known.renumbering, known.lastRead->second)) {
                 first = *at + 1;
                 if (first >= segments.size()) {
                     nothingNew_ = true;
@@ -625,8 +755,11 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url
                 }
             }
         }
-        return playlist.excerpt(first, segments.size(), playlist.isComplete());
+        return playlist.excerpt(first, segments.size(), playlist.isComplete(), known.renumbering);
     }
+    // FFmpeg's reloads of a live playlist numbered again are handed the numbers that follow on.
+    if (live && known.renumbering != 0)
+        return playlist.excerpt(0, segments.size(), playlist.isComplete(), known.renumbering);
     if (!playlist.isComplete()) return std::nullopt;
     const auto runs = playlist.runs();
     if (!openedOnce_ && partStarts_.empty() && runs.size() > 1) {
@@ -639,15 +772,35 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url
     return playlist.excerpt(runs[part_].first, runs[part_].end, true);
 }
 
+std::int64_t PlaybackPipeline::renumberingFor(const KnownPlaylist& before,
+                                              const std::map<std::string, std::size_t>& byAddress,
+                                              const HLSPlaylist& now) {
+    // A packager that starts again numbers its segments from 0 (or anew, further on), with no
+    // mark: FFmpeg would wait for the numbers to come round to where it was, or go back to
+    // segments read long ago. A segment listed before and now keeps the number it had; when none
+    // is, numbers that went back start again, and the new segments follow on from those before.
+    const auto& earlier = before.playlist.segments();
+    if (earlier.empty() || now.segments().empty()) return before.renumbering;
+    for (const auto& [address, index] : byAddress) {
+        const auto found = before.byAddress.find(address);
+        if (found == before.byAddress.end()) continue;
+        return earlier[found->second].sequence + before.renumbering - now.segments()[index].sequence;
+    }
+    const std::int64_t last = earlier.back().sequence + before.renumbering;
+    if (now.segments().front().sequence + before.renumbering <= last) return last + 1 - now.segments().front().sequence;
+    return before.renumbering;
+}
+
 void PlaybackPipeline::noteSegmentRead(const std::string& url) {
-    // The segment a live stream read last, so that opening it again goes on after it.
+    // The segment a live stream read last (its number as FFmpeg was handed it), so that opening it
+    // again goes on after it.
     const auto address = core::URL::parse(url);
     const std::string key = address ? address->absoluteString() : url;
     for (auto& [playlistURL, known] : playlists_) {
         const auto found = known.byAddress.find(key);
         if (found == known.byAddress.end()) continue;
         const auto& segment = known.playlist.segments()[found->second];
-        known.lastRead = {segment.sequence, segment.uri}; // segments are read in order
+        known.lastRead = {segment.sequence + known.renumbering, segment.uri}; // segments are read in order
     }
 }
 
@@ -662,25 +815,39 @@ bool PlaybackPipeline::open() {
         fail(*problem);
         return false;
     }
-    std::lock_guard lock(mutex_);
-    info_.hasVideo = videoDecoder_ != nullptr;
-    info_.hasAudio = audioDecoder_ != nullptr;
-    if (videoDecoder_) {
-        info_.width = videoDecoder_->context->width;
-        info_.height = videoDecoder_->context->height;
+    takeTracks();
+    {
+        std::lock_guard lock(mutex_);
+        if (videoDecoder_) {
+            info_.width = videoDecoder_->context->width;
+            info_.height = videoDecoder_->context->height;
+        }
+        if (!partStarts_.empty()) info_.duration = recordedDuration_;
+        else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
+            info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
+        live_ = !info_.duration;
+        if (live_ && !readPlaylist_) liveCushion_ = limits_.forwardSeconds;
     }
-    if (!partStarts_.empty()) info_.duration = recordedDuration_;
-    else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
-        info_.duration = seconds(format_->duration, AV_TIME_BASE_Q);
-    live_ = !info_.duration;
-    if (live_ && !readPlaylist_) liveCushion_ = limits_.forwardSeconds;
     openedOnce_ = true;
-    if (videoDecoder_) {
-        converterDone_ = false;
-        converter_ = std::thread([this] { convertLoop(); });
-    }
+    startConverter();
     reading_ = true;
     return true;
+}
+
+void PlaybackPipeline::takeTracks() {
+    std::lock_guard lock(mutex_);
+    videoInUse_ = videoDecoder_ != nullptr;
+    audioInUse_ = audioDecoder_ != nullptr;
+    info_.hasVideo = info_.hasVideo || videoInUse_;
+    info_.hasAudio = info_.hasAudio || audioInUse_;
+    // Opened: a wait of the player counts its bound from here, not from before the retries.
+    progressAt_ = std::chrono::steady_clock::now();
+}
+
+void PlaybackPipeline::startConverter() {
+    if (!videoDecoder_ || converter_.joinable()) return;
+    converterDone_ = false;
+    converter_ = std::thread([this] { convertLoop(); });
 }
 
 std::optional<std::string> PlaybackPipeline::openInput() {
@@ -727,21 +894,18 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     opening_ = true;
     const int opened = avformat_open_input(&format_, url, nullptr, &options);
     av_dict_free(&options);
-    const auto timedOut = [&]() -> std::optional<std::string> {
-        if (!openTimedOut_) return std::nullopt;
-        return failureText(AVERROR(ETIMEDOUT));
-    };
-    const auto cannotSeek = [&]() -> std::optional<std::string> {
-        if (!refusedSeek_) return std::nullopt;
-        return cannotSeekText();
+    // Why opening failed: a bound, the time, a seek the server could not make (reading the file
+    // again would need it too), or what FFmpeg said (a format outside the list is refused as an
+    // invalid argument).
+    const auto openFailure = [&](int code) {
+        if (auto bound = boundFailure()) return *bound;
+        if (openTimedOut_) return failureText(AVERROR(ETIMEDOUT));
+        if (refusedSeek_) return cannotSeekText();
+        return code == AVERROR(EINVAL) ? unsupportedText() : failureText(code);
     };
     if (opened < 0) {
         opening_ = false;
-        // A format outside the list is refused as an invalid argument.
-        return boundFailure()
-            .or_else(timedOut)
-            .or_else(cannotSeek)
-            .value_or(opened == AVERROR(EINVAL) ? unsupportedText() : failureText(opened));
+        return openFailure(opened);
     }
     if (source_.bytes && !ffmpeg::isSoundFileFormat(format_->iformat->name)) {
         opening_ = false;
@@ -749,8 +913,9 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     }
     const int found = avformat_find_stream_info(format_, nullptr);
     opening_ = false;
-    if (auto problem = boundFailure().or_else(timedOut)) return problem;
-    if (found < 0) return cannotSeek().value_or(failureText(found));
+    // A file whose index lies at its end has been read through to it: its media lies behind, and
+    // a server that takes no ranges refused the way back (no read has succeeded since).
+    if (found < 0 || refusedSeek_ || boundFailure() || openTimedOut_) return openFailure(found);
     // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
     // counts each seek back into the newest segment it has read as one, and after a few it ends
     // reading there at once: a complete playlist has no bound.
@@ -832,8 +997,9 @@ std::size_t PlaybackPipeline::partAt(double time) const {
 }
 
 bool PlaybackPipeline::openNextPart() {
-    // The next part follows on at once, with decoders of its own; its sound that overlaps what is
-    // queued of the part before is cut.
+    // The next part follows on at once, with decoders of its own (and tracks of its own: sound
+    // alone, or pictures whose sound has gone); its sound that overlaps what is queued of the part
+    // before is cut.
     reading_ = false;
     closeInput();
     ++part_;
@@ -844,23 +1010,28 @@ bool PlaybackPipeline::openNextPart() {
         fail(*bound);
         return false;
     }
-    bool sameStreams = false;
+    // Not opened as it should: a break, waited out as any other.
+    if (problem) return recover();
     double videoResume = 0, audioResume = 0;
     {
         std::lock_guard lock(mutex_);
-        sameStreams = (videoDecoder_ != nullptr) == info_.hasVideo && (audioDecoder_ != nullptr) == info_.hasAudio;
+        // A track the part before did not have takes up where that part ends, not where the track
+        // last ended: it holds back nothing that has played.
+        const double partStart = partStarts_[part_];
+        if (videoDecoder_ && !videoInUse_) videoEnd_ = videoLoadedEnd_ = std::max(videoEnd_, partStart);
+        if (audioDecoder_ && !audioInUse_) audioEnd_ = std::max(audioEnd_, partStart);
         videoResume = videoEnd_;
         audioResume = audioEnd_;
     }
-    // Not opened as it should: a break, waited out as any other.
-    if (problem || !sameStreams) return recover();
+    takeTracks();
+    startConverter();
     if (audioDecoder_) audioDecoder_->skipBefore = audioResume;
     if (videoDecoder_) videoDecoder_->nextTime = videoResume;
     reading_ = true;
     return true;
 }
 
-bool PlaybackPipeline::recover() {
+bool PlaybackPipeline::recover(bool atOnce) {
     // The source broke off: what is queued stays, and it is opened again after a pause, for as
     // long as the attempts last. The player meanwhile plays what is queued and then waits.
     // Pictures read and not decoded go with the decoders: they are read again from where the
@@ -873,16 +1044,36 @@ bool PlaybackPipeline::recover() {
         return false;
     }
     Info before;
+    bool videoBefore = false, audioBefore = false; // the tracks of what was read
     double videoResume = 0, audioResume = 0;
     {
         std::lock_guard lock(mutex_);
         before = info_;
+        videoBefore = videoInUse_;
+        audioBefore = audioInUse_;
         videoResume = videoEnd_;
         audioResume = audioEnd_;
     }
     bool polling = false; // the live playlist answered with nothing new: asked again, not retried
+    // A live stream stalled for longer than it may be ends here.
+    const auto stalledTooLong = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!stalledSince_) stalledSince_ = now;
+        if (now - *stalledSince_ <= std::chrono::duration<double>(limits_.liveStallSeconds)) return false;
+        fail(liveStoppedText());
+        return true;
+    };
     for (;;) {
         closeInput();
+        if (expiredSegment_) {
+            // A segment of a live playlist that has left its server (a playlist served stale while
+            // the packager went on) is passed over, as read: the playlist is asked for again for
+            // what follows, not retried as a break.
+            noteSegmentRead(*expiredSegment_);
+            expiredSegment_.reset();
+            polling = true;
+            if (stalledTooLong()) return false;
+        }
         if (retryAttempt_ >= limits_.retries) {
             fail(isServerAnswer(lastFailure_) ? failureText(lastFailure_) : connectionLostText());
             return false;
@@ -892,6 +1083,7 @@ bool PlaybackPipeline::recover() {
             delay = std::min(limits_.longestRetryDelay, limits_.firstRetryDelay * std::pow(2.0, retryAttempt_));
             ++retryAttempt_;
         }
+        if (std::exchange(atOnce, false)) delay = 0;
         {
             std::unique_lock lock(mutex_);
             changed_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return abort_.load(); });
@@ -914,23 +1106,22 @@ bool PlaybackPipeline::recover() {
                 markEnded();
                 return true;
             }
-            const auto now = std::chrono::steady_clock::now();
-            if (!stalledSince_) stalledSince_ = now;
-            if (now - *stalledSince_ > std::chrono::duration<double>(limits_.liveStallSeconds)) {
-                fail(liveStoppedText());
-                return false;
-            }
+            if (stalledTooLong()) return false;
             continue;
         }
         if (problem) continue;
-        const bool sameStreams = (videoDecoder_ != nullptr) == before.hasVideo && (audioDecoder_ != nullptr) == before.hasAudio;
+        const bool sameStreams = (videoDecoder_ != nullptr) == videoBefore && (audioDecoder_ != nullptr) == audioBefore;
         const bool nowOnDemand = format_->duration != AV_NOPTS_VALUE && format_->duration > 0;
         if (!before.duration && nowOnDemand && !readPlaylist_) {
             // The live stream has ended meanwhile: so has playback.
             markEnded();
             return true;
         }
-        if (!sameStreams || (before.duration && !nowOnDemand)) continue;
+        // Recorded media opened again is the same media; a broadcast may come back with other
+        // tracks (its sound gone).
+        if (before.duration && (!sameStreams || !nowOnDemand)) continue;
+        takeTracks();
+        startConverter();
         if (before.duration) {
             resumeAt(videoResume, audioResume);
         } else {
@@ -958,7 +1149,9 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
     // resumption is read and dropped.
     if (from > epsilon) seekInput(inputTimestamp(from));
     if (videoDecoder_) {
-        videoDecoder_->skipBefore = videoTime;
+        // The picture that ended there, decoded again, ends there give or take the rounding of
+        // its time: it is not queued a second time.
+        videoDecoder_->skipBefore = videoTime + videoDecoder_->frameDuration / 2;
         videoDecoder_->nextTime = videoTime;
     }
     if (audioDecoder_) {
@@ -968,17 +1161,18 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
 }
 
 bool PlaybackPipeline::queueFullLocked() const {
-    // Read ahead until every stream in use has the look-ahead, up to a hard limit of four times it
-    // (a stream that has fallen silent is not waited for without end) and of the bytes held. A live
-    // stream reads as far ahead as its cushion, when that is further.
+    // Read ahead until every stream that holds the others back has the look-ahead, up to a hard
+    // limit of four times it (a stream that has fallen silent is not waited for without end) and
+    // of the bytes held. A live stream reads as far ahead as its cushion, when that is further.
     const double forward = info_.duration ? limits_.forwardSeconds : std::max(limits_.forwardSeconds, liveCushion_);
     const double videoAhead = std::max(videoEnd_, videoLoadedEnd_) - playbackTime_, audioAhead = audioEnd_ - playbackTime_;
+    const auto [video, audio] = tracksHoldingBackLocked();
     double least = 0, most = 0;
-    if (info_.hasVideo && info_.hasAudio) {
+    if (video && audio) {
         least = std::min(videoAhead, audioAhead);
         most = std::max(videoAhead, audioAhead);
     } else {
-        least = most = info_.hasVideo ? videoAhead : audioAhead;
+        least = most = video ? videoAhead : audioAhead;
     }
     return least >= forward || most >= 4 * forward || waitingPacketBytes_ >= limits_.packetBytes;
 }
@@ -1065,8 +1259,25 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
         if (packetsWaiting_ && pictureRoomLocked()) return Work::Decode;
         if (inputEnded_ && !packetsWaiting_) return Work::FinishInput;
         if (!ended_ && !inputEnded_ && !queueFullLocked()) return Work::Read;
-        changed_.wait(lock);
+        if (auto work = selfWaitWorkLocked()) return work;
+        // While the player waits, the worker wakes for the bound on its wait.
+        if (playerWaiting_ && limits_.resolveSelfWaits) changed_.wait_until(lock, stuckDeadlineLocked());
+        else changed_.wait(lock);
     }
+}
+
+std::optional<PlaybackPipeline::Work> PlaybackPipeline::selfWaitWorkLocked() {
+    // The player waits, and the worker has nothing to do: its own bounds hold back what the player
+    // waits for. Pictures read and not decoded are decoded past the look-ahead (within the ceiling
+    // in bytes), so that what was read ends and its end is handled: a live stream that the player
+    // waits on for the cushion it rebuilds is opened again there. With none, the source is read
+    // past the read-ahead. Nothing else that could end the wait: once the bound has passed, the
+    // source is opened again.
+    if (!limits_.resolveSelfWaits || !playerWaiting_ || ended_) return std::nullopt;
+    if (packetsWaiting_ && videoBytes_ < limits_.videoBytes) return Work::Decode;
+    if (!inputEnded_ && waitingPacketBytes_ < limits_.packetBytes) return Work::Read;
+    if (stuckLocked(std::chrono::steady_clock::now())) return Work::Reopen;
+    return std::nullopt;
 }
 
 std::int64_t PlaybackPipeline::inputTimestamp(double time) const {
@@ -1093,15 +1304,12 @@ bool PlaybackPipeline::reopenAtStart() {
     dropped_ = false;
     const auto problem = openInput();
     if (abort_) return false;
-    bool sameStreams = false;
-    {
-        std::lock_guard lock(mutex_);
-        sameStreams = (videoDecoder_ != nullptr) == info_.hasVideo && (audioDecoder_ != nullptr) == info_.hasAudio;
-    }
-    if (problem || !sameStreams) {
-        fail(problem.value_or(unsupportedText()));
+    if (problem) {
+        fail(*problem);
         return false;
     }
+    takeTracks(); // a part may hold other tracks than the one read before
+    startConverter();
     reading_ = true;
     return true;
 }
@@ -1127,10 +1335,14 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
         avcodec_flush_buffers(decoder->context.get());
         decoder->skipBefore = time;
         decoder->nextTime = time;
+        decoder->showHeld = true;
         av_frame_unref(decoder->held.get());
     }
     dropWaitingPackets();
     inputEnded_ = false;
+    // Where the seek went, until a packet read after it shows that the server could go there.
+    seekBeingRead_ = std::pair{time, generation};
+    seekReadFromStart_ = false;
     std::lock_guard lock(mutex_);
     video_.clear();
     videoBytes_ = 0;
@@ -1138,13 +1350,28 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     videoEnd_ = videoLoadedEnd_ = audioEnd_ = playbackTime_ = time;
     ended_ = false;
     seekToServe_ = generation;
+    reopenedStuck_ = false;
+    noteProgressLocked();
+}
+
+void PlaybackPipeline::correctDurationLocked(double end) {
+    if (info_.duration && partStarts_.empty() && !source_.bytes) info_.duration = end;
+}
+
+void PlaybackPipeline::followLongerMediaLocked(double end) {
+    // Past the stated duration by more than a playlist's rounding of its lengths, the media has
+    // proved longer than it says: from then on its duration is as far as it has gone.
+    if (!info_.duration || end <= *info_.duration) return;
+    if (!outgrewDuration_ && end <= *info_.duration + statedLengthRounding) return;
+    outgrewDuration_ = true;
+    correctDurationLocked(end);
 }
 
 void PlaybackPipeline::queueHeldPicture() {
     // A seek to the very end drops every picture, as each ends at or before it: the last of them
     // is shown rather than none.
     Decoder* decoder = videoDecoder_.get();
-    if (!decoder || !decoder->skipBefore || !decoder->held->buf[0]) return;
+    if (!decoder || !decoder->skipBefore || !decoder->showHeld || !decoder->held->buf[0]) return;
     decoder->skipBefore.reset();
     queueVideo(decoder->held.get(), decoder->heldTime, decoder->heldDuration);
     av_frame_unref(decoder->held.get());
@@ -1161,17 +1388,38 @@ void PlaybackPipeline::readLoop() {
             if (!finishInput()) return;
             continue;
         }
+        if (*work == Work::Reopen) {
+            if (!reopenStuck()) return;
+            continue;
+        }
+        readInProgress_ = true;
         const int result = av_read_frame(format_, packet.get());
+        readInProgress_ = false;
         if (abort_) return;
         if (auto bound = boundFailure()) {
             fail(*bound);
             return;
         }
         if (result < 0 && refusedSeek_) {
-            // Reading on needs a seek the server cannot make: opening again would need it too.
+            // Reading on needs a seek the server cannot make. After a seek back, the source is read
+            // again from its start, once, and the seek made there (forwards, reading through);
+            // otherwise opening again would need it too.
+            if (seekBeingRead_ && !seekReadFromStart_) {
+                const auto [time, generation] = *seekBeingRead_;
+                if (!reopenAtStart()) return;
+                performSeek(time, generation);
+                seekReadFromStart_ = true;
+                continue;
+            }
             fail(cannotSeekText());
             return;
         }
+        if (stuck_) {
+            av_packet_unref(packet.get());
+            if (!reopenStuck()) return;
+            continue;
+        }
+        if (result >= 0) seekBeingRead_.reset();
         if (dropped_) {
             av_packet_unref(packet.get());
             if (!recover()) return;
@@ -1202,6 +1450,25 @@ void PlaybackPipeline::readLoop() {
     }
 }
 
+bool PlaybackPipeline::reopenStuck() {
+    // The player's wait brought no media within the bound, with nothing of the worker's own in
+    // flight that could bring it: the source is opened again (from where the queues end, or after
+    // the last segment read). The same again before the player's wait has ended fails, saying so:
+    // a few pictures trickling in meanwhile are no recovery.
+    stuck_ = false;
+    bool again = false;
+    {
+        std::lock_guard lock(mutex_);
+        again = std::exchange(reopenedStuck_, true);
+    }
+    if (again) {
+        fail(live_ ? liveStoppedText() : noMediaText());
+        return false;
+    }
+    core::log("[Player] waited without media past the bound: opening the source again");
+    return recover(); // opened again, the bound counts from there (takeTracks)
+}
+
 bool PlaybackPipeline::finishInput() {
     inputEnded_ = false;
     for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
@@ -1225,8 +1492,15 @@ bool PlaybackPipeline::finishInput() {
     // opening again ends at the same place without any failure: then the media is shorter than it
     // says.
     if (early && !(cleanEarlyEnd_ && end <= *cleanEarlyEnd_ + epsilon)) {
+        // Nothing failed: opened again at once, so that the answer comes while the player still
+        // has the look-ahead to play.
         cleanEarlyEnd_ = end;
-        return recover();
+        return recover(true);
+    }
+    if (early && partStarts_.empty()) {
+        // The media is shorter than its playlist says: its duration is where it ends.
+        std::lock_guard lock(mutex_);
+        correctDurationLocked(end);
     }
     if (part_ + 1 < partStarts_.size()) {
         cleanEarlyEnd_.reset();
@@ -1297,7 +1571,12 @@ void PlaybackPipeline::keepVideoPacket(AVPacket* packet) {
     const std::size_t size = static_cast<std::size_t>(std::max(0, held->size));
     waitingPackets_.push_back(std::move(held));
     std::lock_guard lock(mutex_);
-    if (stamp != AV_NOPTS_VALUE) videoLoadedEnd_ = std::max(videoLoadedEnd_, seconds(stamp, decoder.stream->time_base) - origin_ + duration);
+    // Pictures read again up to where the queues end (a source opened again) bring nothing new.
+    if (stamp != AV_NOPTS_VALUE) {
+        const double end = seconds(stamp, decoder.stream->time_base) - origin_ + duration;
+        if (end > videoLoadedEnd_ + progressStep) noteProgressLocked();
+        videoLoadedEnd_ = std::max(videoLoadedEnd_, end);
+    }
     waitingPacketBytes_ += size;
     packetsWaiting_ = true;
     notify(false);
@@ -1369,10 +1648,14 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
     picture.number = nextPictureNumber_++;
     videoBytes_ += picture.bytes;
     video_.push_back(std::move(picture));
+    if (time + duration > videoEnd_ + progressStep) noteProgressLocked();
     videoEnd_ = time + duration;
     videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);
     info_.width = width;
     info_.height = height;
+    // Media that goes on past its stated duration (its playlist understated its segments) lasts
+    // as long as it goes on.
+    followLongerMediaLocked(videoEnd_);
     changed_.notify_all(); // a picture to convert
     const bool first = phase_ == Phase::Opening;
     if (first) phase_ = Phase::Ready;
@@ -1450,11 +1733,15 @@ void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
     retryAttempt_ = 0;
     stalledSince_.reset();
     std::lock_guard lock(mutex_);
+    if (chunk.time + chunk.duration() > audioEnd_ + progressStep) noteProgressLocked();
     audioEnd_ = chunk.time + chunk.duration();
     audio_.push_back(std::move(chunk));
+    followLongerMediaLocked(audioEnd_);
     const bool first = phase_ == Phase::Opening && !info_.hasVideo;
     if (first) phase_ = Phase::Ready;
-    const bool served = seekToServe_.has_value() && !info_.hasVideo;
+    // A seek is served by its first picture, or by its sound where there are no pictures (a part
+    // of sound alone, pictures that have stopped).
+    const bool served = seekToServe_.has_value() && !tracksHoldingBackLocked().first;
     if (served) {
         servedSeek_ = *seekToServe_;
         seekToServe_.reset();

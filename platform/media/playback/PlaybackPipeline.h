@@ -22,13 +22,36 @@
 // attempt fails does the pipeline fail. Every open and read is bounded in time and in count. A live
 // stream whose time stamps start again or leap (a broadcast that dropped and came back: a
 // discontinuity) goes on in one timeline, the new part following on from where what was read ends.
+// A live playlist whose packager numbers its segments again (from 0 after it started again, or
+// further on) is handed to FFmpeg numbered on from the segments read, and a live segment that has
+// left its server (404) is passed over as read.
 //
 // A complete (recorded) playlist with discontinuities is handed to FFmpeg one part at a time, each
 // as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
 // never meets a discontinuity, and seeks within a part as it does in any recording.
 //
 // A progressive file that can only be read by seeking (its index at its end) from a server that
-// cannot seek fails at once, saying so, instead of being asked for again and again.
+// cannot seek fails at once, while it is opened, saying so, instead of being asked for again and
+// again; a seek back in a file from such a server reads it again from its start. Media that proves
+// longer or shorter than its playlist states has the duration it proves (info()).
+//
+// A part of a recorded playlist may hold other tracks than the part before it (sound alone, pictures
+// whose sound has gone), and a track may stop in the middle of a part: a track that has stopped
+// holds the others back no longer (bufferedEnd, loadedEnd). A segment of a recorded playlist that
+// its server cannot find fails the pipeline at once, saying a part of the video is missing.
+//
+// The player never waits for the pipeline without end. While the player waits (setWaiting), what
+// it waits for must be in flight: a read, a decode, a reload or a retry. The worker keeps it so
+// (PlaybackLimits::resolveSelfWaits): it decodes the pictures read ahead while a read of its own
+// waits (a live playlist asked for again until it gains a segment, a slow segment), so that
+// playback never waits for pictures already read; when it has nothing to do of its own while the
+// player waits, it decodes past its look-ahead (or reads past its read-ahead), so that the end of
+// what was read can be handled (a live stream opened again); and a wait that brings nothing for
+// `stuckSeconds` past the playlist's target duration (the longest a live playlist may take to gain
+// a segment) opens the source again, and the next such wait before the player plays again fails
+// the pipeline, saying that no media came. Waits with bounds of their own are left to them: the
+// pauses between retries, a stalled live playlist asked for again (liveStallSeconds), opening
+// (openSeconds).
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
@@ -108,7 +131,18 @@ struct PlaybackLimits {
     double liveStallSeconds = 60;
     // A stalled connection fails after this long without data.
     double stalledSeconds = 15;
+    // The player never waits with nothing in flight (see the top of this file). Off only to show
+    // what it prevents.
+    bool resolveSelfWaits = true;
+    // A wait of the player that brings no media for this long past the playlist's target duration
+    // (this long for media that is no playlist) opens the source again; the next one fails.
+    double stuckSeconds = 10;
 };
+
+// The limits a player's pipelines are made with: the defaults, unless a test set others
+// (setPlayerPlaybackLimits; none puts the defaults back).
+PlaybackLimits playerPlaybackLimits();
+void setPlayerPlaybackLimits(std::optional<PlaybackLimits> limits);
 
 class PlaybackPipeline {
 public:
@@ -156,6 +190,8 @@ public:
     void setPlaybackTime(double time);
     // Asks for one wake when more data has been queued.
     void requestWake();
+    // The player waits for media (to play on, or for a seek), or no longer does.
+    void setWaiting(bool waiting);
     // Whether a live stream that ran dry has enough read ahead of `time` to play on without
     // waiting again at once: the cushion a live start has (its newest few segments), or all that
     // the worker reads ahead, or the rest of the stream.
@@ -181,7 +217,8 @@ private:
     std::optional<std::string> boundFailure() const;
     bool countOpen();
     void noteFailure(int code);
-    bool recover();
+    // Opens the source again after a break; `atOnce`: the first attempt without a pause.
+    bool recover(bool atOnce = false);
     // The pause before asking a live playlist again that held nothing new.
     double livePollDelay() const;
     void resumeAt(double videoTime, double audioTime);
@@ -199,7 +236,8 @@ private:
     // Opens the source again, read from its start; on a failure the pipeline fails with the reason.
     bool reopenAtStart();
     bool endedEarly() const;
-    enum class Work { Read, Decode, FinishInput };
+    // What the worker does next. Reopen: the player's wait brought nothing within the bound.
+    enum class Work { Read, Decode, FinishInput, Reopen };
     // One decoded picture: as the decoder gave it, until it is converted for display.
     struct QueuedPicture {
         std::uint64_t number = 0;
@@ -215,6 +253,19 @@ private:
     void readLoop();
     // The worker's next step, once there is one (seeks are served meanwhile); none to stop.
     std::optional<Work> waitForWork();
+    // The step that ends a wait of the player with nothing in flight; none when it has none.
+    std::optional<Work> selfWaitWorkLocked();
+    // The player's wait has brought nothing for longer than the bound (stuckSeconds past the
+    // target duration).
+    bool stuckLocked(std::chrono::steady_clock::time_point now) const;
+    std::chrono::steady_clock::time_point stuckDeadlineLocked() const;
+    // Media came: a packet read, a picture or sound queued past what was there, a seek served.
+    void noteProgressLocked();
+    // Decodes the pictures read ahead while a read waits (called from the read's interrupt check).
+    void decodeWhileReading();
+    // Opens the source again after a wait that brought nothing, or fails when the last time did
+    // not help either.
+    bool reopenStuck();
     // The end of the source was read: what is left is decoded, and the end (or a break) is handled.
     bool finishInput();
     void keepVideoPacket(AVPacket* packet);
@@ -227,6 +278,17 @@ private:
     void queueAudio(const AVFrame* frame, double time);
     void queueAudioChunk(DecodedAudio chunk);
     bool queueFullLocked() const;
+    // Whether each track holds the others back: it is in the part being read and has not stopped
+    // (its read end no further behind the other's than trackStopSecondsLocked()).
+    std::pair<bool, bool> tracksHoldingBackLocked() const;
+    double trackStopSecondsLocked() const;
+    // Starts the converter once there are pictures to convert.
+    void startConverter();
+    // Takes the streams of an input just opened: which tracks it holds, and that the media has them.
+    void takeTracks();
+    // The media has proved longer or shorter than its playlist stated: its duration follows.
+    void correctDurationLocked(double end);
+    void followLongerMediaLocked(double end);
     bool pictureRoomLocked() const;
     // The picture among the first ones that the worker should convert next; none when they are.
     QueuedPicture* pictureToConvertLocked();
@@ -265,12 +327,19 @@ private:
         HLSPlaylist playlist;
         std::map<std::string, std::size_t> byAddress;
         std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, address as written
+        // What is added to the numbers of a live playlist's segments so that they follow on from
+        // those read before, when its packager numbered them again (from 0, or further on).
+        std::int64_t renumbering = 0;
     };
     // Reads what FFmpeg is about to read of a resource, far enough to tell a playlist from media;
     // a negative FFmpeg error when that fails.
     int inspect(void* opaque, OpenedResource& resource);
     // Takes in a playlist as read; what FFmpeg should be handed in its place, if anything.
     std::optional<std::string> takePlaylist(const std::string& url, const std::string& text);
+    // What to add to the numbers of a live playlist read again so that they follow on from the
+    // version read before.
+    static std::int64_t renumberingFor(const KnownPlaylist& before, const std::map<std::string, std::size_t>& byAddress,
+                                       const HLSPlaylist& now);
     void noteSegmentRead(const std::string& url);
 
     PlaybackSource source_;
@@ -283,6 +352,8 @@ private:
     std::atomic<bool> playlistTooLarge_{false};
     std::atomic<bool> tooManyOpens_{false};
     std::atomic<bool> openTimedOut_{false};
+    // A segment of a recorded playlist answered 404.
+    std::atomic<bool> missingSegment_{false};
     // A playlist, segment or read failed while reading: the demuxer is stopped (it would skip the
     // segment) and the source opened again.
     std::atomic<bool> dropped_{false};
@@ -291,6 +362,10 @@ private:
     // Opening a live stream again found nothing after what was read (the open is given up).
     std::atomic<bool> nothingNew_{false};
     std::atomic<bool> finished_{false};
+    // The worker is in av_read_frame (its interrupt checks may decode), and the read was stopped
+    // because the player's wait brought nothing within the bound.
+    bool readInProgress_ = false;
+    std::atomic<bool> stuck_{false};
     std::atomic<bool> converterDone_{true};
     std::chrono::steady_clock::time_point openStarted_;
 
@@ -318,6 +393,19 @@ private:
     std::uint64_t servedSeek_ = 0;
     std::optional<std::uint64_t> seekToServe_;
     bool wakeRequested_ = false;
+    // The media went on past the duration its playlist stated.
+    bool outgrewDuration_ = false;
+    bool playerWaiting_ = false;
+    std::chrono::steady_clock::time_point waitingSince_;
+    std::chrono::steady_clock::time_point progressAt_;
+    // Opened again after a wait that brought nothing, and the player has waited on since: media
+    // that trickles in without ending the wait is no recovery. A seek, or the wait's end, clears it.
+    bool reopenedStuck_ = false;
+    // The tracks of the input being read (a part may hold fewer than the media).
+    bool videoInUse_ = false;
+    bool audioInUse_ = false;
+    // The longest target duration of the playlists read; 0 for media that is no playlist.
+    double targetDuration_ = 0;
     // How much a live stream keeps read ahead once it has run dry: its newest few segments.
     double liveCushion_ = 0;
 
@@ -337,12 +425,20 @@ private:
     int timeline_ = 0;
     double timelineShift_ = 0;
     int retryAttempt_ = 0;
+    // The last seek of a progressive source, until a packet is read after it: where it went, and
+    // whether the source was read again from its start for it.
+    std::optional<std::pair<double, std::uint64_t>> seekBeingRead_;
+    bool seekReadFromStart_ = false;
     int lastFailure_ = 0;
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met
     bool lastPlaylistEnded_ = false;      // the playlist read last said no more segments follow
     bool readPlaylist_ = false;           // the source is a playlist
-    // The media playlists read, by address.
+    // The media playlists read, by address, and the full addresses of the segments of those that
+    // are complete (recorded).
     std::map<std::string, KnownPlaylist> playlists_;
+    std::set<std::string> recordedSegments_;
+    // A live stream's segment that its server answered 404 for: it has expired.
+    std::optional<std::string> expiredSegment_;
     // A recorded playlist with discontinuities: where its parts start (none: it is read whole), the
     // part being read, and its whole length.
     std::vector<double> partStarts_;

@@ -72,7 +72,7 @@ void Player::attach() {
         });
     };
     detail::PlaybackSource source{item.bytes_ ? std::string() : item.url().absoluteString(), item.bytes_};
-    item.pipeline_.reset(new detail::PlaybackPipeline(std::move(source), wake));
+    item.pipeline_.reset(new detail::PlaybackPipeline(std::move(source), wake, detail::playerPlaybackLimits()));
     setNeedsUpdate();
 }
 
@@ -277,11 +277,17 @@ void Player::update() {
     }
 
     if (seeking_) {
-        if (pipeline.servedSeek() < seekGeneration_) return;
+        if (pipeline.servedSeek() < seekGeneration_) {
+            pipeline.setWaiting(true);
+            return;
+        }
         frame_.reset(); // the first picture at the new time is shown below
         firePeriodicObservers(anchorMedia_, true);
         finishSeek(true);
     }
+
+    // Media that proves longer or shorter than its playlist said lasts as long as it does.
+    if (item.duration_) item.duration_ = pipeline.info().duration;
 
     double time = currentTime();
     const bool fullyRead = pipeline.reachedEnd();
@@ -316,6 +322,7 @@ void Player::update() {
     }
     item.playbackTime_ = time;
     pipeline.setPlaybackTime(time);
+    pipeline.setWaiting(timeControl_ == TimeControlStatus::WaitingToPlayAtSpecifiedRate);
 
     // The picture: the latest one due; before the first, the first one when it is this close.
     double pictureTime = time;

@@ -69,6 +69,19 @@ TEST(HLSPlaylistTest, ReadsSegmentsTheirTimesAndTheParts) {
     EXPECT_EQ(playlist->find(9, "all.mp4"), std::nullopt);
 }
 
+TEST(HLSPlaylistTest, HostileSequenceNumbersStayInRange) {
+    for (const char* sequence : {"9223372036854775807", "-9223372036854775807", "18446744073709551615"}) {
+        SCOPED_TRACE(sequence);
+        const auto playlist = HLSPlaylist::parse(std::string("#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:") + sequence +
+                                                 "\n#EXTINF:1,\na.ts\n#EXTINF:1,\nb.ts\n");
+        ASSERT_TRUE(playlist);
+        for (const auto& segment : playlist->segments()) {
+            EXPECT_GE(segment.sequence, 0);
+            EXPECT_LE(segment.sequence, (std::int64_t{1} << 53) + 1);
+        }
+    }
+}
+
 TEST(HLSPlaylistTest, OnlyMediaPlaylistsAreRead) {
     for (const char* text :
          {"#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlow.m3u8\n",
@@ -113,6 +126,9 @@ TEST(HLSPlaylistTest, ALiveExcerptKeepsWhatFollowsItsLastSegment) {
               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:42\n#EXTINF:2,\ns42.ts\n#EXT-X-DISCONTINUITY\n");
     EXPECT_EQ(live->excerpt(1, 2, false),
               "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:41\n#EXTINF:2,\ns41.ts\n");
+    // Numbered again (its packager started again from 0): the numbers follow on from those read.
+    EXPECT_EQ(live->excerpt(1, 2, false, -41 + 7),
+              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:2,\ns41.ts\n");
 }
 
 } // namespace

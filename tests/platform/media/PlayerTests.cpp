@@ -209,6 +209,26 @@ TEST_F(PlayerTest, SeekingToExactlyTheEndShowsTheLastPicture) {
     }
 }
 
+TEST_F(PlayerTest, ASeekPastEitherEndGoesToThatEnd) {
+    // Past the end the time stops at the item's duration, with the last picture; before the start
+    // it stops at 0, with the first. Neither is read as a time the item has.
+    auto player = playMovie();
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    const struct Case {
+        double target;
+        bool end;
+    } cases[] = {{1e6, true}, {-3, false}, {3.5, true}, {-1e-3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::optional<bool> finished;
+        player->seek(c.target, [&](bool done) { finished = done; });
+        ASSERT_TRUE(waitUntil([&] { return finished.has_value(); })) << "the seek never completed";
+        EXPECT_TRUE(*finished);
+        EXPECT_NEAR(player->currentTime(), c.end ? *player->currentItem()->duration() : 0, 1e-6);
+        EXPECT_EQ(shownFrame(*player), c.end ? 44u : 0u);
+    }
+}
+
 TEST_F(PlayerTest, ManySeeksInAShortTimeAreNotTakenForARunawayPlaylist) {
     // A scrubber dragged to and fro between the last segment and earlier ones: every seek opens
     // segments afresh, more in a few seconds than the bound on opens that stops a playlist asking

@@ -26,6 +26,7 @@ extern "C" {
 #include "platform/media/streaming/RTMPConnection.h"
 #include "platform/media/streaming/RTMPStream.h"
 #include "support/InstalledDependency.h"
+#include "support/MockBackend.h"
 #include "support/NginxRtmpServer.h"
 #include "support/TempHome.h"
 
@@ -33,6 +34,7 @@ using media::CaptureDevice;
 using media::MediaType;
 using media::StreamingError;
 using media::StreamingResult;
+using testsupport::MockReply;
 
 namespace {
 
@@ -356,5 +358,116 @@ TEST_F(StreamingRealClockTest, ABroadcastThatComesBackUnderTheSameKeyPlaysOnInTh
             << "picture " << s->number << " shown at " << s->time << " s";
     }
 }
+
+// The live catch-up rows of the stream shape table (PlayerStreamShapeTests.cpp) against nginx as
+// scripts/run starts it for going live, its fragments and its playlist's length read from the
+// script. A viewer joins once nginx lists three fragments, through a proxy in front of nginx that
+// can stall the playlist (answer it as it was, for 8 s or 20 s, while the broadcast goes on); or
+// the broadcast drops and comes back under the same key after longer than the playlist lasts. The
+// viewer's player plays on with the pictures of the broadcast after the break, none shown twice,
+// waiting once at most after its first picture.
+struct BroadcastBreak {
+    const char* name;
+    double stallSeconds; // 0: the broadcast drops instead, for the playlist's length and two fragments
+};
+void PrintTo(const BroadcastBreak& broadcastBreak, std::ostream* out) { *out << broadcastBreak.name; }
+
+class NginxCatchUpTest : public StreamingRealClockTest, public ::testing::WithParamInterface<BroadcastBreak> {};
+
+TEST_P(NginxCatchUpTest, AViewerPlaysOnWithWhatIsSentAfterTheBreak) {
+    const auto options = testsupport::NginxRtmpServer::asScriptsRunGoesLive();
+    ASSERT_TRUE(options) << "scripts/run sets no hls_fragment and hls_playlist_length";
+    testsupport::NginxRtmpServer server(*options);
+    REQUIRE_RUNNING_NGINX(server);
+    ASSERT_NO_FATAL_FAILURE(goLive(server, "catch-up"));
+    const auto fragmentsListed = [&] {
+        const auto playlist = server.fetch("/hls/catch-up.m3u8");
+        std::size_t count = 0;
+        for (auto at = playlist ? playlist->find("#EXTINF") : std::string::npos; at != std::string::npos;
+             at = playlist->find("#EXTINF", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(mediatest::waitUntil([&] { return fragmentsListed() >= 3; }, 60)) << server.logs();
+
+    // The proxy: everything goes on to nginx, but the playlist stalls when told to.
+    testsupport::MockBackend proxy;
+    const std::string nginx = "http://127.0.0.1:" + std::to_string(server.httpPort());
+    std::mutex playlistMutex;
+    std::string lastPlaylist;
+    bool stalled = false;
+    proxy.onUnrouted([&](const testsupport::RecordedRequest& request) {
+        const bool playlist = request.path.ends_with(".m3u8");
+        if (playlist) {
+            std::lock_guard lock(playlistMutex);
+            if (stalled) return MockReply::text(lastPlaylist, 200, "application/vnd.apple.mpegurl");
+        }
+        MockReply reply = testsupport::MockBackend::forward(nginx, request);
+        if (playlist && reply.status / 100 == 2) { // nginx answers FFmpeg's range with 206
+            std::lock_guard lock(playlistMutex);
+            lastPlaylist = reply.body;
+        }
+        return reply;
+    });
+    auto player = media::Player::make(*core::URL::parse(proxy.origin() + "/hls/catch-up.m3u8"));
+    ASSERT_TRUE(mediatest::waitUntil([&] { return player->status() != media::Player::Status::Unknown; }, 30))
+        << server.logs();
+    ASSERT_EQ(player->status(), media::Player::Status::ReadyToPlay) << player->errorText();
+    mediatest::PlayerWatch watch;
+    watch.follow(*player);
+    player->play();
+    ASSERT_TRUE(mediatest::waitUntil(
+        [&] { return watch.lastFrame && player->timeControlStatus() == media::Player::TimeControlStatus::Playing; },
+        30))
+        << player->errorText();
+    const std::size_t firstPicture = watch.changes.size() - 1;
+    ASSERT_TRUE(mediatest::waitUntil([&] { return player->currentTime() >= 1; }, 30));
+
+    const BroadcastBreak broadcastBreak = GetParam();
+    const double fragment = options->hlsFragmentSeconds;
+    if (broadcastBreak.stallSeconds > 0) {
+        {
+            std::lock_guard lock(playlistMutex);
+            stalled = true;
+        }
+        mediatest::waitUntil([] { return false; }, broadcastBreak.stallSeconds); // the stall itself
+        std::lock_guard lock(playlistMutex);
+        stalled = false;
+    } else {
+        bool removed = false;
+        mixer->removeOutput(stream, [&] { removed = true; });
+        ASSERT_TRUE(mediatest::waitUntil([&] { return removed; }));
+        auto unpublished = await([&](auto done) { stream->publish(std::nullopt, done); });
+        ASSERT_TRUE(unpublished) << unpublished.error().description;
+        ASSERT_TRUE(await([&](auto done) { connection->close(done); }));
+        mediatest::waitUntil([] { return false; }, options->hlsPlaylistSeconds + 2 * fragment); // the gap itself
+        ASSERT_NO_FATAL_FAILURE(publish(server, "catch-up"));
+    }
+    const std::uint32_t atTheEnd = watch.lastFrame.value_or(0);
+
+    // A picture after the last one shown comes, and playback goes on for six seconds: within what
+    // a stall may still cost (the detector's bound past the target duration), the cushion of three
+    // fragments, and room for a loaded machine.
+    const double moveOn = 6;
+    const double bound = (fragment + 10) + 3 * fragment + moveOn + 30;
+    const auto playedOn = mediatest::waitUntilPlayedOn(*player, watch, atTheEnd, moveOn, bound);
+    const bool movedOn = playedOn.happened;
+    std::printf("[nginx catch-up] %-22s %s: next picture after %.1f s; %.0f s played in %.1f s (bound %.0f s), %d "
+                "waits after the first picture\n",
+                broadcastBreak.name, movedOn ? "played on" : "stuck", playedOn.nextPicture, moveOn, playedOn.seconds,
+                bound, watch.waitsSince(firstPicture));
+    EXPECT_TRUE(movedOn) << "last picture " << watch.lastFrame.value_or(0) << ", " << atTheEnd
+                         << " when the break ended; at " << player->currentTime() << " s, " << player->errorText()
+                         << "\n"
+                         << server.logs();
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+    EXPECT_LE(watch.waitsSince(firstPicture), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, NginxCatchUpTest,
+                         ::testing::Values(BroadcastBreak{"Stall8s", 8}, BroadcastBreak{"Stall20s", 20},
+                                           BroadcastBreak{"GapLongerThanPlaylist", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,736 @@
+// Every shape of stream the player meets, in one table, on the real clock against loopback
+// servers: live streams cut into 1, 2 and 4 s segments whose playlist stalls and resumes, whose
+// broadcast comes back after a gap longer than its playlist, or whose packager numbers its segments
+// again (from 0, or 1000 further on); recorded videos with a part of other tracks (sound only,
+// pictures whose sound has gone), sound that stops with no mark, a segment the server cannot find,
+// or segment lengths the playlist states too short or too long; and a file seeked back in on a
+// server that takes no ranges. Each row plays its shape and asserts progress (the pictures'
+// numbers move on, none shown twice where the stream does not repeat them) or the failure's words,
+// within a bound its shape sets, and how often playback waited after its first picture; it prints
+// what it measured.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MediaTestSupport.h"
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/media/playback/PlaybackPipeline.h"
+#include "platform/media/playback/Player.h"
+#include "platform/ui/system/SystemText.h"
+#include "support/MediaFixtures.h"
+#include "support/MockBackend.h"
+#include "support/TempHome.h"
+
+// A namespace of its own: these helpers share a unity source with the other media tests.
+namespace streamshapes {
+
+using media::Player;
+using mediatest::PlayerWatch;
+using testsupport::MockReply;
+
+namespace fs = std::filesystem;
+
+constexpr double fps = 15;
+// Segments a live playlist lists (as scripts/run's nginx does: 10 s of 2 s fragments).
+constexpr std::size_t liveWindow = 5;
+
+using mediatest::steadySeconds;
+
+// ffmpeg's options for HLS of `segment`-second segments (a key picture each second, no B-frames).
+std::vector<std::string> hlsOptions(double segment, std::vector<std::string> more = {}) {
+    std::vector<std::string> options{"-c:v",           "libx264", "-bf", "0",   "-g",        "15",
+                                     "-c:a",           "aac",     "-f",  "hls", "-hls_time", std::to_string(segment),
+                                     "-hls_list_size", "0"};
+    options.insert(options.begin(), more.begin(), more.end());
+    return options;
+}
+
+// The segments of an ffmpeg-made playlist, each its "#EXTINF" line and its name.
+std::vector<std::string> segmentsOf(const std::string& playlist) {
+    std::vector<std::string> segments;
+    std::istringstream in(playlist);
+    std::string info;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("#EXTINF")) info = line;
+        else if (!line.empty() && line[0] != '#') segments.push_back(info + "\n" + line + "\n");
+    }
+    return segments;
+}
+
+// A movie made by ffmpeg as HLS of `segment`-second segments (its pictures numbered from
+// `firstFrame`), its segments' lines.
+std::vector<std::string> makeSegments(const fs::path& folder, const std::string& name, double seconds,
+                                      std::uint32_t firstFrame, double segment, bool video = true, bool audio = true,
+                                      std::vector<std::string> more = {}) {
+    testsupport::TestMovie movie;
+    movie.seconds = seconds;
+    movie.video = video;
+    movie.audio = audio;
+    testsupport::writeFFmpegMovie(folder, name + ".m3u8", hlsOptions(segment, std::move(more)), movie, firstFrame);
+    return segmentsOf(testsupport::readBytes(folder / (name + ".m3u8")));
+}
+
+// A live HLS stream as a broadcaster and its packager make it: segments of ffmpeg-made broadcasts
+// (their pictures numbered), one more each segment's length of real time, the playlist listing the
+// newest few. The test stalls the playlist (it answers as it was, however often it is asked), ends
+// the broadcast and puts the next one on air after a discontinuity, or has the packager number the
+// segments again.
+class LiveStation {
+public:
+    // Serves the segments in `folder`; the broadcasts are added in the order they go on air.
+    LiveStation(testsupport::MockBackend& backend, const fs::path& folder, double segment)
+        : backend_(backend),
+          segment_(segment) {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".ts")
+                backend.on("GET", "/media/" + entry.path().filename().string(),
+                           MockReply::text(testsupport::readBytes(entry.path()), 200, "video/mp2t"));
+        backend.on("GET", "/media/live.m3u8", [this](const testsupport::RecordedRequest&) {
+            return MockReply::text(playlist(), 200, "application/vnd.apple.mpegurl");
+        });
+    }
+    // A broadcast's segments. The first one goes on air at once, three segments out.
+    void add(std::vector<std::string> segments) {
+        std::lock_guard lock(mutex_);
+        Broadcast broadcast;
+        broadcast.segments = std::move(segments);
+        if (broadcasts_.empty()) {
+            broadcast.since = steadySeconds();
+            broadcast.initial = 3;
+        }
+        broadcasts_.push_back(std::move(broadcast));
+    }
+    std::string url() const { return backend_.baseURL() + "/media/live.m3u8"; }
+    std::size_t playlistRequests() const { return backend_.requests("GET", "/media/live.m3u8").size(); }
+
+    // The playlist answers as it is now, until resume(); the broadcast goes on meanwhile.
+    void stall() {
+        std::string now = playlist();
+        std::lock_guard lock(mutex_);
+        frozen_ = std::move(now);
+    }
+    void resume() {
+        std::lock_guard lock(mutex_);
+        frozen_.reset();
+    }
+    // The broadcast on air ends, and its last playlist is left as it was.
+    void endBroadcast() {
+        stall();
+        std::lock_guard lock(mutex_);
+        Broadcast& onAir = broadcasts_[onAir_];
+        onAir.initial = produced(onAir);
+        onAir.since.reset();
+    }
+    // The next broadcast goes on air with its first segment after a discontinuity, the earlier
+    // ones' segments all gone from the playlist; the numbers go on.
+    void nextBroadcast() {
+        std::lock_guard lock(mutex_);
+        const Broadcast& before = broadcasts_[onAir_];
+        const std::int64_t next = before.firstSequence + static_cast<std::int64_t>(produced(before));
+        Broadcast& onAir = broadcasts_[++onAir_];
+        onAir.since = steadySeconds();
+        onAir.initial = 1;
+        onAir.firstSequence = next;
+        onAir.marked = true;
+        frozen_.reset();
+    }
+    // The packager starts again while the broadcast goes on: it lists only the newest segment,
+    // numbered 0, and those after it, with no mark (a playlist of its own, from the start).
+    void restartNumbering() {
+        std::lock_guard lock(mutex_);
+        Broadcast& onAir = broadcasts_[onAir_];
+        const std::size_t newest = produced(onAir) - 1;
+        onAir.firstListed = newest;
+        onAir.firstSequence = -static_cast<std::int64_t>(newest);
+    }
+    // Every number in the playlist from now on lies `by` further on, the segments listed as before.
+    void leapNumbering(std::int64_t by) {
+        std::lock_guard lock(mutex_);
+        broadcasts_[onAir_].firstSequence += by;
+    }
+
+private:
+    struct Broadcast {
+        std::vector<std::string> segments; // each its "#EXTINF" line and its name
+        std::optional<double> since;       // on air since then (steady seconds)
+        std::size_t initial = 0;           // segments out when it went on air, or when it ended
+        std::int64_t firstSequence = 0;    // the number of its first segment
+        std::size_t firstListed = 0;       // none before it is listed
+        bool marked = false;               // a discontinuity before its first segment
+    };
+    std::size_t produced(const Broadcast& broadcast) const {
+        std::size_t count = broadcast.initial;
+        if (broadcast.since) count += static_cast<std::size_t>((steadySeconds() - *broadcast.since) / segment_);
+        return std::min(count, broadcast.segments.size());
+    }
+    std::string playlist() const {
+        std::lock_guard lock(mutex_);
+        if (frozen_) return *frozen_;
+        const Broadcast& onAir = broadcasts_[onAir_];
+        const std::size_t count = produced(onAir);
+        const std::size_t first = std::max(count > liveWindow ? count - liveWindow : 0, onAir.firstListed);
+        std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
+                           std::to_string(static_cast<int>(std::ceil(segment_))) + "\n#EXT-X-MEDIA-SEQUENCE:" +
+                           std::to_string(onAir.firstSequence + static_cast<std::int64_t>(first)) + "\n";
+        for (std::size_t i = first; i < count; ++i)
+            text += (onAir.marked && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + onAir.segments[i];
+        return text;
+    }
+
+    testsupport::MockBackend& backend_;
+    double segment_;
+    mutable std::mutex mutex_;
+    std::vector<Broadcast> broadcasts_;
+    std::size_t onAir_ = 0;
+    std::optional<std::string> frozen_;
+};
+
+enum class Event {
+    // Live: the playlist answers as it was for 8 s or 20 s, then as the broadcast has gone on.
+    Stall8,
+    Stall20,
+    // Live: the broadcast ends; the next comes after a gap longer than the playlist, after a mark.
+    GapLongerThanPlaylist,
+    // Live: the packager numbers the segments from 0 again; or every number leaps 1000 on.
+    SequenceBackTo0,
+    SequencePlus1000,
+    // Recorded: a part of sound alone between parts with pictures, each after a mark.
+    SoundOnlyPart,
+    // Recorded: a part of pictures whose sound has gone, after a mark; or with no mark.
+    SoundLostAfterMark,
+    SoundLostUnmarked,
+    // Recorded: a segment the server answers 404 for; or sends a byte a second, never a whole
+    // packet of it while a row lasts.
+    MissingSegment,
+    SegmentTrickles,
+    // Recorded: every segment stated three quarters of its length; or half as long again.
+    UnderstatedLengths,
+    OverstatedLengths,
+    // A progressive file (index at its front) seeked back in, from a server that takes no ranges.
+    SeekBackWithoutRanges,
+};
+
+struct StreamShape {
+    Event event;
+    double segment; // seconds; 0 for a progressive file
+};
+
+std::string eventName(Event event) {
+    switch (event) {
+    case Event::Stall8: return "Stall8s";
+    case Event::Stall20: return "Stall20s";
+    case Event::GapLongerThanPlaylist: return "GapLongerThanPlaylist";
+    case Event::SequenceBackTo0: return "SequenceBackTo0";
+    case Event::SequencePlus1000: return "SequencePlus1000";
+    case Event::SoundOnlyPart: return "SoundOnlyPart";
+    case Event::SoundLostAfterMark: return "SoundLostAfterMark";
+    case Event::SoundLostUnmarked: return "SoundLostUnmarked";
+    case Event::MissingSegment: return "MissingSegment";
+    case Event::SegmentTrickles: return "SegmentTrickles";
+    case Event::UnderstatedLengths: return "UnderstatedLengths";
+    case Event::OverstatedLengths: return "OverstatedLengths";
+    case Event::SeekBackWithoutRanges: return "SeekBackWithoutRanges";
+    }
+    return "?";
+}
+
+std::string shapeName(const StreamShape& shape) {
+    return eventName(shape.event) +
+           (shape.segment > 0 ? "_" + std::to_string(static_cast<int>(shape.segment)) + "sSegments" : "_File");
+}
+
+void PrintTo(const StreamShape& shape, std::ostream* out) { *out << shapeName(shape); }
+
+// One row a line (tests/CMakeLists.txt counts them to shard the table).
+const StreamShape streamShapes[] = {
+    {Event::Stall8, 1},
+    {Event::Stall8, 2},
+    {Event::Stall8, 4},
+    {Event::Stall20, 1},
+    {Event::Stall20, 2},
+    {Event::Stall20, 4},
+    {Event::GapLongerThanPlaylist, 1},
+    {Event::GapLongerThanPlaylist, 2},
+    {Event::GapLongerThanPlaylist, 4},
+    {Event::SequenceBackTo0, 1},
+    {Event::SequenceBackTo0, 2},
+    {Event::SequenceBackTo0, 4},
+    {Event::SequencePlus1000, 1},
+    {Event::SequencePlus1000, 2},
+    {Event::SequencePlus1000, 4},
+    {Event::SoundOnlyPart, 1},
+    {Event::SoundOnlyPart, 2},
+    {Event::SoundOnlyPart, 4},
+    {Event::SoundLostAfterMark, 1},
+    {Event::SoundLostAfterMark, 2},
+    {Event::SoundLostAfterMark, 4},
+    {Event::SoundLostUnmarked, 1},
+    {Event::SoundLostUnmarked, 2},
+    {Event::SoundLostUnmarked, 4},
+    {Event::MissingSegment, 1},
+    {Event::MissingSegment, 2},
+    {Event::MissingSegment, 4},
+    {Event::SegmentTrickles, 2},
+    {Event::UnderstatedLengths, 1},
+    {Event::UnderstatedLengths, 2},
+    {Event::UnderstatedLengths, 4},
+    {Event::OverstatedLengths, 1},
+    {Event::OverstatedLengths, 2},
+    {Event::OverstatedLengths, 4},
+    {Event::SeekBackWithoutRanges, 0},
+};
+
+// Plays a stream of one shape on the real clock.
+class StreamShapeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core::RunLoop::main().bindCurrentThreadAsMain();
+        core::RunLoop::main().reset();
+        core::Clock::install(nullptr); // the steady clock
+    }
+    void TearDown() override {
+        player.reset();
+        core::RunLoop::main().reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, double seconds) {
+        return mediatest::waitUntil(done, seconds);
+    }
+    // The shape's own time: the main loop runs, nothing is waited for.
+    static void runFor(double seconds) {
+        mediatest::waitUntil([] { return false; }, seconds);
+    }
+
+    void open(const std::string& url) {
+        player = Player::make(*core::URL::parse(url));
+        ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 30));
+        ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+        watch.follow(*player);
+    }
+    // Plays until the first picture is shown on the moving clock; the waits count from there.
+    void playFromFirstPicture() {
+        player->play();
+        ASSERT_TRUE(waitFor(
+            [&] { return watch.lastFrame && player->timeControlStatus() == Player::TimeControlStatus::Playing; }, 30))
+            << player->errorText();
+        firstPictureChanges = watch.changes.size() - 1; // the change to playing counts as none
+    }
+    // Plays on after a seek; the waits count from there.
+    void playOn() {
+        player->play();
+        ASSERT_TRUE(waitFor(
+            [&] { return player->timeControlStatus() == Player::TimeControlStatus::Playing || watch.failures > 0; },
+            30))
+            << player->errorText();
+        firstPictureChanges = watch.changes.size() - 1;
+    }
+    int waitsAfterTheFirstPicture() const { return watch.waitsSince(firstPictureChanges); }
+    // Seeks, and waits (bounded) for the seek to finish; whether it did.
+    bool seekTo(double time, double bound = 20) {
+        std::optional<bool> finished;
+        player->seek(time, [&](bool done) { finished = done; });
+        return waitFor([&] { return finished.has_value(); }, bound) && *finished;
+    }
+    void report(const std::string& outcome, double seconds, double bound) const {
+        std::printf("[stream shape] %-36s %s in %.1f s (bound %.0f s), %d waits after the first picture\n",
+                    shapeName(shape).c_str(), outcome.c_str(), seconds, bound, waitsAfterTheFirstPicture());
+    }
+
+    // Plays the live stream, has its event happen, and waits (bounded) for its pictures to move on;
+    // whether they did, without a failure.
+    bool playLive();
+    void playRecorded();
+    void seekBackWithoutRanges();
+
+    StreamShape shape{};
+    testsupport::TempHome home;
+    // Its trickle goes on for longer than any row lasts.
+    testsupport::MockBackend backend{120'000};
+    std::shared_ptr<Player> player;
+    PlayerWatch watch;
+    std::size_t firstPictureChanges = 0;
+};
+
+bool StreamShapeTest::playLive() {
+    const double segment = shape.segment;
+    const double eventSeconds = shape.event == Event::Stall8                  ? 8
+                                : shape.event == Event::Stall20               ? 20
+                                : shape.event == Event::GapLongerThanPlaylist ? (liveWindow + 1) * segment
+                                                                              : 0;
+    // Broadcasts long enough for the whole row.
+    const double seconds = 60 + eventSeconds + 12 * segment;
+    const auto first = makeSegments(home.path(), "a", seconds, 0, segment);
+    const auto second = shape.event == Event::GapLongerThanPlaylist
+                            ? makeSegments(home.path(), "b", seconds, 5000, segment)
+                            : std::vector<std::string>{};
+    LiveStation station(backend, home.path(), segment);
+    station.add(first);
+    if (!second.empty()) station.add(second);
+    open(station.url());
+    if (HasFatalFailure()) return false;
+    EXPECT_TRUE(player->currentItem()->isLive());
+    playFromFirstPicture();
+    if (HasFatalFailure()) return false;
+    EXPECT_TRUE(waitFor([&] { return player->currentTime() >= 1; }, 30));
+
+    switch (shape.event) {
+    case Event::Stall8:
+    case Event::Stall20:
+        station.stall();
+        runFor(eventSeconds);
+        station.resume();
+        break;
+    case Event::GapLongerThanPlaylist:
+        station.endBroadcast();
+        runFor(eventSeconds);
+        station.nextBroadcast();
+        break;
+    case Event::SequenceBackTo0: station.restartNumbering(); break;
+    case Event::SequencePlus1000: station.leapNumbering(1000); break;
+    default: ADD_FAILURE() << "not a live shape"; return false;
+    }
+    // Once the event is over a picture after the last one shown comes, and playback goes on for
+    // three segments or six seconds: within the wait a stall may still cost (the playlist asked
+    // for again until it gains a segment, the detector's bound past its target duration), the
+    // cushion of three segments a live stream rebuilds, and the playing itself, with room for a
+    // loaded machine.
+    const std::uint32_t atTheEnd = watch.lastFrame.value_or(0);
+    const double moveOn = std::max(6.0, 3 * segment);
+    const double bound = (segment + 10) + 3 * segment + moveOn + 20;
+    const auto playedOn = mediatest::waitUntilPlayedOn(*player, watch, atTheEnd, moveOn, bound);
+    char outcome[160];
+    std::snprintf(outcome, sizeof outcome, "next picture after %.1f s; %.0f s played", playedOn.nextPicture, moveOn);
+    report(playedOn.happened ? outcome : "stuck: " + player->errorText(), playedOn.seconds, bound);
+    if (!playedOn.happened)
+        std::printf("[stream shape] last picture %u, %u when the event ended, at %.2f s\n", watch.lastFrame.value_or(0),
+                    atTheEnd, player->currentTime());
+    return playedOn.happened;
+}
+
+void StreamShapeTest::playRecorded() {
+    const double segment = shape.segment;
+    const double part = 2 * segment; // each part two segments long
+    const std::string head =
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + std::to_string(static_cast<int>(std::ceil(segment))) +
+        "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    const auto lines = [](const std::vector<std::string>& segments) {
+        std::string text;
+        for (const auto& line : segments) text += line;
+        return text;
+    };
+    // Each segment's stated length times `factor`.
+    const auto restated = [](std::vector<std::string> segments, double factor) {
+        for (auto& line : segments) {
+            const double length = std::stod(line.substr(std::string("#EXTINF:").size()));
+            line = "#EXTINF:" + std::to_string(length * factor) + ",\n" + line.substr(line.find('\n') + 1);
+        }
+        return segments;
+    };
+    std::string body;
+    // A segment its server answers badly (MissingSegment, SegmentTrickles).
+    std::optional<std::string> faulty;
+    // Where playback starts (a little before what the row is about), and the pictures that must
+    // show after it, in order.
+    double from = 0;
+    std::vector<std::uint32_t> mustShow;
+    switch (shape.event) {
+    case Event::SoundOnlyPart: {
+        const auto a = makeSegments(home.path(), "a", part, 0, segment);
+        const auto b = makeSegments(home.path(), "b", part, 0, segment, false, true);
+        const auto c = makeSegments(home.path(), "c", part, 1000, segment);
+        body = lines(a) + "#EXT-X-DISCONTINUITY\n" + lines(b) + "#EXT-X-DISCONTINUITY\n" + lines(c);
+        from = part - 1;
+        mustShow = {static_cast<std::uint32_t>(part * fps) - 1, 1000,
+                    1000 + static_cast<std::uint32_t>(part * fps) - 1};
+        break;
+    }
+    case Event::SoundLostAfterMark: {
+        const auto a = makeSegments(home.path(), "a", part, 0, segment);
+        const auto b = makeSegments(home.path(), "b", part, 1000, segment, true, false);
+        body = lines(a) + "#EXT-X-DISCONTINUITY\n" + lines(b);
+        from = part - 1;
+        mustShow = {static_cast<std::uint32_t>(part * fps) - 1, 1000,
+                    1000 + static_cast<std::uint32_t>(part * fps) - 1};
+        break;
+    }
+    case Event::SoundLostUnmarked: {
+        // The second half goes on from the first (its times and numbers), without the sound.
+        const auto framesBefore = static_cast<std::uint32_t>(part * fps);
+        const auto a = makeSegments(home.path(), "a", part, 0, segment);
+        const auto b = makeSegments(home.path(), "b", part, framesBefore, segment, true, false,
+                                    {"-output_ts_offset", std::to_string(part)});
+        body = lines(a) + lines(b);
+        from = part - 1;
+        mustShow = {framesBefore - 1, framesBefore, 2 * framesBefore - 1};
+        break;
+    }
+    case Event::MissingSegment:
+    case Event::SegmentTrickles: {
+        const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment);
+        body = lines(a);
+        faulty = a[2].substr(a[2].find('\n') + 1);
+        faulty->pop_back();
+        break;
+    }
+    case Event::UnderstatedLengths:
+    case Event::OverstatedLengths: {
+        const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment);
+        body = lines(restated(a, shape.event == Event::UnderstatedLengths ? 0.75 : 1.5));
+        from = segment;
+        mustShow = {static_cast<std::uint32_t>(4 * segment * fps) - 1};
+        break;
+    }
+    default: FAIL() << "not a recorded shape";
+    }
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    // The 404 waits until the player is ready and playing: read ahead on a loaded machine, it
+    // would otherwise fail the opening before the test has seen it ready.
+    auto missingAnswer = std::make_shared<testsupport::MockGate>();
+    if (faulty) {
+        backend.on("GET", "/media/" + *faulty,
+                   shape.event == Event::MissingSegment
+                       ? MockReply::empty(404).heldUntil(missingAnswer)
+                       : MockReply::trickle(testsupport::readBytes(home.path() / *faulty), 1000));
+    }
+    backend.on("GET", "/media/replay.m3u8",
+               MockReply::text(head + body + "#EXT-X-ENDLIST\n", 200, "application/vnd.apple.mpegurl"));
+    ASSERT_NO_FATAL_FAILURE(open(base + "replay.m3u8"));
+    ASSERT_TRUE(player->currentItem()->duration());
+    const double duration = *player->currentItem()->duration();
+    if (shape.event == Event::UnderstatedLengths || shape.event == Event::OverstatedLengths) {
+        // A seek to the end the playlist states finishes, wherever the media really ends.
+        ASSERT_TRUE(seekTo(duration)) << "the seek to " << duration << " s never finished: " << player->errorText();
+    }
+    if (faulty) {
+        // A missing segment is said at once, as the server answers (nothing asked for again,
+        // nothing more asked for at all), in words that say a part of the video is missing. A
+        // segment that never comes whole leaves the player waiting with a read in flight that
+        // brings nothing: once the bound has passed (10 s past the target duration) the source is
+        // opened again, and when that brings nothing either, playback fails saying so.
+        const bool missing = shape.event == Event::MissingSegment;
+        player->play();
+        missingAnswer->open();
+        const double stuckBound = segment + 10;
+        const double bound = missing ? 4 * segment + 20 : 2 * stuckBound + 4 * segment + 20;
+        std::optional<double> asked;
+        bool pictured = false;
+        const bool failed = waitFor(
+            [&] {
+                if (watch.lastFrame && !pictured) {
+                    pictured = true;
+                    firstPictureChanges = watch.changes.size();
+                }
+                if (!asked && !backend.requests("GET", "/media/" + *faulty).empty()) asked = steadySeconds();
+                return watch.failures > 0;
+            },
+            bound);
+        report(failed ? "failed: " + player->errorText() : "stuck", asked ? steadySeconds() - *asked : bound, bound);
+        ASSERT_TRUE(failed) << "at " << player->currentTime() << " s, last picture " << watch.lastFrame.value_or(0);
+        EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+        if (missing) {
+            EXPECT_EQ(player->errorText(), ui::systemText("视频缺少一部分，无法继续播放",
+                                                          "A part of the video is missing; playback cannot go on"));
+            const auto requests = backend.requests();
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests.back().path, "/media/" + *faulty) << "asked for more after the segment was missing";
+            EXPECT_EQ(backend.requests("GET", "/media/" + *faulty).size(), 1u);
+        } else {
+            EXPECT_EQ(player->errorText(), ui::systemText("长时间没有收到新的媒体数据，无法继续播放",
+                                                          "No media has come for a long time; playback cannot go on"));
+            EXPECT_EQ(backend.requests("GET", "/media/" + *faulty).size(), 2u) << "opened again once, then failed";
+        }
+        return;
+    }
+    if (from > 0) {
+        ASSERT_TRUE(seekTo(from)) << "the seek to " << from << " s never finished: " << player->errorText();
+    }
+    const std::size_t shownBefore = watch.shown.size();
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    // It plays to the end (or fails saying why) within what is left of it, with room for opening
+    // each part and for a loaded machine.
+    const double bound = std::max(duration, 4 * segment) - from + 20;
+    const double started = steadySeconds();
+    const bool over = waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, bound);
+    const double took = steadySeconds() - started;
+    report(!over ? "stuck" : watch.ends > 0 ? "played to the end" : "failed: " + player->errorText(), took, bound);
+    ASSERT_TRUE(over) << "at " << player->currentTime() << " s of " << duration << ", last picture "
+                      << watch.lastFrame.value_or(0);
+    const std::vector<std::uint32_t> shown(watch.shown.begin() + static_cast<std::ptrdiff_t>(shownBefore),
+                                           watch.shown.end());
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(shown));
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_EQ(watch.ends, 1);
+    for (const std::uint32_t picture : mustShow)
+        EXPECT_NE(std::find(shown.begin(), shown.end(), picture), shown.end())
+            << "picture " << picture << " never shown";
+    // The time ends where the media ends, and so does the item's duration.
+    const double realEnd =
+        shape.event == Event::OverstatedLengths || shape.event == Event::UnderstatedLengths ? 4 * segment : duration;
+    EXPECT_NEAR(player->currentTime(), realEnd, 0.2);
+    EXPECT_NEAR(player->currentItem()->duration().value_or(0), realEnd, 0.2);
+    // Media that ends before its stated end is opened again to tell a break from media shorter
+    // than stated, at once: the answer comes while the look-ahead plays or, on a loaded machine,
+    // after it, a wait at the very end. Every other shape plays through without one.
+    EXPECT_LE(waitsAfterTheFirstPicture(), shape.event == Event::OverstatedLengths ? 1 : 0);
+    if (shape.event == Event::SoundOnlyPart) {
+        // A seek into the part of sound alone finishes there, and plays on into the pictures after.
+        EXPECT_TRUE(seekTo(part + segment)) << player->errorText();
+        EXPECT_NEAR(player->currentTime(), part + segment, 1e-3);
+        const std::size_t shownAtTheSeek = watch.shown.size();
+        player->play();
+        EXPECT_TRUE(waitFor(
+            [&] { return watch.failures > 0 || (watch.shown.size() > shownAtTheSeek && watch.shown.back() >= 1000); },
+            2 * part + 10))
+            << player->errorText();
+        EXPECT_EQ(watch.failures, 0) << player->errorText();
+    }
+    if (shape.event == Event::UnderstatedLengths || shape.event == Event::OverstatedLengths) {
+        // A seek to the middle of the media as it really is finishes, at the picture there.
+        const double middle = 2 * segment + 0.5 / fps;
+        EXPECT_TRUE(seekTo(middle)) << player->errorText();
+        EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(2 * segment * fps));
+    }
+}
+
+void StreamShapeTest::seekBackWithoutRanges() {
+    // An MPEG-4 file with its index at its front, from a server that takes no ranges: a seek back
+    // reads it again from its start. Larger than what FFmpeg keeps of a file read through, so that
+    // going back is a seek.
+    testsupport::TestMovie movie;
+    movie.width = 320;
+    movie.height = 192;
+    movie.seconds = 4;
+    testsupport::writeFFmpegMovie(home.path(), "movie.mp4",
+                                  {"-c:v", "mpeg4", "-q:v", "1", "-g", "1", "-c:a", "aac", "-movflags", "+faststart"},
+                                  movie);
+    ASSERT_GT(fs::file_size(home.path() / "movie.mp4"), 256u << 10);
+    ASSERT_NO_FATAL_FAILURE(open(testsupport::serveFolder(backend, home.path()) + "movie.mp4"));
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() >= 2 || watch.failures > 0; }, 20)) << player->errorText();
+    const double bound = 20;
+    const double started = steadySeconds();
+    const bool finished = seekTo((7 + 0.5) / fps, bound);
+    const double took = steadySeconds() - started;
+    ASSERT_TRUE(finished) << player->errorText();
+    EXPECT_EQ(watch.lastFrame, 7u);
+    const std::size_t shownBefore = watch.shown.size();
+    ASSERT_NO_FATAL_FAILURE(playOn());
+    ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, movie.seconds + 20));
+    report(watch.ends > 0 ? "seeked back and played to the end" : "failed: " + player->errorText(), took, bound);
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(movie.seconds * fps) - 1);
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(
+        std::vector<std::uint32_t>(watch.shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), watch.shown.end())));
+    EXPECT_EQ(waitsAfterTheFirstPicture(), 0);
+}
+
+class PlayerStreamShapeTest : public StreamShapeTest, public ::testing::WithParamInterface<StreamShape> {
+protected:
+    void SetUp() override {
+        StreamShapeTest::SetUp();
+        shape = GetParam();
+    }
+};
+
+TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
+    switch (shape.event) {
+    case Event::Stall8:
+    case Event::Stall20:
+    case Event::GapLongerThanPlaylist:
+    case Event::SequenceBackTo0:
+    case Event::SequencePlus1000: {
+        EXPECT_TRUE(playLive()) << player->errorText();
+        EXPECT_EQ(watch.failures, 0) << player->errorText();
+        EXPECT_EQ(watch.ends, 0);
+        EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+        // One wait at most, for a stream that stopped to come back; none for numbers that change.
+        const bool stops = shape.event != Event::SequenceBackTo0 && shape.event != Event::SequencePlus1000;
+        EXPECT_LE(waitsAfterTheFirstPicture(), stops ? 1 : 0);
+        break;
+    }
+    case Event::SeekBackWithoutRanges: seekBackWithoutRanges(); break;
+    default: playRecorded(); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PlayerStreamShapeTest, ::testing::ValuesIn(streamShapes),
+                         [](const auto& info) { return shapeName(info.param); });
+
+TEST_F(StreamShapeTest, MediaShorterThanStatedOpenedAgainAfterItsLastPictureShowsItOnce) {
+    // Four seconds of media whose playlist states six: its end, read at once, is taken for a
+    // break and the source opened again, which brings nothing after the last picture and so ends
+    // it. The opening is held until the player has shown that picture and waits: the picture it
+    // resumes after is not shown a second time.
+    const auto segments = makeSegments(home.path(), "a", 4, 0, 1);
+    std::string body = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                       "#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (const auto& line : segments) body += "#EXTINF:1.5,\n" + line.substr(line.find('\n') + 1);
+    body += "#EXT-X-ENDLIST\n";
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    auto gate = std::make_shared<testsupport::MockGate>();
+    std::atomic<int> asked = 0;
+    backend.on("GET", "/media/replay.m3u8", [&, body, gate](const testsupport::RecordedRequest&) {
+        auto reply = MockReply::text(body, 200, "application/vnd.apple.mpegurl");
+        return ++asked == 1 ? reply : reply.heldUntil(gate);
+    });
+    ASSERT_NO_FATAL_FAILURE(open(base + "replay.m3u8"));
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    const std::uint32_t last = static_cast<std::uint32_t>(4 * fps) - 1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return watch.lastFrame == last && asked == 2 &&
+                   player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate;
+        },
+        30))
+        << "last picture " << watch.lastFrame.value_or(0) << ", the playlist asked for " << asked << " times: "
+        << player->errorText();
+    gate->open();
+    ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 30)) << player->errorText();
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+    EXPECT_EQ(watch.lastFrame, last);
+    EXPECT_NEAR(player->currentItem()->duration().value_or(0), 4, 0.2);
+}
+
+// What the rows rest on: with the pipeline's resolution of waits with nothing in flight turned
+// off (no decoding while a read waits, nothing done when the worker and the player wait on each
+// other, no bound), the live stream of 2 s segments that stalls for 8 s never plays again: it
+// waits once early (its pictures read and not decoded while FFmpeg waits for the next segment),
+// then for a cushion that only opening the stream again could bring, which waits for pictures to
+// be decoded, which wait for the player.
+class SelfWaitDetectorTest : public StreamShapeTest {
+protected:
+    void SetUp() override {
+        StreamShapeTest::SetUp();
+        media::detail::PlaybackLimits limits;
+        limits.resolveSelfWaits = false;
+        media::detail::setPlayerPlaybackLimits(limits);
+    }
+    void TearDown() override {
+        StreamShapeTest::TearDown();
+        media::detail::setPlayerPlaybackLimits(std::nullopt);
+    }
+};
+
+TEST_F(SelfWaitDetectorTest, WithoutItTheStalledLiveStreamOf2sSegmentsNeverPlaysAgain) {
+    shape = {Event::Stall8, 2};
+    const bool playedOn = playLive();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(playedOn);
+    // Silently: waiting, neither failed nor ended.
+    EXPECT_EQ(player->status(), Player::Status::ReadyToPlay);
+    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+}
+
+} // namespace streamshapes
