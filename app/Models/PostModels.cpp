@@ -14,8 +14,8 @@ Decoded<Post> readPost(JsonObjectReader& r) {
     r.optional("topic_id", post.topicId);
     r.optional("game_id", post.gameId);
     r.optional("status", post.status);
-    r.defaulted("like_count", post.likeCount, 0);
-    r.defaulted("comment_count", post.commentCount, 0);
+    r.optional("like_count", post.likeCount);
+    r.optional("comment_count", post.commentCount);
     r.optional("share_count", post.shareCount);
     r.optional("view_count", post.viewCount);
     r.lenientFlag("is_top", post.isTop);
@@ -42,8 +42,8 @@ void writePost(JsonObjectWriter& w, const Post& post) {
     w.whenPresent("topic_id", post.topicId);
     w.whenPresent("game_id", post.gameId);
     w.whenPresent("status", post.status);
-    w.always("like_count", post.likeCount);
-    w.always("comment_count", post.commentCount);
+    w.whenPresent("like_count", post.likeCount);
+    w.whenPresent("comment_count", post.commentCount);
     w.whenPresent("share_count", post.shareCount);
     w.whenPresent("view_count", post.viewCount);
     w.whenPresent("is_top", post.isTop);

@@ -56,3 +56,5 @@ std::string shortestDecimal(double value) {
 std::string starRatingText(std::optional<double> rating) {
     return rating ? "⭐ " + shortestDecimal(*rating) : "暂无评分";
 }
+
+std::string countText(std::optional<int64_t> count) { return count ? std::to_string(*count) : notANumber; }

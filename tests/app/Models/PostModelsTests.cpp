@@ -8,16 +8,26 @@ using nlohmann::json;
 
 namespace {
 
-TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsDefaultToZero) {
-    for (const char* text : {R"({"id":5})", R"({"id":5,"like_count":0,"comment_count":0})",
-                             R"({"id":5,"like_count":null,"comment_count":null})"}) {
-        SCOPED_TRACE(text);
-        auto post = readRecord<Post>(text, readPost);
+// A count left out is not known, which is not 0: it reads none and is written as left out.
+TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsLeftOutAreNotKnown) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> count;
+        json written;
+    };
+    const Case cases[] = {
+        {R"({"id":5})", std::nullopt, {{"id", 5}}},
+        {R"({"id":5,"like_count":null,"comment_count":null})", std::nullopt, {{"id", 5}}},
+        {R"({"id":5,"like_count":0,"comment_count":0})", 0, {{"id", 5}, {"like_count", 0}, {"comment_count", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto post = readRecord<Post>(c.text, readPost);
         ASSERT_TRUE(post);
-        EXPECT_EQ(post->likeCount, 0);
-        EXPECT_EQ(post->commentCount, 0);
+        EXPECT_EQ(post->likeCount, c.count);
+        EXPECT_EQ(post->commentCount, c.count);
         EXPECT_FALSE(post->title || post->user || post->isTop || post->createdAt);
-        EXPECT_EQ(writtenRecord(*post, writePost), json({{"id", 5}, {"like_count", 0}, {"comment_count", 0}}));
+        EXPECT_EQ(writtenRecord(*post, writePost), c.written);
     }
 }
 
