@@ -83,7 +83,7 @@ void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
 }
 
 void NotificationsViewModel::readAgainAfterMark() {
-    readPageAgainAfterWrite(paging, [this] { loadNotifications(false); });
+    readPageAgainAfterWrite(paging, [this](bool refresh) { loadNotifications(refresh); });
 }
 
 std::string NotificationsViewModel::typeIcon(const std::string& type) { return lookOf(type).icon; }
@@ -100,5 +100,5 @@ bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result,
 
 void NotificationsViewModel::updateUnreadCount() {
     unreadCount = static_cast<int>(std::count_if(notifications.begin(), notifications.end(),
-                                                 [](const NotificationItem& item) { return !item.isRead; }));
+                                                 [](const NotificationItem& item) { return item.isRead == false; }));
 }

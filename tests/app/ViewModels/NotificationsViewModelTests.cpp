@@ -109,7 +109,7 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
     ASSERT_TRUE(waitForLog(3, 0.1));
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "loaded", "error 服务器开小差了"}));
     EXPECT_EQ(ids(*model), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(model->currentPage, 1) << "a refresh starts again at page 1";
+    EXPECT_EQ(model->currentPage, 2) << "a failed refresh keeps where paging stands";
 }
 
 TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOnly) {
@@ -181,7 +181,7 @@ TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead) {
     EXPECT_EQ(log, std::vector<std::string>{"update"});
     EXPECT_EQ(model->unreadCount, 0);
     EXPECT_EQ(model->notifications.size(), 6u);
-    for (const NotificationItem& item : model->notifications) EXPECT_TRUE(item.isRead);
+    for (const NotificationItem& item : model->notifications) EXPECT_EQ(item.isRead, true);
 }
 
 // A page read before a mark answered is dropped when it comes and asked for again: the first page

@@ -157,3 +157,28 @@ TEST_F(LiveSquareTest, AnUndecodableFirstPageIsAFailurePageWithARetry) {
 }
 
 } // namespace
+
+// Shown again with two pages on screen, the quiet read of page 1 fails: the rows scrolled past stay,
+// and scrolling to the end asks for the page after the last shown, not page 1 again.
+TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
+    open(MockReply::envelope(squareItems(1, 20)));
+    waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
+    backend().on("GET", "/live/square", MockReply::envelope(squareItems(21, 20)));
+    scrollToEnd(*grid);
+    waitFor([&] { return grid->numberOfItems(0) == 40; }, "page 2");
+    backend().on("GET", "/live/square", MockReply::envelope(nullptr, 500, "服务器错误", 500));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    waitForRequests("GET", "/live/square", 3);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    settle();
+    EXPECT_EQ(targets("/live/square").back(), "/live/square?page=1");
+    EXPECT_EQ(grid->numberOfItems(0), 40) << "the rows stay";
+
+    backend().on("GET", "/live/square", MockReply::envelope(squareItems(41, 5)));
+    harness->drag({195, 600}, {195, 200});
+    scrollToEnd(*grid);
+    waitFor([&] { return grid->numberOfItems(0) == 45; }, "page 3");
+    EXPECT_EQ(targets("/live/square").back(), "/live/square?page=3");
+}
