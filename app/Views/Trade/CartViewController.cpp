@@ -180,8 +180,12 @@ void CartViewController::checkout() {
 
 void CartViewController::changeQuantity(int64_t itemId, int quantity) {
     viewModel->updateQuantity(itemId, quantity, whileAlive(*this, [this](bool saved) {
-                                  // The device's quantity was written before the request: take the server's back.
-                                  if (!saved) loadData();
+                                  if (saved) return;
+                                  // The line holds what it held before the refused change again:
+                                  // shown at once, then read anew from the server.
+                                  tableView->reloadData();
+                                  updateBottomBar();
+                                  loadData();
                               }));
     updateBottomBar();
 }
