@@ -77,6 +77,7 @@ void AITranslateProViewController::setupViews() {
         weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    AIToolForm::dropAnswerOnChange(*this, {sourceLangSegmented, targetLangSegmented, formalitySegmented}, [this] { dropTranslation(); });
 
     // Five languages a side need the whole width to stay legible; each row says which side it is.
     auto languageRow =
@@ -116,10 +117,16 @@ void AITranslateProViewController::showBusy(bool busy) {
     translateButton->setTitle(busy ? translateProBusyTitle : translateProIdleTitle);
 }
 
+// An answer on its way was asked for in the languages (and tone) before the change: it never shows
+// under the new ones.
+void AITranslateProViewController::dropTranslation() {
+    translationLoad.cancel();
+    showBusy(false);
+}
+
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateProViewController::swapLanguages() {
-    translationLoad.cancel();
-    showBusy(false);
+    dropTranslation();
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

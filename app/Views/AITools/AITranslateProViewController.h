@@ -25,6 +25,7 @@ private:
     void setupViews();
     void translate();
     void swapLanguages();
+    void dropTranslation();
     void showBusy(bool busy);
 
     std::shared_ptr<ui::SegmentedControl> sourceLangSegmented;

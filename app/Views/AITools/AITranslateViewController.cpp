@@ -66,6 +66,7 @@ void AITranslateViewController::setupViews() {
         weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    AIToolForm::dropAnswerOnChange(*this, {sourceLangSegmented, targetLangSegmented}, [this] { dropTranslation(); });
 
     auto languageRow = LanguageSwap::makeRow(sourceLangSegmented, swapButton, targetLangSegmented);
     auto stack = AIToolForm::makeStack({languageRow, sourceTextView, targetTextView, translateButton}, 12);
@@ -99,10 +100,16 @@ void AITranslateViewController::showBusy(bool busy) {
     translateButton->setTitle(busy ? translateBusyTitle : translateIdleTitle);
 }
 
+// An answer on its way was asked for in the languages (and tone) before the change: it never shows
+// under the new ones.
+void AITranslateViewController::dropTranslation() {
+    translationLoad.cancel();
+    showBusy(false);
+}
+
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateViewController::swapLanguages() {
-    translationLoad.cancel();
-    showBusy(false);
+    dropTranslation();
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }
