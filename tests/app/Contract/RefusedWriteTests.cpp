@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -30,7 +32,8 @@
 
 #include "ScreenWrites.h"
 
-namespace {
+// Named, not anonymous: the contract's files share a unity batch, and so their anonymous namespace.
+namespace refusedwrites {
 
 using testsupport::MockBackend;
 using testsupport::MockReply;
@@ -187,4 +190,4 @@ INSTANTIATE_TEST_SUITE_P(EveryWrite, RefusedWriteTest, ::testing::ValuesIn(writi
                              return name;
                          });
 
-} // namespace
+} // namespace refusedwrites

@@ -176,8 +176,10 @@ TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     EXPECT_EQ(targets("/live/square").back(), "/live/square?page=1");
     EXPECT_EQ(grid->numberOfItems(0), 40) << "the rows stay";
 
+    // The user scrolls up and back down to the end.
     backend().on("GET", "/live/square", MockReply::envelope(squareItems(41, 5)));
-    harness->drag({195, 600}, {195, 200});
+    grid->setContentOffset({0, 0});
+    harness->layout();
     scrollToEnd(*grid);
     waitFor([&] { return grid->numberOfItems(0) == 45; }, "page 3");
     EXPECT_EQ(targets("/live/square").back(), "/live/square?page=3");
