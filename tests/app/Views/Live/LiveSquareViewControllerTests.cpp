@@ -156,8 +156,6 @@ TEST_F(LiveSquareTest, AnUndecodableFirstPageIsAFailurePageWithARetry) {
     EXPECT_FALSE(harness->shows("搜索暂不可用"));
 }
 
-} // namespace
-
 // Shown again with two pages on screen, the quiet read of page 1 fails: the rows scrolled past stay,
 // and scrolling to the end asks for the page after the last shown, not page 1 again.
 TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
@@ -166,7 +164,8 @@ TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     backend().on("GET", "/live/square", MockReply::envelope(squareItems(21, 20)));
     scrollToEnd(*grid);
     waitFor([&] { return grid->numberOfItems(0) == 40; }, "page 2");
-    backend().on("GET", "/live/square", MockReply::envelope(nullptr, 500, "服务器错误", 500));
+    // The back end's own failure, which the road does not ask for again.
+    backend().on("GET", "/live/square", MockReply::envelope(nullptr, 500, "服务器错误"));
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     harness->advance(0.5);
     navigation->popViewController(false);
@@ -184,3 +183,5 @@ TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     waitFor([&] { return grid->numberOfItems(0) == 45; }, "page 3");
     EXPECT_EQ(targets("/live/square").back(), "/live/square?page=3");
 }
+
+} // namespace
