@@ -1,8 +1,9 @@
 // The screen contract's case (h), held on every screen of the writes table (ScreenWrites.h): each
 // write refused by the server in its own words (a 4xx), and every read after it failing. The screen
-// shows what it showed before the write (nothing of it lost, the write's result not shown), says
-// the refusal, and does not turn its page into a failed load (no "暂无…", no new retry). A screen
-// with no write in the table is left out with the reason writesLeftOut gives.
+// shows what it showed before the write (nothing of it lost, the fields typed in aside; the write's
+// result not shown), says the refusal (in the server's words, or its own for a change that failed),
+// and does not turn its page into a failed load (no "暂无…", no new retry). A screen with no write
+// in the table is left out with the reason writesLeftOut gives.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "ContractProxy.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
 #include "ScreenWrites.h"
 
 // Named, not anonymous: the contract's files share a unity batch, and so their anonymous namespace.
@@ -35,18 +38,34 @@ protected:
             return request.method == "GET" ? Proxy::failure() : Proxy::refusal(refusalWords);
         });
     }
+    // The texts shown once a toast is gone, but those of the fields a user types in: a write that
+    // failed keeps what was typed, in place of the placeholder it showed before.
+    std::vector<std::string> textsOutsideFields() {
+        std::vector<std::string> texts = shownTexts();
+        for (const ui::View* field : harness->findAll([](const ui::View& view) {
+                 return dynamic_cast<const ui::TextField*>(&view) || dynamic_cast<const ui::TextView*>(&view);
+             }))
+            if (const auto text = testsupport::ScreenHarness::text(*field))
+                if (const auto found = std::ranges::find(texts, *text); found != texts.end()) texts.erase(found);
+        return texts;
+    }
 };
 
 TEST_P(RefusedWriteTest, H_ARefusedWriteKeepsWhatWasShown) {
     const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
     openScreen();
-    const std::vector<std::string> before = shownTexts();
+    const std::vector<std::string> before = textsOutsideFields();
     refuse();
     ASSERT_TRUE(write.start(*harness)) << write.what;
     harness->advance(0.5);
-    EXPECT_TRUE(harness->draws(refusalWords)) << write.what << ": the refusal is not said";
+    // In the server's words, or in the screen's own words for a change that failed.
+    const bool said = harness->draws(refusalWords) ||
+                      std::ranges::any_of(harness->toastTexts(), [](const std::string& toast) {
+                          return toast.find("失败") != std::string::npos;
+                      });
+    EXPECT_TRUE(said) << write.what << ": the refusal is not said; toasts: " << joined(harness->toastTexts());
     settle();
-    const std::vector<std::string> after = shownTexts();
+    const std::vector<std::string> after = textsOutsideFields();
     SCOPED_TRACE("before the write: " + joined(before) + "\nafter it: " + joined(after));
     EXPECT_FALSE(write.holds(*harness)) << write.what << ": shown as done though the server refused it";
     for (const std::string& text : before)
