@@ -92,13 +92,18 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
     if (options.emptyView) options.emptyView->setHidden(true);
     // A drag is the user asking for more, whatever the screen forwards (didScroll or willDisplay):
     // it lets paging held by a failure go, and as it ends near the end it asks for the next page,
-    // which a list that pages on willDisplay alone would not, as no new row comes into view.
+    // which a list that pages on willDisplay alone would not, as no new row comes into view. The
+    // drag is the scroller's: the host's, for a list that grows inside a host that scrolls.
     std::weak_ptr<ui::ViewController> weakScreen = screen;
-    list->panGestureRecognizer().addTarget([weakScreen, this](ui::GestureRecognizer& pan) {
-        if (!weakScreen.lock()) return;
-        if (pan.state() == ui::GestureRecognizerState::Began) pagingHeldByFailure = false;
-        else if (pan.state() == ui::GestureRecognizerState::Ended && nearEnd(*list)) loadMoreIfWanted();
-    });
+    std::weak_ptr<ui::ScrollView> weakScroller = options.scrollHost ? options.scrollHost : list;
+    (options.scrollHost ? options.scrollHost : list)
+        ->panGestureRecognizer()
+        .addTarget([weakScreen, weakScroller, this](ui::GestureRecognizer& pan) {
+            const auto scroller = weakScroller.lock();
+            if (!weakScreen.lock() || !scroller) return;
+            if (pan.state() == ui::GestureRecognizerState::Began) pagingHeldByFailure = false;
+            else if (pan.state() == ui::GestureRecognizerState::Ended && nearEnd(*scroller)) loadMoreIfWanted();
+        });
 }
 
 void ListBinding::bind(BaseViewModel& viewModel) {

@@ -137,6 +137,13 @@ std::string joined(const std::vector<std::string>& texts) {
     return all;
 }
 
+std::vector<std::string> apiReads(const std::vector<RecordedRequest>& requests) {
+    std::vector<std::string> reads;
+    for (const RecordedRequest& request : requests)
+        if (Proxy::isApi(request)) reads.push_back(request.method + " " + request.path);
+    return reads;
+}
+
 namespace {
 
 // The header of a screen's class under app/Views, if there is one.

@@ -86,6 +86,8 @@ std::vector<std::string> namesOf(const Table& table) {
 std::string caseName(const ::testing::TestParamInfo<std::string>& info);
 
 std::string joined(const std::vector<std::string>& texts);
+// The requests of the API (pictures and sockets left out), "GET /path".
+std::vector<std::string> apiReads(const std::vector<RecordedRequest>& requests);
 
 // The feature folder of a screen's class (app/Views/<Feature>/<Class>.h), for the reports; "?" when
 // it is not found.
