@@ -84,6 +84,35 @@ MockReply Proxy::refusal(std::string_view words) {
 
 namespace {
 
+bool holdsCJK(std::string_view text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xE3 && lead <= 0xE9) return true;
+    }
+    return false;
+}
+
+void markTexts(nlohmann::json& value, std::string_view marker) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (holdsCJK(text)) value = text + std::string(marker);
+    } else if (value.is_structured()) {
+        for (auto& child : value) markTexts(child, marker);
+    }
+}
+
+} // namespace
+
+MockReply Proxy::marked(MockReply reply, std::string_view marker) {
+    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (body.is_discarded()) return reply;
+    markTexts(body, marker);
+    reply.body = body.dump();
+    return reply;
+}
+
+namespace {
+
 // The list of entries a paged answer's data holds: the data itself, or its first member that is
 // a list of objects. None when it holds no such list.
 nlohmann::json* listIn(nlohmann::json& data) {

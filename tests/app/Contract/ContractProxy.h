@@ -59,6 +59,9 @@ public:
     static MockReply failure();
     // The server's refusal in its own words (403).
     static MockReply refusal(std::string_view words);
+    // `reply` with `marker` after every text of its JSON body that a user reads (one holding a CJK
+    // character): an answer that would show as such where it shows. Other bodies stay as they are.
+    static MockReply marked(MockReply reply, std::string_view marker);
 
     // The answer to a paged read (a `page` query item) as a full page: the entries of the list its
     // data holds (the data itself, or its first list of objects) repeated up to `fullPage`, each
