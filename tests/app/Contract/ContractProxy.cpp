@@ -78,9 +78,7 @@ int Proxy::pageOf(const RecordedRequest& request) {
 
 MockReply Proxy::failure() { return MockReply::envelope(nullptr, 500, "服务器错误"); }
 
-MockReply Proxy::refusal(std::string_view words) {
-    return MockReply::envelope(nullptr, 403, std::string(words), 403);
-}
+MockReply Proxy::refusal(std::string_view words) { return MockReply::envelope(nullptr, 403, std::string(words), 403); }
 
 namespace {
 
@@ -107,6 +105,21 @@ MockReply Proxy::marked(MockReply reply, std::string_view marker) {
     nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
     if (body.is_discarded()) return reply;
     markTexts(body, marker);
+    reply.body = body.dump();
+    return reply;
+}
+
+MockReply Proxy::emptied(MockReply reply) {
+    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("data")) return reply;
+    const auto isList = [](const nlohmann::json& value) {
+        return value.is_array() && !value.empty() && value.front().is_object();
+    };
+    nlohmann::json& data = body["data"];
+    if (isList(data)) data = nlohmann::json::array();
+    else if (data.is_object())
+        for (auto& [key, value] : data.items())
+            if (isList(value)) value = nlohmann::json::array();
     reply.body = body.dump();
     return reply;
 }

@@ -63,6 +63,10 @@ public:
     // character): an answer that would show as such where it shows. Other bodies stay as they are.
     static MockReply marked(MockReply reply, std::string_view marker);
 
+    // `reply` with every list its data holds emptied (the data itself, or its members that are lists
+    // of objects): a page with nothing in it, where a failure page could take the place of its list.
+    static MockReply emptied(MockReply reply);
+
     // The answer to a paged read (a `page` query item) as a full page: the entries of the list its
     // data holds (the data itself, or its first list of objects) repeated up to `fullPage`, each
     // with an id of its own, for every page asked for. The answer of a read that pages nothing is

@@ -149,9 +149,8 @@ TEST_P(PagingTest, F_AFailedPageKeepsTheRowsAndWherePagingStands) {
     ASSERT_GT(twoPages, firstPage) << "page 2 brought no row";
 
     // Shown again, the quiet read of page 1 fails.
-    answerFullPages([this](const RecordedRequest& request) {
-        return request.path == pagedPath && Proxy::pageOf(request) == 1;
-    });
+    answerFullPages(
+        [this](const RecordedRequest& request) { return request.path == pagedPath && Proxy::pageOf(request) == 1; });
     const std::size_t askedBefore = pagesAsked().size();
     coverAndUncover();
     ASSERT_GT(pagesAsked().size(), askedBefore) << "shown again, it did not read page 1 again";

@@ -2,8 +2,9 @@
 // write refused by the server in its own words (a 4xx), and every read after it failing. The screen
 // shows what it showed before the write (nothing of it lost, the fields typed in aside; the write's
 // result not shown), says the refusal (in the server's words, or its own for a change that failed),
-// and does not turn its page into a failed load (no "暂无…", no new retry). A screen with no write
-// in the table is left out with the reason writesLeftOut gives.
+// and does not turn its page into a failed load (no "暂无…", no new retry); again on the page with
+// its lists read empty, where a failure page could stand in for an empty list. A screen with no
+// write in the table is left out with the reason writesLeftOut gives.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,34 @@ protected:
             return request.method == "GET" ? Proxy::failure() : Proxy::refusal(refusalWords);
         });
     }
+    // The write refused: the refusal is said, nothing shown is lost, nothing reads as a failed load
+    // or as done. With `mayNotStart`, a write that cannot be made on the page is left out.
+    void expectTheRefusalKeepsThePage(bool mayNotStart = false) {
+        const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
+        const std::vector<std::string> before = textsOutsideFields();
+        refuse();
+        const bool started = write.start(*harness);
+        if (!started && mayNotStart) GTEST_SKIP() << write.what << " needs a row that the page does not show";
+        ASSERT_TRUE(started) << write.what;
+        harness->advance(0.5);
+        // In the server's words, or in the screen's own words for a change that failed.
+        const bool said =
+            harness->draws(refusalWords) || std::ranges::any_of(harness->toastTexts(), [](const std::string& toast) {
+                return toast.find("失败") != std::string::npos;
+            });
+        EXPECT_TRUE(said) << write.what << ": the refusal is not said; toasts: " << joined(harness->toastTexts());
+        settle();
+        const std::vector<std::string> after = textsOutsideFields();
+        SCOPED_TRACE("before the write: " + joined(before) + "\nafter it: " + joined(after));
+        EXPECT_FALSE(write.holds(*harness)) << write.what << ": shown as done though the server refused it";
+        for (const std::string& text : before)
+            EXPECT_NE(std::ranges::find(after, text), after.end()) << "lost: " << text;
+        for (const std::string& text : after) {
+            if (std::ranges::find(before, text) != before.end()) continue;
+            EXPECT_EQ(text.find("暂无"), std::string::npos) << "an empty page in its place: " << text;
+            EXPECT_NE(text, "重试") << "a failed load in the page's place";
+        }
+    }
     // The texts shown once a toast is gone, but those of the fields a user types in: a write that
     // failed keeps what was typed, in place of the placeholder it showed before.
     std::vector<std::string> textsOutsideFields() {
@@ -52,29 +81,18 @@ protected:
 };
 
 TEST_P(RefusedWriteTest, H_ARefusedWriteKeepsWhatWasShown) {
-    const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
     openScreen();
-    const std::vector<std::string> before = textsOutsideFields();
-    refuse();
-    ASSERT_TRUE(write.start(*harness)) << write.what;
-    harness->advance(0.5);
-    // In the server's words, or in the screen's own words for a change that failed.
-    const bool said = harness->draws(refusalWords) ||
-                      std::ranges::any_of(harness->toastTexts(), [](const std::string& toast) {
-                          return toast.find("失败") != std::string::npos;
-                      });
-    EXPECT_TRUE(said) << write.what << ": the refusal is not said; toasts: " << joined(harness->toastTexts());
-    settle();
-    const std::vector<std::string> after = textsOutsideFields();
-    SCOPED_TRACE("before the write: " + joined(before) + "\nafter it: " + joined(after));
-    EXPECT_FALSE(write.holds(*harness)) << write.what << ": shown as done though the server refused it";
-    for (const std::string& text : before)
-        EXPECT_NE(std::ranges::find(after, text), after.end()) << "lost: " << text;
-    for (const std::string& text : after) {
-        if (std::ranges::find(before, text) != before.end()) continue;
-        EXPECT_EQ(text.find("暂无"), std::string::npos) << "an empty page in its place: " << text;
-        EXPECT_NE(text, "重试") << "a failed load in the page's place";
-    }
+    expectTheRefusalKeepsThePage();
+}
+
+// The same on the page with every list read empty, where a failure page could take the place of an
+// empty list: a write that needs a row is left out there.
+TEST_P(RefusedWriteTest, H_ARefusedWriteKeepsAnEmptyPage) {
+    proxy->setRule([this](const RecordedRequest& request) {
+        return Proxy::isRead(request) ? Proxy::emptied(proxy->forward(request)) : proxy->forward(request);
+    });
+    openScreen();
+    expectTheRefusalKeepsThePage(true);
 }
 
 // Every screen with a write is either refused here or left out, with the reason, in ScreenWrites.

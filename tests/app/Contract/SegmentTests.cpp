@@ -1,8 +1,8 @@
 // The screen contract's case (g), held on every screen of the table below, whose segments (a
 // segmented control at the top of the page) each read their own page: a read of one segment held,
-// the user switches to the other, whose read answers, then the held read fails, or answers (its
-// texts marked, so that they would show): the page of the segment shown is unchanged, whichever
-// segment's read was held. Every screen with a segmented control is in the table or left out of it
+// the user switches to the other, whose read answers (as it is, or with nothing in it), then the
+// held read fails, or answers (its texts marked, so that they would show): the page of the segment
+// shown is unchanged, its empty page too, whichever segment's read was held. Every screen with a segmented control is in the table or left out of it
 // with the reason (segmentsLeftOut), which SegmentTable checks on the source of each screen's class.
 
 #include <gtest/gtest.h>
@@ -39,9 +39,10 @@ struct SegmentedScreen {
 const std::map<std::string_view, SegmentedScreen>& segmentedScreens() {
     static const std::map<std::string_view, SegmentedScreen> screens = {
         {"messages", {.segments = "会话 and 通知, each its own list"}},
-        {"community", {.segments = "广场 (posts and topics) and 组队 (calls for team mates); 话题 shows the "
-                                   "square's posts and topics, read by 广场",
-                       .second = 2}},
+        {"community",
+         {.segments = "广场 (posts and topics) and 组队 (calls for team mates); 话题 shows the "
+                      "square's posts and topics, read by 广场",
+          .second = 2}},
         {"tools", {.segments = "礼包 (read) and 战绩 (nothing to read: empty at once)"}},
         {"friend-requests", {.segments = "收到 and 发送, the requests received and those sent, each its own read"}},
         {"live-rank", {.segments = "人气榜, 收益榜 and 礼物榜, each ranking its own read"}},
@@ -127,10 +128,11 @@ protected:
         });
     }
 
-    // Segment `held` shown, its read held; the user switches to `shown`, whose reads answer; then
-    // the held read is let go. What `shown` showed before stays. False when switching to `held`
-    // read nothing.
-    bool heldReadLeavesTheShownSegment(int held, int shown, bool fails) {
+    // Segment `held` shown, its read held; the user switches to `shown`, whose reads answer (with
+    // every list emptied, when `shownEmpty`: its empty page is what a failure page could take the
+    // place of); then the held read is let go. What `shown` showed before stays. False when
+    // switching to `held` read nothing.
+    bool heldReadLeavesTheShownSegment(int held, int shown, bool fails, bool shownEmpty) {
         select(shown);
         settle();
         auto gate = std::make_shared<MockGate>();
@@ -138,7 +140,11 @@ protected:
         select(held);
         harness->advance(0.1);
         const bool readHeld = harness->backend().waitForHeldReplies(1, 2.0);
-        proxy->setRule(nullptr);
+        if (shownEmpty)
+            proxy->setRule([this](const RecordedRequest& request) {
+                return Proxy::isRead(request) ? Proxy::emptied(proxy->forward(request)) : proxy->forward(request);
+            });
+        else proxy->setRule(nullptr);
         select(shown);
         settle();
         const std::vector<std::string> before = textsWithoutToasts();
@@ -146,9 +152,10 @@ protected:
         EXPECT_TRUE(harness->waitUntilQuiet(30));
         const std::vector<std::string> after = textsWithoutToasts();
         // As a set: a list reloaded with the same rows may hold its cells in another order.
-        EXPECT_EQ(sorted(after), sorted(before)) << "segment " << held << "'s read " << (fails ? "failed" : "answered")
-                                 << " while segment " << shown << " showed:\nbefore: " << joined(before)
-                                 << "\nafter:  " << joined(after);
+        EXPECT_EQ(sorted(after), sorted(before))
+            << "segment " << held << "'s read " << (fails ? "failed" : "answered") << " while segment " << shown
+            << " showed:\nbefore: " << joined(before) << "\nafter:  " << joined(after);
+        proxy->setRule(nullptr);
         settle();
         return readHeld;
     }
@@ -163,11 +170,17 @@ TEST_P(SegmentTest, G_ALateReadOfAnotherSegmentLeavesTheShownOneAsItIs) {
     const int first = segmented.first;
     const int second = segmented.second;
     ASSERT_LT(second, control->numberOfSegments());
+    struct Pass {
+        const char* what;
+        bool fails;
+        bool shownEmpty;
+    };
     bool anyHeld = false;
-    for (const bool fails : {true, false}) {
-        SCOPED_TRACE(fails ? "the held read fails" : "the held read answers");
-        anyHeld |= heldReadLeavesTheShownSegment(second, first, fails);
-        anyHeld |= heldReadLeavesTheShownSegment(first, second, fails);
+    for (const Pass pass : {Pass{"the held read fails", true, false}, Pass{"the held read answers", false, false},
+                            Pass{"the held read fails over an empty segment", true, true}}) {
+        SCOPED_TRACE(pass.what);
+        anyHeld |= heldReadLeavesTheShownSegment(second, first, pass.fails, pass.shownEmpty);
+        anyHeld |= heldReadLeavesTheShownSegment(first, second, pass.fails, pass.shownEmpty);
     }
     EXPECT_TRUE(anyHeld) << "no segment read anything when picked: list it in segmentsLeftOut with the reason";
 }
