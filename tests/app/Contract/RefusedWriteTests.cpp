@@ -44,6 +44,9 @@ protected:
     void expectTheRefusalKeepsThePage(bool mayNotStart = false) {
         const contract::ScreenWrite& write = contract::screenWrites().at(screen->name);
         const std::vector<std::string> before = textsOutsideFields();
+        // What shows the write done may show before it (no unread dot on a page without
+        // notifications): then it cannot tell the write apart.
+        const bool doneBefore = write.holds(*harness);
         refuse();
         const bool started = write.start(*harness);
         if (!started && mayNotStart) GTEST_SKIP() << write.what << " needs a row that the page does not show";
@@ -58,7 +61,8 @@ protected:
         settle();
         const std::vector<std::string> after = textsOutsideFields();
         SCOPED_TRACE("before the write: " + joined(before) + "\nafter it: " + joined(after));
-        EXPECT_FALSE(write.holds(*harness)) << write.what << ": shown as done though the server refused it";
+        if (!doneBefore)
+            EXPECT_FALSE(write.holds(*harness)) << write.what << ": shown as done though the server refused it";
         for (const std::string& text : before)
             EXPECT_NE(std::ranges::find(after, text), after.end()) << "lost: " << text;
         for (const std::string& text : after) {
