@@ -61,8 +61,9 @@ protected:
         settle();
         const std::vector<std::string> after = textsOutsideFields();
         SCOPED_TRACE("before the write: " + joined(before) + "\nafter it: " + joined(after));
-        if (!doneBefore)
+        if (!doneBefore) {
             EXPECT_FALSE(write.holds(*harness)) << write.what << ": shown as done though the server refused it";
+        }
         for (const std::string& text : before)
             EXPECT_NE(std::ranges::find(after, text), after.end()) << "lost: " << text;
         for (const std::string& text : after) {
