@@ -93,7 +93,7 @@ std::string NotificationsViewModel::typeTitle(const std::string& type) { return 
 bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result,
                                                const std::function<void(bool)>& completion) {
     if (result) return false;
-    handleError(result.error());
+    handleWriteError(result.error());
     if (completion) completion(false);
     return true;
 }
