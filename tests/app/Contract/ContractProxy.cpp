@@ -84,6 +84,36 @@ MockReply Proxy::refusal(std::string_view words) {
 
 namespace {
 
+// Whether `text` holds a character of the CJK ranges (a text a user reads, not a key or a code).
+bool holdsCJK(std::string_view text) {
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xE3 && lead <= 0xE9) return true;
+    }
+    return false;
+}
+
+void markTexts(nlohmann::json& value) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (holdsCJK(text)) value = text + std::string(Proxy::olderMarker);
+    } else if (value.is_structured()) {
+        for (auto& child : value) markTexts(child);
+    }
+}
+
+} // namespace
+
+MockReply Proxy::markedAsOlder(MockReply reply) {
+    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+    if (body.is_discarded()) return reply;
+    markTexts(body);
+    reply.body = body.dump();
+    return reply;
+}
+
+namespace {
+
 // The list of entries a paged answer's data holds: the data itself, or its first member that is
 // a list of objects. None when it holds no such list.
 nlohmann::json* listIn(nlohmann::json& data) {

@@ -59,6 +59,10 @@ public:
     static MockReply failure();
     // The server's refusal in its own words (403).
     static MockReply refusal(std::string_view words);
+    // The answer with olderMarker after every text a user reads (one with a CJK character): what an
+    // older read brought, as far as a screen can tell. A body that is not JSON (a picture) stays.
+    static MockReply markedAsOlder(MockReply reply);
+    static constexpr std::string_view olderMarker = "旧";
 
     // The answer to a paged read (a `page` query item) as a full page: the entries of the list its
     // data holds (the data itself, or its first list of objects) repeated up to `fullPage`, each
