@@ -82,16 +82,17 @@ struct TopicItem {
 Decoded<TopicItem> readTopicItem(JsonObjectReader& r);
 void writeTopicItem(JsonObjectWriter& w, const TopicItem& topic);
 
-// The page of one topic: its counts and follow state always hold a value, and it brings the
-// topic's hot posts under the camel-case key "hotPosts". One broken hot post fails the page.
+// The page of one topic: a count or a follow state the reply leaves out is not known (none), never
+// 0 or not followed; it brings the topic's hot posts under the camel-case key "hotPosts". One broken
+// hot post fails the page.
 struct TopicDetailItem {
     int64_t id = 0;
     std::string name;
     std::optional<std::string> icon;
     std::optional<std::string> description;
-    int64_t postCount = 0;
-    int64_t followerCount = 0;
-    bool isFollowing = false;
+    std::optional<int64_t> postCount;
+    std::optional<int64_t> followerCount;
+    std::optional<bool> isFollowing;
     std::optional<std::vector<Post>> hotPosts;
     std::optional<core::Date> createdAt;
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* notANumber = "--";
+constexpr const char* notANumber = unknownText;
 
 // A finite double in fixed notation needs at most 309 digits before the point.
 std::string fixed(double value, int decimals) {

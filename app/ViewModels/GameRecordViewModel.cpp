@@ -35,13 +35,15 @@ void GameRecordViewModel::arrived(std::vector<GameItem> games) {
     records_ = std::move(games);
     totalGames_ = static_cast<int64_t>(records_.size());
     double ratingSum = 0;
-    int64_t downloads = 0;
+    std::optional<int64_t> downloads = 0;
     for (const GameItem& game : records_) {
         ratingSum += game.rating.value_or(0);
+        if (!game.downloadCount) downloads.reset();
+        if (!downloads) continue;
         // Counts from a reply can be anything; a sum past the range stays at its end.
-        if (__builtin_add_overflow(downloads, game.downloadCount.value_or(0), &downloads))
-            downloads = game.downloadCount.value_or(0) < 0 ? std::numeric_limits<int64_t>::min()
-                                                           : std::numeric_limits<int64_t>::max();
+        if (__builtin_add_overflow(*downloads, *game.downloadCount, &*downloads))
+            downloads = *game.downloadCount < 0 ? std::numeric_limits<int64_t>::min()
+                                                : std::numeric_limits<int64_t>::max();
     }
     avgRating_ = ratingSum / static_cast<double>(std::max<int64_t>(totalGames_, 1));
     totalDownloads_ = downloads;

@@ -30,8 +30,9 @@ public:
     int64_t totalGames() const { return totalGames_; }
     // The mean rating, a game without one counting as 0; 0 without games.
     double avgRating() const { return avgRating_; }
-    // The downloads of all the games, a game without a count adding 0.
-    int64_t totalDownloads() const { return totalDownloads_; }
+    // The downloads of all the games; not known (none) when a game came without its count, which
+    // is not a count of 0.
+    std::optional<int64_t> totalDownloads() const { return totalDownloads_; }
 
     // onLoading(true) at once; on the reply onLoading(false), then onSuccess with the games and
     // figures replaced, or onError with them kept.
@@ -43,7 +44,7 @@ private:
     std::vector<GameItem> records_;
     int64_t totalGames_ = 0;
     double avgRating_ = 0;
-    int64_t totalDownloads_ = 0;
+    std::optional<int64_t> totalDownloads_ = 0;
     LoadTicket load;
     WeakSelf<GameRecordViewModel> self_{this};
 };

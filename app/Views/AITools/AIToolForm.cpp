@@ -42,14 +42,6 @@ std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<
     return values[static_cast<std::size_t>(index)];
 }
 
-void dropAnswerOnChange(ui::ViewController& screen, const std::vector<std::shared_ptr<ui::SegmentedControl>>& rows,
-                        std::function<void()> dropAnswer) {
-    auto drop = std::make_shared<std::function<void()>>(std::move(dropAnswer));
-    for (const std::shared_ptr<ui::SegmentedControl>& row : rows)
-        row->addTarget(
-            screen.weak_from_this(), [drop](ui::Control&) { (*drop)(); }, ui::ControlEvent::ValueChanged);
-}
-
 std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::View>>& views, double spacing) {
     auto stack = std::make_shared<ui::StackView>(views);
     stack->setAxis(ui::LayoutAxis::Vertical);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,11 +31,6 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& title, ui::Color
 std::shared_ptr<ui::SegmentedControl> makeOptionRow(const std::vector<std::string>& titles, int selected = 0);
 // The wire value at the row's selected index; none when nothing is selected.
 std::optional<std::string> wireValue(const ui::SegmentedControl& row, std::span<const char* const> values);
-// Whenever the user changes one of `rows` (a language, a tone), `dropAnswer` runs: an answer on
-// its way was asked for with the choice before, and must not show under the new one. The action
-// holds `screen` weakly.
-void dropAnswerOnChange(ui::ViewController& screen, const std::vector<std::shared_ptr<ui::SegmentedControl>>& rows,
-                        std::function<void()> dropAnswer);
 // A vertical stack of `views`, `spacing` apart.
 std::shared_ptr<ui::StackView> makeStack(const std::vector<std::shared_ptr<ui::View>>& views, double spacing);
 

@@ -77,7 +77,8 @@ void AITranslateProViewController::setupViews() {
         weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
-    AIToolForm::dropAnswerOnChange(*this, {sourceLangSegmented, targetLangSegmented, formalitySegmented}, [this] { dropTranslation(); });
+    answer.dropOnChange(*this, {sourceLangSegmented, targetLangSegmented, formalitySegmented},
+                        [this] { showBusy(false); });
 
     // Five languages a side need the whole width to stay legible; each row says which side it is.
     auto languageRow =
@@ -102,7 +103,7 @@ void AITranslateProViewController::translate() {
     NetworkService::request<TranslateProResponse>(
         translateProPath, "POST",
         Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}, {"formality", *formality}},
-        readTranslateProResponse, whileAlive(*this, translationLoad.begin([this](Result<TranslateProResponse> result) {
+        readTranslateProResponse, whileAlive(*this, answer.begin([this](Result<TranslateProResponse> result) {
             showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -117,16 +118,9 @@ void AITranslateProViewController::showBusy(bool busy) {
     translateButton->setTitle(busy ? translateProBusyTitle : translateProIdleTitle);
 }
 
-// An answer on its way was asked for in the languages (and tone) before the change: it never shows
-// under the new ones.
-void AITranslateProViewController::dropTranslation() {
-    translationLoad.cancel();
-    showBusy(false);
-}
-
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateProViewController::swapLanguages() {
-    dropTranslation();
+    answer.drop();
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

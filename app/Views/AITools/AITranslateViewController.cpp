@@ -66,7 +66,7 @@ void AITranslateViewController::setupViews() {
         weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
-    AIToolForm::dropAnswerOnChange(*this, {sourceLangSegmented, targetLangSegmented}, [this] { dropTranslation(); });
+    answer.dropOnChange(*this, {sourceLangSegmented, targetLangSegmented}, [this] { showBusy(false); });
 
     auto languageRow = LanguageSwap::makeRow(sourceLangSegmented, swapButton, targetLangSegmented);
     auto stack = AIToolForm::makeStack({languageRow, sourceTextView, targetTextView, translateButton}, 12);
@@ -85,7 +85,7 @@ void AITranslateViewController::translate() {
     showBusy(true);
     NetworkService::request<TranslateResponse>(
         translatePath, "POST", Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-        readTranslateResponse, whileAlive(*this, translationLoad.begin([this](Result<TranslateResponse> result) {
+        readTranslateResponse, whileAlive(*this, answer.begin([this](Result<TranslateResponse> result) {
             showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -100,16 +100,9 @@ void AITranslateViewController::showBusy(bool busy) {
     translateButton->setTitle(busy ? translateBusyTitle : translateIdleTitle);
 }
 
-// An answer on its way was asked for in the languages (and tone) before the change: it never shows
-// under the new ones.
-void AITranslateViewController::dropTranslation() {
-    translationLoad.cancel();
-    showBusy(false);
-}
-
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateViewController::swapLanguages() {
-    dropTranslation();
+    answer.drop();
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

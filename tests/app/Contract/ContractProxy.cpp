@@ -82,6 +82,7 @@ MockReply Proxy::refusal(std::string_view words) { return MockReply::envelope(nu
 
 namespace {
 
+// Whether `text` holds a character of the CJK ranges (a text a user reads, not a key or a code).
 bool holdsCJK(std::string_view text) {
     for (std::size_t i = 0; i + 2 < text.size(); ++i) {
         const auto lead = static_cast<unsigned char>(text[i]);

@@ -66,6 +66,9 @@ public:
     // `reply` with every list its data holds emptied (the data itself, or its members that are lists
     // of objects): a page with nothing in it, where a failure page could take the place of its list.
     static MockReply emptied(MockReply reply);
+    // What marks an older read's answer: marked(reply, olderMarker) is what an older read brought, as
+    // far as a screen can tell.
+    static constexpr std::string_view olderMarker = "旧";
 
     // The answer to a paged read (a `page` query item) as a full page: the entries of the list its
     // data holds (the data itself, or its first list of objects) repeated up to `fullPage`, each

@@ -99,7 +99,7 @@ const std::map<std::string_view, std::string_view>& segmentsLeftOut() {
 constexpr std::string_view segmentsMarker = "SegmentedControl";
 
 // What a held read's answer carries in every text a user reads.
-constexpr std::string_view heldMarker = "旧";
+constexpr std::string_view heldMarker = Proxy::olderMarker;
 
 class SegmentTest : public contract::ScreenCaseTest {
 protected:

@@ -118,13 +118,20 @@ TEST(PostModelsTest, TopicFollowStateIsStrict) {
     EXPECT_FALSE(readRecord<TopicItem>(R"({"id":3,"post_count":"12"})", readTopicItem));
 }
 
-TEST(PostModelsTest, TopicDetailAlwaysHoldsItsCountsAndFollowState) {
+TEST(PostModelsTest, TopicDetailLeftWithoutItsCountsAndFollowStateKnowsNone) {
     auto topic = readRecord<TopicDetailItem>(R"({"id":3})", readTopicDetailItem);
     ASSERT_TRUE(topic);
     EXPECT_FALSE(topic->isFollowing);
+    EXPECT_FALSE(topic->postCount);
+    EXPECT_FALSE(topic->followerCount);
     EXPECT_FALSE(topic->hotPosts);
-    EXPECT_EQ(writtenRecord(*topic, writeTopicDetailItem),
-              json({{"id", 3}, {"name", ""}, {"post_count", 0}, {"follower_count", 0}, {"is_following", false}}));
+    EXPECT_EQ(writtenRecord(*topic, writeTopicDetailItem), json({{"id", 3}, {"name", ""}}));
+    auto told = readRecord<TopicDetailItem>(R"({"id":3,"post_count":0,"follower_count":4,"is_following":false})",
+                                            readTopicDetailItem);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->postCount, 0);
+    EXPECT_EQ(told->followerCount, 4);
+    EXPECT_EQ(told->isFollowing, false);
 
     auto empty = readRecord<TopicDetailItem>(R"({"id":3,"hotPosts":[]})", readTopicDetailItem);
     ASSERT_TRUE(empty && empty->hotPosts);
