@@ -98,7 +98,8 @@ CertificationStatusResponse::CertificationStatusResponse(std::optional<std::stri
 CertificationStatus CertificationStatusResponse::resolvedStatus() const {
     if (isCertified.value_or(false)) return CertificationStatus::verified;
     if (hasPending.value_or(false)) return CertificationStatus::pending;
-    return CertificationStatus::notVerified;
+    if (isCertified && hasPending) return CertificationStatus::notVerified;
+    return CertificationStatus::unknown;
 }
 
 Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectReader& r) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* notANumber = "--";
+constexpr const char* notANumber = unknownText;
 
 // A finite double in fixed notation needs at most 309 digits before the point.
 std::string fixed(double value, int decimals) {
@@ -56,3 +56,5 @@ std::string shortestDecimal(double value) {
 std::string starRatingText(std::optional<double> rating) {
     return rating ? "⭐ " + shortestDecimal(*rating) : "暂无评分";
 }
+
+std::string countText(std::optional<int64_t> count) { return count ? std::to_string(*count) : notANumber; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,3 +27,8 @@ std::string shortestDecimal(double value);
 // A star and a rating in the shortest form: 4 gives "⭐ 4.0", 4.25 gives "⭐ 4.25". No rating reads
 // "暂无评分": not a score of 0.
 std::string starRatingText(std::optional<double> rating);
+// What a value the server did not give reads: not known, never 0, "no" or a default.
+inline constexpr const char* unknownText = "--";
+// A count (likes, comments, followers) as a plain decimal number; "--" for one the server did not
+// give, which is not known, not 0.
+std::string countText(std::optional<int64_t> count);

@@ -18,6 +18,13 @@ void BaseViewModel::handleError(const NetworkError& error) {
     });
 }
 
+void BaseViewModel::handleWriteError(const NetworkError& error) {
+    deliver([error](BaseViewModel& self) {
+        if (auto callback = self.onWriteError) callback(error);
+        else if (auto fallback = self.onError) fallback(error);
+    });
+}
+
 void BaseViewModel::setLoading(bool isLoading) {
     if (isLoading) ++loadsBegun_;
     deliver([isLoading](BaseViewModel& self) {

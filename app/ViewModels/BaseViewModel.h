@@ -26,8 +26,13 @@ public:
     std::function<void(bool isLoading)> onLoading;
     std::function<void()> onSuccess;
     std::function<void()> onUpdate;
+    // A write the server did not take (a follow, a quantity, a mark): told apart from a failed load,
+    // so that a screen says it and keeps its page, instead of putting a failure page and a retry
+    // that reads again in place of what it shows. Unset, onError hears it.
+    std::function<void(const NetworkError& error)> onWriteError;
 
     void handleError(const NetworkError& error);
+    void handleWriteError(const NetworkError& error);
     void setLoading(bool isLoading);
     // How many loads have said they started (setLoading(true)), counted at the call, before its
     // callback runs: a screen that asks for a load can tell at once whether one began.

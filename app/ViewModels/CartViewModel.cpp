@@ -1,6 +1,7 @@
 #include "ViewModels/CartViewModel.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "Services/Endpoints/MallEndpoints.h"
@@ -55,7 +56,7 @@ auto reportWrite(std::function<void(bool)> completion, std::function<void(CartVi
             self.loadCartAgainAfterWrite();
             self.notifyUpdate();
         } else {
-            self.handleError(result.error());
+            self.handleWriteError(result.error());
         }
         if (completion) completion(result.has_value());
     };
@@ -65,8 +66,23 @@ auto reportWrite(std::function<void(bool)> completion, std::function<void(CartVi
 
 void CartViewModel::updateQuantity(int64_t itemId, int quantity, std::function<void(bool)> completion) {
     auto line = std::ranges::find(cartItems, itemId, &CartItem::id);
-    if (line != cartItems.end()) line->quantity = quantity;
-    NetworkService::updateCartItem(itemId, quantity, whileAlive<CartViewModel>(reportWrite(std::move(completion))));
+    std::optional<int> before;
+    if (line != cartItems.end()) {
+        before = line->quantity;
+        line->quantity = quantity;
+    }
+    NetworkService::updateCartItem(
+        itemId, quantity,
+        whileAlive<CartViewModel>([itemId, quantity, before, report = reportWrite(std::move(completion))](
+                                      CartViewModel& self, Result<bool> result) mutable {
+            // The server kept the quantity it had: the line shows it again (unless a later change
+            // wrote over this one meanwhile), whether or not a read of the cart can be had now.
+            if (!result && before) {
+                auto line = std::ranges::find(self.cartItems, itemId, &CartItem::id);
+                if (line != self.cartItems.end() && line->quantity == quantity) line->quantity = *before;
+            }
+            report(self, std::move(result));
+        }));
 }
 
 void CartViewModel::removeItem(int64_t itemId, std::function<void(bool)> completion) {

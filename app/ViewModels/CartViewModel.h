@@ -29,16 +29,16 @@ public:
     // later load drops the reply of one still out.
     void loadCart();
     // Writes the quantity into the first line of that id at once, then sends it unchecked. onUpdate
-    // or onError follow the reply; the quantity written stays either way. The completion gets the
-    // outcome before them.
+    // or onWriteError follow the reply; a quantity the server did not take goes back to what the
+    // line held before. The completion gets the outcome before them.
     void updateQuantity(int64_t itemId, int quantity, std::function<void(bool success)> completion = nullptr);
-    // The lines of that id leave the list only on success (onUpdate), else onError.
+    // The lines of that id leave the list only on success (onUpdate), else onWriteError.
     void removeItem(int64_t itemId, std::function<void(bool success)> completion = nullptr);
     // On the device only: inverts the first line of that id, then onUpdate; nothing for an unknown id.
     void toggleSelect(int64_t itemId);
     // On the device only: all selected unless all are, then onUpdate (an empty cart too).
     void toggleSelectAll();
-    // Empties the list on success (onUpdate), else onError.
+    // Empties the list on success (onUpdate), else onWriteError.
     void clearCart(std::function<void(bool success)> completion = nullptr);
     // A write's answer outranks a load of the cart made before it: that load's reply is dropped and
     // the cart is loaded again, so that what comes holds the write. (Each write does it on success.)

@@ -36,16 +36,18 @@ void GameRecordViewModel::arrived(std::vector<GameItem> games) {
     totalGames_ = static_cast<int64_t>(records_.size());
     double ratingSum = 0;
     int64_t rated = 0;
-    int64_t downloads = 0;
+    std::optional<int64_t> downloads = 0;
     for (const GameItem& game : records_) {
         if (game.rating) {
             ratingSum += *game.rating;
             ++rated;
         }
+        if (!game.downloadCount) downloads.reset();
+        if (!downloads) continue;
         // Counts from a reply can be anything; a sum past the range stays at its end.
-        if (__builtin_add_overflow(downloads, game.downloadCount.value_or(0), &downloads))
-            downloads = game.downloadCount.value_or(0) < 0 ? std::numeric_limits<int64_t>::min()
-                                                           : std::numeric_limits<int64_t>::max();
+        if (__builtin_add_overflow(*downloads, *game.downloadCount, &*downloads))
+            downloads = *game.downloadCount < 0 ? std::numeric_limits<int64_t>::min()
+                                                : std::numeric_limits<int64_t>::max();
     }
     avgRating_ = rated > 0 ? std::optional<double>(ratingSum / static_cast<double>(rated)) : std::nullopt;
     totalDownloads_ = downloads;

@@ -32,8 +32,9 @@ public:
     // The mean rating of the games that have one: a game not rated is left out, not counted as 0;
     // none while no game is rated.
     std::optional<double> avgRating() const { return avgRating_; }
-    // The downloads of all the games, a game without a count adding 0.
-    int64_t totalDownloads() const { return totalDownloads_; }
+    // The downloads of all the games; not known (none) when a game came without its count, which
+    // is not a count of 0.
+    std::optional<int64_t> totalDownloads() const { return totalDownloads_; }
 
     // onLoading(true) at once; on the reply onLoading(false), then onSuccess with the games and
     // figures replaced, or onError with them kept.
@@ -45,7 +46,7 @@ private:
     std::vector<GameItem> records_;
     int64_t totalGames_ = 0;
     std::optional<double> avgRating_;
-    int64_t totalDownloads_ = 0;
+    std::optional<int64_t> totalDownloads_ = 0;
     LoadTicket load;
     WeakSelf<GameRecordViewModel> self_{this};
 };

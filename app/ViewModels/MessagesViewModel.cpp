@@ -12,12 +12,15 @@ MessagesViewModel::~MessagesViewModel() = default;
 
 template <class Item>
 void MessagesViewModel::storeList(std::vector<Item> MessagesViewModel::*list, int MessagesViewModel::*replies,
-                                  Result<std::vector<Item>> result) {
+                                  ListAnswer MessagesViewModel::*answer, Result<std::vector<Item>> result) {
     setLoading(false);
+    (this->*answer).answered = true;
     if (!result) {
+        (this->*answer).failure = result.error();
         handleError(result.error());
         return;
     }
+    (this->*answer).failure.reset();
     this->*list = std::move(*result);
     ++(this->*replies);
     notifySuccess();
@@ -29,7 +32,7 @@ void MessagesViewModel::loadConversations() {
         [ticket = conversationLoad.begin()](MessagesViewModel& self, Result<std::vector<ConversationItem>> result) {
             if (!self.conversationLoad.accept(ticket)) return;
             self.storeList(&MessagesViewModel::conversations, &MessagesViewModel::conversationReplies,
-                           std::move(result));
+                           &MessagesViewModel::conversationsAnswer, std::move(result));
         }));
 }
 
@@ -41,7 +44,7 @@ void MessagesViewModel::loadNotifications() {
             [ticket = notificationLoad.begin()](MessagesViewModel& self, Result<std::vector<NotificationItem>> result) {
                 if (!self.notificationLoad.accept(ticket)) return;
                 self.storeList(&MessagesViewModel::notifications, &MessagesViewModel::notificationReplies,
-                               std::move(result));
+                               &MessagesViewModel::notificationsAnswer, std::move(result));
             }));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Models/MessageModels.h"
+#include "Services/Network/NetworkError.h"
 #include "Services/Network/Result.h"
 #include "ViewModels/LoadTicket.h"
 #include "ViewModels/BaseViewModel.h"
@@ -23,6 +25,15 @@ public:
     // can tell which list came in.
     int conversationReplies = 0;
     int notificationReplies = 0;
+    // What the last load of a list that counted brought: nothing yet, its rows, or a failure. A
+    // screen that shows one list at a time tells by it what that list's place shows, whichever
+    // list's load answered last.
+    struct ListAnswer {
+        bool answered = false;
+        std::optional<NetworkError> failure;
+    };
+    ListAnswer conversationsAnswer;
+    ListAnswer notificationsAnswer;
 
     void loadConversations();
     // The first 50 notifications, of every type.
@@ -34,7 +45,7 @@ public:
 private:
     template <class Item>
     void storeList(std::vector<Item> MessagesViewModel::*list, int MessagesViewModel::*replies,
-                   Result<std::vector<Item>> result);
+                   ListAnswer MessagesViewModel::*answer, Result<std::vector<Item>> result);
 
     LoadTicket conversationLoad;
     LoadTicket notificationLoad;

@@ -83,7 +83,7 @@ void NotificationsViewModel::markAllAsRead(std::function<void(bool)> completion)
 }
 
 void NotificationsViewModel::readAgainAfterMark() {
-    readPageAgainAfterWrite(paging, [this] { loadNotifications(false); });
+    readPageAgainAfterWrite(paging, [this](bool refresh) { loadNotifications(refresh); });
 }
 
 std::string NotificationsViewModel::typeIcon(const std::string& type) { return lookOf(type).icon; }
@@ -93,12 +93,12 @@ std::string NotificationsViewModel::typeTitle(const std::string& type) { return 
 bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result,
                                                const std::function<void(bool)>& completion) {
     if (result) return false;
-    handleError(result.error());
+    handleWriteError(result.error());
     if (completion) completion(false);
     return true;
 }
 
 void NotificationsViewModel::updateUnreadCount() {
     unreadCount = static_cast<int>(std::count_if(notifications.begin(), notifications.end(),
-                                                 [](const NotificationItem& item) { return !item.isRead; }));
+                                                 [](const NotificationItem& item) { return item.isRead == false; }));
 }

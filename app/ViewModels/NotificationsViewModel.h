@@ -12,8 +12,9 @@
 
 // The user's system notifications, page by page, with read marks kept on the server. A page load
 // reports onLoading(true), onLoading(false), then onSuccess and onUpdate (the page stored) or
-// onError; a mark that changed the list reports onUpdate. A mark's answer outranks a page read
-// before it: that page is dropped and asked for again, so that no mark comes undone.
+// onError; a mark that changed the list reports onUpdate, one that failed onWriteError. A mark's
+// answer outranks a page read before it: that page is dropped and asked for again, so that no mark
+// comes undone.
 class NotificationsViewModel : public PagingViewModel {
 public:
     NotificationsViewModel();
@@ -45,7 +46,8 @@ private:
     void updateUnreadCount();
     // A page still out was read before the mark that just answered: asked for again.
     void readAgainAfterMark();
-    // A failed mark: the error reported, then the completion told false. Whether it failed.
+    // A failed mark: the error reported as a write the server did not take (onWriteError: the page
+    // stays), then the completion told false. Whether it failed.
     bool reportMarkFailure(const Result<bool>& result, const std::function<void(bool)>& completion);
 
     PagedList<NotificationItem> paging{notifications, currentPage, hasMoreData};

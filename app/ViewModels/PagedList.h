@@ -15,7 +15,8 @@ enum class PageLoad {
     // exist at all is the caller's question (hasMore), since some lists ask again past a short page.
     next,
     // Page 1 again, superseding whatever is out (its reply is dropped when it comes). The rows stay
-    // until page 1 replaces them, so a failed refresh keeps them.
+    // until page 1 replaces them, and so does where paging stands: after a failed refresh the next
+    // page is still the one after the last shown, so the rows scrolled past never vanish.
     refresh,
     // Like refresh, but the rows go at once: a new query or filter, whose old rows must not show.
     restart,
@@ -57,18 +58,24 @@ public:
     PageCursor(const PageCursor&) = delete;
     PageCursor& operator=(const PageCursor&) = delete;
 
-    // Starts a load; none when it is refused (a next page while one is out). A refresh or restart
-    // sets the page to 1 and "more" to true at once.
+    // Starts a load; none when it is refused (a next page while one is out). A restart sets the page
+    // to 1 and "more" to true at once, as its rows go; a refresh asks for page 1 and leaves both to
+    // its answer.
     std::optional<PageTicket> begin(PageLoad load) {
         if (load == PageLoad::next) {
             if (inFlight) return std::nullopt;
-        } else {
+            inFlight = true;
+            firstPageOut = false;
+            return PageTicket{static_cast<int64_t>(currentPage), generation};
+        }
+        firstPageOut = true;
+        if (load == PageLoad::restart) {
             currentPage = 1;
             hasMore = true;
-            ++generation;
         }
+        ++generation;
         inFlight = true;
-        return PageTicket{static_cast<int64_t>(currentPage), generation};
+        return PageTicket{1, generation};
     }
 
     // Whether the reply of `ticket` still counts; when it does, the request in flight has ended.
@@ -93,12 +100,15 @@ public:
     }
 
     bool isLoading() const { return inFlight; }
+    // Whether the load out is of page 1 again (a refresh or a restart), not a next page.
+    bool isReadingFirstPageAgain() const { return inFlight && firstPageOut; }
 
 private:
     Page& currentPage;
     bool& hasMore;
     std::size_t fullPage;
     bool inFlight = false;
+    bool firstPageOut = false;
     uint64_t generation = 0;
 };
 

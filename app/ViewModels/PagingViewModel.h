@@ -42,14 +42,15 @@ protected:
     }
 
     // A write's answer outranks a page of `paging` read before it: when one is still out, its reply
-    // is dropped and `again()` asks anew (the view model's own next load: page 1 again when a
-    // refresh was out, else the same page), so that what comes holds what the write changed.
-    // Nothing happens while no page is out.
+    // is dropped and `again(refresh)` asks anew (the view model's own load: page 1 again, with
+    // `refresh` true, when a refresh was out, else the same page), so that what comes holds what
+    // the write changed. Nothing happens while no page is out.
     template <class Paging, class Again>
     void readPageAgainAfterWrite(Paging& paging, Again again) {
         if (!paging.isLoading()) return;
+        const bool refresh = paging.isReadingFirstPageAgain();
         paging.cancel();
-        again();
+        again(refresh);
     }
 
     // What a view model that keeps no note of a failed page does with one.

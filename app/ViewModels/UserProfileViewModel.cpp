@@ -80,7 +80,7 @@ void UserProfileViewModel::toggleFollow(int64_t userId, std::function<void(bool)
                                                       UserProfileViewModel& self, Result<bool> result) {
         self.followInFlight = false;
         if (!result) {
-            self.handleError(result.error());
+            self.handleWriteError(result.error());
             if (completion) completion(false);
             return;
         }

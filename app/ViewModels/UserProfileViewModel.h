@@ -52,10 +52,11 @@ public:
     void loadUserPosts(int64_t userId, bool refresh = false);
     // Follows when not following, else unfollows. A reply of true flips the state and moves the
     // follower count with it (onUpdate); the completion (when given) gets the reply, false on a
-    // failure (after onError). Nothing is sent, and the completion is not called, while another
-    // change is still out or while the state is not known. The change's answer outranks the reads
-    // still out: the follow state read before it is dropped, and the user and statistics, when a
-    // read of them is out, are read again, so that neither brings back the state before the change.
+    // failure (after onWriteError: a refused follow is no failed load of the page). Nothing is
+    // sent, and the completion is not called, while another change is still out or while the
+    // state is not known. The change's answer outranks the reads still out: the follow state read
+    // before it is dropped, and the user and statistics, when a read of them is out, are read
+    // again, so that neither brings back the state before the change.
     void toggleFollow(int64_t userId, std::function<void(bool success)> completion = nullptr);
     bool isChangingFollow() const { return followInFlight; }
 

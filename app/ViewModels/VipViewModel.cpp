@@ -81,9 +81,15 @@ void VipViewModel::loadCouponCount(std::function<void(Result<void>)> answered) {
                               if (!result) self.handleError(result.error());
                               else {
                                   const core::Date now = core::Date::now();
-                                  self.couponCount = std::ranges::count_if(*result, [&](const CouponItem& coupon) {
-                                      return !coupon.isUsed && (!coupon.endTime || *coupon.endTime >= now);
-                                  });
+                                  std::optional<int64_t> usable = 0;
+                                  for (const CouponItem& coupon : *result) {
+                                      if (coupon.endTime && *coupon.endTime < now) continue;
+                                      if (!coupon.isUsed) usable.reset();
+                                      if (!usable) break;
+                                      if (!*coupon.isUsed) ++*usable;
+                                  }
+                                  self.couponCount = usable;
+                                  self.couponsRead = true;
                                   self.notifySuccess();
                               }
                               tell(answered, result);

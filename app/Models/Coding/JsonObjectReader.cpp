@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Models/Coding/JsonDocument.h"
+#include "Models/Coding/MemberReads.h"
 #include "platform/core/JsonValue.h"
 
 namespace {
@@ -81,6 +82,7 @@ void JsonObjectReader::failKind(std::string_view key, const std::string& why) {
 
 const nlohmann::json* JsonObjectReader::requiredMember(std::string_view key) {
     if (failed_) return nullptr;
+    MemberReads::tell(key, true);
     const nlohmann::json* value = find(key);
     if (!value) {
         fail(key, DecodeError::Kind::keyNotFound, "no value for the required key \"" + std::string(key) + "\"");
@@ -95,17 +97,20 @@ const nlohmann::json* JsonObjectReader::requiredMember(std::string_view key) {
 
 const nlohmann::json* JsonObjectReader::presentMember(std::string_view key) const {
     if (failed_) return nullptr;
+    MemberReads::tell(key, false);
     const nlohmann::json* value = find(key);
     if (!value || value->is_null()) return nullptr;
     return value;
 }
 
 void JsonObjectReader::lenientFlag(std::string_view key, std::optional<bool>& out) const {
+    MemberReads::tell(key, false);
     bool otherKind = false;
     out = readFlag(find(key), otherKind);
 }
 
 void JsonObjectReader::tolerantFlag(std::string_view key, bool& out, bool fallback) const {
+    MemberReads::tell(key, false);
     bool otherKind = false;
     out = readFlag(find(key), otherKind).value_or(fallback);
 }
@@ -118,6 +123,7 @@ void JsonObjectReader::strictFlag(std::string_view key, bool& out, bool fallback
 
 void JsonObjectReader::strictFlag(std::string_view key, std::optional<bool>& out) {
     if (failed_) return;
+    MemberReads::tell(key, false);
     const nlohmann::json* value = find(key);
     bool otherKind = false;
     out = readFlag(value, otherKind);

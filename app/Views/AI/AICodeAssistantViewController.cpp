@@ -62,6 +62,7 @@ void AICodeAssistantViewController::setupViews() {
     languageSegmented->setApportionsSegmentWidthsByContent(true);
     executeButton->addTarget(
         weak_from_this(), [this](ui::Control&) { execute(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {languageSegmented, actionSegmented}, [this] { executeButton->setEnabled(true); });
 
     auto column = AssistantForm::makeColumn(
         {languageSegmented, actionSegmented, inputTextView, executeButton, outputTextView}, 12);
@@ -84,12 +85,12 @@ void AICodeAssistantViewController::execute() {
 
     NetworkService::request<CodeAssistResponse>(
         codeAssistPath, "POST", Params{{"code", code}, {"language", *language}, {"action", *action}},
-        readCodeAssistResponse, whileAlive(*this, [this](const Result<CodeAssistResponse>& result) {
+        readCodeAssistResponse, whileAlive(*this, answer.begin([this](const Result<CodeAssistResponse>& result) {
             executeButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             outputTextView->setText(result->result);
-        }));
+        })));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class Button;
@@ -32,4 +33,6 @@ private:
     std::shared_ptr<ui::TextView> inputTextView;
     std::shared_ptr<ui::Button> executeButton;
     std::shared_ptr<ui::TextView> outputTextView;
+    // The answer to the ask on its way, dropped when an option it was asked with changes.
+    FormAnswer answer;
 };

@@ -58,6 +58,10 @@ void AIDrawingViewController::setupViews() {
 
     generateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {styleSegmented}, [this] {
+        generateButton->setEnabled(true);
+        generateButton->setTitle(drawTitle);
+    });
     imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     imageView->setBackgroundColor(ui::Color::systemGray5());
     imageView->layer().setCornerRadius(12);
@@ -77,12 +81,10 @@ void AIDrawingViewController::generate() {
     if (prompt.empty() || !style) return;
     generateButton->setEnabled(false);
     generateButton->setTitle(drawingTitle);
-    // A new request: the picture of an earlier one no longer counts.
-    pictureLoad.cancel();
 
     NetworkService::request<ImageResponse>(drawingPath, "POST", Params{{"prompt", prompt}, {"style", *style}},
                                            readImageResponse,
-                                           whileAlive(*this, [this](const Result<ImageResponse>& result) {
+                                           whileAlive(*this, answer.begin([this](const Result<ImageResponse>& result) {
                                                generateButton->setEnabled(true);
                                                generateButton->setTitle(drawTitle);
                                                if (!result) {
@@ -90,14 +92,14 @@ void AIDrawingViewController::generate() {
                                                    return;
                                                }
                                                showPicture(result->imageUrl);
-                                           }));
+                                           })));
 }
 
 void AIDrawingViewController::showPicture(const std::string& address) {
     // A plain download (http and https only, no credentials); an address or bytes that give no
     // picture end without a word.
     ui::ImageFetcher::shared().fetch(address,
-                                     whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
+                                     whileAlive(*this, answer.begin([this](std::shared_ptr<ui::Image> picture) {
                                          if (!picture) return;
                                          imageView->setImage(std::move(picture));
                                      })));

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class Button;
@@ -33,6 +33,7 @@ private:
     std::shared_ptr<ui::SegmentedControl> styleSegmented;
     std::shared_ptr<ui::Button> generateButton;
     std::shared_ptr<ui::ImageView> imageView;
-    // A picture counts only for the latest request.
-    LoadTicket pictureLoad;
+    // The answer to the ask on its way and then its picture, dropped when an option it was asked with
+    // changes or a new ask supersedes it.
+    FormAnswer answer;
 };

@@ -62,6 +62,10 @@ void AIImageGenerateViewController::setupViews() {
 
     generateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {styleSegmented}, [this] {
+        activityIndicator->stopAnimating();
+        generateButton->setEnabled(true);
+    });
     resultImageView->setContentMode(ui::ContentMode::ScaleAspectFit);
     resultImageView->setBackgroundColor(ui::Color::systemGray5());
     resultImageView->layer().setCornerRadius(12);
@@ -90,27 +94,25 @@ void AIImageGenerateViewController::generate() {
     activityIndicator->startAnimating();
     resultImageView->setImage(nullptr);
     generateButton->setEnabled(false);
-    // A new request: the picture of an earlier one no longer counts.
-    pictureLoad.cancel();
 
-    NetworkService::request<AIImageResponse>(imageGeneratePath, "POST", Params{{"prompt", prompt}, {"style", *style}},
-                                             readAIImageResponse,
-                                             whileAlive(*this, [this](const Result<AIImageResponse>& result) {
-                                                 activityIndicator->stopAnimating();
-                                                 generateButton->setEnabled(true);
-                                                 if (!result) {
-                                                     Toast::showError(result.error().localizedDescription(), *view());
-                                                     return;
-                                                 }
-                                                 showPicture(result->imageUrl);
-                                             }));
+    NetworkService::request<AIImageResponse>(
+        imageGeneratePath, "POST", Params{{"prompt", prompt}, {"style", *style}}, readAIImageResponse,
+        whileAlive(*this, answer.begin([this](const Result<AIImageResponse>& result) {
+            activityIndicator->stopAnimating();
+            generateButton->setEnabled(true);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            showPicture(result->imageUrl);
+        })));
 }
 
 void AIImageGenerateViewController::showPicture(const std::string& address) {
     // A plain download (http and https only, no credentials); an address or bytes that give no
     // picture end without a word.
     ui::ImageFetcher::shared().fetch(address,
-                                     whileAlive(*this, pictureLoad.begin([this](std::shared_ptr<ui::Image> picture) {
+                                     whileAlive(*this, answer.begin([this](std::shared_ptr<ui::Image> picture) {
                                          if (!picture) return;
                                          resultImageView->setImage(std::move(picture));
                                      })));

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "ViewModels/LoadTicket.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class ActivityIndicatorView;
@@ -41,6 +41,7 @@ private:
     std::shared_ptr<ui::Button> generateButton;
     std::shared_ptr<ui::ImageView> resultImageView;
     std::shared_ptr<ui::ActivityIndicatorView> activityIndicator;
-    // A picture counts only for the latest request.
-    LoadTicket pictureLoad;
+    // The answer to the ask on its way and then its picture, dropped when an option it was asked with
+    // changes or a new ask supersedes it.
+    FormAnswer answer;
 };

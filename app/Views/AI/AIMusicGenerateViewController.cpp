@@ -88,6 +88,7 @@ void AIMusicGenerateViewController::setupViews() {
 
     generateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {styleSegmented, moodSegmented}, [this] { generateButton->setEnabled(true); });
     setupPlayerView();
 
     auto column =
@@ -144,7 +145,7 @@ void AIMusicGenerateViewController::generate() {
 
     NetworkService::request<MusicResponse>(
         musicPath, "POST", Params{{"theme", theme}, {"style", *style}, {"mood", *mood}}, readMusicResponse,
-        whileAlive(*this, [this](const Result<MusicResponse>& result) {
+        whileAlive(*this, answer.begin([this](const Result<MusicResponse>& result) {
             generateButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -161,7 +162,7 @@ void AIMusicGenerateViewController::generate() {
             stopFollowingPlayback();
             durationLabel->setText("0:00 / --:--");
             progressSlider->setValue(0);
-        }));
+        })));
 }
 
 void AIMusicGenerateViewController::playTapped() {

@@ -6,6 +6,7 @@
 #include "platform/core/URL.h"
 #include "platform/media/audio/AudioPlayer.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace core {
 class Timer;
@@ -64,4 +65,6 @@ private:
     std::shared_ptr<core::Timer> progressTimer;
     // A read of the track is on its way: play taps wait for it.
     bool isLoadingTrack = false;
+    // The answer to the ask on its way, dropped when an option it was asked with changes.
+    FormAnswer answer;
 };

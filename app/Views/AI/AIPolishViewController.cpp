@@ -59,6 +59,10 @@ void AIPolishViewController::setupViews() {
     inputHint->install(*inputTextView, inputHint);
     polishButton->addTarget(
         weak_from_this(), [this](ui::Control&) { polish(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {toneSegmented}, [this] {
+        polishButton->setEnabled(true);
+        polishButton->setTitle(polishTitle);
+    });
 
     auto column = AssistantForm::makeColumn({toneSegmented, inputTextView, polishButton, outputTextView}, 12);
     AssistantForm::pinColumn(root, *column, true);
@@ -75,15 +79,15 @@ void AIPolishViewController::polish() {
     polishButton->setEnabled(false);
     polishButton->setTitle(polishingTitle);
 
-    NetworkService::request<PolishResponse>(polishPath, "POST", Params{{"text", text}, {"tone", *tone}},
-                                            readPolishResponse,
-                                            whileAlive(*this, [this](const Result<PolishResponse>& result) {
-                                                polishButton->setEnabled(true);
-                                                polishButton->setTitle(polishTitle);
-                                                if (!result) {
-                                                    Toast::showError(result.error().localizedDescription(), *view());
-                                                    return;
-                                                }
-                                                outputTextView->setText(result->polishedText);
-                                            }));
+    NetworkService::request<PolishResponse>(
+        polishPath, "POST", Params{{"text", text}, {"tone", *tone}}, readPolishResponse,
+        whileAlive(*this, answer.begin([this](const Result<PolishResponse>& result) {
+            polishButton->setEnabled(true);
+            polishButton->setTitle(polishTitle);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            outputTextView->setText(result->polishedText);
+        })));
 }

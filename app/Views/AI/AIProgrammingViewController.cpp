@@ -62,6 +62,10 @@ void AIProgrammingViewController::setupViews() {
     promptHint->install(*promptTextView, promptHint);
     generateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {languageSegmented}, [this] {
+        generateButton->setEnabled(true);
+        generateButton->setTitle(generateCodeTitle);
+    });
 
     auto column = AssistantForm::makeColumn({languageSegmented, promptTextView, generateButton, resultTextView}, 12);
     AssistantForm::pinColumn(root, *column, false);
@@ -82,7 +86,7 @@ void AIProgrammingViewController::generate() {
 
     NetworkService::request<ProgrammingResponse>(
         programmingPath, "POST", Params{{"prompt", prompt}, {"language", *language}}, readProgrammingResponse,
-        whileAlive(*this, [this](const Result<ProgrammingResponse>& result) {
+        whileAlive(*this, answer.begin([this](const Result<ProgrammingResponse>& result) {
             generateButton->setEnabled(true);
             generateButton->setTitle(generateCodeTitle);
             if (!result) {
@@ -90,5 +94,5 @@ void AIProgrammingViewController::generate() {
                 return;
             }
             resultTextView->setText(result->code);
-        }));
+        })));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class Button;
@@ -34,4 +35,6 @@ private:
     std::shared_ptr<ui::Button> generateButton;
     std::shared_ptr<ui::TextView> resultTextView;
     std::shared_ptr<AssistantForm::InTextHint> promptHint;
+    // The answer to the ask on its way, dropped when an option it was asked with changes.
+    FormAnswer answer;
 };

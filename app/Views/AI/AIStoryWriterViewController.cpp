@@ -63,6 +63,7 @@ void AIStoryWriterViewController::setupViews() {
 
     generateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {genreSegmented, lengthSegmented}, [this] { generateButton->setEnabled(true); });
 
     auto column =
         AssistantForm::makeColumn({topicField, genreSegmented, lengthSegmented, generateButton, resultTextView}, 16);
@@ -84,12 +85,12 @@ void AIStoryWriterViewController::generate() {
 
     NetworkService::request<StoryResponse>(
         storyPath, "POST", Params{{"topic", topic}, {"genre", *genre}, {"length", *length}}, readStoryResponse,
-        whileAlive(*this, [this](const Result<StoryResponse>& result) {
+        whileAlive(*this, answer.begin([this](const Result<StoryResponse>& result) {
             generateButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             resultTextView->setText(result->content);
-        }));
+        })));
 }

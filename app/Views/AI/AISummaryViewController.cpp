@@ -59,6 +59,10 @@ void AISummaryViewController::setupViews() {
     inputHint->install(*inputTextView, inputHint);
     summarizeButton->addTarget(
         weak_from_this(), [this](ui::Control&) { summarize(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {lengthSegmented}, [this] {
+        summarizeButton->setEnabled(true);
+        summarizeButton->setTitle(summarizeTitle);
+    });
 
     auto column = AssistantForm::makeColumn({lengthSegmented, inputTextView, summarizeButton, outputTextView}, 12);
     AssistantForm::pinColumn(root, *column, true);
@@ -75,15 +79,15 @@ void AISummaryViewController::summarize() {
     summarizeButton->setEnabled(false);
     summarizeButton->setTitle(summarizingTitle);
 
-    NetworkService::request<SummaryResponse>(summaryPath, "POST", Params{{"text", text}, {"length", *length}},
-                                             readSummaryResponse,
-                                             whileAlive(*this, [this](const Result<SummaryResponse>& result) {
-                                                 summarizeButton->setEnabled(true);
-                                                 summarizeButton->setTitle(summarizeTitle);
-                                                 if (!result) {
-                                                     Toast::showError(result.error().localizedDescription(), *view());
-                                                     return;
-                                                 }
-                                                 outputTextView->setText(result->summary);
-                                             }));
+    NetworkService::request<SummaryResponse>(
+        summaryPath, "POST", Params{{"text", text}, {"length", *length}}, readSummaryResponse,
+        whileAlive(*this, answer.begin([this](const Result<SummaryResponse>& result) {
+            summarizeButton->setEnabled(true);
+            summarizeButton->setTitle(summarizeTitle);
+            if (!result) {
+                Toast::showError(result.error().localizedDescription(), *view());
+                return;
+            }
+            outputTextView->setText(result->summary);
+        })));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class Button;
@@ -33,4 +34,6 @@ private:
     std::shared_ptr<ui::Button> summarizeButton;
     std::shared_ptr<ui::TextView> outputTextView;
     std::shared_ptr<AssistantForm::InTextHint> inputHint;
+    // The answer to the ask on its way, dropped when an option it was asked with changes.
+    FormAnswer answer;
 };

@@ -51,6 +51,7 @@ void AITextSummaryViewController::setupViews() {
     outputTextView->setAccessibilityIdentifier("aiSummary.output");
     summaryButton->addTarget(
         weak_from_this(), [this](ui::Control&) { summarize(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {lengthSegmented}, [this] { summaryButton->setEnabled(true); });
 
     auto stack = AIToolForm::makeStack({inputTextView, lengthSegmented, summaryButton, outputTextView}, 16);
     AIToolForm::placeInScrollView(*this, stack);
@@ -67,12 +68,12 @@ void AITextSummaryViewController::summarize() {
     summaryButton->setEnabled(false);
     NetworkService::request<SummaryResponse>(summarizePath, "POST", Params{{"text", text}, {"length", *length}},
                                              readSummaryResponse,
-                                             whileAlive(*this, [this](Result<SummaryResponse> result) {
+                                             whileAlive(*this, answer.begin([this](Result<SummaryResponse> result) {
                                                  summaryButton->setEnabled(true);
                                                  if (!result) {
                                                      Toast::showError(result.error().localizedDescription(), *view());
                                                      return;
                                                  }
                                                  outputTextView->setText(result->summary);
-                                             }));
+                                             })));
 }

@@ -77,6 +77,8 @@ void AITranslateProViewController::setupViews() {
         weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {sourceLangSegmented, targetLangSegmented, formalitySegmented},
+                        [this] { showBusy(false); });
 
     // Five languages a side need the whole width to stay legible; each row says which side it is.
     auto languageRow =
@@ -101,7 +103,7 @@ void AITranslateProViewController::translate() {
     NetworkService::request<TranslateProResponse>(
         translateProPath, "POST",
         Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}, {"formality", *formality}},
-        readTranslateProResponse, whileAlive(*this, translationLoad.begin([this](Result<TranslateProResponse> result) {
+        readTranslateProResponse, whileAlive(*this, answer.begin([this](Result<TranslateProResponse> result) {
             showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -119,7 +121,6 @@ void AITranslateProViewController::showBusy(bool busy) {
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateProViewController::swapLanguages() {
-    translationLoad.cancel();
-    showBusy(false);
+    answer.drop();
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/FormAnswer.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
@@ -34,7 +34,7 @@ private:
     std::shared_ptr<ui::Button> translateButton;
     std::shared_ptr<ui::Button> swapButton;
     std::shared_ptr<ui::SegmentedControl> formalitySegmented;
-    // Only the answer to the latest request, sent after the latest swap, is shown: a new request
-    // supersedes the one out, and a swap drops it.
-    LoadTicket translationLoad;
+    // Only the answer to the latest request, sent after the latest swap or change of a language, is
+    // shown: a new request supersedes the one out, and a swap or a change drops it.
+    FormAnswer answer;
 };

@@ -66,6 +66,7 @@ void AITranslateViewController::setupViews() {
         weak_from_this(), [this](ui::Control&) { swapLanguages(); }, ui::ControlEvent::TouchUpInside);
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {sourceLangSegmented, targetLangSegmented}, [this] { showBusy(false); });
 
     auto languageRow = LanguageSwap::makeRow(sourceLangSegmented, swapButton, targetLangSegmented);
     auto stack = AIToolForm::makeStack({languageRow, sourceTextView, targetTextView, translateButton}, 12);
@@ -84,7 +85,7 @@ void AITranslateViewController::translate() {
     showBusy(true);
     NetworkService::request<TranslateResponse>(
         translatePath, "POST", Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-        readTranslateResponse, whileAlive(*this, translationLoad.begin([this](Result<TranslateResponse> result) {
+        readTranslateResponse, whileAlive(*this, answer.begin([this](Result<TranslateResponse> result) {
             showBusy(false);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
@@ -102,7 +103,6 @@ void AITranslateViewController::showBusy(bool busy) {
 // The answer on its way belongs to the text before the swap, which the output box no longer
 // holds: it is dropped, and the user's own text stays where the swap put it.
 void AITranslateViewController::swapLanguages() {
-    translationLoad.cancel();
-    showBusy(false);
+    answer.drop();
     LanguageSwap::swap(*sourceLangSegmented, *targetLangSegmented, *sourceTextView, *targetTextView);
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ViewModels/LoadTicket.h"
+#include "Views/Common/FormAnswer.h"
 #include "platform/ui/controllers/ViewController.h"
 
 namespace ui {
@@ -33,7 +33,7 @@ private:
     std::shared_ptr<ui::TextView> targetTextView;
     std::shared_ptr<ui::Button> translateButton;
     std::shared_ptr<ui::Button> swapButton;
-    // Only the answer to the latest request, sent after the latest swap, is shown: a new request
-    // supersedes the one out, and a swap drops it.
-    LoadTicket translationLoad;
+    // Only the answer to the latest request, sent after the latest swap or change of a language, is
+    // shown: a new request supersedes the one out, and a swap or a change drops it.
+    FormAnswer answer;
 };

@@ -54,6 +54,8 @@ void AITranslationViewController::setupViews() {
     targetTextView->setAccessibilityIdentifier("aiTranslation.target");
     translateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { translate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {sourceLangSegmented, targetLangSegmented},
+                        [this] { translateButton->setEnabled(true); });
 
     auto stack = AIToolForm::makeStack(
         {sourceLangSegmented, sourceTextView, targetLangSegmented, targetTextView, translateButton}, 12);
@@ -72,12 +74,12 @@ void AITranslationViewController::translate() {
     translateButton->setEnabled(false);
     NetworkService::request<TranslationResponse>(
         translationPath, "POST", Params{{"text", text}, {"source_lang", *source}, {"target_lang", *target}},
-        readTranslationResponse, whileAlive(*this, [this](Result<TranslationResponse> result) {
+        readTranslationResponse, whileAlive(*this, answer.begin([this](Result<TranslationResponse> result) {
             translateButton->setEnabled(true);
             if (!result) {
                 Toast::showError(result.error().localizedDescription(), *view());
                 return;
             }
             targetTextView->setText(result->translatedText);
-        }));
+        })));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/controllers/ViewController.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class Button;
@@ -28,4 +29,6 @@ private:
     std::shared_ptr<ui::SegmentedControl> sourceLangSegmented;
     std::shared_ptr<ui::SegmentedControl> targetLangSegmented;
     std::shared_ptr<ui::Button> translateButton;
+    // The answer to the ask on its way, dropped when an option it was asked with changes.
+    FormAnswer answer;
 };

@@ -60,6 +60,10 @@ void AIWritingViewController::setupViews() {
     resultTextView->setAccessibilityIdentifier("aiWriting.result");
     generateButton->addTarget(
         weak_from_this(), [this](ui::Control&) { generate(); }, ui::ControlEvent::TouchUpInside);
+    answer.dropOnChange(*this, {styleSegmented}, [this] {
+        generateButton->setEnabled(true);
+        generateButton->setTitle(writingIdleTitle);
+    });
 
     auto stack = AIToolForm::makeStack({styleSegmented, promptTextView, generateButton, resultTextView}, 12);
     AIToolForm::placeInView(root, *stack);
@@ -88,7 +92,7 @@ void AIWritingViewController::generate() {
     generateButton->setTitle(writingBusyTitle);
     NetworkService::request<WritingResponse>(
         writingPath, "POST", Params{{"type", "文案创作"}, {"context", prompt}, {"style", *style}}, readWritingResponse,
-        whileAlive(*this, [this](Result<WritingResponse> result) {
+        whileAlive(*this, answer.begin([this](Result<WritingResponse> result) {
             generateButton->setEnabled(true);
             generateButton->setTitle(writingIdleTitle);
             if (!result) {
@@ -96,5 +100,5 @@ void AIWritingViewController::generate() {
                 return;
             }
             resultTextView->setText(result->content);
-        }));
+        })));
 }

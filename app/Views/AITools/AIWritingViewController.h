@@ -4,6 +4,7 @@
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextView.h"
+#include "Views/Common/FormAnswer.h"
 
 namespace ui {
 class Button;
@@ -30,4 +31,6 @@ private:
     std::shared_ptr<ui::TextView> resultTextView;
     std::shared_ptr<ui::Button> generateButton;
     std::shared_ptr<ui::SegmentedControl> styleSegmented;
+    // The answer to the ask on its way, dropped when an option it was asked with changes.
+    FormAnswer answer;
 };

@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Models/PostModels.h"
 #include "Utils/DateHelpers.h"
+#include "Utils/NumberText.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -111,7 +112,7 @@ void CommentCell::configure(const Comment& comment) {
     nameLabel->setText(displayName(comment));
     contentLabel->setText(comment.content.value_or(""));
     timeLabel->setText(comment.createdAt ? timeAgoDisplay(*comment.createdAt) : "");
-    likeButton->setTitle(" " + std::to_string(comment.likeCount.value_or(0)));
+    likeButton->setTitle(" " + countText(comment.likeCount));
 }
 
 } // namespace CommentDetail

@@ -9,6 +9,7 @@
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
@@ -90,6 +91,20 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
         };
     }
     if (options.emptyView) options.emptyView->setHidden(true);
+    // A drag is the user asking for more, whatever the screen forwards (didScroll or willDisplay):
+    // it lets paging held by a failure go, and as it ends near the end it asks for the next page,
+    // which a list that pages on willDisplay alone would not, as no new row comes into view. The
+    // drag is the scroller's: the host's, for a list that grows inside a host that scrolls.
+    std::weak_ptr<ui::ViewController> weakScreen = screen;
+    std::weak_ptr<ui::ScrollView> weakScroller = options.scrollHost ? options.scrollHost : list;
+    (options.scrollHost ? options.scrollHost : list)
+        ->panGestureRecognizer()
+        .addTarget([weakScreen, weakScroller, this](ui::GestureRecognizer& pan) {
+            const auto scroller = weakScroller.lock();
+            if (!weakScreen.lock() || !scroller) return;
+            if (pan.state() == ui::GestureRecognizerState::Began) pagingHeldByFailure = false;
+            else if (pan.state() == ui::GestureRecognizerState::Ended && nearEnd(*scroller)) loadMoreIfWanted();
+        });
 }
 
 void ListBinding::bind(BaseViewModel& viewModel) {
@@ -103,6 +118,9 @@ void ListBinding::bind(BaseViewModel& viewModel) {
     };
     viewModel.onError = [weakScreen, this](const NetworkError& error) {
         if (weakScreen.lock()) failed(error);
+    };
+    viewModel.onWriteError = [weakScreen, this](const NetworkError& error) {
+        if (weakScreen.lock()) writeFailed(error);
     };
 }
 
@@ -145,6 +163,7 @@ void ListBinding::readsShowProgress() {
 
 void ListBinding::readShown() {
     pagingHeldByFailure = false;
+    answered = true;
     const std::size_t count = source.rowCount ? source.rowCount() : 0;
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
     if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
@@ -161,6 +180,12 @@ void ListBinding::readFailed(const NetworkError& error, bool quiet) {
     // The spinner's end scrolls the list, and a short list is always near its end: without this
     // a failed page would be asked for again at once, and again on that failure.
     pagingHeldByFailure = true;
+    // A quiet read keeps what an earlier answer put on screen, its empty placeholder too (that of
+    // the segment shown, when the read was another's): only a list that never had an answer
+    // gives way to the failure page.
+    const bool hadAnswer = answered;
+    answered = true;
+    if (quiet && hadAnswer) return;
     showPlaceholders(&error);
     // The failure page that says the failure's words in the list's place says it alone.
     const std::string words = error.localizedDescription();
@@ -238,16 +263,20 @@ void ListBinding::endLoading() {
     }
 }
 
-void ListBinding::didScroll(const ui::ScrollView& scrollView) {
+bool ListBinding::nearEnd(const ui::ScrollView& scrollView) const {
     const double end = scrollView.contentSize().height - scrollView.bounds().height();
-    const bool nearEnd = scrollView.contentOffset().y > end - options.loadMoreDistance;
+    return scrollView.contentOffset().y > end - options.loadMoreDistance;
+}
+
+void ListBinding::didScroll(const ui::ScrollView& scrollView) {
+    const bool atEnd = nearEnd(scrollView);
     if (pagingHeldByFailure) {
         // Held while the list stays near its end on its own; a drag, or a scroll away from the
         // end (coming back is then the user's asking), lets it go.
-        if (nearEnd && !scrollView.isDragging()) return;
+        if (atEnd && !scrollView.isDragging()) return;
         pagingHeldByFailure = false;
     }
-    if (nearEnd) loadMoreIfWanted();
+    if (atEnd) loadMoreIfWanted();
 }
 
 void ListBinding::willDisplay(int row) {

@@ -110,8 +110,8 @@ public:
                 std::shared_ptr<ui::RefreshControl> refreshControl, Source source, Options options = {});
 
     // Routes the view model's onLoading to setLoading, onUpdate (which every success also sends)
-    // to loaded and onError to failed, replacing what they held. Screens that do more on these
-    // callbacks set them themselves and call the three below.
+    // to loaded, onError to failed and onWriteError to writeFailed, replacing what they held.
+    // Screens that do more on these callbacks set them themselves and call the steps below.
     void bind(BaseViewModel& viewModel);
 
     // A load started or ended: the overlay, when asked for.
@@ -138,7 +138,8 @@ public:
     // succeeds.
     void didScroll(const ui::ScrollView& scrollView);
     // From the list's willDisplay: a row near the last one, the next page; not after a failed
-    // load until a drag, a pull or a success.
+    // load until a drag, a pull or a success. (The binding sees the list's drags itself: one that
+    // ends near the end asks for the next page.)
     void willDisplay(int row);
 
     // The row at `index` of what the list holds now; none outside it.
@@ -164,6 +165,8 @@ private:
     void showPlaceholders(const NetworkError* failure);
     void endLoading();
     void loadMoreIfWanted();
+    // Whether the list shows its last `loadMoreDistance` points.
+    bool nearEnd(const ui::ScrollView& scrollView) const;
 
     std::weak_ptr<ui::ViewController> screen;
     std::shared_ptr<ui::ScrollView> list;
@@ -178,4 +181,7 @@ private:
     std::size_t shownCount = 0;
     // A load failed: paging waits for the user.
     bool pagingHeldByFailure = false;
+    // A load has answered (rows, the empty or the failure placeholder shown): a quiet read's
+    // failure then leaves the list as it is.
+    bool answered = false;
 };

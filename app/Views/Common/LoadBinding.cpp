@@ -46,6 +46,7 @@ void LoadBinding::bind(BaseViewModel& viewModel) {
     viewModel.onLoading = whileAlive(*owner, [this](bool isLoading) { setLoading(isLoading); });
     viewModel.onSuccess = whileAlive(*owner, [this] { loaded(); });
     viewModel.onError = whileAlive(*owner, [this](const NetworkError& error) { failed(error); });
+    viewModel.onWriteError = whileAlive(*owner, [this](const NetworkError& error) { writeFailed(error); });
 }
 
 void LoadBinding::setLoading(bool isLoading) {

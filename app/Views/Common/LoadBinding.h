@@ -77,8 +77,8 @@ public:
     // Binds to `screen`; the retry holds the screen weakly.
     void attach(ui::ViewController& screen, Source source, Options options = {});
 
-    // Routes the view model's onLoading to setLoading, onSuccess to loaded and onError to failed,
-    // replacing what they held. A screen that does more on a callback sets it itself, and calls the
+    // Routes the view model's onLoading to setLoading, onSuccess to loaded, onError to failed and
+    // onWriteError to writeFailed, replacing what they held. A screen that does more on a callback sets it itself, and calls the
     // binding's step from it.
     void bind(BaseViewModel& viewModel);
 

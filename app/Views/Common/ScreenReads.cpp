@@ -1,6 +1,7 @@
 #include "Views/Common/ScreenReads.h"
 
 #include "ViewModels/BaseViewModel.h"
+#include "Views/Common/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
 
 ScreenReads::ScreenReads() = default;
@@ -30,6 +31,10 @@ void ScreenReads::appearanceChanged(bool appearing) {
     if (!shownAgain) return;
     ++readsWhenShown_;
     readAgain();
+}
+
+void ScreenReads::writeFailed(const NetworkError& error) {
+    if (const auto screen = screen_.lock()) Toast::showError(error.localizedDescription(), *screen->view());
 }
 
 void ScreenReads::readAgain() {

@@ -121,6 +121,9 @@ public:
         };
     }
 
+    // A write the server did not take: its words in a toast, and the page stays as it is; it is
+    // never a failed load (no failure page, no retry that reads again, paging not held).
+    void writeFailed(const NetworkError& error);
     // Reads the page again quietly: no overlay, what is shown stays until the answer replaces it,
     // and a failure keeps it without a word (the failure page still stands in for a page with
     // nothing shown). What the binding's source reloads with is run.

@@ -209,7 +209,7 @@ void GameRecordDetailViewController::refreshData() { loadData(); }
 void GameRecordDetailViewController::updateStats() {
     totalGamesLabel->setText(std::to_string(viewModel->totalGames()));
     avgRatingLabel->setText(ratingFigure(viewModel->avgRating()));
-    totalDownloadsLabel->setText(std::to_string(viewModel->totalDownloads()));
+    totalDownloadsLabel->setText(countText(viewModel->totalDownloads()));
 }
 
 void GameRecordDetailViewController::updateUI() {

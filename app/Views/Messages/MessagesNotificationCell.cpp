@@ -62,7 +62,8 @@ void MessagesNotificationCell::setupUI() {
 void MessagesNotificationCell::configure(const NotificationItem& notification) {
     titleLabel->setText(notification.title.value_or(""));
     contentLabel->setText(notification.content.value_or(""));
-    unreadIndicator->setHidden(notification.isRead);
+    // A read state not known is not shown as unread.
+    unreadIndicator->setHidden(notification.isRead.value_or(true));
 }
 
 } // namespace Messages

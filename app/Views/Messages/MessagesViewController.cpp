@@ -110,7 +110,10 @@ void MessagesViewController::showEmptyText() {
 void MessagesViewController::setupBindings() {
     list.attach(*this, tableView, refreshControl,
                 {.rowCount = [this] { return showsNotifications() ? notifications.size() : conversations.size(); },
-                 .refresh = [this] { refreshData(); }},
+                 .refresh = [this] { refreshData(); },
+                 // Each segment's place follows its own list's answer, not the other's.
+                 .rowsFailure = [this] { return shownFailure(); },
+                 .rowsAnswered = [this] { return shownAnswer().answered; }},
                 {.emptyView = emptyStateView,
                  .errorView = errorView,
                  .loadingOverlay = true,
@@ -159,8 +162,19 @@ void MessagesViewController::refreshData() {
 void MessagesViewController::segmentChanged() {
     currentSegment = segmentedControl->selectedSegmentIndex();
     showEmptyText();
-    list.reload();
+    // What the segment's list last brought shows until its fresh load answers.
+    if (shownAnswer().answered) list.showAnswered(shownFailure());
+    else list.showUnanswered();
     loadData();
+}
+
+const MessagesViewModel::ListAnswer& MessagesViewController::shownAnswer() const {
+    return showsNotifications() ? viewModel->notificationsAnswer : viewModel->conversationsAnswer;
+}
+
+const NetworkError* MessagesViewController::shownFailure() const {
+    const std::optional<NetworkError>& failure = shownAnswer().failure;
+    return failure ? &*failure : nullptr;
 }
 
 void MessagesViewController::friendRequestsTapped() {

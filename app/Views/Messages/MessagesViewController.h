@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "Models/MessageModels.h"
+#include "ViewModels/MessagesViewModel.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 
 class EmptyStateView;
 class ErrorView;
-class MessagesViewModel;
 
 namespace ui {
 class RefreshControl;
@@ -46,6 +46,9 @@ private:
     void segmentChanged();
     void friendRequestsTapped();
     bool showsNotifications() const { return currentSegment == 1; }
+    // What the shown segment's list last brought, and its failure if it failed.
+    const MessagesViewModel::ListAnswer& shownAnswer() const;
+    const NetworkError* shownFailure() const;
 
     std::unique_ptr<MessagesViewModel> viewModel;
     std::vector<NotificationItem> notifications;

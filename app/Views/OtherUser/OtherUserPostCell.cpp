@@ -2,6 +2,7 @@
 
 #include "Constants/AppColors.h"
 #include "Models/PostModels.h"
+#include "Utils/NumberText.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -70,7 +71,7 @@ void OtherUserPostCell::configure(const Post& post) {
     nameLabel->setText(name);
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
-    countsLabel->setText("♥ " + std::to_string(post.likeCount) + "   💬 " + std::to_string(post.commentCount));
+    countsLabel->setText("♥ " + countText(post.likeCount) + "   💬 " + countText(post.commentCount));
 }
 
 } // namespace OtherUserProfile

@@ -9,6 +9,7 @@
 #include "Services/Endpoints/ContentEndpoints.h"
 #include "Services/Network/FailureWords.h"
 #include "Utils/DateHelpers.h"
+#include "Utils/NumberText.h"
 #include "Views/Common/CornerBadge.h"
 #include "Views/Common/CyberAvatarView.h"
 #include "Views/Common/ErrorView.h"
@@ -59,10 +60,9 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const st
     return button;
 }
 
-std::string countTitle(int64_t count) { return " " + std::to_string(count); }
+// A count as a button title; one not known (the post not loaded, or the count left out) reads "--".
+std::string countTitle(std::optional<int64_t> count) { return " " + countText(count); }
 
-// The count of a post that could not be loaded.
-constexpr const char* unknownCountTitle = " -";
 
 // The flag a toggle reply carries under `key`, else the opposite of what the screen believed.
 bool toggledState(const std::map<std::string, bool>& reply, const std::string& key, bool current) {
@@ -509,7 +509,8 @@ void PostDetailViewController::likeTapped() {
         }
         const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
         // The count moves with the like the screen saw change, once.
-        if (isLiked != wasLiked) post.likeCount = std::max<int64_t>(post.likeCount + (isLiked ? 1 : -1), 0);
+        if (isLiked != wasLiked && post.likeCount)
+            post.likeCount = std::max<int64_t>(*post.likeCount + (isLiked ? 1 : -1), 0);
         updateLikeUI();
         updateCountTitles();
         Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
@@ -517,8 +518,8 @@ void PostDetailViewController::likeTapped() {
 }
 
 void PostDetailViewController::updateCountTitles() {
-    likeButton->setTitle(countsKnown ? countTitle(post.likeCount) : unknownCountTitle);
-    commentButton->setTitle(countsKnown ? countTitle(post.commentCount) : unknownCountTitle);
+    likeButton->setTitle(countTitle(countsKnown ? post.likeCount : std::nullopt));
+    commentButton->setTitle(countTitle(countsKnown ? post.commentCount : std::nullopt));
 }
 
 void PostDetailViewController::updateLikeUI() {
@@ -596,7 +597,7 @@ void PostDetailViewController::sendComment() {
         // Appended to a list that never loaded, it would pass for the only comment: load them all.
         if (commentsLoadFailed) loadComments();
         else comments.push_back(std::move(*result));
-        ++post.commentCount;
+        if (post.commentCount) ++*post.commentCount;
         updateCountTitles();
         updateCommentsSection();
         // What was typed since the send stays.

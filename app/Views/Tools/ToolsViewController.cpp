@@ -101,16 +101,27 @@ void ToolsViewController::configureEmptyState() {
 // The overlay covers every request of the view model, a load or a claim; every answer ends it and
 // the pull's spinner. Only a successful load changes the rows; a claim that went through loads the
 // packs again, so that its pack's count shows what the claim took. An empty list, or a failure
-// with no row to show, has its placeholder. Shown again (another tab, or back from a screen above),
-// the packs are read again quietly.
+// with no row to show, has its placeholder, in the packs' place only: the other segments, which read
+// nothing, stay empty whatever the packs' load brings. Shown again (another tab, or back from a
+// screen above), the packs are read again quietly.
 void ToolsViewController::setupViewModel() {
     list.attach(
         *this, tableView, refreshControl,
         {.rowCount = [this] { return currentSegment == giftSegment ? gifts.size() : 0; },
-         .refresh = [this] { refreshData(); }},
+         .refresh = [this] { refreshData(); },
+         .rowsFailure = [this]() -> const NetworkError* {
+             return currentSegment == giftSegment && giftsFailure ? &*giftsFailure : nullptr;
+         }},
         {.emptyView = emptyStateView, .errorView = errorView, .loadingOverlay = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
-    viewModel->onSuccess = whileAlive(*this, [this] { gifts = viewModel->gifts; });
+    viewModel->onSuccess = whileAlive(*this, [this] {
+        gifts = viewModel->gifts;
+        giftsFailure.reset();
+    });
+    viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
+        giftsFailure = error;
+        list.failed(error);
+    });
 }
 
 void ToolsViewController::loadData() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Models/GiftPackModels.h"
+#include "Services/Network/NetworkError.h"
 #include "Views/Common/ListBinding.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
@@ -50,6 +52,9 @@ private:
     std::unique_ptr<ToolsViewModel> viewModel;
     // The rows: the view model's packs as of the last load that succeeded.
     std::vector<GiftItem> gifts;
+    // The last load of the packs failed: what it said. Only the packs' place shows it, never the
+    // place of another segment shown when it came.
+    std::optional<NetworkError> giftsFailure;
     std::shared_ptr<ui::SegmentedControl> segmentedControl;
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<ui::RefreshControl> refreshControl;

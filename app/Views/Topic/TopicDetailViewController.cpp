@@ -9,6 +9,7 @@
 #include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Services/Network/NetworkError.h"
+#include "Utils/NumberText.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -241,12 +242,12 @@ void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, 
     descriptionLabel->setText(description.empty() ? "暂无简介" : description);
     descriptionLabel->setHidden(description.empty());
 
-    postCountLabel->setText("帖子 " + std::to_string(detail.postCount));
-    followerCountLabel->setText("关注 " + std::to_string(detail.followerCount));
+    // A count the server left out is not known: it reads "--", not 0.
+    postCountLabel->setText("帖子 " + countText(detail.postCount));
+    followerCountLabel->setText("关注 " + countText(detail.followerCount));
 
     if (detail.icon)
         if (auto url = core::URL::parse(*detail.icon)) loadTopicIcon(*url);
-    followButton->setHidden(false);
     updateFollowButton();
 
     if (detail.hotPosts && !detail.hotPosts->empty() && rows.empty()) rows = *detail.hotPosts;
@@ -261,11 +262,14 @@ void TopicDetailViewController::loadTopicIcon(const core::URL& url) {
                                                  }));
 }
 
+// A follow state the server did not give offers neither a follow nor an unfollow: the button hides.
 void TopicDetailViewController::updateFollowButton() {
-    followButton->setTitle(isFollowing ? "已关注" : "+ 关注");
-    followButton->setTitleColor(isFollowing ? AppColors::textSecondary() : AppColors::textPrimary());
-    followButton->setBackgroundColor(isFollowing ? AppColors::surfaceVariant() : AppColors::primaryDark());
-    followButton->layer().setBorderColor(isFollowing ? AppColors::border() : AppColors::primary());
+    followButton->setHidden(!isFollowing);
+    const bool following = isFollowing.value_or(false);
+    followButton->setTitle(following ? "已关注" : "+ 关注");
+    followButton->setTitleColor(following ? AppColors::textSecondary() : AppColors::textPrimary());
+    followButton->setBackgroundColor(following ? AppColors::surfaceVariant() : AppColors::primaryDark());
+    followButton->layer().setBorderColor(following ? AppColors::border() : AppColors::primary());
 }
 
 // ---- Following ---------------------------------------------------------------------------------
@@ -275,10 +279,10 @@ void TopicDetailViewController::updateFollowButton() {
 // it answers is dropped and read again after it. The follower count moves with a change the screen
 // makes, once (a reload that already brought the new state brought its count too).
 void TopicDetailViewController::followButtonTapped() {
-    if (isFollowActionInProgress) return;
+    if (isFollowActionInProgress || !isFollowing) return;
     isFollowActionInProgress = true;
     followButton->setEnabled(false);
-    const bool follow = !isFollowing;
+    const bool follow = !*isFollowing;
     auto done = list.writeThenReadAgain([this, follow](Result<bool> result) {
         isFollowActionInProgress = false;
         followButton->setEnabled(true);
@@ -286,9 +290,9 @@ void TopicDetailViewController::followButtonTapped() {
             Toast::showError(follow ? ToastMessages::followFailed : ToastMessages::unfollowFailed, *view());
             return;
         }
-        if (topicDetail && isFollowing != follow) {
-            topicDetail->followerCount = std::max<int64_t>(topicDetail->followerCount + (follow ? 1 : -1), 0);
-            followerCountLabel->setText("关注 " + std::to_string(topicDetail->followerCount));
+        if (topicDetail && topicDetail->followerCount && isFollowing != follow) {
+            topicDetail->followerCount = std::max<int64_t>(*topicDetail->followerCount + (follow ? 1 : -1), 0);
+            followerCountLabel->setText("关注 " + countText(topicDetail->followerCount));
         }
         isFollowing = follow;
         updateFollowButton();

@@ -61,7 +61,8 @@ private:
     int64_t topicId;
     std::optional<TopicDetailItem> topicDetail;
     std::vector<Post> posts;
-    bool isFollowing = false;
+    // None while the server has not said: the follow button then stays hidden.
+    std::optional<bool> isFollowing;
     bool isFollowActionInProgress = false;
     std::shared_ptr<ui::View> headerCardView;
     std::shared_ptr<ui::ImageView> iconImageView;

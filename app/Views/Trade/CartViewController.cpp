@@ -1,6 +1,7 @@
 #include "Views/Trade/CartViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Constants/AppColors.h"
 #include "Services/Network/NetworkError.h"
@@ -130,13 +131,14 @@ void CartViewController::setupBottomBar() {
 
 void CartViewController::setupViewModel() {
     viewModel->onSuccess = whileAlive(*this, [this] {
+        quietLoad = false;
         tableView->reloadData();
         refreshControl->endRefreshing();
         updateBottomBar();
         updateEmptyState();
     });
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
+        if (!std::exchange(quietLoad, false)) Toast::showError(error.localizedDescription(), *view());
         refreshControl->endRefreshing();
         // Lines already shown stay; a cart with none gives way to the error placeholder.
         if (viewModel->cartItems.empty()) {
@@ -145,6 +147,10 @@ void CartViewController::setupViewModel() {
             bottomBar->setHidden(true);
             errorView->setHidden(false);
         }
+    });
+    // A change the server did not take: its words, the lines as they were.
+    viewModel->onWriteError = whileAlive(*this, [this](const NetworkError& error) {
+        Toast::showError(error.localizedDescription(), *view());
     });
 }
 
@@ -180,8 +186,13 @@ void CartViewController::checkout() {
 
 void CartViewController::changeQuantity(int64_t itemId, int quantity) {
     viewModel->updateQuantity(itemId, quantity, whileAlive(*this, [this](bool saved) {
-                                  // The device's quantity was written before the request: take the server's back.
-                                  if (!saved) loadData();
+                                  if (saved) return;
+                                  // The line holds what it held before the refused change again:
+                                  // shown at once, then read anew from the server, quietly.
+                                  tableView->reloadData();
+                                  updateBottomBar();
+                                  quietLoad = true;
+                                  loadData();
                               }));
     updateBottomBar();
 }

@@ -22,7 +22,8 @@ class RefreshControl;
 // (a load that failed on an empty cart shows the error placeholder and its retry instead). The
 // selection circles show the lines the server marks selected, which are the lines the order
 // confirmation orders: a tap on a circle changes nothing. A quantity change is sent at once and,
-// when it fails, the cart is loaded again so the rows match the server.
+// when it fails, the line shows its quantity before it and the cart is loaded again, quietly, so
+// the rows match the server.
 class CartViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     CartViewController();
@@ -60,4 +61,7 @@ private:
     std::shared_ptr<ui::Button> checkoutButton;
     // Lines whose removal is out: another tap on their delete button is ignored.
     std::set<int64_t> removingItemIds;
+    // The load out is the read after a refused change: its failure says nothing, so that the
+    // refusal's words stay on screen, and the lines keep what they show.
+    bool quietLoad = false;
 };

@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/PostModels.h"
+#include "Utils/NumberText.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -67,8 +68,8 @@ void UserPostTableViewCell::setupUI() {
 void UserPostTableViewCell::configure(const Post& post) {
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
-    likeCountLabel->setText("♥ " + std::to_string(post.likeCount));
-    commentCountLabel->setText("💬 " + std::to_string(post.commentCount));
+    likeCountLabel->setText("♥ " + countText(post.likeCount));
+    commentCountLabel->setText("💬 " + countText(post.commentCount));
 }
 
 } // namespace UserProfile

@@ -49,6 +49,7 @@
 #include "support/ScreenHarness.h"
 #include "support/TempHome.h"
 
+#include "ContractProxy.h"
 #include "ScreenWrites.h"
 
 namespace {
@@ -147,35 +148,7 @@ enum class ProxyMode {
 constexpr std::string_view refusalWords = "没有权限查看";
 
 // What a user reads of a first read's answer carries this, so that a late first reply shows.
-constexpr std::string_view staleMarker = "旧";
-
-// Whether `text` holds a character of the CJK ranges (a text a user reads, not a key or a code).
-bool holdsCJK(std::string_view text) {
-    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xE3 && lead <= 0xE9) return true;
-    }
-    return false;
-}
-
-void markTexts(nlohmann::json& value) {
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        if (holdsCJK(text)) value = text + std::string(staleMarker);
-    } else if (value.is_structured()) {
-        for (auto& child : value) markTexts(child);
-    }
-}
-
-// The answer with every text a user reads marked: what an older read brought, as far as the screen
-// can tell. Bodies that are not JSON (pictures) are left as they are.
-MockReply marked(MockReply reply) {
-    nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
-    if (body.is_discarded()) return reply;
-    markTexts(body);
-    reply.body = body.dump();
-    return reply;
-}
+constexpr std::string_view staleMarker = contract::Proxy::olderMarker;
 
 class ContractProxy {
 public:
@@ -199,7 +172,9 @@ private:
         case ProxyMode::pass: return MockBackend::forward(upstream_, request);
         case ProxyMode::fail: return MockReply::envelope(nullptr, 500, "服务器错误", 500);
         case ProxyMode::refuse: return MockReply::envelope(nullptr, 403, std::string(refusalWords), 403);
-        case ProxyMode::holdFirst: return marked(MockBackend::forward(upstream_, request)).heldUntil(gate_);
+        case ProxyMode::holdFirst:
+            return contract::Proxy::marked(MockBackend::forward(upstream_, request), contract::Proxy::olderMarker)
+                .heldUntil(gate_);
         }
         return MockReply::empty(500);
     }

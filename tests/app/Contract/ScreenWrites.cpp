@@ -1,5 +1,6 @@
 #include "ScreenWrites.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -8,6 +9,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/views/View.h"
@@ -32,9 +34,14 @@ bool typeAndSend(ScreenHarness& harness, ui::View* field, const std::string& tex
 // Taps the view that shows `title`, then waits for the answer.
 bool tapAndWait(ScreenHarness& harness, std::string_view title) { return harness.tap(title) && answered(harness); }
 
-// A view that a user could see shows `text` (in a list, scrolled out of sight or not).
+// A view that a user could see shows `text` (in a list, scrolled out of sight or not), not as what
+// is typed in a field, which keeps the text of a send that failed.
 std::function<bool(ScreenHarness&)> listed(std::string text) {
-    return [text = std::move(text)](ScreenHarness& harness) { return harness.findByText(text) != nullptr; };
+    return [text = std::move(text)](ScreenHarness& harness) {
+        return std::ranges::any_of(harness.findAllByText(text), [](const ui::View* view) {
+            return !dynamic_cast<const ui::TextField*>(view) && !dynamic_cast<const ui::TextView*>(view);
+        });
+    };
 }
 
 // The text of the view with `id` holds `part`.
@@ -154,8 +161,8 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
          }()},
         {"news",
          [] {
-             // The article liked (or unliked, when the toggle finds it liked): the count of its
-             // statistics card moves, and the reads held over it carried the count before.
+             // The article liked (or unliked, when its heart is filled): the count of its statistics
+             // card moves by one, and the reads held over it carried the count before.
              auto after = std::make_shared<std::optional<std::string>>();
              auto likes = [](ScreenHarness& h) -> std::optional<std::string> {
                  const ui::View* count = h.findContainingText(" 点赞");
@@ -164,9 +171,14 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
              return ScreenWrite{"the article liked with the bottom bar's heart",
                                 [after, likes](ScreenHarness& h) {
                                     const std::optional<std::string> before = likes(h);
-                                    if (!before || !h.tap(h.findById("news.like")) || !answered(h)) return false;
-                                    *after = likes(h);
-                                    return *after != before;
+                                    ui::View* like = h.findById("news.like");
+                                    if (!before || !like) return false;
+                                    const bool liked = ScreenHarness::symbolName(*like) == "heart.fill";
+                                    const std::size_t digits = before->find_first_not_of("0123456789");
+                                    if (digits == 0) return false;
+                                    const long count = std::stol(before->substr(0, digits));
+                                    *after = std::to_string(count + (liked ? -1 : 1)) + before->substr(digits);
+                                    return h.tap(like) && answered(h);
                                 },
                                 [after, likes](ScreenHarness& h) { return *after && likes(h) == *after; }};
          }()},
@@ -212,8 +224,9 @@ const std::map<std::string_view, ScreenWrite>& screenWrites() {
               return tapAndWait(h, "保存修改");
           },
           [](ScreenHarness& h) {
+              // The field keeps what was typed either way: the badge takes the saved name's letter.
               const auto* name = h.find<ui::TextField>();
-              return name && name->text() == "契约测试战队";
+              return name && name->text() == "契约测试战队" && h.findByText("契");
           }}},
         {"team-management",
          [] {

@@ -18,9 +18,11 @@ TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack) {
     EXPECT_FALSE(stream->isLive);
     EXPECT_FALSE(stream->tags);
     EXPECT_FALSE(stream->createdAt);
+    // Counts left out are not known, never 0.
+    EXPECT_FALSE(stream->viewerCount);
+    EXPECT_FALSE(stream->likeCount);
     EXPECT_EQ(writtenLive(JsonObjectWriter::write(*stream, writeLiveStreamItem)),
-              json::parse(R"({"id":5,"title":"","streamer":"","streamer_id":0,"viewer_count":0,"like_count":0,
-                              "status":0,"is_live":false})"));
+              json::parse(R"({"id":5,"title":"","streamer":"","streamer_id":0,"status":0,"is_live":false})"));
 }
 
 TEST(LiveModelsTest, StreamMembers) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "Models/MessageModels.h"
 #include "RecordReading.h"
 
@@ -41,7 +44,7 @@ TEST_F(MessageModelsTest, MessagesAndConversationsNeedOnlyTheirIds) {
                               });
 }
 
-TEST_F(MessageModelsTest, ReadStateIsStrictWithNoForMissing) {
+TEST_F(MessageModelsTest, ReadStateIsStrictAndNotKnownWhenMissing) {
     struct Case {
         const char* member;
         bool reads;
@@ -58,12 +61,19 @@ TEST_F(MessageModelsTest, ReadStateIsStrictWithNoForMissing) {
         ASSERT_EQ(notification.has_value(), row.reads);
         ASSERT_EQ(centre.has_value(), row.reads);
         if (row.reads) {
-            EXPECT_EQ(notification->isRead, row.isRead);
+            // A notification's state left out (null) is not known; the message centre's reads as no.
+            const std::optional<bool> known =
+                std::string_view(row.member) == "null" ? std::nullopt : std::optional<bool>(row.isRead);
+            EXPECT_EQ(notification->isRead, known);
             EXPECT_EQ(centre->isRead, row.isRead);
-            EXPECT_EQ(writtenRecord(*notification, writeNotificationItem)["is_read"], row.isRead);
+            const json written = writtenRecord(*notification, writeNotificationItem);
+            if (known) EXPECT_EQ(written["is_read"], row.isRead);
+            else EXPECT_FALSE(written.contains("is_read"));
         }
     }
-    EXPECT_TRUE(readRecord<NotificationItem>(R"({"id":1})", readNotificationItem));
+    const auto leftOut = readRecord<NotificationItem>(R"({"id":1})", readNotificationItem);
+    ASSERT_TRUE(leftOut);
+    EXPECT_EQ(leftOut->isRead, std::nullopt) << "a read state left out is not known, not unread";
     EXPECT_FALSE(readRecord<NotificationItem>(R"({"id":1,"created_at":"soon"})", readNotificationItem));
 }
 

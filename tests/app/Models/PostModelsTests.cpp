@@ -8,16 +8,26 @@ using nlohmann::json;
 
 namespace {
 
-TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsDefaultToZero) {
-    for (const char* text : {R"({"id":5})", R"({"id":5,"like_count":0,"comment_count":0})",
-                             R"({"id":5,"like_count":null,"comment_count":null})"}) {
-        SCOPED_TRACE(text);
-        auto post = readRecord<Post>(text, readPost);
+// A count left out is not known, which is not 0: it reads none and is written as left out.
+TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsLeftOutAreNotKnown) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> count;
+        json written;
+    };
+    const Case cases[] = {
+        {R"({"id":5})", std::nullopt, {{"id", 5}}},
+        {R"({"id":5,"like_count":null,"comment_count":null})", std::nullopt, {{"id", 5}}},
+        {R"({"id":5,"like_count":0,"comment_count":0})", 0, {{"id", 5}, {"like_count", 0}, {"comment_count", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto post = readRecord<Post>(c.text, readPost);
         ASSERT_TRUE(post);
-        EXPECT_EQ(post->likeCount, 0);
-        EXPECT_EQ(post->commentCount, 0);
+        EXPECT_EQ(post->likeCount, c.count);
+        EXPECT_EQ(post->commentCount, c.count);
         EXPECT_FALSE(post->title || post->user || post->isTop || post->createdAt);
-        EXPECT_EQ(writtenRecord(*post, writePost), json({{"id", 5}, {"like_count", 0}, {"comment_count", 0}}));
+        EXPECT_EQ(writtenRecord(*post, writePost), c.written);
     }
 }
 
@@ -108,13 +118,20 @@ TEST(PostModelsTest, TopicFollowStateIsStrict) {
     EXPECT_FALSE(readRecord<TopicItem>(R"({"id":3,"post_count":"12"})", readTopicItem));
 }
 
-TEST(PostModelsTest, TopicDetailAlwaysHoldsItsCountsAndFollowState) {
+TEST(PostModelsTest, TopicDetailLeftWithoutItsCountsAndFollowStateKnowsNone) {
     auto topic = readRecord<TopicDetailItem>(R"({"id":3})", readTopicDetailItem);
     ASSERT_TRUE(topic);
     EXPECT_FALSE(topic->isFollowing);
+    EXPECT_FALSE(topic->postCount);
+    EXPECT_FALSE(topic->followerCount);
     EXPECT_FALSE(topic->hotPosts);
-    EXPECT_EQ(writtenRecord(*topic, writeTopicDetailItem),
-              json({{"id", 3}, {"name", ""}, {"post_count", 0}, {"follower_count", 0}, {"is_following", false}}));
+    EXPECT_EQ(writtenRecord(*topic, writeTopicDetailItem), json({{"id", 3}, {"name", ""}}));
+    auto told = readRecord<TopicDetailItem>(R"({"id":3,"post_count":0,"follower_count":4,"is_following":false})",
+                                            readTopicDetailItem);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->postCount, 0);
+    EXPECT_EQ(told->followerCount, 4);
+    EXPECT_EQ(told->isFollowing, false);
 
     auto empty = readRecord<TopicDetailItem>(R"({"id":3,"hotPosts":[]})", readTopicDetailItem);
     ASSERT_TRUE(empty && empty->hotPosts);

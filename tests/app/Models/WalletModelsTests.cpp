@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "Models/MembershipModels.h"
 #include "Models/WalletModels.h"
 #include "RecordCases.h"
@@ -81,10 +83,12 @@ TEST(MembershipModelsTest, StatusFlagLevelsAndFixedExperience) {
     const json base = {{"level", 5}, {"total_days", 30}, {"remaining_days", 3}};
     struct FlagCase {
         json value;
-        bool vip;
+        std::optional<bool> vip;
     };
-    const FlagCase flags[] = {{1, true},      {0, false},       {2, false},      {true, true},
-                              {"yes", false}, {nullptr, false}, {kAbsent, false}};
+    // Another kind, null or nothing says neither yes nor no: not known.
+    const FlagCase flags[] = {{1, true},             {0, false},             {2, false},
+                              {true, true},          {"yes", std::nullopt}, {nullptr, std::nullopt},
+                              {kAbsent, std::nullopt}};
     for (const FlagCase& c : flags) {
         SCOPED_TRACE(c.value.dump());
         Decoded<VipStatusItem> status = read(recordcases::patched(base, {{"is_vip", c.value}}), readVipStatusItem);

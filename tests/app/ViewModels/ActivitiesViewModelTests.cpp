@@ -99,7 +99,7 @@ TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce) {
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务器维护中"}));
     EXPECT_EQ(lastPageAskedFor(), "1");
     EXPECT_EQ(activityIds(), activityIdRange(1, 40)) << "the old list stays";
-    EXPECT_EQ(model->currentPage, 1);
+    EXPECT_EQ(model->currentPage, 3) << "and so does where paging stands";
     EXPECT_TRUE(model->hasMoreData);
 
     // A next page while one is out sends nothing; a refresh supersedes it.

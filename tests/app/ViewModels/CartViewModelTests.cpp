@@ -72,16 +72,19 @@ TEST_F(CartViewModelTest, SelectionChangesStayOnTheDevice) {
     EXPECT_EQ(backend().requestCount(), 2u) << "only the two loads went out";
 }
 
-TEST_F(CartViewModelTest, AQuantityIsWrittenBeforeTheReplyAndKeptAfterAFailure) {
+// A quantity shows before its reply; one the server did not take goes back to what the line held.
+TEST_F(CartViewModelTest, AQuantityIsWrittenBeforeTheReplyAndUndoneByAFailure) {
     loadCart(json{mall::cartLine(1, 11, "鼠标", 10, 1)});
     struct Case {
         MockReply reply;
         int quantity;
         Strings log;
+        int kept;
     };
     const Case cases[] = {
-        {mall::done(), 2, {"answer yes", "update"}},
-        {mall::failure("库存不足"), 5, {"answer no", "error 库存不足"}},
+        {mall::done(), 2, {"answer yes", "update"}, 2},
+        {mall::failure("库存不足"), 5, {"answer no", "error 库存不足"}, 2},
+        {MockReply::envelope(nullptr, 409, "库存不足", 409), 3, {"answer no", "error 库存不足"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity);
@@ -91,7 +94,7 @@ TEST_F(CartViewModelTest, AQuantityIsWrittenBeforeTheReplyAndKeptAfterAFailure) 
         EXPECT_DOUBLE_EQ(model->totalPrice(), 10.0 * c.quantity) << "before the reply";
         ASSERT_TRUE(waitForLog(c.log.size()));
         EXPECT_EQ(log, c.log);
-        EXPECT_EQ(model->cartItems.at(0).quantity, c.quantity);
+        EXPECT_EQ(model->cartItems.at(0).quantity, c.kept);
         const auto request = backend().requests("PUT", "/trade/cart/{id}").back();
         EXPECT_EQ(request.path, "/trade/cart/1");
         EXPECT_EQ(request.json()["quantity"], c.quantity);

@@ -190,7 +190,7 @@ TEST_F(HomeViewModelTest, ARefreshDropsTheNextPageItSuperseded) {
     EXPECT_EQ(postIds(), idRange(1, 40));
 }
 
-TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList) {
+TEST_F(HomeViewModelTest, AFailedRefreshKeepsTheListAndWherePagingStands) {
     answerAll(feed::postsPage(1, 0));
     answerPostsByPage({20, 20});
     loadFirstScreen();
@@ -205,12 +205,12 @@ TEST_F(HomeViewModelTest, AFirstPageAskedForAgainReplacesTheList) {
     EXPECT_EQ(postIds(), idRange(1, 40)) << "the failed refresh keeps the list";
     EXPECT_TRUE(model->postsError);
 
-    answerPostsByPage({20, 20});
+    answerPostsByPage({20, 20, 5});
     log.clear();
     model->loadMorePosts();
     ASSERT_TRUE(waitForLog(2));
-    EXPECT_EQ(pagesAskedFor().back(), "1") << "the refresh started the paging again";
-    EXPECT_EQ(postIds(), idRange(1, 20)) << "page 1 again replaces the list instead of repeating it";
+    EXPECT_EQ(pagesAskedFor().back(), "3") << "the next page is still the one after the last shown";
+    EXPECT_EQ(postIds(), idRange(1, 45)) << "the rows scrolled past stay";
 
     log.clear();
     model->refreshData();

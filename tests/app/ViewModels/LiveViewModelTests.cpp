@@ -71,7 +71,7 @@ TEST_F(LiveViewModelTest, PagesRefreshesAndTheCategoryFilter) {
     }
 }
 
-TEST_F(LiveViewModelTest, AFailedRefreshKeepsTheListAndResetsThePaging) {
+TEST_F(LiveViewModelTest, AFailedRefreshKeepsTheListAndThePaging) {
     harness->backend().on("GET", "/live/streams", std::vector{streamsReply(1, 20), live::failure()});
     model->loadStreams(true);
     ASSERT_TRUE(waitForLog(4));
@@ -81,7 +81,7 @@ TEST_F(LiveViewModelTest, AFailedRefreshKeepsTheListAndResetsThePaging) {
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务器开小差了"}));
     EXPECT_EQ(model->streams.size(), 20u);
-    EXPECT_EQ(model->currentPage(), 1);
+    EXPECT_EQ(model->currentPage(), 2) << "the next page is still the one after the last shown";
     EXPECT_TRUE(model->hasMoreData);
 }
 

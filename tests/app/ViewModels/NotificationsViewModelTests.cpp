@@ -109,7 +109,7 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
     ASSERT_TRUE(waitForLog(3, 0.1));
     EXPECT_EQ(log, (std::vector<std::string>{"loading", "loaded", "error 服务器开小差了"}));
     EXPECT_EQ(ids(*model), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(model->currentPage, 1) << "a refresh starts again at page 1";
+    EXPECT_EQ(model->currentPage, 2) << "a failed refresh keeps where paging stands";
 }
 
 TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOnly) {
@@ -131,12 +131,16 @@ TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOn
         {"the server refuses",
          2,
          MockReply::envelope(nullptr, 1001, "操作失败"),
-         {"error 操作失败"},
+         {"write error 操作失败"},
          false,
          {1, 2, 2, 3},
          4},
         {"the first of two with one id", 2, MockReply::envelope(true), {"update"}, true, {1, 2, 3}, 3},
         {"an id no longer held", 42, MockReply::envelope(true), {}, true, {1, 2, 3}, 3},
+    };
+    // A mark the server did not take is a write's failure, not a failed load of the page.
+    model->onWriteError = [this](const NetworkError& error) {
+        log.push_back("write error " + error.errorDescription());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,12 +167,15 @@ TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead) {
 
     log.clear();
     backend().on("POST", "/notification/read-all", MockReply::envelope(nullptr, 1001, "操作失败"));
+    model->onWriteError = [this](const NetworkError& error) {
+        log.push_back("write error " + error.errorDescription());
+    };
     std::optional<bool> answered;
     model->markAllAsRead([&](bool ok) { answered = ok; });
     ASSERT_TRUE(harness->waitUntil([&] { return answered.has_value(); }));
     settle(0.1);
     EXPECT_EQ(answered, false);
-    EXPECT_EQ(log, std::vector<std::string>{"error 操作失败"});
+    EXPECT_EQ(log, std::vector<std::string>{"write error 操作失败"});
     EXPECT_EQ(model->unreadCount, 4);
 
     log.clear();
@@ -181,7 +188,7 @@ TEST_F(NotificationsViewModelTest, MarkingAllReadMarksTheHeldOnesRead) {
     EXPECT_EQ(log, std::vector<std::string>{"update"});
     EXPECT_EQ(model->unreadCount, 0);
     EXPECT_EQ(model->notifications.size(), 6u);
-    for (const NotificationItem& item : model->notifications) EXPECT_TRUE(item.isRead);
+    for (const NotificationItem& item : model->notifications) EXPECT_EQ(item.isRead, true);
 }
 
 // A page read before a mark answered is dropped when it comes and asked for again: the first page

@@ -126,7 +126,7 @@ TEST_F(OrdersViewModelTest, AFailedLoadKeepsTheRowsAndThePage) {
         ASSERT_TRUE(waitForLog(3));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务繁忙"}));
         EXPECT_EQ(orderIds(), orderIdRange(1, 20));
-        EXPECT_EQ(model->currentPage, refresh ? 1 : 2);
+        EXPECT_EQ(model->currentPage, 2) << "the next page is still the one after the last shown";
     }
 }
 

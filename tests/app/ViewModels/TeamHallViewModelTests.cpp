@@ -98,7 +98,7 @@ TEST_F(TeamHallViewModelTest, ARefreshReplacesTheListEvenWithNothing) {
     EXPECT_EQ(postIds(), teamIdRange(200, 3));
 }
 
-TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothingButARefreshesPageCounter) {
+TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothing) {
     load(false, team::postsReply(1, 20));
     load(false, team::postsReply(21, 20));
 
@@ -107,7 +107,7 @@ TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothingButARefreshesPageCounter)
         const char* pageAskedFor;
         int64_t currentPage;
     };
-    const Case cases[] = {{false, "3", 3}, {true, "1", 1}};
+    const Case cases[] = {{false, "3", 3}, {true, "1", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refresh);
         log.clear();

@@ -110,7 +110,7 @@ TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore) {
     }
 }
 
-TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPageOne) {
+TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndWherePagingStands) {
     backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(20)));
     model->loadUserPosts(42);
     ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
@@ -120,7 +120,7 @@ TEST_F(UserProfileViewModelTest, AFailedRefreshKeepsThePostsAndStartsAgainAtPage
     ASSERT_TRUE(waitForLog(1)) << testing::PrintToString(log);
     EXPECT_EQ(log, (std::vector<std::string>{"error 稍后再试"}));
     EXPECT_EQ(model->userPosts.size(), 20u);
-    EXPECT_EQ(model->currentPage, 1);
+    EXPECT_EQ(model->currentPage, 2) << "the next page is still page 2";
     EXPECT_TRUE(model->hasMoreData);
 }
 

@@ -117,7 +117,7 @@ TEST_F(EngagementEndpointsTest, NotificationsTasksGiftsAndActivities) {
             [](auto done) { NetworkService::getNotifications(std::nullopt, done); },
             [](const std::vector<NotificationItem>& list) {
                 ASSERT_EQ(list.size(), 1u);
-                EXPECT_FALSE(list[0].isRead);
+                EXPECT_EQ(list[0].isRead, false);
             }),
         expectValue<std::vector<NotificationItem>>(
             "notifications of a type",

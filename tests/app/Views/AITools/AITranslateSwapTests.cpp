@@ -111,6 +111,35 @@ TEST_F(AITranslateSwapTest, ASwapDuringARequestDropsItsAnswerAndKeepsTheUsersTex
     }
 }
 
+// The target language changed while a translation is out: the answer was asked for in the old
+// one, and never shows under the new one; the button is free again at once.
+TEST_F(AITranslateSwapTest, ALanguageChangedDuringARequestDropsItsAnswer) {
+    for (const Translator& t : translators) {
+        SCOPED_TRACE(t.name);
+        push(t.make());
+        chooseSegment(0, 0);
+        chooseSegment(1, 1);
+        typeInto(t.source, "Hello");
+        auto answer = std::make_shared<testsupport::MockGate>();
+        backend().on("POST", t.path, MockReply::envelope({{"translated_text", "你好"}}).heldUntil(answer));
+        ASSERT_TRUE(tapButton(t.action));
+        waitForRequests("POST", t.path, 1);
+        chooseSegment(1, 2); // 日文
+        ui::Button* idle = buttonTitled(t.action);
+        ASSERT_TRUE(idle) << "the dropped translation no longer holds the button";
+        EXPECT_TRUE(ScreenHarness::isEnabled(*idle));
+        ASSERT_TRUE(letThrough(*answer)) << "the held answer came and was handled";
+        EXPECT_EQ(texts(t), (std::vector<std::string>{"Hello", ""})) << "the answer for 英文 shows under 日文";
+
+        // Asked again, the answer in the language chosen shows.
+        backend().on("POST", t.path, MockReply::envelope({{"translated_text", "こんにちは"}}));
+        ASSERT_TRUE(tapButton(t.action));
+        waitFor([&] { return texts(t)[1] == "こんにちは"; }, "the translation into 日文");
+        EXPECT_EQ(backend().requests("POST", t.path).back().json().value("target_lang", ""), "ja");
+        backend().clearRequests();
+    }
+}
+
 TEST_F(AITranslateSwapTest, EachTranslatorOpensOnChineseIntoEnglish) {
     for (const Translator& t : translators) {
         SCOPED_TRACE(t.name);

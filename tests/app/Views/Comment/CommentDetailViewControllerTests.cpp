@@ -132,14 +132,15 @@ TEST_F(CommentDetailTest, NamesFallBackByCellKind) {
         const char* likes;
     };
     const Case cases[] = {
-        {"nickname only", {{"user", {{"id", 1}, {"nickname", "阿强"}}}}, "阿强", "用户", " 0"},
+        // A like count left out is not known: "--", never 0.
+        {"nickname only", {{"user", {{"id", 1}, {"nickname", "阿强"}}}}, "阿强", "用户", " --"},
         {"user name first",
-         {{"username", "qiang"}, {"user", {{"id", 1}, {"nickname", "阿强"}}}},
+         {{"username", "qiang"}, {"user", {{"id", 1}, {"nickname", "阿强"}}}, {"like_count", 0}},
          "qiang",
          "qiang",
          " 0"},
         {"empty user name", {{"username", ""}, {"like_count", 7}}, "", "", " 7"},
-        {"no names", json::object(), "用户", "用户", " 0"},
+        {"no names", json::object(), "用户", "用户", " --"},
     };
     json list = json::array();
     for (std::size_t i = 0; i < std::size(cases); ++i) {

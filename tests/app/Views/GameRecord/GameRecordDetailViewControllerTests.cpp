@@ -81,15 +81,20 @@ TEST_F(GameRecordTest, TheFiguresSumUpTheGames) {
         std::vector<std::string> figures;
     };
     const Case cases[] = {
-        // A game not rated is left out of the mean, never counted as 0; no game rated, no mean.
-        {"ratings 4.5 and none", gamesWith({{{"rating", 4.5}}, json::object()}), {"2", "4.5分", "0"}},
-        {"downloads 10, none and 5 and no rating",
-         gamesWith({{{"download_count", 10}}, json::object(), {{"download_count", 5}}}),
+        // A game not rated is left out of the mean, never counted as 0; no game rated, no mean. A
+        // game without its download count leaves the total not known: "--", never the sum of the
+        // others.
+        {"ratings 4.5 and none", gamesWith({{{"rating", 4.5}}, json::object()}), {"2", "4.5分", "--"}},
+        {"downloads 10, 0 and 5 and no rating",
+         gamesWith({{{"download_count", 10}}, {{"download_count", 0}}, {{"download_count", 5}}}),
          {"3", "--", "15"}},
-        {"a whole rating", gamesWith({{{"rating", 4}}}), {"1", "4.0分", "0"}},
+        {"downloads 10, none and 5",
+         gamesWith({{{"download_count", 10}}, json::object(), {{"download_count", 5}}}),
+         {"3", "--", "--"}},
+        {"a whole rating", gamesWith({{{"rating", 4}, {"download_count", 0}}}), {"1", "4.0分", "0"}},
         {"a mean to one decimal, as ratings are read",
          gamesWith({{{"rating", 4.5}}, {{"rating", 4}}, json::object()}),
-         {"3", "4.3分", "0"}},
+         {"3", "4.3分", "--"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +113,8 @@ TEST_F(GameRecordTest, RowsShowTheirGameAndTheListHoldsThemAll) {
                                         {{"name", "和平精英"}, {"category", "射击"}, {"rating", 4}},
                                         {{"name", "第五人格"}, {"category", "非对称竞技"}, {"rating", 3.5}}})));
     EXPECT_EQ(navigation->topViewController()->title(), "战绩详情");
-    EXPECT_EQ(figures(), (std::vector<std::string>{"4", "4.0分", "10"})) << "the mean of 4.5, 4 and 3.5";
+    // The mean of 4.5, 4 and 3.5; three games without their download count: the total is not known.
+    EXPECT_EQ(figures(), (std::vector<std::string>{"4", "4.0分", "--"}));
     ASSERT_TRUE(list());
     ASSERT_EQ(list()->numberOfRows(0), 4);
     EXPECT_EQ(rowTexts(*list(), 0), (std::vector<std::string>{"王者荣耀", "MOBA", "⭐ 4.5", "天美工作室"}));

@@ -156,4 +156,32 @@ TEST_F(LiveSquareTest, AnUndecodableFirstPageIsAFailurePageWithARetry) {
     EXPECT_FALSE(harness->shows("搜索暂不可用"));
 }
 
+// Shown again with two pages on screen, the quiet read of page 1 fails: the rows scrolled past stay,
+// and scrolling to the end asks for the page after the last shown, not page 1 again.
+TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
+    open(MockReply::envelope(squareItems(1, 20)));
+    waitFor([&] { return grid->numberOfItems(0) == 20; }, "the first page");
+    backend().on("GET", "/live/square", MockReply::envelope(squareItems(21, 20)));
+    scrollToEnd(*grid);
+    waitFor([&] { return grid->numberOfItems(0) == 40; }, "page 2");
+    // The back end's own failure, which the road does not ask for again.
+    backend().on("GET", "/live/square", MockReply::envelope(nullptr, 500, "服务器错误"));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    waitForRequests("GET", "/live/square", 3);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    settle();
+    EXPECT_EQ(targets("/live/square").back(), "/live/square?page=1");
+    EXPECT_EQ(grid->numberOfItems(0), 40) << "the rows stay";
+
+    // The user scrolls up and back down to the end.
+    backend().on("GET", "/live/square", MockReply::envelope(squareItems(41, 5)));
+    grid->setContentOffset({0, 0});
+    harness->layout();
+    scrollToEnd(*grid);
+    waitFor([&] { return grid->numberOfItems(0) == 45; }, "page 3");
+    EXPECT_EQ(targets("/live/square").back(), "/live/square?page=3");
+}
+
 } // namespace

@@ -326,3 +326,40 @@ TEST_F(MessagesViewControllerTest, ShownAgainItReadsTheListAgainAndTheLatestAnsw
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"新的名字"}));
     EXPECT_EQ(backend().requests("GET", conversationsPath).size(), 3u);
 }
+
+// The conversations' read fails while 通知 is shown: the notification segment keeps its own page
+// ("暂无通知" for none), whether that read was the first or a quiet one when the tab was shown again.
+TEST_F(MessagesViewControllerTest, AFailedReadOfTheOtherSegmentLeavesTheShownOneAsItWas) {
+    for (const bool shownAgain : {false, true}) {
+        SCOPED_TRACE(shownAgain ? "a quiet read when shown again" : "the first read");
+        Toast::hide();
+        backend().clearRequests();
+        backend().on("GET", notificationsPath, MockReply::envelope(json::array()));
+        auto failing = std::make_shared<testsupport::MockGate>();
+        const MockReply failure = MockReply::envelope(nullptr, 1001, "会话服务不可用").heldUntil(failing);
+        if (shownAgain) {
+            open(MockReply::envelope(json::array({conversation(1, "阿强")})));
+            backend().on("GET", conversationsPath, failure);
+            navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+            harness->advance(0.5);
+            navigation->popViewController(false);
+            harness->advance(0.5);
+        } else {
+            backend().on("GET", conversationsPath, failure);
+            show(std::make_shared<MessagesViewController>());
+        }
+        ASSERT_TRUE(backend().waitForHeldReplies(1));
+        // The first read's overlay covers the segments: the switch comes as from a tap that got there first.
+        auto* segments = harness->find<ui::SegmentedControl>();
+        segments->setSelectedSegmentIndex(1);
+        segments->sendActions(ui::ControlEvent::ValueChanged);
+        waitFor([&] { return harness->shows("暂无通知"); }, "the notifications' empty page");
+        failing->open();
+        ASSERT_TRUE(harness->waitUntilQuiet());
+        Toast::hide();
+        harness->advance(1);
+        EXPECT_TRUE(harness->shows("暂无通知"));
+        EXPECT_FALSE(harness->shows("会话服务不可用")) << "the conversations' failure in the notifications' place";
+        EXPECT_FALSE(harness->shows("重试"));
+    }
+}

@@ -146,6 +146,22 @@ TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRem
     EXPECT_TRUE(dotShows(0));
 }
 
+// A notification whose read state the reply left out is not known to be unread: no dot, and a tap
+// sends no read mark.
+TEST_F(NotificationsViewControllerTest, ANotificationWithoutItsReadStateIsNotUnread) {
+    json unknown = notification(1, false);
+    unknown.erase("is_read");
+    open(MockReply::envelope(json::array({unknown, notification(2, false)})));
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
+    EXPECT_FALSE(dotShows(0));
+    EXPECT_TRUE(dotShows(1));
+    backend().clearRequests();
+    harness->tap(cellAt(0).get());
+    settle();
+    EXPECT_EQ(backend().requestCount(), 0u) << "no read mark for a state not known";
+    EXPECT_EQ(table()->numberOfRows(0), 2);
+}
+
 TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo) {
     open(MockReply::envelope(json::array({notification(1, false), notification(2, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");

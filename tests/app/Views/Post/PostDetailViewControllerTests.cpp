@@ -161,7 +161,7 @@ TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance) {
     EXPECT_TRUE(backend().requests("GET", detailPath).empty()) << "nothing before it appears";
     show(screen);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
-    EXPECT_EQ(harness->findAllByText(" -").size(), 2u) << "like and comment counts not known yet";
+    EXPECT_EQ(harness->findAllByText(" --").size(), 2u) << "like and comment counts not known yet";
     EXPECT_EQ(harness->findAllByText(" 0").size(), 0u) << "nor read as none";
     detailGate->open();
     waitFor([&] { return harness->findByText("新版本解析") != nullptr; }, "the detail");
@@ -189,7 +189,7 @@ TEST_F(PostDetailTest, AFailedFetchSaysWhyWithARetryInsteadOfMakingUpThePost) {
     waitForRequests("GET", detailPath, 1);
     EXPECT_TRUE(harness->findByText("服务器开小差")) << "the failure's words in the page's place";
     EXPECT_TRUE(harness->findByText("重试"));
-    for (const char* text : {"用户", "官方", "评论 (0)", " 0", " -"}) EXPECT_FALSE(harness->findByText(text)) << text;
+    for (const char* text : {"用户", "官方", "评论 (0)", " 0", " --"}) EXPECT_FALSE(harness->findByText(text)) << text;
     EXPECT_FALSE(harness->find<ui::CollectionView>());
     EXPECT_FALSE(commentField()) << "nothing to comment on";
     EXPECT_FALSE(buttonWithSymbol("ellipsis")) << "nothing to collect or report";

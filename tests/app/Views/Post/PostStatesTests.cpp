@@ -36,7 +36,7 @@ TEST_F(PostStatesTest, APostOffline) {
     EXPECT_FALSE(harness->shows("用户"));
     EXPECT_FALSE(harness->shows("官方"));
     EXPECT_FALSE(harness->shows(" 0"));
-    EXPECT_FALSE(harness->shows(" -"));
+    EXPECT_FALSE(harness->shows(" --"));
     EXPECT_TRUE(harness->snapshot("post/state-offline.png"));
 }
 

@@ -55,13 +55,17 @@ std::shared_ptr<ui::Image> photoWithMetadata() {
     return ui::Image::fromData(file);
 }
 
+// What the back end says of a user who has applied for nothing.
+nlohmann::json notCertified() { return {{"is_certified", false}, {"has_pending", false}}; }
+
 // The certification screen at the root of a navigation stack, on a loopback back end whose
-// status reply says "not certified" unless a test says otherwise.
+// status reply says "not certified" (neither certified nor under review) unless a test says
+// otherwise.
 class CertificationViewControllerTest : public testsupport::AppScreenTest {
 protected:
     void SetUp() override {
         AppScreenTest::SetUp();
-        backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()));
+        backend().on("GET", "/certification/status", MockReply::envelope(notCertified()));
     }
     void TearDown() override {
         Toast::hide();
@@ -132,7 +136,10 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply) {
         bool submitOpen;
     };
     const Case cases[] = {
-        {"nothing yet", MockReply::envelope(nlohmann::json::object()), "尚未认证", ui::Color::systemGray(), true},
+        {"nothing yet", MockReply::envelope(notCertified()), "尚未认证", ui::Color::systemGray(), true},
+        // A reply that leaves both out does not say "not certified": the form, which may apply
+        // a second time, stays away.
+        {"not said", MockReply::envelope(nlohmann::json::object()), "--", ui::Color::systemGray(), false},
         {"under review, enveloped", MockReply::envelope({{"has_pending", true}}), "认证审核中",
          ui::Color::systemOrange(), false},
         {"certified, bare", MockReply::json({{"is_certified", true}, {"verified_at", "2026-01-15 10:00:00"}}), "已认证",
@@ -327,7 +334,7 @@ TEST_F(CertificationViewControllerTest, AFailedStatusSaysWhyWithARetryAndOffersN
             EXPECT_TRUE(testsupport::snapshotState(*harness, "certification/failed", true));
         }
 
-        backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()));
+        backend().on("GET", "/certification/status", MockReply::envelope(notCertified()));
         ASSERT_TRUE(harness->tap("重试"));
         ASSERT_TRUE(backend().waitForRequests(2));
         ASSERT_TRUE(harness->waitUntilQuiet());
@@ -355,7 +362,7 @@ TEST_F(CertificationViewControllerTest, AStatusReplyOlderThanTheApplicationIsDro
     backend().on("POST", "/certification/apply", MockReply::envelope(true));
     showScreen();
     auto oldStatus = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", "/certification/status", MockReply::envelope(nlohmann::json::object()).heldUntil(oldStatus));
+    backend().on("GET", "/certification/status", MockReply::envelope(notCertified()).heldUntil(oldStatus));
     coverAndUncover();
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     fillIn(kName, kIdNumber);

@@ -204,4 +204,25 @@ TEST_F(RechargeRecordsTest, ShownAgainPageOneIsReadAgainQuietly) {
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1", "1"}));
 }
 
+// With two pages shown, shown again, the quiet read of page 1 fails (the back end's own failure,
+// which the road does not ask for again): the 40 rows scrolled past stay, and the next page asked
+// for is page 3, never page 1 again.
+TEST_F(RechargeRecordsTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
+    open({MockReply::envelope(page(1, 20))});
+    backend().on("GET", recordsPath, MockReply::envelope(page(21, 20)));
+    scrollToEnd();
+    waitFor([&] { return table()->numberOfRows(0) == 40; }, "page 2");
+    backend().on("GET", recordsPath, MockReply::envelope(nullptr, 500, "服务器错误"));
+    coverAndUncover();
+    waitForRequests("GET", recordsPath, 3);
+    EXPECT_EQ(table()->numberOfRows(0), 40) << "the rows stay";
+    EXPECT_FALSE(shows(EmptyStateStrings::loadingFailed)) << "no failure page over the rows";
+
+    backend().on("GET", recordsPath, MockReply::envelope(page(41, 5)));
+    harness->scrollTo(*table(), {0, 0});
+    scrollToEnd();
+    waitFor([&] { return table()->numberOfRows(0) == 45; }, "page 3");
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1", "3"}));
+}
+
 } // namespace

@@ -184,6 +184,24 @@ TEST_F(ToolsTabTest, OtherSegmentsSayTheyAreEmptyAndSendNothingAndReturningReloa
     EXPECT_EQ(table().numberOfRows(0), 4);
 }
 
+// A read of the packs that fails after the user switched to another segment says nothing in that
+// segment's place: it stays empty, never the packs' failure page.
+TEST_F(ToolsTabTest, APacksFailureAfterASwitchLeavesTheSegmentShown) {
+    open();
+    auto late = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", giftsPath, MockReply::envelope(nullptr, 500, "礼包服务维护中").heldUntil(late));
+    harness->pullToRefresh(table());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    switchTo(1);
+    ASSERT_TRUE(harness->findByText("暂无战绩"));
+    late->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_TRUE(harness->shows("暂无战绩"));
+    EXPECT_FALSE(harness->shows("重试")) << "the packs' failure page over the records";
+}
+
 TEST_F(ToolsTabTest, APullReloadsAndAFailureKeepsTheRowsWithTheErrorsMessage) {
     open();
     backend().on("GET", giftsPath, MockReply::envelope(nullptr, 500, "礼包服务维护中"));

@@ -198,9 +198,10 @@ TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine) {
         open(MockReply::envelope(record), MockReply::envelope(json::array()));
         EXPECT_EQ(harness->findByText("说明") != nullptr, c.shown);
         EXPECT_FALSE(harness->findByText("暂无简介")) << "a hidden description";
-        auto* counts = harness->findByText("帖子 0");
+        // Counts the reply left out are not known: "--", never 0.
+        auto* counts = harness->findByText("帖子 --");
         ASSERT_TRUE(counts);
-        EXPECT_TRUE(harness->findByText("关注 0"));
+        EXPECT_TRUE(harness->findByText("关注 --"));
         const double top = ScreenHarness::frameInWindow(*counts).origin.y;
         if (countsTop < 0) countsTop = top;
         EXPECT_EQ(top, countsTop) << "the count row stands at the same height";

@@ -31,7 +31,8 @@ json detail(const std::string& status = "registration") {
             {"end_date", "2027-01-24 22:00"},
             {"prize_pool", "50000"},
             {"max_teams", 16},
-            {"current_teams", 12}};
+            {"current_teams", 12},
+            {"is_registered", false}};
 }
 
 class TournamentDetailTest : public EsportsScreenTest {

@@ -78,6 +78,26 @@ TEST_F(CartTest, AFailedQuantityChangeBringsBackTheServersCart) {
     EXPECT_EQ(total(), "¥10.00");
 }
 
+// A quantity the server refused goes back to what the line held, at once, even when the read of the
+// cart after it fails too (at once: the back end's own failure, which the road does not ask for
+// again); the refusal stays said, that read's failure saying nothing over it, and the cart stays,
+// never its failure page.
+TEST_F(CartTest, ARefusedQuantityGoesBackEvenWhenTheReadAfterItFails) {
+    open({mall::ok(json{mall::cartLine(1, 11, "鼠标", 10, 1)})});
+    backend().on("GET", cartPath, MockReply::envelope(nullptr, 500, "服务器错误"));
+    backend().on("PUT", linePath, MockReply::envelope(nullptr, 409, "库存不足", 409));
+    harness->tap(inRow<ui::Button>(0, 0, "cart.plus"));
+    waitForRequests("GET", cartPath, 3);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    harness->advance(0.5);
+    EXPECT_TRUE(toastShows("库存不足"));
+    EXPECT_FALSE(toastShows("服务器错误")) << "the quiet read's failure over the refusal";
+    EXPECT_EQ(rowTexts(0, 0).at(2), "1");
+    EXPECT_EQ(total(), "¥10.00");
+    EXPECT_TRUE(shows("去结算(1)"));
+    EXPECT_FALSE(shows("重试")) << "the cart shown is no failed load";
+}
+
 // A read of the cart that started before a quantity was taken (the screen shown again meanwhile)
 // is dropped when it comes, and the cart read again: the quantity the server took stays.
 TEST_F(CartTest, AReadOlderThanAQuantityDoesNotTakeItBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TradeFixture.h"
 #include "Views/Trade/ProductDetailViewController.h"
 #include "Views/Trade/ProductListViewController.h"
@@ -90,6 +92,32 @@ TEST_F(ProductListTest, PagingAsksForOnePageNearTheEndWhileMoreIsExpected) {
     display(38);
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(pageRequests(), 2u) << "a short page ends the paging";
+}
+
+// A page that failed holds paging until the user moves the grid, which forwards only the cards
+// coming into view: a drag at the end then asks for that page again.
+TEST_F(ProductListTest, AfterAFailedPageADragAsksForItAgain) {
+    open(mall::ok(mall::products(1, 20)));
+    waitFor([&] { return grid()->numberOfItems(0) == 20; }, "page 1");
+    backend().on("GET", productsPath, mall::failure("服务器开小差了"));
+    display(19);
+    waitForRequests("GET", productsPath, 2);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    settle();
+    display(18);
+    display(19);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(pageRequests(), 2u) << "after a failure paging waits for the user";
+    EXPECT_EQ(grid()->numberOfItems(0), 20) << "the cards stay";
+
+    backend().on("GET", productsPath, mall::ok(mall::products(21, 5)));
+    ui::CollectionView& cards = *grid();
+    cards.setContentOffset({0, std::max(0.0, cards.contentSize().height - cards.bounds().height())});
+    harness->layout();
+    const core::Rect frame = ScreenHarness::frameInWindow(cards);
+    harness->drag({frame.midX(), frame.midY()}, {frame.midX(), frame.midY() + 40});
+    waitFor([&] { return grid()->numberOfItems(0) == 25; }, "page 2 after the drag");
+    EXPECT_EQ(lastPageRequest().queryValue("page"), "2");
 }
 
 // Every page of the list is of the keyword last searched: a chip or a pull keeps it, and a text

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Views/User/UserProfileViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -141,6 +142,26 @@ TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
     settle();
     EXPECT_TRUE(button->isSelected()) << "a failure keeps the state";
     EXPECT_EQ(harness->findAllByText("2").size(), 2u) << "and the counts: two followers, two followed";
+}
+
+// A follow the server refused is said, and the page stays what it was: no failure page with a retry
+// (which read the posts again instead of following) in place of the user's posts, and no new read.
+TEST_F(UserProfileScreenTest, ARefusedFollowIsSaidWithoutTakingThePostsPlace) {
+    open(MockReply::envelope({{"id", 42}, {"nickname", "阿强"}}), MockReply::envelope(page(0)));
+    waitFor([&] { return harness->findByText("阿强") && followButton(); }, "the header");
+    settle();
+    const std::vector<std::string> before = harness->visibleTexts();
+    const std::size_t postReads = backend().requests("GET", "/content/user/posts").size();
+    backend().on("POST", "/social/follow/{id}", MockReply::envelope(nullptr, 403, "对方已设置不可关注", 403));
+    harness->tap(followButton());
+    waitFor([&] { return toastShows("对方已设置不可关注"); }, "the refusal");
+    settle();
+    Toast::hide();
+    harness->advance(1);
+    EXPECT_EQ(harness->visibleTexts(), before);
+    EXPECT_FALSE(harness->shows("重试"));
+    EXPECT_FALSE(followButton()->isSelected());
+    EXPECT_EQ(backend().requests("GET", "/content/user/posts").size(), postReads);
 }
 
 // Whether the shown user is followed is had from the back end: a followed user reads so, and a tap
