@@ -1,5 +1,6 @@
 #include "support/MockBackend.h"
 #include "support/MockBackendState.h"
+#include "support/ReplyTiming.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <mutex>
 
 #include <sys/socket.h>
 
@@ -62,6 +64,10 @@ std::vector<std::string> splitPath(std::string_view path) {
     }
     return segments;
 }
+
+// Every mock back end alive now, for the counts of held replies over all of them.
+std::mutex liveMutex;
+std::vector<const MockBackend::Impl*> live;
 
 // The path below the API prefix, or nullopt when the path lies outside it.
 std::optional<std::string> apiPath(std::string_view fullPath) {
@@ -298,12 +304,19 @@ MockBackend::MockBackend() : MockBackend(defaultMaxDelayMs) {}
 
 MockBackend::MockBackend(int maxDelayMs) : impl_(std::make_unique<Impl>()) {
     impl_->maxDelayMs = maxDelayMs;
+    if (replyTiming() == ReplyTiming::slowest) impl_->slowestMs = std::min(slowestReplyMs, maxDelayMs);
     impl_->server = mockbackend::startServer(*impl_);
+    std::lock_guard lock(liveMutex);
+    live.push_back(impl_.get());
 }
 
 // A gate the test never opened held its request to the end: whatever the test saw, it did not see
 // that reply come, so it fails, naming the request.
 MockBackend::~MockBackend() {
+    {
+        std::lock_guard lock(liveMutex);
+        std::erase(live, impl_.get());
+    }
     std::vector<std::string> shut;
     {
         std::lock_guard lock(impl_->mutex);
@@ -388,6 +401,16 @@ std::size_t MockBackend::heldReplyCount() const {
 std::size_t MockBackend::heldReplyCountStillWanted() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->wantedHeldCountLocked();
+}
+
+std::size_t MockBackend::heldReplyCountStillWantedOfAll() {
+    std::lock_guard liveLock(liveMutex);
+    std::size_t count = 0;
+    for (const Impl* backend : live) {
+        std::lock_guard lock(backend->mutex);
+        count += backend->wantedHeldCountLocked();
+    }
+    return count;
 }
 
 std::size_t MockBackend::stalledReplyCount() const {

@@ -128,7 +128,8 @@ struct MockSocketEndpoint {
 // (exactly, or with "{name}" segments matching any one segment); requests with no route get a
 // 404 envelope. Each route answers from its reply sequence: the first request gets the first
 // reply, and so on, the last one repeating. Every wait is bounded (maxDelayMs), but for a gate's
-// (heldUntil).
+// (heldUntil). The run's reply timing (ReplyTiming.h) can make every reply no gate holds come at
+// its slowest.
 class MockBackend {
 public:
     // How long a delayed reply, a trickle and a silent peer last at most, unless the test says.
@@ -186,6 +187,9 @@ public:
     // within the bound), for a client still waiting. A delayed reply is not among them: it comes by
     // itself.
     std::size_t stalledReplyCount() const;
+    // heldReplyCountStillWanted summed over every mock back end alive now: what a wait for the
+    // replies on their way leaves out when it does not know which back end a screen talks to.
+    static std::size_t heldReplyCountStillWantedOfAll();
     // Waits (real time, bounded) until at least `count` replies are held: the requests have
     // arrived and wait on their gates. The moment to look at what a screen shows meanwhile.
     bool waitForHeldReplies(std::size_t count, double timeoutSeconds = 5.0) const;

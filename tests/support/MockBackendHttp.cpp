@@ -68,6 +68,14 @@ private:
     bool listed_ = false;
 };
 
+// Waits `milliseconds` of real time on the connection's executor.
+awaitable<void> pause(beast::tcp_stream& stream, int milliseconds) {
+    beast::error_code ec;
+    asio::steady_timer timer(stream.get_executor());
+    timer.expires_after(std::chrono::milliseconds(milliseconds));
+    co_await timer.async_wait(asio::redirect_error(use_awaitable, ec));
+}
+
 } // namespace
 
 std::unique_ptr<Server> startServer(MockBackend::Impl& state) { return std::make_unique<LoopbackServer>(state); }
@@ -141,11 +149,7 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
         // Logged before it counts as held, so that one seen held is among the requests.
         state_.record(std::move(recorded));
         HeldReply held(state_, reply, std::move(requestLine), stream.socket().native_handle());
-        if (reply.delayMs > 0) {
-            asio::steady_timer timer(stream.get_executor());
-            timer.expires_after(std::chrono::milliseconds(std::min(reply.delayMs, state_.maxDelayMs)));
-            co_await timer.async_wait(token);
-        }
+        if (reply.delayMs > 0) co_await pause(stream, std::min(reply.delayMs, state_.maxDelayMs));
         // A gate opens only when the test opens it: however long the machine takes, the replies come
         // in the order the test gives. One left shut is told when the back end goes (~MockBackend).
         if (reply.gate) {
@@ -155,7 +159,15 @@ awaitable<void> LoopbackServer::serve(tcp::socket socket) {
                 co_await timer.async_wait(token);
             }
         }
-        if (reply.fault != MockReply::Fault::trickle) held.release();
+        const bool trickled = reply.fault == MockReply::Fault::trickle;
+        if (!trickled) held.release();
+        // At the slowest timing, a reply that nothing holds on purpose comes at the slowest bound
+        // however quickly it could (a gated one once its gate has let it go); a delay past
+        // heldAfterMs and a trickle keep their own timing. It is on its way meanwhile, not held.
+        if (state_.slowestMs > 0 && !trickled && reply.delayMs <= MockBackend::heldAfterMs) {
+            const int waited = reply.gate ? 0 : reply.delayMs;
+            if (state_.slowestMs > waited) co_await pause(stream, state_.slowestMs - waited);
+        }
         switch (reply.fault) {
         case MockReply::Fault::dropConnection: stream.socket().shutdown(tcp::socket::shutdown_both, ec); co_return;
         case MockReply::Fault::garbage: {

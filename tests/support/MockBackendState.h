@@ -53,6 +53,9 @@ public:
 struct MockBackend::Impl {
     // Set before the server starts; read on its thread.
     int maxDelayMs = MockBackend::defaultMaxDelayMs;
+    // What every reply that nothing holds on purpose waits before it is sent: nothing, unless the
+    // run's reply timing is the slowest (ReplyTiming.h).
+    int slowestMs = 0;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::list<mockbackend::Route> routes;

@@ -35,6 +35,7 @@
 #include "platform/ui/views/Responder.h"
 #include "platform/ui/views/Window.h"
 #include "support/MockBackend.h"
+#include "support/ReplyTiming.h"
 
 namespace testsupport {
 namespace fs = std::filesystem;
@@ -177,7 +178,18 @@ void ScreenHarness::layout() { window_->layoutIfNeeded(); }
 
 void ScreenHarness::settle() {
     core::RunLoop::main().runPending();
+    letRepliesLand();
     layout();
+}
+
+void ScreenHarness::letRepliesLand() {
+    if (!clock_ || replyTiming() != ReplyTiming::instant) return;
+    constexpr double bound = 10;
+    if (!runUntilRepliesLanded(0, bound)) {
+        ADD_FAILURE() << "at the instant reply timing, replies that no gate holds did not all come within " << bound
+                      << " s: " << core::URLSessionDataTask::inFlightCount() << " URL task(s) unfinished, "
+                      << MockBackend::heldReplyCountStillWantedOfAll() << " of them held by a mock back end";
+    }
 }
 
 // ---- Finding views ------------------------------------------------------------------------------
@@ -600,8 +612,21 @@ bool ScreenHarness::drawsToast(std::string_view part) const {
 
 void ScreenHarness::advance(double seconds) {
     layout();
-    if (clock_) clock_->advance(seconds);
-    else core::RunLoop::main().runUntil([] { return false; }, seconds);
+    if (!clock_) {
+        core::RunLoop::main().runUntil([] { return false; }, seconds);
+    } else if (replyTiming() == ReplyTiming::instant) {
+        // Each timer on the way fires only once the replies to what came before it are in.
+        core::RunLoop& loop = core::RunLoop::main();
+        const double target = clock_->now() + std::max(0.0, seconds);
+        letRepliesLand();
+        for (auto next = loop.nextTimerTime(); next && *next <= target; next = loop.nextTimerTime()) {
+            loop.advanceManualClock(*clock_, std::max(*next, clock_->now()));
+            letRepliesLand();
+        }
+        loop.advanceManualClock(*clock_, target);
+    } else {
+        clock_->advance(seconds);
+    }
     settle();
 }
 
@@ -609,6 +634,7 @@ void ScreenHarness::drain() { settle(); }
 
 bool ScreenHarness::waitUntil(const std::function<bool()>& done, double timeoutSeconds) {
     const bool met = core::RunLoop::main().runUntil(done, timeoutSeconds);
+    letRepliesLand();
     layout();
     return met;
 }
@@ -620,23 +646,31 @@ bool ScreenHarness::waitUntilShown(const std::function<bool()>& done, double tim
             return done();
         },
         timeoutSeconds);
+    letRepliesLand();
     layout();
     return met;
 }
 
 bool ScreenHarness::waitForRepliesOnTheirWay(double atLeastSeconds, double timeoutSeconds) {
+    const bool landed = runUntilRepliesLanded(atLeastSeconds, timeoutSeconds);
+    layout();
+    return landed;
+}
+
+bool ScreenHarness::runUntilRepliesLanded(double atLeastSeconds, double timeoutSeconds) {
     using namespace std::chrono;
     const auto start = steady_clock::now();
     const auto elapsed = [&] { return duration<double>(steady_clock::now() - start).count(); };
     // A task's count ends once its completion has returned, so what it handed the main queue is
-    // queued by then; the drain after the wait runs it.
-    const auto quiet = [this] {
-        return core::URLSessionDataTask::inFlightCount() <= (backend_ ? backend_->heldReplyCountStillWanted() : 0);
+    // queued by then; the turn after the wait runs it. Replies held on purpose are left out,
+    // whichever mock back end holds them.
+    const auto quiet = [] {
+        return core::URLSessionDataTask::inFlightCount() <= MockBackend::heldReplyCountStillWantedOfAll();
     };
     for (;;) {
         const bool met = core::RunLoop::main().runUntil([&] { return elapsed() >= atLeastSeconds && quiet(); },
                                                         std::max(0.0, timeoutSeconds - elapsed()));
-        settle();
+        core::RunLoop::main().runPending();
         if (!met) return false;
         if (quiet()) return true;
     }

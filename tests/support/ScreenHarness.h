@@ -49,7 +49,8 @@ class MockBackend;
 // match, takes the first one in tree order, which for a list is the one nearest the top.
 //
 // Actions that cannot be done (tapping a missing or untouchable view) record a test failure and
-// answer false; every action ends with a layout pass and the main queue drained.
+// answer false; every action ends with a layout pass and the main queue drained (at the instant
+// reply timing, once every reply that no gate holds has come: ReplyTiming.h).
 //
 // A harness can also drive a window that a host already shows (a scripted demo in the desktop
 // window): it then runs on the steady clock, and advance() runs the main loop for that long in
@@ -249,8 +250,8 @@ public:
     // user would see them. For a wait on what the window shows rather than on a reply itself.
     bool waitUntilShown(const std::function<bool()>& done, double timeoutSeconds = 5.0);
     // Runs the main loop for at least `atLeastSeconds` and until every request started is either
-    // held on purpose by the back end (MockBackend::heldAfterMs) or answered and handled, requests
-    // that handling started included; real time, bounded. False when it timed out.
+    // held on purpose by a mock back end (MockBackend::heldAfterMs) or answered and handled,
+    // requests that handling started included; real time, bounded. False when it timed out.
     bool waitForRepliesOnTheirWay(double atLeastSeconds = 0, double timeoutSeconds = 5.0);
     // Runs the main loop until nothing started can still come back (waitUntilQuiet in
     // QuietWait.h: requests answered and handled, work off the main thread done, replies behind
@@ -276,6 +277,11 @@ private:
     // Records the links screens open instead of starting a browser.
     void standInForOpener();
     void settle();
+    // At the instant reply timing (ReplyTiming.h), runs the main loop until every reply that no
+    // back end holds on purpose has come and been handled; at the others, nothing.
+    void letRepliesLand();
+    // waitForRepliesOnTheirWay without its layout pass.
+    bool runUntilRepliesLanded(double atLeastSeconds, double timeoutSeconds);
     // Moves the clock on until the toasts' entrance and exit animations have ended.
     void letToastsSettle();
 

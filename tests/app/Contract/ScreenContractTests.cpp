@@ -265,13 +265,19 @@ protected:
         CacheService::shared().clearUser();
     }
 
-    // The main tabs as the window's root, the Home tab shown and loaded: the screens are pushed
-    // on its stack, as ScreenNames::open does, once Home's own requests are done, so that every
-    // request logged after that is the screen's own.
+    // The main tabs as the window's root, the Home tab shown: the screens are pushed on its stack,
+    // as ScreenNames::open does, once Home's own requests are done, so that every request logged
+    // after that is the screen's own. Home's reads are refused meanwhile: its page says so, which
+    // costs little to lay out, where its posts and pictures, laid out again for every case, took
+    // half of a case's time; what the screens under test show is read by themselves.
     void showTabs() {
+        proxy->setMode(ProxyMode::refuse);
         harness->window().setRootViewController(std::make_shared<MainTabBarController>());
         harness->window().makeKeyAndVisible();
         settle();
+        Toast::hide();
+        harness->advance(1);
+        proxy->setMode(ProxyMode::pass);
         harness->backend().clearRequests();
     }
     // Pushes the screen over the Home tab (the tab bar hidden), and says which family it is of.

@@ -7,12 +7,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <filesystem>
 #include <set>
@@ -47,19 +43,30 @@ using testsupport::MockReply;
 
 struct Inherited {
     int fd;
+    // The port an IP socket is bound to, as the program that inherited it reads it (0 for any
+    // other descriptor): this process may have closed its own copy by the time it looks.
+    int port;
     std::string what; // where /proc says it leads
 };
 
 // The descriptors a program started now holds above 2, as it lists them itself.
 std::vector<Inherited> inheritedByAProgramStartedNow() {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return {{-1, "no pipe"}};
+    if (::pipe2(ends, O_CLOEXEC) != 0) return {{-1, 0, "no pipe"}};
     // The listing's own descriptor is closed before the names are read, so it lists as nothing.
-    const char* script = "import os\n"
+    const char* script = "import os, socket\n"
                          "for name in sorted(os.listdir('/proc/self/fd'), key=int):\n"
                          "    if int(name) > 2:\n"
-                         "        try: print(name, os.readlink('/proc/self/fd/' + name))\n"
-                         "        except OSError: pass\n";
+                         "        try: what = os.readlink('/proc/self/fd/' + name)\n"
+                         "        except OSError: continue\n"
+                         "        port = 0\n"
+                         "        try:\n"
+                         "            held = socket.socket(fileno=int(name))\n"
+                         "            address = held.getsockname()\n"
+                         "            held.detach()\n"
+                         "            if isinstance(address, tuple): port = address[1]\n"
+                         "        except OSError: pass\n"
+                         "        print(name, port, what)\n";
     std::vector<const char*> argv{"python3", "-I", "-S", "-c", script, nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -75,11 +82,11 @@ std::vector<Inherited> inheritedByAProgramStartedNow() {
     for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
         output.append(buffer, static_cast<std::size_t>(n));
     ::close(ends[0]);
-    if (spawned != 0) return {{-1, "python3 could not be started"}};
+    if (spawned != 0) return {{-1, 0, "python3 could not be started"}};
     ::waitpid(pid, nullptr, 0);
     std::vector<Inherited> inherited;
     std::istringstream lines(output);
-    for (Inherited entry; lines >> entry.fd >> entry.what;) inherited.push_back(entry);
+    for (Inherited entry; lines >> entry.fd >> entry.port >> entry.what;) inherited.push_back(entry);
     return inherited;
 }
 
@@ -89,16 +96,6 @@ std::set<int> openDescriptors() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
         descriptors.insert(std::stoi(entry.path().filename().string()));
     return descriptors;
-}
-
-// The port a socket of this process is bound to here; none for what is no IP socket.
-std::optional<int> localPort(int fd) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return std::nullopt;
-    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return std::nullopt;
 }
 
 class InheritedDescriptorsTest : public ::testing::Test {
@@ -173,8 +170,8 @@ TEST_F(InheritedDescriptorsTest, AProgramStartedWithEverythingOpenHoldsOnlyTheSt
     // Nor is the test's own loopback server (its listening socket and its ends of the
     // connections).
     std::vector<std::string> ours;
-    for (const auto& [fd, what] : inheritedByAProgramStartedNow())
-        if (!before.contains(fd) && localPort(fd) != backend.port()) ours.push_back(std::to_string(fd) + " " + what);
+    for (const auto& [fd, port, what] : inheritedByAProgramStartedNow())
+        if (!before.contains(fd) && port != backend.port()) ours.push_back(std::to_string(fd) + " " + what);
     EXPECT_TRUE(ours.empty()) << "inherited: " << testing::PrintToString(ours);
 
     EXPECT_TRUE(await([&](auto done) { stream->close(done); }));

@@ -425,40 +425,44 @@ TEST(ScreenHarnessTests, AGateLeftShutFailsTheTestNamingTheRequest) {
 }
 
 // Every wait of the back end ends at its bound but a gate's: a gate kept shut holds its reply past
-// the bound, however long, until the test opens it. The bound is made short here; two replies
-// delayed one after the other, each cut to the bound, show that it has passed for the held one.
+// the bound, however long, until the test opens it. A reply delayed past the bound, sent once the
+// gated one is held, is cut to the bound: its answer shows that the bound has passed for the held
+// one too. Both with a short bound and with the default one, the longest wait a back end knows, at
+// which a gate that opened by itself would most likely open (this case then waits ten seconds).
 TEST(ScreenHarnessTests, AShutGateOutlastsTheBackEndsBound) {
     ScreenHarness h;
-    testsupport::MockBackend backend(50);
-    EXPECT_EQ(backend.maxDelayMs(), 50);
-    auto gate = std::make_shared<testsupport::MockGate>();
-    backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
-    backend.on("GET", "/slow", testsupport::MockReply::json({{"ok", true}}).withDelay(600000)); // ten minutes
-    const auto get = [&](const std::string& path) {
-        return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 30.0);
-    };
-    std::vector<std::string> answers;
-    const auto record = [&answers](const std::string& name) {
-        return [&answers, name](auto data, auto, auto error) {
-            core::DispatchQueue::main().async(
-                [&answers, name, ok = data && !error] { answers.push_back(name + (ok ? " answered" : " failed")); });
+    for (const int bound : {50, testsupport::MockBackend::defaultMaxDelayMs}) {
+        SCOPED_TRACE("bound " + std::to_string(bound) + " ms");
+        testsupport::MockBackend backend(bound);
+        EXPECT_EQ(backend.maxDelayMs(), bound);
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend.on("GET", "/held", testsupport::MockReply::json({{"late", true}}).heldUntil(gate));
+        backend.on("GET", "/slow", testsupport::MockReply::json({{"ok", true}}).withDelay(600000)); // ten minutes
+        const auto get = [&](const std::string& path) {
+            return core::URLRequest(*core::URL::parse(backend.baseURL() + path), 60.0);
         };
-    };
-    core::URLSession& session = core::URLSession::shared();
-    auto held = session.dataTask(get("/held"), record("held"));
-    held->resume();
-    ASSERT_TRUE(backend.waitForHeldReplies(1));
-    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> answers;
+        const auto record = [&answers](const std::string& name) {
+            return [&answers, name](auto data, auto, auto error) {
+                core::DispatchQueue::main().async(
+                    [&answers, name, ok = data && !error] { answers.push_back(name + (ok ? " answered" : " failed")); });
+            };
+        };
+        core::URLSession& session = core::URLSession::shared();
+        auto held = session.dataTask(get("/held"), record("held"));
+        held->resume();
+        ASSERT_TRUE(backend.waitForHeldReplies(1));
         auto slow = session.dataTask(get("/slow"), record("slow"));
         slow->resume();
-        ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
-    }
-    EXPECT_EQ(answers, (std::vector<std::string>{"slow answered", "slow answered"})) << "each delay ended at the bound";
-    EXPECT_EQ(backend.stalledReplyCount(), 1u) << "the gate still holds its reply";
+        ASSERT_TRUE(testsupport::waitUntilQuiet(&backend, bound / 1000.0 + 10));
+        EXPECT_EQ(answers, std::vector<std::string>{"slow answered"})
+            << "the delay ended at the bound, and the gate held its reply past it";
+        EXPECT_EQ(backend.stalledReplyCount(), 1u) << "the gate still holds its reply";
 
-    gate->open();
-    ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
-    EXPECT_EQ(answers.back(), "held answered");
+        gate->open();
+        ASSERT_TRUE(testsupport::waitUntilQuiet(&backend));
+        EXPECT_EQ(answers.back(), "held answered");
+    }
 }
 
 // Rows that a reply brings: none until then.

@@ -193,12 +193,17 @@ TEST_F(DataDashboardTest, FailuresGiveOneToastWithTheFirstAndKeepTheLastFigures)
     harness->advance(3);
     EXPECT_TRUE(harness->snapshot("dashboard/data-centre-no-data.png"));
 
-    // A success, then a refresh where only the suggestions fail.
+    // A success, held while the overlay is looked at, then a refresh where only the suggestions fail.
+    auto retried = std::make_shared<testsupport::MockGate>();
     Replies succeed;
+    for (MockReply* reply : {&succeed.overview, &succeed.activity, &succeed.content, &succeed.interaction,
+                             &succeed.revenue, &succeed.suggestions})
+        reply->heldUntil(retried);
     answer(succeed);
     backend().clearRequests();
     ASSERT_TRUE(harness->tap("重试"));
     EXPECT_TRUE(harness->find<LoadingView>()) << "the retry shows the overlay over a page without figures";
+    retried->open();
     waitForLoad(6);
     EXPECT_FALSE(page().refreshControl()->isRefreshing());
     EXPECT_EQ(tile("概览", "帖子总数"), "9999");

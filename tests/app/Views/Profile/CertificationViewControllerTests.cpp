@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +27,6 @@
 namespace {
 
 using testsupport::MockReply;
-using testsupport::RecordedRequest;
 
 const std::string kName = "张 三";
 const std::string kIdNumber = "110101199003074518";
@@ -148,19 +146,15 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().clearRequests();
-        // The reply waits until the screen has been looked at (or the case ends).
-        std::promise<void> gate;
-        backend().on("GET", "/certification/status",
-                     [opened = gate.get_future().share(), reply = c.reply](const RecordedRequest&) {
-                         opened.wait();
-                         return reply;
-                     });
+        // The reply waits until the screen has been looked at.
+        auto gate = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", "/certification/status", MockReply(c.reply).heldUntil(gate));
         auto screen = showScreen(false);
         EXPECT_EQ(screen->title(), "实名认证");
         // A status not read yet is none: no line and no form, rather than "尚未认证" with the form.
         EXPECT_FALSE(statusLine("尚未认证")) << "before the reply";
         EXPECT_FALSE(harness->findByText("提交认证")) << "before the reply";
-        gate.set_value();
+        gate->open();
         ASSERT_TRUE(backend().waitForRequests(1));
         EXPECT_TRUE(waitFor([&] { return statusLine(c.text) != nullptr; }));
         harness->drain();

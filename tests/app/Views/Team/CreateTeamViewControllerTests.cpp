@@ -327,14 +327,18 @@ TEST_F(CreateTeamTest, PublishingSendsTheFormWithTheChosenMemberLimit) {
     }
 }
 
-// Once the post is out, neither button sends it again while the success message shows.
+// Once the post is out, neither button sends it again while the success message shows. The reply
+// is held while the button says it is publishing.
 TEST_F(CreateTeamTest, ASuccessSendsNothingMoreAndPopsAfterOneAndAHalfSeconds) {
+    auto reply = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/team/create", MockReply(MockReply::envelope(901)).heldUntil(reply));
     pickGame(0);
     typeInto(titleField(), "一起上分");
     tapPublishInBar();
     EXPECT_EQ(submitButton()->currentTitle(), "发布中...");
     EXPECT_FALSE(ScreenHarness::isEnabled(*submitButton()));
     waitForPublishes(1);
+    reply->open();
     EXPECT_TRUE(waitForToast("发布成功"));
     EXPECT_FALSE(ScreenHarness::isEnabled(*submitButton())) << "the post is out";
     EXPECT_EQ(submitButton()->currentTitle(), "发布组队");

@@ -53,11 +53,15 @@ TEST_F(WallpaperDetailTest, TitleAndLikes) {
     EXPECT_TRUE(harness->snapshot("wallpaper/detail.png"));
 }
 
+// The picture is held on its way while the button is looked at and tapped again.
 TEST_F(WallpaperDetailTest, DownloadSavesThePictureWithoutARequest) {
+    auto picture = std::make_shared<testsupport::MockGate>();
+    backend().onRoot("GET", "/pictures/good.png", goodPicture().heldUntil(picture));
     open(item("星空之下", 12, "good.png"));
     harness->tap(downloadButton());
     EXPECT_FALSE(ScreenHarness::isEnabled(*downloadButton())) << "busy while the picture is saved";
     harness->tap(downloadButton());
+    picture->open();
     ASSERT_TRUE(waitForToast("壁纸已保存到相册"));
     settle();
     EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"壁纸已保存到相册"});

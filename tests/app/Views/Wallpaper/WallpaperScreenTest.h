@@ -25,10 +25,14 @@ protected:
     void SetUp() override {
         posttest::PostScreenTest::SetUp();
         harness = std::make_unique<testsupport::ScreenHarness>(core::Size{375, 812});
-        const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color::blueColor(), {54, 96})->pngData();
-        backend().onRoot("GET", "/pictures/good.png",
-                         MockReply::text(std::string(png.begin(), png.end()), 200, "image/png"));
+        backend().onRoot("GET", "/pictures/good.png", goodPicture());
         backend().onRoot("GET", "/pictures/page.png", MockReply::text("<html>not found</html>", 200, "text/html"));
+    }
+
+    // The answer to "/pictures/good.png": a blue picture.
+    static MockReply goodPicture() {
+        const std::vector<std::uint8_t> png = ui::Image::fromColor(ui::Color::blueColor(), {54, 96})->pngData();
+        return MockReply::text(std::string(png.begin(), png.end()), 200, "image/png");
     }
 
     std::string pictureAddress(const std::string& name) const {
