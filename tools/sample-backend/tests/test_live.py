@@ -291,7 +291,11 @@ class LiveTest(LiveServer):
             with self.subTest(refusal):
                 status, reply = self.call("POST", like, token=token)
                 self.assertEqual((status, reply["msg"]), (403, refusal))
-        threads = threading.active_count()
+        # A connection's thread ends a moment after its client has read the answer: those are not
+        # counted, every other thread is.
+        def threads_beside_connections():
+            return sum("process_request_thread" not in thread.name for thread in threading.enumerate())
+        threads = threads_beside_connections()
         replies = [self.call("POST", like, token=liker)[0] for _ in range(live.SOCKET_BURST + 20)]
         self.assertEqual(replies, [200] * live.SOCKET_BURST + [429] * 20)
         self.clock.now += 1 / live.SOCKET_RATE
@@ -301,7 +305,7 @@ class LiveTest(LiveServer):
         self.assertEqual(len(told.sent), live.SOCKET_BURST + 1)
         self.assertEqual({m["username"] for m in told.sent}, {self.store.authenticate(liker)[0]["nickname"]})
         self.assertEqual(self.store.get("live_rooms", room_id)["like_count"], live.SOCKET_BURST + 1)
-        self.assertLessEqual(threading.active_count(), threads + 1, "one thread tells the rooms")
+        self.assertLessEqual(threads_beside_connections(), threads + 1, "one thread tells the rooms")
 
     def test_a_kicked_viewer_stays_out_for_a_while_and_viewers_count_once(self):
         owner = self.sign_in()
