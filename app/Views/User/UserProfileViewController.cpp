@@ -186,11 +186,17 @@ std::shared_ptr<ui::View> UserProfileViewController::createStatItem(const std::s
 void UserProfileViewController::setupViewModel() {
     list.attach(
         *this, tableView, refreshControl,
-        {.rowCount = [this] { return shownPosts.size(); }, .refresh = [this] { loadData(); }},
+        // The posts are neither empty nor failed before they answer: a failure of the user's read
+        // meanwhile is said over them, not by a failure page the posts' answer takes away.
+        {.rowCount = [this] { return shownPosts.size(); },
+         .refresh = [this] { loadData(); },
+         .rowsAnswered = [this] { return viewModel->postsAnswer != UserProfileViewModel::PostsAnswer::awaited; }},
         {.emptyView = emptyStateView, .errorView = errorView, .errorSaysWhy = true, .readAgainWhenShown = true});
     list.bind(*viewModel);
     viewModel->onSuccess = whileAlive(*this, [this] { showPage(); });
-    viewModel->onUpdate = whileAlive(*this, [this] { showPage(); });
+    // The follow state and the counts it moves are the header's: the list and what stands in its
+    // place (a failure said there) are left as they are.
+    viewModel->onUpdate = whileAlive(*this, [this] { updateHeader(); });
 }
 
 // The header, and the posts as far as they are known: the user, the counts or the follow state

@@ -104,14 +104,33 @@ TEST_F(UserProfileScreenTest, RowsFollowTheLastReloadAndRefreshEndsOnFailure) {
     EXPECT_EQ(table()->numberOfRows(0), 2);
 }
 
-// A user that could not be had is not offered to follow: nobody knows whether it is followed.
-TEST_F(UserProfileScreenTest, AUserThatFailedToLoadIsNotOfferedToFollow) {
-    open(MockReply::envelope(nullptr, 500, "用户加载失败"), MockReply::envelope(page(0)));
-    waitFor([&] { return !backend().requests("GET", "/user/42").empty(); }, "the user's read");
-    ASSERT_TRUE(harness->waitUntilQuiet());
-    settle();
-    EXPECT_FALSE(followButton());
-    EXPECT_FALSE(harness->findByText("已关注"));
+// A user that could not be had is not offered to follow: nobody knows whether it is followed. Its
+// failure is said in whatever order the page's reads answer: over the posts not yet read, or on the
+// page when they came empty, where the follow state answering after it leaves it.
+TEST_F(UserProfileScreenTest, AUserThatFailedToLoadIsNotOfferedToFollowAndIsSaidToHaveFailed) {
+    enum Read { user, posts, followings };
+    const std::vector<Read> orders[] = {
+        {user, posts, followings}, {posts, user, followings}, {posts, followings, user}, {followings, user, posts}};
+    for (const std::vector<Read>& order : orders) {
+        SCOPED_TRACE(testing::Message() << "answered in the order " << order[0] << order[1] << order[2]);
+        std::shared_ptr<testsupport::MockGate> gates[] = {std::make_shared<testsupport::MockGate>(),
+                                                          std::make_shared<testsupport::MockGate>(),
+                                                          std::make_shared<testsupport::MockGate>()};
+        MockReply followed = MockReply::envelope(json::array());
+        routeFollowings(std::move(followed.heldUntil(gates[followings])));
+        MockReply failed = MockReply::envelope(nullptr, 500, "用户加载失败");
+        MockReply empty = MockReply::envelope(page(0));
+        open(std::move(failed.heldUntil(gates[user])), std::move(empty.heldUntil(gates[posts])));
+        ASSERT_TRUE(backend().waitForHeldReplies(3));
+        for (Read read : order) {
+            gates[read]->open();
+            ASSERT_TRUE(harness->waitUntilQuiet());
+        }
+        EXPECT_TRUE(harness->findContainingText("用户加载失败")) << "the failure is said";
+        settle();
+        EXPECT_FALSE(followButton());
+        EXPECT_FALSE(harness->findByText("已关注"));
+    }
 }
 
 TEST_F(UserProfileScreenTest, FollowIgnoresTapsWhileOneIsOut) {
