@@ -302,9 +302,9 @@ std::optional<MockSocketEndpoint> MockBackend::Impl::socketEndpointFor(std::stri
 
 MockBackend::MockBackend() : MockBackend(defaultMaxDelayMs) {}
 
-MockBackend::MockBackend(int maxDelayMs) : impl_(std::make_unique<Impl>()) {
+MockBackend::MockBackend(int maxDelayMs, Timing timing) : impl_(std::make_unique<Impl>()) {
     impl_->maxDelayMs = maxDelayMs;
-    if (replyTiming() == ReplyTiming::slowest) impl_->slowestMs = std::min(slowestReplyMs, maxDelayMs);
+    if (timing == Timing::run && replyTiming() == ReplyTiming::slowest) impl_->slowestMs = std::min(slowestReplyMs, maxDelayMs);
     impl_->server = mockbackend::startServer(*impl_);
     std::lock_guard lock(liveMutex);
     live.push_back(impl_.get());

@@ -141,10 +141,15 @@ public:
 
     using Handler = std::function<MockReply(const RecordedRequest&)>;
 
+    // Whether the run's reply timing (ReplyTiming.h) applies. A back end whose timing is what its
+    // test measures keeps its own: a stream served in real time, whose stalls, gaps and trickles
+    // the test shapes and holds the player to bounds for, is not a reply a screen races.
+    enum class Timing { run, own };
+
     MockBackend();
     // A back end whose delays, trickles and silent peers end after `maxDelayMs` of real time, so
     // that a test of what outlasts that bound need not wait ten seconds. A gate does not end with it.
-    explicit MockBackend(int maxDelayMs);
+    explicit MockBackend(int maxDelayMs, Timing timing = Timing::run);
     ~MockBackend();
     MockBackend(const MockBackend&) = delete;
     MockBackend& operator=(const MockBackend&) = delete;

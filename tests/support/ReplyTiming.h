@@ -16,7 +16,8 @@ namespace testsupport {
 //   - slowest: every such reply waits slowestReplyMs of real time (or its back end's shorter
 //     bound) before it is sent, a reply let go by its gate too; a delay a test gives a reply past
 //     MockBackend::heldAfterMs (held on purpose) is kept as it is, and so is a trickle.
-// WebSocket frames and handshakes keep their own timing in both.
+// WebSocket frames and handshakes keep their own timing in both, and so does a back end made to keep
+// its own (MockBackend::Timing::own: a stream whose timing its test shapes and measures).
 enum class ReplyTiming { standard, instant, slowest };
 
 // The timing of this run; a value it does not know ends the process, naming the ones it knows.

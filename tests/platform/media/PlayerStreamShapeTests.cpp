@@ -355,8 +355,9 @@ protected:
 
     StreamShape shape{};
     testsupport::TempHome home;
-    // Its trickle goes on for longer than any row lasts.
-    testsupport::MockBackend backend{120'000};
+    // Its trickle goes on for longer than any row lasts. The stream's timing is the row's, at any
+    // reply timing of the run: each row's bounds are for the stream it shapes.
+    testsupport::MockBackend backend{120'000, testsupport::MockBackend::Timing::own};
     std::shared_ptr<Player> player;
     PlayerWatch watch;
     std::size_t firstPictureChanges = 0;
