@@ -305,9 +305,11 @@ bool ScreenHarness::isEnabled(const ui::View& view) {
 
 core::Rect ScreenHarness::frameInWindow(const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); }
 
-std::vector<std::string> ScreenHarness::visibleTexts() const {
+std::vector<std::string> ScreenHarness::visibleTexts(const Predicate& keep) const {
     std::vector<std::string> texts;
-    for (ui::View* view : findAll([](const ui::View& v) { return text(v).has_value() && !isButtonTitleLabel(v); })) {
+    for (ui::View* view : findAll([&](const ui::View& v) {
+             return text(v).has_value() && !isButtonTitleLabel(v) && (!keep || keep(v));
+         })) {
         if (auto shown = text(*view); shown && !shown->empty()) texts.push_back(std::move(*shown));
     }
     return texts;

@@ -151,8 +151,9 @@ public:
     // A control's or label's enabled flag; other views count as enabled.
     static bool isEnabled(const ui::View& view);
     static core::Rect frameInWindow(const ui::View& view);
-    // Every visible text in the window, in tree order: a quick look at the whole screen.
-    std::vector<std::string> visibleTexts() const;
+    // Every visible text in the window, in tree order: a quick look at the whole screen. With
+    // `keep`, only those of the views it keeps.
+    std::vector<std::string> visibleTexts(const Predicate& keep = nullptr) const;
     // Some view shows exactly `text` where a user sees it: drawn, with room, on the screen and
     // not under an opaque view (unlike findByText, which finds any view that is not hidden).
     bool shows(std::string_view text) const;

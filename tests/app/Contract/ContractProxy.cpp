@@ -17,6 +17,7 @@
 #include "Services/CacheService.h"
 #include "Services/NetworkService.h"
 #include "Views/Common/Toast.h"
+#include "platform/media/playback/PlayerViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -180,6 +181,28 @@ std::string joined(const std::vector<std::string>& texts) {
     return all;
 }
 
+namespace {
+
+void collectPlayerViews(ui::ViewController& controller, std::vector<const ui::View*>& views) {
+    if (dynamic_cast<const media::PlayerViewController*>(&controller) && controller.isViewLoaded())
+        views.push_back(controller.view().get());
+    for (const auto& child : controller.children()) collectPlayerViews(*child, views);
+    if (ui::ViewController* presented = controller.presentedViewController())
+        collectPlayerViews(*presented, views);
+}
+
+} // namespace
+
+std::vector<std::string> dataTexts(const testsupport::ScreenHarness& harness) {
+    std::vector<const ui::View*> players;
+    if (const auto& root = harness.window().rootViewController()) collectPlayerViews(*root, players);
+    return harness.visibleTexts([&](const ui::View& view) {
+        for (const ui::View* v = &view; v; v = v->superview())
+            if (std::ranges::find(players, v) != players.end()) return false;
+        return true;
+    });
+}
+
 std::vector<std::string> apiReads(const std::vector<RecordedRequest>& requests) {
     std::vector<std::string> reads;
     for (const RecordedRequest& request : requests)
@@ -290,11 +313,11 @@ void ScreenCaseTest::coverAndUncover() {
 std::vector<std::string> ScreenCaseTest::shownTexts() {
     Toast::hide();
     harness->advance(1);
-    return harness->visibleTexts();
+    return dataTexts(*harness);
 }
 
 std::vector<std::string> ScreenCaseTest::textsWithoutToasts() const {
-    std::vector<std::string> texts = harness->visibleTexts();
+    std::vector<std::string> texts = dataTexts(*harness);
     for (const std::string& toast : harness->toastTexts())
         if (const auto found = std::ranges::find(texts, toast); found != texts.end()) texts.erase(found);
     return texts;

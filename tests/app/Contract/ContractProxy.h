@@ -96,6 +96,10 @@ std::vector<std::string> namesOf(const Table& table) {
 std::string caseName(const ::testing::TestParamInfo<std::string>& info);
 
 std::string joined(const std::vector<std::string>& texts);
+// What the window shows of the screens' data: its visible texts but those of a media player's
+// controls, whose time and "直播" follow the media as it loads in real time, not what the API
+// answered, so two looks a case compares would differ by when the stream opened.
+std::vector<std::string> dataTexts(const testsupport::ScreenHarness& harness);
 // The requests of the API (pictures and sockets left out), "GET /path".
 std::vector<std::string> apiReads(const std::vector<RecordedRequest>& requests);
 

@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cxxabi.h>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <iostream>
@@ -30,7 +28,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "Navigation/MainTabBarController.h"
@@ -193,37 +190,12 @@ std::vector<std::string> tableNames() {
     return names;
 }
 
-std::string joined(const std::vector<std::string>& texts) {
-    std::string all;
-    for (const std::string& text : texts) all += (all.empty() ? "" : " | ") + text;
-    return all;
-}
-
-// The requests of the API (pictures and sockets left out), "GET /path". What a screen sends as it
-// opens, before the user does anything, is what it reads, whatever the method (a few lists are
-// asked for with a POST).
-std::vector<std::string> apiReads(const std::vector<RecordedRequest>& requests) {
-    std::vector<std::string> reads;
-    for (const RecordedRequest& request : requests) {
-        if (request.webSocketUpgrade || !request.fullPath.starts_with(MockBackend::apiPrefix)) continue;
-        reads.push_back(request.method + " " + request.path);
-    }
-    return reads;
-}
+using contract::apiReads;
+using contract::dataTexts;
+using contract::familyOf;
+using contract::joined;
 
 std::size_t apiRequestCount(const std::vector<RecordedRequest>& requests) { return apiReads(requests).size(); }
-
-// The feature folder of a screen's class (app/Views/<Feature>/<Class>.h), for the report.
-std::string familyOf(const ui::ViewController& screen) {
-    std::string name = typeid(screen).name();
-    std::size_t digits = 0;
-    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
-    if (digits) name = name.substr(digits);
-    const std::filesystem::path views = SampleBackend::sourceDir() / "app" / "Views";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(views))
-        if (entry.path().filename() == name + ".h") return entry.path().parent_path().filename().string();
-    return "?";
-}
 
 class ScreenContractTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -404,10 +376,10 @@ TEST_P(ScreenContractTest, C_TheNewestAnswerWins) {
     coverAndUncover();
     // The clock stands still from here: what changes is what the late replies change (a banner
     // turning or a countdown would move on with it).
-    const std::vector<std::string> second = harness->visibleTexts();
+    const std::vector<std::string> second = dataTexts(*harness);
     proxy->firstReads()->open();
     EXPECT_TRUE(harness->waitUntilQuiet(30));
-    const std::vector<std::string> after = harness->visibleTexts();
+    const std::vector<std::string> after = dataTexts(*harness);
     SCOPED_TRACE("after the late first replies it shows: " + joined(after));
     // A text of the screen's own may hold the marker (a "旧密码" field): it showed before the release.
     std::vector<std::string> stale;
