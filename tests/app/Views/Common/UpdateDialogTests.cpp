@@ -102,13 +102,14 @@ protected:
         NetworkService::setBaseURLOverride(std::nullopt);
     }
 
-    // Runs the check against `reply` and waits for its outcome: the dialog, or nothing once the
-    // reply has been handled.
+    // Runs the check against `reply` and waits for its outcome, however late the reply comes: once
+    // it has been answered and handled, the dialog is up or never will be.
     UpdateDialog* check(MockReply reply) {
+        screen->backend().clearRequests();
         screen->backend().on("GET", "/app/versions/latest", std::move(reply));
         UpdateDialog::presentIfNeeded(root);
-        screen->backend().waitForRequests(1);
-        screen->waitUntil([&] { return root->presentedViewController() != nullptr; }, 0.5);
+        EXPECT_TRUE(screen->backend().waitForRequests(1));
+        EXPECT_TRUE(screen->waitUntilQuiet());
         screen->advance(1);
         return dynamic_cast<UpdateDialog*>(root->presentedViewController());
     }
