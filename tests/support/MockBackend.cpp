@@ -304,7 +304,8 @@ MockBackend::MockBackend() : MockBackend(defaultMaxDelayMs) {}
 
 MockBackend::MockBackend(int maxDelayMs, Timing timing) : impl_(std::make_unique<Impl>()) {
     impl_->maxDelayMs = maxDelayMs;
-    if (timing == Timing::run && replyTiming() == ReplyTiming::slowest) impl_->slowestMs = std::min(slowestReplyMs, maxDelayMs);
+    if (timing == Timing::run && replyTiming() == ReplyTiming::slowest)
+        impl_->slowestMs = std::min(slowestReplyMs, maxDelayMs);
     impl_->server = mockbackend::startServer(*impl_);
     std::lock_guard lock(liveMutex);
     live.push_back(impl_.get());

@@ -187,8 +187,7 @@ void collectPlayerViews(ui::ViewController& controller, std::vector<const ui::Vi
     if (dynamic_cast<const media::PlayerViewController*>(&controller) && controller.isViewLoaded())
         views.push_back(controller.view().get());
     for (const auto& child : controller.children()) collectPlayerViews(*child, views);
-    if (ui::ViewController* presented = controller.presentedViewController())
-        collectPlayerViews(*presented, views);
+    if (ui::ViewController* presented = controller.presentedViewController()) collectPlayerViews(*presented, views);
 }
 
 } // namespace
