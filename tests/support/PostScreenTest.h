@@ -46,10 +46,11 @@ protected:
         harness->advance(0.1);
     }
 
-    // Runs the main loop until `done` holds (replies come over loopback), then lays out.
+    // Runs the main loop, laying the window out as it goes, until `done` holds (replies come over
+    // loopback): a row or a text that a reply brings is only made when the list is laid out, which
+    // a reply handled while the loop runs would otherwise wait for however long it ran.
     void waitFor(const std::function<bool()>& done, const char* what) {
-        EXPECT_TRUE(harness->waitUntil(done)) << "waiting for " << what;
-        harness->layout();
+        EXPECT_TRUE(harness->waitUntilShown(done)) << "waiting for " << what;
     }
     // Waits until `count` requests of `method` and `path` have reached the back end, and then
     // until what they started has come back and been handled (settle).
