@@ -355,6 +355,9 @@ protected:
 
     StreamShape shape{};
     testsupport::TempHome home;
+    // The live rows' playlist, which the back end's thread reads as long as it serves: it goes
+    // only after the back end has stopped, whatever the player still asked for at the end.
+    std::optional<LiveStation> station;
     // Its trickle goes on for longer than any row lasts. The stream's timing is the row's, at any
     // reply timing of the run: each row's bounds are for the stream it shapes.
     testsupport::MockBackend backend{120'000, testsupport::MockBackend::Timing::own};
@@ -375,7 +378,7 @@ bool StreamShapeTest::playLive() {
     const auto second = shape.event == Event::GapLongerThanPlaylist
                             ? makeSegments(home.path(), "b", seconds, 5000, segment)
                             : std::vector<std::string>{};
-    LiveStation station(backend, home.path(), segment);
+    LiveStation& station = this->station.emplace(backend, home.path(), segment);
     station.add(first);
     if (!second.empty()) station.add(second);
     open(station.url());
