@@ -390,12 +390,13 @@ TEST_P(NginxCatchUpTest, AViewerPlaysOnWithWhatIsSentAfterTheBreak) {
     };
     ASSERT_TRUE(mediatest::waitUntil([&] { return fragmentsListed() >= 3; }, 60)) << server.logs();
 
-    // The proxy: everything goes on to nginx, but the playlist stalls when told to.
-    testsupport::MockBackend proxy;
+    // The proxy: everything goes on to nginx, but the playlist stalls when told to. What its thread
+    // reads is made before it, so that it stops before that goes.
     const std::string nginx = "http://127.0.0.1:" + std::to_string(server.httpPort());
     std::mutex playlistMutex;
     std::string lastPlaylist;
     bool stalled = false;
+    testsupport::MockBackend proxy;
     proxy.onUnrouted([&](const testsupport::RecordedRequest& request) {
         const bool playlist = request.path.ends_with(".m3u8");
         if (playlist) {
