@@ -84,9 +84,11 @@ void SampleScreenTest::popToRoot() {
 }
 
 void SampleScreenTest::settle() {
-    // Replies start further loads and pictures; each round waits for what the last one started.
+    // Replies start further loads and pictures, and a picture is decoded off the main thread after
+    // its reply: each round waits until what the last one started has come back, been decoded and
+    // been handled (not only answered), then moves the clock on.
     for (int round = 0; round < 3; ++round) {
-        EXPECT_TRUE(harness->waitForRepliesOnTheirWay(0, 60)) << "the screen's requests were not all answered";
+        EXPECT_TRUE(harness->waitUntilQuiet(60)) << "the screen's requests were not all answered";
         harness->advance(0.5);
     }
 }
