@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -73,7 +74,7 @@ DesktopColorSchemeReader& installedReader() {
 
 // How long the first window waits for a read started ahead of it before it opens in the app's own
 // palette: reading the setting takes a few milliseconds, a stalled disk or settings service longer.
-constexpr std::chrono::milliseconds desktopColorSchemeWaitLimit{100};
+std::atomic<std::chrono::milliseconds::rep> desktopColorSchemeWaitLimit{100};
 
 // A read started ahead of the first window (startReadingDesktopColorScheme), taken by the first
 // desktopColorScheme() after it.
@@ -98,7 +99,8 @@ std::optional<UserInterfaceStyle> readDesktopWaitingForEarlyRead() {
         answer = std::exchange(early.answer, {});
     }
     const auto start = std::chrono::steady_clock::now();
-    const bool ready = answer.wait_for(desktopColorSchemeWaitLimit) == std::future_status::ready;
+    const bool ready =
+        answer.wait_for(std::chrono::milliseconds(desktopColorSchemeWaitLimit.load())) == std::future_status::ready;
     {
         std::lock_guard lock(early.mutex);
         early.waitedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -131,6 +133,8 @@ void startReadingDesktopColorScheme() {
     // Detached: a read still under way when the process ends holds nothing the exit tears down.
     std::thread([reading = std::move(reading)]() mutable { reading.set_value(readColorSchemeSetting()); }).detach();
 }
+
+void setDesktopColorSchemeWaitLimit(std::chrono::milliseconds limit) { desktopColorSchemeWaitLimit = limit.count(); }
 
 double desktopColorSchemeWaitedMilliseconds() {
     EarlyRead& early = earlyRead();

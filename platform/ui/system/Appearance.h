@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -33,5 +34,8 @@ std::optional<UserInterfaceStyle> desktopColorScheme();
 void startReadingDesktopColorScheme();
 // How long desktopColorScheme() has waited for that read, in milliseconds (for start-up's timing).
 double desktopColorSchemeWaitedMilliseconds();
+// How long desktopColorScheme() waits for that read at most: a tenth of a second unless set. A test
+// of what the read finds sets it long, so that the read decides and not how busy the machine is.
+void setDesktopColorSchemeWaitLimit(std::chrono::milliseconds limit);
 
 } // namespace ui

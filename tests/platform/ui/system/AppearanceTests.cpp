@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -110,6 +111,12 @@ TEST_F(AppearanceTest, InADesktopSessionTheSettingsColourSchemeIsRead) {
         GTEST_SKIP() << "this process already uses the " << backendType << " settings backend";
     }
     ui::setDesktopColorSchemeReader(nullptr);
+    // The read started ahead answers whatever it found, however busy the machine (the first
+    // window's tenth of a second is for a stalled settings service, not what is tested here).
+    ui::setDesktopColorSchemeWaitLimit(std::chrono::minutes(1));
+    struct WaitLimitBack {
+        ~WaitLimitBack() { ui::setDesktopColorSchemeWaitLimit(std::chrono::milliseconds(100)); }
+    } waitLimitBack;
 
     struct Case {
         const char* value;
