@@ -134,7 +134,9 @@ void startReadingDesktopColorScheme() {
     std::thread([reading = std::move(reading)]() mutable { reading.set_value(readColorSchemeSetting()); }).detach();
 }
 
-void setDesktopColorSchemeWaitLimit(std::chrono::milliseconds limit) { desktopColorSchemeWaitLimit = limit.count(); }
+std::chrono::milliseconds setDesktopColorSchemeWaitLimit(std::chrono::milliseconds limit) {
+    return std::chrono::milliseconds(desktopColorSchemeWaitLimit.exchange(limit.count()));
+}
 
 double desktopColorSchemeWaitedMilliseconds() {
     EarlyRead& early = earlyRead();

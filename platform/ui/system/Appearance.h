@@ -36,6 +36,7 @@ void startReadingDesktopColorScheme();
 double desktopColorSchemeWaitedMilliseconds();
 // How long desktopColorScheme() waits for that read at most: a tenth of a second unless set. A test
 // of what the read finds sets it long, so that the read decides and not how busy the machine is.
-void setDesktopColorSchemeWaitLimit(std::chrono::milliseconds limit);
+// Returns the limit it replaces.
+std::chrono::milliseconds setDesktopColorSchemeWaitLimit(std::chrono::milliseconds limit);
 
 } // namespace ui

@@ -113,9 +113,9 @@ TEST_F(AppearanceTest, InADesktopSessionTheSettingsColourSchemeIsRead) {
     ui::setDesktopColorSchemeReader(nullptr);
     // The read started ahead answers whatever it found, however busy the machine (the first
     // window's tenth of a second is for a stalled settings service, not what is tested here).
-    ui::setDesktopColorSchemeWaitLimit(std::chrono::minutes(1));
     struct WaitLimitBack {
-        ~WaitLimitBack() { ui::setDesktopColorSchemeWaitLimit(std::chrono::milliseconds(100)); }
+        std::chrono::milliseconds before = ui::setDesktopColorSchemeWaitLimit(std::chrono::minutes(1));
+        ~WaitLimitBack() { ui::setDesktopColorSchemeWaitLimit(before); }
     } waitLimitBack;
 
     struct Case {
