@@ -13,12 +13,15 @@ void BaseViewModel::deliver(std::function<void(BaseViewModel&)> deliver) {
 }
 
 void BaseViewModel::handleError(const NetworkError& error) {
+    // A request of a session that ended since is no one's: its failure is not told.
+    if (error.kind() == NetworkError::Kind::sessionEnded) return;
     deliver([error](BaseViewModel& self) {
         if (auto callback = self.onError) callback(error);
     });
 }
 
 void BaseViewModel::handleWriteError(const NetworkError& error) {
+    if (error.kind() == NetworkError::Kind::sessionEnded) return;
     deliver([error](BaseViewModel& self) {
         if (auto callback = self.onWriteError) callback(error);
         else if (auto fallback = self.onError) fallback(error);

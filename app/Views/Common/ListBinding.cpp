@@ -140,6 +140,10 @@ void ListBinding::loaded() {
 }
 
 void ListBinding::failed(const NetworkError& error) {
+    if (isOfEndedSession(error)) {
+        endLoading();
+        return;
+    }
     // Before the spinner ends (see readFailed).
     pagingHeldByFailure = true;
     endLoading();

@@ -64,6 +64,7 @@ void LoadBinding::loaded() {
 
 void LoadBinding::failed(const NetworkError& error) {
     endProgress();
+    if (isOfEndedSession(error)) return;
     const bool quiet = quietLoadPending();
     quietLoadAnswered();
     readFailed(error, quiet);

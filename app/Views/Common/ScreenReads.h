@@ -35,6 +35,9 @@ class ViewController;
 //   - A failed read with nothing shown yet puts the failure page (its words and a retry) in the
 //     page's place; a failure after content was shown keeps the content and says so in a toast.
 //   - The overlay and the pull's spinner end once no read is out, on every outcome.
+//   - A read or write belongs to the session it was begun under: its reply, when it comes after
+//     that session ended (a sign-out, another sign-in), is dropped like a superseded one, and a
+//     failure that says so (NetworkError::Kind::sessionEnded) is told to no one.
 //
 //     NetworkService::getOrder(orderId, load.read([this](OrderDetailItem order) {
 //         this->order = std::move(order);             // only the latest read's value gets here,
@@ -76,6 +79,7 @@ public:
         const Started started = startRead(channel);
         return [this, screen = screen_, started, handler = std::move(handler),
                 failed = std::move(failed)](auto result) mutable {
+            // acceptRead drops the reply of a superseded read, and of a read of an ended session.
             const auto alive = screen.lock();
             if (!alive) return;
             if (!acceptRead(started)) return;
@@ -97,9 +101,9 @@ public:
     // `handler` runs, so that none of their replies overwrites what the write's answer shows.
     template <class Handler>
     auto write(Handler handler) {
-        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, session = sessionInHand(), handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
-            if (!alive) return;
+            if (!alive || session != sessionInHand()) return;
             if (result) supersedeReads();
             handler(std::move(result));
         };
@@ -111,9 +115,9 @@ public:
     // again quietly, so that what the dropped read was for still comes, newer than the write.
     template <class Handler>
     auto writeThenReadAgain(Handler handler) {
-        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, session = sessionInHand(), handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
-            if (!alive) return;
+            if (!alive || session != sessionInHand()) return;
             const bool dropsReads = result && isReading();
             if (result) supersedeReads();
             handler(std::move(result));
@@ -122,7 +126,8 @@ public:
     }
 
     // A write the server did not take: its words in a toast, and the page stays as it is; it is
-    // never a failed load (no failure page, no retry that reads again, paging not held).
+    // never a failed load (no failure page, no retry that reads again, paging not held). A write of
+    // an ended session is told to no one.
     void writeFailed(const NetworkError& error);
     // Reads the page again quietly: no overlay, what is shown stays until the answer replaces it,
     // and a failure keeps it without a word (the failure page still stands in for a page with
@@ -157,6 +162,10 @@ protected:
     // channel's answer shows still has that failure to tell where it has nothing of its own.
     const NetworkError* standingFailure() const;
 
+    // The failure of a request whose session ended before it answered: no one's to tell. A
+    // binding's `failed` handed one ends its progress and says nothing.
+    static bool isOfEndedSession(const NetworkError& error);
+
     // Whether a quiet reload (readAgain) is under way for a load the binding does not run itself
     // (a view model's, through bind): its loading, toast and overlay stay quiet until it answers.
     bool quietLoadPending() const { return quietLoadPending_; }
@@ -170,6 +179,8 @@ private:
         std::string channel;
         uint64_t ticket = 0;
         bool quiet = false;
+        // The session the read was begun under.
+        uint64_t session = 0;
     };
     struct Channel {
         LoadTicket ticket;
@@ -178,6 +189,8 @@ private:
         std::optional<NetworkError> failure;
     };
 
+    // The session in hand (CacheService::sessionGeneration).
+    static uint64_t sessionInHand();
     Started startRead(std::string_view channel);
     bool acceptRead(const Started& started);
     void readFailedAt(const Started& started, const NetworkError& error);
