@@ -186,6 +186,8 @@ bool CacheService::renewTokens(SessionGeneration generation, const std::string& 
 bool CacheService::clearTokensOf(SessionGeneration generation) {
     SessionChange change(*this);
     if (!change.holds(generation)) return false;
+    if (loadFromKeychain(CacheKeys::token) || loadFromKeychain(AppConstants::refreshTokenKey))
+        tokensClearedOf_ = generation;
     removeFromKeychain(CacheKeys::token);
     removeFromKeychain(AppConstants::refreshTokenKey);
     return true;
@@ -241,10 +243,14 @@ void CacheService::clearUser() {
 }
 
 void CacheService::clearSession() const {
+    // Only a session that was stored ends (its tokens may have gone first, as a refused renewal
+    // clears them): clearing a store that never held one (a guest's) changes nothing.
+    const bool stored = tokensClearedOf_ == generation_.load() || loadFromKeychain(CacheKeys::token) ||
+                        loadFromKeychain(AppConstants::refreshTokenKey) || loadFromKeychain(CacheKeys::user);
     clearKeychain();
     core::UserDefaults::standard().removeObject(signedInFlagKey);
     core::UserDefaults::standard().removeObject(remembersSessionKey);
-    ++generation_;
+    if (stored) ++generation_;
 }
 
 void CacheService::setRemembersSession(bool remembers) {

@@ -22,10 +22,11 @@ struct UserItem;
 //
 // What the store does keep in memory is which session is in hand, as a number (the generation) that
 // moves on whenever a session begins (a sign-in: setSession, or a token written with setToken or
-// setRefreshToken) or ends (clearUser, clearAll, a stored token that cannot be sent). Whatever is
-// begun under one session (a request, a renewal, a socket) carries its number, and once the number
-// has moved on it belongs to no one: its answer is dropped, never stored, shown or sent again. A
-// renewal of the session in hand changes its tokens but not its number (renewTokens).
+// setRefreshToken) or ends (clearUser, clearAll, a stored token that cannot be sent; clearing a
+// store that holds no session changes nothing). Whatever is begun under one session (a request, a
+// renewal, a socket) carries its number, and once the number has moved on it belongs to no one:
+// its answer is dropped, never stored, shown or sent again. A renewal of the session in hand
+// changes its tokens but not its number (renewTokens).
 class CacheService {
 public:
     static CacheService& shared();
@@ -150,6 +151,9 @@ private:
     // what a renewal writes for one session never lands in another begun meanwhile.
     mutable std::recursive_mutex sessionMutex_;
     mutable std::atomic<SessionGeneration> generation_ = 1;
+    // The session whose tokens clearTokensOf deleted: it is still one to end, though only its user
+    // is left stored.
+    SessionGeneration tokensClearedOf_ = 0;
     // Holds the lock over one operation, and posts sessionChangedNotification after it when the
     // session changed.
     class SessionChange;

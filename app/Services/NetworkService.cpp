@@ -92,9 +92,12 @@ void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request) {
 }
 
 void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining, TransportAnswer answer) {
-    // Nothing of an answer whose session ended is read, renewed or sent again.
+    // Nothing of an answer whose session ended is read, renewed or sent again. A 401 while no
+    // session is in hand says what is so (signed out: a sign-in is needed), and is told as it is.
     if (!call->sessionInHand()) {
-        call->deliver(NetworkError::sessionEnded());
+        NetworkError ended = TokenRenewal::answerOfEndedSession(answer);
+        const bool signedOut = ended.kind() == NetworkError::Kind::unauthorized;
+        call->deliver(std::move(ended), signedOut);
         return;
     }
     if (answer.error) {

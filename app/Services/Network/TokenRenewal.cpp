@@ -84,6 +84,12 @@ TokenRenewal::Outcome readAnswer(CacheService::SessionGeneration generation, con
 
 } // namespace
 
+NetworkError TokenRenewal::answerOfEndedSession(const TransportAnswer& answer) {
+    if (answer.response && answer.response->statusCode == 401 && !CacheService::shared().isLoggedIn())
+        return NetworkError::unauthorized();
+    return NetworkError::sessionEnded();
+}
+
 TokenRenewal& TokenRenewal::shared() {
     static TokenRenewal instance;
     return instance;

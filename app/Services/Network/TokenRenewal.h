@@ -11,6 +11,7 @@
 
 #include "Services/CacheService.h"
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/Transport.h"
 
 // Renews the session with the stored refresh token (POST /auth/refresh). One renewal of a session is
 // in flight at a time: whoever of that session asks meanwhile waits for its outcome. New tokens are
@@ -49,6 +50,11 @@ public:
     void renewForRoad(CacheService::SessionGeneration generation, const std::optional<std::string>& sentToken,
                       std::function<void(std::string token)> resend,
                       std::function<void(NetworkError error, bool endedHere)> fail);
+
+    // What a road tells its caller of an answer that came after the session its request was begun
+    // under had ended: nothing of it is read. A 401 while no session is in hand says what is so
+    // (unauthorized: signed out, a sign-in is needed); anything else is sessionEnded, for no one.
+    static NetworkError answerOfEndedSession(const TransportAnswer& answer);
 
     static constexpr const char* refreshFailedMessage = "Token刷新失败";
     // Posted on the main queue when the back end refused a renewal that was sent, so the session

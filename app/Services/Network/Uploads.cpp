@@ -101,7 +101,9 @@ void uploadFile(std::shared_ptr<Upload> upload, const std::optional<std::string>
     Transport::send(request, [upload, token](TransportAnswer answer) {
         // Nothing of an answer whose session ended is read, renewed or sent again.
         if (!upload->sessionInHand()) {
-            Upload::deliver(upload, NetworkError::sessionEnded());
+            NetworkError ended = TokenRenewal::answerOfEndedSession(answer);
+            const bool signedOut = ended.kind() == NetworkError::Kind::unauthorized;
+            Upload::deliver(upload, std::move(ended), signedOut);
             return;
         }
         if (answer.error) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
@@ -140,7 +141,7 @@ void ListBinding::loaded() {
 }
 
 void ListBinding::failed(const NetworkError& error) {
-    if (isOfEndedSession(error)) {
+    if (answersAnEndedSession(error)) {
         endLoading();
         return;
     }

@@ -37,7 +37,9 @@ class ViewController;
 //   - The overlay and the pull's spinner end once no read is out, on every outcome.
 //   - A read or write belongs to the session it was begun under: its reply, when it comes after
 //     that session ended (a sign-out, another sign-in), is dropped like a superseded one, and a
-//     failure that says so (NetworkError::Kind::sessionEnded) is told to no one.
+//     failure that says so (NetworkError::Kind::sessionEnded) is told to no one. The one answer
+//     that still counts is the one that ended the session itself: unauthorized, once the back end
+//     refused to renew it, is that session's screen's to say.
 //
 //     NetworkService::getOrder(orderId, load.read([this](OrderDetailItem order) {
 //         this->order = std::move(order);             // only the latest read's value gets here,
@@ -79,10 +81,10 @@ public:
         const Started started = startRead(channel);
         return [this, screen = screen_, started, handler = std::move(handler),
                 failed = std::move(failed)](auto result) mutable {
-            // acceptRead drops the reply of a superseded read, and of a read of an ended session.
             const auto alive = screen.lock();
             if (!alive) return;
-            if (!acceptRead(started)) return;
+            // The reply of a superseded read is dropped, and so is that of a read of an ended session.
+            if (!acceptRead(started, endedItsSession(result))) return;
             if (!result) {
                 readFailedAt(started, result.error());
                 if constexpr (std::is_invocable_v<Failed&, const NetworkError&, bool>)
@@ -103,7 +105,7 @@ public:
     auto write(Handler handler) {
         return [this, screen = screen_, session = sessionInHand(), handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
-            if (!alive || session != sessionInHand()) return;
+            if (!alive || (session != sessionInHand() && !endedItsSession(result))) return;
             if (result) supersedeReads();
             handler(std::move(result));
         };
@@ -117,7 +119,7 @@ public:
     auto writeThenReadAgain(Handler handler) {
         return [this, screen = screen_, session = sessionInHand(), handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
-            if (!alive || session != sessionInHand()) return;
+            if (!alive || (session != sessionInHand() && !endedItsSession(result))) return;
             const bool dropsReads = result && isReading();
             if (result) supersedeReads();
             handler(std::move(result));
@@ -162,10 +164,6 @@ protected:
     // channel's answer shows still has that failure to tell where it has nothing of its own.
     const NetworkError* standingFailure() const;
 
-    // The failure of a request whose session ended before it answered: no one's to tell. A
-    // binding's `failed` handed one ends its progress and says nothing.
-    static bool isOfEndedSession(const NetworkError& error);
-
     // Whether a quiet reload (readAgain) is under way for a load the binding does not run itself
     // (a view model's, through bind): its loading, toast and overlay stay quiet until it answers.
     bool quietLoadPending() const { return quietLoadPending_; }
@@ -191,8 +189,14 @@ private:
 
     // The session in hand (CacheService::sessionGeneration).
     static uint64_t sessionInHand();
+    // A request's answer that ended the session it was begun under: the back end refused to renew
+    // it (unauthorized). Its screen still says so, though the session is no longer in hand.
+    template <class Result>
+    static bool endedItsSession(const Result& result) {
+        return !result && result.error().kind() == NetworkError::Kind::unauthorized;
+    }
     Started startRead(std::string_view channel);
-    bool acceptRead(const Started& started);
+    bool acceptRead(const Started& started, bool endedItsSession);
     void readFailedAt(const Started& started, const NetworkError& error);
     void readSucceededAt(const Started& started);
     void endIfIdle();

@@ -320,6 +320,12 @@ TEST_F(CacheServiceTest, TheSessionsNumberMovesOnOnlyWhenASessionBeginsOrEnds) {
          "a-token"},
         {"signed out for the session in hand", [](auto& s, auto now) { return s.clearUserOf(now); }, true, true,
          std::nullopt},
+        {"signed out once its tokens were cleared",
+         [](auto& s, auto now) {
+             s.setCurrentUser(std::nullopt);
+             return s.clearTokensOf(now) && s.clearUserOf(now);
+         },
+         true, true, std::nullopt},
         {"a sign-in", [](auto& s, auto) { return s.setSession("b-token", std::string("b-refresh")); }, true, true,
          "b-token"},
         {"a sign-in with a token that cannot be sent",
@@ -364,10 +370,18 @@ TEST_F(CacheServiceTest, TheSessionsNumberMovesOnOnlyWhenASessionBeginsOrEnds) {
 
     // A stored token that cannot be sent ends the session as it is read.
     store().setToken("bad token");
-    const CacheService::SessionGeneration before = store().sessionGeneration();
+    CacheService::SessionGeneration before = store().sessionGeneration();
     *heard = 0;
     EXPECT_FALSE(store().token());
     EXPECT_NE(store().sessionGeneration(), before);
     EXPECT_EQ(*heard, 1);
+
+    // With no session stored (a guest's), a sign-out ends nothing.
+    before = store().sessionGeneration();
+    *heard = 0;
+    store().clearUser();
+    EXPECT_TRUE(store().clearUserOf(before));
+    EXPECT_EQ(store().sessionGeneration(), before);
+    EXPECT_EQ(*heard, 0);
     core::NotificationCenter::defaultCenter().removeObserver(observation);
 }

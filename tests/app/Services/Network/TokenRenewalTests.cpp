@@ -430,8 +430,11 @@ TEST_F(TokenRenewalTest, WhatAnEndedSessionBeganBelongsToNoOne) {
                 return std::ranges::all_of(firstUsers, [](const auto& result) { return result.has_value(); });
             }));
             ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
-            // The first user's requests hear that their session ended, and nothing else.
-            for (const auto& result : firstUsers) EXPECT_EQ(*result, NetworkError::sessionEnded().errorDescription());
+            // The first user's requests hear that their session ended, and nothing else; a refusal
+            // that came while no one is signed in says so as it is.
+            const bool refusedSignedOut = writes && change == SessionChange::signedOut;
+            const NetworkError heard = refusedSignedOut ? NetworkError::unauthorized() : NetworkError::sessionEnded();
+            for (const auto& result : firstUsers) EXPECT_EQ(*result, heard.errorDescription());
             if (nextUsers && *nextUsers) {
                 EXPECT_EQ((*nextUsers)->id, 2) << "the next session was answered the first's data";
             }
