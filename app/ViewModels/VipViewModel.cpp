@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Models/CouponMoney.h"
 #include "Services/Endpoints/MallEndpoints.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "platform/core/Date.h"
@@ -83,7 +84,7 @@ void VipViewModel::loadCouponCount(std::function<void(Result<void>)> answered) {
                                   const core::Date now = core::Date::now();
                                   std::optional<int64_t> usable = 0;
                                   for (const CouponItem& coupon : *result) {
-                                      if (coupon.endTime && *coupon.endTime < now) continue;
+                                      if (CouponMoney::hasEnded(coupon, now)) continue;
                                       if (!coupon.isUsed) usable.reset();
                                       if (!usable) break;
                                       if (!*coupon.isUsed) ++*usable;
