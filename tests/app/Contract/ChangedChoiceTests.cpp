@@ -1,4 +1,4 @@
-// The screen contract's case (l), held on every screen of the choices table below, which keeps a
+// The screen contract's case (m), held on every screen of the choices table below, which keeps a
 // choice the user picked on a screen it opens (an address on the address list): changed there
 // later (edited, deleted), the choice shows as that screen holds it now once the user is back, and
 // what the screen sends with it is that; a choice deleted there gives way, never going out by its
@@ -181,7 +181,7 @@ std::set<std::string> pickingScreens() {
 
 class ChangedChoiceTest : public contract::ScreenCaseTest {};
 
-TEST_P(ChangedChoiceTest, L_AChoiceChangedWhereItWasPickedShowsAsItIsNow) {
+TEST_P(ChangedChoiceTest, M_AChoiceChangedWhereItWasPickedShowsAsItIsNow) {
     const Choice& choice = choices().at(GetParam());
     openScreen();
     for (const Round& round : choice.rounds) {

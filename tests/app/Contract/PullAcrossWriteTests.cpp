@@ -1,4 +1,4 @@
-// The screen contract's case (k), held on every screen of the writes table (ScreenWrites.h): a read
+// The screen contract's case (l), held on every screen of the writes table (ScreenWrites.h): a read
 // the user asks for while a write is out (a pull, or the screen covered and shown again where it has
 // no pull) is answered, also when the write's answer comes first. A write's answer outranks the
 // reads begun before it, never one asked for after it began.
@@ -150,7 +150,7 @@ protected:
     std::shared_ptr<MockGate> readGate = std::make_shared<MockGate>();
 };
 
-TEST_P(PullAcrossWriteTest, K_AReadAskedForWhileAWriteIsOutIsAnswered) {
+TEST_P(PullAcrossWriteTest, L_AReadAskedForWhileAWriteIsOutIsAnswered) {
     const contract::ScreenWrite& write = writeOf(GetParam());
     openScreen();
     ASSERT_TRUE(newerTexts().empty()) << "the screen shows the marker of its own: " << joined(newerTexts());
