@@ -57,7 +57,7 @@ std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const {
     const int64_t goods = goodsFen();
     std::vector<CouponItem> usable;
     for (const CouponItem& coupon : coupons)
-        if (coupon.isUsed == false && CouponMoney::discountFen(coupon, goods)) usable.push_back(coupon);
+        if (!coupon.isUsed && CouponMoney::discountFen(coupon, goods)) usable.push_back(coupon);
     return usable;
 }
 
@@ -265,7 +265,7 @@ void TradeOrderViewModel::loadOrderPreview() {
             if (!result) return;
             self.coupons.clear();
             for (CouponItem& coupon : *result)
-                if (coupon.isUsed == false) self.coupons.push_back(std::move(coupon));
+                if (!coupon.isUsed) self.coupons.push_back(std::move(coupon));
             const bool hadCoupon = static_cast<bool>(self.selectedCoupon);
             const int64_t couponBefore = hadCoupon ? self.selectedCoupon->id : 0;
             self.settleCoupon();
