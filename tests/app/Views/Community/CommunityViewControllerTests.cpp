@@ -101,7 +101,7 @@ TEST_F(CommunityScreenTest, APostWithoutItsCountsCountsNone) {
     posts[1]["comment_count"] = nullptr;
     open(MockReply::envelope({{"list", posts}, {"total", 2}}));
     ASSERT_EQ(list()->numberOfRows(0), 2);
-    EXPECT_EQ(harness->findAllByText(" 0").size(), 4u) << "both counts of both cards";
+    waitFor([&] { return harness->findAllByText(" 0").size() == 4; }, "both counts of both cards at 0");
     EXPECT_FALSE(harness->findByText(" --"));
 }
 

@@ -99,9 +99,7 @@ TEST_F(LiveCategoriesTest, AStreamWithoutItsViewerCountHasNone) {
     backend().on("GET", "/live/categories", MockReply::envelope(categories()));
     backend().on("GET", "/live/streams", MockReply::envelope(onAir));
     show(std::make_shared<LiveListViewController>([](int64_t) {}));
-    waitForRequests("GET", "/live/streams", 1);
-    ASSERT_TRUE(harness->findByText("星辰大海"));
-    EXPECT_EQ(harness->findAllByText("0 观看").size(), 2u);
+    waitFor([&] { return harness->findAllByText("0 观看").size() == 2; }, "both cards counting none");
     EXPECT_FALSE(harness->findByText("-- 观看"));
 }
 
