@@ -8,8 +8,8 @@
 #include "platform/core/Date.h"
 
 // A coupon of the goods mall. Whether it is used reads leniently: a reply that leaves it out (or
-// gives another kind) means not used. `isSelected` is local state of the order confirmation: reading never takes it from a reply, and it
-// is written under its own key "isSelected".
+// gives another kind) means not used. `isSelected` is local state of the order confirmation:
+// reading never takes it from a reply, and it is written under its own key "isSelected".
 struct CouponItem {
     int64_t id = 0;
     std::string name;

@@ -12,9 +12,9 @@
 // The community's content: posts, comments, and topics as lists and as a topic's own page.
 
 // One post of the feed. Only "id" is required; the like and comment counters fall back to 0, as the
-// server may leave out a count of nothing, and are always written. The top, hot and essence marks are read leniently (1 or true is yes) and never fail a post; a screen
-// may change them on its own copy. The author travels twice: nested in `user` and flat in
-// `authorName` and `authorAvatar`.
+// server may leave out a count of nothing, and are always written. The top, hot and essence marks
+// are read leniently (1 or true is yes) and never fail a post; a screen may change them on its own
+// copy. The author travels twice: nested in `user` and flat in `authorName` and `authorAvatar`.
 struct Post {
     int64_t id = 0;
     std::optional<int64_t> userId;
