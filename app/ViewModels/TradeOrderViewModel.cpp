@@ -58,7 +58,7 @@ std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const {
     const core::Date now = core::Date::now();
     std::vector<CouponItem> usable;
     for (const CouponItem& coupon : coupons)
-        if (coupon.isUsed == false && CouponMoney::inForce(coupon, now) && CouponMoney::discountFen(coupon, goods))
+        if (!coupon.isUsed && CouponMoney::inForce(coupon, now) && CouponMoney::discountFen(coupon, goods))
             usable.push_back(coupon);
     return usable;
 }
@@ -268,7 +268,7 @@ void TradeOrderViewModel::loadOrderPreview() {
             if (!result) return;
             self.coupons.clear();
             for (CouponItem& coupon : *result)
-                if (coupon.isUsed == false) self.coupons.push_back(std::move(coupon));
+                if (!coupon.isUsed) self.coupons.push_back(std::move(coupon));
             const auto shownCoupon = [&self] {
                 return std::pair(self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt,
                                  self.couponDiscountFen());

@@ -139,6 +139,32 @@ TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone) {
     EXPECT_FALSE(backend().requests("POST", "/trade/orders")[0].json().contains("coupon_id")) << "none was chosen";
 }
 
+// A coupon whose reply leaves out whether it is used, or sends null or another kind, is not used: it
+// is offered and taken off the order, as one the reply calls unused; one called used is not.
+TEST_F(OrderConfirmTest, ACouponWhoseUsedStateIsLeftOutIsOneToUse) {
+    struct Case {
+        const char* name;
+        json used; // null: the member left out
+        const char* coupon;
+        const char* payable;
+    };
+    const Case cases[] = {
+        {"left out", nullptr, "-¥10.00", "¥10.00"}, {"null", "null", "-¥10.00", "¥10.00"},
+        {"text", "yes", "-¥10.00", "¥10.00"},       {"no", 0, "-¥10.00", "¥10.00"},
+        {"used", 1, "暂无可用", "¥20.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json coupon = couponFrom(8, 10, false, "amount", 0);
+        if (c.used.is_null()) coupon.erase("is_used");
+        else if (c.used == "null") coupon["is_used"] = nullptr;
+        else coupon["is_used"] = c.used;
+        open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, json{coupon}, 0);
+        EXPECT_EQ(rowTexts(2, 0).at(1), c.coupon);
+        EXPECT_EQ(payable(), c.payable);
+    }
+}
+
 TEST_F(OrderConfirmTest, WithoutAnAddressTheRowOpensTheListAndTheChoiceComesBack) {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
     EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"请选择收货地址", "点击选择收货地址"}));
