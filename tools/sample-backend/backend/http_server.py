@@ -123,26 +123,18 @@ class BackEnd:
         return None
 
     def _run(self, route, request):
-        """The handler's answer. A request is one transaction: one other than GET is a write,
+        """The handler's answer. A request is one transaction, a read too: what it changed is
         saved before it is answered, and undone whole when its handler raises, whatever it raises,
-        or when its save fails (503 with why); a read that raises leaves nothing either. A handler
-        that is not `locked` takes the store's lock itself, around what it reads and the write
-        that ends it."""
+        or when its save fails (503 with why). A handler that is not `locked` takes the store's
+        lock itself, around what it reads and the write that ends it."""
         try:
             if not route.locked:
                 with self.store.lock:
                     self._authenticate(request, route.auth)
                 return route.handler(request, self.store)
-            with self.store.lock:
+            with self.store.writing():
                 self._authenticate(request, route.auth)
-                if request.method != "GET":
-                    with self.store.writing():
-                        return route.handler(request, self.store)
-                try:
-                    return route.handler(request, self.store)
-                except BaseException:
-                    self.store.undo()
-                    raise
+                return route.handler(request, self.store)
         except StateError as error:
             raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
 

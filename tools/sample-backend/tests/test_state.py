@@ -587,6 +587,8 @@ class StateFileTest(unittest.TestCase):
         store.changed()
         room = next(r for r in store.table("live_rooms") if store.where("live_danmakus", room_id=r["id"]))
         user = store.user(10001)
+        common.follows(store)  # the graph is made from the seed once, a row a follow
+        store.changed()
         encoded = []
         store._text = lambda value, text=store._text: encoded.append(value) or text(value)
         kept = len(store.where("live_danmakus", room_id=room["id"]))
