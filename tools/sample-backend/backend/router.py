@@ -195,6 +195,12 @@ def page_of(items, req, default_size=DEFAULT_PAGE_SIZE):
     return list(items[start:start + size])
 
 
+def bounded(items, req):
+    """A list the client reads whole (it sends no paging): its first MAX_PAGE_SIZE items, or the
+    page asked for with page and page_size, so that no answer grows with what others added."""
+    return page_of(items, req, default_size=MAX_PAGE_SIZE)
+
+
 def paged(items, req, default_size=DEFAULT_PAGE_SIZE):
     """One page of `items` in the page record: {"list": [...], "total": n}."""
     return {"list": page_of(items, req, default_size), "total": len(items)}

@@ -38,6 +38,10 @@ MEDIA_TOKEN = "{media}"
 # wrote elsewhere is kept as written.
 MEDIA_KEYS = frozenset({"avatar", "cover_image", "cover_url", "gift_icon", "icon", "icon_url", "image_url", "images",
                         "logo", "product_image", "screenshots", "thumb_url", "thumbnail_url"})
+# Keys a record keeps for life (its owner's and its parent's ids): `where` finds the records of
+# one value of these without reading the others. No handler changes them in place.
+GROUPED_KEYS = frozenset({"user_id", "post_id", "conversation_id", "room_id", "session_id", "tournament_id",
+                          "topic_id", "game_id", "sender_id"})
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
 # What others are shown of a user: the profile, without the contact and real-name data (phone,
@@ -403,12 +407,17 @@ class Store:
             record = self.find(name, conditions["id"])
             found = [record] if record is not None and all(record.get(k) == v for k, v in conditions.items()) else []
         else:
-            items = list(conditions.items())
+            rows, items = self._list(name), list(conditions.items())
+            grouped = next(((k, v) for k, v in items if k in GROUPED_KEYS), None)
+            if grouped is not None:
+                members = rows.grouped(*grouped)
+                if members is not None:
+                    rows = members
             if len(items) == 1:
                 key, value = items[0]
-                found = [r for r in self._list(name) if r.get(key) == value]
+                found = [r for r in rows if r.get(key) == value]
             else:
-                found = [r for r in self._list(name) if all(r.get(k) == v for k, v in items)]
+                found = [r for r in rows if all(r.get(k) == v for k, v in items)]
         for record in found:
             self._saved.handed_out_record(name, record)
         return found

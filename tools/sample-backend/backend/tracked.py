@@ -30,13 +30,14 @@ class Table(list):
     """A list table. `appended` and `taken` hold the records appended and taken out since the last
     save, `reshaped` tells any other change of the order (see `settled`)."""
 
-    __slots__ = ("_ids", "_twice", "_top", "appended", "taken", "reshaped")
+    __slots__ = ("_ids", "_twice", "_top", "_groups", "appended", "taken", "reshaped")
 
     def __init__(self, records=()):
         list.__init__(self, records)
         self._ids = None
         self._twice = set()  # ids more than one record has
         self._top = 0
+        self._groups = {}  # key -> {value: the records holding it, in order}
         self.settled()
 
     def settled(self):
@@ -58,6 +59,45 @@ class Table(list):
         self._index()
         return self._top + 1
 
+    def grouped(self, key, value):
+        """The records whose `key` is `value`, in order, found without reading the others: for keys
+        a record keeps for life (its owner's or its parent's id). None when `value` cannot be a
+        key of a dict."""
+        groups = self._groups.get(key)
+        if groups is None:
+            groups = {}
+            for record in self:
+                found = record.get(key) if isinstance(record, dict) else None
+                if found is not None:
+                    try:
+                        groups.setdefault(found, []).append(record)
+                    except TypeError:
+                        pass  # a value no dict can key: never asked for by one
+            self._groups[key] = groups
+        try:
+            members = groups.get(value, ())
+        except TypeError:
+            return None
+        return [record for record in members if record.get(key) == value]
+
+    def _grouping(self, record, add):
+        if not isinstance(record, dict):
+            return
+        for key, groups in self._groups.items():
+            found = record.get(key)
+            if found is None:
+                continue
+            try:
+                if add:
+                    groups.setdefault(found, []).append(record)
+                else:
+                    members = groups.get(found, [])
+                    at = _identity_index(members, record)
+                    if at is not None:
+                        del members[at]
+            except TypeError:
+                pass
+
     def _index(self):
         if self._ids is None:
             ids, twice = {}, set()
@@ -71,6 +111,7 @@ class Table(list):
         return self._ids
 
     def _indexed(self, record):
+        self._grouping(record, True)
         key = _record_id(record)
         if key is not None:
             self._top = max(self._top, key)
@@ -78,6 +119,7 @@ class Table(list):
                 self._twice.add(key)
 
     def _unindexed(self, record):
+        self._grouping(record, False)
         key = _record_id(record)
         if self._ids is not None and key is not None:
             if key in self._twice:
@@ -88,6 +130,7 @@ class Table(list):
     def _reshape(self):
         self.reshaped = True
         self._ids = None
+        self._groups = {}
 
     # ---- changes --------------------------------------------------------------------------------
     def append(self, record):
@@ -153,6 +196,7 @@ class Table(list):
         """The table holds `records` again, as saved (an undo): nothing is changed from now on."""
         list.__setitem__(self, slice(None), records)
         self._ids = None
+        self._groups = {}
         self.settled()
 
     def drop_appended(self, count):

@@ -1,7 +1,7 @@
 """Team-up posts, wallpapers, the user's orders list, the badge centre and reports."""
 
 from backend.common import newest_first, toggle, user_brief
-from backend.router import ApiError, bad_request, page_of, route
+from backend.router import ApiError, bad_request, bounded, page_of, route
 from families.mall import LAPSED_TEXT, cancel, lapse_orders
 
 ORDER_STATUS_TEXT = {0: "待付款", 1: "待发货", 2: "待收货", 3: "已完成", 4: "已取消", 5: "退款中"}
@@ -178,7 +178,7 @@ def auth_levels(req, store):
 
 @route("GET", "/auth-center/applications", auth="required")
 def auth_applications(req, store):
-    return newest_first(store.where("auth_applications", user_id=req.user["id"]))
+    return bounded(newest_first(store.where("auth_applications", user_id=req.user["id"])), req)
 
 
 @route("POST", "/auth-center/apply", auth="required")

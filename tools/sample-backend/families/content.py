@@ -1,7 +1,7 @@
 """Posts, comments, collections and announcements (/content/...)."""
 
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
-from backend.router import ApiError, bad_request, page_of, paged, route
+from backend.router import MAX_PAGE_SIZE, ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
 
 
@@ -127,9 +127,12 @@ def comment_view(store, comment):
 
 @route("GET", "/content/comments/{id:int}/comments")
 def comments(req, store):
+    """A post's comments, oldest first: the newest MAX_PAGE_SIZE (the client reads them in one list),
+    or with page and page_size the page counted from the newest."""
     post = store.get("posts", req.params["id"], "帖子")
-    rows = sorted(store.where("comments", post_id=post["id"]), key=lambda c: c.get("created_at") or "")
-    return [comment_view(store, c) for c in rows]
+    newest = sorted(store.where("comments", post_id=post["id"]), key=lambda c: (c.get("created_at") or "", c["id"]),
+                    reverse=True)
+    return [comment_view(store, c) for c in reversed(page_of(newest, req, default_size=MAX_PAGE_SIZE))]
 
 
 @route("POST", "/content/comments/{id:int}/comments", auth="required")

@@ -16,7 +16,7 @@ from backend import video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
 from backend.database import StateError
 from backend.http_server import log
-from backend.router import ApiError, Reply, bad_request, lone_surrogate, page_of, route
+from backend.router import MAX_PAGE_SIZE, ApiError, Reply, bad_request, bounded, lone_surrogate, page_of, route
 
 DANMAKU_LIMIT = 100
 # Seconds a viewer the room's owner kicked out is kept out of the room (its socket and danmaku).
@@ -220,14 +220,16 @@ def room(req, store):
 @route("GET", "/live/following", auth="required")
 def following(req, store):
     mine = {followed for follower, followed in follows(store) if follower == req.user["id"]}
-    return [room_view(store, r, req.user) for r in _live_rooms(store) if r["user_id"] in mine]
+    return [room_view(store, r, req.user) for r in bounded([r for r in _live_rooms(store) if r["user_id"] in mine], req)]
 
 
 @route("GET", "/live/followers", auth="required")
 def followers(req, store):
+    page, size = req.paging(MAX_PAGE_SIZE)
     return [{"id": n + 1, "user_id": f, "user_name": user_brief(store, f).get("nickname"),
              "user_avatar": user_brief(store, f).get("avatar")}
-            for n, f in enumerate(sorted(f for f, u in follows(store) if u == req.user["id"]))]
+            for n, f in enumerate(bounded(sorted(f for f, u in follows(store) if u == req.user["id"]), req),
+                                  start=(page - 1) * size)]
 
 
 @route("POST", "/live/rooms/{id:int}/enter")

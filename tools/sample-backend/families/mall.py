@@ -12,7 +12,7 @@ from datetime import datetime
 
 from backend.common import POINTS_PER_YUAN, add_points, matches_keyword, newest_first, wallet
 from backend.database import StateError
-from backend.router import bad_request, page_of, route
+from backend.router import bad_request, bounded, page_of, route
 
 STATUS_TEXT = {0: "待付款", 1: "已付款", 2: "已发货", 3: "已完成", 4: "已取消", 5: "已退款"}
 ORDER_LAPSE = 30 * 60.0
@@ -80,7 +80,7 @@ def _quantity(req):
 
 @route("GET", "/trade/cart", auth="required")
 def cart(req, store):
-    return [cart_view(store, line) for line in store.where("cart_items", user_id=req.user["id"])]
+    return [cart_view(store, line) for line in bounded(store.where("cart_items", user_id=req.user["id"]), req)]
 
 
 @route("POST", "/trade/cart", auth="required")
@@ -146,7 +146,7 @@ def address_view(address):
 @route("GET", "/trade/addresses", auth="required")
 def addresses(req, store):
     mine = store.where("addresses", user_id=req.user["id"])
-    return [address_view(a) for a in sorted(mine, key=lambda a: -a.get("is_default", 0))]
+    return [address_view(a) for a in bounded(sorted(mine, key=lambda a: -a.get("is_default", 0)), req)]
 
 
 @route("POST", "/trade/addresses", auth="required")
@@ -202,7 +202,8 @@ def coupons(req, store):
     if status == "available":
         # Coupons the user can still receive.
         taken = {c["coupon_id"] for c in held}
-        return [dict(c, is_used=0) for c in store.table("coupons") if c["id"] not in taken and not _expired(store, c)]
+        return bounded([dict(c, is_used=0) for c in store.table("coupons")
+                        if c["id"] not in taken and not _expired(store, c)], req)
     views = [coupon_view(store, c) for c in held]
     if status == "unused":
         views = [v for v in views if not v["is_used"] and not _expired(store, v)]
@@ -212,7 +213,7 @@ def coupons(req, store):
         views = [v for v in views if not v["is_used"] and _expired(store, v)]
     elif status is not None:
         raise bad_request(f"未知的状态 {status}")
-    return views
+    return bounded(views, req)
 
 
 @route("POST", "/trade/coupons/receive", auth="required")
