@@ -145,7 +145,8 @@ class Request:
                 self._json = {}
             else:
                 try:
-                    value = json.loads(self.body_bytes.decode("utf-8"))
+                    value = json.loads(self.body_bytes.decode("utf-8"), parse_constant=_no_constant,
+                                       object_pairs_hook=_once_each)
                 except (UnicodeDecodeError, ValueError, RecursionError):  # RecursionError: nested too deep
                     raise bad_request("请求体不是有效的 JSON") from None
                 if not isinstance(value, dict):
@@ -178,6 +179,20 @@ class Request:
         if self.user is None:
             raise ApiError(401, "请先登录")
         return self.user
+
+
+def _no_constant(name):
+    """NaN and Infinity are no JSON: no client means them, and no reply could carry them back."""
+    raise ValueError(f"{name} is not JSON")
+
+
+def _once_each(pairs):
+    """An object whose keys are each given once: a key given twice would mean one thing to the door
+    and another to whoever reads the first."""
+    value = dict(pairs)
+    if len(value) != len(pairs):
+        raise ValueError("a key given twice")
+    return value
 
 
 def _is_kind(value, kind):

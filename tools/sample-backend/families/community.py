@@ -4,6 +4,9 @@ from backend.common import newest_first, toggle, user_brief
 from backend.router import ApiError, bad_request, bounded, page_of, route
 from families.mall import LAPSED_TEXT, cancel, lapse_orders
 
+# What an application for a badge is made of: the applicant's words ("reason" in applications
+# before the client sent "description").
+APPLICATION_MATERIALS = ("description", "reason")
 ORDER_STATUS_TEXT = {0: "待付款", 1: "待发货", 2: "待收货", 3: "已完成", 4: "已取消", 5: "退款中"}
 
 
@@ -188,7 +191,8 @@ def apply_auth(req, store):
         raise bad_request("未知的认证类型")
     if any(a["status"] == 0 for a in store.where("auth_applications", user_id=req.user["id"])):
         raise bad_request("已有审核中的申请")
-    materials = {k: v for k, v in req.json.items() if k != "auth_type" and isinstance(v, str)}
+    # Only what an application is made of is kept (each bounded by its own row at the door).
+    materials = {k: req.field(k, kind=str).strip() for k in APPLICATION_MATERIALS if req.field(k, kind=str)}
     return store.insert("auth_applications", {"user_id": req.user["id"], "auth_type": auth_type, "status": 0,
                                               "status_text": "审核中", "materials": materials,
                                               "created_at": store.now(), "updated_at": store.now()})

@@ -12,13 +12,15 @@ import weakref
 from pathlib import Path
 from urllib.parse import parse_qs
 
-from backend import video
+from backend import fields, video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
 from backend.database import StateError
 from backend.http_server import log
 from backend.router import MAX_PAGE_SIZE, ApiError, Reply, bad_request, bounded, lone_surrogate, page_of, route
 
-DANMAKU_LIMIT = 100
+# What a danmaku may be: the field table's row of the API's danmaku, which the socket's follow too.
+DANMAKU = fields.ROUTE_FIELDS[("POST", "/live/rooms/{id:int}/danmaku")]["content"]
+DANMAKU_LIMIT = DANMAKU.limit
 # Seconds a viewer the room's owner kicked out is kept out of the room (its socket and danmaku).
 KICKED_FOR = 30 * 60.0
 KICKED = "你已被移出直播间"
@@ -276,12 +278,14 @@ def danmakus(req, store):
 
 
 def post_danmaku(store, room, user, content, colour=None):
-    """Keeps a danmaku and tells the room's sockets; returns the stored record."""
+    """Keeps a danmaku and tells the room's sockets; returns the stored record. A danmaku is held to
+    one rule, the field table's, whether it came through the API or the socket."""
+    why = DANMAKU.value_refusal(content, store)
+    if why:
+        raise bad_request(why)
     content = (content or "").strip()
     if not content:
         raise bad_request("弹幕不能为空")
-    if len(content) > DANMAKU_LIMIT:
-        raise bad_request(f"弹幕最多{DANMAKU_LIMIT}个字")
     _may_speak(store, room["id"], user)
     danmaku = {"room_id": room["id"], "user_id": user["id"], "content": content, "type": "text",
                "created_at": store.now()}
