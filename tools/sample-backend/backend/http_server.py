@@ -214,6 +214,7 @@ class Handler(BaseHTTPRequestHandler):
                 self._send_media(path[len("/media/"):])
             elif in_api:
                 request = Request(self.command, request_path, split.query, self.headers, body)
+                request.client = self.client_address[0]
                 self._send(self.backend.answer_api(request, path))
             else:
                 reply = self.backend.answer_root(Request(self.command, path, split.query, self.headers, body))

@@ -103,6 +103,7 @@ class Request:
             self.query[key] = value  # the last value wins, as most servers read repeated keys
         self._json = None
         self.user = None  # set by the server from the bearer token; see Store.authenticate
+        self.client = ""  # the address the request came from (set by the server)
         self.token_state = "none"  # "none", "valid" or "invalid"
 
     # ---- query --------------------------------------------------------------------------------

@@ -96,7 +96,7 @@ def change_password(req, store):
     user_id = req.user["id"]
     with store.lock:
         stored = req.user.get("password_hash")
-    if not check_password(store, user_id, stored, old):
+    if not check_password(store, user_id, stored, old, req.client):
         raise bad_request("原密码错误")
     if len(new) < 6:
         raise bad_request("新密码至少6位")

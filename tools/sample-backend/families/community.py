@@ -1,5 +1,6 @@
 """Team-up posts, wallpapers, the user's orders list, the badge centre and reports."""
 
+from backend import quota
 from backend.common import newest_first, toggle, user_brief
 from backend.router import ApiError, bad_request, bounded, page_of, route
 from families.mall import LAPSED_TEXT, cancel, lapse_orders
@@ -56,7 +57,8 @@ def create_team_post(req, store):
     _team_fields(req, post)
     game_id = req.field("game_id", kind=int)
     if game_id is not None:
-        post["game_id"] = game_id
+        post["game_id"] = store.get("games", game_id, "游戏")["id"]
+    quota.take(store, req.user["id"], "team")
     return store.insert("team_posts", post)["id"]
 
 
@@ -208,6 +210,7 @@ def auth_application(req, store):
 def _report(req, store, kind, table):
     store.get(table, req.params["id"], {"posts": "帖子", "users": "用户", "comments": "评论"}[table])
     reason = req.require("reason").strip()
+    quota.take(store, req.user["id"], "report")
     store.insert("reports", {"user_id": req.user["id"], "kind": kind, "target_id": req.params["id"],
                              "reason": reason, "created_at": store.now()})
 

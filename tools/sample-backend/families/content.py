@@ -1,5 +1,6 @@
 """Posts, comments, collections and announcements (/content/...)."""
 
+from backend import quota
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
 from backend.router import MAX_PAGE_SIZE, ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
@@ -45,14 +46,17 @@ def create_post(req, store):
     images = req.field("images", [], kind=list) or []
     if not all(isinstance(i, str) for i in images) or len(images) > 9:
         raise bad_request("最多9张图片")
+    # A post's topic and game are ones the data holds.
+    linked = {}
+    for key, table, what in (("topic_id", "topics", "话题"), ("game_id", "games", "游戏")):
+        value = req.field(key, kind=int)
+        if value is not None:
+            linked[key] = store.get(table, value, what)["id"]
+    quota.take(store, req.user["id"], "post")
     post = {"id": store.next_id("posts"), "user_id": req.user["id"], "title": title, "content": content,
             "content_type": "text", "images": images, "status": 1, "like_count": 0, "comment_count": 0,
             "share_count": 0, "view_count": 0, "is_top": 0, "is_hot": 0, "is_essence": 0,
-            "created_at": store.now()}
-    for key in ("topic_id", "game_id"):
-        value = req.field(key, kind=int)
-        if value is not None:
-            post[key] = value
+            "created_at": store.now(), **linked}
     if images:
         post["cover_image"] = images[0]
     return post_view(store, store.insert("posts", post))
@@ -147,6 +151,7 @@ def add_comment(req, store):
     if parent is not None:
         replied = store.get("comments", parent, "评论")
         comment.update(parent_id=parent, reply_to_user_id=replied["user_id"])
+    quota.take(store, req.user["id"], "comment")
     post["comment_count"] = post.get("comment_count", 0) + 1
     return comment_view(store, store.insert("comments", comment))
 

@@ -219,5 +219,6 @@ def send_invitation(req, store):
         raise bad_request("未知的邀请类型")
     if not any(c["id"] == target for c in store.table("matchmaking_candidates")):
         raise not_found("对象")
-    store.bag("matchmaking_invitations", list).append((req.user["id"], target))
+    # Who invited whom, once each (the candidates are the data's own): bounded by them.
+    store.bag("matchmaking_invites", set).add((req.user["id"], target))
     return None

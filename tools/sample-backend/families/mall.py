@@ -16,6 +16,12 @@ from backend.router import bad_request, bounded, page_of, route
 
 STATUS_TEXT = {0: "待付款", 1: "已付款", 2: "已发货", 3: "已完成", 4: "已取消", 5: "已退款"}
 ORDER_LAPSE = 30 * 60.0
+# The addresses one account keeps.
+MAX_ADDRESSES = 20
+# What one account may hold unpaid at once, so that no account holds a product's stock order after
+# order: orders, and units of one product across them.
+MAX_UNPAID_ORDERS = 3
+MAX_UNPAID_UNITS = 10
 LAPSE_ROUND = 10.0
 LAPSED_REASON = "超时未支付，订单已自动取消"
 LAPSED_TEXT = "已取消（超时未支付）"
@@ -152,7 +158,10 @@ def addresses(req, store):
 @route("POST", "/trade/addresses", auth="required")
 def create_address(req, store):
     fields = _address_fields(req)
-    first = not store.where("addresses", user_id=req.user["id"])
+    mine = store.where("addresses", user_id=req.user["id"])
+    if len(mine) >= MAX_ADDRESSES:
+        raise bad_request(f"最多保存{MAX_ADDRESSES}个收货地址")
+    first = not mine
     address = store.insert("addresses", dict(fields, user_id=req.user["id"], is_default=0))
     if fields["is_default"] or first:
         _make_default(store, req.user["id"], address)
@@ -276,11 +285,27 @@ def _order_lines(req, store):
     return ordered
 
 
+def _within_unpaid_bound(store, user_id, ordered):
+    """400 when the order would make the account hold more unpaid than one account may."""
+    unpaid = [o for o in store.where("orders", user_id=user_id) if o.get("status") == 0]
+    if len(unpaid) >= MAX_UNPAID_ORDERS:
+        raise bad_request(f"待付款的订单最多{MAX_UNPAID_ORDERS}个，请先付款或取消")
+    held = {}
+    for order in unpaid:
+        for line in order["items"]:
+            held[line["product_id"]] = held.get(line["product_id"], 0) + line["quantity"]
+    for item, quantity in ordered:
+        held[item["id"]] = held.get(item["id"], 0) + quantity
+        if held[item["id"]] > MAX_UNPAID_UNITS:
+            raise bad_request(f"{item['name']} 每人待付款最多{MAX_UNPAID_UNITS}件，请先付款或取消")
+
+
 @route("POST", "/trade/orders", auth="required")
 def create_order(req, store):
     user_id = req.user["id"]
     lapse_orders(store)  # the stock that lapsed orders held is there to take
     ordered = _order_lines(req, store)
+    _within_unpaid_bound(store, user_id, ordered)
     address_id = req.field("address_id", kind=int)
     mine = store.where("addresses", user_id=user_id)
     address = next((a for a in mine if a["id"] == address_id), None) if address_id is not None else \

@@ -1,5 +1,6 @@
 """Conversations, messages and message notifications (/message/...)."""
 
+from backend import quota
 from backend.common import user_brief
 from backend.router import ApiError, bad_request, bounded, page_of, route
 
@@ -71,6 +72,7 @@ def send(req, store):
     content = req.require("content").strip()
     if len(content) > MESSAGE_LIMIT:
         raise bad_request(f"消息最多{MESSAGE_LIMIT}个字")
+    quota.take(store, req.user["id"], "message")
     message = store.insert("messages", {"id": store.next_id("messages"), "conversation_id": conversation["id"],
                                         "sender_id": req.user["id"], "content": content, "msg_type": "text",
                                         "created_at": store.now()})

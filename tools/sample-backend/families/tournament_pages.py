@@ -8,6 +8,7 @@ These pages speak their own words for a tournament's state: "registration", "ong
 and those signed up for under /tournament/{id}/register.
 """
 
+from backend import quota
 from backend.router import MAX_PAGE_SIZE, bad_request, bounded, not_found, route
 from families.tournament import has_entered, participant_count
 
@@ -130,6 +131,7 @@ def create_team(req, store):
     if not 1 <= max_members <= 100:
         raise bad_request("成员人数应在1-100之间")
     _tournament(store, req.require("tournament_id", kind=int))
+    quota.take(store, req.user["id"], "team")
     team = store.insert("esports_teams", {
         "name": name, "description": description or None, "logo": None, "game_name": None, "game": None,
         "status": "recruiting", "need_position": None, "wins": 0, "losses": 0, "ranking": 0,

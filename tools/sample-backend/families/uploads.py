@@ -12,6 +12,7 @@ from email.parser import BytesParser
 from email.policy import HTTP
 from pathlib import Path
 
+from backend import quota
 from backend.router import ApiError, bad_request, route
 
 MAX_PICTURE_BYTES = 10 * 1024 * 1024
@@ -74,6 +75,7 @@ def _upload(req, store, folder, then=None):
     with store.lock:
         if store.existing_bag("upload_usage", {}).get(user_id, 0) + len(data) > UPLOAD_QUOTA:
             raise _quota_refusal()
+    quota.take(store, user_id, "upload")
     suffix, mime = kind
     name = f"{secrets.token_hex(12)}.{suffix}"
     target = Path(store.settings["media_dir"]) / "uploads" / folder

@@ -219,7 +219,15 @@ class ServerTest(unittest.TestCase):
 
     def test_an_order_takes_no_more_than_the_stock_and_a_pay_order_no_fraction_of_a_cent(self):
         token = self.sign_in()
-        product = self.store.get("products", 5)
+        mall = sys.modules["families.mall"]
+        with self.store.writing():  # a product of which one account may hold the whole stock unpaid
+            product = self.store.get("products", 5)
+            kept, product["stock"] = product["stock"], mall.MAX_UNPAID_UNITS
+
+        def put_back():
+            with self.store.writing():
+                self.store.get("products", 5)["stock"] = kept
+        self.addCleanup(put_back)
         stock = product["stock"]
         line = {"product_id": 5, "quantity": stock}
         status, reply = self.call("POST", "/api/v1/trade/orders", {"items": [line] * 5}, token)

@@ -162,7 +162,10 @@ class StateDatabaseTest(unittest.TestCase):
         serving.start()
         base = server.base_url + "/api/v1"
         try:
-            token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
+            # Four accounts, each writing as many comments as it may at once.
+            tokens = [call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]]
+            tokens += [call(base, "POST", "/auth/register", {"phone": f"1390000{n:04d}", "password": "secret-pass1",
+                                                             "code": "123456"})["data"]["token"] for n in range(3)]
             room = next(r for r in store.table("live_rooms") if r["user_id"] != 10001)
             received = live._on_frame(store)
             start = threading.Barrier(8)
@@ -171,7 +174,8 @@ class StateDatabaseTest(unittest.TestCase):
             def comment(writer):
                 start.wait()
                 for n in range(10):
-                    reply = call(base, "POST", "/content/comments/1/comments", {"content": f"并发{writer}-{n}"}, token)
+                    reply = call(base, "POST", "/content/comments/1/comments", {"content": f"并发{writer}-{n}"},
+                                 tokens[writer])
                     if reply.get("code") != 0:
                         failures.append(reply)
 
