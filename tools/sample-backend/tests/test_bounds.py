@@ -6,6 +6,7 @@ off the store's lock, so that nobody else waits for it."""
 import http.client
 import io
 import json
+import shutil
 import sys
 import tempfile
 import threading
@@ -21,7 +22,7 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
-from backend import legacy, quota  # noqa: E402
+from backend import legacy, pictures, quota  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store  # noqa: E402
@@ -34,7 +35,8 @@ device = sys.modules["families.device"]
 live = sys.modules["families.live"]
 uploads = sys.modules["families.uploads"]
 SAMPLE_ACCOUNT = {"phone": "13800138000", "password": "quenvaro2026"}
-PNG = b"\x89PNG\r\n\x1a\n" + bytes(52)
+PNG = pictures.draw("avatar-upload-16x16")
+PICTURES = HERE.parents[1] / "tests" / "fixtures" / "images"
 
 
 class BoundsTest(unittest.TestCase):
@@ -236,6 +238,34 @@ class BoundsTest(unittest.TestCase):
                         release.set()
                         asking.join(60)
                 self.assertEqual(answered[0][0], 200, answered)
+
+    def test_only_a_picture_that_decodes_whole_is_kept(self):
+        token = self.sign_in()
+        pictures_of = {"png": PNG, "jpg": (PICTURES / "quadrants-progressive.jpg").read_bytes(),
+                       "gif": (PICTURES / "rows-interlaced.gif").read_bytes(),
+                       "webp": (PICTURES / "half-clear.webp").read_bytes()}
+        for kind, picture in pictures_of.items():
+            broken = bytearray(picture)
+            middle = len(broken) // 2
+            broken[middle:middle + 40] = bytes(b ^ 0x5A for b in broken[middle:middle + 40])
+            cases = [("whole", picture, 200), ("cut short", picture[:len(picture) * 2 // 3], 400),
+                     ("with anything after it", picture + b"<?php system($_GET['c']); ?>" * 10, 400),
+                     ("its first bytes alone, then anything", picture[:16] + bytes(range(256)) * 4, 400)]
+            if kind != "webp" and shutil.which("ffmpeg"):  # broken inside: found by decoding it whole
+                cases.append(("broken inside", bytes(broken), 400))
+            for what, data, status in cases:
+                with self.subTest(kind=kind, what=what):
+                    kept = sorted((Path(self.media.name) / "uploads").rglob("*.*")) \
+                        if (Path(self.media.name) / "uploads").exists() else []
+                    answered, reply = self.upload(token, data)
+                    self.assertEqual(answered, status, reply)
+                    now = sorted((Path(self.media.name) / "uploads").rglob("*.*"))
+                    if status == 200:
+                        self.assertEqual(len(now), len(kept) + 1)
+                        self.clock.now += 60  # past the pace at which an account uploads
+                    else:
+                        self.assertEqual(reply["msg"], "图片已损坏或不完整，无法打开")
+                        self.assertEqual(now, kept, "nothing kept")
 
     def test_uploads_are_held_to_a_quota_per_account(self):
         token, other = self.sign_in(), self.register("13900007373")

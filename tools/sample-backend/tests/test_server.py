@@ -118,6 +118,14 @@ class ServerTest(unittest.TestCase):
             ("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "wrong"}, None, 400, "手机号或密码错误"),
             ("POST", "/api/v1/content/posts", {"content": "no title"}, token, 400, "缺少字段 title"),
             ("POST", "/api/v1/trade/cart", {"product_id": "1", "quantity": 1}, token, 400, "字段 product_id 类型不对"),
+            # What a post links to is there.
+            ("POST", "/api/v1/content/posts", {"title": "t", "topic_id": -1}, token, 404, "话题不存在"),
+            ("POST", "/api/v1/content/posts", {"title": "t", "game_id": 99999999}, token, 404, "游戏不存在"),
+            ("POST", "/api/v1/team/create", {"title": "t", "game_id": 0}, token, 404, "游戏不存在"),
+            # A number of any size is a bad request, never a fault.
+            ("POST", "/api/v1/recharge/order", {"package_id": 0, "amount": 10 ** 400, "payment_method": "1"}, token,
+             400, "数字超出范围"),
+            ("POST", "/api/v1/content/posts", {"title": "t", "topic_id": 10 ** 4000}, token, 400, "数字超出范围"),
             ("PUT", "/api/v1/content/posts/2001", {"title": "x", "content": "y"}, token, 403, None),
         ]
         for method, path, body, bearer, status, message in cases:
@@ -841,6 +849,20 @@ class LiveSocketPlacesTest(unittest.TestCase):
         while chunk := connection.recv(65536):
             received += chunk
         return received.split(b"\r\n\r\n", 1)[1]
+
+
+class OptionsTest(unittest.TestCase):
+    def test_times_that_are_no_positive_number_of_seconds_are_refused_at_the_start(self):
+        server = sys.modules.get("server") or __import__("server")
+        for option in ("--order-lapse", "--token-lifetime", "--live-start-limit", "--live-interval"):
+            for value in ("0", "-1", "nan", "inf", "-inf", "soon", ""):
+                with self.subTest(option=option, value=value):
+                    told = io.StringIO()
+                    with redirect_stderr(told), self.assertRaises(SystemExit) as ended:
+                        server.main(["--port", "0", f"{option}={value}"])
+                    self.assertEqual(ended.exception.code, 2)
+                    self.assertIn(f"{value!r} is not a positive number of seconds", told.getvalue())
+        self.assertEqual(server.seconds("0.5"), 0.5)
 
 
 class PasswordTest(unittest.TestCase):

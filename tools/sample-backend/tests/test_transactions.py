@@ -224,6 +224,25 @@ class TransactionTest(unittest.TestCase):
         self.assertGreaterEqual(len(left), 60, left)
         self.assertIn("POST /live/rooms", left)
 
+    def test_what_a_read_changes_is_saved_and_no_others_failure_takes_it_back(self):
+        # A post's read counts its view: that count is the read's own write, saved with it, and a
+        # write of another client that fails after it (on the same post) puts back only its own.
+        for state in (False, True):
+            with self.subTest(state=state):
+                backend, token = self.back_end(state)
+                store = backend.store
+                views = store.get("posts", 2001).get("view_count", 0)
+                read = Request("GET", "/content/posts/2001", "", {}, b"")
+                self.assertEqual(backend.answer_api(read, API_PREFIX + "/content/posts/2001").status, 200)
+                with mock.patch.object(store, "before_save", [mock.Mock(side_effect=Injected("like"))]):
+                    like = Request("POST", "/content/posts/2001/like", "", {"Authorization": f"Bearer {token}"}, b"")
+                    with self.assertRaises(Injected):
+                        backend.answer_api(like, API_PREFIX + "/content/posts/2001/like")
+                self.assertEqual(store.get("posts", 2001)["view_count"], views + 1)
+                if state:
+                    self.assertEqual(state_of(store), saved_state_of(store))
+                    store.detach()
+
     def test_the_failures_the_issue_found_leave_nothing(self):
         # A room whose cover is no text, and a rating whose words are no text, are refused before
         # they are kept, and the lists that show them answer for everyone afterwards.
