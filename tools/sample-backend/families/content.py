@@ -85,7 +85,8 @@ def update_post(req, store):
 def delete_post(req, store):
     post = _own_post(req, store)
     store.remove("posts", post["id"])
-    store.tables["comments"] = [c for c in store.table("comments") if c.get("post_id") != post["id"]]
+    for comment in store.where("comments", post_id=post["id"]):
+        store.remove("comments", comment["id"])
     return None
 
 

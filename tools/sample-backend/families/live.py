@@ -311,14 +311,13 @@ def _kicked(store, room_id, user_id):
 
 def _forget_oldest_danmaku(store, room_id=None):
     """A room (every room without `room_id`) keeps its newest DANMAKU_KEPT danmaku."""
-    rows = store.table("live_danmakus")
-    rooms = {}
-    for danmaku in rows:
-        if room_id is None or danmaku.get("room_id") == room_id:
-            rooms.setdefault(danmaku.get("room_id"), []).append(danmaku.get("id", 0))
-    gone = {room: set(sorted(ids)[:len(ids) - DANMAKU_KEPT]) for room, ids in rooms.items() if len(ids) > DANMAKU_KEPT}
-    if gone:
-        rows[:] = [d for d in rows if d.get("id", 0) not in gone.get(d.get("room_id"), ())]
+    if room_id is None:
+        for room in {d.get("room_id") for d in store.table("live_danmakus")}:
+            _forget_oldest_danmaku(store, room)
+        return
+    kept = store.where("live_danmakus", room_id=room_id)
+    for danmaku in sorted(kept, key=lambda d: d.get("id", 0))[:max(0, len(kept) - DANMAKU_KEPT)]:
+        store.remove("live_danmakus", danmaku.get("id"))
 
 
 @route("POST", "/live/rooms/{id:int}/danmaku", auth="required")

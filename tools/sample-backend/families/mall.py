@@ -6,8 +6,10 @@ ORDER_LAPSE seconds (the `order_lapse` setting, --order-lapse) is cancelled, wit
 anything next reads or writes orders, and at the latest within LAPSE_ROUND seconds.
 """
 
+import math
 import threading
 import time
+import weakref
 from datetime import datetime
 
 from backend.common import POINTS_PER_YUAN, add_points, matches_keyword, newest_first, wallet
@@ -122,7 +124,8 @@ def remove_cart_line(req, store):
 
 @route("POST", "/trade/cart/clear", auth="required")
 def clear_cart(req, store):
-    store.tables["cart_items"] = [c for c in store.table("cart_items") if c["user_id"] != req.user["id"]]
+    for line in store.where("cart_items", user_id=req.user["id"]):
+        store.remove("cart_items", line["id"])
 
 
 # ---- addresses ------------------------------------------------------------------------------------
@@ -345,7 +348,8 @@ def create_order(req, store):
         bought[item["id"]] = bought.get(item["id"], 0) + quantity
     for line in store.where("cart_items", user_id=user_id):
         line["quantity"] -= min(line["quantity"], bought.pop(line["product_id"], 0))
-    store.tables["cart_items"] = [c for c in store.table("cart_items") if c["quantity"] > 0]
+        if line["quantity"] <= 0:
+            store.remove("cart_items", line["id"])
     order_id = store.next_id("orders")
     order = {"id": order_id, "order_no": f"T{store.today().replace('-', '')}{order_id:04d}", "user_id": user_id,
              "total_amount": total, "pay_amount": pay, "status": 0,
@@ -358,6 +362,7 @@ def create_order(req, store):
         order.update(coupon_id=owned["coupon_id"], user_coupon_id=owned["id"])
     if remark:
         order["remark"] = remark.strip()
+    _due(store, order["lapses_at"])
     return order_view(store, store.insert("orders", order))
 
 
@@ -433,16 +438,28 @@ def _lapses_at(store, order):
     return made + _lapse(store)
 
 
+_DUE = weakref.WeakKeyDictionary()  # store -> when its next unpaid order lapses (none sooner)
+
+
+def _due(store, when):
+    """An unpaid order lapses at `when`: orders are looked through again by then."""
+    _DUE[store] = min(_DUE.get(store, when), when)
+
+
 def lapse_orders(store):
     """Cancels every order left unpaid past its time, giving back what it took; within a write (a
-    read that finds one writes too). The number of orders that lapsed."""
+    read that finds one writes too). The orders are looked through only once one is due, so that a
+    mall write does not cost more as others' orders grow. The number of orders that lapsed."""
     now = store.clock()
-    lapsed = [o for o in store.table("orders") if o.get("status") == 0 and _lapses_at(store, o) <= now]
-    if lapsed:
-        with store.writing():
-            for order in lapsed:
-                cancel(store, order, LAPSED_REASON)
-                order["lapsed"] = True
+    if now < _DUE.get(store, now):
+        return 0
+    with store.writing():
+        unpaid = store.select("orders", lambda o: o.get("status") == 0)
+        lapsed = [o for o in unpaid if _lapses_at(store, o) <= now]
+        for order in lapsed:
+            cancel(store, order, LAPSED_REASON)
+            order["lapsed"] = True
+        _DUE[store] = min((_lapses_at(store, o) for o in unpaid if o.get("status") == 0), default=math.inf)
     return len(lapsed)
 
 

@@ -37,7 +37,7 @@ from backend.database import StateError, StateInUse, StateRefused  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, token_digest  # noqa: E402
-from fakes import FakeConnection, ManualClock  # noqa: E402
+from fakes import FakeConnection, InProcess, ManualClock  # noqa: E402
 
 families.load_all()
 common = sys.modules["backend.common"]
@@ -630,6 +630,45 @@ class StateFileTest(unittest.TestCase):
         self.assertEqual(again._bags, store._bags)
         self.assertEqual(again.table("cart_items"), [], "an emptied table stays empty")
         again.detach()
+
+    def test_the_common_writes_cost_what_they_change_however_large_the_state(self):
+        """Each of the writes users make most, on a state holding a hundred times the sample, hands out
+        no table whole (which the save would then compare whole) and writes a few rows."""
+        store = self.fresh(1111)
+        store.attach(self.path)
+        self.addCleanup(store.detach)
+        with store.writing():
+            for name in ("posts", "comments", "live_danmakus", "messages", "orders", "cart_items", "wallets", "users"):
+                table = store.table(name)
+                for record in list(table) * 100:
+                    table.append(dict(record, id=store.next_id(name)))
+        store.settings["media_dir"] = str(Path(self.folder.name) / "media")
+        api = InProcess(BackEnd(ROUTER, ROOT_ROUTER, store, legacy.load(HERE / "routes"), self.folder.name))
+        token = api.sign_in(10001)
+        writes = [("POST", "/content/posts/2001/like", None), ("POST", "/content/comments/2001/comments", {"content": "评"}),
+                  ("POST", "/content/posts", {"title": "帖"}), ("POST", "/live/rooms/1/danmaku", {"content": "弹"}),
+                  ("POST", "/live/rooms/1/like", None), ("POST", "/social/follow/10003", None),
+                  ("POST", "/content/posts/2001/collect", None),
+                  ("POST", "/message/send", {"conversation_id": 3001, "content": "信"}),
+                  ("POST", "/trade/cart", {"product_id": 3, "quantity": 1}),
+                  ("POST", "/trade/orders", {"items": [{"product_id": 3, "quantity": 1}]}),
+                  ("POST", "/user/check-in", None), ("PUT", "/user/profile", {"nickname": "新名字"})]
+        for method, path, body in writes:
+            api.call(method, path, body, token)  # the bags a family makes from the seed, made once
+        handed, rows = [], []
+        real_table, real_write = store.table, store.database.write
+        with mock.patch.object(store, "table", lambda name: handed.append(name) or real_table(name)), \
+                mock.patch.object(store.database, "write",
+                                  lambda changes: rows.append(len(changes.records) + len(changes.deleted)
+                                                              + len(changes.items)) or real_write(changes)):
+            for method, path, body in writes:
+                with self.subTest(path=path):
+                    handed.clear()
+                    rows.clear()
+                    status, reply = api.call(method, path, body, token)
+                    self.assertIn(status, (200, 400), reply)  # a check-in the second time is refused
+                    self.assertEqual(handed, [], "tables handed out whole")
+                    self.assertLessEqual(sum(rows), 4, "rows written")
 
     def test_user_text_is_kept_as_written_and_only_media_fields_follow_the_port(self):
         first = self.fresh(1111)
