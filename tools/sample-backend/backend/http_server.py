@@ -4,11 +4,14 @@ One log line per request: method, path (never the query), status. Bodies, tokens
 never logged.
 """
 
+import heapq
+import itertools
 import mimetypes
 import posixpath
 import socket
 import sys
 import threading
+import time
 import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -28,6 +31,10 @@ MAX_PATH_LENGTH = 2048
 # server closes that one. Only when every place is serving a request is a newcomer closed at once.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
+# Seconds a request may take from its request line to the last byte of its body: one that sends its
+# headers or body a byte at a time is answered 408 and closed then, so that slow senders cannot
+# keep every place busy (the time-out above is for each read, which a byte at a time never meets).
+REQUEST_DEADLINE = 30.0
 # Live sockets leave MAX_CONNECTIONS for places of their own, so that however many of them clients
 # open the API is still served: those without a sign-in and the signed-in ones each have their own,
 # and a user holds at most MAX_SOCKETS_PER_USER; past these a newcomer is refused. The signed-in
@@ -192,7 +199,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 self._send(Reply(400, envelope(code=400, msg="bad path"), headers={"Connection": "close"}))
                 return
+            if self._too_slow():
+                return
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
+                self.server.deadlines.done(self._deadline)  # a socket lives on past its opening
                 self._upgrade(path)
                 return
             in_api = path == API_PREFIX or path.startswith(API_PREFIX + "/")
@@ -206,6 +216,9 @@ class Handler(BaseHTTPRequestHandler):
                 self._send(refusal)
                 return
             body = self._read_body()
+            if body is not None and self._too_slow(body, int(self.headers.get("Content-Length") or 0)):
+                return
+            self.server.deadlines.done(self._deadline)  # all in: what the handler does takes its time
             if body is None:
                 # The body is not read, so nothing after it on this connection can be told apart.
                 self.close_connection = True
@@ -236,6 +249,15 @@ class Handler(BaseHTTPRequestHandler):
         if size < 0 or size > MAX_BODY_BYTES:
             return None
         return self.rfile.read(size) if size else b""
+
+    def _too_slow(self, body=b"", size=0):
+        """Whether the request's head (and body) did not all come in time, or its body was cut short:
+        it is then answered 408 and the connection closed, and nothing it sent is acted on."""
+        if not self._deadline.passed and len(body) == size:
+            return False
+        self.close_connection = True
+        self._send(Reply(408, envelope(code=408, msg="request not received in time"), headers={"Connection": "close"}))
+        return True
 
     def _send(self, reply):
         # The line is written before the answer leaves, so the log keeps the order in which a
@@ -275,13 +297,20 @@ class Handler(BaseHTTPRequestHandler):
 
     def handle_one_request(self):
         self.server.waiting_for_request()
-        super().handle_one_request()
+        self._deadline = None
+        try:
+            super().handle_one_request()
+        finally:
+            if self._deadline is not None:
+                self.server.deadlines.done(self._deadline)
 
     def parse_request(self):
-        # The request line is in: the connection serves it, unless its place went to a newcomer.
+        # The request line is in: the connection serves it, unless its place went to a newcomer. Its
+        # head and body have REQUEST_DEADLINE seconds from now.
         if not self.server.serving_request():
             self.close_connection = True
             return False
+        self._deadline = self.server.deadlines.watch(self.connection, time.monotonic() + REQUEST_DEADLINE)
         return super().parse_request()
 
     def log_message(self, format, *args):
@@ -304,6 +333,57 @@ class _Place:
 
     def __init__(self, user_id):
         self.user_id, self.given_back, self.close = user_id, False, None
+
+
+class _Deadline:
+    __slots__ = ("sock", "at", "passed", "done")
+
+    def __init__(self, sock, at):
+        self.sock, self.at, self.passed, self.done = sock, at, False, False
+
+
+class Deadlines:
+    """Connections whose request must be in by a time: one thread closes for reading those whose
+    time passed (the handler's read then ends, and it answers 408)."""
+
+    def __init__(self):
+        self._waiting = []  # heap of (time, n, _Deadline)
+        self._count = itertools.count()
+        self._changed = threading.Condition()
+        self._thread = None
+
+    def watch(self, sock, at):
+        deadline = _Deadline(sock, at)
+        with self._changed:
+            heapq.heappush(self._waiting, (at, next(self._count), deadline))
+            if self._thread is None:
+                self._thread = threading.Thread(target=self._run, daemon=True, name="request-deadlines")
+                self._thread.start()
+            self._changed.notify()
+        return deadline
+
+    def done(self, deadline):
+        deadline.done = True
+
+    def _run(self):
+        while True:
+            with self._changed:
+                while self._waiting and self._waiting[0][2].done:
+                    heapq.heappop(self._waiting)
+                if not self._waiting:
+                    self._changed.wait()
+                    continue
+                at, _, deadline = self._waiting[0]
+                left = at - time.monotonic()
+                if left > 0:
+                    self._changed.wait(left)
+                    continue
+                heapq.heappop(self._waiting)
+                deadline.passed = True
+            try:
+                deadline.sock.shutdown(socket.SHUT_RD)
+            except OSError:
+                pass  # gone already
 
 
 class _Connection:
@@ -339,6 +419,7 @@ class Server(ThreadingHTTPServer):
         self._waiting = {}
         self._connections = {}
         self._waiting_lock = threading.Lock()
+        self.deadlines = Deadlines()
 
     def process_request(self, request, client_address):
         # Past the cap a newcomer takes the place of a connection waiting for a request, or, when

@@ -633,6 +633,44 @@ class ConnectionLimitTest(unittest.TestCase):
         self.wait_until_waiting(2)
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
 
+    @mock.patch.object(http_server.Handler, "timeout", 600.0)
+    @mock.patch.object(http_server, "REQUEST_DEADLINE", 0.5)
+    def test_requests_sent_a_byte_at_a_time_are_cut_off_at_their_deadline(self):
+        # Every place serves a request whose head comes a byte at a time, far slower than the
+        # deadline and for far longer than it; each read is quick, so no read's time-out ends them.
+        stopped = threading.Event()
+        self.addCleanup(stopped.set)
+        slow = [self.connect() for _ in range(2)]
+
+        def drip(connection, head):
+            connection.sendall(head)
+            for _ in range(600):
+                if stopped.wait(0.05):
+                    return
+                try:
+                    connection.sendall(b"X")
+                except OSError:
+                    return
+        heads = [b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nX-Slow: ",
+                 b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{"]
+        dripping = [threading.Thread(target=drip, args=(c, h), daemon=True) for c, h in zip(slow, heads)]
+        for thread in dripping:
+            thread.start()
+        self.wait_until_waiting(0)
+        # Once their deadline passed, each is answered 408 and closed (long before they would have
+        # sent it all), and another client is served.
+        for connection in slow:
+            received = b""
+            while chunk := connection.recv(4096):
+                received += chunk
+            self.assertTrue(received.startswith(b"HTTP/1.1 408"), received[:100])
+        deadline = time.monotonic() + 30
+        answered = b""
+        while not answered.startswith(b"HTTP/1.1 200") and time.monotonic() < deadline:
+            answered = self.ask(self.connect())
+        self.assertTrue(answered.startswith(b"HTTP/1.1 200"), answered[:100])
+        self.assertNotIn("/auth/login 200", self.log.getvalue(), "nothing they sent was acted on")
+
     def test_idle_connections_of_one_client_keep_no_other_waiting(self):
         # As many places as the back end has, and no time-out during the test: whoever is answered
         # is answered because an idle connection gave its place, not because one timed out.
