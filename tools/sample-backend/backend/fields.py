@@ -286,6 +286,17 @@ COMMON_LIMIT = 5000
 DEFAULT = Text("文本", DEFAULT_LIMIT, paragraph)
 
 
+# The bytes a JSON body may have: what its fields may hold (the longest text a row of the route
+# allows, at four bytes a character), and never less than this.
+JSON_BODY_BYTES = 1024 * 1024
+
+
+def body_limit(route):
+    """The bytes a JSON body sent to `route` may have."""
+    longest = max([COMMON_LIMIT] + [bound.limit for bound in ROUTE_FIELDS.get((route.method, route.path), {}).values()])
+    return max(JSON_BODY_BYTES, 4 * longest + 64 * 1024)
+
+
 def row(route, name):
     """The bound of the field `name` of a body sent to `route` (the default when none names it)."""
     return ROUTE_FIELDS.get((route.method, route.path), {}).get(name) or FIELDS.get(name) or DEFAULT

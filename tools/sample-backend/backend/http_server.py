@@ -115,6 +115,15 @@ class BackEnd:
         if request.body_bytes.lstrip()[:1] == b"{":
             fields.check(route, request.json, self.store)
 
+    def body_limit(self, method, request_path, in_api, headers):
+        """The bytes the body of a request may have: an upload's (a form) up to MAX_BODY_BYTES, any
+        other what the route's fields may hold (backend/fields.py), so that a body no field could
+        hold is refused before it is read."""
+        if headers.get("Content-Type", "").lower().startswith("multipart/form-data"):
+            return MAX_BODY_BYTES
+        route, _ = (self.router if in_api else self.root_router).find(method, request_path)
+        return min(MAX_BODY_BYTES, fields.body_limit(route) if route is not None else fields.JSON_BODY_BYTES)
+
     def refusal_before_body(self, request, full_path):
         """The 401 a request gets before its body is read (a path that needs a sign-in and has
         none, or a token that is sent but not valid); None when the body may be read."""
@@ -215,7 +224,7 @@ class Handler(BaseHTTPRequestHandler):
                 refusal.headers["Connection"] = "close"
                 self._send(refusal)
                 return
-            body = self._read_body()
+            body = self._read_body(self.backend.body_limit(self.command, request_path, in_api, self.headers))
             if body is not None and self._too_slow(body, int(self.headers.get("Content-Length") or 0)):
                 return
             self.server.deadlines.done(self._deadline)  # all in: what the handler does takes its time
@@ -238,7 +247,7 @@ class Handler(BaseHTTPRequestHandler):
             traceback.print_exc()
             self._send(Reply(500, envelope(code=500, msg="sample back end fault")))
 
-    def _read_body(self):
+    def _read_body(self, limit=MAX_BODY_BYTES):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
             return None
         length = self.headers.get("Content-Length")
@@ -246,7 +255,7 @@ class Handler(BaseHTTPRequestHandler):
             size = int(length) if length else 0
         except ValueError:
             return None
-        if size < 0 or size > MAX_BODY_BYTES:
+        if size < 0 or size > limit:
             return None
         return self.rfile.read(size) if size else b""
 

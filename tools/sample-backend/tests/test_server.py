@@ -23,7 +23,7 @@ HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import common, http_server, legacy  # noqa: E402
+from backend import common, fields, http_server, legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.live_socket import LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
@@ -438,6 +438,24 @@ class ServerTest(unittest.TestCase):
                 self.assertTrue(received.startswith(b"HTTP/1.1 413"), received[:40])
                 self.assertEqual(received.count(b"HTTP/1.1 "), 1, "the body after the 413 is not answered")
                 self.assertTrue(closed)
+
+    def test_a_body_larger_than_its_fields_could_hold_is_refused_unread(self):
+        token = self.sign_in().encode()
+        # Feedback of any fields a client may send holds well under its bound: a body past it (the
+        # nested numbers of a flood) is refused from its length alone, unread, and nothing is kept.
+        kept = len(self.store.table("feedback"))
+        length = str(fields.JSON_BODY_BYTES + 1).encode()
+        received, closed = self.raw_exchange(b"POST /api/v1/feedback HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                             token + b"\r\nContent-Type: application/json\r\nContent-Length: " +
+                                             length + b"\r\n\r\n{")
+        self.assertTrue(received.startswith(b"HTTP/1.1 413"), received[:40])
+        self.assertTrue(closed)
+        self.assertEqual(len(self.store.table("feedback")), kept)
+        # A route with a field of its own that holds more takes a body as large as that field.
+        receipt = "A" * (1024 * 1024 + 1)
+        status, reply = self.call("POST", "/api/v1/recharge/orders/1/iap-verify", {"receipt": receipt},
+                                  token.decode())
+        self.assertEqual((status, reply["msg"]), (400, "收据最多1048576个字"))
 
     def test_who_asks_is_checked_before_the_body_is_read(self):
         # The client promises a large body and sends none: the 401 comes at once, and the
