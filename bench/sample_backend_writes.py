@@ -191,7 +191,8 @@ def writes():
             post = store.table("posts")[len(store.table("posts")) // 2]["id"]
             size = f"{len(store.table('posts'))} posts, {len(store.table('comments'))} comments"
             like = request_cost(store, "POST", f"/content/posts/{post}/like")
-            comment = request_cost(store, "POST", f"/content/comments/{post}/comments", lambda n: {"content": f"评{n}"})
+            comment = request_cost(store, "POST", f"/content/comments/{post}/comments",
+                                   lambda n: {"content": f"评{n}"})
             print(f"at {times}x the sample ({size}): a like {like}; a comment {comment}", flush=True)
             store.detach()
 
@@ -549,12 +550,13 @@ def flood_comments(base, token, post):
     flooder_token = flooder[1]["data"]["token"]
 
     def comment(n, k):
-        return call(base, "POST", f"/content/comments/{post}/comments", {"content": f"又一条{n}-{k}"}, flooder_token)[0]
+        return call(base, "POST", f"/content/comments/{post}/comments", {"content": f"又一条{n}-{k}"},
+                    flooder_token)[0]
     reads = []
     with Sampler(base, token) as sampler:
         answered = in_parallel(4, comment, 10)
-        readers = [threading.Thread(target=lambda: reads.append(call(base, "GET", f"/content/comments/{post}/comments")))
-                   for _ in range(2)]
+        path = f"/content/comments/{post}/comments"
+        readers = [threading.Thread(target=lambda: reads.append(call(base, "GET", path))) for _ in range(2)]
         for reader in readers:
             reader.start()
         for reader in readers:
@@ -592,7 +594,9 @@ def post_raw(port, path, body, token):
 
 
 def flood_feedback(base, token, port, pid):
-    body = json.dumps({"type": "建议", "content": "反馈", "images": [list(range(3000)) for _ in range(1000)]}).encode()
+    # Three pictures, each a list of 100 lists of 100 lists of 100 numbers: no list past 100 items.
+    nested = [[list(range(100)) for _ in range(100)] for _ in range(100)]
+    body = json.dumps({"type": "建议", "content": "反馈", "images": [nested] * 3}).encode()
     before = memory_of(pid)
 
     def send(n, k):
@@ -642,8 +646,8 @@ def flood_slow(base, token, port):
     for dripper in drippers:
         dripper.join(30)
     first = f"{took:.1f} s" if took is not None else "not within 120 s"
-    return f"64 connections sending a byte a second: another client answered after {first}; they got {statuses(answers)}", \
-        sampler
+    return (f"64 connections sending a byte a second: another client answered after {first}; they got "
+            f"{statuses(answers)}"), sampler
 
 
 def floods():
@@ -669,8 +673,8 @@ def floods():
                         time.sleep(3)
                     print(f"{name}: {sampler}", flush=True)
                     continue
-                arguments = (backend.base, token, backend.port) \
-                    if flood in (flood_sockets, flood_idle, flood_likes, flood_passwords, flood_slow) else (backend.base, token)
+                with_port = (flood_sockets, flood_idle, flood_likes, flood_passwords, flood_slow)
+                arguments = (backend.base, token, backend.port) if flood in with_port else (backend.base, token)
                 if flood is flood_comments:
                     arguments = (backend.base, token, post)
                 elif flood is flood_feedback:

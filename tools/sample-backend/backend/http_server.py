@@ -360,6 +360,7 @@ class Deadlines:
         self._count = itertools.count()
         self._changed = threading.Condition()
         self._thread = None
+        self._stopped = False
 
     def watch(self, sock, at):
         deadline = _Deadline(sock, at)
@@ -374,9 +375,16 @@ class Deadlines:
     def done(self, deadline):
         deadline.done = True
 
+    def stop(self):
+        with self._changed:
+            self._stopped = True
+            self._changed.notify()
+
     def _run(self):
         while True:
             with self._changed:
+                if self._stopped:
+                    return
                 while self._waiting and self._waiting[0][2].done:
                     heapq.heappop(self._waiting)
                 if not self._waiting:
@@ -556,6 +564,10 @@ class Server(ThreadingHTTPServer):
         if not places:
             del self._places_of[place.user_id]
         self._signed_in_open -= 1
+
+    def server_close(self):
+        self.deadlines.stop()
+        super().server_close()
 
     def handle_error(self, request, client_address):
         """A client that goes away mid-connection (a player stopped, a program closed) is its own

@@ -222,7 +222,8 @@ def room(req, store):
 @route("GET", "/live/following", auth="required")
 def following(req, store):
     mine = {followed for follower, followed in follows(store) if follower == req.user["id"]}
-    return [room_view(store, r, req.user) for r in bounded([r for r in _live_rooms(store) if r["user_id"] in mine], req)]
+    theirs = [r for r in _live_rooms(store) if r["user_id"] in mine]
+    return [room_view(store, r, req.user) for r in bounded(theirs, req)]
 
 
 @route("GET", "/live/followers", auth="required")
@@ -731,7 +732,10 @@ def _on_frame(store):
 def _chatter(store, socket, interval):
     """Sample viewers talking in every room someone watches: danmaku mostly, now and then a gift or
     a like."""
-    speakers = [u for u in store.table("users") if u["id"] != 10001] or store.table("users")
+    with store.lock:  # what it reads of the state, it reads as every reader does
+        users = [dict(u) for u in store.table("users")]
+        speakers = [u for u in users if u["id"] != 10001] or users
+        gifts = [dict(g) for g in store.table("live_gifts")]
     chance = random.Random(7)
     while True:
         time.sleep(interval)
@@ -745,7 +749,7 @@ def _chatter(store, socket, interval):
                 if colour:
                     message["color"] = colour
             elif roll < 0.85:
-                gift = chance.choice(store.table("live_gifts"))
+                gift = chance.choice(gifts)
                 message = {"type": "gift", "room_id": room_id, "username": speaker.get("nickname"),
                            "gift_id": gift["id"], "gift_name": gift["name"], "count": chance.choice([1, 1, 2, 5, 10])}
             else:
