@@ -503,6 +503,40 @@ class StateFileTest(unittest.TestCase):
         self.assertIsNotNone(store.renew("old-refresh"))
         store.detach()
 
+    def test_a_state_whose_bags_were_saved_whole_is_read_and_kept_an_item_a_row(self):
+        # A state of format 3 kept each bag in one row: it is read as it was, brought to format 4,
+        # and its bags are kept an item a row from then on.
+        store = self.fresh(1111)
+        store.attach(self.path)
+        store.detach()
+        database = sqlite3.connect(self.path)
+        database.executescript("""
+            DROP TABLE bag_items;
+            UPDATE meta SET value = '3' WHERE key = 'format';""")
+        database.execute("INSERT INTO bags VALUES ('follows', ?)",
+                         (json.dumps({"__set__": [{"__tuple__": [10001, 10002]}, {"__tuple__": [10003, 10001]}]}),))
+        database.execute("INSERT INTO bags VALUES ('upload_usage', ?)",
+                         (json.dumps({"__pairs__": [[10001, 4096]]}),))
+        database.commit()
+        database.close()
+        follows = {(10001, 10002), (10003, 10001)}
+        for run in range(2):
+            with self.subTest(run=run):
+                store = self.fresh(1111)
+                self.assertTrue(store.attach(self.path))
+                self.assertEqual(common.follows(store), follows)
+                self.assertEqual(store.bag("upload_usage"), {10001: 4096})
+                with store.writing():
+                    common.follows(store).add((10001, 10005))
+                follows.add((10001, 10005))
+                store.detach()
+        reader = sqlite3.connect(self.path)
+        self.addCleanup(reader.close)
+        self.assertEqual(reader.execute("SELECT value FROM meta WHERE key = 'format'").fetchone(), ("4",))
+        self.assertEqual(reader.execute("SELECT COUNT(*) FROM bag_items WHERE bag = 'follows'").fetchone(), (3,))
+        self.assertEqual(json.loads(reader.execute("SELECT body FROM bags WHERE name = 'follows'").fetchone()[0]),
+                         {"__items__": "set"})
+
     def test_a_write_that_cannot_be_saved_fails_with_why_and_is_undone(self):
         store = self.fresh(1111)
         store.attach(self.path)
