@@ -447,14 +447,6 @@ class Store:
         rows.remove(record)
         return record
 
-    def remove_where(self, name, gone):
-        """Takes out of `name` every record for which `gone(record)` is true; how many went."""
-        rows = self._list(name)
-        indexes = [k for k, record in enumerate(rows) if gone(record)]
-        for k in reversed(indexes):
-            rows.pop(k)
-        return len(indexes)
-
     # ---- time -----------------------------------------------------------------------------------
     def now(self):
         return datetime.fromtimestamp(self.clock()).strftime("%Y-%m-%d %H:%M:%S")
