@@ -875,12 +875,24 @@ std::int64_t PlaybackPipeline::renumberingFor(const KnownPlaylist& before, const
 
 void PlaybackPipeline::noteSegmentRead(const std::string& address) {
     // The segment a live stream read last (its number as FFmpeg was handed it), so that opening it
-    // again goes on after it.
+    // again goes on after it. FFmpeg reads a segment at the address its playlist gave it last: the
+    // playlist that lists that address is the one read, whatever other playlists (another variant's)
+    // hold a segment of the same name; an address listed nowhere is known by what identifies it.
+    const auto note = [&](KnownPlaylist& known, std::size_t index) {
+        const auto& segment = known.playlist.segments()[index];
+        known.lastRead = {segment.sequence + known.renumbering, address}; // segments are read in order
+    };
+    bool listed = false;
+    for (auto& [playlistAddress, known] : playlists_) {
+        const auto found = std::find(known.addresses.begin(), known.addresses.end(), address);
+        if (found == known.addresses.end()) continue;
+        note(known, static_cast<std::size_t>(found - known.addresses.begin()));
+        listed = true;
+    }
+    if (listed) return;
     for (auto& [playlistAddress, known] : playlists_) {
         const auto found = known.byIdentity.find(known.identityOf(address));
-        if (found == known.byIdentity.end()) continue;
-        const auto& segment = known.playlist.segments()[found->second];
-        known.lastRead = {segment.sequence + known.renumbering, address}; // segments are read in order
+        if (found != known.byIdentity.end()) note(known, found->second);
     }
 }
 
