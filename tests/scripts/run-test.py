@@ -1,9 +1,9 @@
 """scripts/run as a user meets it: stopped by a signal from elsewhere (not Ctrl-C in its terminal)
 at any moment, while it installs, builds or runs the program, it leaves no process of its own
 behind; every command that builds says so, shows the build's progress and builds its target in the
-tests' build, and a build that fails ends the run saying so and where its log is; a wrong screen
-name is told with the nearest names, and the list given, before anything is installed or built;
-without a
+tests' build, and a build that fails ends the run saying so and where its log is; --help, an
+unknown option and a wrong screen name (with the nearest names) are told, and the list given,
+before anything is installed or built; without a
 display the run says at once that it will walk headless and where the pictures go; a second run
 whose ports or window state are taken stops before it builds and says so, and the first goes on as
 it was; the program is started only once what answers on the ports is known to be this run's own
@@ -394,6 +394,25 @@ class RunScriptTest(unittest.TestCase):
                 self.assertTrue(build.endswith(f" --target {target}"), build)
         self.assertEqual((test_build / "build.log").read_text().splitlines()[-1],
                          "[3/3] Linking CXX executable orvelanthrium", "ninja's output is kept in the build's log")
+
+    def test_help_and_an_unknown_option_answer_at_once(self):
+        # Before anything is installed or built, with a display and without one: the usage, and an
+        # option the run does not know (once handed to the program after the hour's build) told.
+        for env in (self.env, self.headless_env()):
+            for arguments, status in ((["--help"], 0), (["-h"], 0), (["--first-frame"], 2),
+                                      (["tournaments", "--verbose"], 2)):
+                with self.subTest(" ".join(arguments), display="DISPLAY" in env):
+                    self.calls.unlink(missing_ok=True)
+                    ran = subprocess.run(["bash", str(self.root / "scripts" / "run"), *arguments], env=env,
+                                         cwd=self.root, capture_output=True, text=True, timeout=60)
+                    self.assertEqual(ran.returncode, status, ran.stdout + ran.stderr)
+                    usage = ran.stdout if status == 0 else ran.stderr
+                    self.assertTrue(usage.startswith("usage: bash scripts/run [--reset] [SCREEN]")
+                                    if status == 0 else usage.startswith(f'[run] unknown option "{arguments[-1]}"\n'
+                                                                         "usage: bash scripts/run"), usage)
+                    self.assertIn("bash scripts/run --list", usage)
+                    self.assertFalse(self.installed_or_configured(), "nothing was installed or built")
+                    self.assertFalse(self.pid_file.exists())
 
     def test_a_failed_build_ends_the_run_saying_so_and_where_its_log_is(self):
         # The build's own words are shown, and the run's last line says what failed and names the
