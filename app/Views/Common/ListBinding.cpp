@@ -169,6 +169,7 @@ void ListBinding::readShown() {
     if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
         appendList(shownCount, count);
         shownCount = count;
+        rowsAwaitLayout = true;
     } else {
         reload();
     }
@@ -204,6 +205,7 @@ void ListBinding::showOverlay() {
 void ListBinding::reload() {
     if (reloadList) reloadList();
     shownCount = source.rowCount ? source.rowCount() : 0;
+    rowsAwaitLayout = true;
 }
 
 void ListBinding::showAnswered(const NetworkError* failure) {
@@ -263,7 +265,12 @@ void ListBinding::endLoading() {
     }
 }
 
-bool ListBinding::nearEnd(const ui::ScrollView& scrollView) const {
+bool ListBinding::nearEnd(const ui::ScrollView& scrollView) {
+    // Rows that came since the list last laid out lie past the end its content size still
+    // measures: the list takes them in first. Otherwise a page that lands while the list moves (a
+    // finger still dragging, a glide after it) would look like the end reached again, and the
+    // page after it would be asked for at once, before the user came near it.
+    if (std::exchange(rowsAwaitLayout, false) && list) list->layoutIfNeeded();
     const double end = scrollView.contentSize().height - scrollView.bounds().height();
     return scrollView.contentOffset().y > end - options.loadMoreDistance;
 }

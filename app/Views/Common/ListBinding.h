@@ -165,8 +165,9 @@ private:
     void showPlaceholders(const NetworkError* failure);
     void endLoading();
     void loadMoreIfWanted();
-    // Whether the list shows its last `loadMoreDistance` points.
-    bool nearEnd(const ui::ScrollView& scrollView) const;
+    // Whether the list shows its last `loadMoreDistance` points, once it has laid out rows that
+    // changed since it was last asked.
+    bool nearEnd(const ui::ScrollView& scrollView);
 
     std::weak_ptr<ui::ViewController> screen;
     std::shared_ptr<ui::ScrollView> list;
@@ -184,4 +185,7 @@ private:
     // A load has answered (rows, the empty or the failure placeholder shown): a quiet read's
     // failure then leaves the list as it is.
     bool answered = false;
+    // The rows changed since nearEnd last looked: until the list lays them out, its content size
+    // still measures the rows it had before.
+    bool rowsAwaitLayout = false;
 };

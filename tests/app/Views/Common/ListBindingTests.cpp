@@ -16,6 +16,8 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Geometry.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -395,6 +397,57 @@ TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls) {
     harness.scrollTo(*screen->tableView, {0, end});
     ASSERT_EQ(screen->model.asked.size(), 4u) << "back at the end after scrolling away asks again";
     EXPECT_EQ(screen->model.asked.back().page, 2);
+}
+
+// A page that lands while the finger that asked for it still drags the list pushes the list's end
+// away: neither the rest of the drag nor its end asks for the page after it, whether the page lands
+// during the drag or after it, and whether the list adds its rows or reloads.
+TEST_F(ListBindingTest, APageLandingDuringTheDragThatAskedForItAsksForNoMore) {
+    struct Case {
+        const char* name;
+        bool addsPages;
+        bool landsDuringTheDrag;
+    };
+    const Case cases[] = {
+        {"reloaded, landing during the drag", false, true},
+        {"added, landing during the drag", true, true},
+        {"reloaded, landing after the drag", false, false},
+        {"added, landing after the drag", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(PageLoad::refresh, c.addsPages);
+        ui::TableView& table = *screen->tableView;
+        screen->model.answer(20);
+        settle();
+        const double end = table.contentSize().height - table.bounds().height();
+        harness.scrollTo(table, {0, end});
+        ASSERT_EQ(screen->model.asked.size(), 2u);
+        screen->model.fail("网络错误");
+        settle();
+
+        // A finger drags the list at its end, which asks for page 2 again; the page comes halfway
+        // through the drag, as a reply handled between two of its moves, or once it has ended.
+        bool landedDuringTheDrag = false;
+        if (c.landsDuringTheDrag) {
+            core::DispatchQueue::main().asyncAfter(0.1, [&screen, &landedDuringTheDrag] {
+                if (screen->model.asked.size() != 3u) return;
+                screen->model.answer(20);
+                landedDuringTheDrag = true;
+            });
+        }
+        const core::Rect frame = ScreenHarness::frameInWindow(table);
+        harness.drag({frame.midX(), frame.midY()}, {frame.midX(), frame.midY() + 40});
+        ASSERT_GE(screen->model.asked.size(), 3u) << "the drag at the end asked for nothing";
+        EXPECT_EQ(screen->model.asked[2].page, 2);
+        EXPECT_EQ(landedDuringTheDrag, c.landsDuringTheDrag);
+        if (!c.landsDuringTheDrag) screen->model.answer(20);
+        settle();
+        EXPECT_EQ(table.numberOfRows(0), 40);
+        std::string pages;
+        for (const PageTicket& ticket : screen->model.asked) pages += std::to_string(ticket.page) + " ";
+        EXPECT_EQ(screen->model.asked.size(), 3u) << "pages asked: " << pages;
+    }
 }
 
 } // namespace
