@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -217,6 +218,73 @@ TEST_F(ListBindingTest, ReadAgainBesideTheModelsLoadStaysQuiet) {
     settle();
     EXPECT_EQ(screen->tableView->numberOfRows(0), 5);
     EXPECT_TRUE(screen->errorView->isHidden()) << "the rows stay, with no failure page";
+}
+
+// Read again quietly (shown again), a read's failure says nothing, on a list with a failure page
+// and on one whose failures are told in a toast alone: what the list showed stays (its rows, its
+// empty placeholder, its failure page), and only a list that had no answer yet gives way to the
+// failure page, without a toast either.
+TEST_F(ListBindingTest, AQuietReadsFailureSaysNothingWhateverTheListShows) {
+    enum class Before { rows, empty, failed, nothingYet };
+    struct Case {
+        const char* name;
+        bool givesErrorView;
+        Before before;
+        bool besideFails; // the read of the page's other part fails, not the list's own load
+        bool listShows;
+        bool emptyShows;
+        bool errorShows;
+    };
+    const Case cases[] = {
+        {"failure page, rows shown", true, Before::rows, false, true, false, false},
+        {"failure page, empty shown", true, Before::empty, false, false, true, false},
+        {"failure page, failure shown", true, Before::failed, false, false, false, true},
+        {"failure page, nothing answered yet", true, Before::nothingYet, false, false, false, true},
+        {"failure page, rows shown, the part beside fails", true, Before::rows, true, true, false, false},
+        {"toast alone, rows shown", false, Before::rows, false, true, false, false},
+        {"toast alone, empty shown", false, Before::empty, false, false, true, false},
+        {"toast alone, failure shown", false, Before::failed, false, true, false, false},
+        {"toast alone, nothing answered yet", false, Before::nothingYet, false, true, false, false},
+        {"toast alone, rows shown, the part beside fails", false, Before::rows, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(PageLoad::refresh, false, c.givesErrorView);
+        harness.drain();
+        if (c.before == Before::rows) screen->model.answer(5);
+        if (c.before == Before::empty) screen->model.answer(0);
+        if (c.before == Before::failed) screen->model.fail("服务器开小差");
+        settle();
+        Toast::hide();
+        settle();
+
+        screen->readsBeside = c.besideFails;
+        screen->list.readAgain();
+        harness.drain();
+        ASSERT_EQ(screen->model.asked.size(), 2u) << "shown again, the list is read again";
+        if (c.besideFails) {
+            ASSERT_TRUE(screen->besideRead);
+            (*screen->besideRead)(Result<int>(std::unexpected(NetworkError::serverError(500, "网络错误"))));
+            harness.drain();
+            EXPECT_TRUE(harness.toastTexts().empty()) << "it said: " << harness.toastTexts().front();
+            screen->model.answer(c.before == Before::rows ? 5 : 0);
+        } else {
+            screen->model.fail("网络错误");
+        }
+        harness.drain();
+        EXPECT_TRUE(harness.toastTexts().empty()) << "it said: " << harness.toastTexts().front();
+        settle();
+        EXPECT_FALSE(harness.drawsToast("网络错误"));
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->tableView), c.listShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->emptyStateView), c.emptyShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->errorView), c.errorShows);
+        if (c.before == Before::rows) {
+            EXPECT_EQ(screen->tableView->numberOfRows(0), 5);
+        }
+        Toast::hide();
+        settle();
+    }
 }
 
 TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain) {
