@@ -168,7 +168,7 @@ void ListBinding::readShown() {
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
     if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
         appendList(shownCount, count);
-        shownCount = count;
+        rowsAdded(std::exchange(shownCount, count));
     } else {
         reload();
     }
@@ -203,7 +203,13 @@ void ListBinding::showOverlay() {
 
 void ListBinding::reload() {
     if (reloadList) reloadList();
-    shownCount = source.rowCount ? source.rowCount() : 0;
+    rowsAdded(std::exchange(shownCount, source.rowCount ? source.rowCount() : 0));
+}
+
+void ListBinding::rowsAdded(std::size_t before) {
+    if (shownCount <= before || !list) return;
+    const std::shared_ptr<ui::ScrollView>& scroller = options.scrollHost ? options.scrollHost : list;
+    unmeasuredSince = scroller->contentSize().height;
 }
 
 void ListBinding::showAnswered(const NetworkError* failure) {
@@ -263,7 +269,15 @@ void ListBinding::endLoading() {
     }
 }
 
-bool ListBinding::nearEnd(const ui::ScrollView& scrollView) const {
+bool ListBinding::nearEnd(const ui::ScrollView& scrollView) {
+    // Rows added since the list last laid out lie past the end its content size still measures
+    // (it measures as it did before them): the list takes them in first. Otherwise a page that
+    // lands while the list moves (a finger still dragging, a glide after it) would look like the
+    // end reached again, and the page after it would be asked for at once, before the user came
+    // near it. Once the content size has moved, the list has laid them out.
+    if (const std::optional<double> before = std::exchange(unmeasuredSince, std::nullopt);
+        before && scrollView.contentSize().height == *before && list)
+        list->layoutIfNeeded();
     const double end = scrollView.contentSize().height - scrollView.bounds().height();
     return scrollView.contentOffset().y > end - options.loadMoreDistance;
 }
