@@ -7,7 +7,6 @@
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -174,6 +173,7 @@ void ListBinding::readShown() {
     }
     // A list whose rows' read failed is not shown empty because another read answered.
     showPlaceholders(standingFailure());
+    failurePageGaveWay();
 }
 
 void ListBinding::readFailed(const NetworkError& error, bool quiet) {
@@ -187,12 +187,10 @@ void ListBinding::readFailed(const NetworkError& error, bool quiet) {
     answered = true;
     if (quiet && hadAnswer) return;
     showPlaceholders(&error);
-    // The failure page that says the failure's words in the list's place says it alone.
-    const std::string words = error.localizedDescription();
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
-        Toast::showError(words, *owner->view());
+    if (options.failureToast && !quiet) toastFailure(error.localizedDescription());
 }
+
+bool ListBinding::failurePageShown() const { return options.errorView && !options.errorView->isHidden(); }
 
 void ListBinding::readsEnded() { endLoading(); }
 
@@ -248,6 +246,7 @@ void ListBinding::showPlaceholders(const NetworkError* failure) {
         options.errorView->showFailure(*failure, options.errorSaysWhy);
         options.errorView->setHidden(false);
         list->setHidden(true);
+        failurePageRaised();
         return;
     }
     if (options.errorView) options.errorView->setHidden(true);

@@ -7,7 +7,6 @@
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -83,18 +82,17 @@ void LoadBinding::readShown() {
     // whatever another of its reads brought.
     if (standingFailure() && source.hasContent && !source.hasContent()) return;
     showError(false);
+    failurePageGaveWay();
 }
 
 void LoadBinding::readFailed(const NetworkError& error, bool quiet) {
     if (options.errorView) options.errorView->showFailure(error, options.errorSaysWhy);
     // What is shown stays; only a screen with nothing to show gives way to the error view.
     if (!source.hasContent || !source.hasContent()) showError(true);
-    // The failure page that says the failure's words in the page's place says it alone.
-    const std::string words = error.localizedDescription();
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
-        Toast::showError(words, *owner->view());
+    if (options.failureToast && !quiet) toastFailure(error.localizedDescription());
 }
+
+bool LoadBinding::failurePageShown() const { return options.errorView && !options.errorView->isHidden(); }
 
 void LoadBinding::readsEnded() { endProgress(); }
 
@@ -122,4 +120,5 @@ void LoadBinding::showError(bool shown) {
     options.errorView->setHidden(!shown);
     for (const std::shared_ptr<ui::View>& view : options.content)
         if (view) view->setHidden(shown);
+    if (shown) failurePageRaised();
 }

@@ -16,6 +16,7 @@
 class BaseViewModel;
 
 namespace ui {
+class View;
 class ViewController;
 } // namespace ui
 
@@ -33,7 +34,8 @@ class ViewController;
 //     its page again quietly, when its binding is asked to (`readAgainWhenShown`): no overlay, what
 //     is shown stays until the answer replaces it, and a quiet failure keeps it without a word.
 //   - A failed read with nothing shown yet puts the failure page (its words and a retry) in the
-//     page's place; a failure after content was shown keeps the content and says so in a toast.
+//     page's place, which says it alone; a failure after content was shown keeps the content and
+//     says so in a toast.
 //   - The overlay and the pull's spinner end once no read is out, on every outcome.
 //
 //     NetworkService::getOrder(orderId, load.read([this](OrderDetailItem order) {
@@ -135,6 +137,11 @@ public:
     bool isReading(std::string_view channel) const;
     // Times the page was read again because the screen was shown again (for the screen's tests).
     std::size_t readsWhenShown() const { return readsWhenShown_; }
+    // A failure of the page said in a toast in `words` (a screen's own, from a read's `failed`),
+    // unless the failure page stands in the page's place: that says it already, and a failure is
+    // said once. Should another read's answer then put content in the page's place while the
+    // failure still stands, the toast says it then.
+    void toastFailure(const std::string& words);
 
 protected:
     // Starts following `screen`: its handlers hold it weakly, and with `readAgainWhenShown` every
@@ -152,6 +159,14 @@ protected:
     virtual void readFailed(const NetworkError& error, bool quiet) = 0;
     // No read is out any more: the overlay and the spinners end.
     virtual void readsEnded() = 0;
+    // Whether the failure page stands in the page's place now.
+    virtual bool failurePageShown() const = 0;
+    // The failure page has just taken the page's place: it says the failure, and a failure toast
+    // of the page still up (another read's, that failed while something still showed) goes.
+    void failurePageRaised();
+    // A read's answer has just shown content in the failure page's place: a failure the page said
+    // that still stands (another read's) is said in its toast now.
+    void failurePageGaveWay();
 
     // The failure of a channel whose last answer that counted failed, if any: a page that another
     // channel's answer shows still has that failure to tell where it has nothing of its own.
@@ -197,4 +212,8 @@ private:
     bool appeared_ = false;
     bool wentAway_ = false;
     std::size_t readsWhenShown_ = 0;
+    // The last failure toast the page showed (toastFailure).
+    std::weak_ptr<ui::View> failureToast_;
+    // The words of a failure toast left to the failure page standing at the time.
+    std::optional<std::string> failureLeftToThePage_;
 };

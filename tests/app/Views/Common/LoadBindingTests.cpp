@@ -112,7 +112,7 @@ TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere) {
     const Case cases[] = {
         {"loaded, then loaded again", true, true, true, false, {}},
         {"loaded, then a failure: the page stays", true, false, true, false, {"服务器开小差"}},
-        {"nothing loaded, then a failure: the error view", false, false, false, true, {"服务器开小差"}},
+        {"nothing loaded, then a failure: the error view, which says it alone", false, false, false, true, {}},
         {"a failure, then loaded: the page comes back", false, true, true, false, {}},
     };
     for (const Case& c : cases) {

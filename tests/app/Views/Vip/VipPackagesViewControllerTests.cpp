@@ -180,10 +180,12 @@ TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered) {
     EXPECT_TRUE(harness->alert()) << "once answered, the user may try again";
 }
 
+// The failure page says it, once.
 TEST_F(VipPackagesTest, AFailedListLeavesNothingToBuy) {
     open(MockReply::envelope(nullptr, 500, "套餐加载失败"));
     EXPECT_TRUE(!list() || list()->numberOfRows(0) == 0) << "no package to choose";
-    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"套餐加载失败"});
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_TRUE(harness->findByText("请选择套餐"));
     EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton()));
 }
