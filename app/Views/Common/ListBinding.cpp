@@ -73,6 +73,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             screen,
             [this](ui::Control&) {
                 pagingHeldByFailure = false;
+                failureAskedAgain();
                 if (source.refresh) run(source.refresh);
                 else refreshControl->endRefreshing();
             },
@@ -86,6 +87,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             if (!weakScreen.lock() || !source.refresh) return;
             options.errorView->setHidden(true);
             pagingHeldByFailure = false;
+            failureAskedAgain();
             run(source.refresh);
         };
     }
@@ -164,6 +166,7 @@ void ListBinding::readShown() {
     pagingHeldByFailure = false;
     answered = true;
     const std::size_t count = source.rowCount ? source.rowCount() : 0;
+    const bool failurePageWasUp = failurePageShown();
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
     if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
         appendList(shownCount, count);
@@ -173,7 +176,7 @@ void ListBinding::readShown() {
     }
     // A list whose rows' read failed is not shown empty because another read answered.
     showPlaceholders(standingFailure());
-    failurePageGaveWay();
+    if (failurePageWasUp && !failurePageShown()) failurePageGaveWay();
 }
 
 void ListBinding::readFailed(const NetworkError& error, bool quiet) {

@@ -24,6 +24,7 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
         options.errorView->setHidden(true);
         options.errorView->retryAction = whileAlive(owner, [this] {
             showError(false);
+            failureAskedAgain();
             if (source.reload) source.reload();
         });
     }
@@ -31,6 +32,7 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
         options.refreshControl->addTarget(
             screen,
             [this](ui::Control&) {
+                failureAskedAgain();
                 if (source.reload) source.reload();
                 else options.refreshControl->endRefreshing();
             },
@@ -58,7 +60,9 @@ void LoadBinding::setLoading(bool isLoading) {
 void LoadBinding::loaded() {
     quietLoadAnswered();
     endProgress();
+    const bool failurePageWasUp = failurePageShown();
     showError(false);
+    if (failurePageWasUp) failurePageGaveWay();
 }
 
 void LoadBinding::failed(const NetworkError& error) {
@@ -81,8 +85,9 @@ void LoadBinding::readShown() {
     // A page whose own read failed keeps its failure page while it still has nothing to show,
     // whatever another of its reads brought.
     if (standingFailure() && source.hasContent && !source.hasContent()) return;
+    const bool failurePageWasUp = failurePageShown();
     showError(false);
-    failurePageGaveWay();
+    if (failurePageWasUp) failurePageGaveWay();
 }
 
 void LoadBinding::readFailed(const NetworkError& error, bool quiet) {

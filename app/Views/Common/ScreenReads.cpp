@@ -40,6 +40,7 @@ void ScreenReads::writeFailed(const NetworkError& error) {
 void ScreenReads::toastFailure(const std::string& words) {
     if (failurePageShown()) {
         failureLeftToThePage_ = words;
+        loadsWhenLeftToThePage_ = boundViewModel_ ? boundViewModel_->loadsBegun() : 0;
         return;
     }
     const auto screen = screen_.lock();
@@ -56,10 +57,13 @@ void ScreenReads::failurePageRaised() {
 
 void ScreenReads::failurePageGaveWay() {
     const std::optional<std::string> words = std::exchange(failureLeftToThePage_, std::nullopt);
-    if (words && standingFailure()) toastFailure(*words);
+    // A view model's load that began after the failure was said asked for the page again.
+    const bool viewModelsFailureStands = boundViewModel_ && boundViewModel_->loadsBegun() == loadsWhenLeftToThePage_;
+    if (words && (standingFailure() || viewModelsFailureStands)) toastFailure(*words);
 }
 
 void ScreenReads::readAgain() {
+    failureAskedAgain();
     const uint64_t before = readsStarted_;
     const uint64_t loadsBefore = boundViewModel_ ? boundViewModel_->loadsBegun() : 0;
     const bool wasPending = quietLoadPending_;

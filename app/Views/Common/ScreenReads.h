@@ -164,9 +164,13 @@ protected:
     // The failure page has just taken the page's place: it says the failure, and a failure toast
     // of the page still up (another read's, that failed while something still showed) goes.
     void failurePageRaised();
-    // A read's answer has just shown content in the failure page's place: a failure the page said
-    // that still stands (another read's) is said in its toast now.
+    // A read's answer has just shown content in the place of the failure page that stood: a failure
+    // the page said that still stands (another read's; for a view model's loads, which name no
+    // channel, one the page said while no load began since) is said in its toast now.
     void failurePageGaveWay();
+    // The page is asked for again (a retry, a pull, a read when shown again): what the failure page
+    // said before is past.
+    void failureAskedAgain() { failureLeftToThePage_.reset(); }
 
     // The failure of a channel whose last answer that counted failed, if any: a page that another
     // channel's answer shows still has that failure to tell where it has nothing of its own.
@@ -214,6 +218,8 @@ private:
     std::size_t readsWhenShown_ = 0;
     // The last failure toast the page showed (toastFailure).
     std::weak_ptr<ui::View> failureToast_;
-    // The words of a failure toast left to the failure page standing at the time.
+    // The words of a failure toast left to the failure page standing at the time, and how many
+    // loads the bound view model had begun then.
     std::optional<std::string> failureLeftToThePage_;
+    uint64_t loadsWhenLeftToThePage_ = 0;
 };

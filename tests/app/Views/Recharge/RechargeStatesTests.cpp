@@ -170,8 +170,9 @@ TEST_F(RechargeStatesTest, CentreWithNoAmountOnOffer) {
 TEST_F(RechargeStatesTest, CentreOffline) {
     NetworkService::setBaseURLOverride(stateAbsentServer);
     push(std::make_shared<RechargeViewController>());
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return shows("重试"); }));
-    EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
+    // Every read has failed once the overlay has gone.
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return shows("重试") && !harness->find<LoadingView>(); }))
+        << "the overlay ends";
     EXPECT_TRUE(shows("充值功能暂时不可用"));
     EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-offline", true));
