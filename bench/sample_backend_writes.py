@@ -5,27 +5,38 @@ its readers and writers meet while someone floods it.
 Writes: one danmaku (the write and its save, under the store's lock) on the seed, on a state that
 held 60,000 danmaku and beside 60,000 comments; then 13,700 renewals of one session, the session
 rows they leave and a comment's write after them. Prints a line per figure: the median and
-fastest of 40 writes.
+fastest of 40 writes. Then a like and a comment sent to the API in-process (the request, its write
+and its save) on the sample, on the sample a hundred times over and a thousand times over (every
+list table but the users, and a like of every post): the median and fastest processor time of 40.
 
 Floods: a back end started as scripts/run starts it (server.py with --state, on loopback) is
-flooded in one way at a time while the sample user reads the feed and writes a comment; each
-flood prints what the back end took and refused, then the read's and the write's median and
-slowest beside it (and, first, with nobody flooding):
+flooded in one way at a time while the sample user reads the feed and likes a post (a write that
+no pace holds back); each flood prints what the back end took and refused, then the read's and the
+write's median and slowest beside it (and, first, with nobody flooding):
   - 7,000 push registrations without a sign-in, then more of them sent by four clients;
   - one notification settings write holding 300,000 made-up keys, then the settings written as the
     settings screen writes them;
-  - eight clients guessing the sample account's password;
+  - eight clients of another address guessing the sample account's password, then the owner
+    signing in;
   - pictures of 10 MiB uploaded one after another by one user;
   - 3,000 danmaku sent through the API into one room as fast as they are taken;
   - 16 accounts each opening as many live sockets as they may, then a 17th account opening one;
   - 70 connections of one client opened and left idle: when another client's request is answered;
-  - 300 likes sent through the API by a viewer the room's owner muted: how many the room is told.
+  - 300 likes sent through the API by a viewer the room's owner muted: how many the room is told;
+  - a post that one account gave 16,702 comments, then that account commenting as fast as it may,
+    and two anonymous reads of the post's comments at once;
+  - eight feedback bodies of 3 million numbers in nested lists sent at once: what they answer and
+    what the back end's memory became;
+  - 64 connections sending a request line, then a header byte every second: when another client's
+    request is answered, and what they get.
 
 Usage: sample_backend_writes.py [BACKEND_DIR] [writes|floods[=push,danmaku,...]] (default: this
 tree's tools/sample-backend, both parts, every flood), so that another tree's back end is timed
 the same way.
 """
 
+import copy
+import http.client
 import json
 import multiprocessing
 import os
@@ -99,6 +110,45 @@ def filled(folder, table, rows):
     return store
 
 
+def scaled(folder, times):
+    """The sample `times` over in a state: every list table but the users `times` times (new ids, the
+    same owners and parents) and a like of every post, saved and read back as at a start."""
+    store = store_in(folder)
+    with store.lock:
+        for name, table in list(store.tables.items()):
+            if not isinstance(table, list) or name == "users":
+                continue
+            originals = list(table)
+            top = max((r.get("id", 0) for r in table if isinstance(r.get("id"), int)), default=0)
+            for _ in range(times - 1):
+                for record in originals:
+                    top += 1
+                    table.append(dict(copy.deepcopy(record), id=top))
+        likes = store.bag("post_likes", set)
+        for n, post in enumerate(store.table("posts")):
+            likes.add((20000 + n % 5000, post["id"]))
+        store.changed()
+    store.detach()
+    return store_in(folder)
+
+
+def request_cost(store, method, path, body=None, rounds=40):
+    """The median and fastest processor time of a request of the sample user's, answered in-process."""
+    backend = BackEnd(ROUTER, ROOT_ROUTER, store, [], tempfile.gettempdir())
+    with store.writing():
+        token, _ = store.issue_tokens(10001)
+    headers = {"Authorization": f"Bearer {token}", "Content-Type": "application/json"}
+    times = []
+    for n in range(rounds):
+        data = json.dumps(body(n), ensure_ascii=False).encode() if body else b""
+        start = time.process_time()
+        reply = backend.answer_api(Request(method, path, "", headers, data), "/api/v1" + path)
+        times.append((time.process_time() - start) * 1000)
+        if reply.status != 200:
+            raise RuntimeError(f"{method} {path}: {reply.status} {reply.body}")
+    return f"median {statistics.median(times):.2f} ms, fastest {min(times):.2f} ms"
+
+
 def writes():
     with tempfile.TemporaryDirectory() as folder:
         store = store_in(folder)
@@ -132,6 +182,19 @@ def writes():
         print(f"13700 renewals ({renewing:.1f} s) leave {rows}; a comment before them: {before}; "
               f"after them: {timed(store, comment)}")
         store.detach()
+    quota = sys.modules.get("backend.quota")
+    if quota is not None:  # the write's cost is timed here, not the pace an account is held to
+        quota.QUOTAS["comment"] = ("评论", 10 ** 6, 1e-6, 10 ** 9)
+    for times in (1, 100, 1000):
+        with tempfile.TemporaryDirectory() as folder:
+            store = scaled(folder, times)
+            post = store.table("posts")[len(store.table("posts")) // 2]["id"]
+            size = f"{len(store.table('posts'))} posts, {len(store.table('comments'))} comments"
+            like = request_cost(store, "POST", f"/content/posts/{post}/like")
+            comment = request_cost(store, "POST", f"/content/comments/{post}/comments",
+                                   lambda n: {"content": f"评{n}"})
+            print(f"at {times}x the sample ({size}): a like {like}; a comment {comment}", flush=True)
+            store.detach()
 
 
 # ---- floods -------------------------------------------------------------------------------------
@@ -198,8 +261,7 @@ class Sampler:
         while not self.stopping.is_set() or len(reads) < 3:
             status, _, took = call(self.base, "GET", "/content/posts?page_size=20")
             reads.append(took * 1000)
-            status2, _, took = call(self.base, "POST", "/content/comments/1/comments", {"content": f"旁边的评论{n}"},
-                                    self.token)
+            status2, _, took = call(self.base, "POST", "/content/posts/2001/like", None, self.token)
             writes.append(took * 1000)
             failed += (status != 200) + (status2 != 200)
             n += 1
@@ -298,12 +360,27 @@ def flood_settings(base, token):
             f"{read:.0f} ms ({times[-1][2]} keys read back)"), sampler
 
 
-def flood_passwords(base, token):
+def call_from(address, port, method, path, body=None):
+    """The status of a request sent from another address of the loopback (another client)."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=600, source_address=(address, 0))
+    try:
+        connection.request(method, "/api/v1" + path, json.dumps(body).encode(), {"Content-Type": "application/json"})
+        return connection.getresponse().status
+    except OSError:
+        return 0
+    finally:
+        connection.close()
+
+
+def flood_passwords(base, token, port):
     def guess(n, k):
-        return call(base, "POST", "/auth/login", {"phone": SAMPLE_ACCOUNT["phone"], "password": f"guess-{n}-{k}"})[0]
+        return call_from("127.0.0.2", port, "POST", "/auth/login",
+                         {"phone": SAMPLE_ACCOUNT["phone"], "password": f"guess-{n}-{k}"})
     with Sampler(base, token) as sampler:
         answered = in_parallel(8, guess, 8)
-    return f"8 guessers for 8 s: {statuses(answered)}", sampler
+    owner, _, took = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)
+    return (f"8 guessers of another address for 8 s: {statuses(answered)}; the owner's sign-in after: {owner} "
+            f"({took * 1000:.0f} ms)"), sampler
 
 
 def flood_uploads(base, token):
@@ -453,17 +530,141 @@ def flood_likes(base, token, port):
     return f"300 API likes of a muted viewer in {took:.1f} s: {statuses(answered)}; told to the room: {told[0]}", sampler
 
 
+def prefilled_comments(state):
+    """A post that one account (registered for it) gave 16,702 comments, put in the state in one write."""
+    store = Store(BACKEND / "data", "http://127.0.0.1:8080")
+    store.attach(state)
+    with store.writing():
+        commenter = store.insert("users", {"phone": "13900000997", "username": "flooder", "nickname": "刷评论的",
+                                           "status": 1, "created_at": store.now()})
+        post = store.table("posts")[0]["id"]
+        for n in range(16702):
+            store.insert("comments", {"post_id": post, "user_id": commenter["id"], "content": f"刷评论{n}",
+                                      "like_count": 0, "status": 1, "created_at": store.now()})
+    store.detach()
+    return post, "a post given 16702 comments by one account"
+
+
+def flood_comments(base, token, post):
+    flooder = call(base, "POST", "/auth/register", {"phone": "13900000996", "password": "flooder-1", "code": "123456"})
+    flooder_token = flooder[1]["data"]["token"]
+
+    def comment(n, k):
+        return call(base, "POST", f"/content/comments/{post}/comments", {"content": f"又一条{n}-{k}"},
+                    flooder_token)[0]
+    reads = []
+    with Sampler(base, token) as sampler:
+        answered = in_parallel(4, comment, 10)
+        path = f"/content/comments/{post}/comments"
+        readers = [threading.Thread(target=lambda: reads.append(call(base, "GET", path))) for _ in range(2)]
+        for reader in readers:
+            reader.start()
+        for reader in readers:
+            reader.join()
+    shown = [len(r[1]["data"]) if r[1] and isinstance(r[1].get("data"), list) else 0 for r in reads]
+    took = ", ".join(f"{r[2] * 1000:.0f} ms" for r in reads)
+    return (f"then its author commenting for 10 s: {statuses(answered)}; two anonymous reads of its comments: "
+            f"{statuses([r[0] for r in reads])} in {took} ({shown} comments each)"), sampler
+
+
+def memory_of(pid):
+    """The resident memory of process `pid`, in MiB."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1]) // 1024
+    return 0
+
+
+def post_raw(port, path, body, token):
+    """The status a POST of `body` is answered (read as soon as it comes, the body sent or not)."""
+    connection = socket.create_connection(("127.0.0.1", port), timeout=600)
+    try:
+        connection.sendall(f"POST /api/v1{path} HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer {token}\r\n"
+                           f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n".encode())
+        try:
+            connection.sendall(body)
+        except OSError:
+            pass  # answered and closed before its body was read
+        head = connection.recv(4096)
+        return int(head.split(b" ", 2)[1]) if head.startswith(b"HTTP/1.1 ") else 0
+    except OSError:
+        return 0
+    finally:
+        connection.close()
+
+
+def flood_feedback(base, token, port, pid):
+    # Three pictures, each a list of 100 lists of 100 lists of 100 numbers: no list past 100 items.
+    nested = [[list(range(100)) for _ in range(100)] for _ in range(100)]
+    body = json.dumps({"type": "建议", "content": "反馈", "images": [nested] * 3}).encode()
+    before = memory_of(pid)
+
+    def send(n, k):
+        return post_raw(port, "/feedback", body, token) if k == 0 else None
+    start = time.monotonic()
+    with Sampler(base, token) as sampler:
+        answered = in_parallel(8, send, 600)
+    took = time.monotonic() - start
+    return (f"8 bodies of {len(body) / 1e6:.0f} MB, 3 million numbers in nested lists each, at once: "
+            f"{statuses(answered)} in {took:.1f} s; the back end's memory {before} MiB before, {memory_of(pid)} MiB "
+            f"after"), sampler
+
+
+def flood_slow(base, token, port):
+    stopped = threading.Event()
+    answers, lock = [], threading.Lock()
+
+    def drip():
+        connection = socket.create_connection(("127.0.0.1", port), timeout=120)
+        connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+        connection.settimeout(1.0)
+        received = b""
+        while not stopped.is_set():
+            try:
+                chunk = connection.recv(4096)
+                if not chunk:
+                    break
+                received += chunk
+            except socket.timeout:
+                try:
+                    connection.sendall(b"x")
+                except OSError:
+                    break
+            except OSError:
+                break
+        connection.close()
+        with lock:
+            answers.append(int(received.split(b" ", 2)[1]) if received.startswith(b"HTTP/1.1 ") else 0)
+    drippers = [threading.Thread(target=drip, daemon=True) for _ in range(64)]
+    for dripper in drippers:
+        dripper.start()
+    time.sleep(2)
+    took = answered_after(port, 120)
+    with Sampler(base, token) as sampler:
+        time.sleep(3)
+    stopped.set()
+    for dripper in drippers:
+        dripper.join(30)
+    first = f"{took:.1f} s" if took is not None else "not within 120 s"
+    return (f"64 connections sending a byte a second: another client answered after {first}; they got "
+            f"{statuses(answers)}"), sampler
+
+
 def floods():
     with tempfile.TemporaryDirectory() as folder:
         media = Path(folder) / "media"
         floods = [("nobody flooding", None), ("push registrations", flood_push), ("notification settings", flood_settings),
                   ("password guesses", flood_passwords), ("uploads", flood_uploads), ("danmaku", flood_danmaku),
-                  ("live sockets", flood_sockets), ("idle connections", flood_idle), ("likes", flood_likes)]
+                  ("live sockets", flood_sockets), ("idle connections", flood_idle), ("likes", flood_likes),
+                  ("comments", flood_comments), ("feedback", flood_feedback), ("slow senders", flood_slow)]
         for n, (name, flood) in enumerate(floods):
             if ONLY is not None and flood is not None and name.split()[0] not in ONLY:
                 continue
             state = Path(folder) / f"state-{n}.sqlite"
             said = prefilled_push_devices(state) + "; " if flood is flood_push else ""
+            if flood is flood_comments:
+                post, said = prefilled_comments(state)
+                said += "; "
             backend = Running(state, media)
             try:
                 token = sign_in(backend.base)
@@ -472,8 +673,12 @@ def floods():
                         time.sleep(3)
                     print(f"{name}: {sampler}", flush=True)
                     continue
-                arguments = (backend.base, token, backend.port) if flood in (flood_sockets, flood_idle, flood_likes) \
-                    else (backend.base, token)
+                with_port = (flood_sockets, flood_idle, flood_likes, flood_passwords, flood_slow)
+                arguments = (backend.base, token, backend.port) if flood in with_port else (backend.base, token)
+                if flood is flood_comments:
+                    arguments = (backend.base, token, post)
+                elif flood is flood_feedback:
+                    arguments = (backend.base, token, backend.port, backend.process.pid)
                 what, sampler = flood(*arguments)
                 print(f"{name}: {said}{what}\n    beside it, {sampler}", flush=True)
             finally:

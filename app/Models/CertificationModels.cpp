@@ -98,8 +98,7 @@ CertificationStatusResponse::CertificationStatusResponse(std::optional<std::stri
 CertificationStatus CertificationStatusResponse::resolvedStatus() const {
     if (isCertified.value_or(false)) return CertificationStatus::verified;
     if (hasPending.value_or(false)) return CertificationStatus::pending;
-    if (isCertified && hasPending) return CertificationStatus::notVerified;
-    return CertificationStatus::unknown;
+    return CertificationStatus::notVerified;
 }
 
 Decoded<CertificationStatusResponse> readCertificationStatusResponse(JsonObjectReader& r) {

@@ -60,8 +60,8 @@ struct AuthApplicationItem {
 Decoded<AuthApplicationItem> readAuthApplicationItem(JsonObjectReader& r);
 void writeAuthApplicationItem(JsonObjectWriter& w, const AuthApplicationItem& application);
 
-// Where the user's personal certification stands; `unknown` when the back end did not say.
-enum class CertificationStatus { notVerified, pending, verified, rejected, unknown };
+// Where the user's personal certification stands.
+enum class CertificationStatus { notVerified, pending, verified, rejected };
 
 // The personal certification's state as the back end reports it; every field may be missing.
 // A value of the wrong kind (a number for a yes/no) fails the whole record.
@@ -77,8 +77,8 @@ struct CertificationStatusResponse {
                                 std::optional<bool> isCertified, std::optional<std::string> pendingAuthType,
                                 std::optional<std::string> verifiedAt);
 
-    // Certified wins over pending; both known to be no is "not verified", and a flag left out that
-    // leaves it open is unknown, never "not verified". Nothing reads as rejected.
+    // Certified wins over pending; neither is "not verified", also when the status leaves both out.
+    // Nothing reads as rejected.
     CertificationStatus resolvedStatus() const;
 };
 

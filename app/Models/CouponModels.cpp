@@ -9,7 +9,7 @@ Decoded<CouponItem> readCouponItem(JsonObjectReader& r) {
     r.required("min_amount", item.minAmount);
     r.optional("start_time", item.startTime);
     r.optional("end_time", item.endTime);
-    r.lenientFlag("is_used", item.isUsed);
+    r.tolerantFlag("is_used", item.isUsed, false);
     item.isSelected = false;
     return r.finish(std::move(item));
 }
@@ -22,6 +22,6 @@ void writeCouponItem(JsonObjectWriter& w, const CouponItem& item) {
     w.always("min_amount", item.minAmount);
     w.whenPresent("start_time", item.startTime);
     w.whenPresent("end_time", item.endTime);
-    w.whenPresent("is_used", item.isUsed);
+    w.always("is_used", item.isUsed);
     w.always("isSelected", item.isSelected);
 }

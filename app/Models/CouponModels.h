@@ -7,10 +7,9 @@
 #include "Models/Coding/Coding.h"
 #include "platform/core/Date.h"
 
-// A coupon of the goods mall. Whether it is used, when the reply leaves it out (or gives another
-// kind), is not known (none): such a coupon is neither offered nor counted as one to use.
-// `isSelected` is local state of the order confirmation: reading never takes it from a reply, and it
-// is written under its own key "isSelected".
+// A coupon of the goods mall. Whether it is used reads leniently: a reply that leaves it out (or
+// gives another kind) means not used. `isSelected` is local state of the order confirmation:
+// reading never takes it from a reply, and it is written under its own key "isSelected".
 struct CouponItem {
     int64_t id = 0;
     std::string name;
@@ -19,7 +18,7 @@ struct CouponItem {
     double minAmount = 0;
     std::optional<core::Date> startTime;
     std::optional<core::Date> endTime;
-    std::optional<bool> isUsed;
+    bool isUsed = false;
     bool isSelected = false;
 };
 

@@ -33,4 +33,10 @@ std::optional<int64_t> discountFen(const CouponItem& coupon, int64_t goodsFen) {
     return std::nullopt;
 }
 
+bool hasEnded(const CouponItem& coupon, core::Date now) { return coupon.endTime && *coupon.endTime < now; }
+
+bool inForce(const CouponItem& coupon, core::Date now) {
+    return !(coupon.startTime && now < *coupon.startTime) && !hasEnded(coupon, now);
+}
+
 } // namespace CouponMoney

@@ -9,8 +9,8 @@ Decoded<LiveStreamItem> readLiveStreamItem(JsonObjectReader& r) {
     r.optional("game_id", item.gameId);
     r.optional("game_name", item.gameName);
     r.optional("category", item.category);
-    r.optional("viewer_count", item.viewerCount);
-    r.optional("like_count", item.likeCount);
+    r.defaulted("viewer_count", item.viewerCount, 0);
+    r.defaulted("like_count", item.likeCount, 0);
     r.optional("cover_image", item.coverImage);
     r.optional("thumb_image", item.thumbImage);
     r.optional("stream_url", item.streamUrl);
@@ -31,8 +31,8 @@ void writeLiveStreamItem(JsonObjectWriter& w, const LiveStreamItem& item) {
     w.whenPresent("game_id", item.gameId);
     w.whenPresent("game_name", item.gameName);
     w.whenPresent("category", item.category);
-    w.whenPresent("viewer_count", item.viewerCount);
-    w.whenPresent("like_count", item.likeCount);
+    w.always("viewer_count", item.viewerCount);
+    w.always("like_count", item.likeCount);
     w.whenPresent("cover_image", item.coverImage);
     w.whenPresent("thumb_image", item.thumbImage);
     w.whenPresent("stream_url", item.streamUrl);

@@ -12,8 +12,7 @@
 // categories and replays of live discovery.
 
 // One live stream. Only "id" is required: every other member that is missing or null takes its
-// default, but for the viewer and like counts, which are then not known (none), never 0; "is_live"
-// reads an integer or a boolean.
+// default (the viewer and like counts 0); "is_live" reads an integer or a boolean.
 struct LiveStreamItem {
     int64_t id = 0;
     std::string title;
@@ -22,8 +21,8 @@ struct LiveStreamItem {
     std::optional<int64_t> gameId;
     std::optional<std::string> gameName;
     std::optional<std::string> category;
-    std::optional<int64_t> viewerCount;
-    std::optional<int64_t> likeCount;
+    int64_t viewerCount = 0;
+    int64_t likeCount = 0;
     std::optional<std::string> coverImage;
     std::optional<std::string> thumbImage;
     std::optional<std::string> streamUrl;

@@ -30,7 +30,7 @@ void writeVipPackageItem(JsonObjectWriter& w, const VipPackageItem& item) {
 
 Decoded<VipStatusItem> readVipStatusItem(JsonObjectReader& r) {
     VipStatusItem item;
-    r.lenientFlag("is_vip", item.isVip);
+    r.tolerantFlag("is_vip", item.isVip, false);
     r.required("level", item.level);
     r.optional("level_name", item.levelName);
     r.optional("end_at", item.endAt);
@@ -41,7 +41,7 @@ Decoded<VipStatusItem> readVipStatusItem(JsonObjectReader& r) {
 }
 
 void writeVipStatusItem(JsonObjectWriter& w, const VipStatusItem& item) {
-    w.whenPresent("is_vip", item.isVip);
+    w.always("is_vip", item.isVip);
     w.always("level", item.level);
     w.whenPresent("level_name", item.levelName);
     w.whenPresent("end_at", item.endAt);

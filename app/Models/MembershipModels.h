@@ -26,10 +26,10 @@ struct VipPackageItem {
 Decoded<VipPackageItem> readVipPackageItem(JsonObjectReader& r);
 void writeVipPackageItem(JsonObjectWriter& w, const VipPackageItem& item);
 
-// The user's membership. Whether it is one the reply leaves out (or gives as another kind) is not
-// known (none): neither a member nor not one.
+// The user's membership. Whether it is active reads leniently: a reply that leaves it out (or gives
+// another kind) means no membership.
 struct VipStatusItem {
-    std::optional<bool> isVip;
+    bool isVip = false;
     int64_t level = 0;
     std::optional<std::string> levelName;
     std::optional<core::Date> endAt;

@@ -54,7 +54,7 @@ Decoded<NotificationItem> readNotificationItem(JsonObjectReader& r) {
     r.optional("type", notification.type);
     r.optional("title", notification.title);
     r.optional("content", notification.content);
-    r.strictFlag("is_read", notification.isRead);
+    r.strictFlag("is_read", notification.isRead, false);
     r.optional("related_id", notification.relatedId);
     r.optional("created_at", notification.createdAt);
     return r.finish(std::move(notification));
@@ -65,7 +65,7 @@ void writeNotificationItem(JsonObjectWriter& w, const NotificationItem& notifica
     w.whenPresent("type", notification.type);
     w.whenPresent("title", notification.title);
     w.whenPresent("content", notification.content);
-    w.whenPresent("is_read", notification.isRead);
+    w.always("is_read", notification.isRead);
     w.whenPresent("related_id", notification.relatedId);
     w.whenPresent("created_at", notification.createdAt);
 }

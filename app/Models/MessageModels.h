@@ -41,14 +41,14 @@ Decoded<ConversationItem> readConversationItem(JsonObjectReader& r);
 void writeConversationItem(JsonObjectWriter& w, const ConversationItem& conversation);
 
 // One entry of the user's notification list. `type` is free text ("like", "comment", "follow",
-// "auth", "system"...). A screen marks a notification read on its own copy. A read state the reply
-// leaves out is not known (none): such a notification is neither shown nor marked as unread.
+// "auth", "system"...). A read state the reply leaves out is not read; it is always written. A
+// screen marks a notification read on its own copy.
 struct NotificationItem {
     int64_t id = 0;
     std::optional<std::string> type;
     std::optional<std::string> title;
     std::optional<std::string> content;
-    std::optional<bool> isRead;
+    bool isRead = false;
     std::optional<int64_t> relatedId;
     std::optional<core::Date> createdAt;
 };

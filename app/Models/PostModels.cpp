@@ -14,8 +14,8 @@ Decoded<Post> readPost(JsonObjectReader& r) {
     r.optional("topic_id", post.topicId);
     r.optional("game_id", post.gameId);
     r.optional("status", post.status);
-    r.optional("like_count", post.likeCount);
-    r.optional("comment_count", post.commentCount);
+    r.defaulted("like_count", post.likeCount, 0);
+    r.defaulted("comment_count", post.commentCount, 0);
     r.optional("share_count", post.shareCount);
     r.optional("view_count", post.viewCount);
     r.lenientFlag("is_top", post.isTop);
@@ -42,8 +42,8 @@ void writePost(JsonObjectWriter& w, const Post& post) {
     w.whenPresent("topic_id", post.topicId);
     w.whenPresent("game_id", post.gameId);
     w.whenPresent("status", post.status);
-    w.whenPresent("like_count", post.likeCount);
-    w.whenPresent("comment_count", post.commentCount);
+    w.always("like_count", post.likeCount);
+    w.always("comment_count", post.commentCount);
     w.whenPresent("share_count", post.shareCount);
     w.whenPresent("view_count", post.viewCount);
     w.whenPresent("is_top", post.isTop);
@@ -120,9 +120,9 @@ Decoded<TopicDetailItem> readTopicDetailItem(JsonObjectReader& r) {
     r.defaulted("name", topic.name, "");
     r.optional("icon", topic.icon);
     r.optional("description", topic.description);
-    r.optional("post_count", topic.postCount);
-    r.optional("follower_count", topic.followerCount);
-    r.strictFlag("is_following", topic.isFollowing);
+    r.defaulted("post_count", topic.postCount, 0);
+    r.defaulted("follower_count", topic.followerCount, 0);
+    r.strictFlag("is_following", topic.isFollowing, false);
     r.optional("hotPosts", topic.hotPosts, readPost);
     r.optional("created_at", topic.createdAt);
     return r.finish(std::move(topic));
@@ -133,9 +133,9 @@ void writeTopicDetailItem(JsonObjectWriter& w, const TopicDetailItem& topic) {
     w.always("name", topic.name);
     w.whenPresent("icon", topic.icon);
     w.whenPresent("description", topic.description);
-    w.whenPresent("post_count", topic.postCount);
-    w.whenPresent("follower_count", topic.followerCount);
-    w.whenPresent("is_following", topic.isFollowing);
+    w.always("post_count", topic.postCount);
+    w.always("follower_count", topic.followerCount);
+    w.always("is_following", topic.isFollowing);
     if (topic.hotPosts) w.always("hotPosts", *topic.hotPosts, writePost);
     w.whenPresent("created_at", topic.createdAt);
 }

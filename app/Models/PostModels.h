@@ -11,11 +11,10 @@
 
 // The community's content: posts, comments, and topics as lists and as a topic's own page.
 
-// One post of the feed. Only "id" is required; a like or comment counter the reply leaves out is not
-// known (none), never 0. The
-// top, hot and essence marks are read leniently (1 or true is yes) and never fail a post; a screen
-// may change them on its own copy. The author travels twice: nested in `user` and flat in
-// `authorName` and `authorAvatar`.
+// One post of the feed. Only "id" is required; the like and comment counters fall back to 0, as the
+// server may leave out a count of nothing, and are always written. The top, hot and essence marks
+// are read leniently (1 or true is yes) and never fail a post; a screen may change them on its own
+// copy. The author travels twice: nested in `user` and flat in `authorName` and `authorAvatar`.
 struct Post {
     int64_t id = 0;
     std::optional<int64_t> userId;
@@ -27,8 +26,8 @@ struct Post {
     std::optional<int64_t> topicId;
     std::optional<int64_t> gameId;
     std::optional<int64_t> status;
-    std::optional<int64_t> likeCount;
-    std::optional<int64_t> commentCount;
+    int64_t likeCount = 0;
+    int64_t commentCount = 0;
     std::optional<int64_t> shareCount;
     std::optional<int64_t> viewCount;
     std::optional<bool> isTop;
@@ -82,17 +81,17 @@ struct TopicItem {
 Decoded<TopicItem> readTopicItem(JsonObjectReader& r);
 void writeTopicItem(JsonObjectWriter& w, const TopicItem& topic);
 
-// The page of one topic: a count or a follow state the reply leaves out is not known (none), never
-// 0 or not followed; it brings the topic's hot posts under the camel-case key "hotPosts". One broken
-// hot post fails the page.
+// The page of one topic: unlike a topic of the lists, its counts and follow state always hold a value
+// (a count the reply leaves out is 0, a follow state not followed) and are always written; it brings
+// the topic's hot posts under the camel-case key "hotPosts". One broken hot post fails the page.
 struct TopicDetailItem {
     int64_t id = 0;
     std::string name;
     std::optional<std::string> icon;
     std::optional<std::string> description;
-    std::optional<int64_t> postCount;
-    std::optional<int64_t> followerCount;
-    std::optional<bool> isFollowing;
+    int64_t postCount = 0;
+    int64_t followerCount = 0;
+    bool isFollowing = false;
     std::optional<std::vector<Post>> hotPosts;
     std::optional<core::Date> createdAt;
 };

@@ -11,8 +11,8 @@ Decoded<TaskItem> readTaskItem(JsonObjectReader& r) {
     r.defaulted("points", task.points, 0);
     r.defaulted("progress", task.progress, 0);
     r.defaulted("target", task.target, 1);
-    r.strictFlag("is_completed", task.isCompleted);
-    r.strictFlag("is_claimed", task.isClaimed);
+    r.strictFlag("is_completed", task.isCompleted, false);
+    r.strictFlag("is_claimed", task.isClaimed, false);
     r.optional("start_date", task.startDate);
     r.optional("end_date", task.endDate);
     return r.finish(std::move(task));
@@ -26,8 +26,8 @@ void writeTaskItem(JsonObjectWriter& w, const TaskItem& task) {
     w.always("points", task.points);
     w.always("progress", task.progress);
     w.always("target", task.target);
-    w.whenPresent("is_completed", task.isCompleted);
-    w.whenPresent("is_claimed", task.isClaimed);
+    w.always("is_completed", task.isCompleted);
+    w.always("is_claimed", task.isClaimed);
     w.whenPresent("start_date", task.startDate);
     w.whenPresent("end_date", task.endDate);
 }

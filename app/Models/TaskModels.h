@@ -10,9 +10,9 @@
 // The task centre and the daily check-in: tasks, ledger entries, the check-in state and the
 // daily-task card.
 
-// One task that pays points. Only "id" is required; `target` defaults to 1, not 0. A completed or
-// claimed state the reply leaves out is not known (none), never "not yet". A screen may change
-// `isCompleted` and `isClaimed` on its own copy.
+// One task that pays points. Only "id" is required; `target` defaults to 1, not 0, and a completed
+// or claimed state the reply leaves out is "not yet". A screen may change `isCompleted` and
+// `isClaimed` on its own copy.
 struct TaskItem {
     int64_t id = 0;
     std::string title;
@@ -21,8 +21,8 @@ struct TaskItem {
     int64_t points = 0;
     int64_t progress = 0;
     int64_t target = 1;
-    std::optional<bool> isCompleted;
-    std::optional<bool> isClaimed;
+    bool isCompleted = false;
+    bool isClaimed = false;
     std::optional<core::Date> startDate;
     std::optional<core::Date> endDate;
 };

@@ -51,16 +51,15 @@ TournamentStatus TournamentItem::status() const {
 }
 
 std::string TournamentItem::formattedPrizePool() const {
-    if (!prizePool) return "--";
-    if (*prizePool < 10000) return std::to_string(*prizePool);
+    if (prizePool < 10000) return std::to_string(prizePool);
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f万", static_cast<double>(*prizePool) / 10000.0);
+    std::snprintf(text, sizeof text, "%.1f万", static_cast<double>(prizePool) / 10000.0);
     return text;
 }
 
 int64_t TournamentItem::progressPercent() const {
-    if (maxParticipants <= 0 || !currentParticipants) return 0;
-    const double fraction = static_cast<double>(*currentParticipants) / static_cast<double>(maxParticipants);
+    if (maxParticipants <= 0) return 0;
+    const double fraction = static_cast<double>(currentParticipants) / static_cast<double>(maxParticipants);
     if (fraction >= 1.0) return 100;
     // A count far below zero can put the percentage beyond what an integer holds.
     return WholePercent::of(fraction).value_or(std::numeric_limits<int64_t>::min());
@@ -77,12 +76,12 @@ Decoded<TournamentItem> readTournamentItem(JsonObjectReader& r) {
     r.optional("cover_image", item.coverImage);
     r.optional("description", item.description);
     r.defaulted("status", item.statusRaw, "registering");
-    r.optional("prize_pool", item.prizePool);
+    r.defaulted("prize_pool", item.prizePool, 0);
     std::string currency;
     r.defaulted("prize_currency", currency, "CNY");
     item.prizeCurrency = std::move(currency);
     r.defaulted("max_participants", item.maxParticipants, 0);
-    r.optional("current_participants", item.currentParticipants);
+    r.defaulted("current_participants", item.currentParticipants, 0);
     r.optional("start_time", item.startTime);
     r.optional("end_time", item.endTime);
     r.optional("register_start_time", item.registerStartTime);
@@ -107,10 +106,10 @@ void writeTournamentItem(JsonObjectWriter& w, const TournamentItem& item) {
     w.whenPresent("cover_image", item.coverImage);
     w.whenPresent("description", item.description);
     w.always("status", item.statusRaw);
-    w.whenPresent("prize_pool", item.prizePool);
+    w.always("prize_pool", item.prizePool);
     w.whenPresent("prize_currency", item.prizeCurrency);
     w.always("max_participants", item.maxParticipants);
-    w.whenPresent("current_participants", item.currentParticipants);
+    w.always("current_participants", item.currentParticipants);
     w.whenPresent("start_time", item.startTime);
     w.whenPresent("end_time", item.endTime);
     w.whenPresent("register_start_time", item.registerStartTime);

@@ -24,10 +24,9 @@ const char* displayText(TournamentStatus status);
 ValueReader<TournamentStatus> tournamentStatusReader();
 void writeTournamentStatus(nlohmann::json& out, TournamentStatus status);
 
-// One tournament. Only "id" is required; absent or null members take their defaults, but for the
-// prize pool and the participants, which are none when the reply does not say (a figure not known
-// is not shown as 0), and a status text outside the three raw values is kept as received in
-// `statusRaw`.
+// One tournament. Only "id" is required; absent or null members take their defaults (the prize pool
+// and the counts 0, the currency "CNY"), and a status text outside the three raw values is kept as
+// received in `statusRaw`.
 struct TournamentItem {
     int64_t id = 0;
     std::string name;
@@ -38,10 +37,10 @@ struct TournamentItem {
     std::optional<std::string> coverImage;
     std::optional<std::string> description;
     std::string statusRaw = "registering";
-    std::optional<int64_t> prizePool;
+    int64_t prizePool = 0;
     std::optional<std::string> prizeCurrency;
     int64_t maxParticipants = 0;
-    std::optional<int64_t> currentParticipants;
+    int64_t currentParticipants = 0;
     std::optional<core::Date> startTime;
     std::optional<core::Date> endTime;
     std::optional<core::Date> registerStartTime;
@@ -56,11 +55,9 @@ struct TournamentItem {
 
     // `registering` for any text that names no case.
     TournamentStatus status() const;
-    // The whole number below 10000, else tens of thousands with one decimal and "万"; "--" when not
-    // known.
+    // The whole number below 10000, else tens of thousands with one decimal and "万".
     std::string formattedPrizePool() const;
-    // Participants as a truncated percentage of the maximum, capped at 100; 0 without a maximum or
-    // a count.
+    // Participants as a truncated percentage of the maximum, capped at 100; 0 without a maximum.
     int64_t progressPercent() const;
 };
 

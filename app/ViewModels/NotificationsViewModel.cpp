@@ -100,5 +100,5 @@ bool NotificationsViewModel::reportMarkFailure(const Result<bool>& result,
 
 void NotificationsViewModel::updateUnreadCount() {
     unreadCount = static_cast<int>(std::count_if(notifications.begin(), notifications.end(),
-                                                 [](const NotificationItem& item) { return item.isRead == false; }));
+                                                 [](const NotificationItem& item) { return !item.isRead; }));
 }

@@ -55,9 +55,11 @@ std::optional<int64_t> TradeOrderViewModel::couponDiscountFen() const {
 
 std::vector<CouponItem> TradeOrderViewModel::usableCoupons() const {
     const int64_t goods = goodsFen();
+    const core::Date now = core::Date::now();
     std::vector<CouponItem> usable;
     for (const CouponItem& coupon : coupons)
-        if (coupon.isUsed == false && CouponMoney::discountFen(coupon, goods)) usable.push_back(coupon);
+        if (!coupon.isUsed && CouponMoney::inForce(coupon, now) && CouponMoney::discountFen(coupon, goods))
+            usable.push_back(coupon);
     return usable;
 }
 
@@ -74,10 +76,11 @@ void TradeOrderViewModel::chooseCoupon(std::optional<int64_t> couponId) {
 
 void TradeOrderViewModel::settleCoupon() {
     const std::vector<CouponItem> usable = usableCoupons();
-    const auto stillUsable = [&](const CouponItem& chosen) {
-        return std::ranges::any_of(usable, [&](const CouponItem& coupon) { return coupon.id == chosen.id; });
-    };
-    if (selectedCoupon && !stillUsable(*selectedCoupon)) selectedCoupon.reset();
+    // The coupon selected, as the coupons now read give it; none once they no longer offer it.
+    if (selectedCoupon) {
+        const auto current = std::ranges::find(usable, selectedCoupon->id, &CouponItem::id);
+        selectedCoupon = current == usable.end() ? std::nullopt : std::optional(*current);
+    }
     if (selectedCoupon || couponChosenByUser) return;
     auto chosen = std::ranges::find_if(usable, &CouponItem::isSelected);
     if (chosen == usable.end()) chosen = usable.begin();
@@ -265,15 +268,16 @@ void TradeOrderViewModel::loadOrderPreview() {
             if (!result) return;
             self.coupons.clear();
             for (CouponItem& coupon : *result)
-                if (coupon.isUsed == false) self.coupons.push_back(std::move(coupon));
-            const bool hadCoupon = static_cast<bool>(self.selectedCoupon);
-            const int64_t couponBefore = hadCoupon ? self.selectedCoupon->id : 0;
+                if (!coupon.isUsed) self.coupons.push_back(std::move(coupon));
+            const auto shownCoupon = [&self] {
+                return std::pair(self.selectedCoupon ? std::optional(self.selectedCoupon->id) : std::nullopt,
+                                 self.couponDiscountFen());
+            };
+            const auto before = shownCoupon();
             self.settleCoupon();
             self.settlePoints();
             // The coupon goes out with the order: once the cart is shown, what is shown follows it.
-            const bool hasCoupon = static_cast<bool>(self.selectedCoupon);
-            const bool couponChanged = hasCoupon != hadCoupon || (hasCoupon && self.selectedCoupon->id != couponBefore);
-            if (self.cartArrived && (couponChanged || !wasKnown)) self.notifyUpdate();
+            if (self.cartArrived && (shownCoupon() != before || !wasKnown)) self.notifyUpdate();
         })));
     NetworkService::getBalance(whileAlive<TradeOrderViewModel>(balanceLoad.begin([](TradeOrderViewModel& self,
                                                                                     Result<BalanceInfoItem> result) {
@@ -301,16 +305,26 @@ bool TradeOrderViewModel::noteSideReply(Reply& reply, bool arrived) {
 void TradeOrderViewModel::loadSelectedAddress(bool notify) {
     NetworkService::getAddresses(whileAlive<TradeOrderViewModel>(
         addressLoad.begin([notify](TradeOrderViewModel& self, Result<std::vector<AddressItem>>&& result) {
-            if (!result || self.addressChosenByUser) return;
-            auto chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
-            if (chosen == result->end()) chosen = result->begin();
+            if (!result) return;
             const bool had = self.selectedAddress.has_value();
+            // The address the user chose, as the list holds it now (edited on the address list, say);
+            // deleted there, the choice goes with it and the default one is taken.
+            auto chosen = result->end();
+            if (self.addressChosenByUser && self.selectedAddress)
+                chosen = std::ranges::find(*result, self.selectedAddress->id, &AddressItem::id);
+            if (chosen == result->end()) {
+                self.addressChosenByUser = false;
+                chosen = std::ranges::find_if(*result, &AddressItem::isDefault);
+                if (chosen == result->end()) chosen = result->begin();
+            }
             self.selectedAddress = chosen == result->end() ? std::nullopt : std::optional(*chosen);
             if ((notify || self.cartArrived) && (had || self.selectedAddress)) self.notifyUpdate();
         })));
 }
 
 void TradeOrderViewModel::chooseAddress(const AddressItem& address) {
+    // A read of the addresses out now began before the choice: the list it brings may not hold it yet.
+    addressLoad.cancel();
     addressChosenByUser = true;
     selectedAddress = address;
     notifyUpdate();

@@ -70,7 +70,8 @@ public:
     // minus what the points take off, never below 0, in fen as the back end charges it.
     int64_t goodsFen() const;
     int64_t payableFen() const;
-    // The address chosen at the address row; it stands against a later address reply. onUpdate.
+    // The address chosen at the address row; it stands against a later address reply, which gives it
+    // as the list holds it then, or, when the list no longer holds it, the default one. onUpdate.
     void chooseAddress(const AddressItem& address);
     // Only while no address is selected: the addresses again, and the default one (else the first)
     // selected, with onUpdate; a failure says nothing.
@@ -83,11 +84,11 @@ public:
     double orderTotal() const;
     // What the selected coupon takes off the preview's goods, in fen; none without one.
     std::optional<int64_t> couponDiscountFen() const;
-    // The held coupons that the goods qualify for (their minimum spend reached, of a known kind),
-    // in the order received.
+    // The held coupons that the goods qualify for (their minimum spend reached, of a known kind) and
+    // that are in force now (started, not ended), in the order received.
     std::vector<CouponItem> usableCoupons() const;
-    // The user's choice at the coupon row: one of usableCoupons() by id, or none. It stands until
-    // the goods no longer qualify for it.
+    // The user's choice at the coupon row: one of usableCoupons() by id, or none. It stands, as the
+    // coupons read later give it, until it is no longer one of them.
     void chooseCoupon(std::optional<int64_t> couponId);
     int productCount() const;
     // None outside the preview's lines.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Models/CouponMoney.h"
 #include "Services/Endpoints/MallEndpoints.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "platform/core/Date.h"
@@ -81,15 +82,9 @@ void VipViewModel::loadCouponCount(std::function<void(Result<void>)> answered) {
                               if (!result) self.handleError(result.error());
                               else {
                                   const core::Date now = core::Date::now();
-                                  std::optional<int64_t> usable = 0;
-                                  for (const CouponItem& coupon : *result) {
-                                      if (coupon.endTime && *coupon.endTime < now) continue;
-                                      if (!coupon.isUsed) usable.reset();
-                                      if (!usable) break;
-                                      if (!*coupon.isUsed) ++*usable;
-                                  }
-                                  self.couponCount = usable;
-                                  self.couponsRead = true;
+                                  self.couponCount = std::ranges::count_if(*result, [&](const CouponItem& coupon) {
+                                      return !coupon.isUsed && !CouponMoney::hasEnded(coupon, now);
+                                  });
                                   self.notifySuccess();
                               }
                               tell(answered, result);

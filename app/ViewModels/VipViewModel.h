@@ -28,11 +28,8 @@ public:
     std::vector<VipBenefitItem> benefits;
     std::optional<BalanceInfoItem> balance;
     // How many of the user's coupons can still be used (not used, not past their end); none until
-    // read, and none when a coupon not past its end came without its used state (the count is then
-    // not known, rather than smaller).
+    // loaded.
     std::optional<int64_t> couponCount;
-    // Whether the coupons were read.
-    bool couponsRead = false;
     // Set only through selectPackage; no load changes it.
     std::optional<int64_t> selectedPackageId;
     // The last status load failed (and none has answered since): the status is not known.

@@ -6,6 +6,7 @@ family modules in families/ answer the API; route files in routes/ answer the pa
 """
 
 import argparse
+import math
 import os
 import signal
 import sys
@@ -31,6 +32,17 @@ def hex_key(text):
     return text
 
 
+def seconds(text):
+    """A positive, finite number of seconds ("0", "-1", "nan" and "inf" are none)."""
+    try:
+        value = float(text)
+    except ValueError:
+        value = None
+    if value is None or not math.isfinite(value) or value <= 0:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a positive number of seconds")
+    return value
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=8080, help="port on 127.0.0.1 (0 picks a free one)")
@@ -38,7 +50,7 @@ def main(argv=None):
     parser.add_argument("--routes", type=Path, default=HERE / "routes", help="folder of fixed route files")
     parser.add_argument("--media", type=Path, default=HERE.parents[1] / "build" / "sample-backend-media",
                         help="folder for generated pictures and video (made on first start)")
-    parser.add_argument("--token-lifetime", type=float, default=2 * 3600.0,
+    parser.add_argument("--token-lifetime", type=seconds, default=2 * 3600.0,
                         help="seconds an access token stays valid (the client renews it after)")
     parser.add_argument("--rtmp", default="", help="RTMP application address that going live publishes to")
     parser.add_argument("--rtmp-hls", action="store_true",
@@ -49,12 +61,12 @@ def main(argv=None):
     parser.add_argument("--reset", action="store_true",
                         help="start from the seed data, replacing the database's state "
                              "(not while another back end uses it)")
-    parser.add_argument("--live-start-limit", type=float, default=120.0,
+    parser.add_argument("--live-start-limit", type=seconds, default=120.0,
                         help="seconds a started room waits for its publisher before it is taken off the air")
-    parser.add_argument("--order-lapse", type=float, default=30 * 60.0,
+    parser.add_argument("--order-lapse", type=seconds, default=30 * 60.0,
                         help="seconds an unpaid mall order waits for its payment before it is cancelled, "
                              "giving back its stock, coupon and points")
-    parser.add_argument("--live-interval", type=float, default=3.0,
+    parser.add_argument("--live-interval", type=seconds, default=3.0,
                         help="seconds between the sample viewers' danmaku, gifts and likes")
     parser.add_argument("--bundle-info", type=Path, default=HERE.parents[1] / "app" / "Resources" / "Info.json",
                         help="the client's Info.json: its bundle id and store receipt key check recharge receipts")

@@ -82,7 +82,7 @@ void JsonObjectReader::failKind(std::string_view key, const std::string& why) {
 
 const nlohmann::json* JsonObjectReader::requiredMember(std::string_view key) {
     if (failed_) return nullptr;
-    MemberReads::tell(key, true);
+    MemberReads::tell(key, MemberReads::Rule::required);
     const nlohmann::json* value = find(key);
     if (!value) {
         fail(key, DecodeError::Kind::keyNotFound, "no value for the required key \"" + std::string(key) + "\"");
@@ -95,35 +95,39 @@ const nlohmann::json* JsonObjectReader::requiredMember(std::string_view key) {
     return value;
 }
 
-const nlohmann::json* JsonObjectReader::presentMember(std::string_view key) const {
+const nlohmann::json* JsonObjectReader::presentMember(std::string_view key, MemberReads::Rule rule) const {
     if (failed_) return nullptr;
-    MemberReads::tell(key, false);
+    MemberReads::tell(key, rule);
     const nlohmann::json* value = find(key);
     if (!value || value->is_null()) return nullptr;
     return value;
 }
 
 void JsonObjectReader::lenientFlag(std::string_view key, std::optional<bool>& out) const {
-    MemberReads::tell(key, false);
+    MemberReads::tell(key, MemberReads::Rule::optional);
     bool otherKind = false;
     out = readFlag(find(key), otherKind);
 }
 
 void JsonObjectReader::tolerantFlag(std::string_view key, bool& out, bool fallback) const {
-    MemberReads::tell(key, false);
+    MemberReads::tell(key, MemberReads::Rule::defaulted);
     bool otherKind = false;
     out = readFlag(find(key), otherKind).value_or(fallback);
 }
 
 void JsonObjectReader::strictFlag(std::string_view key, bool& out, bool fallback) {
     std::optional<bool> flag;
-    strictFlag(key, flag);
+    readStrictFlag(key, flag, MemberReads::Rule::defaulted);
     out = flag.value_or(fallback);
 }
 
 void JsonObjectReader::strictFlag(std::string_view key, std::optional<bool>& out) {
+    readStrictFlag(key, out, MemberReads::Rule::optional);
+}
+
+void JsonObjectReader::readStrictFlag(std::string_view key, std::optional<bool>& out, MemberReads::Rule rule) {
     if (failed_) return;
-    MemberReads::tell(key, false);
+    MemberReads::tell(key, rule);
     const nlohmann::json* value = find(key);
     bool otherKind = false;
     out = readFlag(value, otherKind);

@@ -13,6 +13,7 @@
 #include "Models/Coding/DecodeError.h"
 #include "Models/Coding/DecodeOptions.h"
 #include "Models/Coding/JsonKinds.h"
+#include "Models/Coding/MemberReads.h"
 
 class JsonObjectReader;
 
@@ -102,7 +103,7 @@ public:
     }
     template <class T>
     void optional(std::string_view key, std::optional<T>& out) {
-        const nlohmann::json* value = presentMember(key);
+        const nlohmann::json* value = presentMember(key, MemberReads::Rule::optional);
         if (!value) {
             out.reset();
             return;
@@ -112,7 +113,7 @@ public:
     }
     template <class T>
     void defaulted(std::string_view key, T& out, std::type_identity_t<T> fallback) {
-        const nlohmann::json* value = presentMember(key);
+        const nlohmann::json* value = presentMember(key, MemberReads::Rule::defaulted);
         if (!value) {
             out = std::move(fallback);
             return;
@@ -122,13 +123,13 @@ public:
     // Another kind gives the fallback too; this reading never fails the record.
     template <class T>
     void tolerant(std::string_view key, T& out, std::type_identity_t<T> fallback) {
-        const nlohmann::json* value = presentMember(key);
+        const nlohmann::json* value = presentMember(key, MemberReads::Rule::defaulted);
         std::string why;
         if (!value || !readKind(*value, out, why, options_)) out = std::move(fallback);
     }
     template <class T>
     void tolerant(std::string_view key, std::optional<T>& out) {
-        const nlohmann::json* value = presentMember(key);
+        const nlohmann::json* value = presentMember(key, MemberReads::Rule::optional);
         T read{};
         std::string why;
         if (value && readKind(*value, read, why, options_)) out = std::move(read);
@@ -143,7 +144,7 @@ public:
     template <class T>
     void optional(std::string_view key, std::optional<T>& out, RecordReader<T> read) {
         out.reset();
-        if (const nlohmann::json* value = presentMember(key)) {
+        if (const nlohmann::json* value = presentMember(key, MemberReads::Rule::optional)) {
             T record{};
             if (readRecordInto(key, *value, record, read)) out = std::move(record);
         }
@@ -155,7 +156,7 @@ public:
     template <class T>
     void optional(std::string_view key, std::optional<std::vector<T>>& out, RecordReader<T> read) {
         out.reset();
-        if (const nlohmann::json* value = presentMember(key)) {
+        if (const nlohmann::json* value = presentMember(key, MemberReads::Rule::optional)) {
             std::vector<T> list;
             if (readListInto(key, *value, list, read)) out = std::move(list);
         }
@@ -164,7 +165,8 @@ public:
     template <class T>
     void defaulted(std::string_view key, std::vector<T>& out, RecordReader<T> read) {
         out.clear();
-        if (const nlohmann::json* value = presentMember(key)) readListInto(key, *value, out, read);
+        if (const nlohmann::json* value = presentMember(key, MemberReads::Rule::defaulted))
+            readListInto(key, *value, out, read);
     }
 
     // ---- any other shape, through a value reader ----
@@ -175,7 +177,7 @@ public:
     template <class T>
     void optional(std::string_view key, std::optional<T>& out, const ValueReader<T>& read) {
         out.reset();
-        if (const nlohmann::json* value = presentMember(key)) {
+        if (const nlohmann::json* value = presentMember(key, MemberReads::Rule::optional)) {
             T read_{};
             if (take(read(*value, options_, pathOf(key)), read_)) out = std::move(read_);
         }
@@ -193,8 +195,10 @@ public:
 private:
     // The member, or null after recording keyNotFound / valueNotFound.
     const nlohmann::json* requiredMember(std::string_view key);
-    // The member when present and not null; null otherwise (or once the record has failed).
-    const nlohmann::json* presentMember(std::string_view key) const;
+    // The member when present and not null; null otherwise (or once the record has failed). `rule`
+    // says what the record makes of it when it is left out.
+    const nlohmann::json* presentMember(std::string_view key, MemberReads::Rule rule) const;
+    void readStrictFlag(std::string_view key, std::optional<bool>& out, MemberReads::Rule rule);
     void failKind(std::string_view key, const std::string& why);
 
     template <class T>

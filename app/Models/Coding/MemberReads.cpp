@@ -11,8 +11,8 @@ std::atomic<Listener> listener = nullptr;
 
 void listen(Listener newListener) { listener.store(newListener); }
 
-void tell(std::string_view key, bool required) {
-    if (const Listener told = listener.load(std::memory_order_relaxed)) told(key, required);
+void tell(std::string_view key, Rule rule) {
+    if (const Listener told = listener.load(std::memory_order_relaxed)) told(key, rule);
 }
 
 } // namespace MemberReads

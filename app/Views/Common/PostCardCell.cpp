@@ -3,7 +3,6 @@
 #include "Constants/AppColors.h"
 #include "Models/PostModels.h"
 #include "Utils/DateHelpers.h"
-#include "Utils/NumberText.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/controls/ImageView.h"
@@ -49,7 +48,7 @@ std::string PostCardCell::authorName(const Post& post) {
     return "用户";
 }
 
-std::string PostCardCell::countTitle(std::optional<int64_t> count) { return " " + countText(count); }
+std::string PostCardCell::countTitle(int64_t count) { return " " + std::to_string(count); }
 
 void PostCardCell::setupUI() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/ui/lists/TableViewCell.h"
@@ -33,9 +32,8 @@ public:
 
     // The nickname of the post's user, else its user name, else "用户" (an empty nickname is kept).
     static std::string authorName(const Post& post);
-    // A count as a button title: one blank, then the plain decimal number, or "--" for a count not
-    // known.
-    static std::string countTitle(std::optional<int64_t> count);
+    // A count as a button title: one blank, then the plain decimal number.
+    static std::string countTitle(int64_t count);
 
 private:
     void setupUI();

@@ -85,7 +85,7 @@ ScreenReads::Started ScreenReads::startRead(std::string_view name) {
     if (found == channels_.end()) found = channels_.try_emplace(std::string(name)).first;
     Channel& channel = found->second;
     const uint64_t ticket = channel.ticket.begin();
-    ++readsStarted_;
+    channel.begunAs = ++readsStarted_;
     channel.quiet = quiet_;
     if (!quiet_ && !progressShown_) {
         progressShown_ = true;
@@ -124,6 +124,17 @@ const NetworkError* ScreenReads::standingFailure() const {
 void ScreenReads::supersedeReads() {
     for (auto& [name, channel] : channels_) channel.ticket.cancel();
     endIfIdle();
+}
+
+bool ScreenReads::supersedeReadsBegunBy(uint64_t begun) {
+    bool dropped = false;
+    for (auto& [name, channel] : channels_) {
+        if (!channel.ticket.isLoading() || channel.begunAs > begun) continue;
+        channel.ticket.cancel();
+        dropped = true;
+    }
+    endIfIdle();
+    return dropped;
 }
 
 bool ScreenReads::isReading() const {

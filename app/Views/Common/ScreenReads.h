@@ -27,9 +27,10 @@ class ViewController;
 //   - Each read goes on a channel (one per kind of request the page makes: "page", "comments"...)
 //     and takes a ticket there: a later read on the same channel supersedes it, and the reply of a
 //     superseded read is dropped when it comes.
-//   - A write's answer ranks above every read still out: once a write succeeds, the replies of the
-//     reads out at that moment are dropped, so an older read never overwrites what the write's
-//     answer put on screen. The write's handler may ask for a fresh, quiet read (readAgain).
+//   - A write's answer ranks above every read begun before the write: once a write succeeds, the
+//     replies of those still out are dropped, so an older read never overwrites what the write's
+//     answer put on screen. A read begun while the write was out (a pull) was asked for after it
+//     and still counts. The write's handler may ask for a fresh, quiet read (readAgain).
 //   - Shown again (back from a pushed screen, a full-screen sheet or another tab), the screen reads
 //     its page again quietly, when its binding is asked to (`readAgainWhenShown`): no overlay, what
 //     is shown stays until the answer replaces it, and a quiet failure keeps it without a word.
@@ -94,32 +95,33 @@ public:
         };
     }
 
-    // The reply handler of a write (a send, a like, a quantity, a switch): it gets the request's
-    // Result as it is. When the write succeeded, every read out at that moment is dropped before
-    // `handler` runs, so that none of their replies overwrites what the write's answer shows.
+    // The reply handler of a write (a send, a like, a quantity, a switch), made as the write is
+    // sent: it gets the request's Result as it is. When the write succeeded, every read begun
+    // before it and still out is dropped before `handler` runs, so that none of their replies
+    // overwrites what the write's answer shows; a read begun since (a pull while the write was
+    // out) is the user's newer ask, and its reply still counts.
     template <class Handler>
     auto write(Handler handler) {
-        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, begun = readsStarted_, handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
             if (!alive) return;
-            if (result) supersedeReads();
+            if (result) supersedeReadsBegunBy(begun);
             handler(std::move(result));
         };
     }
 
     // As write, for a write whose answer is only part of what the reads it drops would have shown
     // (a message sent, not the conversation around it; a comment, not the comments): when it
-    // succeeded while a read was out, that read is dropped, `handler` runs, and the page is read
-    // again quietly, so that what the dropped read was for still comes, newer than the write.
+    // succeeded and dropped a read begun before it, `handler` runs and the page is read again
+    // quietly, so that what the dropped read was for still comes, newer than the write.
     template <class Handler>
     auto writeThenReadAgain(Handler handler) {
-        return [this, screen = screen_, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, begun = readsStarted_, handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
             if (!alive) return;
-            const bool dropsReads = result && isReading();
-            if (result) supersedeReads();
+            const bool droppedReads = result && supersedeReadsBegunBy(begun);
             handler(std::move(result));
-            if (dropsReads) readAgain();
+            if (droppedReads) readAgain();
         };
     }
 
@@ -192,12 +194,17 @@ private:
     };
     struct Channel {
         LoadTicket ticket;
+        // Which read of the screen's the one out is, counted as they begin (readsStarted_).
+        uint64_t begunAs = 0;
         bool quiet = false;
         // The last answer that counted failed: what it said.
         std::optional<NetworkError> failure;
     };
 
     Started startRead(std::string_view channel);
+    // Drops the reads out that began no later than the `begun`-th read (a write's mark); true when
+    // one was out.
+    bool supersedeReadsBegunBy(uint64_t begun);
     bool acceptRead(const Started& started);
     void readFailedAt(const Started& started, const NetworkError& error);
     void readSucceededAt(const Started& started);

@@ -124,8 +124,7 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     const double valueWidth = std::max(valueColumnWidth, smallestTextWidth(*valueLabel, valueLabel->text()));
     valueLabel->snp().updateConstraints([&](ui::ConstraintMaker& make) { make.width.equalTo(valueWidth); });
     // A used coupon greys its value out; its texts stay readable.
-    const bool used = coupon.isUsed.value_or(false);
-    if (used) valueLabel->setTextColor(AppColors::textTertiary());
+    if (coupon.isUsed) valueLabel->setTextColor(AppColors::textTertiary());
     else valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
     if (coupon.startTime && coupon.endTime) {
         const core::DateFormatter formatter("yyyy-MM-dd");
@@ -139,10 +138,10 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     receiveButton->snp().updateConstraints(
         [&](ui::ConstraintMaker& make) { make.width.equalTo(showReceiveButton ? 60.0 : 0.0); });
     // A coupon already used has nothing left to claim: its button stays in place, turned off.
-    receiveButton->setEnabled(!used);
-    receiveButton->setBackgroundColor(used ? AppColors::textDisabled() : AppColors::primaryDark());
-    usedBadge->setHidden(!used);
-    usedBadge->setText(used ? "已使用" : "");
+    receiveButton->setEnabled(!coupon.isUsed);
+    receiveButton->setBackgroundColor(coupon.isUsed ? AppColors::textDisabled() : AppColors::primaryDark());
+    usedBadge->setHidden(!coupon.isUsed);
+    usedBadge->setText(coupon.isUsed ? "已使用" : "");
 }
 
 double CouponCell::height(const CouponItem& coupon, bool showReceiveButton, double width) {

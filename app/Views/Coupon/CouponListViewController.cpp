@@ -149,7 +149,9 @@ void CouponListViewController::loadAvailableCoupons() {
 void CouponListViewController::receiveCoupon(const CouponItem& coupon) {
     const int64_t couponId = coupon.id;
     if (!receivingCouponIds.insert(couponId).second) return;
-    // Its answer drops the reads still out, which cannot know of it; the own coupons load again after.
+    // Its answer drops the reads begun before it, which cannot know of it; a pull made while it was
+    // out still comes. Both lists are read again after it: the own coupons, and the claimable ones
+    // unless a read of them begun since is on its way.
     NetworkService::receiveCoupon(couponId, list.write([this, couponId](Result<bool> result) {
         receivingCouponIds.erase(couponId);
         if (!result) {
@@ -161,6 +163,7 @@ void CouponListViewController::receiveCoupon(const CouponItem& coupon) {
         std::erase_if(availableCoupons, [couponId](const CouponItem& offered) { return offered.id == couponId; });
         showSegment();
         loadData();
+        if (!list.isReading("available")) loadAvailableCoupons();
     }));
 }
 

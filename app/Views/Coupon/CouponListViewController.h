@@ -22,7 +22,7 @@ class SegmentedControl;
 
 // The mall's coupons: the user's own ("我的优惠券") and those that can be claimed ("领取优惠券"),
 // each a card; in the second segment a card's "领取" claims it: the coupon leaves the claim list and
-// the own coupons load again. The claimable list is asked for once it is first wanted, one request
+// both lists load again. The claimable list is asked for once it is first wanted, one request
 // at a time, and again by a pull on its segment; a coupon being claimed ignores further taps. Each
 // segment says when its list is empty, or could not be had (with a retry), and nothing before its
 // list has answered. Shown again, the segment's list is read again quietly (a coupon used in an order

@@ -10,7 +10,6 @@
 #include "Services/Endpoints/LiveStreamEndpoints.h"
 #include "Services/Endpoints/SettingsEndpoints.h"
 #include "Services/Network/FailureWords.h"
-#include "Utils/NumberText.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -307,7 +306,7 @@ void LiveRoomViewController::setupBottomBar() {
 // people than the count says.
 int LiveRoomViewController::numberOfItemsInSection(ui::CollectionView&, int) {
     if (!stream) return 0;
-    return static_cast<int>(std::clamp<int64_t>(stream->viewerCount.value_or(0), 0, audienceCount));
+    return static_cast<int>(std::clamp<int64_t>(stream->viewerCount, 0, audienceCount));
 }
 
 std::shared_ptr<ui::CollectionViewCell> LiveRoomViewController::cellForItemAt(ui::CollectionView& collectionView,
@@ -350,7 +349,7 @@ void LiveRoomViewController::updateUI() {
     if (!stream) return;
     streamerNameLabel->setText(stream->streamer);
     streamTitleLabel->setText(stream->title);
-    viewerCountLabel->setText(countText(stream->viewerCount) + "人在看");
+    viewerCountLabel->setText(std::to_string(stream->viewerCount) + "人在看");
     updateFollowButton();
     audienceCollectionView->reloadData();
 }

@@ -5,7 +5,6 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/LiveModels.h"
-#include "Utils/NumberText.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -116,7 +115,7 @@ void LiveStreamTableViewCell::setupUI() {
 void LiveStreamTableViewCell::configure(const LiveStreamItem& stream) {
     streamerLabel->setText(stream.streamer);
     titleLabel->setText(stream.title);
-    viewerCountLabel->setText(countText(stream.viewerCount) + " 观看");
+    viewerCountLabel->setText(std::to_string(stream.viewerCount) + " 观看");
     gameNameLabel->setText(stream.gameName.value_or(""));
 }
 

@@ -62,8 +62,7 @@ void MessagesNotificationCell::setupUI() {
 void MessagesNotificationCell::configure(const NotificationItem& notification) {
     titleLabel->setText(notification.title.value_or(""));
     contentLabel->setText(notification.content.value_or(""));
-    // A read state not known is not shown as unread.
-    unreadIndicator->setHidden(notification.isRead.value_or(true));
+    unreadIndicator->setHidden(notification.isRead);
 }
 
 } // namespace Messages

@@ -372,12 +372,12 @@ void GameNewsDetailViewController::updateUI() {
     authorAvatarPlaceholder->setHidden(post->authorAvatar &&
                                        loadImage(*post->authorAvatar, *authorAvatar, {newsAvatarSize, newsAvatarSize}));
 
-    // A count the server left out is not known: it reads "--", not 0.
-    updateStatItem(0, countText(likeCount) + " 点赞");
-    updateStatItem(1, countText(commentCount) + " 评论");
+    updateStatItem(0, std::to_string(likeCount) + " 点赞");
+    updateStatItem(1, std::to_string(commentCount) + " 评论");
+    // A share count the server left out is not known: it reads "--", not 0.
     updateStatItem(2, countText(shareCount) + " 分享");
-    likeCountLabel->setText(countText(likeCount));
-    commentCountLabel->setText(countText(commentCount));
+    likeCountLabel->setText(std::to_string(likeCount));
+    commentCountLabel->setText(std::to_string(commentCount));
     shareCountLabel->setText(countText(shareCount));
 }
 
@@ -422,8 +422,8 @@ void GameNewsDetailViewController::likeTapped() {
         const bool liked = flag != result->end() ? flag->second : !isLiked;
         // The count moves once with a change of the state; a reply that
         // repeats it counts nothing. A count the screen never saw rise is
-        // not taken below zero, and one not known stays so.
-        if (liked != isLiked && likeCount) likeCount = liked ? *likeCount + 1 : std::max<int64_t>(*likeCount - 1, 0);
+        // not taken below zero.
+        if (liked != isLiked) likeCount = liked ? likeCount + 1 : std::max<int64_t>(likeCount - 1, 0);
         isLiked = liked;
         updateLikeUI();
     }));
@@ -431,8 +431,8 @@ void GameNewsDetailViewController::likeTapped() {
 
 void GameNewsDetailViewController::updateLikeUI() {
     likeButton->setImage(ui::Image::systemName(isLiked ? "heart.fill" : "heart"));
-    likeCountLabel->setText(countText(likeCount));
-    updateStatItem(0, countText(likeCount) + " 点赞");
+    likeCountLabel->setText(std::to_string(likeCount));
+    updateStatItem(0, std::to_string(likeCount) + " 点赞");
 }
 
 void GameNewsDetailViewController::bookmarkTapped() {

@@ -60,9 +60,9 @@ private:
     std::optional<Post> post;
     bool isLiked = false;
     bool isBookmarked = false;
+    int64_t likeCount = 0;
+    int64_t commentCount = 0;
     // None while the server has not said.
-    std::optional<int64_t> likeCount;
-    std::optional<int64_t> commentCount;
     std::optional<int64_t> shareCount;
     // Writes under way: a second tap waits for the first reply.
     bool isLiking = false;

@@ -144,7 +144,6 @@ void NotificationsViewController::didSelectRowAt(ui::TableView& table, ui::Index
     const NotificationItem* row = ListBinding::row(viewModel->notifications, indexPath.row);
     if (!row) return;
     const NotificationItem item = *row;
-    // Only a notification known to be unread is marked: one whose state is not known sends nothing.
-    if (item.isRead.value_or(true) || !marking.insert(item.id).second) return;
+    if (item.isRead || !marking.insert(item.id).second) return;
     viewModel->markAsRead(item, whileAlive(*this, [this, id = item.id](bool) { marking.erase(id); }));
 }

@@ -86,8 +86,7 @@ void SystemNotificationTableViewCell::setupUI() {
 void SystemNotificationTableViewCell::configure(const NotificationItem& notification, const std::string& iconName) {
     titleLabel->setText(notification.title.value_or(""));
     contentLabel->setText(notification.content.value_or(""));
-    // A read state not known is not shown as unread.
-    unreadDot->setHidden(notification.isRead.value_or(true));
+    unreadDot->setHidden(notification.isRead);
     iconImageView->setImage(ui::Image::systemName(iconName));
     // A notification without a time shows none, rather than passing for one sent now.
     timeLabel->setText(notification.createdAt ? core::DateFormatter("MM-dd HH:mm").format(*notification.createdAt)

@@ -2,7 +2,6 @@
 
 #include "Constants/AppColors.h"
 #include "Models/PostModels.h"
-#include "Utils/NumberText.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
@@ -71,7 +70,7 @@ void OtherUserPostCell::configure(const Post& post) {
     nameLabel->setText(name);
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
-    countsLabel->setText("♥ " + countText(post.likeCount) + "   💬 " + countText(post.commentCount));
+    countsLabel->setText("♥ " + std::to_string(post.likeCount) + "   💬 " + std::to_string(post.commentCount));
 }
 
 } // namespace OtherUserProfile

@@ -60,9 +60,8 @@ std::shared_ptr<ui::Button> makeActionButton(const std::string& symbol, const st
     return button;
 }
 
-// A count as a button title; one not known (the post not loaded, or the count left out) reads "--".
+// A count as a button title; one the screen has not got (the post not loaded yet) reads "--".
 std::string countTitle(std::optional<int64_t> count) { return " " + countText(count); }
-
 
 // The flag a toggle reply carries under `key`, else the opposite of what the screen believed.
 bool toggledState(const std::map<std::string, bool>& reply, const std::string& key, bool current) {
@@ -509,8 +508,7 @@ void PostDetailViewController::likeTapped() {
         }
         const bool wasLiked = std::exchange(isLiked, toggledState(*result, "liked", isLiked));
         // The count moves with the like the screen saw change, once.
-        if (isLiked != wasLiked && post.likeCount)
-            post.likeCount = std::max<int64_t>(*post.likeCount + (isLiked ? 1 : -1), 0);
+        if (isLiked != wasLiked) post.likeCount = std::max<int64_t>(post.likeCount + (isLiked ? 1 : -1), 0);
         updateLikeUI();
         updateCountTitles();
         Toast::showSuccess(isLiked ? "点赞成功" : "已取消点赞", *view());
@@ -518,8 +516,8 @@ void PostDetailViewController::likeTapped() {
 }
 
 void PostDetailViewController::updateCountTitles() {
-    likeButton->setTitle(countTitle(countsKnown ? post.likeCount : std::nullopt));
-    commentButton->setTitle(countTitle(countsKnown ? post.commentCount : std::nullopt));
+    likeButton->setTitle(countTitle(countsKnown ? std::optional(post.likeCount) : std::nullopt));
+    commentButton->setTitle(countTitle(countsKnown ? std::optional(post.commentCount) : std::nullopt));
 }
 
 void PostDetailViewController::updateLikeUI() {
@@ -549,16 +547,16 @@ void PostDetailViewController::moreTapped() {
 void PostDetailViewController::toggleCollect() {
     if (isCollecting) return;
     isCollecting = true;
-    NetworkService::togglePostCollect(
-        post.id, load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
-            isCollecting = false;
-            if (!result) {
-                Toast::showError(messageAfter("操作失败: ", result.error()), *view());
-                return;
-            }
-            isCollected = toggledState(*result, "collected", isCollected);
-            Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
-        }));
+    NetworkService::togglePostCollect(post.id,
+                                      load.writeThenReadAgain([this](Result<std::map<std::string, bool>> result) {
+                                          isCollecting = false;
+                                          if (!result) {
+                                              Toast::showError(messageAfter("操作失败: ", result.error()), *view());
+                                              return;
+                                          }
+                                          isCollected = toggledState(*result, "collected", isCollected);
+                                          Toast::showSuccess(isCollected ? "收藏成功" : "已取消收藏", *view());
+                                      }));
 }
 
 void PostDetailViewController::showReportAlert() {
@@ -597,7 +595,7 @@ void PostDetailViewController::sendComment() {
         // Appended to a list that never loaded, it would pass for the only comment: load them all.
         if (commentsLoadFailed) loadComments();
         else comments.push_back(std::move(*result));
-        if (post.commentCount) ++*post.commentCount;
+        ++post.commentCount;
         updateCountTitles();
         updateCommentsSection();
         // What was typed since the send stays.

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Constants/AppColors.h"
-#include "Utils/NumberText.h"
 #include "ViewModels/CertificationViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadBinding.h"
@@ -46,8 +45,6 @@ StatusLook look(CertificationStatus status) {
     case CertificationStatus::pending: return {"认证审核中", statusColor(0xB25000, ui::Color::systemOrange()), false};
     case CertificationStatus::verified: return {"已认证", statusColor(0x1E7B34, ui::Color::systemGreen()), false};
     case CertificationStatus::rejected: return {"认证被拒绝", statusColor(0xC41D23, AppColors::danger()), true};
-    // A state the server did not give offers no application: it may be under review or done.
-    case CertificationStatus::unknown: return {unknownText, statusColor(0x636366, ui::Color::systemGray()), false};
     }
     return {"尚未认证", statusColor(0x636366, ui::Color::systemGray()), true};
 }

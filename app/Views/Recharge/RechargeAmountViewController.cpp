@@ -1,11 +1,9 @@
 #include "Views/Recharge/RechargeAmountViewController.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Utils/AmountInput.h"
 #include "Utils/NumberText.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
@@ -34,15 +32,10 @@ constexpr int cardsPerRow = 3;
 } // namespace
 
 std::optional<RechargePackage> customPackage(const std::string& text) {
-    double amount = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, amount);
-    if (text.empty() || error != std::errc() || stop != end || !(amount > 0)) return std::nullopt;
-    // The amount's cents, at the one rate of every coin figure: rounded, as the balance is, since
-    // 19.99 yuan is 1998.999... hundredths in binary and buys 1999 coins.
-    const double coins = std::round(amount * static_cast<double>(Recharge::coinsPerYuan));
-    if (!std::isfinite(coins) || coins >= 9223372036854775808.0) return std::nullopt;
-    return RechargePackage{0, amount, static_cast<int64_t>(coins), 0};
+    const std::optional<int64_t> fen = typedAmountFen(text);
+    if (!fen || *fen <= 0) return std::nullopt;
+    // The amount paid is the fen, and the coins are bought at the one rate of every coin figure.
+    return RechargePackage{0, static_cast<double>(*fen) / 100.0, *fen * Recharge::coinsPerYuan / 100, 0};
 }
 
 } // namespace RechargeAmount
@@ -215,8 +208,13 @@ void RechargeAmountViewController::continueTapped() {
         navigateToPayment(*selectedPackage);
         return;
     }
-    if (std::optional<RechargePackage> custom = RechargeAmount::customPackage(customAmountField->text()))
-        navigateToPayment(*custom);
+    const std::string typed = customAmountField->text();
+    std::optional<RechargePackage> custom = RechargeAmount::customPackage(typed);
+    if (!custom) return;
+    // An amount typed past the fen goes on rounded to it: the field shows what goes on.
+    if (const std::size_t point = typed.find('.'); point != std::string::npos && typed.size() - point > 3)
+        customAmountField->setText(centsText(custom->amount));
+    navigateToPayment(*custom);
 }
 
 void RechargeAmountViewController::navigateToPayment(const RechargePackage& package) {

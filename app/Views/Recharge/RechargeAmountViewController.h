@@ -21,9 +21,9 @@ class TextField;
 
 namespace RechargeAmount {
 
-// The package of an amount typed in yuan: id 0, 100 coins a yuan as every package (the amount's
-// cents, rounded), no bonus. None for text that is no decimal number with a full stop, an amount
-// not above 0, or one whose coins no integer holds.
+// The package of an amount typed in yuan: id 0, the amount rounded to the fen as typedAmountFen
+// reads it, 100 coins a yuan as every package (a coin a fen), no bonus. None for text that is no
+// such amount, or one that rounds to nothing.
 std::optional<RechargePackage> customPackage(const std::string& text);
 
 } // namespace RechargeAmount

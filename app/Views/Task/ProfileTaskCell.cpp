@@ -105,19 +105,15 @@ void ProfileTaskCell::configure(const TaskItem& task) {
     rewardLabel->setText("+" + std::to_string(task.points));
     progressView->setProgress(progressFraction(task));
     progressLabel->setText(std::to_string(task.progress) + "/" + std::to_string(task.target));
-    // A state the server did not give offers no claim and claims nothing: the button stays away.
-    actionButton->setHidden(false);
-    if (task.isClaimed == true) {
+    if (task.isClaimed) {
         actionButton->setTitle("已领取");
         actionButton->setEnabled(false);
-    } else if (task.isCompleted == true && task.isClaimed == false) {
+    } else if (task.isCompleted) {
         actionButton->setTitle("领取");
         actionButton->setEnabled(true);
-    } else if (task.isCompleted == false) {
+    } else {
         actionButton->setTitle("去完成");
         actionButton->setEnabled(false);
-    } else {
-        actionButton->setHidden(true);
     }
 }
 

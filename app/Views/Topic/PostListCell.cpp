@@ -3,7 +3,6 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/PostModels.h"
-#include "Utils/NumberText.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -102,8 +101,8 @@ void PostListCell::configure(const Post& post) {
     static const std::string anonymousText = anonymous;
     titleLabel->setText(firstPresent(post.title, post.content, untitledText));
     authorLabel->setText(firstPresent(post.authorName, std::nullopt, anonymousText));
-    likeCountLabel->setText(countText(post.likeCount));
-    commentCountLabel->setText(countText(post.commentCount));
+    likeCountLabel->setText(std::to_string(post.likeCount));
+    commentCountLabel->setText(std::to_string(post.commentCount));
 }
 
 } // namespace TopicDetail

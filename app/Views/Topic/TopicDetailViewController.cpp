@@ -9,7 +9,6 @@
 #include "Navigation/Screens/Community.h"
 #include "Services/Endpoints/EngagementEndpoints.h"
 #include "Services/Network/NetworkError.h"
-#include "Utils/NumberText.h"
 #include "Views/Common/EmptyStateView.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
@@ -242,9 +241,8 @@ void TopicDetailViewController::applyTopicDetail(const TopicDetailItem& detail, 
     descriptionLabel->setText(description.empty() ? "暂无简介" : description);
     descriptionLabel->setHidden(description.empty());
 
-    // A count the server left out is not known: it reads "--", not 0.
-    postCountLabel->setText("帖子 " + countText(detail.postCount));
-    followerCountLabel->setText("关注 " + countText(detail.followerCount));
+    postCountLabel->setText("帖子 " + std::to_string(detail.postCount));
+    followerCountLabel->setText("关注 " + std::to_string(detail.followerCount));
 
     if (detail.icon)
         if (auto url = core::URL::parse(*detail.icon)) loadTopicIcon(*url);
@@ -262,7 +260,7 @@ void TopicDetailViewController::loadTopicIcon(const core::URL& url) {
                                                  }));
 }
 
-// A follow state the server did not give offers neither a follow nor an unfollow: the button hides.
+// Until the topic has come the screen does not know the follow state: the button stays hidden.
 void TopicDetailViewController::updateFollowButton() {
     followButton->setHidden(!isFollowing);
     const bool following = isFollowing.value_or(false);
@@ -290,9 +288,9 @@ void TopicDetailViewController::followButtonTapped() {
             Toast::showError(follow ? ToastMessages::followFailed : ToastMessages::unfollowFailed, *view());
             return;
         }
-        if (topicDetail && topicDetail->followerCount && isFollowing != follow) {
-            topicDetail->followerCount = std::max<int64_t>(*topicDetail->followerCount + (follow ? 1 : -1), 0);
-            followerCountLabel->setText("关注 " + countText(topicDetail->followerCount));
+        if (topicDetail && isFollowing != follow) {
+            topicDetail->followerCount = std::max<int64_t>(topicDetail->followerCount + (follow ? 1 : -1), 0);
+            followerCountLabel->setText("关注 " + std::to_string(topicDetail->followerCount));
         }
         isFollowing = follow;
         updateFollowButton();

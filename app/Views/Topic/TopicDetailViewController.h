@@ -61,7 +61,7 @@ private:
     int64_t topicId;
     std::optional<TopicDetailItem> topicDetail;
     std::vector<Post> posts;
-    // None while the server has not said: the follow button then stays hidden.
+    // None until the topic has come: the follow button then stays hidden.
     std::optional<bool> isFollowing;
     bool isFollowActionInProgress = false;
     std::shared_ptr<ui::View> headerCardView;

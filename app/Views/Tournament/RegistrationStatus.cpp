@@ -30,7 +30,7 @@ const ui::Color& color(RegistrationStatus status) {
 std::optional<std::string> closedReason(const TournamentItem& tournament) {
     constexpr int64_t participantLimit = 32;
     if (tournament.status() == TournamentStatus::ended) return "赛事已结束";
-    if (tournament.currentParticipants && *tournament.currentParticipants >= participantLimit) return "赛事名额已满";
+    if (tournament.currentParticipants >= participantLimit) return "赛事名额已满";
     return std::nullopt;
 }
 

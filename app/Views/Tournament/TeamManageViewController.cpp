@@ -441,15 +441,6 @@ void TeamManageViewController::showLogoPicture(std::shared_ptr<ui::Image> picked
 
 // ---- Information -------------------------------------------------------------------------------
 
-template <class Handler>
-auto TeamManageViewController::overtaking(Handler handler) {
-    return whileAlive(*this, [this, written = loadBinding.write(std::move(handler))](Result<bool> result) mutable {
-        const bool dropsReads = result && loadBinding.isReading();
-        written(std::move(result));
-        if (dropsReads) loadBinding.readAgain();
-    });
-}
-
 // The name goes out as typed, blanks included; the fields keep what was typed either way. A save
 // tapped while a write of the team is out waits for it and then goes out, unless it carries the
 // same texts.
@@ -483,11 +474,11 @@ void TeamManageViewController::sendInfo(std::pair<std::string, std::string> info
     infoSaving = info;
     Params params{{"name", info.first}, {"description", info.second}};
     if (logo) params.emplace_back("logo", logo->url);
-    // Its answer outranks the reads out: none brings back the texts it replaced, and the team is read
-    // again for what they were to bring.
+    // Its answer outranks the reads begun before it: none brings back the texts it replaced, and the
+    // team is read again for what they were to bring.
     NetworkService::requestSimple(
         "/teams/" + std::to_string(teamId), "PUT", std::move(params),
-        overtaking([this, info, saysSaved, logo = std::move(logo)](Result<bool> result) {
+        loadBinding.writeThenReadAgain([this, info, saysSaved, logo = std::move(logo)](Result<bool> result) {
             infoSaving.reset();
             if (result) savedInfo = info;
             std::optional<std::pair<std::string, std::string>> nextInfo = std::exchange(infoToSave, std::nullopt);

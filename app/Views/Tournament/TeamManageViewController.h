@@ -110,10 +110,6 @@ private:
     void changeRole(const TeamManage::TeamManageMember& member, const std::string& role);
     void presentSheet(const std::shared_ptr<ui::AlertController>& sheet);
 
-    // The reply handler of a write of the team: its answer outranks the reads out (ScreenReads::write),
-    // and when it dropped any, the team is read again for what they were to bring.
-    template <class Handler>
-    auto overtaking(Handler handler);
     // Runs a payload-free write once at a time under `key`: the reply, on the main queue and only
     // while the screen is there, shows its failure as a toast or calls `succeeded`. A write that
     // `leaves` the screen on success is not run again after it.

@@ -128,10 +128,8 @@ void TournamentCell::layoutSubviews() {
 void TournamentCell::configure(const TournamentItem& tournament) {
     nameLabel->setText(tournament.name);
     gameLabel->setText(tournament.gameName.value_or("游戏"));
-    // A figure the reply did not give reads "--", not 0.
-    prizeLabel->setText("奖金: " + (tournament.prizePool ? std::to_string(*tournament.prizePool) : "--"));
-    participantsLabel->setText(
-        (tournament.currentParticipants ? std::to_string(*tournament.currentParticipants) : "--") + "支队伍");
+    prizeLabel->setText("奖金: " + std::to_string(tournament.prizePool));
+    participantsLabel->setText(std::to_string(tournament.currentParticipants) + "支队伍");
     const Badge badge = badgeFor(tournament.statusRaw);
     statusBadge->setText(badge.text);
     statusBadge->setBackgroundColor(badge.fill);

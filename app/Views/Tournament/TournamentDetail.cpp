@@ -18,7 +18,7 @@ Decoded<TournamentDetail> readTournamentDetail(JsonObjectReader& r) {
     r.required("prize_pool", tournament.prizePool);
     r.required("max_teams", tournament.maxTeams);
     r.required("current_teams", tournament.currentTeams);
-    r.optional("is_registered", tournament.isRegistered);
+    r.defaulted("is_registered", tournament.isRegistered, false);
     return r.finish(std::move(tournament));
 }
 
@@ -33,7 +33,7 @@ void writeTournamentDetail(JsonObjectWriter& w, const TournamentDetail& tourname
     w.always("prize_pool", tournament.prizePool);
     w.always("max_teams", tournament.maxTeams);
     w.always("current_teams", tournament.currentTeams);
-    w.whenPresent("is_registered", tournament.isRegistered);
+    w.always("is_registered", tournament.isRegistered);
 }
 
 } // namespace TournamentDetail

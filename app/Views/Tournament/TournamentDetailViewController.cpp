@@ -224,13 +224,11 @@ void TournamentDetailViewController::show(const TournamentDetail::TournamentDeta
     showJoinButton(loaded);
 }
 
-// Offered while sign-up is open, unless the user's team is already in. While the server has not said
-// whether it is, the button neither offers the sign-up nor says it is done: it stays away.
+// Offered while sign-up is open, unless the user's team is already in.
 void TournamentDetailViewController::showJoinButton(const TournamentDetail::TournamentDetail& loaded) {
-    joinButton->setHidden(tournamentPhase(loaded.status) != TournamentPhase::signUp || !loaded.isRegistered);
-    const bool entered = loaded.isRegistered.value_or(false);
-    joinButton->setEnabled(!entered);
-    joinButton->setBackgroundColor(entered ? AppColors::surfaceVariant() : AppColors::primaryDark());
+    joinButton->setHidden(tournamentPhase(loaded.status) != TournamentPhase::signUp);
+    joinButton->setEnabled(!loaded.isRegistered);
+    joinButton->setBackgroundColor(loaded.isRegistered ? AppColors::surfaceVariant() : AppColors::primaryDark());
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

@@ -352,7 +352,7 @@ void TournamentRegisterViewController::updateTournamentInfo() {
     if (!tournament) return;
     nameLabel->setText(tournament->name);
     gameLabel->setText("游戏: " + tournament->gameName.value_or(""));
-    prizeLabel->setText("奖金池: " + (tournament->prizePool ? std::to_string(*tournament->prizePool) : "--"));
+    prizeLabel->setText("奖金池: " + std::to_string(tournament->prizePool));
     organizerLabel->setText("主办方: 官方赛事组");
 }
 

@@ -3,7 +3,6 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/PostModels.h"
-#include "Utils/NumberText.h"
 #include "Views/Common/LiquidGlassView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
@@ -68,8 +67,8 @@ void UserPostTableViewCell::setupUI() {
 void UserPostTableViewCell::configure(const Post& post) {
     titleLabel->setText(post.title.value_or(""));
     contentLabel->setText(post.content.value_or(""));
-    likeCountLabel->setText("♥ " + countText(post.likeCount));
-    commentCountLabel->setText("💬 " + countText(post.commentCount));
+    likeCountLabel->setText("♥ " + std::to_string(post.likeCount));
+    commentCountLabel->setText("💬 " + std::to_string(post.commentCount));
 }
 
 } // namespace UserProfile

@@ -286,9 +286,8 @@ void VipCenterViewController::loadData() {
 // balance and the coupons.
 void VipCenterViewController::updateVipInfo() {
     if (const std::optional<VipStatusItem>& status = viewModel->vipStatus) {
-        // A membership the server did not say yes or no to reads "--", neither a member nor not.
-        levelLabel->setText(!status->isVip ? unknownText : *status->isVip ? viewModel->levelTitle() : "普通用户");
-        statusLabel->setText(!status->isVip ? unknownText : *status->isVip ? "会员服务中" : "未开通会员");
+        levelLabel->setText(status->isVip ? viewModel->levelTitle() : "普通用户");
+        statusLabel->setText(status->isVip ? "会员服务中" : "未开通会员");
         // Shown whenever there is one, also for a membership that has lapsed.
         endDateLabel->setText(status->endAt ? "到期: " + core::DateFormatter("yyyy-MM-dd").format(*status->endAt) : "");
     }
@@ -296,7 +295,7 @@ void VipCenterViewController::updateVipInfo() {
         balanceValueLabel->setText(priceText(balance->balance));
         pointsValueLabel->setText(std::to_string(balance->points));
     }
-    if (viewModel->couponsRead) couponsValueLabel->setText(countText(viewModel->couponCount) + "张");
+    if (viewModel->couponCount) couponsValueLabel->setText(std::to_string(*viewModel->couponCount) + "张");
 }
 
 // ---- Table -------------------------------------------------------------------------------------

@@ -106,7 +106,7 @@ void SwrDeleter::operator()(SwrContext* context) const { swr_free(&context); }
 FramePtr makeFrame() { return FramePtr(av_frame_alloc()); }
 PacketPtr makePacket() { return PacketPtr(av_packet_alloc()); }
 
-std::string innerScheme(std::string_view url) {
+std::string_view innerAddress(std::string_view url) {
     for (;;) {
         std::string_view rest = url;
         if (rest.size() > 7) {
@@ -117,8 +117,12 @@ std::string innerScheme(std::string_view url) {
                 continue;
             }
         }
-        break;
+        return url;
     }
+}
+
+std::string innerScheme(std::string_view url) {
+    url = innerAddress(url);
     const auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return {};
     std::string scheme(url.substr(0, colon));

@@ -75,8 +75,10 @@ using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
 FramePtr makeFrame();
 PacketPtr makePacket();
 
-// The scheme of an address FFmpeg is asked to open, with the wrappers that only decorate another
-// address ("crypto+http://...", "crypto:http://...") looked through; lower-cased.
+// An address FFmpeg is asked to open without the wrappers that only decorate another address
+// ("crypto+http://...", "crypto:http://..."): the address that is read.
+std::string_view innerAddress(std::string_view url);
+// The scheme of that address, lower-cased.
 std::string innerScheme(std::string_view url);
 // True for http and https addresses: the only ones a player, or a playlist it reads, may open.
 bool isWebAddress(std::string_view url);

@@ -150,14 +150,6 @@ std::vector<HLSPlaylist::Run> HLSPlaylist::runs() const {
     return runs;
 }
 
-std::optional<std::size_t> HLSPlaylist::find(std::int64_t sequence, std::string_view uri) const {
-    const std::int64_t index = segments_.empty() ? -1 : sequence - segments_.front().sequence;
-    if (index < 0 || index >= static_cast<std::int64_t>(segments_.size())) return std::nullopt;
-    const auto at = static_cast<std::size_t>(index);
-    if (segments_[at].uri != uri) return std::nullopt;
-    return at;
-}
-
 std::string HLSPlaylist::excerpt(std::size_t first, std::size_t end, bool complete, std::int64_t renumbering) const {
     end = std::min(end, segments_.size());
     first = std::min(first, end);

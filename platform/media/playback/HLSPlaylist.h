@@ -43,8 +43,6 @@ public:
     double duration() const;
     // Its parts between discontinuities, in order (one for a playlist without any).
     std::vector<Run> runs() const;
-    // The index of the segment with that sequence number and address; none when it is not listed.
-    std::optional<std::size_t> find(std::int64_t sequence, std::string_view uri) const;
 
     // The playlist keeping only segments [first, end): its own tags as written, the media
     // sequence number of `first` (with `renumbering` added), the key and map in force there, byte

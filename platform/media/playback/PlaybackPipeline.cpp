@@ -44,9 +44,11 @@ constexpr std::size_t keptPictureBuffers = 3;
 // How far media may go past the duration its playlist states before it counts as longer (its
 // segments' lengths are rounded, and sound may run a frame past the pictures).
 constexpr double statedLengthRounding = 0.5;
-// Media that takes what is queued or read this much further is progress for a waiting player; less
-// is what was there already, read again to the time stamps' rounding.
-constexpr double progressStep = 1e-3;
+// Media that goes this much further than what was read when the player began to wait is progress
+// for it. What lies closer was read before: the last picture of what was read, which the demuxer
+// hands out only once the next one starts or reading ends (a live stream that stalls), the few
+// the decoder holds back, or what a source opened again reads again.
+constexpr double waitTailSeconds = 0.5;
 
 std::string refusedAddressText() {
     return ui::systemText("不支持播放该地址的媒体", "Only http and https addresses can be played");
@@ -83,8 +85,13 @@ std::string cannotSeekText() {
 }
 
 // A live stream opened again starts this many segments before the newest, as FFmpeg starts one
-// opened afresh; a live stream that ran dry keeps as much read ahead before playing on.
+// opened afresh.
 constexpr std::size_t liveStartSegments = 3;
+// A live stream that ran dry plays on once it holds as much as its newest segments above, or its
+// longest segment and this many seconds more where that is less (segments of more than 3 s): the
+// next segment then comes before playback runs dry again, and a stream of long segments plays
+// again once two new ones are out.
+constexpr double liveCushionBeyondSegment = 3;
 
 std::string librariesUnavailableText() {
     return ui::systemText("无法加载播放组件，暂时无法播放", "The player's libraries cannot be loaded");
@@ -143,6 +150,14 @@ std::string failureText(int code) {
 }
 
 double seconds(std::int64_t value, AVRational base) { return static_cast<double>(value) * av_q2d(base); }
+
+// An address FFmpeg opens as the worker knows it: what is read (a decrypting wrapper looked
+// through, as FFmpeg opens encrypted segments), made absolute.
+std::string absoluteAddress(std::string_view url) {
+    const std::string_view inner = ffmpeg::innerAddress(url);
+    const auto parsed = core::URL::parse(inner);
+    return parsed ? parsed->absoluteString() : std::string(inner);
+}
 
 std::mutex playerLimitsMutex;
 std::optional<PlaybackLimits> playerLimits;
@@ -323,9 +338,12 @@ std::pair<bool, bool> PlaybackPipeline::tracksHoldingBackLocked() const {
     // A track holds the other back only while it goes on: it is in the part being read (a part of
     // sound alone has no pictures), and what was read of it lies no further behind what was read
     // of the other than a track may lag in the mux (sound gone from the stream without a mark).
+    // Once the input has been read to its end, a track whose end lies behind the other's (by more
+    // than what the demuxer hands out last) has stopped.
     bool video = info_.hasVideo && videoInUse_, audio = info_.hasAudio && audioInUse_;
     if (video && audio) {
-        const double videoRead = std::max(videoEnd_, videoLoadedEnd_), lag = trackStopSecondsLocked();
+        const double videoRead = std::max(videoEnd_, videoLoadedEnd_);
+        const double lag = readToEnd_ ? waitTailSeconds : trackStopSecondsLocked();
         if (audioEnd_ + lag < videoRead) audio = false;
         else if (videoRead + lag < audioEnd_) video = false;
     }
@@ -408,14 +426,19 @@ void PlaybackPipeline::setWaiting(bool waiting) {
     std::lock_guard lock(mutex_);
     if (waiting == playerWaiting_) return;
     playerWaiting_ = waiting;
-    if (waiting) waitingSince_ = std::chrono::steady_clock::now();
-    else reopenedStuck_ = false; // the opening again brought what the player waited for
+    if (waiting) {
+        waitingSince_ = std::chrono::steady_clock::now();
+        readAtWait_ = std::max({videoEnd_, videoLoadedEnd_, audioEnd_});
+    } else {
+        reopenedStuck_ = false; // the opening again brought what the player waited for
+    }
     changed_.notify_all();
 }
 
 void PlaybackPipeline::seek(double time, std::uint64_t generation) {
     std::lock_guard lock(mutex_);
     seekRequest_ = {std::max(0.0, time), generation};
+    seekPending_ = true;
     changed_.notify_all();
 }
 
@@ -482,6 +505,10 @@ int PlaybackPipeline::interruptCallback(void* opaque) {
         return 1;
     if (self->reading_ && (self->dropped_ || self->stuck_)) return 1;
     if (self->nothingNew_) return 1;
+    if (self->stopsForSeek()) {
+        self->stoppedForSeek_ = true;
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (self->opening_ && now - self->openStarted_ > std::chrono::duration<double>(self->limits_.openSeconds)) {
         self->openTimedOut_ = true;
@@ -499,6 +526,13 @@ int PlaybackPipeline::interruptCallback(void* opaque) {
         }
     }
     return 0;
+}
+
+bool PlaybackPipeline::stopsForSeek() const {
+    // A recorded playlist's reader moves to the target by opening its segment afresh: what it was
+    // reading is of no use to it. (A progressive file's reader reads on from where it is, and a
+    // stopped read would leave it failed.)
+    return readInProgress_ && seekPending_ && readPlaylist_ && !live_;
 }
 
 void PlaybackPipeline::decodeWhileReading() {
@@ -529,6 +563,10 @@ void PlaybackPipeline::noteProgressLocked() {
     progressAt_ = std::chrono::steady_clock::now();
 }
 
+void PlaybackPipeline::noteMediaLocked(double end) {
+    if (end > readAtWait_ + waitTailSeconds) noteProgressLocked();
+}
+
 bool PlaybackPipeline::countOpen() {
     const auto now = std::chrono::steady_clock::now();
     if (opening_ && ++opensWhileOpening_ > limits_.maximumOpens) tooManyOpens_ = true;
@@ -551,7 +589,6 @@ std::optional<std::string> PlaybackPipeline::boundFailure() const {
     if (ffmpeg::certificateRefusedOnThisThread()) return certificateRefusedText();
     if (playlistTooLarge_) return playlistTooLargeText();
     if (tooManyOpens_) return tooManyRequestsText();
-    if (missingSegment_) return missingPartText();
     return std::nullopt;
 }
 
@@ -563,9 +600,11 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
         self->refusedAddress_ = true;
         return AVERROR(EPERM);
     }
-    // Nothing is opened once reading has been stopped (a break, a wait that brought nothing): the
-    // demuxer would skip on to the next segment.
-    if (self->abort_ || (self->reading_ && (self->dropped_ || self->stuck_)) || !self->countOpen()) return AVERROR_EXIT;
+    // Nothing is opened once reading has been stopped (a break, a wait that brought nothing, a
+    // seek): the demuxer would skip on to the next segment.
+    if (self->abort_ || (self->reading_ && (self->dropped_ || self->stuck_)) || self->stopsForSeek() ||
+        !self->countOpen())
+        return AVERROR_EXIT;
     // Every https connection, the playlist's segments and keys included, checks the server's
     // certificate and name against the system's trusted certificates.
     AVDictionary* ownOptions = nullptr;
@@ -575,14 +614,15 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     const int opened = self->defaultOpen_(format, pb, url, flags, openOptions);
     av_dict_free(&ownOptions);
     if (opened < 0) self->noteFailure(opened);
+    // Segments are known by the address asked for, whether FFmpeg decrypts them (it opens them
+    // wrapped) or their server redirects.
+    const std::string address = absoluteAddress(url);
     // A recorded video's segment that its server cannot find will not be found by asking again; a
     // live stream's has expired.
     if (opened == AVERROR_HTTP_NOT_FOUND) {
-        const auto parsed = core::URL::parse(url);
-        const std::string address = parsed ? parsed->absoluteString() : std::string(url);
         if (self->recordedSegments_.contains(address)) self->missingSegment_ = true;
-        for (const auto& [playlistURL, known] : self->playlists_)
-            if (known.byAddress.contains(address)) self->expiredSegment_ = address;
+        for (const auto& [playlistAddress, known] : self->playlists_)
+            if (known.byIdentity.contains(known.identityOf(address))) self->expiredSegment_ = address;
     }
     if (opened < 0 || !*pb || !(*pb)->read_packet) return opened;
     // Counts what is read from it. Playlists are opened afresh each time (no kept-alive
@@ -590,10 +630,11 @@ int PlaybackPipeline::checkedOpen(AVFormatContext* format, AVIOContext** pb, con
     OpenedResource resource;
     resource.read = (*pb)->read_packet;
     resource.seek = (*pb)->seek;
-    resource.url = url;
+    resource.address = address;
+    resource.url = ffmpeg::innerAddress(url);
     std::uint8_t* location = nullptr;
     if (av_opt_get(*pb, "location", AV_OPT_SEARCH_CHILDREN, &location) >= 0 && location) {
-        if (*location) resource.url = reinterpret_cast<const char*>(location);
+        if (*location) resource.url = ffmpeg::innerAddress(reinterpret_cast<const char*>(location));
         av_free(location);
     }
     self->opened_[(*pb)->opaque] = std::move(resource);
@@ -673,7 +714,7 @@ int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
     if (!resource.playlist) {
         if (!bytes.empty()) {
             refusedSeek_ = false;
-            noteSegmentRead(resource.url);
+            noteSegmentRead(resource.address);
         }
         return 0;
     }
@@ -691,37 +732,61 @@ int PlaybackPipeline::inspect(void* opaque, OpenedResource& resource) {
             return count;
         }
     }
-    if (auto replacement = takePlaylist(resource.url, bytes)) bytes = std::move(*replacement);
+    if (auto replacement = takePlaylist(resource.address, resource.url, bytes)) bytes = std::move(*replacement);
     if (nothingNew_) return AVERROR_EXIT;
     resource.endList = bytes.find("#EXT-X-ENDLIST") != std::string::npos;
     return 0;
 }
 
-std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url, const std::string& text) {
+std::string PlaybackPipeline::identityOf(const std::string& address, SegmentIdentity identity) {
+    if (identity == SegmentIdentity::address) return address;
+    const std::string path = address.substr(0, address.find_first_of("?#"));
+    if (identity == SegmentIdentity::path) return path;
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& address, const std::string& url,
+                                                          const std::string& text) {
     auto parsed = HLSPlaylist::parse(text);
     if (!parsed) return std::nullopt; // a master playlist: FFmpeg reads it as it is
-    KnownPlaylist& known = playlists_[url];
-    // Its segments by their full addresses: a live stream's, to know which of them was read last;
-    // a recorded video's, to know a segment of it that cannot be found.
-    std::map<std::string, std::size_t> byAddress;
+    KnownPlaylist& known = playlists_[address];
+    // Its segments' full addresses, resolved as FFmpeg resolves them (against where the playlist
+    // was found): a live stream's, to know which of them was read last; a recorded video's, to
+    // know a segment of it that cannot be found.
+    KnownPlaylist now;
     const auto base = core::URL::parse(url);
-    for (std::size_t i = 0; i < parsed->segments().size(); ++i) {
-        const auto& uri = parsed->segments()[i].uri;
-        const auto address = base ? base->resolve(uri) : std::nullopt;
-        byAddress.emplace(address ? address->absoluteString() : uri, i);
+    for (const auto& segment : parsed->segments()) {
+        const auto resolved = base ? base->resolve(segment.uri) : std::nullopt;
+        now.addresses.push_back(resolved ? resolved->absoluteString() : segment.uri);
+    }
+    // Segments are known by their names where those tell them apart, else by their paths, else by
+    // their whole addresses.
+    for (const auto identity : {SegmentIdentity::name, SegmentIdentity::path, SegmentIdentity::address}) {
+        now.identity = identity;
+        now.byIdentity.clear();
+        for (std::size_t i = 0; i < now.addresses.size(); ++i)
+            now.byIdentity.emplace(now.identityOf(now.addresses[i]), i);
+        if (now.byIdentity.size() == now.addresses.size()) break;
     }
     const bool live = !parsed->isComplete() || live_;
     // A key whose IV is its segment's number would no longer decrypt a segment numbered again.
     if (live && text.find("#EXT-X-KEY") == std::string::npos) {
-        known.renumbering = renumberingFor(known, byAddress, *parsed);
+        known.renumbering = renumberingFor(known, now, *parsed);
     }
     known.playlist = std::move(*parsed);
-    known.byAddress = std::move(byAddress);
+    known.addresses = std::move(now.addresses);
+    known.identity = now.identity;
+    known.byIdentity = std::move(now.byIdentity);
     const HLSPlaylist& playlist = known.playlist;
     const auto& segments = playlist.segments();
+    const auto& addresses = known.addresses;
     if (!live) {
-        for (const auto& [address, index] : known.byAddress) recordedSegments_.insert(address);
-        known.byAddress.clear();
+        recordedSegments_.insert(addresses.begin(), addresses.end());
+        known.addresses.clear();
+        known.byIdentity.clear();
+        // FFmpeg's reader finds nothing after a seek in fragmented MPEG-4 segments (those after a
+        // map): the worker opens the segment that holds the target itself (moveInputTo).
+        if (text.find("#EXT-X-MAP") != std::string::npos) fragmented_ = true;
     }
     {
         std::lock_guard lock(mutex_);
@@ -729,25 +794,30 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url
     }
     if (!playlist.isComplete()) {
         // The cushion of a live start: its newest segments (a playlist that has fewer yet counts
-        // the rest at its target duration).
-        double cushion = 0;
+        // the rest at its target duration), or its longest segment and a few seconds more.
+        double cushion = 0, longest = playlist.targetDuration();
         std::size_t counted = 0;
         for (auto segment = segments.rbegin(); segment != segments.rend() && counted < liveStartSegments;
-             ++segment, ++counted)
+             ++segment, ++counted) {
             cushion += segment->duration;
+            longest = std::max(longest, segment->duration);
+        }
         cushion += static_cast<double>(liveStartSegments - counted) * playlist.targetDuration();
         std::lock_guard lock(mutex_);
-        liveCushion_ = cushion;
+        liveCushion_ = std::min(cushion, longest + liveCushionBeyondSegment);
     }
 
     // Only its first reading while the stream is opened again: later ones are FFmpeg's reloads.
-    if (reopeningLive_ && reopenedPlaylists_.insert(url).second) {
+    if (reopeningLive_ && reopenedPlaylists_.insert(address).second) {
         // A live stream opened again goes on after the last segment read; when that one has left
         // the playlist, from where a live stream opened afresh starts.
         std::size_t first = segments.size() > liveStartSegments ? segments.size() - liveStartSegments : 0;
-        if (known.lastRead) {
-            if (const auto at = playlist.find(known.lastRead->first - known.renumbering, known.lastRead->second)) {
-                first = *at + 1;
+        if (known.lastRead && !segments.empty()) {
+            const std::int64_t index = known.lastRead->first - known.renumbering - segments.front().sequence;
+            if (index >= 0 && index < static_cast<std::int64_t>(segments.size()) &&
+                known.identityOf(addresses[static_cast<std::size_t>(index)]) ==
+                    known.identityOf(known.lastRead->second)) {
+                first = static_cast<std::size_t>(index) + 1;
                 if (first >= segments.size()) {
                     nothingNew_ = true;
                     liveEnded_ = playlist.isComplete();
@@ -768,39 +838,61 @@ std::optional<std::string> PlaybackPipeline::takePlaylist(const std::string& url
         part_ = 0;
     }
     // Read a part at a time: each part on its own has no discontinuity.
-    if (partStarts_.empty() || runs.size() != partStarts_.size() || part_ >= runs.size()) return std::nullopt;
-    return playlist.excerpt(runs[part_].first, runs[part_].end, true);
+    const bool byParts = !partStarts_.empty() && runs.size() == partStarts_.size() && part_ < runs.size();
+    std::size_t first = byParts ? runs[part_].first : 0;
+    const std::size_t end = byParts ? runs[part_].end : segments.size();
+    // Opened at a segment of its own choosing: from the one that holds that time.
+    if (startAt_) {
+        while (first + 1 < end && segments[first + 1].start <= *startAt_ + epsilon) ++first;
+    }
+    if (!byParts && first == 0) return std::nullopt;
+    return playlist.excerpt(first, end, true);
 }
 
-std::int64_t PlaybackPipeline::renumberingFor(const KnownPlaylist& before,
-                                              const std::map<std::string, std::size_t>& byAddress,
-                                              const HLSPlaylist& now) {
+std::int64_t PlaybackPipeline::renumberingFor(const KnownPlaylist& before, const KnownPlaylist& now,
+                                              const HLSPlaylist& playlist) {
     // A packager that starts again numbers its segments from 0 (or anew, further on), with no
     // mark: FFmpeg would wait for the numbers to come round to where it was, or go back to
-    // segments read long ago. A segment listed before and now keeps the number it had; when none
-    // is, numbers that went back start again, and the new segments follow on from those before.
+    // segments read long ago. A segment listed before and now (known by what tells the segments
+    // of both apart) keeps the number it had; when none is, numbers that went back start again,
+    // and the new segments follow on from those before.
     const auto& earlier = before.playlist.segments();
-    if (earlier.empty() || now.segments().empty()) return before.renumbering;
-    for (const auto& [address, index] : byAddress) {
-        const auto found = before.byAddress.find(address);
-        if (found == before.byAddress.end()) continue;
-        return earlier[found->second].sequence + before.renumbering - now.segments()[index].sequence;
+    const auto& segments = playlist.segments();
+    if (earlier.empty() || segments.empty()) return before.renumbering;
+    const SegmentIdentity identity = std::min(before.identity, now.identity);
+    std::map<std::string, std::size_t> listedBefore;
+    for (std::size_t i = 0; i < before.addresses.size(); ++i)
+        listedBefore.emplace(identityOf(before.addresses[i], identity), i);
+    for (std::size_t i = 0; i < now.addresses.size(); ++i) {
+        const auto found = listedBefore.find(identityOf(now.addresses[i], identity));
+        if (found == listedBefore.end()) continue;
+        return earlier[found->second].sequence + before.renumbering - segments[i].sequence;
     }
     const std::int64_t last = earlier.back().sequence + before.renumbering;
-    if (now.segments().front().sequence + before.renumbering <= last) return last + 1 - now.segments().front().sequence;
+    if (segments.front().sequence + before.renumbering <= last) return last + 1 - segments.front().sequence;
     return before.renumbering;
 }
 
-void PlaybackPipeline::noteSegmentRead(const std::string& url) {
+void PlaybackPipeline::noteSegmentRead(const std::string& address) {
     // The segment a live stream read last (its number as FFmpeg was handed it), so that opening it
-    // again goes on after it.
-    const auto address = core::URL::parse(url);
-    const std::string key = address ? address->absoluteString() : url;
-    for (auto& [playlistURL, known] : playlists_) {
-        const auto found = known.byAddress.find(key);
-        if (found == known.byAddress.end()) continue;
-        const auto& segment = known.playlist.segments()[found->second];
-        known.lastRead = {segment.sequence + known.renumbering, segment.uri}; // segments are read in order
+    // again goes on after it. FFmpeg reads a segment at the address its playlist gave it last: the
+    // playlist that lists that address is the one read, whatever other playlists (another variant's)
+    // hold a segment of the same name; an address listed nowhere is known by what identifies it.
+    const auto note = [&](KnownPlaylist& known, std::size_t index) {
+        const auto& segment = known.playlist.segments()[index];
+        known.lastRead = {segment.sequence + known.renumbering, address}; // segments are read in order
+    };
+    bool listed = false;
+    for (auto& [playlistAddress, known] : playlists_) {
+        const auto found = std::find(known.addresses.begin(), known.addresses.end(), address);
+        if (found == known.addresses.end()) continue;
+        note(known, static_cast<std::size_t>(found - known.addresses.begin()));
+        listed = true;
+    }
+    if (listed) return;
+    for (auto& [playlistAddress, known] : playlists_) {
+        const auto found = known.byIdentity.find(known.identityOf(address));
+        if (found != known.byIdentity.end()) note(known, found->second);
     }
 }
 
@@ -878,6 +970,10 @@ std::optional<std::string> PlaybackPipeline::openInput() {
         // A stalled server fails after a while (the playlist demuxer hands this on to its segments).
         av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(limits_.stalledSeconds * 1e6), 0);
         av_dict_set(&options, "http_persistent", "0", 0); // every playlist is read, and counted, afresh
+        // A segment is opened once the one before it has been read: opened as the one before it
+        // starts (FFmpeg's default), a next segment that is slow to answer holds up the reading of
+        // the one before it, and playback stops a whole segment early.
+        av_dict_set(&options, "http_multiple", "0", 0);
         // A live playlist that gains no segment over this many reloads ends reading (then it is
         // asked for again, as after any break): opening one that never gains any fails in seconds.
         av_dict_set(&options, "m3u8_hold_counters", "8", 0);
@@ -899,6 +995,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     // invalid argument).
     const auto openFailure = [&](int code) {
         if (auto bound = boundFailure()) return *bound;
+        if (missingSegment_) return missingPartText();
         if (openTimedOut_) return failureText(AVERROR(ETIMEDOUT));
         if (refusedSeek_) return cannotSeekText();
         return code == AVERROR(EINVAL) ? unsupportedText() : failureText(code);
@@ -915,7 +1012,7 @@ std::optional<std::string> PlaybackPipeline::openInput() {
     opening_ = false;
     // A file whose index lies at its end has been read through to it: its media lies behind, and
     // a server that takes no ranges refused the way back (no read has succeeded since).
-    if (found < 0 || refusedSeek_ || boundFailure() || openTimedOut_) return openFailure(found);
+    if (found < 0 || refusedSeek_ || boundFailure() || missingSegment_ || openTimedOut_) return openFailure(found);
     // The bound on reloads that gain no segment is for live playlists. FFmpeg's HLS reader also
     // counts each seek back into the newest segment it has read as one, and after a few it ends
     // reading there at once: a complete playlist has no bound.
@@ -1010,11 +1107,13 @@ bool PlaybackPipeline::openNextPart() {
         fail(*bound);
         return false;
     }
+    if (missingSegment_) return stopAtGap();
     // Not opened as it should: a break, waited out as any other.
     if (problem) return recover();
     double videoResume = 0, audioResume = 0;
     {
         std::lock_guard lock(mutex_);
+        readToEnd_ = false;
         // A track the part before did not have takes up where that part ends, not where the track
         // last ended: it holds back nothing that has played.
         const double partStart = partStarts_[part_];
@@ -1048,6 +1147,7 @@ bool PlaybackPipeline::recover(bool atOnce) {
     double videoResume = 0, audioResume = 0;
     {
         std::lock_guard lock(mutex_);
+        readToEnd_ = false;
         before = info_;
         videoBefore = videoInUse_;
         audioBefore = audioInUse_;
@@ -1055,11 +1155,22 @@ bool PlaybackPipeline::recover(bool atOnce) {
         audioResume = audioEnd_;
     }
     bool polling = false; // the live playlist answered with nothing new: asked again, not retried
-    // A live stream stalled for longer than it may be ends here.
+    // A live stream stalled for longer than it may be ends here, and so does one that the player
+    // has waited for without media past the bound twice (asking for its playlist again is the
+    // opening again that the first time calls for).
     const auto stalledTooLong = [&] {
         const auto now = std::chrono::steady_clock::now();
         if (!stalledSince_) stalledSince_ = now;
-        if (now - *stalledSince_ <= std::chrono::duration<double>(limits_.liveStallSeconds)) return false;
+        bool waitedTwice = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (stuckLocked(now)) {
+                waitedTwice = std::exchange(reopenedStuck_, true);
+                noteProgressLocked(); // the bound counts again from here
+            }
+        }
+        if (!waitedTwice && now - *stalledSince_ <= std::chrono::duration<double>(limits_.liveStallSeconds))
+            return false;
         fail(liveStoppedText());
         return true;
     };
@@ -1098,6 +1209,7 @@ bool PlaybackPipeline::recover(bool atOnce) {
             fail(*bound);
             return false;
         }
+        if (missingSegment_) return stopAtGap();
         polling = nothingNew_;
         if (nothingNew_) {
             // Nothing after what was read: a complete playlist has ended, a live one has stalled
@@ -1147,7 +1259,10 @@ void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
     else from = videoDecoder_ ? videoTime : audioTime;
     // Opened afresh, the demuxer is at the start: where it refuses the seek, what lies before the
     // resumption is read and dropped.
-    if (from > epsilon) seekInput(inputTimestamp(from));
+    if (from > epsilon) {
+        if (fragmented_) moveInputTo(from);
+        else seekInput(inputTimestamp(from));
+    }
     if (videoDecoder_) {
         // The picture that ended there, decoded again, ends there give or take the rounding of
         // its time: it is not queued a second time.
@@ -1250,12 +1365,20 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
         if (seekRequest_) {
             const auto [time, generation] = *seekRequest_;
             seekRequest_.reset();
+            seekPending_ = false;
             lock.unlock();
             performSeek(time, generation);
             lock.lock();
             continue;
         }
         if (phase_ == Phase::Failed) return std::nullopt;
+        if (atGap_) {
+            // Everything before the gap is queued: the failure is said once the player has played
+            // it and waits.
+            if (playerWaiting_) return Work::FailAtGap;
+            changed_.wait(lock);
+            continue;
+        }
         if (packetsWaiting_ && pictureRoomLocked()) return Work::Decode;
         if (inputEnded_ && !packetsWaiting_) return Work::FinishInput;
         if (!ended_ && !inputEnded_ && !queueFullLocked()) return Work::Read;
@@ -1298,6 +1421,21 @@ bool PlaybackPipeline::seekInput(std::int64_t stamp) {
            av_seek_frame(format_, -1, stamp, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
+bool PlaybackPipeline::moveInputTo(double time) {
+    if (fragmented_) {
+        // The playlist opened again from the segment that holds `time`, on the timeline it had:
+        // the segments' time stamps follow on from those before them.
+        const double origin = origin_;
+        startAt_ = time;
+        const bool opened = reopenAtStart();
+        startAt_.reset();
+        origin_ = origin;
+        return opened;
+    }
+    const std::int64_t target = inputTimestamp(time);
+    return seekInput(target) || seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) || reopenAtStart();
+}
+
 bool PlaybackPipeline::reopenAtStart() {
     reading_ = false;
     closeInput();
@@ -1314,6 +1452,20 @@ bool PlaybackPipeline::reopenAtStart() {
     return true;
 }
 
+bool PlaybackPipeline::stopAtGap() {
+    // A segment of a recorded video is missing: nothing more is read until a seek, and what was
+    // queued before it plays.
+    if (!failureAtGap_) failureAtGap_ = missingPartText();
+    reading_ = false;
+    inputEnded_ = false;
+    dropWaitingPackets();
+    closeInput();
+    std::lock_guard lock(mutex_);
+    atGap_ = true;
+    changed_.notify_all();
+    return true;
+}
+
 void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     // At the very end there may be nothing to seek to: a little before it there is. A seek that
     // the demuxer still refuses leaves it where it was, so the source is then read again from its
@@ -1321,15 +1473,35 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     // fails with the reason (and the player hears that the seek did not finish).
     // The opens a user's seeks cause are no runaway playlist: the bound counts from here.
     recentOpens_.clear();
+    // A missing segment is met again only if the seek's target lies behind it.
+    if (missingSegment_.exchange(false) || failureAtGap_) {
+        failureAtGap_.reset();
+        {
+            std::lock_guard lock(mutex_);
+            atGap_ = false;
+        }
+        if (!format_ && !reopenAtStart()) return;
+    }
     // A recorded playlist read a part at a time: the part that holds the target is opened first.
     if (const std::size_t part = partAt(time); part != part_) {
         part_ = part;
         cleanEarlyEnd_.reset();
         if (!reopenAtStart()) return;
     }
-    const std::int64_t target = inputTimestamp(time);
-    if (!seekInput(target) && !seekInput(std::max(inputTimestamp(0), target - AV_TIME_BASE)) && !reopenAtStart())
-        return;
+    if (!moveInputTo(time)) return;
+    startOver(time);
+    // Where the seek went, until a packet read after it shows that the server could go there (a
+    // progressive file), or that the playlist's segment it went to holds it.
+    seekBeingRead_ = std::pair{time, generation};
+    seekReadFromStart_ = false;
+    if (readPlaylist_) seekLanding_ = std::pair{time, 0};
+    std::lock_guard lock(mutex_);
+    seekToServe_ = generation;
+    reopenedStuck_ = false;
+    noteProgressLocked();
+}
+
+void PlaybackPipeline::startOver(double time) {
     for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()}) {
         if (!decoder) continue;
         avcodec_flush_buffers(decoder->context.get());
@@ -1340,18 +1512,40 @@ void PlaybackPipeline::performSeek(double time, std::uint64_t generation) {
     }
     dropWaitingPackets();
     inputEnded_ = false;
-    // Where the seek went, until a packet read after it shows that the server could go there.
-    seekBeingRead_ = std::pair{time, generation};
-    seekReadFromStart_ = false;
     std::lock_guard lock(mutex_);
+    readToEnd_ = false;
     video_.clear();
     videoBytes_ = 0;
     audio_.clear();
-    videoEnd_ = videoLoadedEnd_ = audioEnd_ = playbackTime_ = time;
+    videoEnd_ = videoLoadedEnd_ = audioEnd_ = playbackTime_ = readAtWait_ = time;
     ended_ = false;
-    seekToServe_ = generation;
-    reopenedStuck_ = false;
-    noteProgressLocked();
+}
+
+bool PlaybackPipeline::landedAfterTarget(const AVPacket& packet) {
+    // FFmpeg's reader of a playlist goes to the segment that holds the target by the lengths the
+    // playlist states: where they understate the media, that segment starts after the target, and
+    // its first picture would stand for a time it does not show. The input is moved back by as
+    // far as it went past, and a target duration more each time, until the first picture read is
+    // at or before the target (a few times at most; then from the start).
+    const Decoder* placing = videoDecoder_ ? videoDecoder_.get() : audioDecoder_.get();
+    if (!placing || packet.stream_index != placing->streamIndex) return false;
+    const auto [target, attempts] = *seekLanding_;
+    const std::int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    const double time = stamp == AV_NOPTS_VALUE ? target : seconds(stamp, placing->stream->time_base) - origin_;
+    if (time <= target + placing->frameDuration / 2 + epsilon) {
+        seekLanding_.reset();
+        return false;
+    }
+    constexpr int attemptsBeforeTheStart = 3;
+    const double back = (time - target) + (attempts + 1) * std::max(1.0, targetDuration_);
+    const double from = attempts < attemptsBeforeTheStart ? std::max(0.0, target - back) : 0.0;
+    seekLanding_ = std::pair{target, attempts + 1};
+    if (from <= epsilon) seekLanding_.reset(); // the start holds it
+    core::log("[Player] a seek to " + std::to_string(target) + " s went on at " + std::to_string(time) +
+              " s: going back to " + std::to_string(from) + " s");
+    if (!moveInputTo(from)) return true;
+    startOver(target);
+    return true;
 }
 
 void PlaybackPipeline::correctDurationLocked(double end) {
@@ -1392,6 +1586,10 @@ void PlaybackPipeline::readLoop() {
             if (!reopenStuck()) return;
             continue;
         }
+        if (*work == Work::FailAtGap) {
+            fail(failureAtGap_.value_or(missingPartText()));
+            return;
+        }
         readInProgress_ = true;
         const int result = av_read_frame(format_, packet.get());
         readInProgress_ = false;
@@ -1399,6 +1597,24 @@ void PlaybackPipeline::readLoop() {
         if (auto bound = boundFailure()) {
             fail(*bound);
             return;
+        }
+        if (std::exchange(stoppedForSeek_, false) && result < 0) continue; // the seek is served next
+        if (missingSegment_) {
+            // The 404 is no break. What was read before the missing segment is decoded and played,
+            // with what the demuxer still holds of the segment before it (it hands out a packet
+            // only once the next one starts, or once reading has failed); the failure is said when
+            // playback comes to the gap (Work::FailAtGap).
+            dropped_ = false;
+            if (result >= 0) {
+                takePacket(packet.get());
+                continue;
+            }
+            constexpr int heldPackets = 64;
+            for (int held = 0; held < heldPackets && av_read_frame(format_, packet.get()) >= 0; ++held)
+                takePacket(packet.get());
+            failureAtGap_ = missingPartText();
+            endInput();
+            continue;
         }
         if (result < 0 && refusedSeek_) {
             // Reading on needs a seek the server cannot make. After a seek back, the source is read
@@ -1420,6 +1636,10 @@ void PlaybackPipeline::readLoop() {
             continue;
         }
         if (result >= 0) seekBeingRead_.reset();
+        if (result >= 0 && seekLanding_ && landedAfterTarget(*packet)) {
+            av_packet_unref(packet.get());
+            continue;
+        }
         if (dropped_) {
             av_packet_unref(packet.get());
             if (!recover()) return;
@@ -1430,7 +1650,7 @@ void PlaybackPipeline::readLoop() {
             continue;
         }
         if (result == AVERROR_EOF || (result < 0 && format_->pb && avio_feof(format_->pb) && !format_->pb->error)) {
-            inputEnded_ = true;
+            endInput();
             continue;
         }
         if (result < 0) {
@@ -1442,12 +1662,22 @@ void PlaybackPipeline::readLoop() {
             if (!recover()) return;
             continue;
         }
-        rebaseOn(packet.get());
-        if (live_) followTimeline(packet.get());
-        if (videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index) keepVideoPacket(packet.get());
-        else if (audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index) decode(*audioDecoder_, packet.get());
-        av_packet_unref(packet.get());
+        takePacket(packet.get());
     }
+}
+
+void PlaybackPipeline::endInput() {
+    inputEnded_ = true;
+    std::lock_guard lock(mutex_);
+    readToEnd_ = true;
+}
+
+void PlaybackPipeline::takePacket(AVPacket* packet) {
+    rebaseOn(packet);
+    if (live_) followTimeline(packet);
+    if (videoDecoder_ && videoDecoder_->streamIndex == packet->stream_index) keepVideoPacket(packet);
+    else if (audioDecoder_ && audioDecoder_->streamIndex == packet->stream_index) decode(*audioDecoder_, packet);
+    av_packet_unref(packet);
 }
 
 bool PlaybackPipeline::reopenStuck() {
@@ -1474,6 +1704,7 @@ bool PlaybackPipeline::finishInput() {
     for (Decoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
         if (decoder) decode(*decoder, nullptr);
     queueHeldPicture();
+    if (failureAtGap_) return stopAtGap();
     if (phase() == Phase::Opening) {
         fail(unsupportedText());
         return false;
@@ -1574,7 +1805,7 @@ void PlaybackPipeline::keepVideoPacket(AVPacket* packet) {
     // Pictures read again up to where the queues end (a source opened again) bring nothing new.
     if (stamp != AV_NOPTS_VALUE) {
         const double end = seconds(stamp, decoder.stream->time_base) - origin_ + duration;
-        if (end > videoLoadedEnd_ + progressStep) noteProgressLocked();
+        noteMediaLocked(end);
         videoLoadedEnd_ = std::max(videoLoadedEnd_, end);
     }
     waitingPacketBytes_ += size;
@@ -1648,7 +1879,7 @@ void PlaybackPipeline::queueVideo(const AVFrame* frame, double time, double dura
     picture.number = nextPictureNumber_++;
     videoBytes_ += picture.bytes;
     video_.push_back(std::move(picture));
-    if (time + duration > videoEnd_ + progressStep) noteProgressLocked();
+    noteMediaLocked(time + duration);
     videoEnd_ = time + duration;
     videoLoadedEnd_ = std::max(videoLoadedEnd_, videoEnd_);
     info_.width = width;
@@ -1733,7 +1964,7 @@ void PlaybackPipeline::queueAudioChunk(DecodedAudio chunk) {
     retryAttempt_ = 0;
     stalledSince_.reset();
     std::lock_guard lock(mutex_);
-    if (chunk.time + chunk.duration() > audioEnd_ + progressStep) noteProgressLocked();
+    noteMediaLocked(chunk.time + chunk.duration());
     audioEnd_ = chunk.time + chunk.duration();
     audio_.push_back(std::move(chunk));
     followLongerMediaLocked(audioEnd_);

@@ -24,21 +24,31 @@
 // discontinuity) goes on in one timeline, the new part following on from where what was read ends.
 // A live playlist whose packager numbers its segments again (from 0 after it started again, or
 // further on) is handed to FFmpeg numbered on from the segments read, and a live segment that has
-// left its server (404) is passed over as read.
+// left its server (404) is passed over as read. A segment is known by its name where that tells
+// the playlist's segments apart, not by a signature in its address that changes with every answer
+// (as CDNs sign them), and by the address its playlist gives it, whether FFmpeg reads it decrypted
+// or from where its server redirects.
 //
 // A complete (recorded) playlist with discontinuities is handed to FFmpeg one part at a time, each
 // as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
-// never meets a discontinuity, and seeks within a part as it does in any recording.
+// never meets a discontinuity, and seeks within a part as it does in any recording. A seek in a
+// recorded playlist of fragmented MPEG-4 segments, where FFmpeg's reader finds nothing after a
+// seek, opens the playlist again from the segment that holds the target. A seek that lands after
+// its target (the segment FFmpeg chose by lengths its playlist understates) goes further back, and
+// a seek stops the read of a recorded playlist in progress, however slowly its segment comes.
 //
 // A progressive file that can only be read by seeking (its index at its end) from a server that
 // cannot seek fails at once, while it is opened, saying so, instead of being asked for again and
 // again; a seek back in a file from such a server reads it again from its start. Media that proves
-// longer or shorter than its playlist states has the duration it proves (info()).
+// longer or shorter than its playlist states has the duration it proves (info()). A segment is
+// opened once the one before it has been read, never while it is.
 //
 // A part of a recorded playlist may hold other tracks than the part before it (sound alone, pictures
 // whose sound has gone), and a track may stop in the middle of a part: a track that has stopped
-// holds the others back no longer (bufferedEnd, loadedEnd). A segment of a recorded playlist that
-// its server cannot find fails the pipeline at once, saying a part of the video is missing.
+// holds the others back no longer (bufferedEnd, loadedEnd), nor does one that ends before the
+// others once the input has been read to its end. A segment of a recorded playlist that its server
+// cannot find stops reading there: what comes before it plays, and the pipeline fails once the
+// player comes to it, saying a part of the video is missing.
 //
 // The player never waits for the pipeline without end. While the player waits (setWaiting), what
 // it waits for must be in flight: a read, a decode, a reload or a retry. The worker keeps it so
@@ -49,9 +59,11 @@
 // what was read can be handled (a live stream opened again); and a wait that brings nothing for
 // `stuckSeconds` past the playlist's target duration (the longest a live playlist may take to gain
 // a segment) opens the source again, and the next such wait before the player plays again fails
-// the pipeline, saying that no media came. Waits with bounds of their own are left to them: the
-// pauses between retries, a stalled live playlist asked for again (liveStallSeconds), opening
-// (openSeconds).
+// the pipeline, saying that no media came. Media counts only once it goes half a second past what
+// was read when the wait began (what the demuxer and decoder hand out last is no news). A stalled
+// live playlist asked for again is the opening again: the second wait past the bound fails it, as
+// does its own bound (liveStallSeconds), whichever comes first. Waits with bounds of their own are
+// left to them: the pauses between retries, opening (openSeconds).
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
 // waiting for either: what is left is joined on a thread of its own.
@@ -127,7 +139,8 @@ struct PlaybackLimits {
     // Opening the source (its playlists and first segments) takes at most this long.
     double openSeconds = 45;
     // A live playlist that answers with nothing after what was read is asked for again for this
-    // long (a broadcaster reconnecting, a server catching up) before playback gives up.
+    // long (a broadcaster reconnecting, a server catching up) before playback gives up, or until
+    // the player has waited without media twice past the bound below.
     double liveStallSeconds = 60;
     // A stalled connection fails after this long without data.
     double stalledSeconds = 15;
@@ -193,8 +206,9 @@ public:
     // The player waits for media (to play on, or for a seek), or no longer does.
     void setWaiting(bool waiting);
     // Whether a live stream that ran dry has enough read ahead of `time` to play on without
-    // waiting again at once: the cushion a live start has (its newest few segments), or all that
-    // the worker reads ahead, or the rest of the stream.
+    // waiting again at once: the cushion a live start has (its newest three segments, or its
+    // longest segment and a few seconds more where that is less), or all that the worker reads
+    // ahead, or the rest of the stream.
     bool holdsLiveCushion(double time) const;
     // Waits (real time, at most `timeoutSeconds`) until the source failed, or is open, done with
     // any seek, and has `seconds` decoded ahead or all of it read. Whether it is playable then.
@@ -233,11 +247,21 @@ private:
     std::int64_t inputTimestamp(double time) const;
     // Moves the demuxer to the key frame at or before `stamp`; whether it did.
     bool seekInput(std::int64_t stamp);
+    // Moves the input to where reading goes on for playback time `time`: the demuxer's seek, read
+    // from the start where it refuses, or the playlist opened again at the segment that holds it;
+    // false when the pipeline failed doing so.
+    bool moveInputTo(double time);
+    // Drops what is queued and decoded, so that decoding starts again at `time`.
+    void startOver(double time);
+    // A seek's first packet lies after its target: the input is moved further back and the
+    // packet goes (seekLanding_).
+    bool landedAfterTarget(const AVPacket& packet);
     // Opens the source again, read from its start; on a failure the pipeline fails with the reason.
     bool reopenAtStart();
     bool endedEarly() const;
     // What the worker does next. Reopen: the player's wait brought nothing within the bound.
-    enum class Work { Read, Decode, FinishInput, Reopen };
+    // FailAtGap: playback has come to a missing segment.
+    enum class Work { Read, Decode, FinishInput, Reopen, FailAtGap };
     // One decoded picture: as the decoder gave it, until it is converted for display.
     struct QueuedPicture {
         std::uint64_t number = 0;
@@ -259,15 +283,26 @@ private:
     // target duration).
     bool stuckLocked(std::chrono::steady_clock::time_point now) const;
     std::chrono::steady_clock::time_point stuckDeadlineLocked() const;
-    // Media came: a packet read, a picture or sound queued past what was there, a seek served.
+    // Media came: a packet read, a picture or sound queued past what was read when the player
+    // began to wait (noteMediaLocked, with the media's end), a seek served.
     void noteProgressLocked();
+    void noteMediaLocked(double end);
     // Decodes the pictures read ahead while a read waits (called from the read's interrupt check).
     void decodeWhileReading();
+    // Whether the read in progress is stopped for a seek waiting to be served.
+    bool stopsForSeek() const;
     // Opens the source again after a wait that brought nothing, or fails when the last time did
     // not help either.
     bool reopenStuck();
     // The end of the source was read: what is left is decoded, and the end (or a break) is handled.
     bool finishInput();
+    // A segment of a recorded video is missing: reading stops, what was queued before it plays,
+    // and the pipeline fails once the player has played it (Work::FailAtGap).
+    bool stopAtGap();
+    // A packet read: placed on the timeline, and kept (pictures) or decoded (sound).
+    void takePacket(AVPacket* packet);
+    // The input has been read to its end (or to a missing segment).
+    void endInput();
     void keepVideoPacket(AVPacket* packet);
     void decodeWaitingPacket();
     void dropWaitingPackets();
@@ -314,19 +349,30 @@ private:
     struct OpenedResource {
         int (*read)(void*, std::uint8_t*, int) = nullptr;
         std::int64_t (*seek)(void*, std::int64_t, int) = nullptr;
-        std::string url; // where it was found, after any redirection
+        std::string address; // as asked for, made absolute, a decrypting wrapper looked through
+        std::string url;     // where it was found, after any redirection
         bool inspected = false;
         bool playlist = false;
         std::string served; // what FFmpeg is handed before the rest of the resource
         std::size_t servedOffset = 0;
         bool endList = false; // a playlist that says no more segments follow
     };
-    // A media playlist as read last, with its segments' full addresses and the last of its
-    // segments read.
+    // What a segment is known by, from the most to the least of its address that tells the
+    // segments of a playlist apart: a server that signs each answer's addresses anew (as CDNs do)
+    // names one segment differently each time, in its query or in its path.
+    enum class SegmentIdentity { address, path, name };
+    static std::string identityOf(const std::string& address, SegmentIdentity identity);
+    // A media playlist as read last: its segments' full addresses, what they are known by, the
+    // segments by that, and the last of its segments read.
     struct KnownPlaylist {
         HLSPlaylist playlist;
-        std::map<std::string, std::size_t> byAddress;
-        std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, address as written
+        std::vector<std::string> addresses;
+        SegmentIdentity identity = SegmentIdentity::address;
+        std::map<std::string, std::size_t> byIdentity;
+        std::string identityOf(const std::string& address) const {
+            return PlaybackPipeline::identityOf(address, identity);
+        }
+        std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, address
         // What is added to the numbers of a live playlist's segments so that they follow on from
         // those read before, when its packager numbered them again (from 0, or further on).
         std::int64_t renumbering = 0;
@@ -334,13 +380,16 @@ private:
     // Reads what FFmpeg is about to read of a resource, far enough to tell a playlist from media;
     // a negative FFmpeg error when that fails.
     int inspect(void* opaque, OpenedResource& resource);
-    // Takes in a playlist as read; what FFmpeg should be handed in its place, if anything.
-    std::optional<std::string> takePlaylist(const std::string& url, const std::string& text);
+    // Takes in a playlist as read (asked for at `address`, found at `url`, against which its
+    // segments' addresses resolve); what FFmpeg should be handed in its place, if anything.
+    std::optional<std::string> takePlaylist(const std::string& address, const std::string& url,
+                                            const std::string& text);
     // What to add to the numbers of a live playlist read again so that they follow on from the
     // version read before.
-    static std::int64_t renumberingFor(const KnownPlaylist& before, const std::map<std::string, std::size_t>& byAddress,
-                                       const HLSPlaylist& now);
-    void noteSegmentRead(const std::string& url);
+    static std::int64_t renumberingFor(const KnownPlaylist& before, const KnownPlaylist& now,
+                                       const HLSPlaylist& playlist);
+    // A segment was read from `address` (as asked for, not where a redirection led).
+    void noteSegmentRead(const std::string& address);
 
     PlaybackSource source_;
     std::function<void()> wake_;
@@ -352,7 +401,7 @@ private:
     std::atomic<bool> playlistTooLarge_{false};
     std::atomic<bool> tooManyOpens_{false};
     std::atomic<bool> openTimedOut_{false};
-    // A segment of a recorded playlist answered 404.
+    // A segment of a recorded playlist answered 404 (until a seek).
     std::atomic<bool> missingSegment_{false};
     // A playlist, segment or read failed while reading: the demuxer is stopped (it would skip the
     // segment) and the source opened again.
@@ -366,6 +415,10 @@ private:
     // because the player's wait brought nothing within the bound.
     bool readInProgress_ = false;
     std::atomic<bool> stuck_{false};
+    // A seek waits to be served: a read of a recorded playlist is stopped for it (a segment that
+    // comes slowly is not read to its end first), and the read that was stopped so.
+    std::atomic<bool> seekPending_{false};
+    bool stoppedForSeek_ = false;
     std::atomic<bool> converterDone_{true};
     std::chrono::steady_clock::time_point openStarted_;
 
@@ -397,10 +450,15 @@ private:
     bool outgrewDuration_ = false;
     bool playerWaiting_ = false;
     std::chrono::steady_clock::time_point waitingSince_;
+    double readAtWait_ = 0; // how far media was read when the player began to wait
     std::chrono::steady_clock::time_point progressAt_;
     // Opened again after a wait that brought nothing, and the player has waited on since: media
     // that trickles in without ending the wait is no recovery. A seek, or the wait's end, clears it.
     bool reopenedStuck_ = false;
+    // Reading has stopped at a missing segment, and everything before it is queued.
+    bool atGap_ = false;
+    // The input being read has been read to its end: every track's end is known.
+    bool readToEnd_ = false;
     // The tracks of the input being read (a part may hold fewer than the media).
     bool videoInUse_ = false;
     bool audioInUse_ = false;
@@ -416,6 +474,7 @@ private:
     std::unique_ptr<Decoder> audioDecoder_;
     std::deque<ffmpeg::PacketPtr> waitingPackets_; // compressed pictures read ahead, in decoding order
     bool inputEnded_ = false;                   // the source's end was read
+    std::optional<std::string> failureAtGap_;   // what is said when playback comes to a missing segment
     double origin_ = 0;
     // After opening a live stream again: the first frame's time becomes this, and the rest follow.
     std::optional<double> rebaseTo_;
@@ -429,6 +488,13 @@ private:
     // whether the source was read again from its start for it.
     std::optional<std::pair<double, std::uint64_t>> seekBeingRead_;
     bool seekReadFromStart_ = false;
+    // The last seek of a playlist, until the first packet that places it is read: its target and
+    // how often the input has been moved further back for it.
+    std::optional<std::pair<double, int>> seekLanding_;
+    // A recorded playlist's segments are fragmented MPEG-4; the time whose segment such a playlist
+    // is handed to FFmpeg from, while it is opened again for it (moveInputTo).
+    bool fragmented_ = false;
+    std::optional<double> startAt_;
     int lastFailure_ = 0;
     std::optional<double> cleanEarlyEnd_; // where an early end without any failure was met
     bool lastPlaylistEnded_ = false;      // the playlist read last said no more segments follow

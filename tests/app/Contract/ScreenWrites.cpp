@@ -299,8 +299,8 @@ const std::map<std::string_view, std::string_view>& writesLeftOut() {
         {"tools", "a claim is answered with its code in an alert and a fresh read of the packs, which drops the "
                   "reads before it (the view model's tickets)"},
         {"coupons", "a claim takes the coupon off the claimable list, which the contract does not open (the own "
-                    "coupons show first), and drops the reads out then (CouponListViewControllerTests holds one "
-                    "over it)"},
+                    "coupons show first), and drops the reads begun before it (CouponListViewControllerTests "
+                    "holds one over it; case (l) claims on the claimable list)"},
         {"products", "an add to the cart is answered with a toast: no card shows it for a read to overwrite"},
         {"product", "an add to the cart is answered with a toast and 立即购买 opens the order confirmation: the page "
                     "shows neither for a read to overwrite"},

@@ -104,11 +104,11 @@ TEST(CertificationModelsTest, PersonalCertificationStateFromItsFlags) {
         {R"({"has_pending":true})", CertificationStatus::pending},
         {R"({"is_certified":false,"has_pending":true})", CertificationStatus::pending},
         {R"({"is_certified":false,"has_pending":false})", CertificationStatus::notVerified},
-        // A flag left out that leaves the state open is not known, never "not verified".
-        {R"({"is_certified":null,"has_pending":false})", CertificationStatus::unknown},
-        {R"({})", CertificationStatus::unknown},
+        // Neither flag said yes, also when the status leaves them out: not verified.
+        {R"({"is_certified":null,"has_pending":false})", CertificationStatus::notVerified},
+        {R"({})", CertificationStatus::notVerified},
         {R"({"auth_type":"personal","verified_at":"2024-05-01 10:00:00","pending_auth_type":null})",
-         CertificationStatus::unknown},
+         CertificationStatus::notVerified},
         {R"({"is_certified":1})", std::nullopt},
         {R"({"has_pending":"true"})", std::nullopt},
         {R"({"verified_at":20240501})", std::nullopt},

@@ -10,19 +10,35 @@ namespace {
 
 json writtenLive(const std::string& text) { return json::parse(text); }
 
+// A stream holding only its id, or nulls, takes every default: its viewer and like counts 0, written
+// back with the rest.
 TEST(LiveModelsTest, AStreamFillsItsDefaultsAndWritesThemBack) {
-    Decoded<LiveStreamItem> stream = decodeJson<LiveStreamItem>(R"({"id":5})", readLiveStreamItem);
-    ASSERT_TRUE(stream) << stream.error().description();
-    EXPECT_EQ(stream->title, "");
-    EXPECT_EQ(stream->streamerId, 0);
-    EXPECT_FALSE(stream->isLive);
-    EXPECT_FALSE(stream->tags);
-    EXPECT_FALSE(stream->createdAt);
-    // Counts left out are not known, never 0.
-    EXPECT_FALSE(stream->viewerCount);
-    EXPECT_FALSE(stream->likeCount);
-    EXPECT_EQ(writtenLive(JsonObjectWriter::write(*stream, writeLiveStreamItem)),
-              json::parse(R"({"id":5,"title":"","streamer":"","streamer_id":0,"status":0,"is_live":false})"));
+    struct Case {
+        const char* text;
+        int64_t viewers;
+        int64_t likes;
+    };
+    const Case cases[] = {
+        {R"({"id":5})", 0, 0},
+        {R"({"id":5,"viewer_count":null,"like_count":null,"title":null})", 0, 0},
+        {R"({"id":5,"viewer_count":12})", 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Decoded<LiveStreamItem> stream = decodeJson<LiveStreamItem>(c.text, readLiveStreamItem);
+        ASSERT_TRUE(stream) << stream.error().description();
+        EXPECT_EQ(stream->title, "");
+        EXPECT_EQ(stream->streamerId, 0);
+        EXPECT_EQ(stream->viewerCount, c.viewers);
+        EXPECT_EQ(stream->likeCount, c.likes);
+        EXPECT_FALSE(stream->isLive);
+        EXPECT_FALSE(stream->tags);
+        EXPECT_FALSE(stream->createdAt);
+        json written = json::parse(R"({"id":5,"title":"","streamer":"","streamer_id":0,"status":0,"is_live":false})");
+        written["viewer_count"] = c.viewers;
+        written["like_count"] = c.likes;
+        EXPECT_EQ(writtenLive(JsonObjectWriter::write(*stream, writeLiveStreamItem)), written);
+    }
 }
 
 TEST(LiveModelsTest, StreamMembers) {

@@ -143,4 +143,25 @@ TEST(MallModelsTest, CouponsNeverReadTheirChosenMark) {
     EXPECT_TRUE(again->isUsed);
 }
 
+// Whether a coupon is used reads leniently: no when the reply leaves it out, sends null or another
+// kind, and the coupon still reads; it is always written back.
+TEST(MallModelsTest, ACouponsUsedStateIsNoUnlessTheReplySaysYes) {
+    const json base = {
+        {"id", 3}, {"name", "n"}, {"discount_type", "amount"}, {"discount_value", 10}, {"min_amount", 100}};
+    const std::pair<json, bool> cases[] = {
+        {1, true},      {true, true}, {0, false},       {2, false},       {-1, false},
+        {false, false}, {"1", false}, {nullptr, false}, {kAbsent, false}, {json::array(), false},
+    };
+    for (const auto& [value, used] : cases) {
+        SCOPED_TRACE(value.dump());
+        Decoded<CouponItem> coupon = read(patched(base, {{"is_used", value}}), readCouponItem);
+        ASSERT_TRUE(coupon);
+        EXPECT_EQ(coupon->isUsed, used);
+        json out = base;
+        out["is_used"] = used;
+        out["isSelected"] = false;
+        EXPECT_EQ(written(*coupon, writeCouponItem), out);
+    }
+}
+
 } // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string_view>
+#include <string>
 
 #include "Models/MessageModels.h"
 #include "RecordReading.h"
@@ -44,36 +43,31 @@ TEST_F(MessageModelsTest, MessagesAndConversationsNeedOnlyTheirIds) {
                               });
 }
 
-TEST_F(MessageModelsTest, ReadStateIsStrictAndNotKnownWhenMissing) {
+// Both notifications read their state by the strict flag rule, not read when it is left out or null,
+// and always write it back.
+TEST_F(MessageModelsTest, ReadStateIsStrictWithNoForMissing) {
     struct Case {
-        const char* member;
+        const char* member; // nullptr: left out
         bool reads;
         bool isRead;
     };
-    const Case cases[] = {{"1", true, true},     {"0", true, false},        {"2", true, false},
-                          {"-1", true, false},   {"true", true, true},      {"false", true, false},
-                          {"null", true, false}, {"\"read\"", false, false}};
+    const Case cases[] = {{"1", true, true},     {"0", true, false},     {"2", true, false},
+                          {"-1", true, false},   {"true", true, true},   {"false", true, false},
+                          {"null", true, false}, {nullptr, true, false}, {"\"read\"", false, false}};
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.member);
-        const std::string text = std::string(R"({"id":1,"is_read":)") + row.member + "}";
+        SCOPED_TRACE(row.member ? row.member : "left out");
+        const std::string text =
+            row.member ? std::string(R"({"id":1,"is_read":)") + row.member + "}" : std::string(R"({"id":1})");
         auto notification = readRecord<NotificationItem>(text, readNotificationItem);
         auto centre = readRecord<MessageNotificationItem>(text, readMessageNotificationItem);
         ASSERT_EQ(notification.has_value(), row.reads);
         ASSERT_EQ(centre.has_value(), row.reads);
         if (row.reads) {
-            // A notification's state left out (null) is not known; the message centre's reads as no.
-            const std::optional<bool> known =
-                std::string_view(row.member) == "null" ? std::nullopt : std::optional<bool>(row.isRead);
-            EXPECT_EQ(notification->isRead, known);
+            EXPECT_EQ(notification->isRead, row.isRead);
             EXPECT_EQ(centre->isRead, row.isRead);
-            const json written = writtenRecord(*notification, writeNotificationItem);
-            if (known) EXPECT_EQ(written["is_read"], row.isRead);
-            else EXPECT_FALSE(written.contains("is_read"));
+            EXPECT_EQ(writtenRecord(*notification, writeNotificationItem), json({{"id", 1}, {"is_read", row.isRead}}));
         }
     }
-    const auto leftOut = readRecord<NotificationItem>(R"({"id":1})", readNotificationItem);
-    ASSERT_TRUE(leftOut);
-    EXPECT_EQ(leftOut->isRead, std::nullopt) << "a read state left out is not known, not unread";
     EXPECT_FALSE(readRecord<NotificationItem>(R"({"id":1,"created_at":"soon"})", readNotificationItem));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Models/PostModels.h"
 #include "RecordReading.h"
 
@@ -8,26 +10,29 @@ using nlohmann::json;
 
 namespace {
 
-// A count left out is not known, which is not 0: it reads none and is written as left out.
-TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsLeftOutAreNotKnown) {
+// The like and comment counts fall back to 0 when the reply leaves them out or sends null, and are
+// always written back.
+TEST(PostModelsTest, APostNeedsOnlyItsIdAndCountsDefaultToZero) {
     struct Case {
         const char* text;
-        std::optional<int64_t> count;
-        json written;
+        int64_t likes;
+        int64_t comments;
     };
     const Case cases[] = {
-        {R"({"id":5})", std::nullopt, {{"id", 5}}},
-        {R"({"id":5,"like_count":null,"comment_count":null})", std::nullopt, {{"id", 5}}},
-        {R"({"id":5,"like_count":0,"comment_count":0})", 0, {{"id", 5}, {"like_count", 0}, {"comment_count", 0}}},
+        {R"({"id":5})", 0, 0},
+        {R"({"id":5,"like_count":null,"comment_count":null})", 0, 0},
+        {R"({"id":5,"like_count":0,"comment_count":0})", 0, 0},
+        {R"({"id":5,"like_count":12,"comment_count":null})", 12, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto post = readRecord<Post>(c.text, readPost);
         ASSERT_TRUE(post);
-        EXPECT_EQ(post->likeCount, c.count);
-        EXPECT_EQ(post->commentCount, c.count);
-        EXPECT_FALSE(post->title || post->user || post->isTop || post->createdAt);
-        EXPECT_EQ(writtenRecord(*post, writePost), c.written);
+        EXPECT_EQ(post->likeCount, c.likes);
+        EXPECT_EQ(post->commentCount, c.comments);
+        EXPECT_FALSE(post->title || post->user || post->isTop || post->createdAt || post->shareCount);
+        EXPECT_EQ(writtenRecord(*post, writePost),
+                  json({{"id", 5}, {"like_count", c.likes}, {"comment_count", c.comments}}));
     }
 }
 
@@ -118,20 +123,38 @@ TEST(PostModelsTest, TopicFollowStateIsStrict) {
     EXPECT_FALSE(readRecord<TopicItem>(R"({"id":3,"post_count":"12"})", readTopicItem));
 }
 
-TEST(PostModelsTest, TopicDetailLeftWithoutItsCountsAndFollowStateKnowsNone) {
-    auto topic = readRecord<TopicDetailItem>(R"({"id":3})", readTopicDetailItem);
-    ASSERT_TRUE(topic);
-    EXPECT_FALSE(topic->isFollowing);
-    EXPECT_FALSE(topic->postCount);
-    EXPECT_FALSE(topic->followerCount);
-    EXPECT_FALSE(topic->hotPosts);
-    EXPECT_EQ(writtenRecord(*topic, writeTopicDetailItem), json({{"id", 3}, {"name", ""}}));
-    auto told = readRecord<TopicDetailItem>(R"({"id":3,"post_count":0,"follower_count":4,"is_following":false})",
-                                            readTopicDetailItem);
-    ASSERT_TRUE(told);
-    EXPECT_EQ(told->postCount, 0);
-    EXPECT_EQ(told->followerCount, 4);
-    EXPECT_EQ(told->isFollowing, false);
+// Unlike a topic of the lists, a topic detail always holds its counts and follow state: left out or
+// null they read 0 and not followed, and all three are written back.
+TEST(PostModelsTest, TopicDetailCountsAndFollowStateTakeTheirDefaults) {
+    struct Case {
+        const char* text;
+        std::optional<json> written; // none: the detail fails to read
+    };
+    const Case cases[] = {
+        {R"({"id":3})", json({{"post_count", 0}, {"follower_count", 0}, {"is_following", false}})},
+        {R"({"id":3,"post_count":null,"follower_count":null,"is_following":null})",
+         json({{"post_count", 0}, {"follower_count", 0}, {"is_following", false}})},
+        {R"({"id":3,"post_count":0,"follower_count":4,"is_following":1})",
+         json({{"post_count", 0}, {"follower_count", 4}, {"is_following", true}})},
+        {R"({"id":3,"post_count":9,"is_following":2})",
+         json({{"post_count", 9}, {"follower_count", 0}, {"is_following", false}})},
+        {R"({"id":3,"is_following":"yes"})", std::nullopt},
+        {R"({"id":3,"post_count":"9"})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto topic = readRecord<TopicDetailItem>(c.text, readTopicDetailItem);
+        ASSERT_EQ(topic.has_value(), c.written.has_value());
+        if (!topic) continue;
+        EXPECT_FALSE(topic->hotPosts);
+        json written = *c.written;
+        written["id"] = 3;
+        written["name"] = "";
+        EXPECT_EQ(writtenRecord(*topic, writeTopicDetailItem), written);
+        EXPECT_EQ(topic->postCount, written["post_count"]);
+        EXPECT_EQ(topic->followerCount, written["follower_count"]);
+        EXPECT_EQ(topic->isFollowing, written["is_following"]);
+    }
 
     auto empty = readRecord<TopicDetailItem>(R"({"id":3,"hotPosts":[]})", readTopicDetailItem);
     ASSERT_TRUE(empty && empty->hotPosts);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <string>
 
 #include "Models/TaskModels.h"
 #include "RecordReading.h"
@@ -19,32 +19,33 @@ TEST(TaskModelsTest, ATaskHoldingOnlyItsIdTargetsOne) {
                                                          {"type", ""},
                                                          {"points", 0},
                                                          {"progress", 0},
-                                                         {"target", 1}}));
-    // A state left out is not known, never "not yet".
-    EXPECT_FALSE(task->isCompleted);
-    EXPECT_FALSE(task->isClaimed);
+                                                         {"target", 1},
+                                                         {"is_completed", false},
+                                                         {"is_claimed", false}}));
     EXPECT_EQ(readRecord<TaskItem>(R"({"id":5,"target":null})", readTaskItem)->target, 1);
     EXPECT_EQ(readRecord<TaskItem>(R"({"id":5,"target":0})", readTaskItem)->target, 0);
     EXPECT_EQ(readRecord<TaskItem>(R"({"id":5,"title":null})", readTaskItem)->title, "");
 }
 
+// The completed and claimed states read by the strict flag rule: "not yet" when left out or null, and
+// always written back.
 TEST(TaskModelsTest, TaskFlagsAreStrict) {
     struct Case {
         const char* members;
         bool reads;
-        std::optional<bool> isCompleted;
-        std::optional<bool> isClaimed;
+        bool isCompleted;
+        bool isClaimed;
     };
     const Case cases[] = {
-        {R"("is_completed":1)", true, true, std::nullopt},
-        {R"("is_completed":2)", true, false, std::nullopt},
-        {R"("is_completed":0)", true, false, std::nullopt},
-        {R"("is_completed":null)", true, std::nullopt, std::nullopt},
-        {R"("is_claimed":true)", true, std::nullopt, true},
-        {R"("is_claimed":"1")", false, std::nullopt, std::nullopt},
-        {R"("points":"10")", false, std::nullopt, std::nullopt},
-        {R"("start_date":"2024-05-01")", true, std::nullopt, std::nullopt},
-        {R"("end_date":"next week")", false, std::nullopt, std::nullopt},
+        {R"("is_completed":1)", true, true, false},
+        {R"("is_completed":2)", true, false, false},
+        {R"("is_completed":0)", true, false, false},
+        {R"("is_completed":null,"is_claimed":null)", true, false, false},
+        {R"("is_claimed":true)", true, false, true},
+        {R"("is_claimed":"1")", false, false, false},
+        {R"("points":"10")", false, false, false},
+        {R"("start_date":"2024-05-01")", true, false, false},
+        {R"("end_date":"next week")", false, false, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.members);
@@ -53,6 +54,9 @@ TEST(TaskModelsTest, TaskFlagsAreStrict) {
         if (task) {
             EXPECT_EQ(task->isCompleted, row.isCompleted);
             EXPECT_EQ(task->isClaimed, row.isClaimed);
+            const json written = writtenRecord(*task, writeTaskItem);
+            EXPECT_EQ(written["is_completed"], row.isCompleted);
+            EXPECT_EQ(written["is_claimed"], row.isClaimed);
         }
     }
 }

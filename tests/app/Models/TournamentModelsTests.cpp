@@ -20,25 +20,38 @@ TournamentItem tournament(int64_t prizePool, int64_t current, int64_t maximum) {
     return item;
 }
 
-// The prize pool and the participants stay unknown rather than 0: the cards show them.
+// A tournament holding only its id, or nulls, takes every default: a prize pool and counts of 0 and
+// the currency "CNY"; written back, every member that is not optional is there.
 TEST(TournamentModelsTest, ATournamentOfOnlyAnIdTakesEveryDefault) {
-    Decoded<TournamentItem> item = decodeJson<TournamentItem>(R"({"id":3})", readTournamentItem);
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->statusRaw, "registering");
-    EXPECT_EQ(item->prizeCurrency, "CNY");
-    EXPECT_FALSE(item->isFull);
-    EXPECT_FALSE(item->title);
-    EXPECT_FALSE(item->prizePool);
-    EXPECT_FALSE(item->currentParticipants);
-    EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*item, writeTournamentItem)),
-              json::parse(R"({"id":3,"name":"","status":"registering","prize_currency":"CNY",
-                              "max_participants":0,"is_registered":false,"is_full":false,
-                              "is_banner":false,"banner_sort":0})"));
-    Decoded<TournamentItem> zero =
-        decodeJson<TournamentItem>(R"({"id":3,"prize_pool":0,"current_participants":null})", readTournamentItem);
-    ASSERT_TRUE(zero);
-    EXPECT_EQ(zero->prizePool, 0) << "a pool of 0 sent is 0";
-    EXPECT_FALSE(zero->currentParticipants);
+    struct Case {
+        const char* text;
+        int64_t prizePool;
+        int64_t current;
+    };
+    const Case cases[] = {
+        {R"({"id":3})", 0, 0},
+        {R"({"id":3,"prize_pool":null,"prize_currency":null,"current_participants":null,"max_participants":null})", 0,
+         0},
+        {R"({"id":3,"prize_pool":5000,"current_participants":12})", 5000, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Decoded<TournamentItem> item = decodeJson<TournamentItem>(c.text, readTournamentItem);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->statusRaw, "registering");
+        EXPECT_EQ(item->prizePool, c.prizePool);
+        EXPECT_EQ(item->prizeCurrency, "CNY");
+        EXPECT_EQ(item->maxParticipants, 0);
+        EXPECT_EQ(item->currentParticipants, c.current);
+        EXPECT_FALSE(item->isFull);
+        EXPECT_FALSE(item->title);
+        json written = json::parse(R"({"id":3,"name":"","status":"registering","prize_currency":"CNY",
+                                       "max_participants":0,"is_registered":false,"is_full":false,
+                                       "is_banner":false,"banner_sort":0})");
+        written["prize_pool"] = c.prizePool;
+        written["current_participants"] = c.current;
+        EXPECT_EQ(writtenTournament(JsonObjectWriter::write(*item, writeTournamentItem)), written);
+    }
 }
 
 TEST(TournamentModelsTest, StatusTextsAndStrictMembers) {
@@ -87,7 +100,6 @@ TEST(TournamentModelsTest, FormattedPrizePool) {
         {15000, "1.5万"}, {123456, "12.3万"}, {1000000, "100.0万"},
     };
     for (const auto& [pool, text] : cases) EXPECT_EQ(tournament(pool, 0, 0).formattedPrizePool(), text) << pool;
-    EXPECT_EQ(TournamentItem{}.formattedPrizePool(), "--") << "a pool not known";
 }
 
 TEST(TournamentModelsTest, ProgressPercent) {

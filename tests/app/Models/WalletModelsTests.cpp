@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
-
 #include "Models/MembershipModels.h"
 #include "Models/WalletModels.h"
 #include "RecordCases.h"
@@ -83,17 +81,18 @@ TEST(MembershipModelsTest, StatusFlagLevelsAndFixedExperience) {
     const json base = {{"level", 5}, {"total_days", 30}, {"remaining_days", 3}};
     struct FlagCase {
         json value;
-        std::optional<bool> vip;
+        bool vip;
     };
-    // Another kind, null or nothing says neither yes nor no: not known.
-    const FlagCase flags[] = {{1, true},             {0, false},             {2, false},
-                              {true, true},          {"yes", std::nullopt}, {nullptr, std::nullopt},
-                              {kAbsent, std::nullopt}};
+    // Another kind, null or nothing gives no, and never fails the status; the flag is always written.
+    const FlagCase flags[] = {{1, true},      {0, false},       {2, false},       {true, true},
+                              {"yes", false}, {nullptr, false}, {kAbsent, false}, {json::array(), false}};
     for (const FlagCase& c : flags) {
         SCOPED_TRACE(c.value.dump());
         Decoded<VipStatusItem> status = read(recordcases::patched(base, {{"is_vip", c.value}}), readVipStatusItem);
         ASSERT_TRUE(status);
         EXPECT_EQ(status->isVip, c.vip);
+        EXPECT_EQ(written(*status, writeVipStatusItem),
+                  json({{"is_vip", c.vip}, {"level", 5}, {"total_days", 30}, {"remaining_days", 3}}));
         EXPECT_EQ(status->exp(), 0);
         EXPECT_EQ(status->nextLevelExp(), 100);
     }

@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(SampleBackendStateTest, LikeToggles) {
-    const int64_t before = post(2001).value().likeCount.value();
+    const int64_t before = post(2001).value().likeCount;
     EXPECT_EQ(value<Flags>([](auto done) { NetworkService::togglePostLike(2001, done); }), (Flags{{"liked", true}}));
     EXPECT_EQ(post(2001).value().likeCount, before + 1);
     EXPECT_EQ(value<Flags>([](auto done) { NetworkService::togglePostLike(2001, done); }), (Flags{{"liked", false}}));
@@ -40,7 +40,7 @@ TEST_F(SampleBackendStateTest, LikeToggles) {
 }
 
 TEST_F(SampleBackendStateTest, CommentIsAppendedAndCounted) {
-    const int64_t before = post(2002).value().commentCount.value();
+    const int64_t before = post(2002).value().commentCount;
     std::optional<Comment> added =
         value<Comment>([](auto done) { NetworkService::addComment(2002, "先练雷神", done); });
     ASSERT_TRUE(added);

@@ -186,7 +186,7 @@ TEST_F(CertificationViewModelTest, StatusRepliesBareOrInTheEnvelope) {
         {"enveloped, certified", MockReply::envelope({{"is_certified", true}}), CertificationStatus::verified},
         {"neither", MockReply::json({{"is_certified", false}, {"has_pending", false}}),
          CertificationStatus::notVerified},
-        {"empty", MockReply::json(nlohmann::json::object()), CertificationStatus::unknown},
+        {"empty", MockReply::json(nlohmann::json::object()), CertificationStatus::notVerified},
         {"a number for a flag", MockReply::json({{"is_certified", 1}}), CertificationStatus::rejected},
         {"refused", MockReply::envelope(nullptr, 40300, "无权查看", 403), CertificationStatus::rejected},
         {"not JSON", MockReply::text("<html>busy</html>"), CertificationStatus::rejected},

@@ -112,9 +112,9 @@ TEST_F(MessagesViewModelTest, ReadMarkChangesOnlyTheFirstMatchOnThisCopy) {
     model->markAsRead(77);
     settle(0.1);
 
-    EXPECT_EQ(model->notifications[0].isRead, false);
-    EXPECT_EQ(model->notifications[1].isRead, true);
-    EXPECT_EQ(model->notifications[2].isRead, false);
+    EXPECT_FALSE(model->notifications[0].isRead);
+    EXPECT_TRUE(model->notifications[1].isRead);
+    EXPECT_FALSE(model->notifications[2].isRead);
     EXPECT_TRUE(log.empty()) << "a local mark reports nothing";
     EXPECT_EQ(backend().requestCount(), 0u) << "a local mark sends nothing";
 }

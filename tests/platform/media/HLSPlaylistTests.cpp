@@ -64,9 +64,6 @@ TEST(HLSPlaylistTest, ReadsSegmentsTheirTimesAndTheParts) {
     EXPECT_EQ(runs[1].first, 2u);
     EXPECT_EQ(runs[1].end, 4u);
     EXPECT_DOUBLE_EQ(runs[1].start, 7.5);
-    EXPECT_EQ(playlist->find(12, "b0.ts"), 2u);
-    EXPECT_EQ(playlist->find(12, "b1.ts"), std::nullopt); // another segment under that number
-    EXPECT_EQ(playlist->find(9, "all.mp4"), std::nullopt);
 }
 
 TEST(HLSPlaylistTest, HostileSequenceNumbersStayInRange) {

@@ -1,13 +1,15 @@
 // Every shape of stream the player meets, in one table, on the real clock against loopback
-// servers: live streams cut into 1, 2 and 4 s segments whose playlist stalls and resumes, whose
-// broadcast comes back after a gap longer than its playlist, or whose packager numbers its segments
-// again (from 0, or 1000 further on); recorded videos with a part of other tracks (sound only,
-// pictures whose sound has gone), sound that stops with no mark, a segment the server cannot find,
-// or segment lengths the playlist states too short or too long; and a file seeked back in on a
-// server that takes no ranges. Each row plays its shape and asserts progress (the pictures'
-// numbers move on, none shown twice where the stream does not repeat them) or the failure's words,
-// within a bound its shape sets, and how often playback waited after its first picture; it prints
-// what it measured.
+// servers: live streams cut into 1 to 10 s segments whose playlist stalls and resumes (its segments'
+// addresses signed anew in every answer, encrypted, or redirected), never comes back, whose
+// broadcast pauses, comes back after a gap longer than its playlist, or whose packager numbers its
+// segments again (from 0, or 1000 further on); recorded videos with a part of other tracks (sound
+// only, pictures whose sound has gone), sound that stops with no mark, a segment the server cannot
+// find (encrypted or not), segment lengths the playlist states too short or too long, fragmented
+// MPEG-4 segments seeked in, a segment that comes slowly, seeked past or waited for; and a file
+// seeked back in on a server that takes no ranges. Each row plays its shape and asserts progress
+// (the pictures' numbers move on, none shown twice where the stream does not repeat them) or the
+// failure's words, within a bound its shape sets, and how often playback waited after its first
+// picture; it prints what it measured.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -56,16 +61,67 @@ std::vector<std::string> hlsOptions(double segment, std::vector<std::string> mor
     return options;
 }
 
-// The segments of an ffmpeg-made playlist, each its "#EXTINF" line and its name.
+// The segments of an ffmpeg-made playlist, each its "#EXTINF" line and its name, after the key or
+// map tag that comes before it, if any.
 std::vector<std::string> segmentsOf(const std::string& playlist) {
     std::vector<std::string> segments;
     std::istringstream in(playlist);
-    std::string info;
+    std::string tags, info;
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("#EXTINF")) info = line;
-        else if (!line.empty() && line[0] != '#') segments.push_back(info + "\n" + line + "\n");
+        if (line.starts_with("#EXTINF")) {
+            info = line;
+        } else if (line.starts_with("#EXT-X-KEY") || line.starts_with("#EXT-X-MAP")) {
+            tags += line + "\n";
+        } else if (!line.empty() && line[0] != '#') {
+            segments.push_back(tags + info + "\n" + line + "\n");
+            tags.clear();
+        }
     }
     return segments;
+}
+
+// Takes the key tag off the first segment (a live playlist states it in its head, as its first
+// segments leave); empty when there is none.
+std::string takeKeyTag(std::vector<std::string>& segments) {
+    if (segments.empty() || !segments[0].starts_with("#EXT-X-KEY")) return {};
+    const auto end = segments[0].find('\n') + 1;
+    std::string tag = segments[0].substr(0, end);
+    segments[0].erase(0, end);
+    return tag;
+}
+
+// The address of a segment as segmentsOf gives it.
+std::string nameOf(const std::string& segment) {
+    const auto start = segment.rfind('\n', segment.size() - 2) + 1;
+    return segment.substr(start, segment.size() - 1 - start);
+}
+
+// The middle of the picture at `time`, and that picture's number.
+double atPicture(double time) { return (std::floor(time * fps + 1e-9) + 0.5) / fps; }
+std::uint32_t pictureAt(double time) { return static_cast<std::uint32_t>(std::floor(time * fps + 1e-9)); }
+
+// How a server hands out the segments of a stream.
+enum class Serving {
+    plain,
+    // Each playlist answer signs every segment's address with a token of its own, as CDNs do: in
+    // its query, or in its path.
+    signedAddresses,
+    signedPaths,
+    // The segments are encrypted (AES-128, a key the playlist names).
+    encrypted,
+    // Each segment's address answers 302 with where the segment is.
+    redirected,
+};
+
+// ffmpeg's options for HLS segments encrypted with a key of the test's, written into `folder`.
+std::vector<std::string> encryptionOptions(const fs::path& folder) {
+    {
+        std::ofstream key(folder / "key.bin", std::ios::binary);
+        key << "0123456789abcdef";
+        std::ofstream info(folder / "key.info");
+        info << "key.bin\n" << (folder / "key.bin").string() << "\n000102030405060708090a0b0c0d0e0f\n";
+    }
+    return {"-hls_key_info_file", (folder / "key.info").string()};
 }
 
 // A movie made by ffmpeg as HLS of `segment`-second segments (its pictures numbered from
@@ -83,26 +139,45 @@ std::vector<std::string> makeSegments(const fs::path& folder, const std::string&
 
 // A live HLS stream as a broadcaster and its packager make it: segments of ffmpeg-made broadcasts
 // (their pictures numbered), one more each segment's length of real time, the playlist listing the
-// newest few. The test stalls the playlist (it answers as it was, however often it is asked), ends
-// the broadcast and puts the next one on air after a discontinuity, or has the packager number the
-// segments again.
+// newest few, their addresses as `serving` has them. The test stalls the playlist (it answers as it
+// was, however often it is asked), ends the broadcast and puts the next one on air after a
+// discontinuity, or has the packager number the segments again.
 class LiveStation {
 public:
-    // Serves the segments in `folder`; the broadcasts are added in the order they go on air.
-    LiveStation(testsupport::MockBackend& backend, const fs::path& folder, double segment)
+    // Serves the segments (and the key) in `folder`; the broadcasts are added in the order they go
+    // on air.
+    LiveStation(testsupport::MockBackend& backend, const fs::path& folder, double segment,
+                Serving serving = Serving::plain)
         : backend_(backend),
-          segment_(segment) {
+          segment_(segment),
+          serving_(serving) {
         for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".ts")
-                backend.on("GET", "/media/" + entry.path().filename().string(),
-                           MockReply::text(testsupport::readBytes(entry.path()), 200, "video/mp2t"));
+            if (entry.path().extension() == ".ts" || entry.path().filename() == "key.bin")
+                files_[entry.path().filename().string()] = testsupport::readBytes(entry.path());
+        for (const auto& [name, bytes] : files_)
+            backend.on("GET", "/media/" + name, MockReply::text(bytes, 200, "video/mp2t"));
         backend.on("GET", "/media/live.m3u8", [this](const testsupport::RecordedRequest&) {
             return MockReply::text(playlist(), 200, "application/vnd.apple.mpegurl");
         });
+        if (serving == Serving::signedPaths) {
+            backend.on("GET", "/media/{token}/{name}", [this](const testsupport::RecordedRequest& request) {
+                const auto found = files_.find(request.path.substr(request.path.rfind('/') + 1));
+                return found == files_.end() ? MockReply::empty(404)
+                                             : MockReply::text(found->second, 200, "video/mp2t");
+            });
+        }
+        if (serving == Serving::redirected) {
+            const std::string to = backend.baseURL() + "/media/";
+            backend.on("GET", "/media/moved/{name}", [to](const testsupport::RecordedRequest& request) {
+                return MockReply::empty(302).withHeader("Location",
+                                                        to + request.path.substr(request.path.rfind('/') + 1));
+            });
+        }
     }
     // A broadcast's segments. The first one goes on air at once, three segments out.
     void add(std::vector<std::string> segments) {
         std::lock_guard lock(mutex_);
+        if (key_.empty()) key_ = takeKeyTag(segments);
         Broadcast broadcast;
         broadcast.segments = std::move(segments);
         if (broadcasts_.empty()) {
@@ -123,6 +198,20 @@ public:
     void resume() {
         std::lock_guard lock(mutex_);
         frozen_.reset();
+    }
+    // The broadcast stops making segments (its encoder stalls) until goOn(): the playlist answers
+    // as it is, gaining none; then they come again at the pace they are made.
+    // How many segments of the broadcast are out.
+    std::size_t pause() {
+        std::lock_guard lock(mutex_);
+        Broadcast& onAir = broadcasts_[onAir_];
+        onAir.initial = produced(onAir);
+        onAir.since.reset();
+        return onAir.initial;
+    }
+    void goOn() {
+        std::lock_guard lock(mutex_);
+        broadcasts_[onAir_].since = steadySeconds();
     }
     // The broadcast on air ends, and its last playlist is left as it was.
     void endBroadcast() {
@@ -174,32 +263,56 @@ private:
         if (broadcast.since) count += static_cast<std::size_t>((steadySeconds() - *broadcast.since) / segment_);
         return std::min(count, broadcast.segments.size());
     }
+    // A segment's lines with its address as the serving has it in this answer.
+    std::string served(const std::string& segment) const {
+        const auto name = segment.find('\n') + 1;
+        switch (serving_) {
+        case Serving::signedAddresses:
+            return segment.substr(0, segment.size() - 1) + "?token=" + std::to_string(answers_) + "\n";
+        case Serving::signedPaths:
+            return segment.substr(0, name) + "t" + std::to_string(answers_) + "/" + segment.substr(name);
+        case Serving::redirected: return segment.substr(0, name) + "moved/" + segment.substr(name);
+        case Serving::plain:
+        case Serving::encrypted: break;
+        }
+        return segment;
+    }
     std::string playlist() const {
         std::lock_guard lock(mutex_);
         if (frozen_) return *frozen_;
+        ++answers_;
         const Broadcast& onAir = broadcasts_[onAir_];
         const std::size_t count = produced(onAir);
         const std::size_t first = std::max(count > liveWindow ? count - liveWindow : 0, onAir.firstListed);
         std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
                            std::to_string(static_cast<int>(std::ceil(segment_))) + "\n#EXT-X-MEDIA-SEQUENCE:" +
-                           std::to_string(onAir.firstSequence + static_cast<std::int64_t>(first)) + "\n";
+                           std::to_string(onAir.firstSequence + static_cast<std::int64_t>(first)) + "\n" + key_;
         for (std::size_t i = first; i < count; ++i)
-            text += (onAir.marked && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + onAir.segments[i];
+            text += (onAir.marked && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + served(onAir.segments[i]);
         return text;
     }
 
     testsupport::MockBackend& backend_;
     double segment_;
+    Serving serving_;
+    std::map<std::string, std::string> files_; // the segments and the key, by name
     mutable std::mutex mutex_;
     std::vector<Broadcast> broadcasts_;
     std::size_t onAir_ = 0;
+    std::string key_; // the key tag of encrypted segments, in every playlist's head
     std::optional<std::string> frozen_;
+    mutable std::size_t answers_ = 0;
 };
 
 enum class Event {
     // Live: the playlist answers as it was for 8 s or 20 s, then as the broadcast has gone on.
     Stall8,
     Stall20,
+    // Live: the playlist answers as it was from now on: the stream never comes back.
+    NeverComesBack,
+    // Live: the broadcast makes no segment until the player has played all it had and waited 8 s,
+    // then goes on making them at their pace.
+    BroadcastPauses,
     // Live: the broadcast ends; the next comes after a gap longer than the playlist, after a mark.
     GapLongerThanPlaylist,
     // Live: the packager numbers the segments from 0 again; or every number leaps 1000 on.
@@ -217,6 +330,13 @@ enum class Event {
     // Recorded: every segment stated three quarters of its length; or half as long again.
     UnderstatedLengths,
     OverstatedLengths,
+    // Recorded, fragmented MPEG-4 segments after an initialisation section (a map): seeks forward
+    // and back, then plays to the end.
+    SeeksInFragmentedMP4,
+    // Recorded: a segment sends a byte a second; a seek past it while it is being read.
+    SeekDuringSlowRead,
+    // Recorded: a segment's answer is held until the one before it has played.
+    SlowNextSegment,
     // A progressive file (index at its front) seeked back in, from a server that takes no ranges.
     SeekBackWithoutRanges,
 };
@@ -224,12 +344,15 @@ enum class Event {
 struct StreamShape {
     Event event;
     double segment; // seconds; 0 for a progressive file
+    Serving serving = Serving::plain;
 };
 
 std::string eventName(Event event) {
     switch (event) {
     case Event::Stall8: return "Stall8s";
     case Event::Stall20: return "Stall20s";
+    case Event::NeverComesBack: return "NeverComesBack";
+    case Event::BroadcastPauses: return "BroadcastPauses";
     case Event::GapLongerThanPlaylist: return "GapLongerThanPlaylist";
     case Event::SequenceBackTo0: return "SequenceBackTo0";
     case Event::SequencePlus1000: return "SequencePlus1000";
@@ -240,13 +363,27 @@ std::string eventName(Event event) {
     case Event::SegmentTrickles: return "SegmentTrickles";
     case Event::UnderstatedLengths: return "UnderstatedLengths";
     case Event::OverstatedLengths: return "OverstatedLengths";
+    case Event::SeeksInFragmentedMP4: return "SeeksInFragmentedMP4";
+    case Event::SeekDuringSlowRead: return "SeekDuringSlowRead";
+    case Event::SlowNextSegment: return "SlowNextSegment";
     case Event::SeekBackWithoutRanges: return "SeekBackWithoutRanges";
     }
     return "?";
 }
 
+std::string servingName(Serving serving) {
+    switch (serving) {
+    case Serving::plain: return "";
+    case Serving::signedAddresses: return "_SignedAddresses";
+    case Serving::signedPaths: return "_SignedPaths";
+    case Serving::encrypted: return "_Encrypted";
+    case Serving::redirected: return "_Redirected";
+    }
+    return "?";
+}
+
 std::string shapeName(const StreamShape& shape) {
-    return eventName(shape.event) +
+    return eventName(shape.event) + servingName(shape.serving) +
            (shape.segment > 0 ? "_" + std::to_string(static_cast<int>(shape.segment)) + "sSegments" : "_File");
 }
 
@@ -260,6 +397,28 @@ const StreamShape streamShapes[] = {
     {Event::Stall20, 1},
     {Event::Stall20, 2},
     {Event::Stall20, 4},
+    {Event::Stall20, 6},
+    {Event::Stall20, 1, Serving::signedAddresses},
+    {Event::Stall20, 2, Serving::signedAddresses},
+    {Event::Stall20, 4, Serving::signedAddresses},
+    {Event::Stall20, 6, Serving::signedAddresses},
+    {Event::Stall20, 10, Serving::signedAddresses},
+    {Event::Stall20, 2, Serving::signedPaths},
+    {Event::Stall20, 1, Serving::encrypted},
+    {Event::Stall20, 2, Serving::encrypted},
+    {Event::Stall20, 4, Serving::encrypted},
+    {Event::Stall20, 1, Serving::redirected},
+    {Event::Stall20, 2, Serving::redirected},
+    {Event::Stall20, 4, Serving::redirected},
+    {Event::BroadcastPauses, 1},
+    {Event::BroadcastPauses, 2},
+    {Event::BroadcastPauses, 4},
+    {Event::BroadcastPauses, 6},
+    {Event::BroadcastPauses, 10},
+    {Event::NeverComesBack, 1},
+    {Event::NeverComesBack, 2},
+    {Event::NeverComesBack, 4},
+    {Event::NeverComesBack, 6},
     {Event::GapLongerThanPlaylist, 1},
     {Event::GapLongerThanPlaylist, 2},
     {Event::GapLongerThanPlaylist, 4},
@@ -269,6 +428,7 @@ const StreamShape streamShapes[] = {
     {Event::SequencePlus1000, 1},
     {Event::SequencePlus1000, 2},
     {Event::SequencePlus1000, 4},
+    {Event::SequencePlus1000, 2, Serving::signedAddresses},
     {Event::SoundOnlyPart, 1},
     {Event::SoundOnlyPart, 2},
     {Event::SoundOnlyPart, 4},
@@ -281,13 +441,37 @@ const StreamShape streamShapes[] = {
     {Event::MissingSegment, 1},
     {Event::MissingSegment, 2},
     {Event::MissingSegment, 4},
+    {Event::MissingSegment, 6},
+    {Event::MissingSegment, 10},
+    {Event::MissingSegment, 1, Serving::encrypted},
+    {Event::MissingSegment, 2, Serving::encrypted},
+    {Event::MissingSegment, 4, Serving::encrypted},
+    {Event::MissingSegment, 6, Serving::encrypted},
+    {Event::MissingSegment, 10, Serving::encrypted},
     {Event::SegmentTrickles, 2},
     {Event::UnderstatedLengths, 1},
     {Event::UnderstatedLengths, 2},
     {Event::UnderstatedLengths, 4},
+    {Event::UnderstatedLengths, 6},
+    {Event::UnderstatedLengths, 10},
     {Event::OverstatedLengths, 1},
     {Event::OverstatedLengths, 2},
     {Event::OverstatedLengths, 4},
+    {Event::SeeksInFragmentedMP4, 1},
+    {Event::SeeksInFragmentedMP4, 2},
+    {Event::SeeksInFragmentedMP4, 4},
+    {Event::SeeksInFragmentedMP4, 6},
+    {Event::SeeksInFragmentedMP4, 10},
+    {Event::SeekDuringSlowRead, 1},
+    {Event::SeekDuringSlowRead, 2},
+    {Event::SeekDuringSlowRead, 4},
+    {Event::SeekDuringSlowRead, 6},
+    {Event::SeekDuringSlowRead, 10},
+    {Event::SlowNextSegment, 1},
+    {Event::SlowNextSegment, 2},
+    {Event::SlowNextSegment, 4},
+    {Event::SlowNextSegment, 6},
+    {Event::SlowNextSegment, 10},
     {Event::SeekBackWithoutRanges, 0},
 };
 
@@ -302,6 +486,7 @@ protected:
     void TearDown() override {
         player.reset();
         core::RunLoop::main().reset();
+        media::detail::setPlayerPlaybackLimits(std::nullopt);
     }
 
     static bool waitFor(const std::function<bool()>& done, double seconds) {
@@ -351,6 +536,9 @@ protected:
     // whether they did, without a failure.
     bool playLive();
     void playRecorded();
+    double openFourSegments(const std::function<MockReply(std::string bytes)>& third);
+    void seekDuringSlowRead();
+    void slowNextSegment();
     void seekBackWithoutRanges();
 
     StreamShape shape{};
@@ -364,6 +552,7 @@ protected:
     std::shared_ptr<Player> player;
     PlayerWatch watch;
     std::size_t firstPictureChanges = 0;
+    std::string thirdSegment;
 };
 
 bool StreamShapeTest::playLive() {
@@ -374,11 +563,12 @@ bool StreamShapeTest::playLive() {
                                                                               : 0;
     // Broadcasts long enough for the whole row.
     const double seconds = 60 + eventSeconds + 12 * segment;
-    const auto first = makeSegments(home.path(), "a", seconds, 0, segment);
+    const auto more = shape.serving == Serving::encrypted ? encryptionOptions(home.path()) : std::vector<std::string>{};
+    const auto first = makeSegments(home.path(), "a", seconds, 0, segment, true, true, more);
     const auto second = shape.event == Event::GapLongerThanPlaylist
-                            ? makeSegments(home.path(), "b", seconds, 5000, segment)
+                            ? makeSegments(home.path(), "b", seconds, 5000, segment, true, true, more)
                             : std::vector<std::string>{};
-    LiveStation& station = this->station.emplace(backend, home.path(), segment);
+    LiveStation& station = this->station.emplace(backend, home.path(), segment, shape.serving);
     station.add(first);
     if (!second.empty()) station.add(second);
     open(station.url());
@@ -400,8 +590,54 @@ bool StreamShapeTest::playLive() {
         runFor(eventSeconds);
         station.nextBroadcast();
         break;
+    case Event::BroadcastPauses: {
+        // The player plays all that is out (but for the last few pictures, which the demuxer and
+        // decoder hand out once FFmpeg has given up asking) and waits.
+        const double out = static_cast<double>(station.pause()) * segment;
+        const std::uint32_t lastOut = pictureAt(out - 0.5);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return (watch.lastFrame >= lastOut &&
+                        player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) ||
+                       watch.failures > 0;
+            },
+            3 * segment + 20))
+            << "never ran dry: last picture " << watch.lastFrame.value_or(0) << " of " << lastOut;
+        runFor(8);
+        station.goOn();
+        // Back from the pause, the player plays on once it holds a segment and a few seconds
+        // more, not its newest three segments: for segments of 6 s and more, well before the
+        // broadcast's third new segment is out.
+        const double back = steadySeconds();
+        const bool moved =
+            waitFor([&] { return watch.lastFrame >= pictureAt(out) || watch.failures > 0; }, 3 * segment + 20);
+        const double took = steadySeconds() - back;
+        std::printf("[stream shape] %s: a picture of the first new segment %.1f s after the broadcast went on\n",
+                    shapeName(shape).c_str(), took);
+        EXPECT_TRUE(moved) << player->errorText();
+        if (segment >= 6) {
+            EXPECT_LT(took, 3 * segment) << "pictures moved only after three new segments";
+        }
+        break;
+    }
     case Event::SequenceBackTo0: station.restartNumbering(); break;
     case Event::SequencePlus1000: station.leapNumbering(1000); break;
+    case Event::NeverComesBack: {
+        // The player plays what it has, waits, and says the live stream has stopped once a wait
+        // has brought nothing for twice the detector's bound past the target duration (opened
+        // again after the first): within that and the stream's cushion of three segments, with
+        // room for a loaded machine; the playlist is asked for again meanwhile.
+        station.stall();
+        const double bound = 2 * (segment + 10) + 3 * segment + 15;
+        const double started = steadySeconds();
+        const bool failed = waitFor([&] { return watch.failures > 0 || watch.ends > 0; }, bound);
+        report(failed ? "failed: " + player->errorText() : "still waiting", steadySeconds() - started, bound);
+        EXPECT_TRUE(failed) << "at " << player->currentTime() << " s, last picture " << watch.lastFrame.value_or(0);
+        EXPECT_EQ(watch.ends, 0);
+        EXPECT_EQ(player->errorText(), ui::systemText("直播已中断，暂时无法继续播放",
+                                                      "The live stream has stopped; playback cannot go on now"));
+        return false;
+    }
     default: ADD_FAILURE() << "not a live shape"; return false;
     }
     // Once the event is over a picture after the last one shown comes, and playback goes on for
@@ -410,12 +646,13 @@ bool StreamShapeTest::playLive() {
     // cushion of three segments a live stream rebuilds, and the playing itself, with room for a
     // loaded machine.
     const std::uint32_t atTheEnd = watch.lastFrame.value_or(0);
-    const double moveOn = std::max(6.0, 3 * segment);
+    const double moveOn = std::clamp(3 * segment, 6.0, 20.0);
     const double bound = (segment + 10) + 3 * segment + moveOn + 20;
     const auto playedOn = mediatest::waitUntilPlayedOn(*player, watch, atTheEnd, moveOn, bound);
     char outcome[160];
     std::snprintf(outcome, sizeof outcome, "next picture after %.1f s; %.0f s played", playedOn.nextPicture, moveOn);
     report(playedOn.happened ? outcome : "stuck: " + player->errorText(), playedOn.seconds, bound);
+
     if (!playedOn.happened)
         std::printf("[stream shape] last picture %u, %u when the event ended, at %.2f s\n", watch.lastFrame.value_or(0),
                     atTheEnd, player->currentTime());
@@ -448,6 +685,9 @@ void StreamShapeTest::playRecorded() {
     // show after it, in order.
     double from = 0;
     std::vector<std::uint32_t> mustShow;
+    // Seeks made before that, each of which must show the picture at its target at once and leave
+    // the duration as it was.
+    std::vector<double> lookAt;
     switch (shape.event) {
     case Event::SoundOnlyPart: {
         const auto a = makeSegments(home.path(), "a", part, 0, segment);
@@ -481,10 +721,21 @@ void StreamShapeTest::playRecorded() {
     }
     case Event::MissingSegment:
     case Event::SegmentTrickles: {
-        const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment);
+        const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment, true, true,
+                                    shape.serving == Serving::encrypted ? encryptionOptions(home.path())
+                                                                        : std::vector<std::string>{});
         body = lines(a);
-        faulty = a[2].substr(a[2].find('\n') + 1);
-        faulty->pop_back();
+        faulty = nameOf(a[2]);
+        break;
+    }
+    case Event::SeeksInFragmentedMP4: {
+        const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment, true, true,
+                                    {"-hls_segment_type", "fmp4", "-hls_fmp4_init_filename", "a_init.mp4"});
+        body = lines(a);
+        // Forward into the third segment, back into the first, then to the last to play to the end.
+        lookAt = {atPicture(2.5 * segment), atPicture(0.5 * segment)};
+        from = atPicture(3.5 * segment);
+        mustShow = {pictureAt(from) + 1, static_cast<std::uint32_t>(4 * segment * fps) - 1};
         break;
     }
     case Event::UnderstatedLengths:
@@ -516,9 +767,18 @@ void StreamShapeTest::playRecorded() {
         // A seek to the end the playlist states finishes, wherever the media really ends.
         ASSERT_TRUE(seekTo(duration)) << "the seek to " << duration << " s never finished: " << player->errorText();
     }
+    for (const double target : lookAt) {
+        ASSERT_TRUE(seekTo(target)) << "the seek to " << target << " s never finished: " << player->errorText();
+        EXPECT_EQ(watch.lastFrame, pictureAt(target)) << "after the seek to " << target << " s";
+        EXPECT_NEAR(player->currentTime(), target, 1e-3);
+        EXPECT_EQ(watch.ends, 0) << "ended at the seek to " << target << " s";
+        EXPECT_NEAR(player->currentItem()->duration().value_or(0), duration, 1e-3)
+            << "after the seek to " << target << " s";
+    }
     if (faulty) {
-        // A missing segment is said at once, as the server answers (nothing asked for again,
-        // nothing more asked for at all), in words that say a part of the video is missing. A
+        // A missing segment is said once playback has come to it, in words that say a part of the
+        // video is missing: what comes before it plays to its last picture, nothing is asked for
+        // again, and nothing after it is asked for at all. A
         // segment that never comes whole leaves the player waiting with a read in flight that
         // brings nothing: once the bound has passed (10 s past the target duration) the source is
         // opened again, and when that brings nothing either, playback fails saying so.
@@ -545,6 +805,8 @@ void StreamShapeTest::playRecorded() {
         if (missing) {
             EXPECT_EQ(player->errorText(), ui::systemText("视频缺少一部分，无法继续播放",
                                                           "A part of the video is missing; playback cannot go on"));
+            EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(2 * segment * fps) - 1)
+                << "failed at " << player->currentTime() << " s, before playing up to the missing segment";
             const auto requests = backend.requests();
             ASSERT_FALSE(requests.empty());
             EXPECT_EQ(requests.back().path, "/media/" + *faulty) << "asked for more after the segment was missing";
@@ -556,8 +818,19 @@ void StreamShapeTest::playRecorded() {
         }
         return;
     }
+    // The time ends where the media ends, and so does the item's duration.
+    const double realEnd =
+        shape.event == Event::OverstatedLengths || shape.event == Event::UnderstatedLengths ? 4 * segment : duration;
     if (from > 0) {
         ASSERT_TRUE(seekTo(from)) << "the seek to " << from << " s never finished: " << player->errorText();
+        // Playback starts with what it has in normal play, the look-ahead decoded (across what the
+        // row is about: the next part opened, the sound that stopped seen to have stopped), so that
+        // the waits counted are the stream's, not those of a start a second before the event on a
+        // loaded machine. The demuxer hands out the last picture read, and the decoder its last
+        // few, only once more is read: up to half a second short of the look-ahead.
+        const double ahead = std::min(from + media::detail::PlaybackLimits{}.forwardSeconds, realEnd) - 0.5;
+        ASSERT_TRUE(waitFor([&] { return mediatest::bufferedEnd(*player) >= ahead || watch.failures > 0; }, 30))
+            << "decoded to " << mediatest::bufferedEnd(*player) << " s of " << ahead << ": " << player->errorText();
     }
     const std::size_t shownBefore = watch.shown.size();
     ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
@@ -575,12 +848,12 @@ void StreamShapeTest::playRecorded() {
     EXPECT_TRUE(mediatest::eachShownOnceInOrder(shown));
     EXPECT_EQ(watch.failures, 0) << player->errorText();
     EXPECT_EQ(watch.ends, 1);
+    // Each picture that must show did, or one next to it: on a loaded machine an update that comes
+    // late shows the picture due then, passing over the one before it.
     for (const std::uint32_t picture : mustShow)
-        EXPECT_NE(std::find(shown.begin(), shown.end(), picture), shown.end())
-            << "picture " << picture << " never shown";
-    // The time ends where the media ends, and so does the item's duration.
-    const double realEnd =
-        shape.event == Event::OverstatedLengths || shape.event == Event::UnderstatedLengths ? 4 * segment : duration;
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](std::uint32_t number) { return number + 2 >= picture && number <= picture + 2; }))
+            << "picture " << picture << " never shown, nor one next to it";
     EXPECT_NEAR(player->currentTime(), realEnd, 0.2);
     EXPECT_NEAR(player->currentItem()->duration().value_or(0), realEnd, 0.2);
     // Media that ends before its stated end is opened again to tell a break from media shorter
@@ -600,11 +873,92 @@ void StreamShapeTest::playRecorded() {
         EXPECT_EQ(watch.failures, 0) << player->errorText();
     }
     if (shape.event == Event::UnderstatedLengths || shape.event == Event::OverstatedLengths) {
-        // A seek to the middle of the media as it really is finishes, at the picture there.
-        const double middle = 2 * segment + 0.5 / fps;
-        EXPECT_TRUE(seekTo(middle)) << player->errorText();
-        EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(2 * segment * fps));
+        // A seek to the middle of the media as it really is finishes, at the picture there; so
+        // does one late in a segment, which the lengths as stated put in the segment after it.
+        for (const double target : {atPicture(2 * segment), atPicture(2.8 * segment)}) {
+            EXPECT_TRUE(seekTo(target)) << player->errorText();
+            EXPECT_EQ(watch.lastFrame, pictureAt(target)) << "after the seek to " << target << " s";
+        }
     }
+}
+
+// A recorded video of four segments served from the back end, the third (its address kept in
+// `thirdSegment`) answered as `third` makes its answer of its bytes; its player made and ready.
+// Its duration.
+double StreamShapeTest::openFourSegments(const std::function<MockReply(std::string bytes)>& third) {
+    const double segment = shape.segment;
+    const auto a = makeSegments(home.path(), "a", 4 * segment, 0, segment);
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    thirdSegment = "/media/" + nameOf(a[2]);
+    backend.on("GET", thirdSegment, third(testsupport::readBytes(home.path() / nameOf(a[2]))));
+    std::string playlist =
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + std::to_string(static_cast<int>(std::ceil(segment))) +
+        "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+    for (const auto& line : a) playlist += line;
+    backend.on("GET", "/media/replay.m3u8",
+               MockReply::text(playlist + "#EXT-X-ENDLIST\n", 200, "application/vnd.apple.mpegurl"));
+    open(base + "replay.m3u8");
+    return player && player->currentItem()->duration() ? *player->currentItem()->duration() : 0;
+}
+
+void StreamShapeTest::seekDuringSlowRead() {
+    // The third segment comes a byte a second. Once playback has asked for it, a seek into the
+    // fourth finishes as soon as that one is read, and playback goes on from there to the end:
+    // the seek does not wait for the slow read. The detector's bound is put out of the row's
+    // reach, so that opening the source again after a wait is not what ends the read.
+    media::detail::PlaybackLimits limits;
+    limits.stuckSeconds = 600;
+    media::detail::setPlayerPlaybackLimits(limits);
+    const double segment = shape.segment;
+    const double duration =
+        openFourSegments([](std::string bytes) { return MockReply::trickle(std::move(bytes), 1000); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    ASSERT_TRUE(
+        waitFor([&] { return !backend.requests("GET", thirdSegment).empty() || watch.failures > 0; }, 2 * segment + 20))
+        << "the third segment was never asked for: " << player->errorText();
+    const double target = atPicture(3.5 * segment);
+    const double bound = 20;
+    const double started = steadySeconds();
+    const bool finished = seekTo(target, bound);
+    const double took = steadySeconds() - started;
+    report(finished ? "seeked past the slow read" : "the seek never finished: " + player->errorText(), took, bound);
+    ASSERT_TRUE(finished) << player->errorText();
+    EXPECT_EQ(watch.lastFrame, pictureAt(target));
+    const std::size_t shownBefore = watch.shown.size();
+    ASSERT_NO_FATAL_FAILURE(playOn());
+    ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, duration - target + 20));
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(4 * segment * fps) - 1);
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(
+        std::vector<std::uint32_t>(watch.shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), watch.shown.end())));
+}
+
+void StreamShapeTest::slowNextSegment() {
+    // The third segment's answer is held until the second has played: the player reads and plays
+    // the second while the third is on its way (but for its last few pictures and sound, which the
+    // demuxer hands out only once the next segment starts), and once the third comes plays on to
+    // the end, each picture once.
+    const double segment = shape.segment;
+    auto third = std::make_shared<testsupport::MockGate>();
+    const double duration = openFourSegments(
+        [&](std::string bytes) { return MockReply::text(std::move(bytes), 200, "video/mp2t").heldUntil(third); });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    const auto lastOfTheSecond = pictureAt(2 * segment - 0.5);
+    const double bound = 2 * segment + 20;
+    const double started = steadySeconds();
+    const bool played = waitFor([&] { return watch.lastFrame >= lastOfTheSecond || watch.failures > 0; }, bound);
+    third->open();
+    report(played ? "played up to the held segment" : "stopped early", steadySeconds() - started, bound);
+    EXPECT_TRUE(played) << "stopped at " << player->currentTime() << " s, picture " << watch.lastFrame.value_or(0)
+                        << ", before the end of the segment before the held one";
+    ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, duration + 20)) << player->errorText();
+    EXPECT_EQ(watch.failures, 0) << player->errorText();
+    EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(4 * segment * fps) - 1);
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+    // One wait at most: for the held segment.
+    EXPECT_LE(waitsAfterTheFirstPicture(), 1);
 }
 
 void StreamShapeTest::seekBackWithoutRanges() {
@@ -651,6 +1005,7 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
     switch (shape.event) {
     case Event::Stall8:
     case Event::Stall20:
+    case Event::BroadcastPauses:
     case Event::GapLongerThanPlaylist:
     case Event::SequenceBackTo0:
     case Event::SequencePlus1000: {
@@ -663,6 +1018,9 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
         EXPECT_LE(waitsAfterTheFirstPicture(), stops ? 1 : 0);
         break;
     }
+    case Event::NeverComesBack: playLive(); break;
+    case Event::SeekDuringSlowRead: seekDuringSlowRead(); break;
+    case Event::SlowNextSegment: slowNextSegment(); break;
     case Event::SeekBackWithoutRanges: seekBackWithoutRanges(); break;
     default: playRecorded(); break;
     }
@@ -697,8 +1055,8 @@ TEST_F(StreamShapeTest, MediaShorterThanStatedOpenedAgainAfterItsLastPictureShow
                    player->timeControlStatus() == Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate;
         },
         30))
-        << "last picture " << watch.lastFrame.value_or(0) << ", the playlist asked for " << asked << " times: "
-        << player->errorText();
+        << "last picture " << watch.lastFrame.value_or(0) << ", the playlist asked for " << asked
+        << " times: " << player->errorText();
     gate->open();
     ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, 30)) << player->errorText();
     EXPECT_EQ(watch.failures, 0) << player->errorText();
@@ -707,34 +1065,65 @@ TEST_F(StreamShapeTest, MediaShorterThanStatedOpenedAgainAfterItsLastPictureShow
     EXPECT_NEAR(player->currentItem()->duration().value_or(0), 4, 0.2);
 }
 
-// What the rows rest on: with the pipeline's resolution of waits with nothing in flight turned
-// off (no decoding while a read waits, nothing done when the worker and the player wait on each
-// other, no bound), the live stream of 2 s segments that stalls for 8 s never plays again: it
-// waits once early (its pictures read and not decoded while FFmpeg waits for the next segment),
-// then for a cushion that only opening the stream again could bring, which waits for pictures to
-// be decoded, which wait for the player.
+// What the rows rest on: the pipeline's resolution of waits with nothing in flight, shown on the
+// pipeline itself, the test standing in for the player. A live stream of 2 s segments whose
+// playlist stalls from the start is read ahead as far as its cushion while the player has not
+// moved, its pictures decoded 2 s ahead; the player then plays what is decoded and waits for its
+// cushion, and FFmpeg, asking the stalled playlist again and again for the next segment, ends its
+// reading. With the resolution, the pictures read are decoded past the look-ahead, the end of what
+// was read is handled, the playlist is asked for again while it stalls, and the stream plays on
+// once it goes on. Without it, the worker waits for the player to make room for those pictures,
+// and the player for a cushion that only opening the stream again could bring: nothing is asked
+// for again, whatever the machine's speed. (The bound on a wait that brings nothing is put out of
+// reach: it is not what this shows.)
 class SelfWaitDetectorTest : public StreamShapeTest {
 protected:
-    void SetUp() override {
-        StreamShapeTest::SetUp();
+    // Whether the stalled stream was asked for again, past FFmpeg's own asking, within the bound;
+    // then it is let go on, and whether it was read on past where it stalled.
+    std::pair<bool, bool> stallWhileThePlayerWaits(bool resolveSelfWaits) {
+        const double segment = 2;
+        auto segments = makeSegments(home.path(), "a", 120, 0, segment);
+        LiveStation& live = station.emplace(backend, home.path(), segment);
+        live.add(std::move(segments));
+        live.stall();
         media::detail::PlaybackLimits limits;
-        limits.resolveSelfWaits = false;
-        media::detail::setPlayerPlaybackLimits(limits);
-    }
-    void TearDown() override {
-        StreamShapeTest::TearDown();
-        media::detail::setPlayerPlaybackLimits(std::nullopt);
+        limits.resolveSelfWaits = resolveSelfWaits;
+        limits.stuckSeconds = 600;
+        media::detail::PlaybackPipeline pipeline(
+            {live.url(), nullptr}, [] {}, limits);
+        // Read ahead and decoded ahead of a player that has not moved.
+        const double lookAhead = limits.forwardSeconds;
+        EXPECT_TRUE(waitFor([&] { return pipeline.phase() != media::detail::PlaybackPipeline::Phase::Opening; }, 30));
+        EXPECT_EQ(pipeline.phase(), media::detail::PlaybackPipeline::Phase::Ready) << pipeline.error();
+        EXPECT_TRUE(waitFor([&] { return pipeline.bufferedEnd() >= lookAhead - 1e-3; }, 30));
+        // The player played what was decoded, and waits for its cushion.
+        const double ranDry = pipeline.bufferedEnd();
+        pipeline.setPlaybackTime(ranDry);
+        pipeline.setWaiting(true);
+        EXPECT_FALSE(pipeline.holdsLiveCushion(ranDry));
+        // FFmpeg reads the stalled playlist eight times more before it ends; the pipeline's own
+        // asking follows, a second apart.
+        const std::size_t fromFFmpeg = live.playlistRequests() + 8;
+        const bool askedAgain = waitFor([&] { return live.playlistRequests() >= fromFFmpeg + 4; }, 40);
+        std::printf("[self wait] %s: the playlist asked for %zu times, read to %.2f s\n",
+                    resolveSelfWaits ? "resolved" : "not resolved", live.playlistRequests(), pipeline.loadedEnd());
+        if (!askedAgain) return {false, false};
+        const double stalledAt = pipeline.loadedEnd();
+        live.resume();
+        const bool readOn = waitFor([&] { return pipeline.loadedEnd() >= stalledAt + segment; }, 30);
+        EXPECT_NE(pipeline.phase(), media::detail::PlaybackPipeline::Phase::Failed) << pipeline.error();
+        return {true, readOn};
     }
 };
 
-TEST_F(SelfWaitDetectorTest, WithoutItTheStalledLiveStreamOf2sSegmentsNeverPlaysAgain) {
-    shape = {Event::Stall8, 2};
-    const bool playedOn = playLive();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(playedOn);
-    // Silently: waiting, neither failed nor ended.
-    EXPECT_EQ(player->status(), Player::Status::ReadyToPlay);
-    EXPECT_EQ(player->timeControlStatus(), Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate);
+TEST_F(SelfWaitDetectorTest, WithItAStalledLiveStreamIsAskedForAgainAndReadOn) {
+    const auto [askedAgain, readOn] = stallWhileThePlayerWaits(true);
+    EXPECT_TRUE(askedAgain);
+    EXPECT_TRUE(readOn);
+}
+
+TEST_F(SelfWaitDetectorTest, WithoutItAStalledLiveStreamIsNeverAskedForAgain) {
+    EXPECT_FALSE(stallWhileThePlayerWaits(false).first);
 }
 
 } // namespace streamshapes

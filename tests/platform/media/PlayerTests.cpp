@@ -178,6 +178,9 @@ TEST_F(PlayerTest, SeeksToTheStartOfMediaWhosePicturesStartAfterItsSound) {
         EXPECT_TRUE(*finished);
         EXPECT_EQ(shownFrame(*player), 0u);
         EXPECT_NEAR(player->currentTime(), std::max(target, 0.0), 1e-6);
+        // Where the pictures start is where the demuxer is sent, not to the start of the sound,
+        // which it refuses: it is not opened again from the start instead.
+        EXPECT_EQ(backend.requests("GET", "/media/movie.m3u8").size(), 1u) << "opened again for the seek";
         // It plays on from there.
         moveTo(*player, middleOf(20));
         EXPECT_EQ(shownFrame(*player), 20u);

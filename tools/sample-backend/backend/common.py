@@ -47,9 +47,8 @@ def matches_keyword(record, keyword, *keys):
 
 def wallet(store, user_id):
     """The user's money and points (a row of wallets.json; made empty on first use)."""
-    for row in store.table("wallets"):
-        if row.get("user_id") == user_id:
-            return row
+    for row in store.where("wallets", user_id=user_id):
+        return row
     return store.insert("wallets", {"id": store.next_id("wallets"), "user_id": user_id, "balance": 0.0,
                                     "points": 0, "total_recharge": 0.0, "total_spent": 0.0,
                                     "check_in_days": 0, "consecutive_days": 0, "last_check_in": None})

@@ -2,8 +2,9 @@
 store is written through after every write and read from at the next start.
 
 A list table is kept a row per record, ordered by its position (a removed record's row goes and
-the others keep theirs, so that a removal costs one row); an object table, a family's bag and the
-settings of a run a row each; sessions are rows of their own. A save writes the rows the store
+the others keep theirs, so that a removal costs one row); a family's bag that is a set or a dict a
+row per item (its row in `bags` says which, `{"__items__": "set"}`), any other bag and an object
+table a row each; sessions are rows of their own. A save writes the rows the store
 found changed (backend/snapshot.py), in one transaction: a reader or a crash sees the state before
 the write or after it, never half of one.
 
@@ -27,10 +28,12 @@ import stat
 from pathlib import Path
 from urllib.parse import quote
 
-# 3: a refresh token's row names the access token issued with it (sign-out ends both). A state of
-# format 2, which had no such column, is brought to 3 in place when it is opened.
-FORMAT = 3
-UPGRADABLE = {"2"}
+# 3: a refresh token's row names the access token issued with it (sign-out ends both).
+# 4: a bag that is a set or a dict is kept an item a row (bag_items).
+# A state of format 2 or 3 is brought to 4 in place when it is opened (its bags are written again
+# item by item at the first save).
+FORMAT = 4
+UPGRADABLE = {"2", "3"}
 MODE = 0o600
 
 SCHEMA = """
@@ -39,11 +42,14 @@ CREATE TABLE records (
     tbl TEXT NOT NULL, pos INTEGER NOT NULL, body TEXT NOT NULL, PRIMARY KEY (tbl, pos));
 CREATE TABLE documents (name TEXT PRIMARY KEY, body TEXT NOT NULL);
 CREATE TABLE bags (name TEXT PRIMARY KEY, body TEXT NOT NULL);
+CREATE TABLE bag_items (bag TEXT NOT NULL, key TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY (bag, key));
 CREATE TABLE sessions (
     digest TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN ('access', 'refresh')),
     user_id INTEGER NOT NULL, expires REAL NOT NULL, pair TEXT);
 """
-TABLES = {"meta", "records", "documents", "bags", "sessions"}
+TABLES = {"meta", "records", "documents", "bags", "bag_items", "sessions"}
+BAG_ITEMS = """
+CREATE TABLE bag_items (bag TEXT NOT NULL, key TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY (bag, key))"""
 
 
 class StateError(Exception):
@@ -183,10 +189,12 @@ class StateDatabase:
             raise StateError(self.path, error) from error
         finally:
             reader.close()
-        if found is None or tables != TABLES:
+        if found is None or not tables <= TABLES:
             raise StateError(self.path, "not a state database of the sample back end")
         if found != str(FORMAT) and found not in UPGRADABLE:
             raise StateError(self.path, f"a state of format {found}; this back end reads format {FORMAT}")
+        if tables != (TABLES if found == str(FORMAT) else TABLES - {"bag_items"}):
+            raise StateError(self.path, "not a state database of the sample back end")
         return found
 
     def _make_private(self):
@@ -220,14 +228,16 @@ class StateDatabase:
                 db.execute("INSERT INTO meta VALUES ('format', ?)", (str(FORMAT),))
         elif found != str(FORMAT):
             with self._transaction() as db:
-                db.execute("ALTER TABLE sessions ADD COLUMN pair TEXT")
+                if found == "2":
+                    db.execute("ALTER TABLE sessions ADD COLUMN pair TEXT")
+                db.execute(BAG_ITEMS)
                 db.execute("UPDATE meta SET value = ? WHERE key = 'format'", (str(FORMAT),))
 
     # ---- reading --------------------------------------------------------------------------------
     def load(self):
         """{"records": {table: [(position, body), ...]}, "documents": {name: body}, "bags": {name:
-        body}, "sessions": {digest: (kind, user id, expiry, pair)}}, bodies as text; None when
-        the database was made by this back end now."""
+        body}, "items": {bag: [(key, body), ...]}, "sessions": {digest: (kind, user id, expiry,
+        pair)}}, bodies as text; None when the database was made by this back end now."""
         if self.new:
             return None
         try:
@@ -237,11 +247,14 @@ class StateDatabase:
                 records.setdefault(table, []).append((position, body))
             documents = dict(self.connection.execute("SELECT name, body FROM documents"))
             bags = dict(self.connection.execute("SELECT name, body FROM bags"))
+            items = {}
+            for bag, key, body in self.connection.execute("SELECT bag, key, body FROM bag_items"):
+                items.setdefault(bag, []).append((key, body))
             sessions = {digest: (kind, user_id, expires, pair) for digest, kind, user_id, expires, pair
                         in self.connection.execute("SELECT digest, kind, user_id, expires, pair FROM sessions")}
         except sqlite3.Error as error:
             raise StateError(self.path, error) from error
-        return {"records": records, "documents": documents, "bags": bags, "sessions": sessions}
+        return {"records": records, "documents": documents, "bags": bags, "items": items, "sessions": sessions}
 
     # ---- writing --------------------------------------------------------------------------------
     def write(self, changes):
@@ -256,6 +269,11 @@ class StateDatabase:
                                [(n,) for n, body in named.items() if body is None])
                 db.executemany(f"INSERT OR REPLACE INTO {table} VALUES (?, ?)",
                                [(n, body) for n, body in named.items() if body is not None])
+            db.executemany("DELETE FROM bag_items WHERE bag = ?", [(bag,) for bag in changes.bags_cleared])
+            db.executemany("DELETE FROM bag_items WHERE bag = ? AND key = ?",
+                           [(bag, key) for bag, key, body in changes.items if body is None])
+            db.executemany("INSERT OR REPLACE INTO bag_items VALUES (?, ?, ?)",
+                           [item for item in changes.items if item[2] is not None])
             db.executemany("DELETE FROM sessions WHERE digest = ?",
                            [(digest,) for digest, row in changes.sessions.items() if row is None])
             db.executemany("INSERT OR REPLACE INTO sessions VALUES (?, ?, ?, ?, ?)",

@@ -4,11 +4,14 @@ One log line per request: method, path (never the query), status. Bodies, tokens
 never logged.
 """
 
+import heapq
+import itertools
 import mimetypes
 import posixpath
 import socket
 import sys
 import threading
+import time
 import traceback
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -28,6 +31,10 @@ MAX_PATH_LENGTH = 2048
 # server closes that one. Only when every place is serving a request is a newcomer closed at once.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
+# Seconds a request may take from its request line to the last byte of its body: one that sends its
+# headers or body a byte at a time is answered 408 and closed then, so that slow senders cannot
+# keep every place busy (the time-out above is for each read, which a byte at a time never meets).
+REQUEST_DEADLINE = 30.0
 # Live sockets leave MAX_CONNECTIONS for places of their own, so that however many of them clients
 # open the API is still served: those without a sign-in and the signed-in ones each have their own,
 # and a user holds at most MAX_SOCKETS_PER_USER; past these a newcomer is refused. The signed-in
@@ -108,6 +115,15 @@ class BackEnd:
         if request.body_bytes.lstrip()[:1] == b"{":
             fields.check(route, request.json, self.store)
 
+    def body_limit(self, method, request_path, in_api, headers):
+        """The bytes the body of a request may have: an upload's (a form) up to MAX_BODY_BYTES, any
+        other what the route's fields may hold (backend/fields.py), so that a body no field could
+        hold is refused before it is read."""
+        if headers.get("Content-Type", "").lower().startswith("multipart/form-data"):
+            return MAX_BODY_BYTES
+        route, _ = (self.router if in_api else self.root_router).find(method, request_path)
+        return min(MAX_BODY_BYTES, fields.body_limit(route) if route is not None else fields.JSON_BODY_BYTES)
+
     def refusal_before_body(self, request, full_path):
         """The 401 a request gets before its body is read (a path that needs a sign-in and has
         none, or a token that is sent but not valid); None when the body may be read."""
@@ -123,26 +139,18 @@ class BackEnd:
         return None
 
     def _run(self, route, request):
-        """The handler's answer. A request is one transaction: one other than GET is a write,
+        """The handler's answer. A request is one transaction, a read too: what it changed is
         saved before it is answered, and undone whole when its handler raises, whatever it raises,
-        or when its save fails (503 with why); a read that raises leaves nothing either. A handler
-        that is not `locked` takes the store's lock itself, around what it reads and the write
-        that ends it."""
+        or when its save fails (503 with why). A handler that is not `locked` takes the store's
+        lock itself, around what it reads and the write that ends it."""
         try:
             if not route.locked:
                 with self.store.lock:
                     self._authenticate(request, route.auth)
                 return route.handler(request, self.store)
-            with self.store.lock:
+            with self.store.writing():
                 self._authenticate(request, route.auth)
-                if request.method != "GET":
-                    with self.store.writing():
-                        return route.handler(request, self.store)
-                try:
-                    return route.handler(request, self.store)
-                except BaseException:
-                    self.store.undo()
-                    raise
+                return route.handler(request, self.store)
         except StateError as error:
             raise ApiError(503, f"数据未能保存，请稍后再试（{error.reason}）") from error
 
@@ -200,7 +208,10 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 self._send(Reply(400, envelope(code=400, msg="bad path"), headers={"Connection": "close"}))
                 return
+            if self._too_slow():
+                return
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
+                self.server.deadlines.done(self._deadline)  # a socket lives on past its opening
                 self._upgrade(path)
                 return
             in_api = path == API_PREFIX or path.startswith(API_PREFIX + "/")
@@ -213,7 +224,10 @@ class Handler(BaseHTTPRequestHandler):
                 refusal.headers["Connection"] = "close"
                 self._send(refusal)
                 return
-            body = self._read_body()
+            body = self._read_body(self.backend.body_limit(self.command, request_path, in_api, self.headers))
+            if body is not None and self._too_slow(body, int(self.headers.get("Content-Length") or 0)):
+                return
+            self.server.deadlines.done(self._deadline)  # all in: what the handler does takes its time
             if body is None:
                 # The body is not read, so nothing after it on this connection can be told apart.
                 self.close_connection = True
@@ -222,6 +236,7 @@ class Handler(BaseHTTPRequestHandler):
                 self._send_media(path[len("/media/"):])
             elif in_api:
                 request = Request(self.command, request_path, split.query, self.headers, body)
+                request.client = self.client_address[0]
                 self._send(self.backend.answer_api(request, path))
             else:
                 reply = self.backend.answer_root(Request(self.command, path, split.query, self.headers, body))
@@ -232,7 +247,7 @@ class Handler(BaseHTTPRequestHandler):
             traceback.print_exc()
             self._send(Reply(500, envelope(code=500, msg="sample back end fault")))
 
-    def _read_body(self):
+    def _read_body(self, limit=MAX_BODY_BYTES):
         if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
             return None
         length = self.headers.get("Content-Length")
@@ -240,9 +255,18 @@ class Handler(BaseHTTPRequestHandler):
             size = int(length) if length else 0
         except ValueError:
             return None
-        if size < 0 or size > MAX_BODY_BYTES:
+        if size < 0 or size > limit:
             return None
         return self.rfile.read(size) if size else b""
+
+    def _too_slow(self, body=b"", size=0):
+        """Whether the request's head (and body) did not all come in time, or its body was cut short:
+        it is then answered 408 and the connection closed, and nothing it sent is acted on."""
+        if not self._deadline.passed and len(body) == size:
+            return False
+        self.close_connection = True
+        self._send(Reply(408, envelope(code=408, msg="request not received in time"), headers={"Connection": "close"}))
+        return True
 
     def _send(self, reply):
         # The line is written before the answer leaves, so the log keeps the order in which a
@@ -282,13 +306,20 @@ class Handler(BaseHTTPRequestHandler):
 
     def handle_one_request(self):
         self.server.waiting_for_request()
-        super().handle_one_request()
+        self._deadline = None
+        try:
+            super().handle_one_request()
+        finally:
+            if self._deadline is not None:
+                self.server.deadlines.done(self._deadline)
 
     def parse_request(self):
-        # The request line is in: the connection serves it, unless its place went to a newcomer.
+        # The request line is in: the connection serves it, unless its place went to a newcomer. Its
+        # head and body have REQUEST_DEADLINE seconds from now.
         if not self.server.serving_request():
             self.close_connection = True
             return False
+        self._deadline = self.server.deadlines.watch(self.connection, time.monotonic() + REQUEST_DEADLINE)
         return super().parse_request()
 
     def log_message(self, format, *args):
@@ -311,6 +342,65 @@ class _Place:
 
     def __init__(self, user_id):
         self.user_id, self.given_back, self.close = user_id, False, None
+
+
+class _Deadline:
+    __slots__ = ("sock", "at", "passed", "done")
+
+    def __init__(self, sock, at):
+        self.sock, self.at, self.passed, self.done = sock, at, False, False
+
+
+class Deadlines:
+    """Connections whose request must be in by a time: one thread closes for reading those whose
+    time passed (the handler's read then ends, and it answers 408)."""
+
+    def __init__(self):
+        self._waiting = []  # heap of (time, n, _Deadline)
+        self._count = itertools.count()
+        self._changed = threading.Condition()
+        self._thread = None
+        self._stopped = False
+
+    def watch(self, sock, at):
+        deadline = _Deadline(sock, at)
+        with self._changed:
+            heapq.heappush(self._waiting, (at, next(self._count), deadline))
+            if self._thread is None:
+                self._thread = threading.Thread(target=self._run, daemon=True, name="request-deadlines")
+                self._thread.start()
+            self._changed.notify()
+        return deadline
+
+    def done(self, deadline):
+        deadline.done = True
+
+    def stop(self):
+        with self._changed:
+            self._stopped = True
+            self._changed.notify()
+
+    def _run(self):
+        while True:
+            with self._changed:
+                if self._stopped:
+                    return
+                while self._waiting and self._waiting[0][2].done:
+                    heapq.heappop(self._waiting)
+                if not self._waiting:
+                    self._changed.wait()
+                    continue
+                at, _, deadline = self._waiting[0]
+                left = at - time.monotonic()
+                if left > 0:
+                    self._changed.wait(left)
+                    continue
+                heapq.heappop(self._waiting)
+                deadline.passed = True
+            try:
+                deadline.sock.shutdown(socket.SHUT_RD)
+            except OSError:
+                pass  # gone already
 
 
 class _Connection:
@@ -346,6 +436,7 @@ class Server(ThreadingHTTPServer):
         self._waiting = {}
         self._connections = {}
         self._waiting_lock = threading.Lock()
+        self.deadlines = Deadlines()
 
     def process_request(self, request, client_address):
         # Past the cap a newcomer takes the place of a connection waiting for a request, or, when
@@ -473,6 +564,10 @@ class Server(ThreadingHTTPServer):
         if not places:
             del self._places_of[place.user_id]
         self._signed_in_open -= 1
+
+    def server_close(self):
+        self.deadlines.stop()
+        super().server_close()
 
     def handle_error(self, request, client_address):
         """A client that goes away mid-connection (a player stopped, a program closed) is its own

@@ -158,19 +158,23 @@ class LiveSocket:
                 status = response.status_code
         else:
             response = protocol.reject(http.HTTPStatus(status), refusal + "\n")
-        protocol.send_response(response)
-        for chunk in protocol.data_to_send():
-            handler.wfile.write(chunk)
-        handler.wfile.flush()
         handler.close_connection = True
+        session = token_digest(bearer_token(handler.headers)) if user is not None and status == 101 else None
+        connection = Connection(protocol, handler.connection, room_id if found else None, user, session)
+        with connection.lock:
+            # The socket's place can be handed to a newcomer from the moment its client reads it was
+            # opened: how to close it is told first, and a close waits for the opening to be sent.
+            if status == 101:
+                handler.server.closes_with(connection.close)
+            protocol.send_response(response)
+            for chunk in protocol.data_to_send():
+                handler.wfile.write(chunk)
+            handler.wfile.flush()
         if status != 101:
             return status
 
         # A socket that sends nothing for a while is closed, signed in or not.
         handler.connection.settimeout(handler.server.live_socket_timeout)
-        session = token_digest(bearer_token(handler.headers)) if user is not None else None
-        connection = Connection(protocol, handler.connection, room_id, user, session)
-        handler.server.closes_with(connection.close)
         with self.rooms_lock:
             self.rooms.setdefault(room_id, set()).add(connection)
         log(f"WS /ws/live/{room_id} open")

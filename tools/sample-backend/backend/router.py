@@ -103,6 +103,7 @@ class Request:
             self.query[key] = value  # the last value wins, as most servers read repeated keys
         self._json = None
         self.user = None  # set by the server from the bearer token; see Store.authenticate
+        self.client = ""  # the address the request came from (set by the server)
         self.token_state = "none"  # "none", "valid" or "invalid"
 
     # ---- query --------------------------------------------------------------------------------
@@ -145,7 +146,8 @@ class Request:
                 self._json = {}
             else:
                 try:
-                    value = json.loads(self.body_bytes.decode("utf-8"))
+                    value = json.loads(self.body_bytes.decode("utf-8"), parse_constant=_no_constant,
+                                       object_pairs_hook=_once_each)
                 except (UnicodeDecodeError, ValueError, RecursionError):  # RecursionError: nested too deep
                     raise bad_request("请求体不是有效的 JSON") from None
                 if not isinstance(value, dict):
@@ -180,6 +182,20 @@ class Request:
         return self.user
 
 
+def _no_constant(name):
+    """NaN and Infinity are no JSON: no client means them, and no reply could carry them back."""
+    raise ValueError(f"{name} is not JSON")
+
+
+def _once_each(pairs):
+    """An object whose keys are each given once: a key given twice would mean one thing to the door
+    and another to whoever reads the first."""
+    value = dict(pairs)
+    if len(value) != len(pairs):
+        raise ValueError("a key given twice")
+    return value
+
+
 def _is_kind(value, kind):
     if kind is int:
         return isinstance(value, int) and not isinstance(value, bool)
@@ -193,6 +209,12 @@ def page_of(items, req, default_size=DEFAULT_PAGE_SIZE):
     page, size = req.paging(default_size)
     start = (page - 1) * size
     return list(items[start:start + size])
+
+
+def bounded(items, req):
+    """A list the client reads whole (it sends no paging): its first MAX_PAGE_SIZE items, or the
+    page asked for with page and page_size, so that no answer grows with what others added."""
+    return page_of(items, req, default_size=MAX_PAGE_SIZE)
 
 
 def paged(items, req, default_size=DEFAULT_PAGE_SIZE):

@@ -1,61 +1,129 @@
-"""What the state database holds, kept beside the store as copies of its values. A save finds what
-a write changed by comparing the store's values with these (Python's own comparison, which runs
-at C speed and encodes nothing) and encodes only the rows that differ; after a failed save the
-store is put back as it was saved.
+"""What the state database holds (or, without one, what the last write left), kept beside the store
+as copies, and what changed since: a save compares with these copies only what a write may have
+changed and encodes only what differs; an undo puts back only that. Neither costs more as the
+state grows.
 
-A list table's records (rows of their own) are followed by identity: a record that stays keeps its row and position,
-a removed one loses its row, and an appended one gets a new row after the others. Only when the
-records that stay change their order (a sort, an insertion before the end) is a table written
-again whole.
+What may have changed is noted as it happens:
+- a list table's order by the table itself (backend/tracked.py: records appended, taken out, or
+  anything else);
+- its records by the store, which notes every record it hands out (a record found by id, the
+  records of a query, one inserted) and every table it hands out whole (then all its records are
+  compared, at C speed);
+- a bag that is a set or a dict item by item, by the bag itself (what each item was before it
+  first changed is kept); any other bag, and an object table, whole;
+- the sessions by the store's own methods.
+
+A list table's records (rows of their own) are followed by identity: a record that stays keeps its
+row and position, a removed one loses its row, and an appended one gets a new row after the others.
+Only when the records that stay change their order (a sort, an insertion before the end) is a
+table written again whole. A bag that is a set or a dict is saved an item a row.
 """
 
 import copy
 import itertools
 import operator
 
+from .tracked import Table, TrackedDict, TrackedSet
+
+MISSING = object()  # what a key, an element or a session was when there was none
+ITEM_BAGS = (TrackedSet, TrackedDict)
+
 
 class Changes:
     """What a save writes: list tables whose rows all go first (`cleared`), rows that go
     (`deleted`: (table, position)), rows written (`records`: (table, position, body)); documents,
-    bags and sessions by name, None for one that goes."""
+    bags and sessions by name, None for one that goes; bag items (`items`: (bag, key, body), body
+    None for one that goes) and bags whose items all go first (`bags_cleared`)."""
 
     def __init__(self):
         self.cleared, self.deleted, self.records = [], [], []
         self.documents, self.bags, self.sessions = {}, {}, {}
+        self.items, self.bags_cleared = [], []
 
     def __bool__(self):
-        return any((self.cleared, self.deleted, self.records, self.documents, self.bags, self.sessions))
+        return any((self.cleared, self.deleted, self.records, self.documents, self.bags, self.sessions, self.items,
+                    self.bags_cleared))
 
 
 class _Rows:
-    """A list table as saved: its records (the objects), a copy of each and each one's position."""
+    """A list table as saved: the table, its records (the objects), a copy of each and each one's
+    position; `at()` finds a record's place by identity."""
 
-    __slots__ = ("objects", "copies", "positions", "next_position")
+    __slots__ = ("live", "objects", "copies", "positions", "next_position", "_at")
 
-    def __init__(self, objects, copies, positions, next_position=None):
-        self.objects, self.copies, self.positions = objects, copies, positions
+    def __init__(self, live, objects, copies, positions, next_position=None):
+        self.live, self.objects, self.copies, self.positions = live, objects, copies, positions
         self.next_position = max(positions, default=-1) + 1 if next_position is None else next_position
+        self._at = None
+
+    def at(self):
+        if self._at is None:
+            self._at = dict(zip(map(id, self.objects), itertools.count()))
+        return self._at
+
+
+def item_kind(bag):
+    return "set" if isinstance(bag, TrackedSet) else "dict" if isinstance(bag, TrackedDict) else None
 
 
 class Snapshot:
     def __init__(self):
         self.lists = {}  # list table -> _Rows
-        self.documents = {}  # object table -> copy
-        self.bags = {}  # bag -> copy
-        self.sessions = {}  # digest -> row
+        self.documents = {}  # object table (and an empty list table) -> copy
+        self.bags = {}  # bag -> "set" or "dict" (saved item by item), or ("whole", copy)
+        self.old_form = set()  # item bags read from a whole row, to be saved item by item
+        # What may have changed since the last save.
+        self.whole_tables = set()
+        self.records = {}  # table -> {id(record): record}
+        self.whole_bags = set()
+        self.items = {}  # item bag -> {item: what it was}
+        self.sessions = {}  # digest -> row as it was, or MISSING
 
     # ---- what a database read holds -------------------------------------------------------------
-    def saved_list(self, name, records, positions):
-        self.lists[name] = _Rows(list(records), copy.deepcopy(records), list(positions))
+    def saved_list(self, name, table, positions):
+        self.lists[name] = _Rows(table, list(table), copy.deepcopy(list(table)), list(positions))
 
     def saved_document(self, name, value):
         self.documents[name] = copy.deepcopy(value)
 
-    def saved_bag(self, name, value):
-        self.bags[name] = copy.deepcopy(value)
+    def saved_bag(self, name, value, old_form=False):
+        kind = item_kind(value)
+        self.bags[name] = kind if kind else ("whole", copy.deepcopy(value))
+        if kind and old_form:
+            self.old_form.add(name)
 
-    def saved_sessions(self, sessions):
-        self.sessions = dict(sessions)
+    # ---- what the store hands out ---------------------------------------------------------------
+    def handed_out(self, name):
+        """A table handed out whole: any of its records may change."""
+        self.whole_tables.add(name)
+
+    def handed_out_record(self, name, record):
+        self.records.setdefault(name, {})[id(record)] = record
+
+    def handed_out_bag(self, name, bag):
+        if item_kind(bag) is None:
+            self.whole_bags.add(name)
+
+    def follow(self, name, bag):
+        """Has an item bag tell its changes."""
+        if item_kind(bag) is not None:
+            bag.touch = lambda item: self._touched(name, bag, item)
+
+    def _touched(self, name, bag, item):
+        if self.bags.get(name) != item_kind(bag) or name in self.old_form:
+            return  # saved whole at the next save anyway
+        pending = self.items.setdefault(name, {})
+        if item in pending:
+            return
+        if isinstance(bag, TrackedSet):
+            pending[item] = set.__contains__(bag, item)
+        else:
+            pending[item] = copy.deepcopy(dict.__getitem__(bag, item)) if dict.__contains__(bag, item) else MISSING
+
+    def session(self, sessions, digest):
+        """A session is about to change."""
+        if digest not in self.sessions:
+            self.sessions[digest] = sessions.get(digest, MISSING)
 
     # ---- saving ---------------------------------------------------------------------------------
     def compare(self, tables, bags, sessions, encode):
@@ -69,11 +137,13 @@ class Snapshot:
                 if name in self.documents:
                     changes.documents[name] = None
                     updates.append(lambda name=name: self.documents.pop(name))
-                self._compare_list(name, value, changes, updates, encode)
+                self._compare_list(name, value, tables, changes, updates, encode)
             else:
                 if name in self.lists:
                     changes.cleared.append(name)
                     updates.append(lambda name=name: self.lists.pop(name))
+                if isinstance(value, Table):
+                    updates.append(value.settled)
                 _compare_named(self.documents, name, value, changes.documents, updates, encode)
         for name in [n for n in self.lists if n not in tables]:
             changes.cleared.append(name)
@@ -82,41 +152,125 @@ class Snapshot:
             changes.documents[name] = None
             updates.append(lambda name=name: self.documents.pop(name))
         for name, value in bags.items():
-            _compare_named(self.bags, name, value, changes.bags, updates, encode)
+            self._compare_bag(name, value, changes, updates, encode)
         for name in [n for n in self.bags if n not in bags]:
             changes.bags[name] = None
+            changes.bags_cleared.append(name)
             updates.append(lambda name=name: self.bags.pop(name))
-        if sessions != self.sessions:
-            changes.sessions = {digest: None for digest in self.sessions.keys() - sessions.keys()}
-            changes.sessions.update({digest: row for digest, row in sessions.items() if self.sessions.get(digest) != row})
-            updates.append(lambda: setattr(self, "sessions", dict(sessions)))
+        for digest, was in self.sessions.items():
+            now = sessions.get(digest, MISSING)
+            if now is MISSING:
+                if was is not MISSING:
+                    changes.sessions[digest] = None
+            elif now != was:
+                changes.sessions[digest] = now
 
         def done():
             for update in updates:
                 update()
+            self._forget_changes()
         return changes, done
 
-    def _compare_list(self, name, value, changes, updates, encode):
+    def _forget_changes(self):
+        self.whole_tables, self.records, self.whole_bags, self.items, self.sessions = set(), {}, set(), {}, {}
+
+    def _compare_list(self, name, value, tables, changes, updates, encode):
         rows = self.lists.get(name)
         if rows is None:
-            self._rewrite_list(name, value, changes, updates, encode)
+            self._rewrite_list(name, value, tables, changes, updates, encode)
             return
+        moved = value is not rows.live or not isinstance(value, Table)
+        if not moved and not (value.appended or value.taken or value.reshaped) and name not in self.whole_tables \
+                and name not in self.records:
+            return  # nothing of it was handed out or changed
+        if moved or value.reshaped or not self._follow_changes(name, value, rows, changes, updates, encode):
+            self._compare_whole(name, value, tables, rows, changes, updates, encode)
+
+    def _follow_changes(self, name, value, rows, changes, updates, encode):
+        """The common writes, at the cost of what they changed: records appended and taken out by the
+        table's own methods, and the records handed out (all of them, at C speed, when the table was
+        handed out whole). False when the table is not what they made it (compared whole then)."""
+        appended, at = value.appended, rows.at()
+        new = {id(record) for record in appended}
+        gone = []
+        for record in value.taken:
+            if id(record) in new:
+                return False  # appended and taken out again
+            k = at.get(id(record))
+            if k is None:
+                return False
+            gone.append(k)
+        kept = len(rows.objects) - len(gone)
+        if len(gone) != len(set(gone)) or len(value) != kept + len(appended) or \
+                not all(map(operator.is_, value[kept:], appended)):
+            return False
+        changed = {}
+        objects, copies, positions = rows.objects, rows.copies, rows.positions
+        if gone:
+            objects, copies, positions = list(objects), list(copies), list(positions)
+            for k in sorted(gone, reverse=True):
+                del objects[k], copies[k], positions[k]
+            if not all(map(operator.is_, value[:kept], objects)):
+                return False
+        if name in self.whole_tables:
+            for k in itertools.compress(range(kept), map(operator.ne, value[:kept], copies)):
+                changed[k] = value[k]
+        else:
+            where = rows.at() if not gone else dict(zip(map(id, objects), itertools.count()))
+            for record in self.records.get(name, {}).values():
+                k = where.get(id(record))
+                if k is not None and record != copies[k]:
+                    changed[k] = record
+        written = [(name, positions[k], encode(record)) for k, record in changed.items()]
+        next_position = rows.next_position + len(appended)
+        written += [(name, position, encode(record))
+                    for position, record in zip(range(rows.next_position, next_position), appended)]
+        changes.deleted += [(name, rows.positions[k]) for k in gone]
+        changes.records += written
+        fresh = {k: copy.deepcopy(record) for k, record in changed.items()}
+        added = copy.deepcopy(appended)
+
+        def update():
+            if gone:
+                rows.objects, rows.copies, rows.positions = list(objects), list(copies), list(positions)
+                rows._at = None
+            for k, saved in fresh.items():
+                rows.copies[k] = saved
+            start = len(rows.objects)
+            rows.objects += appended
+            rows.copies += added
+            rows.positions += range(rows.next_position, next_position)
+            rows.next_position = next_position
+            if rows._at is not None:
+                rows._at.update(zip(map(id, appended), itertools.count(start)))
+            value.settled()
+        updates.append(update)
+        return True
+
+    def _compare_whole(self, name, value, tables, rows, changes, updates, encode):
+        """Any other change: the table compared whole with what is saved."""
         count = len(rows.copies)
-        if len(value) == count and value == rows.copies:
-            rows.objects = list(value)  # as saved, maybe as other objects: those are followed from now on
+        if len(value) == count and value == rows.copies and all(map(operator.is_, value, rows.objects)):
+            updates.append(lambda: self._follow_table(name, value, tables, rows))
             return
-        if len(value) > count and value[:count] == rows.copies:
-            # The saved records are there as saved, in their order (maybe as other objects, which
-            # are followed from now on); any after them are new.
-            self._follow_list(name, value, rows, count, count, changes, updates, encode)
+        if len(value) > count and value[:count] == rows.copies and \
+                all(map(operator.is_, value[:count], rows.objects)):
+            self._follow_list(name, value, tables, rows, count, count, changes, updates, encode)
             return
         gap = _one_gap(value, rows.objects)
         if gap is not None:
-            self._follow_list(name, value, rows, *gap, changes, updates, encode)
+            self._follow_list(name, value, tables, rows, *gap, changes, updates, encode)
         else:
-            self._align_list(name, value, rows, changes, updates, encode)
+            self._align_list(name, value, tables, rows, changes, updates, encode)
 
-    def _follow_list(self, name, value, rows, start, end, changes, updates, encode):
+    def _follow_table(self, name, value, tables, rows):
+        """`value` is from now on the table saved as `rows`."""
+        if not isinstance(value, Table):
+            value = tables[name] = Table(value)
+        rows.live = value
+        value.settled()
+
+    def _follow_list(self, name, value, tables, rows, start, end, changes, updates, encode):
         """`value` is the saved records without those in [start, end), maybe changed, and new ones
         after them all: the common writes (an edit, an append, a removal) compared at C speed."""
         copies = rows.copies[:start] + rows.copies[end:]
@@ -133,12 +287,16 @@ class Snapshot:
         copies += copy.deepcopy(added)
         changes.deleted += [(name, position) for position in rows.positions[start:end]]
         changes.records += written
-        saved_rows = _Rows(list(value), copies, positions, next_position)
-        updates.append(lambda: self.lists.__setitem__(name, saved_rows))
+        objects = list(value)
 
-    def _align_list(self, name, value, rows, changes, updates, encode):
+        def update():
+            self.lists[name] = _Rows(rows.live, objects, copies, positions, next_position)
+            self._follow_table(name, value, tables, self.lists[name])
+        updates.append(update)
+
+    def _align_list(self, name, value, tables, rows, changes, updates, encode):
         """Any other write, record by record."""
-        index = {id(record): k for k, record in enumerate(rows.objects)}
+        index = rows.at()
         objects, copies, positions, kept, written = [], [], [], set(), []
         next_position = rows.next_position
         last, appended = -1, False
@@ -157,45 +315,126 @@ class Snapshot:
                     saved = copy.deepcopy(record)
                     written.append((name, position, encode(record)))
             else:
-                self._rewrite_list(name, value, changes, updates, encode)
+                self._rewrite_list(name, value, tables, changes, updates, encode)
                 return
             objects.append(record)
             copies.append(saved)
             positions.append(position)
         changes.deleted += [(name, rows.positions[k]) for k in range(len(rows.objects)) if k not in kept]
         changes.records += written
-        saved_rows = _Rows(objects, copies, positions, next_position)
-        updates.append(lambda: self.lists.__setitem__(name, saved_rows))
 
-    def _rewrite_list(self, name, value, changes, updates, encode):
+        def update():
+            self.lists[name] = _Rows(rows.live, objects, copies, positions, next_position)
+            self._follow_table(name, value, tables, self.lists[name])
+        updates.append(update)
+
+    def _rewrite_list(self, name, value, tables, changes, updates, encode):
         changes.cleared.append(name)
         changes.records += [(name, position, encode(record)) for position, record in enumerate(value)]
-        saved_rows = _Rows(list(value), copy.deepcopy(value), list(range(len(value))))
-        updates.append(lambda: self.lists.__setitem__(name, saved_rows))
+        copies = copy.deepcopy(list(value))
 
-    # ---- after a failed save --------------------------------------------------------------------
+        def update():
+            self.lists[name] = _Rows(value, list(value), copies, list(range(len(value))))
+            self._follow_table(name, value, tables, self.lists[name])
+        updates.append(update)
+
+    def _compare_bag(self, name, value, changes, updates, encode):
+        kind, saved = item_kind(value), self.bags.get(name)
+        if kind is None:
+            whole = isinstance(saved, tuple)
+            if whole and (name not in self.whole_bags or value == saved[1]):
+                return
+            changes.bags[name] = encode(value)
+            if saved in ("set", "dict"):
+                changes.bags_cleared.append(name)
+            copied = copy.deepcopy(value)
+            updates.append(lambda: self.bags.__setitem__(name, ("whole", copied)))
+            return
+        if saved != kind or name in self.old_form:
+            # Made since the last save (or saved whole before): every item is written.
+            changes.bags[name] = encode({"__items__": kind})
+            changes.bags_cleared.append(name)
+            if kind == "set":
+                changes.items += [(name, encode(item), "") for item in value]
+            else:
+                changes.items += [(name, encode(key), encode(item)) for key, item in dict.items(value)]
+
+            def update():
+                self.bags[name] = kind
+                self.old_form.discard(name)
+            updates.append(update)
+            return
+        for item, was in self.items.get(name, {}).items():
+            if kind == "set":
+                now = set.__contains__(value, item)
+                if now != was:
+                    changes.items.append((name, encode(item), "" if now else None))
+            else:
+                now = dict.get(value, item, MISSING)
+                if now is MISSING:
+                    if was is not MISSING:
+                        changes.items.append((name, encode(item), None))
+                elif was is MISSING or now != was:
+                    changes.items.append((name, encode(item), encode(now)))
+
+    # ---- undo -----------------------------------------------------------------------------------
     def restore(self, tables, bags, sessions):
-        """Puts what is saved back into the store's `tables`, `bags` and `sessions`; containers are
-        mended in place, so that whoever holds one (a socket its user's record) sees it too."""
+        """Puts what is saved back into the store's `tables`, `bags` and `sessions`, as far as it
+        may have changed; containers are mended in place, so that whoever holds one (a socket its
+        user's record) sees it too."""
         for name in [n for n in tables if n not in self.lists and n not in self.documents]:
             del tables[name]
         for name, rows in self.lists.items():
-            value = tables.get(name)
-            if isinstance(value, list) and value == rows.copies:
-                continue
-            rows.objects = [_restored(record, saved) for record, saved in zip(rows.objects, rows.copies)]
-            if isinstance(value, list):
-                value[:] = rows.objects
-            else:
-                tables[name] = list(rows.objects)
+            self._restore_list(name, tables.get(name), rows)
+            tables[name] = rows.live
         for name, saved in self.documents.items():
             tables[name] = _restored(tables.get(name), saved)
         for name in [n for n in bags if n not in self.bags]:
             del bags[name]
         for name, saved in self.bags.items():
-            bags[name] = _restored(bags.get(name), saved)
-        sessions.clear()
-        sessions.update(self.sessions)
+            bag = bags.get(name)
+            if isinstance(saved, tuple):
+                if name in self.whole_bags:
+                    bags[name] = _restored(bag, saved[1])
+                continue
+            for item, was in self.items.get(name, {}).items():
+                if saved == "set":
+                    (set.add if was else set.discard)(bag, item)
+                elif was is MISSING:
+                    dict.pop(bag, item, None)
+                else:
+                    dict.__setitem__(bag, item, _restored(dict.get(bag, item), was))
+        for digest, was in self.sessions.items():
+            if was is MISSING:
+                sessions.pop(digest, None)
+            else:
+                sessions[digest] = was
+        self._forget_changes()
+
+    def _restore_list(self, name, value, rows):
+        live = rows.live
+        count = len(live.appended) if value is live else 0
+        if value is not live or live.reshaped or live.taken or \
+                not all(map(operator.is_, live[len(live) - count:], live.appended)):
+            rows.objects = [_restored(record, saved) for record, saved in zip(rows.objects, rows.copies)]
+            rows._at = None
+            live.put_back(rows.objects)
+            return
+        if count:
+            live.drop_appended(count)
+        if name in self.whole_tables:
+            changed = list(itertools.compress(range(len(rows.objects)), map(operator.ne, rows.objects, rows.copies)))
+        else:
+            at = rows.at()
+            changed = [at[id(record)] for record in self.records.get(name, {}).values() if id(record) in at]
+        for k in changed:
+            mended = _restored(rows.objects[k], rows.copies[k])
+            if mended is not rows.objects[k]:
+                rows.objects[k] = mended
+                list.__setitem__(live, k, mended)
+                live._ids = None
+                rows._at = None
+        live.settled()
 
 
 def _one_gap(value, objects):
@@ -229,11 +468,15 @@ def _restored(value, saved):
     if type(value) is type(saved) and value == saved:
         return value
     fresh = copy.deepcopy(saved)
-    if isinstance(value, (dict, set)) and type(value) is type(fresh):
-        value.clear()
-        value.update(fresh)
+    if isinstance(value, dict) and isinstance(fresh, dict):
+        dict.clear(value)
+        dict.update(value, fresh)
         return value
-    if isinstance(value, list) and isinstance(fresh, list):
+    if isinstance(value, set) and isinstance(fresh, set):
+        set.clear(value)
+        set.update(value, fresh)
+        return value
+    if isinstance(value, list) and isinstance(fresh, list) and not isinstance(value, Table):
         value[:] = fresh
         return value
     return fresh

@@ -2,11 +2,17 @@
 database, backend/database.py) written through after every write and read back at the next start.
 
 Every request runs under one lock (`Store.lock`), so a handler reads and writes the tables without
-further care; a write (a request other than GET, a live-socket frame, a timer's change) runs in
-`Store.writing()`, which saves it when it ends, and is one transaction: a write that raises,
-whatever it raises, or whose save fails, is undone whole, with or without a database. The store
-keeps a copy of what the last write left (`backend/snapshot.py`) to put back. Nothing is written
-back to the seed files.
+further care; every request (a read too), a live-socket frame and a timer's change runs in
+`Store.writing()`, which saves what it changed when it ends, and is one transaction: one that
+raises, whatever it raises, or whose save fails, is undone whole, with or without a database. The
+store keeps a copy of what the last write left (`backend/snapshot.py`) to put back.
+
+A write costs what it changes, not what the state holds: the store notes what it hands out (a
+record found by id or by a query, a table handed out whole, a bag), the tables and bags note what
+changes in them (backend/tracked.py), and only that is compared, saved or put back. A record is
+changed through what the store handed out in the same write (a record fetched before, in another
+write, is fetched again), and taken out of its table with `remove`. Nothing is written back to
+the seed files.
 """
 
 import contextlib
@@ -24,6 +30,7 @@ from . import seed_dates
 from .database import StateDatabase, StateError
 from .router import ApiError, not_found
 from .snapshot import Snapshot
+from .tracked import Table, TrackedDict, TrackedSet
 
 MEDIA_TOKEN = "{media}"
 # The fields that hold addresses of the back end's own media (a text, or a list of texts). Only
@@ -31,6 +38,10 @@ MEDIA_TOKEN = "{media}"
 # wrote elsewhere is kept as written.
 MEDIA_KEYS = frozenset({"avatar", "cover_image", "cover_url", "gift_icon", "icon", "icon_url", "image_url", "images",
                         "logo", "product_image", "screenshots", "thumb_url", "thumbnail_url"})
+# Keys a record keeps for life (its owner's and its parent's ids): `where` finds the records of
+# one value of these without reading the others. No handler changes them in place.
+GROUPED_KEYS = frozenset({"user_id", "post_id", "conversation_id", "room_id", "session_id", "tournament_id",
+                          "topic_id", "game_id", "sender_id"})
 # Keys of a user record that never leave the back end.
 PRIVATE_USER_KEYS = ("password_hash",)
 # What others are shown of a user: the profile, without the contact and real-name data (phone,
@@ -123,7 +134,8 @@ class Store:
                 raise SeedError(f"{file.name}: cannot read: {error}") from error
             self.tables[file.stem] = self._expand(value)
         # The sample is dated as it stands to the day it is read (backend/seed_dates.py).
-        self.tables = seed_dates.move_to(self.tables, datetime.fromtimestamp(self.clock()))
+        self.tables = {name: Table(value) if isinstance(value, list) else value for name, value in
+                       seed_dates.move_to(self.tables, datetime.fromtimestamp(self.clock())).items()}
 
     def _expand(self, value, media=False):
         """The seed's value with this run's address in the media fields."""
@@ -145,7 +157,7 @@ class Store:
         database = StateDatabase(path, reset=reset)
         try:
             saved = database.load()
-            self._saved = Snapshot()
+            self._new_snapshot()
             if saved is not None:
                 self._restore(saved)
             self.database = database
@@ -166,8 +178,13 @@ class Store:
     def _keep_in_memory(self):
         """Without a database, the copy that a failed write is put back to is of the state as it
         stands now."""
-        self._saved = Snapshot()
+        self._new_snapshot()
         self._save()
+
+    def _new_snapshot(self):
+        self._saved = Snapshot()
+        for name, bag in self._bags.items():
+            self._saved.follow(name, bag)
 
     def changed(self):
         """Called after a write, under the lock: keeps what it changed as the state a failed write
@@ -246,21 +263,38 @@ class Store:
         tables, bags = {}, {}
         try:
             for name, rows in saved["records"].items():
-                tables[name] = [read(body) for _, body in rows]
+                tables[name] = Table(read(body) for _, body in rows)
                 self._saved.saved_list(name, tables[name], [position for position, _ in rows])
             for name, body in saved["documents"].items():
                 tables[name] = read(body)
                 self._saved.saved_document(name, tables[name])
             for name, body in saved["bags"].items():
-                bags[name] = read(body)
-                self._saved.saved_bag(name, bags[name])
-        except ValueError as error:
+                value = read(body)
+                items = value.get("__items__") if isinstance(value, dict) and len(value) == 1 else None
+                if items == "set":
+                    value = TrackedSet(read(key) for key, _ in saved["items"].get(name, ()))
+                elif items == "dict":
+                    value = TrackedDict((read(key), read(item)) for key, item in saved["items"].get(name, ()))
+                else:
+                    value = self._tracked(value)  # a bag saved whole by a back end before: saved again by items
+                bags[name] = value
+                self._saved.saved_bag(name, value, old_form=items is None)
+                self._saved.follow(name, value)
+        except (ValueError, TypeError, AttributeError) as error:
             raise StateError("the state", f"a saved record cannot be read: {error}") from error
         for name, value in self.tables.items():
             tables.setdefault(name, value)  # a seed table added since the state was saved
         self.tables, self._bags = tables, bags
         self._sessions = dict(saved["sessions"])
-        self._saved.saved_sessions(self._sessions)
+
+    @staticmethod
+    def _tracked(value):
+        """A bag as the store keeps it: a set or a dict that tells its changes item by item."""
+        if isinstance(value, set) and not isinstance(value, TrackedSet):
+            return TrackedSet(value)
+        if isinstance(value, dict) and not isinstance(value, TrackedDict):
+            return TrackedDict(value)
+        return value
 
     def _encode(self, value, media=False):
         """JSON for what the state holds: sets, tuples and dicts with other keys than text are
@@ -305,9 +339,22 @@ class Store:
         return self.media(f"pictures/{name}.png")
 
     # ---- tables ---------------------------------------------------------------------------------
+    def _list(self, name):
+        """The list table `name` as the store keeps it (a table put in as a plain list is taken in)."""
+        value = self.tables.get(name)
+        if value is None:
+            value = self.tables[name] = Table()
+        elif type(value) is list:
+            value = self.tables[name] = Table(value)
+        return value
+
     def table(self, name):
-        """A seeded list (created empty when no seed file has it)."""
-        return self.tables.setdefault(name, [])
+        """A seeded list (created empty when no seed file has it), handed out whole: any of its
+        records may be changed (a handler that wants a few records asks `find` or `where`, which
+        cost what they hand out)."""
+        value = self._list(name) if not isinstance(self.tables.get(name), dict) else self.tables[name]
+        self._saved.handed_out(name)
+        return value
 
     def document(self, name):
         """A seeded object (created empty when no seed file has it)."""
@@ -315,21 +362,31 @@ class Store:
 
     def bag(self, name, factory=dict):
         """State a family keeps beyond the seed (who liked what, sessions of a feature...);
-        `factory` makes it on first use, and may build it from the seed tables."""
-        if name not in self._bags:
-            self._bags[name] = factory()
-        return self._bags[name]
+        `factory` makes it on first use, and may build it from the seed tables. A set or a dict is
+        kept item by item: it costs what changes in it."""
+        bag = self._bags.get(name)
+        if bag is None:
+            bag = self._bags[name] = self._tracked(factory())
+            self._saved.follow(name, bag)
+        self._saved.handed_out_bag(name, bag)
+        return bag
 
     def existing_bag(self, name, empty=None):
         """A family's bag as it is, or `empty` when none was made: a read that makes no bag, so that
         it writes nothing."""
-        return self._bags.get(name, empty)
+        bag = self._bags.get(name)
+        if bag is None:
+            return empty
+        self._saved.handed_out_bag(name, bag)
+        return bag
 
     def find(self, name, record_id):
-        for record in self.table(name):
-            if record.get("id") == record_id:
-                return record
-        return None
+        if record_id is None or isinstance(self.tables.get(name), dict):
+            return None
+        record = self._list(name).by_id(record_id)
+        if record is not None:
+            self._saved.handed_out_record(name, record)
+        return record
 
     def get(self, name, record_id, what="记录"):
         record = self.find(name, record_id)
@@ -345,23 +402,50 @@ class Store:
         return record
 
     def where(self, name, **conditions):
-        return [r for r in self.table(name) if all(r.get(k) == v for k, v in conditions.items())]
+        """The records of `name` that hold every value of `conditions`."""
+        if "id" in conditions:
+            record = self.find(name, conditions["id"])
+            found = [record] if record is not None and all(record.get(k) == v for k, v in conditions.items()) else []
+        else:
+            rows, items = self._list(name), list(conditions.items())
+            grouped = next(((k, v) for k, v in items if k in GROUPED_KEYS), None)
+            if grouped is not None:
+                members = rows.grouped(*grouped)
+                if members is not None:
+                    rows = members
+            if len(items) == 1:
+                key, value = items[0]
+                found = [r for r in rows if r.get(key) == value]
+            else:
+                found = [r for r in rows if all(r.get(k) == v for k, v in items)]
+        for record in found:
+            self._saved.handed_out_record(name, record)
+        return found
+
+    def select(self, name, keep):
+        """The records of `name` for which `keep(record)` is true."""
+        found = [r for r in self._list(name) if keep(r)]
+        for record in found:
+            self._saved.handed_out_record(name, record)
+        return found
 
     def next_id(self, name):
-        return max((r.get("id", 0) for r in self.table(name) if isinstance(r.get("id"), int)), default=0) + 1
+        """An id past every id the table has (and had since the start: ids are not given twice)."""
+        return self._list(name).next_id()
 
     def insert(self, name, record):
         record = dict(record)
         record.setdefault("id", self.next_id(name))
-        self.table(name).append(record)
+        self._list(name).append(record)
         return record
 
     def remove(self, name, record_id):
-        rows = self.table(name)
-        for index, record in enumerate(rows):
-            if record.get("id") == record_id:
-                return rows.pop(index)
-        return None
+        rows = self._list(name)
+        record = rows.by_id(record_id)
+        if record is None:
+            return None
+        rows.remove(record)
+        return record
 
     # ---- time -----------------------------------------------------------------------------------
     def now(self):
@@ -396,11 +480,21 @@ class Store:
         time ran out are dropped first."""
         now = self.clock()
         for digest in [d for d, (_, _, expiry, _) in self._sessions.items() if expiry < now]:
-            del self._sessions[digest]
+            self._end(digest)
         access, refresh = secrets.token_urlsafe(24), secrets.token_urlsafe(32)
-        self._sessions[token_digest(access)] = ("access", user_id, now + self.token_lifetime, None)
-        self._sessions[token_digest(refresh)] = ("refresh", user_id, now + self.refresh_lifetime, token_digest(access))
+        self._set_session(token_digest(access), ("access", user_id, now + self.token_lifetime, None))
+        self._set_session(token_digest(refresh),
+                          ("refresh", user_id, now + self.refresh_lifetime, token_digest(access)))
         return access, refresh
+
+    def _set_session(self, digest, row):
+        self._saved.session(self._sessions, digest)
+        self._sessions[digest] = row
+
+    def _end(self, digest):
+        if digest in self._sessions:
+            self._saved.session(self._sessions, digest)
+            del self._sessions[digest]
 
     def renew(self, refresh_token):
         """New tokens for a refresh token, which serves once and ends the access token issued
@@ -409,9 +503,9 @@ class Store:
         entry = self._sessions.get(digest)
         if entry is None or entry[0] != "refresh":
             raise ApiError(401, "登录已过期，请重新登录")
-        del self._sessions[digest]
+        self._end(digest)
         kind, user_id, expiry, access = entry
-        self._sessions.pop(access, None)
+        self._end(access)
         if expiry < self.clock():
             raise ApiError(401, "登录已过期，请重新登录")
         tokens = self.issue_tokens(user_id)
@@ -429,9 +523,9 @@ class Store:
         the access token ran out)."""
         digest = token_digest(access_token or "")
         if self._sessions.get(digest, ("",))[0] == "access":
-            del self._sessions[digest]
+            self._end(digest)
         for refresh in [d for d, (kind, _, _, pair) in self._sessions.items() if kind == "refresh" and pair == digest]:
-            del self._sessions[refresh]
+            self._end(refresh)
         self.after_save(self._tell_sessions_ended)
 
     def end_sessions(self, user_id, keep=None):
@@ -440,7 +534,7 @@ class Store:
         kept = token_digest(keep) if keep else None
         for digest in [d for d, (_, owner, _, pair) in self._sessions.items()
                        if owner == user_id and (kept is None or kept not in (d, pair))]:
-            del self._sessions[digest]
+            self._end(digest)
         self.after_save(self._tell_sessions_ended)
 
     def _tell_sessions_ended(self):
@@ -468,7 +562,7 @@ class Store:
         """Makes every access token (of one user, or of everyone) expired, as if its time ran out."""
         for digest, (kind, owner, _, pair) in list(self._sessions.items()):
             if kind == "access" and (user_id is None or owner == user_id):
-                self._sessions[digest] = (kind, owner, 0.0, pair)
+                self._set_session(digest, (kind, owner, 0.0, pair))
 
     def authenticate(self, bearer):
         """(user, state): state is "none" without a token, "valid", or "invalid" for an unknown or

@@ -1,7 +1,7 @@
 """The signed-in user, other users and the social graph (/user/..., /social/...)."""
 
 from backend.common import CHECK_IN_POINTS, check_in as check_in_today, current_streak, follows, wallet
-from backend.router import ApiError, bad_request, not_found, route
+from backend.router import ApiError, bad_request, bounded, not_found, route
 from backend.store import hash_password
 from families.auth import check_password
 
@@ -96,7 +96,7 @@ def change_password(req, store):
     user_id = req.user["id"]
     with store.lock:
         stored = req.user.get("password_hash")
-    if not check_password(store, user_id, stored, old):
+    if not check_password(store, user_id, stored, old, req.client):
         raise bad_request("原密码错误")
     if len(new) < 6:
         raise bad_request("新密码至少6位")
@@ -140,12 +140,14 @@ def unfollow(req, store):
 
 @route("GET", "/social/followings", auth="required")
 def followings(req, store):
-    return [store.public_user(store.user(u)) for u in sorted(followings_of(store, req.user["id"])) if store.user(u)]
+    return [store.public_user(store.user(u)) for u in bounded(sorted(followings_of(store, req.user["id"])), req)
+            if store.user(u)]
 
 
 @route("GET", "/social/followers", auth="required")
 def followers(req, store):
-    return [store.public_user(store.user(f)) for f in sorted(followers_of(store, req.user["id"])) if store.user(f)]
+    return [store.public_user(store.user(f)) for f in bounded(sorted(followers_of(store, req.user["id"])), req)
+            if store.user(f)]
 
 
 @route("POST", "/user/{id:int}/block", auth="required")

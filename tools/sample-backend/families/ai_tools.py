@@ -2,6 +2,7 @@
 service sessions (/feedback..., /ai-tools/...). The generators answer with canned sample texts and
 pictures drawn on the back end; nothing leaves the machine."""
 
+from backend import quota
 from backend.common import add_points, newest_first, wallet
 from backend.router import ApiError, bad_request, page_of, route
 
@@ -14,7 +15,9 @@ CUSTOMER_SERVICE_ANSWERS = {"充值": "充值到账一般在1分钟内，若未�
 def feedback(req, store):
     content = req.require("content").strip()
     images = req.field("images", [], kind=list) or []
-    store.insert("feedback", {"user_id": req.user["id"], "type": req.require("type").strip(), "content": content,
+    kind = req.require("type").strip()
+    quota.take(store, req.user["id"], "feedback")
+    store.insert("feedback", {"user_id": req.user["id"], "type": kind, "content": content,
                               "contact": req.field("contact", kind=str), "images": images[:9],
                               "created_at": store.now()})
 
@@ -174,6 +177,7 @@ def ask(req, store):
     if session["status"] == 2:
         raise bad_request("会话已结束")
     content = req.require("content").strip()[:500]
+    quota.take(store, req.user["id"], "message")
     store.insert("ai_service_messages", {"session_id": session["id"], "sender_type": "user", "content": content,
                                          "created_at": store.now()})
     answer = next((text for word, text in CUSTOMER_SERVICE_ANSWERS.items() if word in content),

@@ -2,9 +2,14 @@
 
 A password is hashed off the store's lock (these routes are not `locked`): what it reads is read
 under the lock first, and what it writes is written in a write of its own after, checked again.
-An account takes GUESSES wrong passwords within GUESS_WINDOW seconds; past them its sign-in and
-password change are refused (429) until the oldest of them is that old, or until the owner resets
-the password.
+
+Wrong passwords are counted by account and by the client that sent them (its address): a client
+takes GUESSES wrong passwords for an account within GUESS_WINDOW seconds; past them its sign-in and
+password change for that account are refused (429) until the oldest of them is that old, or until
+the owner resets the password. Others' guesses never lock the owner's own client out. Once an
+account took ACCOUNT_GUESSES wrong passwords within the window from all clients together, every
+client that guessed wrong for it is refused as well, so that many addresses guess no faster than
+one each; a client that has not guessed wrong (the owner's) still signs in.
 """
 
 import math
@@ -19,33 +24,46 @@ PHONE = re.compile(r"^1\d{10}$")
 # The code every "sent" SMS carries on this back end (no SMS leaves the machine); see README.md.
 SAMPLE_SMS_CODE = "123456"
 GUESSES = 10
+ACCOUNT_GUESSES = 100
 GUESS_WINDOW = 15 * 60.0
 WRONG = "手机号或密码错误"
 
 
 class Guesses:
-    """The wrong passwords of each account, kept in memory (a restart forgets them)."""
+    """The wrong passwords of each account by client, kept in memory (a restart forgets them)."""
 
     def __init__(self, clock):
         self.clock = clock
         self.lock = threading.Lock()
-        self.wrong = {}  # user id -> times of wrong passwords within the window
+        self.wrong = {}  # user id -> {client: times of wrong passwords within the window}
 
-    def attempt(self, user_id):
+    def attempt(self, user_id, client):
         """Counts an attempt as wrong until `right` says otherwise; 429, counting nothing, past the
-        account's limit."""
+        client's limit for the account (or, once the account took its limit from all clients,
+        for a client that guessed wrong before)."""
         now = self.clock()
         with self.lock:
-            recent = [at for at in self.wrong.get(user_id, ()) if now - at < GUESS_WINDOW]
-            if len(recent) >= GUESSES:
-                self.wrong[user_id] = recent
-                minutes = max(1, math.ceil((recent[0] + GUESS_WINDOW - now) / 60))
+            clients = self.wrong.setdefault(user_id, {})
+            for who in list(clients):
+                clients[who] = [at for at in clients[who] if now - at < GUESS_WINDOW]
+                if not clients[who]:
+                    del clients[who]
+            mine = clients.get(client, [])
+            everyone = sum(map(len, clients.values()))
+            if len(mine) >= GUESSES or (mine and everyone >= ACCOUNT_GUESSES):
+                oldest = mine[0] if len(mine) >= GUESSES else min(at for times in clients.values() for at in times)
+                minutes = max(1, math.ceil((oldest + GUESS_WINDOW - now) / 60))
                 raise ApiError(429, f"密码错误次数过多，请{minutes}分钟后再试")
-            self.wrong[user_id] = recent + [now]
+            clients[client] = mine + [now]
 
-    def right(self, user_id):
+    def right(self, user_id, client=None):
+        """The password was right (from `client`: its wrong ones count no more), or the owner reset
+        it (every client's count no more)."""
         with self.lock:
-            self.wrong.pop(user_id, None)
+            if client is None:
+                self.wrong.pop(user_id, None)
+            else:
+                self.wrong.get(user_id, {}).pop(client, None)
 
 
 _GUESSES = weakref.WeakKeyDictionary()  # store -> Guesses
@@ -59,14 +77,14 @@ def guesses(store):
         return _GUESSES[store]
 
 
-def check_password(store, user_id, stored, password):
+def check_password(store, user_id, stored, password, client):
     """Whether `password` is the account's (`stored` its hash, read under the lock), counted
-    against its limit; hashed off the lock."""
+    against the limit of `client` (the address that sent it) for the account; hashed off the lock."""
     attempts = guesses(store)
-    attempts.attempt(user_id)
+    attempts.attempt(user_id, client)
     if not password_matches(password, stored):
         return False
-    attempts.right(user_id)
+    attempts.right(user_id, client)
     return True
 
 
@@ -96,7 +114,7 @@ def login(req, store):
     with store.lock:
         user = _by_phone(store, phone, username_too=True)
         user_id, stored = (user["id"], user.get("password_hash")) if user else (None, None)
-    if user_id is None or not check_password(store, user_id, stored, password):
+    if user_id is None or not check_password(store, user_id, stored, password, req.client):
         # 400, not 401: a 401 would make the client try to renew a session it does not have.
         raise ApiError(400, WRONG)
     with store.writing():

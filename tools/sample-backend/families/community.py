@@ -1,9 +1,13 @@
 """Team-up posts, wallpapers, the user's orders list, the badge centre and reports."""
 
+from backend import quota
 from backend.common import newest_first, toggle, user_brief
-from backend.router import ApiError, bad_request, page_of, route
+from backend.router import ApiError, bad_request, bounded, page_of, route
 from families.mall import LAPSED_TEXT, cancel, lapse_orders
 
+# What an application for a badge is made of: the applicant's words ("reason" in applications
+# before the client sent "description").
+APPLICATION_MATERIALS = ("description", "reason")
 ORDER_STATUS_TEXT = {0: "待付款", 1: "待发货", 2: "待收货", 3: "已完成", 4: "已取消", 5: "退款中"}
 
 
@@ -53,7 +57,8 @@ def create_team_post(req, store):
     _team_fields(req, post)
     game_id = req.field("game_id", kind=int)
     if game_id is not None:
-        post["game_id"] = game_id
+        post["game_id"] = store.get("games", game_id, "游戏")["id"]
+    quota.take(store, req.user["id"], "team")
     return store.insert("team_posts", post)["id"]
 
 
@@ -178,7 +183,7 @@ def auth_levels(req, store):
 
 @route("GET", "/auth-center/applications", auth="required")
 def auth_applications(req, store):
-    return newest_first(store.where("auth_applications", user_id=req.user["id"]))
+    return bounded(newest_first(store.where("auth_applications", user_id=req.user["id"])), req)
 
 
 @route("POST", "/auth-center/apply", auth="required")
@@ -188,7 +193,8 @@ def apply_auth(req, store):
         raise bad_request("未知的认证类型")
     if any(a["status"] == 0 for a in store.where("auth_applications", user_id=req.user["id"])):
         raise bad_request("已有审核中的申请")
-    materials = {k: v for k, v in req.json.items() if k != "auth_type" and isinstance(v, str)}
+    # Only what an application is made of is kept (each bounded by its own row at the door).
+    materials = {k: req.field(k, kind=str).strip() for k in APPLICATION_MATERIALS if req.field(k, kind=str)}
     return store.insert("auth_applications", {"user_id": req.user["id"], "auth_type": auth_type, "status": 0,
                                               "status_text": "审核中", "materials": materials,
                                               "created_at": store.now(), "updated_at": store.now()})
@@ -204,6 +210,7 @@ def auth_application(req, store):
 def _report(req, store, kind, table):
     store.get(table, req.params["id"], {"posts": "帖子", "users": "用户", "comments": "评论"}[table])
     reason = req.require("reason").strip()
+    quota.take(store, req.user["id"], "report")
     store.insert("reports", {"user_id": req.user["id"], "kind": kind, "target_id": req.params["id"],
                              "reason": reason, "created_at": store.now()})
 

@@ -1,7 +1,8 @@
 """Posts, comments, collections and announcements (/content/...)."""
 
+from backend import quota
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
-from backend.router import ApiError, bad_request, page_of, paged, route
+from backend.router import MAX_PAGE_SIZE, ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
 
 
@@ -45,14 +46,17 @@ def create_post(req, store):
     images = req.field("images", [], kind=list) or []
     if not all(isinstance(i, str) for i in images) or len(images) > 9:
         raise bad_request("最多9张图片")
+    # A post's topic and game are ones the data holds.
+    linked = {}
+    for key, table, what in (("topic_id", "topics", "话题"), ("game_id", "games", "游戏")):
+        value = req.field(key, kind=int)
+        if value is not None:
+            linked[key] = store.get(table, value, what)["id"]
+    quota.take(store, req.user["id"], "post")
     post = {"id": store.next_id("posts"), "user_id": req.user["id"], "title": title, "content": content,
             "content_type": "text", "images": images, "status": 1, "like_count": 0, "comment_count": 0,
             "share_count": 0, "view_count": 0, "is_top": 0, "is_hot": 0, "is_essence": 0,
-            "created_at": store.now()}
-    for key in ("topic_id", "game_id"):
-        value = req.field(key, kind=int)
-        if value is not None:
-            post[key] = value
+            "created_at": store.now(), **linked}
     if images:
         post["cover_image"] = images[0]
     return post_view(store, store.insert("posts", post))
@@ -81,7 +85,8 @@ def update_post(req, store):
 def delete_post(req, store):
     post = _own_post(req, store)
     store.remove("posts", post["id"])
-    store.tables["comments"] = [c for c in store.table("comments") if c.get("post_id") != post["id"]]
+    for comment in store.where("comments", post_id=post["id"]):
+        store.remove("comments", comment["id"])
     return None
 
 
@@ -127,9 +132,12 @@ def comment_view(store, comment):
 
 @route("GET", "/content/comments/{id:int}/comments")
 def comments(req, store):
+    """A post's comments, oldest first: the newest MAX_PAGE_SIZE (the client reads them in one list),
+    or with page and page_size the page counted from the newest."""
     post = store.get("posts", req.params["id"], "帖子")
-    rows = sorted(store.where("comments", post_id=post["id"]), key=lambda c: c.get("created_at") or "")
-    return [comment_view(store, c) for c in rows]
+    newest = sorted(store.where("comments", post_id=post["id"]), key=lambda c: (c.get("created_at") or "", c["id"]),
+                    reverse=True)
+    return [comment_view(store, c) for c in reversed(page_of(newest, req, default_size=MAX_PAGE_SIZE))]
 
 
 @route("POST", "/content/comments/{id:int}/comments", auth="required")
@@ -144,6 +152,7 @@ def add_comment(req, store):
     if parent is not None:
         replied = store.get("comments", parent, "评论")
         comment.update(parent_id=parent, reply_to_user_id=replied["user_id"])
+    quota.take(store, req.user["id"], "comment")
     post["comment_count"] = post.get("comment_count", 0) + 1
     return comment_view(store, store.insert("comments", comment))
 

@@ -4,7 +4,7 @@ import secrets
 
 from backend.common import (CHECK_IN_POINTS, add_points, check_in, check_in_dates, current_streak, matches_keyword,
                             newest_first, post_view, user_brief, wallet)
-from backend.router import bad_request, page_of, route
+from backend.router import bad_request, bounded, page_of, route
 
 HOT_POSTS = 3
 
@@ -297,7 +297,7 @@ def claim_gift(req, store):
 
 @route("GET", "/gift/my", auth="required")
 def my_gifts(req, store):
-    return newest_first(store.where("gift_codes", user_id=req.user["id"]), "received_at")
+    return bounded(newest_first(store.where("gift_codes", user_id=req.user["id"]), "received_at"), req)
 
 
 # ---- activities -----------------------------------------------------------------------------------

@@ -5,7 +5,7 @@ A team is read in one shape for both of its screens: members carry "username" (t
 "name" and "joined_at" (the captain's tools). Only the team's captain may change it.
 """
 
-from backend.router import ApiError, bad_request, not_found, route
+from backend.router import ApiError, bad_request, bounded, not_found, route
 
 ROLES = ("captain", "vice_captain", "member")
 GAMES = ("honor", "lol", "dota2", "pubg")
@@ -181,7 +181,7 @@ def recruiting_teams(req, store):
     game = req.arg("game", "all")
     if game != "all" and game not in GAMES:
         raise bad_request("未知的游戏")
-    teams = [t for t in store.table("esports_teams") if game == "all" or t.get("game") == game]
+    teams = bounded([t for t in store.table("esports_teams") if game == "all" or t.get("game") == game], req)
     return [{"id": t["id"], "name": t["name"], "gameName": t["game_name"], "memberCount": len(t["members"]),
              "winRate": round(t["wins"] / max(t["wins"] + t["losses"], 1), 4), "status": t["status"],
              "needPosition": t.get("need_position")} for t in teams]
@@ -219,5 +219,6 @@ def send_invitation(req, store):
         raise bad_request("未知的邀请类型")
     if not any(c["id"] == target for c in store.table("matchmaking_candidates")):
         raise not_found("对象")
-    store.bag("matchmaking_invitations", list).append((req.user["id"], target))
+    # Who invited whom, once each (the candidates are the data's own): bounded by them.
+    store.bag("matchmaking_invites", set).add((req.user["id"], target))
     return None

@@ -12,13 +12,15 @@ import weakref
 from pathlib import Path
 from urllib.parse import parse_qs
 
-from backend import video
+from backend import fields, video
 from backend.common import follows, newest_first, toggle, user_brief, wallet
 from backend.database import StateError
 from backend.http_server import log
-from backend.router import ApiError, Reply, bad_request, lone_surrogate, page_of, route
+from backend.router import MAX_PAGE_SIZE, ApiError, Reply, bad_request, bounded, lone_surrogate, page_of, route
 
-DANMAKU_LIMIT = 100
+# What a danmaku may be: the field table's row of the API's danmaku, which the socket's follow too.
+DANMAKU = fields.ROUTE_FIELDS[("POST", "/live/rooms/{id:int}/danmaku")]["content"]
+DANMAKU_LIMIT = DANMAKU.limit
 # Seconds a viewer the room's owner kicked out is kept out of the room (its socket and danmaku).
 KICKED_FOR = 30 * 60.0
 KICKED = "你已被移出直播间"
@@ -220,14 +222,17 @@ def room(req, store):
 @route("GET", "/live/following", auth="required")
 def following(req, store):
     mine = {followed for follower, followed in follows(store) if follower == req.user["id"]}
-    return [room_view(store, r, req.user) for r in _live_rooms(store) if r["user_id"] in mine]
+    theirs = [r for r in _live_rooms(store) if r["user_id"] in mine]
+    return [room_view(store, r, req.user) for r in bounded(theirs, req)]
 
 
 @route("GET", "/live/followers", auth="required")
 def followers(req, store):
+    page, size = req.paging(MAX_PAGE_SIZE)
     return [{"id": n + 1, "user_id": f, "user_name": user_brief(store, f).get("nickname"),
              "user_avatar": user_brief(store, f).get("avatar")}
-            for n, f in enumerate(sorted(f for f, u in follows(store) if u == req.user["id"]))]
+            for n, f in enumerate(bounded(sorted(f for f, u in follows(store) if u == req.user["id"]), req),
+                                  start=(page - 1) * size)]
 
 
 @route("POST", "/live/rooms/{id:int}/enter")
@@ -274,12 +279,14 @@ def danmakus(req, store):
 
 
 def post_danmaku(store, room, user, content, colour=None):
-    """Keeps a danmaku and tells the room's sockets; returns the stored record."""
+    """Keeps a danmaku and tells the room's sockets; returns the stored record. A danmaku is held to
+    one rule, the field table's, whether it came through the API or the socket."""
+    why = DANMAKU.value_refusal(content, store)
+    if why:
+        raise bad_request(why)
     content = (content or "").strip()
     if not content:
         raise bad_request("弹幕不能为空")
-    if len(content) > DANMAKU_LIMIT:
-        raise bad_request(f"弹幕最多{DANMAKU_LIMIT}个字")
     _may_speak(store, room["id"], user)
     danmaku = {"room_id": room["id"], "user_id": user["id"], "content": content, "type": "text",
                "created_at": store.now()}
@@ -305,14 +312,13 @@ def _kicked(store, room_id, user_id):
 
 def _forget_oldest_danmaku(store, room_id=None):
     """A room (every room without `room_id`) keeps its newest DANMAKU_KEPT danmaku."""
-    rows = store.table("live_danmakus")
-    rooms = {}
-    for danmaku in rows:
-        if room_id is None or danmaku.get("room_id") == room_id:
-            rooms.setdefault(danmaku.get("room_id"), []).append(danmaku.get("id", 0))
-    gone = {room: set(sorted(ids)[:len(ids) - DANMAKU_KEPT]) for room, ids in rooms.items() if len(ids) > DANMAKU_KEPT}
-    if gone:
-        rows[:] = [d for d in rows if d.get("id", 0) not in gone.get(d.get("room_id"), ())]
+    if room_id is None:
+        for room in {d.get("room_id") for d in store.table("live_danmakus")}:
+            _forget_oldest_danmaku(store, room)
+        return
+    kept = store.where("live_danmakus", room_id=room_id)
+    for danmaku in sorted(kept, key=lambda d: d.get("id", 0))[:max(0, len(kept) - DANMAKU_KEPT)]:
+        store.remove("live_danmakus", danmaku.get("id"))
 
 
 @route("POST", "/live/rooms/{id:int}/danmaku", auth="required")
@@ -726,7 +732,10 @@ def _on_frame(store):
 def _chatter(store, socket, interval):
     """Sample viewers talking in every room someone watches: danmaku mostly, now and then a gift or
     a like."""
-    speakers = [u for u in store.table("users") if u["id"] != 10001] or store.table("users")
+    with store.lock:  # what it reads of the state, it reads as every reader does
+        users = [dict(u) for u in store.table("users")]
+        speakers = [u for u in users if u["id"] != 10001] or users
+        gifts = [dict(g) for g in store.table("live_gifts")]
     chance = random.Random(7)
     while True:
         time.sleep(interval)
@@ -740,7 +749,7 @@ def _chatter(store, socket, interval):
                 if colour:
                     message["color"] = colour
             elif roll < 0.85:
-                gift = chance.choice(store.table("live_gifts"))
+                gift = chance.choice(gifts)
                 message = {"type": "gift", "room_id": room_id, "username": speaker.get("nickname"),
                            "gift_id": gift["id"], "gift_name": gift["name"], "count": chance.choice([1, 1, 2, 5, 10])}
             else:

@@ -3,7 +3,7 @@ followed anchors and one replay (/live/plaza, /live/square, /live/search, /live/
 /live/followed-anchors, /live/replays/<id>)."""
 
 from backend.common import follows, user_brief
-from backend.router import bad_request, page_of, route
+from backend.router import bad_request, bounded, page_of, route
 
 RANK_TYPES = ("popularity", "revenue", "gift")
 
@@ -82,10 +82,8 @@ def rank(req, store):
 @route("GET", "/live/followed-anchors", auth="required")
 def followed_anchors(req, store):
     rows = []
-    for follower, anchor in sorted(follows(store)):
-        if follower != req.user["id"]:
-            continue
-        on_air = [r for r in store.table("live_rooms") if r["user_id"] == anchor and r.get("status") == 1]
+    for anchor in bounded(sorted(anchor for follower, anchor in follows(store) if follower == req.user["id"]), req):
+        on_air = [r for r in store.where("live_rooms", user_id=anchor) if r.get("status") == 1]
         row = {"user_id": anchor, "username": _name(store, anchor), "avatar": user_brief(store, anchor).get("avatar"),
                "is_live": bool(on_air), "viewer_count": on_air[0].get("viewer_count", 0) if on_air else 0}
         if on_air:

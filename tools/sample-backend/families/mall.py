@@ -6,16 +6,24 @@ ORDER_LAPSE seconds (the `order_lapse` setting, --order-lapse) is cancelled, wit
 anything next reads or writes orders, and at the latest within LAPSE_ROUND seconds.
 """
 
+import math
 import threading
 import time
+import weakref
 from datetime import datetime
 
 from backend.common import POINTS_PER_YUAN, add_points, matches_keyword, newest_first, wallet
 from backend.database import StateError
-from backend.router import bad_request, page_of, route
+from backend.router import bad_request, bounded, page_of, route
 
 STATUS_TEXT = {0: "待付款", 1: "已付款", 2: "已发货", 3: "已完成", 4: "已取消", 5: "已退款"}
 ORDER_LAPSE = 30 * 60.0
+# The addresses one account keeps.
+MAX_ADDRESSES = 20
+# What one account may hold unpaid at once, so that no account holds a product's stock order after
+# order: orders, and units of one product across them.
+MAX_UNPAID_ORDERS = 3
+MAX_UNPAID_UNITS = 10
 LAPSE_ROUND = 10.0
 LAPSED_REASON = "超时未支付，订单已自动取消"
 LAPSED_TEXT = "已取消（超时未支付）"
@@ -80,7 +88,7 @@ def _quantity(req):
 
 @route("GET", "/trade/cart", auth="required")
 def cart(req, store):
-    return [cart_view(store, line) for line in store.where("cart_items", user_id=req.user["id"])]
+    return [cart_view(store, line) for line in bounded(store.where("cart_items", user_id=req.user["id"]), req)]
 
 
 @route("POST", "/trade/cart", auth="required")
@@ -116,7 +124,8 @@ def remove_cart_line(req, store):
 
 @route("POST", "/trade/cart/clear", auth="required")
 def clear_cart(req, store):
-    store.tables["cart_items"] = [c for c in store.table("cart_items") if c["user_id"] != req.user["id"]]
+    for line in store.where("cart_items", user_id=req.user["id"]):
+        store.remove("cart_items", line["id"])
 
 
 # ---- addresses ------------------------------------------------------------------------------------
@@ -146,13 +155,16 @@ def address_view(address):
 @route("GET", "/trade/addresses", auth="required")
 def addresses(req, store):
     mine = store.where("addresses", user_id=req.user["id"])
-    return [address_view(a) for a in sorted(mine, key=lambda a: -a.get("is_default", 0))]
+    return [address_view(a) for a in bounded(sorted(mine, key=lambda a: -a.get("is_default", 0)), req)]
 
 
 @route("POST", "/trade/addresses", auth="required")
 def create_address(req, store):
     fields = _address_fields(req)
-    first = not store.where("addresses", user_id=req.user["id"])
+    mine = store.where("addresses", user_id=req.user["id"])
+    if len(mine) >= MAX_ADDRESSES:
+        raise bad_request(f"最多保存{MAX_ADDRESSES}个收货地址")
+    first = not mine
     address = store.insert("addresses", dict(fields, user_id=req.user["id"], is_default=0))
     if fields["is_default"] or first:
         _make_default(store, req.user["id"], address)
@@ -202,7 +214,8 @@ def coupons(req, store):
     if status == "available":
         # Coupons the user can still receive.
         taken = {c["coupon_id"] for c in held}
-        return [dict(c, is_used=0) for c in store.table("coupons") if c["id"] not in taken and not _expired(store, c)]
+        return bounded([dict(c, is_used=0) for c in store.table("coupons")
+                        if c["id"] not in taken and not _expired(store, c)], req)
     views = [coupon_view(store, c) for c in held]
     if status == "unused":
         views = [v for v in views if not v["is_used"] and not _expired(store, v)]
@@ -212,7 +225,7 @@ def coupons(req, store):
         views = [v for v in views if not v["is_used"] and _expired(store, v)]
     elif status is not None:
         raise bad_request(f"未知的状态 {status}")
-    return views
+    return bounded(views, req)
 
 
 @route("POST", "/trade/coupons/receive", auth="required")
@@ -275,11 +288,27 @@ def _order_lines(req, store):
     return ordered
 
 
+def _within_unpaid_bound(store, user_id, ordered):
+    """400 when the order would make the account hold more unpaid than one account may."""
+    unpaid = [o for o in store.where("orders", user_id=user_id) if o.get("status") == 0]
+    if len(unpaid) >= MAX_UNPAID_ORDERS:
+        raise bad_request(f"待付款的订单最多{MAX_UNPAID_ORDERS}个，请先付款或取消")
+    held = {}
+    for order in unpaid:
+        for line in order["items"]:
+            held[line["product_id"]] = held.get(line["product_id"], 0) + line["quantity"]
+    for item, quantity in ordered:
+        held[item["id"]] = held.get(item["id"], 0) + quantity
+        if held[item["id"]] > MAX_UNPAID_UNITS:
+            raise bad_request(f"{item['name']} 每人待付款最多{MAX_UNPAID_UNITS}件，请先付款或取消")
+
+
 @route("POST", "/trade/orders", auth="required")
 def create_order(req, store):
     user_id = req.user["id"]
     lapse_orders(store)  # the stock that lapsed orders held is there to take
     ordered = _order_lines(req, store)
+    _within_unpaid_bound(store, user_id, ordered)
     address_id = req.field("address_id", kind=int)
     mine = store.where("addresses", user_id=user_id)
     address = next((a for a in mine if a["id"] == address_id), None) if address_id is not None else \
@@ -319,7 +348,8 @@ def create_order(req, store):
         bought[item["id"]] = bought.get(item["id"], 0) + quantity
     for line in store.where("cart_items", user_id=user_id):
         line["quantity"] -= min(line["quantity"], bought.pop(line["product_id"], 0))
-    store.tables["cart_items"] = [c for c in store.table("cart_items") if c["quantity"] > 0]
+        if line["quantity"] <= 0:
+            store.remove("cart_items", line["id"])
     order_id = store.next_id("orders")
     order = {"id": order_id, "order_no": f"T{store.today().replace('-', '')}{order_id:04d}", "user_id": user_id,
              "total_amount": total, "pay_amount": pay, "status": 0,
@@ -332,6 +362,7 @@ def create_order(req, store):
         order.update(coupon_id=owned["coupon_id"], user_coupon_id=owned["id"])
     if remark:
         order["remark"] = remark.strip()
+    _due(store, order["lapses_at"])
     return order_view(store, store.insert("orders", order))
 
 
@@ -407,16 +438,28 @@ def _lapses_at(store, order):
     return made + _lapse(store)
 
 
+_DUE = weakref.WeakKeyDictionary()  # store -> when its next unpaid order lapses (none sooner)
+
+
+def _due(store, when):
+    """An unpaid order lapses at `when`: orders are looked through again by then."""
+    _DUE[store] = min(_DUE.get(store, when), when)
+
+
 def lapse_orders(store):
     """Cancels every order left unpaid past its time, giving back what it took; within a write (a
-    read that finds one writes too). The number of orders that lapsed."""
+    read that finds one writes too). The orders are looked through only once one is due, so that a
+    mall write does not cost more as others' orders grow. The number of orders that lapsed."""
     now = store.clock()
-    lapsed = [o for o in store.table("orders") if o.get("status") == 0 and _lapses_at(store, o) <= now]
-    if lapsed:
-        with store.writing():
-            for order in lapsed:
-                cancel(store, order, LAPSED_REASON)
-                order["lapsed"] = True
+    if now < _DUE.get(store, now):
+        return 0
+    with store.writing():
+        unpaid = store.select("orders", lambda o: o.get("status") == 0)
+        lapsed = [o for o in unpaid if _lapses_at(store, o) <= now]
+        for order in lapsed:
+            cancel(store, order, LAPSED_REASON)
+            order["lapsed"] = True
+        _DUE[store] = min((_lapses_at(store, o) for o in unpaid if o.get("status") == 0), default=math.inf)
     return len(lapsed)
 
 

@@ -1,7 +1,8 @@
 """Conversations, messages and message notifications (/message/...)."""
 
+from backend import quota
 from backend.common import user_brief
-from backend.router import ApiError, bad_request, page_of, route
+from backend.router import ApiError, bad_request, bounded, page_of, route
 
 MESSAGE_LIMIT = 1000
 
@@ -39,11 +40,17 @@ def conversation_view(store, conversation, user_id):
     return view
 
 
+def _last_message_id(store, conversation):
+    messages = store.where("messages", conversation_id=conversation["id"])
+    return max((m["id"] for m in messages), default=0)
+
+
 @route("GET", "/message/conversations", auth="required")
 def conversations(req, store):
+    """The user's conversations, the latest message first (the first MAX_PAGE_SIZE, or the page asked)."""
     mine = [c for c in store.table("conversations") if req.user["id"] in c.get("user_ids", [])]
-    views = [conversation_view(store, c, req.user["id"]) for c in mine]
-    return sorted(views, key=lambda v: (v.get("last_message") or {}).get("id", 0), reverse=True)
+    latest = sorted(mine, key=lambda c: _last_message_id(store, c), reverse=True)
+    return [conversation_view(store, c, req.user["id"]) for c in bounded(latest, req)]
 
 
 @route("GET", "/message/messages", auth="required")
@@ -65,6 +72,7 @@ def send(req, store):
     content = req.require("content").strip()
     if len(content) > MESSAGE_LIMIT:
         raise bad_request(f"消息最多{MESSAGE_LIMIT}个字")
+    quota.take(store, req.user["id"], "message")
     message = store.insert("messages", {"id": store.next_id("messages"), "conversation_id": conversation["id"],
                                         "sender_id": req.user["id"], "content": content, "msg_type": "text",
                                         "created_at": store.now()})

@@ -207,7 +207,7 @@ def create_pay_order(req, store):
     amount = req.require("amount", float)
     if package_id:
         amount = store.get("recharge_amounts", package_id, "充值套餐")["amount"]
-    elif not (math.isfinite(amount) and 0.01 <= amount <= PAY_ORDER_LIMIT):
+    elif not 0.01 <= amount <= PAY_ORDER_LIMIT:  # a number compared as it is (however many digits)
         raise bad_request(f"充值金额应在0.01到{PAY_ORDER_LIMIT:.0f}元之间")
     elif abs(amount * 100 - round(amount * 100)) > 1e-6:
         # Paid as typed, or not at all: a fraction of a cent would be paid as another amount.

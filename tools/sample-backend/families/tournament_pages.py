@@ -8,7 +8,8 @@ These pages speak their own words for a tournament's state: "registration", "ong
 and those signed up for under /tournament/{id}/register.
 """
 
-from backend.router import bad_request, not_found, route
+from backend import quota
+from backend.router import MAX_PAGE_SIZE, bad_request, bounded, not_found, route
 from families.tournament import has_entered, participant_count
 
 PAGE_STATES = {"registering": "registration", "ongoing": "ongoing", "ended": "finished"}
@@ -83,9 +84,10 @@ def tournament_detail(req, store):
 def tournament_rankings(req, store):
     _tournament(store, req.params["id"])
     teams = sorted(store.table("esports_teams"), key=lambda t: (-3 * t.get("wins", 0), t["id"]))
+    page, size = req.paging(MAX_PAGE_SIZE)
     return [{"rank": place, "team_id": team["id"], "team_name": team["name"], "logo": team.get("logo"),
              "wins": team.get("wins", 0), "losses": team.get("losses", 0), "points": 3 * team.get("wins", 0)}
-            for place, team in enumerate(teams, start=1)]
+            for place, team in enumerate(bounded(teams, req), start=(page - 1) * size + 1)]
 
 
 @route("POST", "/tournaments/{id:int}/join", auth="required")
@@ -114,7 +116,7 @@ def teams(req, store):
         _tournament(store, tournament_id)
     if search is not None:
         found = [t for t in found if search in t["name"].lower() or search == str(t["id"])]
-    return [_team_view(team) for team in sorted(found, key=lambda t: t["id"])]
+    return [_team_view(team) for team in bounded(sorted(found, key=lambda t: t["id"]), req)]
 
 
 @route("POST", "/teams/create", auth="required")
@@ -129,6 +131,7 @@ def create_team(req, store):
     if not 1 <= max_members <= 100:
         raise bad_request("成员人数应在1-100之间")
     _tournament(store, req.require("tournament_id", kind=int))
+    quota.take(store, req.user["id"], "team")
     team = store.insert("esports_teams", {
         "name": name, "description": description or None, "logo": None, "game_name": None, "game": None,
         "status": "recruiting", "need_position": None, "wins": 0, "losses": 0, "ranking": 0,

@@ -1,7 +1,8 @@
 """Picture uploads (/upload/image, /upload/avatar, /upload/post): multipart with one part "file".
 
-Only pictures are kept (PNG, JPEG, GIF or WebP by their first bytes), under a name the back end
-makes; the uploader's file name is never used as a path. An upload is read and written off the
+Only pictures are kept (PNG, JPEG, GIF or WebP by their first bytes, that decode whole with nothing
+after them: backend/picture_check.py), under a name the back end makes; the uploader's file name is
+never used as a path. An upload is read and written off the
 store's lock (these routes are not `locked`), a few at a time; what a user keeps uploaded is
 counted against UPLOAD_QUOTA.
 """
@@ -12,6 +13,7 @@ from email.parser import BytesParser
 from email.policy import HTTP
 from pathlib import Path
 
+from backend import picture_check, quota
 from backend.router import ApiError, bad_request, route
 
 MAX_PICTURE_BYTES = 10 * 1024 * 1024
@@ -63,17 +65,20 @@ def _upload(req, store, folder, then=None):
     """Keeps the picture; `then(store, url)` is part of the write that counts it."""
     with _READING:
         file_name, data = _file_part(req)
-    if not data:
-        raise bad_request("文件是空的")
-    if len(data) > MAX_PICTURE_BYTES:
-        raise bad_request("图片不能超过10MB")
-    kind = _kind(data)
-    if kind is None:
-        raise bad_request("只能上传 PNG、JPEG、GIF 或 WebP 图片")
+        if not data:
+            raise bad_request("文件是空的")
+        if len(data) > MAX_PICTURE_BYTES:
+            raise bad_request("图片不能超过10MB")
+        kind = _kind(data)
+        if kind is None:
+            raise bad_request("只能上传 PNG、JPEG、GIF 或 WebP 图片")
+        if picture_check.refusal(data, kind[0]) is not None:
+            raise bad_request("图片已损坏或不完整，无法打开")
     user_id = req.user["id"]
     with store.lock:
         if store.existing_bag("upload_usage", {}).get(user_id, 0) + len(data) > UPLOAD_QUOTA:
             raise _quota_refusal()
+    quota.take(store, user_id, "upload")
     suffix, mime = kind
     name = f"{secrets.token_hex(12)}.{suffix}"
     target = Path(store.settings["media_dir"]) / "uploads" / folder

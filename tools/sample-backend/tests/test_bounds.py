@@ -3,8 +3,10 @@ wrong passwords, uploads and danmaku through the API are held to limits a real u
 and a refusal says what was refused; slow work (hashing a password, reading an upload) is done
 off the store's lock, so that nobody else waits for it."""
 
+import http.client
 import io
 import json
+import shutil
 import sys
 import tempfile
 import threading
@@ -20,19 +22,21 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
-from backend import legacy  # noqa: E402
+from backend import legacy, pictures, quota  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store  # noqa: E402
 from fakes import ManualClock  # noqa: E402
 
 families.load_all()
+mall = sys.modules["families.mall"]
 auth = sys.modules["families.auth"]
 device = sys.modules["families.device"]
 live = sys.modules["families.live"]
 uploads = sys.modules["families.uploads"]
 SAMPLE_ACCOUNT = {"phone": "13800138000", "password": "quenvaro2026"}
-PNG = b"\x89PNG\r\n\x1a\n" + bytes(52)
+PNG = pictures.draw("avatar-upload-16x16")
+PICTURES = HERE.parents[1] / "tests" / "fixtures" / "images"
 
 
 class BoundsTest(unittest.TestCase):
@@ -114,23 +118,59 @@ class BoundsTest(unittest.TestCase):
         self.assertEqual((status, reply["msg"]), (400, "没有这项隐私设置：made_up"))
         self.assertEqual(self.call("PUT", "/user/privacy", {"show_online_status": False}, token)[0], 200)
 
-    def test_wrong_passwords_are_bounded_per_account(self):
-        token = self.sign_in()
+    def call_from(self, address, method, path, body=None, token=None):
+        """A request sent from another address of the loopback (another client)."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.server.server_address[1], timeout=60,
+                                                source_address=(address, 0))
+        try:
+            headers = {"Content-Type": "application/json"}
+            if token:
+                headers["Authorization"] = f"Bearer {token}"
+            connection.request(method, "/api/v1" + path, json.dumps(body).encode() if body is not None else None,
+                               headers)
+            reply = connection.getresponse()
+            return reply.status, json.loads(reply.read())
+        finally:
+            connection.close()
+
+    def test_wrong_passwords_lock_out_the_client_that_guessed_not_the_owner(self):
         wrong = dict(SAMPLE_ACCOUNT, password="guess")
+        stranger = "127.0.0.2"
         for _ in range(auth.GUESSES):
-            self.assertEqual(self.call("POST", "/auth/login", wrong)[1]["msg"], "手机号或密码错误")
+            self.assertEqual(self.call_from(stranger, "POST", "/auth/login", wrong)[1]["msg"], "手机号或密码错误")
         for what, body in (("a guess", wrong), ("the right password", SAMPLE_ACCOUNT)):
             with self.subTest(what):
-                status, reply = self.call("POST", "/auth/login", body)
+                status, reply = self.call_from(stranger, "POST", "/auth/login", body)
                 self.assertEqual((status, reply["msg"]), (429, "密码错误次数过多，请15分钟后再试"))
-        status, reply = self.call("PUT", "/user/password", {"old_password": "quenvaro2026", "new_password": "another-1"},
-                                  token)
-        self.assertEqual(status, 429, "a password change is the same account's guess")
+        # The owner's own client signs in and changes the password, however the stranger guesses.
+        token = self.sign_in()
+        self.assertTrue(token)
+        self.assertEqual(self.call("PUT", "/user/password", {"old_password": "quenvaro2026",
+                                                             "new_password": "quenvaro2026"}, token)[0], 200)
+        # The owner's own wrong guesses count against the owner's client alone, a password change's too.
+        for _ in range(auth.GUESSES):
+            self.call("POST", "/auth/login", wrong)
+        status, _ = self.call("PUT", "/user/password", {"old_password": "quenvaro2026", "new_password": "another-1"},
+                              token)
+        self.assertEqual(status, 429, "a password change is the same client's guess")
+        self.assertEqual(self.call_from("127.0.0.3", "POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
         # Another account is not held back, and this one signs in again once the guesses are old.
-        other = self.register("13900007171")
-        self.assertTrue(other)
+        self.assertTrue(self.register("13900007171"))
         self.clock.now += auth.GUESS_WINDOW
+        self.assertEqual(self.call_from(stranger, "POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
         self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
+
+    def test_many_clients_guess_no_faster_than_one_each_and_the_owner_still_signs_in(self):
+        wrong = dict(SAMPLE_ACCOUNT, password="guess")
+        with mock.patch.object(auth, "GUESSES", 2), mock.patch.object(auth, "ACCOUNT_GUESSES", 4):
+            for address in ("127.0.0.2", "127.0.0.3"):
+                for _ in range(2):
+                    self.assertEqual(self.call_from(address, "POST", "/auth/login", wrong)[0], 400)
+            # The account took its guesses from all clients: a new client guesses once, then no more.
+            self.assertEqual(self.call_from("127.0.0.4", "POST", "/auth/login", wrong)[0], 400)
+            status, reply = self.call_from("127.0.0.4", "POST", "/auth/login", SAMPLE_ACCOUNT)
+            self.assertEqual((status, reply["msg"]), (429, "密码错误次数过多，请15分钟后再试"))
+            self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200, "the owner's client")
 
     def test_a_reset_by_the_owner_ends_the_lock(self):
         wrong = dict(SAMPLE_ACCOUNT, password="guess")
@@ -199,6 +239,34 @@ class BoundsTest(unittest.TestCase):
                         asking.join(60)
                 self.assertEqual(answered[0][0], 200, answered)
 
+    def test_only_a_picture_that_decodes_whole_is_kept(self):
+        token = self.sign_in()
+        pictures_of = {"png": PNG, "jpg": (PICTURES / "quadrants-progressive.jpg").read_bytes(),
+                       "gif": (PICTURES / "rows-interlaced.gif").read_bytes(),
+                       "webp": (PICTURES / "half-clear.webp").read_bytes()}
+        for kind, picture in pictures_of.items():
+            broken = bytearray(picture)
+            middle = len(broken) // 2
+            broken[middle:middle + 40] = bytes(b ^ 0x5A for b in broken[middle:middle + 40])
+            cases = [("whole", picture, 200), ("cut short", picture[:len(picture) * 2 // 3], 400),
+                     ("with anything after it", picture + b"<?php system($_GET['c']); ?>" * 10, 400),
+                     ("its first bytes alone, then anything", picture[:16] + bytes(range(256)) * 4, 400)]
+            if kind != "webp" and shutil.which("ffmpeg"):  # broken inside: found by decoding it whole
+                cases.append(("broken inside", bytes(broken), 400))
+            for what, data, status in cases:
+                with self.subTest(kind=kind, what=what):
+                    kept = sorted((Path(self.media.name) / "uploads").rglob("*.*")) \
+                        if (Path(self.media.name) / "uploads").exists() else []
+                    answered, reply = self.upload(token, data)
+                    self.assertEqual(answered, status, reply)
+                    now = sorted((Path(self.media.name) / "uploads").rglob("*.*"))
+                    if status == 200:
+                        self.assertEqual(len(now), len(kept) + 1)
+                        self.clock.now += 60  # past the pace at which an account uploads
+                    else:
+                        self.assertEqual(reply["msg"], "图片已损坏或不完整，无法打开")
+                        self.assertEqual(now, kept, "nothing kept")
+
     def test_uploads_are_held_to_a_quota_per_account(self):
         token, other = self.sign_in(), self.register("13900007373")
         with mock.patch.object(uploads, "UPLOAD_QUOTA", 2 * len(PNG)):
@@ -210,6 +278,53 @@ class BoundsTest(unittest.TestCase):
         kept = list((Path(self.media.name) / "uploads").rglob("*.png"))
         self.assertEqual(len(kept), 3, "a refused picture is not kept")
         self.assertNotIn("/uploads/avatars/", self.store.user(10001)["avatar"])
+
+    def test_what_one_account_adds_is_held_to_a_pace_and_a_day(self):
+        kinds = [
+            ("comment", "comments", lambda n, token: self.call("POST", "/content/comments/2001/comments",
+                                                               {"content": f"评{n}"}, token)),
+            ("post", "posts", lambda n, token: self.call("POST", "/content/posts", {"title": f"帖{n}"}, token)),
+            ("feedback", "feedback", lambda n, token: self.call("POST", "/feedback",
+                                                                {"type": "建议", "content": f"反馈{n}"}, token)),
+            ("message", "messages", lambda n, token: self.call("POST", "/message/send",
+                                                               {"conversation_id": 3001, "content": f"消息{n}"}, token)),
+            ("report", "reports", lambda n, token: self.call("POST", "/report/post/2001", {"reason": f"广告{n}"}, token)),
+            ("team", "team_posts", lambda n, token: self.call("POST", "/team/create",
+                                                              {"title": f"组队{n}", "max_members": 5}, token)),
+            ("upload", None, lambda n, token: self.upload(token)),
+        ]
+        for kind, table, send in kinds:
+            with self.subTest(kind), mock.patch.dict(quota.QUOTAS, {kind: (quota.QUOTAS[kind][0], 2, 10.0, 3)}):
+                label = quota.QUOTAS[kind][0]
+
+                def kept():
+                    if table is None:
+                        return len(list(Path(self.media.name).rglob("*.png")))
+                    return len(self.store.table(table))
+                before, token = kept(), self.sign_in()
+                for n in range(2):
+                    self.assertEqual(send(n, token)[0], 200, "two at once")
+                status, reply = send(2, token)
+                self.assertEqual((status, reply["msg"]), (429, "发送太频繁，请稍后再试"))
+                self.clock.now += 10
+                self.assertEqual(send(3, token)[0], 200, "then one every ten seconds")
+                self.clock.now += 10
+                status, reply = send(4, token)
+                self.assertEqual((status, reply["msg"]), (429, f"今天的{label}已达上限（每天最多3条）"))
+                self.assertEqual(kept(), before + 3, "what was refused is not kept")
+                self.clock.now += 24 * 3600
+                self.assertEqual(send(5, self.sign_in())[0], 200, "the next day")
+
+    def test_an_account_keeps_a_bounded_number_of_addresses(self):
+        token = self.sign_in()
+        address = {"name": "张三", "phone": "13800138000", "province": "广东省", "city": "深圳市", "district": "南山区",
+                   "detail": "科技园1号"}
+        held = len(self.store.where("addresses", user_id=10001))
+        with mock.patch.object(mall, "MAX_ADDRESSES", held + 1):
+            self.assertEqual(self.call("POST", "/trade/addresses", address, token)[0], 200)
+            status, reply = self.call("POST", "/trade/addresses", address, token)
+            self.assertEqual((status, reply["msg"]), (400, f"最多保存{held + 1}个收货地址"))
+        self.assertEqual(len(self.store.where("addresses", user_id=10001)), held + 1)
 
     def test_danmaku_through_the_api_are_held_to_what_a_socket_may_send(self):
         token = self.sign_in()

@@ -214,6 +214,15 @@ class LiveTest(LiveServer):
             (10001, "   ", False, "弹幕不能为空"),
             (10001, "主播好强", True, "你已被主播禁言"),
         ]
+        # One rule for danmaku, whichever way they come: what the API refuses, the socket refuses
+        # with the same words.
+        token = self.sign_in()
+        for content in ("两行\n弹幕", "换行\u2028弹幕", "\u202e反过来的弹幕", "零宽\u200b弹幕", "\u3164\u3164",
+                        "长" * (live.DANMAKU_LIMIT + 1), "响铃\a"):
+            status, reply = self.call("POST", f"/api/v1/live/rooms/{room['id']}/danmaku", {"content": content},
+                                      token)
+            self.assertEqual(status, 400)
+            cases.append((10001, content, False, reply["msg"]))
         for user_id, content, muted, reason in cases:
             with self.subTest(content=content[:8], user=user_id, muted=muted):
                 with self.store.writing():

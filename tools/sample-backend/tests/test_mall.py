@@ -88,8 +88,9 @@ class MallTest(unittest.TestCase):
         address = {"name": "李四", "phone": "13900000000", "province": "广东省", "city": "深圳市", "district": "南山区",
                    "detail": "科技园1号"}
         self.assertEqual(self.api.call("POST", "/trade/addresses", address, other)[0], 200)
-        # One account orders the whole stock of a product and never pays.
-        stock = self.store.get("products", 2)["stock"]
+        # One account orders the whole stock of a product (one of a few left) and never pays.
+        with self.store.writing():
+            self.store.get("products", 2)["stock"] = stock = mall.MAX_UNPAID_UNITS
         held = self.order(items=[{"product_id": 2, "quantity": stock}], coupon_id=None, points_used=0)
         status, reply = self.api.call("POST", "/trade/orders", {"items": [{"product_id": 2, "quantity": 1}]}, other)
         self.assertEqual((status, reply["msg"]), (400, "电竞鼠标 库存不足"))
@@ -114,6 +115,31 @@ class MallTest(unittest.TestCase):
         # A lapsed order is paid no more.
         status, reply = self.api.call("POST", f"/trade/orders/{held['id']}/pay", {}, self.token)
         self.assertEqual((status, reply["msg"]), (400, "订单不是待付款状态"))
+
+    def test_what_one_account_holds_unpaid_is_bounded(self):
+        one = {"items": [{"product_id": 3, "quantity": 1}]}
+        orders = [self.order(**one, coupon_id=None, points_used=0) for _ in range(mall.MAX_UNPAID_ORDERS)]
+        before = self.holdings()
+        status, reply = self.api.call("POST", "/trade/orders", one, self.token)
+        self.assertEqual((status, reply["msg"]), (400, f"待付款的订单最多{mall.MAX_UNPAID_ORDERS}个，请先付款或取消"))
+        self.assertEqual(self.holdings(), before, "nothing taken")
+        # An order paid, cancelled or lapsed is held no more.
+        self.assertEqual(self.api.call("POST", f"/trade/orders/{orders[0]['id']}/pay", {}, self.token)[0], 200)
+        self.order(**one, coupon_id=None, points_used=0)
+        self.assertEqual(self.api.call("POST", f"/trade/orders/{orders[1]['id']}/cancel", {}, self.token)[0], 200)
+        self.order(**one, coupon_id=None, points_used=0)
+        self.clock.now += LAPSE + 1
+        # Units of one product are counted across the unpaid orders.
+        self.order(items=[{"product_id": 1, "quantity": mall.MAX_UNPAID_UNITS - 1}], coupon_id=None, points_used=0)
+        status, reply = self.api.call("POST", "/trade/orders", {"items": [{"product_id": 1, "quantity": 2}]}, self.token)
+        self.assertEqual((status, reply["msg"]),
+                         (400, f"机械键盘 青轴 每人待付款最多{mall.MAX_UNPAID_UNITS}件，请先付款或取消"))
+        # Another account is not held back by this one's.
+        other = self.api.sign_in(10002)
+        address = {"name": "李四", "phone": "13900000000", "province": "广东省", "city": "深圳市", "district": "南山区",
+                   "detail": "科技园1号"}
+        self.assertEqual(self.api.call("POST", "/trade/addresses", address, other)[0], 200)
+        self.order(token=other, items=[{"product_id": 1, "quantity": 2}], coupon_id=None, points_used=0)
 
     def test_an_expired_coupon_is_taken_on_no_order(self):
         with self.store.writing():

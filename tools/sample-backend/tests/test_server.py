@@ -23,7 +23,7 @@ HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import common, http_server, legacy  # noqa: E402
+from backend import common, fields, http_server, legacy  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.live_socket import LiveSocket  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
@@ -118,6 +118,14 @@ class ServerTest(unittest.TestCase):
             ("POST", "/api/v1/auth/login", {"phone": "13800138000", "password": "wrong"}, None, 400, "手机号或密码错误"),
             ("POST", "/api/v1/content/posts", {"content": "no title"}, token, 400, "缺少字段 title"),
             ("POST", "/api/v1/trade/cart", {"product_id": "1", "quantity": 1}, token, 400, "字段 product_id 类型不对"),
+            # What a post links to is there.
+            ("POST", "/api/v1/content/posts", {"title": "t", "topic_id": -1}, token, 404, "话题不存在"),
+            ("POST", "/api/v1/content/posts", {"title": "t", "game_id": 99999999}, token, 404, "游戏不存在"),
+            ("POST", "/api/v1/team/create", {"title": "t", "game_id": 0}, token, 404, "游戏不存在"),
+            # A number of any size is a bad request, never a fault.
+            ("POST", "/api/v1/recharge/order", {"package_id": 0, "amount": 10 ** 400, "payment_method": "1"}, token,
+             400, "数字超出范围"),
+            ("POST", "/api/v1/content/posts", {"title": "t", "topic_id": 10 ** 4000}, token, 400, "数字超出范围"),
             ("PUT", "/api/v1/content/posts/2001", {"title": "x", "content": "y"}, token, 403, None),
         ]
         for method, path, body, bearer, status, message in cases:
@@ -219,7 +227,15 @@ class ServerTest(unittest.TestCase):
 
     def test_an_order_takes_no_more_than_the_stock_and_a_pay_order_no_fraction_of_a_cent(self):
         token = self.sign_in()
-        product = self.store.get("products", 5)
+        mall = sys.modules["families.mall"]
+        with self.store.writing():  # a product of which one account may hold the whole stock unpaid
+            product = self.store.get("products", 5)
+            kept, product["stock"] = product["stock"], mall.MAX_UNPAID_UNITS
+
+        def put_back():
+            with self.store.writing():
+                self.store.get("products", 5)["stock"] = kept
+        self.addCleanup(put_back)
         stock = product["stock"]
         line = {"product_id": 5, "quantity": stock}
         status, reply = self.call("POST", "/api/v1/trade/orders", {"items": [line] * 5}, token)
@@ -423,6 +439,24 @@ class ServerTest(unittest.TestCase):
                 self.assertEqual(received.count(b"HTTP/1.1 "), 1, "the body after the 413 is not answered")
                 self.assertTrue(closed)
 
+    def test_a_body_larger_than_its_fields_could_hold_is_refused_unread(self):
+        token = self.sign_in().encode()
+        # Feedback of any fields a client may send holds well under its bound: a body past it (the
+        # nested numbers of a flood) is refused from its length alone, unread, and nothing is kept.
+        kept = len(self.store.table("feedback"))
+        length = str(fields.JSON_BODY_BYTES + 1).encode()
+        received, closed = self.raw_exchange(b"POST /api/v1/feedback HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                             token + b"\r\nContent-Type: application/json\r\nContent-Length: " +
+                                             length + b"\r\n\r\n{")
+        self.assertTrue(received.startswith(b"HTTP/1.1 413"), received[:40])
+        self.assertTrue(closed)
+        self.assertEqual(len(self.store.table("feedback")), kept)
+        # A route with a field of its own that holds more takes a body as large as that field.
+        receipt = "A" * (1024 * 1024 + 1)
+        status, reply = self.call("POST", "/api/v1/recharge/orders/1/iap-verify", {"receipt": receipt},
+                                  token.decode())
+        self.assertEqual((status, reply["msg"]), (400, "收据最多1048576个字"))
+
     def test_who_asks_is_checked_before_the_body_is_read(self):
         # The client promises a large body and sends none: the 401 comes at once, and the
         # connection closes.
@@ -616,6 +650,44 @@ class ConnectionLimitTest(unittest.TestCase):
             self.assertIn(b"HTTP/1.1 400", connection.recv(4096))
         self.wait_until_waiting(2)
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
+
+    @mock.patch.object(http_server.Handler, "timeout", 600.0)
+    @mock.patch.object(http_server, "REQUEST_DEADLINE", 0.5)
+    def test_requests_sent_a_byte_at_a_time_are_cut_off_at_their_deadline(self):
+        # Every place serves a request whose head comes a byte at a time, far slower than the
+        # deadline and for far longer than it; each read is quick, so no read's time-out ends them.
+        stopped = threading.Event()
+        self.addCleanup(stopped.set)
+        slow = [self.connect() for _ in range(2)]
+
+        def drip(connection, head):
+            connection.sendall(head)
+            for _ in range(600):
+                if stopped.wait(0.05):
+                    return
+                try:
+                    connection.sendall(b"X")
+                except OSError:
+                    return
+        heads = [b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nX-Slow: ",
+                 b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{"]
+        dripping = [threading.Thread(target=drip, args=(c, h), daemon=True) for c, h in zip(slow, heads)]
+        for thread in dripping:
+            thread.start()
+        self.wait_until_waiting(0)
+        # Once their deadline passed, each is answered 408 and closed (long before they would have
+        # sent it all), and another client is served.
+        for connection in slow:
+            received = b""
+            while chunk := connection.recv(4096):
+                received += chunk
+            self.assertTrue(received.startswith(b"HTTP/1.1 408"), received[:100])
+        deadline = time.monotonic() + 30
+        answered = b""
+        while not answered.startswith(b"HTTP/1.1 200") and time.monotonic() < deadline:
+            answered = self.ask(self.connect())
+        self.assertTrue(answered.startswith(b"HTTP/1.1 200"), answered[:100])
+        self.assertNotIn("/auth/login 200", self.log.getvalue(), "nothing they sent was acted on")
 
     def test_idle_connections_of_one_client_keep_no_other_waiting(self):
         # As many places as the back end has, and no time-out during the test: whoever is answered
@@ -833,6 +905,20 @@ class LiveSocketPlacesTest(unittest.TestCase):
         while chunk := connection.recv(65536):
             received += chunk
         return received.split(b"\r\n\r\n", 1)[1]
+
+
+class OptionsTest(unittest.TestCase):
+    def test_times_that_are_no_positive_number_of_seconds_are_refused_at_the_start(self):
+        server = sys.modules.get("server") or __import__("server")
+        for option in ("--order-lapse", "--token-lifetime", "--live-start-limit", "--live-interval"):
+            for value in ("0", "-1", "nan", "inf", "-inf", "soon", ""):
+                with self.subTest(option=option, value=value):
+                    told = io.StringIO()
+                    with redirect_stderr(told), self.assertRaises(SystemExit) as ended:
+                        server.main(["--port", "0", f"{option}={value}"])
+                    self.assertEqual(ended.exception.code, 2)
+                    self.assertIn(f"{value!r} is not a positive number of seconds", told.getvalue())
+        self.assertEqual(server.seconds("0.5"), 0.5)
 
 
 class PasswordTest(unittest.TestCase):

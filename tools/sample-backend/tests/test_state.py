@@ -37,7 +37,7 @@ from backend.database import StateError, StateInUse, StateRefused  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, token_digest  # noqa: E402
-from fakes import FakeConnection, ManualClock  # noqa: E402
+from fakes import FakeConnection, InProcess, ManualClock  # noqa: E402
 
 families.load_all()
 common = sys.modules["backend.common"]
@@ -162,7 +162,10 @@ class StateDatabaseTest(unittest.TestCase):
         serving.start()
         base = server.base_url + "/api/v1"
         try:
-            token = call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]
+            # Four accounts, each writing as many comments as it may at once.
+            tokens = [call(base, "POST", "/auth/login", SAMPLE_ACCOUNT)["data"]["token"]]
+            tokens += [call(base, "POST", "/auth/register", {"phone": f"1390000{n:04d}", "password": "secret-pass1",
+                                                             "code": "123456"})["data"]["token"] for n in range(3)]
             room = next(r for r in store.table("live_rooms") if r["user_id"] != 10001)
             received = live._on_frame(store)
             start = threading.Barrier(8)
@@ -171,7 +174,8 @@ class StateDatabaseTest(unittest.TestCase):
             def comment(writer):
                 start.wait()
                 for n in range(10):
-                    reply = call(base, "POST", "/content/comments/1/comments", {"content": f"并发{writer}-{n}"}, token)
+                    reply = call(base, "POST", "/content/comments/1/comments", {"content": f"并发{writer}-{n}"},
+                                 tokens[writer])
                     if reply.get("code") != 0:
                         failures.append(reply)
 
@@ -499,6 +503,40 @@ class StateFileTest(unittest.TestCase):
         self.assertIsNotNone(store.renew("old-refresh"))
         store.detach()
 
+    def test_a_state_whose_bags_were_saved_whole_is_read_and_kept_an_item_a_row(self):
+        # A state of format 3 kept each bag in one row: it is read as it was, brought to format 4,
+        # and its bags are kept an item a row from then on.
+        store = self.fresh(1111)
+        store.attach(self.path)
+        store.detach()
+        database = sqlite3.connect(self.path)
+        database.executescript("""
+            DROP TABLE bag_items;
+            UPDATE meta SET value = '3' WHERE key = 'format';""")
+        database.execute("INSERT INTO bags VALUES ('follows', ?)",
+                         (json.dumps({"__set__": [{"__tuple__": [10001, 10002]}, {"__tuple__": [10003, 10001]}]}),))
+        database.execute("INSERT INTO bags VALUES ('upload_usage', ?)",
+                         (json.dumps({"__pairs__": [[10001, 4096]]}),))
+        database.commit()
+        database.close()
+        follows = {(10001, 10002), (10003, 10001)}
+        for run in range(2):
+            with self.subTest(run=run):
+                store = self.fresh(1111)
+                self.assertTrue(store.attach(self.path))
+                self.assertEqual(common.follows(store), follows)
+                self.assertEqual(store.bag("upload_usage"), {10001: 4096})
+                with store.writing():
+                    common.follows(store).add((10001, 10005))
+                follows.add((10001, 10005))
+                store.detach()
+        reader = sqlite3.connect(self.path)
+        self.addCleanup(reader.close)
+        self.assertEqual(reader.execute("SELECT value FROM meta WHERE key = 'format'").fetchone(), ("4",))
+        self.assertEqual(reader.execute("SELECT COUNT(*) FROM bag_items WHERE bag = 'follows'").fetchone(), (3,))
+        self.assertEqual(json.loads(reader.execute("SELECT body FROM bags WHERE name = 'follows'").fetchone()[0]),
+                         {"__items__": "set"})
+
     def test_a_write_that_cannot_be_saved_fails_with_why_and_is_undone(self):
         store = self.fresh(1111)
         store.attach(self.path)
@@ -587,6 +625,8 @@ class StateFileTest(unittest.TestCase):
         store.changed()
         room = next(r for r in store.table("live_rooms") if store.where("live_danmakus", room_id=r["id"]))
         user = store.user(10001)
+        common.follows(store)  # the graph is made from the seed once, a row a follow
+        store.changed()
         encoded = []
         store._text = lambda value, text=store._text: encoded.append(value) or text(value)
         kept = len(store.where("live_danmakus", room_id=room["id"]))
@@ -624,6 +664,45 @@ class StateFileTest(unittest.TestCase):
         self.assertEqual(again._bags, store._bags)
         self.assertEqual(again.table("cart_items"), [], "an emptied table stays empty")
         again.detach()
+
+    def test_the_common_writes_cost_what_they_change_however_large_the_state(self):
+        """Each of the writes users make most, on a state holding a hundred times the sample, hands out
+        no table whole (which the save would then compare whole) and writes a few rows."""
+        store = self.fresh(1111)
+        store.attach(self.path)
+        self.addCleanup(store.detach)
+        with store.writing():
+            for name in ("posts", "comments", "live_danmakus", "messages", "orders", "cart_items", "wallets", "users"):
+                table = store.table(name)
+                for record in list(table) * 100:
+                    table.append(dict(record, id=store.next_id(name)))
+        store.settings["media_dir"] = str(Path(self.folder.name) / "media")
+        api = InProcess(BackEnd(ROUTER, ROOT_ROUTER, store, legacy.load(HERE / "routes"), self.folder.name))
+        token = api.sign_in(10001)
+        writes = [("POST", "/content/posts/2001/like", None), ("POST", "/content/comments/2001/comments", {"content": "评"}),
+                  ("POST", "/content/posts", {"title": "帖"}), ("POST", "/live/rooms/1/danmaku", {"content": "弹"}),
+                  ("POST", "/live/rooms/1/like", None), ("POST", "/social/follow/10003", None),
+                  ("POST", "/content/posts/2001/collect", None),
+                  ("POST", "/message/send", {"conversation_id": 3001, "content": "信"}),
+                  ("POST", "/trade/cart", {"product_id": 3, "quantity": 1}),
+                  ("POST", "/trade/orders", {"items": [{"product_id": 3, "quantity": 1}]}),
+                  ("POST", "/user/check-in", None), ("PUT", "/user/profile", {"nickname": "新名字"})]
+        for method, path, body in writes:
+            api.call(method, path, body, token)  # the bags a family makes from the seed, made once
+        handed, rows = [], []
+        real_table, real_write = store.table, store.database.write
+        with mock.patch.object(store, "table", lambda name: handed.append(name) or real_table(name)), \
+                mock.patch.object(store.database, "write",
+                                  lambda changes: rows.append(len(changes.records) + len(changes.deleted)
+                                                              + len(changes.items)) or real_write(changes)):
+            for method, path, body in writes:
+                with self.subTest(path=path):
+                    handed.clear()
+                    rows.clear()
+                    status, reply = api.call(method, path, body, token)
+                    self.assertIn(status, (200, 400), reply)  # a check-in the second time is refused
+                    self.assertEqual(handed, [], "tables handed out whole")
+                    self.assertLessEqual(sum(rows), 4, "rows written")
 
     def test_user_text_is_kept_as_written_and_only_media_fields_follow_the_port(self):
         first = self.fresh(1111)

@@ -107,6 +107,16 @@ def state_of(store):
                           ensure_ascii=False, sort_keys=True, default=repr)
 
 
+def saved_state_of(store):
+    """What the store's database holds, read back as a back end reads it at its start, as text."""
+    with store.lock:
+        again = Store(HERE / "data", store.base_url)
+        again._new_snapshot()
+        with mock.patch.object(store.database, "new", False):  # a database made by this run reads too
+            again._restore(store.database.load())
+    return state_of(again)
+
+
 class TransactionTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -142,9 +152,11 @@ class TransactionTest(unittest.TestCase):
 
     def walk(self, backend):
         """Every route, asked once made to fail after its changes, then once as it is: the routes
-        whose failed request left the state changed, and those whose request changed it."""
+        whose failed request left the state changed, those whose request changed it, and (with a
+        state database) those after whose request the database does not hold what the store does:
+        a change the save missed."""
         store = backend.store
-        left, wrote = [], []
+        left, wrote, unsaved = [], [], []
         fail_reads = {}
         # Removals last, so that what they remove is there for the routes that use it.
         for route in sorted(ROUTER.routes + ROOT_ROUTER.routes, key=lambda r: r.method == "DELETE"):
@@ -173,18 +185,20 @@ class TransactionTest(unittest.TestCase):
                     store.changed()
             before = state_of(store)
             self.request(backend, route, token)
-            with store.lock:
-                store.changed()  # what a read made on the way (a family's empty bag) is kept too
-            if state_of(store) != before:
+            after = state_of(store)
+            if after != before:
                 wrote.append(name)
-        return left, wrote
+            if store.database is not None and after != saved_state_of(store):
+                unsaved.append(name)
+        return left, wrote, unsaved
 
     def test_a_request_that_fails_after_its_changes_leaves_the_state_as_it_was(self):
         for state in (False, True):
             with self.subTest(state=state):
                 backend, token = self.back_end(state)
-                left, wrote = self.walk(backend)
+                left, wrote, unsaved = self.walk(backend)
                 self.assertEqual(left, [])
+                self.assertEqual(unsaved, [])
                 # The walk reaches writes of every kind: a new record, a change, a removal, a session.
                 for name in ("POST /live/rooms", "POST /game/{id:int}/rating", "PUT /user/profile",
                              "POST /trade/orders", "DELETE /trade/addresses/{id:int}", "POST /auth/login",
@@ -206,9 +220,28 @@ class TransactionTest(unittest.TestCase):
         # write leave their changes.
         backend, token = self.back_end()
         with mock.patch.object(Store, "undo"):
-            left, wrote = self.walk(backend)
+            left, wrote, _ = self.walk(backend)
         self.assertGreaterEqual(len(left), 60, left)
         self.assertIn("POST /live/rooms", left)
+
+    def test_what_a_read_changes_is_saved_and_no_others_failure_takes_it_back(self):
+        # A post's read counts its view: that count is the read's own write, saved with it, and a
+        # write of another client that fails after it (on the same post) puts back only its own.
+        for state in (False, True):
+            with self.subTest(state=state):
+                backend, token = self.back_end(state)
+                store = backend.store
+                views = store.get("posts", 2001).get("view_count", 0)
+                read = Request("GET", "/content/posts/2001", "", {}, b"")
+                self.assertEqual(backend.answer_api(read, API_PREFIX + "/content/posts/2001").status, 200)
+                with mock.patch.object(store, "before_save", [mock.Mock(side_effect=Injected("like"))]):
+                    like = Request("POST", "/content/posts/2001/like", "", {"Authorization": f"Bearer {token}"}, b"")
+                    with self.assertRaises(Injected):
+                        backend.answer_api(like, API_PREFIX + "/content/posts/2001/like")
+                self.assertEqual(store.get("posts", 2001)["view_count"], views + 1)
+                if state:
+                    self.assertEqual(state_of(store), saved_state_of(store))
+                    store.detach()
 
     def test_the_failures_the_issue_found_leave_nothing(self):
         # A room whose cover is no text, and a rating whose words are no text, are refused before

@@ -4,6 +4,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -224,6 +227,128 @@ TEST(CodingFlags, FourRules) {
             EXPECT_EQ(r.failed() ? "fail" : show(flag), c.strictNone);
         }
     }
+}
+
+namespace {
+
+std::vector<std::pair<std::string, MemberReads::Rule>>& heardMembers() {
+    static std::vector<std::pair<std::string, MemberReads::Rule>> heard;
+    return heard;
+}
+
+void hearMember(std::string_view key, MemberReads::Rule rule) { heardMembers().emplace_back(key, rule); }
+
+Decoded<int64_t> readNothing(JsonObjectReader& r) { return r.finish(int64_t{0}); }
+
+} // namespace
+
+// What each rule tells the member listener: whether a record needs the member, takes its default when
+// it is left out, or holds none for it (the value is then not known).
+TEST(CodingMemberReads, EachRuleSaysWhatAMemberLeftOutMeans) {
+    using Told = MemberReads::Rule;
+    struct Case {
+        const char* name;
+        std::function<void(JsonObjectReader&)> read;
+        Told told;
+    };
+    const Case cases[] = {
+        {"required",
+         [](JsonObjectReader& r) {
+             int64_t v = 0;
+             r.required("v", v);
+         },
+         Told::required},
+        {"required record",
+         [](JsonObjectReader& r) {
+             int64_t v = 0;
+             r.required("v", v, readNothing);
+         },
+         Told::required},
+        {"optional",
+         [](JsonObjectReader& r) {
+             std::optional<int64_t> v;
+             r.optional("v", v);
+         },
+         Told::optional},
+        {"optional record",
+         [](JsonObjectReader& r) {
+             std::optional<int64_t> v;
+             r.optional("v", v, readNothing);
+         },
+         Told::optional},
+        {"optional list",
+         [](JsonObjectReader& r) {
+             std::optional<std::vector<int64_t>> v;
+             r.optional("v", v, readNothing);
+         },
+         Told::optional},
+        {"defaulted",
+         [](JsonObjectReader& r) {
+             int64_t v = 0;
+             r.defaulted("v", v, 0);
+         },
+         Told::defaulted},
+        {"defaulted list",
+         [](JsonObjectReader& r) {
+             std::vector<int64_t> v;
+             r.defaulted("v", v, readNothing);
+         },
+         Told::defaulted},
+        {"tolerant with a fallback",
+         [](JsonObjectReader& r) {
+             int64_t v = 0;
+             r.tolerant("v", v, 1);
+         },
+         Told::defaulted},
+        {"tolerant without one",
+         [](JsonObjectReader& r) {
+             std::optional<int64_t> v;
+             r.tolerant("v", v);
+         },
+         Told::optional},
+        {"lenient flag",
+         [](JsonObjectReader& r) {
+             std::optional<bool> v;
+             r.lenientFlag("v", v);
+         },
+         Told::optional},
+        {"tolerant flag",
+         [](JsonObjectReader& r) {
+             bool v = false;
+             r.tolerantFlag("v", v, false);
+         },
+         Told::defaulted},
+        {"strict flag with a default",
+         [](JsonObjectReader& r) {
+             bool v = false;
+             r.strictFlag("v", v, false);
+         },
+         Told::defaulted},
+        {"strict flag without one",
+         [](JsonObjectReader& r) {
+             std::optional<bool> v;
+             r.strictFlag("v", v);
+         },
+         Told::optional},
+    };
+    MemberReads::listen(&hearMember);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heardMembers().clear();
+        const nlohmann::json object = objectWith(nullptr);
+        JsonObjectReader r(object);
+        c.read(r);
+        ASSERT_EQ(heardMembers().size(), 1u);
+        EXPECT_EQ(heardMembers()[0].first, "v");
+        EXPECT_EQ(heardMembers()[0].second, c.told);
+    }
+    MemberReads::listen(nullptr);
+    heardMembers().clear();
+    const nlohmann::json object = objectWith("1");
+    JsonObjectReader r(object);
+    int64_t v = 0;
+    r.required("v", v);
+    EXPECT_TRUE(heardMembers().empty()) << "no one is told once the listener stops";
 }
 
 class CodingDates : public ::testing::Test {

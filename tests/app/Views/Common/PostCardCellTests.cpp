@@ -30,8 +30,6 @@ protected:
         post.id = 1;
         post.title = "标题";
         post.content = "正文";
-        post.likeCount = 0;
-        post.commentCount = 0;
         UserItem user;
         user.nickname = "小明";
         user.username = "xiaoming";
@@ -69,12 +67,6 @@ TEST_F(PostCardCellTest, TheAuthorTimeAndCountsFallBack) {
              p.content.reset();
          },
          {"小明", "", "", "", " 0", " 0", " 分享"}},
-        {"counts not known",
-         [](Post& p) {
-             p.likeCount.reset();
-             p.commentCount.reset();
-         },
-         {"小明", "", "标题", "正文", " --", " --", " 分享"}},
         {"plain counts",
          [](Post& p) {
              p.likeCount = 10000;

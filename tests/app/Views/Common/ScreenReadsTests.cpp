@@ -258,6 +258,17 @@ TEST_F(ScreenReadsTest, RepliesInAnyOrderLeaveTheLatestReadsAnswerAndEndTheOverl
          "写好的",
          false,
          {}},
+        {"a read begun while the write was out (a pull) counts when it comes after the write's answer",
+         [](KitDetailScreen& s) {
+             s.pageReplies[0](readOk("正文"));
+             s.write();
+             s.readPage();
+             s.writeReplies[0](readOk("写好的"));
+             s.pageReplies[1](readOk("写之后读的"));
+         },
+         "写之后读的",
+         false,
+         {}},
         {"a read started after the write answered counts",
          [](KitDetailScreen& s) {
              s.write();
@@ -315,19 +326,22 @@ TEST_F(ScreenReadsTest, ChannelsSupersedeOnlyTheirOwnReads) {
 }
 
 // A write whose answer is part of what a dropped read would bring reads the page again after it,
-// quietly; without a read out, or when it failed, nothing more is read.
+// quietly; without a read begun before it out, or when it failed, nothing more is read, and a read
+// begun while it was out (a pull) brings what it brings.
 TEST_F(ScreenReadsTest, AWriteThatDropsAReadCanReadThePageAgainAfterIt) {
     struct Case {
         const char* name;
         bool readOut;
+        bool readWhileOut;
         bool writeSucceeds;
         bool readsAgain;
         const char* shown;
     };
     const Case cases[] = {
-        {"a read out, the write answered: read again", true, true, true, "评论+1"},
-        {"no read out: nothing more", false, true, false, "评论+1"},
-        {"a failed write: nothing more, the read out counts", true, false, false, "旧的评论"},
+        {"a read out, the write answered: read again", true, false, true, true, "评论+1"},
+        {"no read out: nothing more", false, false, true, false, "评论+1"},
+        {"a failed write: nothing more, the read out counts", true, false, false, false, "旧的评论"},
+        {"a read begun while the write was out: kept, nothing more", false, true, true, false, "写之后读的评论"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,15 +349,16 @@ TEST_F(ScreenReadsTest, AWriteThatDropsAReadCanReadThePageAgainAfterIt) {
         screen->pageReplies[0](readOk("正文"));
         screen->commentReplies[0](readOk("评论"));
         if (c.readOut) screen->readPage();
-        const std::size_t reads = screen->pageReplies.size();
         screen->add();
+        if (c.readWhileOut) screen->readPage();
+        const std::size_t reads = screen->pageReplies.size();
         screen->writeReplies[0](c.writeSucceeds ? readOk("+1") : readFailure("发送失败"));
         const bool readAgain = screen->pageReplies.size() > reads;
         EXPECT_EQ(readAgain, c.readsAgain);
         // The read that was out when the write answered comes now.
-        if (c.readOut) {
+        if (c.readOut || c.readWhileOut) {
             screen->pageReplies[1](readOk("正文"));
-            screen->commentReplies[1](readOk("旧的评论"));
+            screen->commentReplies[1](readOk(c.readOut ? "旧的评论" : "写之后读的评论"));
         }
         settle();
         EXPECT_EQ(screen->comments->text(), c.shown);

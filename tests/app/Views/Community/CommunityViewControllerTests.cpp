@@ -92,6 +92,19 @@ TEST_F(CommunityScreenTest, TheFirstDisplayAsksForPageOneAndTheTopicsOnce) {
     EXPECT_TRUE(harness->snapshot("community/square.png"));
 }
 
+// A post whose reply leaves out its like and comment counts, or sends null, has none: its card counts 0.
+TEST_F(CommunityScreenTest, APostWithoutItsCountsCountsNone) {
+    json posts = feed::posts(1, 2);
+    posts[0].erase("like_count");
+    posts[0].erase("comment_count");
+    posts[1]["like_count"] = nullptr;
+    posts[1]["comment_count"] = nullptr;
+    open(MockReply::envelope({{"list", posts}, {"total", 2}}));
+    ASSERT_EQ(list()->numberOfRows(0), 2);
+    waitFor([&] { return harness->findAllByText(" 0").size() == 4; }, "both counts of both cards at 0");
+    EXPECT_FALSE(harness->findByText(" --"));
+}
+
 TEST_F(CommunityScreenTest, EachSegmentShowsAndLoadsItsOwn) {
     open();
     struct Step {

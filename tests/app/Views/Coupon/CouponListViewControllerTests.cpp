@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <memory>
 
 #include "Constants/AppColors.h"
 #include "Views/Coupon/CouponCell.h"
@@ -137,11 +139,16 @@ TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot) {
 TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndAClaimMovesTheCouponToTheOwnOnes) {
     open(mall::ok(json{mall::coupon(1, 10)}));
     EXPECT_FALSE(harness->findByText("领取")) << "no claim button among the own coupons";
+    // The back end's lists before and after coupon 5 is claimed.
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
     auto claimable = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", couponsPath, [claimable](const testsupport::RecordedRequest& request) {
+    backend().on("GET", couponsPath, [claimable, claimed](const testsupport::RecordedRequest& request) {
         if (request.queryValue("status") == "available")
-            return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40, true)})).heldUntil(claimable);
-        return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
+            return MockReply(*claimed ? mall::ok(json{mall::coupon(6, 40, true)})
+                                      : mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40, true)}))
+                .heldUntil(claimable);
+        return *claimed ? mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)})
+                        : mall::ok(json{mall::coupon(1, 10)});
     });
     switchTo(1);
     ASSERT_TRUE(backend().waitForHeldReplies(1));
@@ -160,31 +167,41 @@ TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndAClaimMovesTheCouponToTheOwnOn
     settle();
     EXPECT_EQ(requestsWith("available"), 1u);
 
-    backend().on("POST", "/trade/coupons/receive", std::vector<MockReply>{mall::failure("已领完"), mall::done()});
+    auto claims = std::make_shared<std::atomic<int>>(0);
+    backend().on("POST", "/trade/coupons/receive", [claims, claimed](const testsupport::RecordedRequest&) {
+        if (++*claims == 1) return mall::failure("已领完");
+        *claimed = true;
+        return mall::done();
+    });
     harness->tap(harness->findAllByText("领取").front());
     waitForRequests("POST", "/trade/coupons/receive", 1);
     EXPECT_TRUE(toastShows("已领完"));
     EXPECT_EQ(requestsWith(std::nullopt), 1u);
     harness->tap(harness->findAllByText("领取").front());
     waitForRequests("POST", "/trade/coupons/receive", 2);
-    waitForRequests("GET", couponsPath, 3);
+    waitForRequests("GET", couponsPath, 4);
     EXPECT_TRUE(toastShows("优惠券领取成功"));
     EXPECT_EQ(backend().requests("POST", "/trade/coupons/receive").back().json(), (json{{"coupon_id", 5}}));
     EXPECT_EQ(requestsWith(std::nullopt), 2u) << "the own coupons load again";
+    EXPECT_EQ(requestsWith("available"), 2u) << "and so do the claimable ones";
+    settle();
     EXPECT_EQ(table()->numberOfRows(0), 1) << "the claimed coupon is no longer offered";
     EXPECT_EQ(harness->findAllByText("领取").size(), 1u);
+    switchTo(0);
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the claimed coupon among the own ones");
+    switchTo(1);
 
     // A pull reloads the list shown: here the claimable one.
     harness->pullToRefresh(*table());
-    waitForRequests("GET", couponsPath, 4);
-    EXPECT_EQ(requestsWith("available"), 2u);
+    waitForRequests("GET", couponsPath, 5);
+    EXPECT_EQ(requestsWith("available"), 3u);
     EXPECT_EQ(requestsWith(std::nullopt), 2u);
-    claimable->open();
     waitFor([&] { return !table()->refreshControl()->isRefreshing(); }, "the pull's end");
 }
 
-// A claim answered while a read of the claimable list is out (a pull) drops that read, which still
-// offered the coupon: the claimed coupon is not offered again when it comes.
+// A claim answered while a read of the claimable list begun before it is out (a pull) drops that
+// read, which still offered the coupon: the claimed coupon is not offered again when it comes, and
+// the list is read again after the claim.
 TEST_F(CouponListTest, AClaimedCouponIsNotOfferedAgainByAReadMadeBeforeTheClaimsAnswer) {
     open(mall::ok(json{mall::coupon(1, 10)}));
     backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
@@ -196,23 +213,66 @@ TEST_F(CouponListTest, AClaimedCouponIsNotOfferedAgainByAReadMadeBeforeTheClaims
     waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the claimable coupons");
 
     auto pulled = std::make_shared<testsupport::MockGate>();
-    backend().on("GET", couponsPath, [pulled](const testsupport::RecordedRequest& request) {
-        if (request.queryValue("status") == "available")
-            return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)})).heldUntil(pulled);
-        return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
+    auto claimed = std::make_shared<std::atomic<bool>>(false);
+    backend().on("GET", couponsPath, [pulled, claimed](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("status") != "available")
+            return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
+        if (*claimed) return mall::ok(json{mall::coupon(6, 40)});
+        return MockReply(mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)})).heldUntil(pulled);
     });
     harness->pullToRefresh(*table());
     ASSERT_TRUE(backend().waitForHeldReplies(1));
-    backend().on("POST", "/trade/coupons/receive", mall::done());
+    backend().on("POST", "/trade/coupons/receive", [claimed](const testsupport::RecordedRequest&) {
+        *claimed = true;
+        return mall::done();
+    });
     harness->tap(harness->findAllByText("领取").front());
     waitForRequests("POST", "/trade/coupons/receive", 1);
     waitFor([&] { return table()->numberOfRows(0) == 1; }, "the claim's answer");
+    EXPECT_EQ(requestsWith("available"), 3u) << "read again after the claim, the pull's read dropped";
     pulled->open();
     EXPECT_TRUE(harness->waitUntilQuiet());
     harness->layout();
     EXPECT_EQ(table()->numberOfRows(0), 1) << "the pull made before the claim's answer is dropped";
     EXPECT_EQ(harness->findAllByText("领取").size(), 1u);
     EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+}
+
+// A pull made while a claim is out asks for the claimable list after the claim began: when the claim
+// answers first, the pull still counts, and what it brings shows (a coupon put on offer meanwhile),
+// with no second read in its place.
+TEST_F(CouponListTest, APullMadeWhileAClaimIsOutIsAnswered) {
+    open(mall::ok(json{mall::coupon(1, 10)}));
+    backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("status") == "available")
+            return mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)});
+        return mall::ok(json{mall::coupon(1, 10)});
+    });
+    switchTo(1);
+    waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the claimable coupons");
+
+    auto claiming = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/trade/coupons/receive", MockReply(mall::done()).heldUntil(claiming));
+    harness->tap(harness->findAllByText("领取").front());
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+    auto pulled = std::make_shared<testsupport::MockGate>();
+    backend().on("GET", couponsPath, [pulled](const testsupport::RecordedRequest& request) {
+        if (request.queryValue("status") == "available")
+            return MockReply(mall::ok(json{mall::coupon(6, 40), mall::coupon(7, 50)})).heldUntil(pulled);
+        return mall::ok(json{mall::coupon(1, 10), mall::coupon(5, 30)});
+    });
+    harness->pullToRefresh(*table());
+    ASSERT_TRUE(backend().waitForHeldReplies(2));
+    claiming->open();
+    waitFor([&] { return toastShows("优惠券领取成功"); }, "the claim's answer");
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_TRUE(table()->refreshControl()->isRefreshing()) << "the pull is still out";
+    pulled->open();
+    waitFor([&] { return harness->findByText("优惠券7"); }, "the pull's answer");
+    EXPECT_EQ(table()->numberOfRows(0), 2);
+    EXPECT_FALSE(harness->findByText("优惠券5")) << "claimed, no longer offered";
+    EXPECT_FALSE(table()->refreshControl()->isRefreshing());
+    EXPECT_EQ(requestsWith("available"), 2u) << "the pull's own answer, with no read in its place";
 }
 
 } // namespace

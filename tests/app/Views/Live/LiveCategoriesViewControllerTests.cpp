@@ -91,6 +91,18 @@ TEST_F(LiveCategoriesTest, GridOpensTheStreamListWhoseStreamsOpenTheirRooms) {
     EXPECT_FALSE(list->indexPathForSelectedRow());
 }
 
+// A stream whose reply leaves out its viewers, or sends null, has none: its card reads "0 观看".
+TEST_F(LiveCategoriesTest, AStreamWithoutItsViewerCountHasNone) {
+    json onAir = streams(2);
+    onAir[0].erase("viewer_count");
+    onAir[1]["viewer_count"] = nullptr;
+    backend().on("GET", "/live/categories", MockReply::envelope(categories()));
+    backend().on("GET", "/live/streams", MockReply::envelope(onAir));
+    show(std::make_shared<LiveListViewController>([](int64_t) {}));
+    waitFor([&] { return harness->findAllByText("0 观看").size() == 2; }, "both cards counting none");
+    EXPECT_FALSE(harness->findByText("-- 观看"));
+}
+
 TEST_F(LiveCategoriesTest, StreamListToastsAFailedCategoryLoadAndShowsItsStreams) {
     backend().on("GET", "/live/categories", MockReply::envelope(nullptr, 500, "分类坏了"));
     backend().on("GET", "/live/streams", MockReply::envelope(streams(1)));

@@ -34,8 +34,8 @@ constexpr const char* likePath = "/live/streams/{id}/like";
 constexpr const char* followPath = "/live/streamers/{id}/follow";
 constexpr const char* followingsPath = "/social/followings";
 
-const json kStream = {
-    {"id", 3}, {"title", "深夜上分"}, {"streamer", "夜行者"}, {"streamer_id", 10005}, {"viewer_count", 0}};
+// A stream whose reply says nothing of its viewers: it has none.
+const json kStream = {{"id", 3}, {"title", "深夜上分"}, {"streamer", "夜行者"}, {"streamer_id", 10005}};
 
 class LiveRoomTest : public livetest::LiveScreenTest {
 protected:
@@ -97,22 +97,26 @@ TEST_F(LiveRoomTest, OpensWithTheDetailAndTheEntryAndShowsTheStream) {
     EXPECT_TRUE(symbolButton("heart"));
 }
 
+// A viewer count of null is none, as one left out (the room's first test).
 TEST_F(LiveRoomTest, TheAudienceStripShowsAFaceForEachViewerUpToTen) {
     const struct {
-        int viewers;
+        json viewers;
+        const char* shown;
         int faces;
-    } cases[] = {{8, 8}, {10, 10}, {250, 10}};
+    } cases[] = {{8, "8人在看", 8}, {10, "10人在看", 10}, {250, "250人在看", 10}, {nullptr, "0人在看", 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.viewers);
+        SCOPED_TRACE(c.shown);
         json stream = kStream;
         stream["viewer_count"] = c.viewers;
         open(MockReply::envelope(stream));
         loaded();
-        EXPECT_TRUE(harness->findByText(std::to_string(c.viewers) + "人在看"));
+        EXPECT_TRUE(harness->findByText(c.shown));
         auto* audience = harness->find<ui::CollectionView>();
         ASSERT_TRUE(audience);
         EXPECT_EQ(audience->numberOfItems(0), c.faces);
-        EXPECT_FALSE(harness->findAll<LiveRoom::LiveAudienceCell>().empty());
+        if (c.faces > 0) {
+            EXPECT_FALSE(harness->findAll<LiveRoom::LiveAudienceCell>().empty());
+        }
     }
 }
 

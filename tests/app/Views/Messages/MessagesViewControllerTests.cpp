@@ -178,6 +178,26 @@ TEST_F(MessagesViewControllerTest, SegmentsShowTheirOwnListsAndKeepTheOther) {
     waitFor([&] { return !dotShows(0); }, "the server's read flag");
 }
 
+// A notification whose reply leaves out its read state, or sends null, is unread: it shows the dot.
+TEST_F(MessagesViewControllerTest, ANotificationWithoutItsReadStateShowsItsDot) {
+    open(MockReply::envelope(json::array({conversation(1, "阿强")})));
+    json leftOut = notification(1, true);
+    leftOut.erase("is_read");
+    json null = notification(2, true);
+    null["is_read"] = nullptr;
+    backend().on("GET", notificationsPath, MockReply::envelope(json::array({leftOut, null, notification(3, true)})));
+    tapSegment(1);
+    waitFor([&] { return table()->numberOfRows(0) == 3; }, "the notifications");
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = cellAt(row);
+        ui::View* dot = harness->find([&](const ui::View& v) {
+            return v.isDescendant(cell.get()) && v.accessibilityIdentifier() == "messages.unreadDot";
+        });
+        EXPECT_EQ(dot && ScreenHarness::isVisible(*dot), row < 2);
+    }
+}
+
 TEST_F(MessagesViewControllerTest, SwitchingSegmentsDuringALoadLeavesNoOverlay) {
     struct Case {
         const char* name;

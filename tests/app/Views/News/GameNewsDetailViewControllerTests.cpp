@@ -91,8 +91,8 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing) {
           {"created_at", "2026-03-01 08:05:00"}},
          {"新赛季前瞻", "版本改动一览", "编辑部小王", "2026-03-01 08:05", "5 点赞", "2 评论", "7 分享"},
          true},
-        // A count the server left out is not known: it is not shown as 0.
-        {"nothing but the id", {{"id", 31}}, {"游戏资讯", "暂无内容", "编辑", "-- 点赞", "-- 评论", "-- 分享"}, false},
+        // Like and comment counts left out are none; a share count left out is not known, not 0.
+        {"nothing but the id", {{"id", 31}}, {"游戏资讯", "暂无内容", "编辑", "0 点赞", "0 评论", "-- 分享"}, false},
         {"counts of 0",
          {{"id", 31}, {"like_count", 0}, {"comment_count", 0}, {"share_count", 0}},
          {"游戏资讯", "0 点赞", "0 评论", "0 分享"},

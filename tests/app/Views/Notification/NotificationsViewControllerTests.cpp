@@ -146,20 +146,22 @@ TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRem
     EXPECT_TRUE(dotShows(0));
 }
 
-// A notification whose read state the reply left out is not known to be unread: no dot, and a tap
-// sends no read mark.
-TEST_F(NotificationsViewControllerTest, ANotificationWithoutItsReadStateIsNotUnread) {
-    json unknown = notification(1, false);
-    unknown.erase("is_read");
-    open(MockReply::envelope(json::array({unknown, notification(2, false)})));
-    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the notifications");
-    EXPECT_FALSE(dotShows(0));
+// A notification whose reply leaves out its read state, or sends null, is unread: it shows the dot,
+// and a tap marks it read.
+TEST_F(NotificationsViewControllerTest, ANotificationWithoutItsReadStateIsUnread) {
+    json leftOut = notification(1, true);
+    leftOut.erase("is_read");
+    json null = notification(2, true);
+    null["is_read"] = nullptr;
+    open(MockReply::envelope(json::array({leftOut, null, notification(3, true)})));
+    waitFor([&] { return table()->numberOfRows(0) == 3; }, "the notifications");
+    EXPECT_TRUE(dotShows(0));
     EXPECT_TRUE(dotShows(1));
-    backend().clearRequests();
+    EXPECT_FALSE(dotShows(2));
+    backend().on("POST", "/notification/1/read", MockReply::envelope(nullptr));
     harness->tap(cellAt(0).get());
-    settle();
-    EXPECT_EQ(backend().requestCount(), 0u) << "no read mark for a state not known";
-    EXPECT_EQ(table()->numberOfRows(0), 2);
+    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the card to go");
+    EXPECT_EQ(backend().requests("POST", "/notification/1/read").size(), 1u);
 }
 
 TEST_F(NotificationsViewControllerTest, MarkAllReadClearsTheDotsAndSaysSo) {

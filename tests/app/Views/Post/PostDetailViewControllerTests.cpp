@@ -179,6 +179,16 @@ TEST_F(PostDetailTest, APostKnownByIdIsFetchedOnceAtItsFirstAppearance) {
     waitForRequests("GET", detailPath, 2);
     EXPECT_TRUE(harness->findByText(" 10"));
     EXPECT_FALSE(harness->find<LoadingView>()) << "quietly";
+
+    // Counts the reply leaves out are none: the post has no likes and no comments.
+    backend().on("GET", detailPath, MockReply::envelope({{"id", 42}, {"title", "新版本解析"}}));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(1);
+    navigation->popViewController(false);
+    harness->advance(1);
+    waitForRequests("GET", detailPath, 3);
+    EXPECT_EQ(harness->findAllByText(" 0").size(), 2u) << "the like and comment counts";
+    EXPECT_FALSE(harness->findByText(" --"));
 }
 
 // A post known by its id that could not be had is no post of nobody with no likes: the page says

@@ -135,9 +135,8 @@ TEST_F(CertificationViewControllerTest, StatusLineFollowsTheReply) {
     };
     const Case cases[] = {
         {"nothing yet", MockReply::envelope(notCertified()), "尚未认证", ui::Color::systemGray(), true},
-        // A reply that leaves both out does not say "not certified": the form, which may apply
-        // a second time, stays away.
-        {"not said", MockReply::envelope(nlohmann::json::object()), "--", ui::Color::systemGray(), false},
+        // A reply that leaves both out says neither: not certified, and the form is offered.
+        {"neither said", MockReply::envelope(nlohmann::json::object()), "尚未认证", ui::Color::systemGray(), true},
         {"under review, enveloped", MockReply::envelope({{"has_pending", true}}), "认证审核中",
          ui::Color::systemOrange(), false},
         {"certified, bare", MockReply::json({{"is_certified", true}, {"verified_at", "2026-01-15 10:00:00"}}), "已认证",

@@ -64,7 +64,8 @@ TEST_F(RechargeAmountTest, PackagesComeInRowsOfThree) {
 }
 
 // A typed amount buys coins at the rate of every package and of the balance: 100 a yuan, a coin a
-// cent.
+// cent. Money moves in whole fen: an amount typed past the fen is rounded to it (halves up), and one
+// that rounds to nothing is refused like 0.
 TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfAHundredCoinsAYuan) {
     open(json::array());
     EXPECT_FALSE(continueNow()) << "nothing typed";
@@ -80,12 +81,26 @@ TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfAHundredCoinsAYuan) {
         {"0.05", 0.05, 5},
         {"8", 8, 800},
         {"0.29", 0.29, 29},
+        {".5", 0.5, 50},
+        {"12.", 12, 1200},
+        {"12.345", 12.35, 1235},
+        {"12.344", 12.34, 1234},
+        {"19.999", 20, 2000},
+        {"0.009", 0.01, 1},
+        {"0.005", 0.01, 1},
+        {"0.001", std::nullopt, 0},
+        {"0.004999", std::nullopt, 0},
         {"0", std::nullopt, 0},
         {"-5", std::nullopt, 0},
         {"6,5", std::nullopt, 0},
+        {"1.2.3", std::nullopt, 0},
+        {" 5", std::nullopt, 0},
+        {".", std::nullopt, 0},
         {"abc", std::nullopt, 0},
+        {"1e3", std::nullopt, 0},
         {"1e300", std::nullopt, 0},
         {"inf", std::nullopt, 0},
+        {"1000000000001", std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -98,6 +113,51 @@ TEST_F(RechargeAmountTest, ATypedAmountBecomesAPackageOfAHundredCoinsAYuan) {
         EXPECT_EQ(given->bonusCoins, 0);
     }
     EXPECT_FALSE(harness->toasts().size()) << "refusals are silent";
+}
+
+// What the pay order asks for is the typed amount to the fen, and the field shows that amount once
+// it went on; an amount that rounds to nothing orders nothing.
+TEST_F(RechargeAmountTest, ATypedAmountIsOrderedToTheFen) {
+    backend().on("GET", "/recharge/payment-methods",
+                 MockReply::envelope(json::array({{{"id", "alipay"}, {"name", "支付宝"}, {"type", "h5"}}})));
+    backend().on("POST", "/recharge/order",
+                 MockReply::envelope({{"orderId", "W1"}, {"payUrl", backend().origin() + "/pay/recharge/W1"}}));
+    open(json::array());
+    struct Case {
+        const char* typed;
+        std::optional<double> ordered;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"12.345", 12.35, "12.35"},
+        {"0.009", 0.01, "0.01"},
+        {"12.3", 12.3, "12.3"},
+        {"0.001", std::nullopt, "0.001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* field = harness->find<ui::TextField>();
+        harness->tap(field);
+        harness->replaceText(c.typed);
+        const std::size_t depth = navigation->viewControllers().size();
+        const std::size_t orders = backend().requests("POST", "/recharge/order").size();
+        harness->tap("继续");
+        harness->advance(0.5);
+        EXPECT_EQ(field->text(), c.field);
+        if (!c.ordered) {
+            EXPECT_EQ(navigation->viewControllers().size(), depth) << "nothing goes on";
+            continue;
+        }
+        ASSERT_EQ(navigation->viewControllers().size(), depth + 1);
+        waitFor([&] { return harness->findById("alipay"); }, "the payment methods");
+        ASSERT_TRUE(harness->tap(harness->findById("alipay")));
+        harness->tap("确认支付");
+        waitForRequests("POST", "/recharge/order", orders + 1);
+        EXPECT_EQ(backend().requests("POST", "/recharge/order").back().json()["amount"], *c.ordered);
+        harness->advance(1);
+        navigation->popViewController(false);
+        harness->advance(0.5);
+    }
 }
 
 TEST_F(RechargeAmountTest, TheLastChoiceCountsAndIsShownAsChosen) {

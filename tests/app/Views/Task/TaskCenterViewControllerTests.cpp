@@ -182,6 +182,37 @@ TEST_F(TaskCentreTest, TheCardTheWeekAndEveryTaskShow) {
     EXPECT_TRUE(harness->snapshot("task/centre.png"));
 }
 
+// A task whose reply leaves out whether it is completed or claimed is neither: its state left out reads
+// "not yet", as a task's record says.
+TEST_F(TaskCentreTest, AStateTheReplyLeavesOutIsNotYet) {
+    json bothLeftOut = centreTask(1, "邀请好友", 0, 1, false, false);
+    bothLeftOut.erase("is_completed");
+    bothLeftOut.erase("is_claimed");
+    json claimLeftOut = centreTask(2, "连续登录", 1, 1, true, false);
+    claimLeftOut.erase("is_claimed");
+    json bothNull = centreTask(3, "每日分享", 0, 2, false, false);
+    bothNull["is_completed"] = nullptr;
+    bothNull["is_claimed"] = nullptr;
+    open(MockReply::envelope(json::array({bothLeftOut, claimLeftOut, bothNull})), MockReply::envelope(json::array()),
+         MockReply::envelope(centreStatus(false, 0, 0)));
+    const struct {
+        const char* title;
+        const char* button;
+        bool enabled;
+    } cases[] = {{"邀请好友", "去完成", false}, {"连续登录", "领取", true}, {"每日分享", "去完成", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ui::View* title = harness->findByText(c.title);
+        ASSERT_TRUE(title);
+        harness->scrollTo(title);
+        NeonButton* action = rowButton(c.title);
+        ASSERT_TRUE(action);
+        EXPECT_FALSE(action->isHidden());
+        EXPECT_EQ(action->title(ui::ControlState::Normal), c.button);
+        EXPECT_EQ(ScreenHarness::isEnabled(*action), c.enabled);
+    }
+}
+
 // The week row marks the days of this week that the streak covers, up to today and never after it
 // (on a Thursday, checked in from Friday to Wednesday and not yet today: Sunday to Wednesday).
 TEST_F(TaskCentreTest, TheWeekMarksTheDaysCheckedInUpToToday) {

@@ -198,13 +198,36 @@ TEST_F(TopicDetailTest, AnEmptyDescriptionKeepsItsLine) {
         open(MockReply::envelope(record), MockReply::envelope(json::array()));
         EXPECT_EQ(harness->findByText("说明") != nullptr, c.shown);
         EXPECT_FALSE(harness->findByText("暂无简介")) << "a hidden description";
-        // Counts the reply left out are not known: "--", never 0.
-        auto* counts = harness->findByText("帖子 --");
+        auto* counts = harness->findByText("帖子 0");
         ASSERT_TRUE(counts);
-        EXPECT_TRUE(harness->findByText("关注 --"));
+        EXPECT_TRUE(harness->findByText("关注 0"));
         const double top = ScreenHarness::frameInWindow(*counts).origin.y;
         if (countsTop < 0) countsTop = top;
         EXPECT_EQ(top, countsTop) << "the count row stands at the same height";
+    }
+}
+
+// A topic whose reply leaves out its counts and follow state has none of either: both counts read 0
+// and the topic is offered to follow, which counts the follow.
+TEST_F(TopicDetailTest, ATopicWithoutItsCountsAndFollowStateShowsTheirDefaults) {
+    for (const json& record : {json({{"id", 7}, {"name", "话题"}}), json({{"id", 7},
+                                                                          {"name", "话题"},
+                                                                          {"post_count", nullptr},
+                                                                          {"follower_count", nullptr},
+                                                                          {"is_following", nullptr}})}) {
+        SCOPED_TRACE(record.dump());
+        TearDown();
+        SetUp();
+        open(MockReply::envelope(record), MockReply::envelope(json::array()));
+        EXPECT_TRUE(harness->findByText("帖子 0"));
+        EXPECT_TRUE(harness->findByText("关注 0"));
+        EXPECT_EQ(followTitle(), "+ 关注");
+        backend().on("POST", followPath, MockReply::envelope(nullptr));
+        ASSERT_TRUE(harness->tap(followButton()));
+        waitFor([&] { return toastShows("关注成功"); }, "the follow");
+        EXPECT_EQ(backend().requests("POST", followPath).size(), 1u);
+        EXPECT_EQ(followTitle(), "已关注");
+        EXPECT_TRUE(harness->findByText("关注 1"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Views/Tournament/MatchmakingItem.h"
 #include "Views/Tournament/TeamDetail.h"
 #include "Views/Tournament/TeamManageInfo.h"
+#include "support/SampleBackend.h"
 #include "support/SampleBackendTest.h"
 
 namespace {
@@ -57,8 +60,10 @@ TEST_F(EsportsSampleRoutesTest, TheCaptainsToolsReadTheTeamAndEveryWriteAnswers)
         EXPECT_TRUE(*done) << method << " " << path << ": " << (*done ? "" : done->error().errorDescription());
     };
     auto upload = value<UploadResultItem>([](auto done) {
-        const char jpegStart[] = "\xFF\xD8\xFF\xE0 not much of a picture";
-        NetworkService::uploadImage(std::string(jpegStart, sizeof jpegStart - 1), "team_logo", done);
+        // A JPEG the back end decodes whole: it keeps nothing else.
+        std::ifstream picture(testsupport::SampleBackend::sourceDir() / "tests/fixtures/images/ramp-grey.jpg",
+                              std::ios::binary);
+        NetworkService::uploadImage(std::string(std::istreambuf_iterator<char>(picture), {}), "team_logo", done);
     });
     ASSERT_TRUE(upload);
     EXPECT_TRUE(upload->url.starts_with("http://127.0.0.1:")) << upload->url;

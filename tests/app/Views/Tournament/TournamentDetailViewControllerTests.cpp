@@ -21,6 +21,7 @@ using nlohmann::json;
 using testsupport::MockReply;
 using testsupport::ScreenHarness;
 
+// A detail as a back end that does not say whether the user's team is in sends it.
 json detail(const std::string& status = "registration") {
     return {{"id", 5},
             {"title", "新春杯"},
@@ -31,8 +32,7 @@ json detail(const std::string& status = "registration") {
             {"end_date", "2027-01-24 22:00"},
             {"prize_pool", "50000"},
             {"max_teams", 16},
-            {"current_teams", 12},
-            {"is_registered", false}};
+            {"current_teams", 12}};
 }
 
 class TournamentDetailTest : public EsportsScreenTest {
@@ -85,6 +85,33 @@ TEST_F(TournamentDetailTest, TheStateLineAndSignUpFollowTheStatus) {
             EXPECT_TRUE(harness->snapshot("tournament/detail.png"));
             expectTheTrophyWhole(*navigation->topViewController()->view());
         }
+        leave();
+    }
+}
+
+// Whether the user's team is in, left out or null, is "not in": the sign-up stays offered while it is
+// open, as for a detail that says so; one that says the team is in turns it off.
+TEST_F(TournamentDetailTest, ASignUpIsOfferedUnlessTheDetailSaysTheTeamIsIn) {
+    const json absent = json::value_t::discarded;
+    const struct {
+        const char* name;
+        json entered;
+        const char* title;
+        bool enabled;
+    } cases[] = {{"left out", absent, "立即报名", true},
+                 {"null", nullptr, "立即报名", true},
+                 {"not in", false, "立即报名", true},
+                 {"in", true, "已报名", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        json reply = detail();
+        if (!c.entered.is_discarded()) reply["is_registered"] = c.entered;
+        open(MockReply::envelope(reply));
+        waitFor([&] { return labelShowing("状态: 报名中") != nullptr; }, "the detail");
+        ui::Button* join = buttonTitled(c.title);
+        ASSERT_TRUE(join);
+        EXPECT_TRUE(ScreenHarness::isVisible(*join));
+        EXPECT_EQ(ScreenHarness::isEnabled(*join), c.enabled);
         leave();
     }
 }
@@ -200,6 +227,8 @@ TEST(TournamentDetailRecordTest, EveryKeyButTheBannerIsRequiredAndTyped) {
         {"no banner", "banner_url", absent, true},
         {"a null banner", "banner_url", nullptr, true},
         {"entered", "is_registered", true, true},
+        {"not entered", "is_registered", false, true},
+        {"entered or not, null", "is_registered", nullptr, true},
         {"entered as text", "is_registered", "yes", false},
         {"a numeric prize", "prize_pool", 50000, false},
         {"no title", "title", absent, false},

@@ -132,16 +132,20 @@ TEST_F(TournamentListTest, NewCardsLayOutWithoutBreakingAConstraint) {
     EXPECT_EQ(said.find("Unable to satisfy constraints"), std::string::npos) << said;
 }
 
-// Figures the reply did not give read "--", not 0; zeros that were sent read 0.
+// A prize pool and a team count the reply leaves out, or sends as null, are 0, as zeros that were sent.
 TEST_F(TournamentListTest, ACardShowsItsFiguresAsDigitsAndAMissingGameAsAWord) {
     json bare = {{"id", 9}, {"name", "草根杯"}, {"status", "ongoing"}};
     json zeros = tournament(3, "零元杯", "ongoing");
     zeros["prize_pool"] = 0;
     zeros["current_participants"] = 0;
-    open(MockReply::envelope(json::array({tournament(1, "新春杯", "ongoing"), bare, zeros})));
+    json nulls = tournament(4, "空白杯", "ongoing");
+    nulls["prize_pool"] = nullptr;
+    nulls["current_participants"] = nullptr;
+    open(MockReply::envelope(json::array({tournament(1, "新春杯", "ongoing"), bare, zeros, nulls})));
     EXPECT_EQ(cardTexts(0), (std::vector<std::string>{"进行中", "CS2", "新春杯", "奖金: 50000", "24支队伍"}));
-    EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"进行中", "游戏", "草根杯", "奖金: --", "--支队伍"}));
+    EXPECT_EQ(cardTexts(1), (std::vector<std::string>{"进行中", "游戏", "草根杯", "奖金: 0", "0支队伍"}));
     EXPECT_EQ(cardTexts(2), (std::vector<std::string>{"进行中", "CS2", "零元杯", "奖金: 0", "0支队伍"}));
+    EXPECT_EQ(cardTexts(3), (std::vector<std::string>{"进行中", "CS2", "空白杯", "奖金: 0", "0支队伍"}));
 }
 
 TEST_F(TournamentListTest, AnEmptyReplyOffersARefreshAndAFailedOneARetry) {

@@ -183,6 +183,10 @@ TEST(TournamentRegisterRulesTest, EndedOrFullTournamentsTakeNoRegistration) {
         tournament.maxParticipants = c.maximum;
         EXPECT_EQ(TournamentRegister::closedReason(tournament), c.reason) << c.status << " " << c.participants;
     }
+    // A tournament whose reply says nothing of its teams has none yet: it is open.
+    Decoded<TournamentItem> bare = decodeJson<TournamentItem>(R"({"id":3,"status":"registering"})", readTournamentItem);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(TournamentRegister::closedReason(*bare), std::nullopt);
 }
 
 TEST(TournamentRegisterRulesTest, MembersShowAsUpToFiveAvatarsAndAChip) {

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "TradeFixture.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Trade/OrderConfirmViewController.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Switch.h"
 #include "support/StateSnapshots.h"
 
@@ -38,6 +46,16 @@ protected:
         cartGate->open();
         waitFor([&] { return table()->numberOfRows(1) > 0 || !shows("¥0.00"); }, "the cart");
         settle();
+    }
+    // The button titled `title` on row `row` of the address list shown.
+    ui::Button* rowButton(int row, const std::string& title) const {
+        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        auto cell = table()->cellForRowAt({0, row});
+        for (ui::View* view : harness->findAllByText(title))
+            for (const ui::View* up = view; up; up = up->superview())
+                if (up == cell.get()) return dynamic_cast<ui::Button*>(view);
+        return nullptr;
     }
     std::string payable() const {
         auto texts = textsIn(harness->findByText("应付金额:")->superview());
@@ -121,6 +139,32 @@ TEST_F(OrderConfirmTest, TheCouponRowChoosesAmongTheQualifyingCouponsOrNone) {
     EXPECT_FALSE(backend().requests("POST", "/trade/orders")[0].json().contains("coupon_id")) << "none was chosen";
 }
 
+// A coupon whose reply leaves out whether it is used, or sends null or another kind, is not used: it
+// is offered and taken off the order, as one the reply calls unused; one called used is not.
+TEST_F(OrderConfirmTest, ACouponWhoseUsedStateIsLeftOutIsOneToUse) {
+    struct Case {
+        const char* name;
+        json used; // null: the member left out
+        const char* coupon;
+        const char* payable;
+    };
+    const Case cases[] = {
+        {"left out", nullptr, "-¥10.00", "¥10.00"}, {"null", "null", "-¥10.00", "¥10.00"},
+        {"text", "yes", "-¥10.00", "¥10.00"},       {"no", 0, "-¥10.00", "¥10.00"},
+        {"used", 1, "暂无可用", "¥20.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json coupon = couponFrom(8, 10, false, "amount", 0);
+        if (c.used.is_null()) coupon.erase("is_used");
+        else if (c.used == "null") coupon["is_used"] = nullptr;
+        else coupon["is_used"] = c.used;
+        open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, json{coupon}, 0);
+        EXPECT_EQ(rowTexts(2, 0).at(1), c.coupon);
+        EXPECT_EQ(payable(), c.payable);
+    }
+}
+
 TEST_F(OrderConfirmTest, WithoutAnAddressTheRowOpensTheListAndTheChoiceComesBack) {
     open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json::array(), json::array(), 0);
     EXPECT_EQ(rowTexts(0, 0), (std::vector<std::string>{"请选择收货地址", "点击选择收货地址"}));
@@ -152,6 +196,143 @@ TEST_F(OrderConfirmTest, BackFromTheAddressListWithoutAChoiceTakesTheAddressAdde
     harness->advance(1);
     waitForRequests("GET", "/trade/addresses", 3);
     EXPECT_EQ(rowTexts(0, 0).at(0), "己");
+}
+
+// The address chosen, then changed on the address list opened again from its row: back on the
+// confirmation the row shows it as the list holds it now, and the order goes to that address; deleted
+// there, the default one (or none) takes its place, never the address that is gone.
+TEST_F(OrderConfirmTest, AChosenAddressChangedOnTheAddressListShowsAndGoesAsItIsNow) {
+    struct Case {
+        const char* name;
+        const char* change;
+        json after;
+        std::vector<std::string> row;
+        std::optional<int64_t> sent;
+    };
+    const Case cases[] = {
+        {"renamed",
+         "编辑",
+         json{mall::address(5, "戊改"), mall::address(6, "己", true)},
+         {"戊改", "13800000005", "广东省深圳市南山区科技园5号"},
+         5},
+        {"deleted",
+         "删除",
+         json{mall::address(6, "己", true)},
+         {"己", "13800000006", "广东省深圳市南山区科技园6号"},
+         6},
+        {"the only one deleted", "删除", json::array(), {"请选择收货地址", "点击选择收货地址"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json before =
+            c.after.empty() ? json{mall::address(5, "戊")} : json{mall::address(5, "戊"), mall::address(6, "己", true)};
+        open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, before, json::array(), 0);
+        // The back end's list follows the change the user makes on the address list.
+        auto changed = std::make_shared<std::atomic<bool>>(false);
+        backend().on("GET", "/trade/addresses",
+                     [before, after = c.after, changed](const testsupport::RecordedRequest&) {
+                         return mall::ok(*changed ? after : before);
+                     });
+        const auto change = [changed](const testsupport::RecordedRequest&) {
+            *changed = true;
+            return mall::done();
+        };
+        backend().on("PUT", "/trade/addresses/{id}", change);
+        backend().on("DELETE", "/trade/addresses/{id}", change);
+
+        // 戊 chosen on the list.
+        table()->tapRow({0, 0});
+        harness->advance(1);
+        ASSERT_EQ(navigation->topViewController()->title(), "收货地址");
+        waitFor([&] { return table() && table()->numberOfRows(0) == static_cast<int>(before.size()); }, "the list");
+        table()->tapRow({0, 0});
+        harness->advance(1);
+        ASSERT_EQ(navigation->topViewController()->title(), "确认订单");
+        settle();
+        EXPECT_EQ(rowTexts(0, 0).at(0), "戊");
+
+        // The list opened again, 戊 changed there, and back.
+        table()->tapRow({0, 0});
+        harness->advance(1);
+        ASSERT_EQ(navigation->topViewController()->title(), "收货地址");
+        waitFor([&] { return table() && table()->numberOfRows(0) == static_cast<int>(before.size()); }, "the list");
+        ASSERT_TRUE(harness->tap(rowButton(0, c.change)));
+        if (std::string_view(c.change) == "编辑") {
+            harness->advance(1);
+            ASSERT_TRUE(harness->fillAlertTextField(0, "戊改"));
+            harness->chooseAlertAction("保存");
+        }
+        waitFor([&] { return changed->load(); }, "the change");
+        settle();
+        navigation->popViewController(true);
+        harness->advance(1);
+        ASSERT_EQ(navigation->topViewController()->title(), "确认订单");
+        settle();
+        EXPECT_EQ(rowTexts(0, 0), c.row);
+
+        const std::size_t orders = backend().requests("POST", "/trade/orders").size();
+        backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+        harness->tap("提交订单");
+        waitForRequests("POST", "/trade/orders", orders + 1);
+        const json body = backend().requests("POST", "/trade/orders").back().json();
+        if (c.sent) {
+            EXPECT_EQ(body["address_id"], *c.sent);
+        } else {
+            EXPECT_FALSE(body.contains("address_id")) << body.dump();
+        }
+    }
+}
+
+// A coupon is taken off only within its dates: one that ended, or has not started, is neither chosen
+// nor offered, and the payable and the order leave it out.
+TEST_F(OrderConfirmTest, ACouponOutOfItsDatesIsNeitherTakenOffNorSent) {
+    const auto inYear = [](int fromNow) {
+        const std::chrono::year_month_day today{
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+        return std::to_string(static_cast<int>(today.year()) + fromNow) + "-06-15 12:00:00";
+    };
+    const auto dated = [](int64_t id, double value, std::optional<std::string> start, std::optional<std::string> end) {
+        json coupon = couponFrom(id, value, false, "amount", 0);
+        if (start) coupon["start_time"] = *start;
+        if (end) coupon["end_time"] = *end;
+        return coupon;
+    };
+    struct Case {
+        const char* name;
+        json coupons;
+        const char* row;
+        const char* payable;
+        std::optional<int64_t> sent;
+    };
+    const Case cases[] = {
+        {"ended last year", json{dated(8, 10, inYear(-2), inYear(-1))}, "暂无可用", "¥20.00", std::nullopt},
+        {"starts next year", json{dated(8, 10, inYear(1), inYear(2))}, "暂无可用", "¥20.00", std::nullopt},
+        {"in force", json{dated(8, 10, inYear(-1), inYear(1))}, "-¥10.00", "¥10.00", 8},
+        {"no dates", json{dated(8, 10, std::nullopt, std::nullopt)}, "-¥10.00", "¥10.00", 8},
+        {"the ended one passed over",
+         json{dated(8, 10, std::nullopt, inYear(-1)), dated(9, 5, inYear(-1), std::nullopt)}, "-¥5.00", "¥15.00", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(json{mall::cartLine(1, 11, "鼠标", 20, 1)}, json{mall::address(4, "丁", true)}, c.coupons, 0);
+        EXPECT_EQ(rowTexts(2, 0).at(1), c.row);
+        EXPECT_EQ(payable(), c.payable);
+        // The sheet offers coupon 8 only while it is in force.
+        table()->tapRow({2, 0});
+        harness->advance(0.5);
+        EXPECT_EQ(harness->alert() && harness->findByText("优惠券8 -¥10.00"), c.sent == 8);
+        if (harness->alert()) harness->chooseAlertAction("取消");
+        const std::size_t orders = backend().requests("POST", "/trade/orders").size();
+        backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+        harness->tap("提交订单");
+        waitForRequests("POST", "/trade/orders", orders + 1);
+        const json body = backend().requests("POST", "/trade/orders").back().json();
+        if (c.sent) {
+            EXPECT_EQ(body["coupon_id"], *c.sent);
+        } else {
+            EXPECT_FALSE(body.contains("coupon_id")) << body.dump();
+        }
+    }
 }
 
 TEST_F(OrderConfirmTest, ThePointsSwitchTakesPointsOffAtTheirRateAndSendsThem) {

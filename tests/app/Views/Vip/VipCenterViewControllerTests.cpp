@@ -108,6 +108,10 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
          "¥1234.50"},
         {"a member of level 0", {{"is_vip", true}, {"level", 0}}, 0, "普通用户", "会员服务中", "", "¥0.00"},
         {"a member of level 6", {{"is_vip", 1}, {"level", 6}}, 0, "普通用户", "会员服务中", "", "¥0.00"},
+        // The flag left out, null or of another kind means no membership.
+        {"the flag left out", {{"level", 3}}, 0, "普通用户", "未开通会员", "", "¥0.00"},
+        {"the flag null", {{"is_vip", nullptr}, {"level", 3}}, 0, "普通用户", "未开通会员", "", "¥0.00"},
+        {"the flag as text", {{"is_vip", "yes"}, {"level", 3}}, 0, "普通用户", "未开通会员", "", "¥0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +237,21 @@ TEST_F(VipCenterTest, BenefitsAndFunctionsOpenTheirPages) {
     ASSERT_TRUE(harness->tap("立即开通/续费会员"));
     harness->advance(0.5);
     EXPECT_EQ(topTitle(), "会员套餐");
+}
+
+// A coupon whose reply leaves out whether it is used (or sends null) is one the user can still use.
+TEST_F(VipCenterTest, ACouponWithoutItsUsedStateCountsAsOneToUse) {
+    json leftOut = coupon(5, false);
+    leftOut.erase("is_used");
+    json null = coupon(6, false);
+    null["is_used"] = nullptr;
+    json coupons = sampleCoupons;
+    coupons.push_back(leftOut);
+    coupons.push_back(null);
+    open(MockReply::envelope(statusRecord({{"is_vip", false}, {"level", 0}})), MockReply::envelope(balanceRecord(0)),
+         MockReply::envelope(coupons));
+    EXPECT_TRUE(harness->findByText("4张"));
+    EXPECT_FALSE(harness->findByText("--"));
 }
 
 TEST_F(VipCenterTest, FiguresNotKnownShowAsUnknown) {
