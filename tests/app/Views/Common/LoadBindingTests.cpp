@@ -154,6 +154,8 @@ TEST_F(LoadBindingTest, TheRetryHidesTheErrorAndLoadsAgain) {
     EXPECT_EQ(screen->model.asked.size(), 2u);
     EXPECT_FALSE(ScreenHarness::isVisible(*screen->errorView));
     screen->model.answer("回来了");
+    harness.drain();
+    EXPECT_TRUE(harness.toastTexts().empty()) << "the failure the page said is past once it was asked for again";
     settle();
     EXPECT_TRUE(ScreenHarness::isVisible(*screen->content));
     EXPECT_EQ(screen->content->text(), "回来了");
