@@ -7,7 +7,6 @@
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -74,6 +73,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             screen,
             [this](ui::Control&) {
                 pagingHeldByFailure = false;
+                failureAskedAgain();
                 if (source.refresh) run(source.refresh);
                 else refreshControl->endRefreshing();
             },
@@ -87,6 +87,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             if (!weakScreen.lock() || !source.refresh) return;
             options.errorView->setHidden(true);
             pagingHeldByFailure = false;
+            failureAskedAgain();
             run(source.refresh);
         };
     }
@@ -165,6 +166,7 @@ void ListBinding::readShown() {
     pagingHeldByFailure = false;
     answered = true;
     const std::size_t count = source.rowCount ? source.rowCount() : 0;
+    const bool failurePageWasUp = failurePageShown();
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
     if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
         appendList(shownCount, count);
@@ -174,6 +176,7 @@ void ListBinding::readShown() {
     }
     // A list whose rows' read failed is not shown empty because another read answered.
     showPlaceholders(standingFailure());
+    if (failurePageWasUp && !failurePageShown()) failurePageGaveWay();
 }
 
 void ListBinding::readFailed(const NetworkError& error, bool quiet) {
@@ -187,12 +190,10 @@ void ListBinding::readFailed(const NetworkError& error, bool quiet) {
     answered = true;
     if (quiet && hadAnswer) return;
     showPlaceholders(&error);
-    // The failure page that says the failure's words in the list's place says it alone.
-    const std::string words = error.localizedDescription();
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
-        Toast::showError(words, *owner->view());
+    if (options.failureToast && !quiet) toastFailure(error.localizedDescription());
 }
+
+bool ListBinding::failurePageShown() const { return options.errorView && !options.errorView->isHidden(); }
 
 void ListBinding::readsEnded() { endLoading(); }
 
@@ -254,6 +255,7 @@ void ListBinding::showPlaceholders(const NetworkError* failure) {
         options.errorView->showFailure(*failure, options.errorSaysWhy);
         options.errorView->setHidden(false);
         list->setHidden(true);
+        failurePageRaised();
         return;
     }
     if (options.errorView) options.errorView->setHidden(true);

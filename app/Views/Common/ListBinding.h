@@ -155,6 +155,7 @@ private:
     void readShown() override;
     void readFailed(const NetworkError& error, bool quiet) override;
     void readsEnded() override;
+    bool failurePageShown() const override;
     void showOverlay();
     void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list, std::function<void()> reloadList,
                     std::function<void(std::size_t, std::size_t)> appendList,

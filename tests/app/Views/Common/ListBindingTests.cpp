@@ -165,7 +165,8 @@ TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThe
         {"rows", 0, 5, true, false, false, {}},
         {"no rows", 5, 0, false, true, false, {}},
         {"failure with rows shown", 5, std::nullopt, true, false, false, {"服务器开小差"}},
-        {"failure with no rows", 0, std::nullopt, false, false, true, {"服务器开小差"}},
+        // The error view says it: no toast over it says it again.
+        {"failure with no rows", 0, std::nullopt, false, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
