@@ -302,12 +302,14 @@ void Player::update() {
             rate_ = 0;
             setTimeControl(TimeControlStatus::Paused);
         } else if (!fullyRead && time > buffered + epsilon) {
-            // Reading or decoding fell behind: wait where the decoded media ends.
+            // Reading or decoding fell behind: wait where the decoded media ends. A live stream
+            // waits for its cushion only when what was read runs short too; with media read
+            // ahead, only the decoding lags, and playback goes on once it has caught up.
             pipeline.requestWake();
             time = buffered;
             stopRunning(time);
             setTimeControl(TimeControlStatus::WaitingToPlayAtSpecifiedRate);
-            if (!item.duration_) rebuildingCushion_ = true;
+            if (!item.duration_ && loaded - time < resumeSeconds - epsilon) rebuildingCushion_ = true;
         }
     }
     if (!running_ && rate_ > 0 && !ended_) {

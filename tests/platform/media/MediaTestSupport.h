@@ -48,6 +48,14 @@ inline bool waitBuffered(const media::Player& player, double time) {
     return waitUntil([&] { return bufferedEnd(player) >= time - 1e-3; });
 }
 
+// Waits until the player plays on its clock, by its own rule for going on, with pictures and
+// sound decoded past `time`: moving the clock then moves its time on from there.
+inline bool waitPlayingPast(const media::Player& player, double time) {
+    return waitUntil([&] {
+        return player.timeControlStatus() == media::Player::TimeControlStatus::Playing && bufferedEnd(player) > time;
+    });
+}
+
 // Follows a player: its waiting and playing, the numbers of the pictures it shows, its end and
 // failure.
 struct PlayerWatch {

@@ -392,7 +392,6 @@ TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
     ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
     ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
     ASSERT_TRUE(player->currentItem()->isLive());
-    auto& item = *player->currentItem();
     Watched watched(*player);
     const int& ends = watched.ends;
     const std::vector<std::uint32_t>& shown = watched.shown;
@@ -402,8 +401,7 @@ TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
     // Picture by picture, as each is decoded: the time only moves on.
     double before = player->currentTime();
     for (int n = 1; n < 200 && ends == 0; ++n) {
-        if (!waitUntil([&] { return item.isPlaybackLikelyToKeepUp() && mediatest::bufferedEnd(*player) > before; }))
-            break;
+        if (!mediatest::waitPlayingPast(*player, before)) break;
         advance(1 / fps);
         EXPECT_GE(player->currentTime(), before) << "at step " << n;
         before = player->currentTime();
@@ -417,6 +415,54 @@ TEST_F(PlayerTest, ALiveStreamThatComesBackWithItsTimesRestartedPlaysOn) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), 44u), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), 1000u), shown.end());
     EXPECT_NEAR(player->currentTime(), 6.0, 0.2);
+}
+
+TEST_F(PlayerTest, ALiveStreamWhoseDecodingFallsBehindPlaysOnOnceDecodedWithMediaReadAhead) {
+    // A live stream of three segments that gains no more. Once the last one has been read, the
+    // next look at the playlist is held: all there is has been read. The clock then leaps past the
+    // pictures decoded ahead (decoding that fell behind, as on a busy phone): the player waits
+    // only for the decoding, not for a live cushion of new segments, which would freeze the
+    // picture with media in hand.
+    testsupport::writeFFmpegMovie(home.path(), "movie.m3u8",
+                                  {"-c:v", "libx264", "-bf", "0", "-g", "15", "-c:a", "aac", "-f", "hls", "-hls_time",
+                                   "1", "-hls_list_size", "0"},
+                                  testsupport::TestMovie{}, 0);
+    const std::string base = testsupport::serveFolder(backend, home.path(), true);
+    const std::string segments = segmentLines(testsupport::readBytes(home.path() / "movie.m3u8"));
+    const std::string last = segments.substr(segments.rfind('\n', segments.size() - 2) + 1,
+                                             segments.size() - segments.rfind('\n', segments.size() - 2) - 2);
+    auto gate = std::make_shared<testsupport::MockGate>();
+    backend.on("GET", "/media/live.m3u8", [this, segments, last, gate](const testsupport::RecordedRequest&) {
+        auto reply =
+            MockReply::text("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n" + segments,
+                            200, "application/vnd.apple.mpegurl");
+        if (!backend.requests("GET", "/media/" + last).empty()) reply.heldUntil(gate);
+        return reply;
+    });
+    auto player = Player::make(*core::URL::parse(base + "live.m3u8"));
+    ASSERT_TRUE(waitUntil([&] { return player->status() != Player::Status::Unknown; }));
+    ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
+    ASSERT_TRUE(player->currentItem()->isLive());
+    Watched watched(*player);
+    player->play();
+    ASSERT_TRUE(mediatest::waitPlayingPast(*player, middleOf(1)));
+    advance(middleOf(1)); // reading ahead now wants more than the playlist lists
+    ASSERT_TRUE(backend.waitForHeldReplies(1, 10)) << "the last segment was never read";
+    // Pictures are decoded two seconds ahead, all three seconds are read: wherever in the quarter
+    // second past the decoded ones the player stops, what was read lies over half a second ahead.
+    const double decoded = mediatest::bufferedEnd(*player);
+    ASSERT_LE(decoded, 2.2);
+    advance(decoded + 0.25 - player->currentTime());
+    ASSERT_TRUE(mediatest::waitPlayingPast(*player, player->currentTime()))
+        << "frozen at " << player->currentTime() << " s";
+    const double resumedAt = player->currentTime();
+    EXPECT_GE(resumedAt, decoded - 1e-6);
+    ASSERT_TRUE(waitBuffered(*player, resumedAt + 0.5));
+    advance(0.5);
+    EXPECT_NEAR(player->currentTime(), resumedAt + 0.5, 1e-6);
+    ASSERT_FALSE(watched.shown.empty());
+    EXPECT_GE(watched.shown.back(), static_cast<std::uint32_t>(resumedAt * fps));
+    gate->open();
 }
 
 // A recorded broadcast that restarted halfway (a replay cut from it): two ffmpeg-made movies of 3 s,
@@ -455,13 +501,11 @@ protected:
 
     // Plays on, picture by picture as each is decoded, until the end (or playback stops short).
     void playToTheEnd(Player& player, const Watched& watched) {
-        auto& item = *player.currentItem();
         player.play();
         drain();
         double before = player.currentTime();
         for (int n = 1; n < 200 && watched.ends == 0; ++n) {
-            if (!waitUntil([&] { return item.isPlaybackLikelyToKeepUp() && mediatest::bufferedEnd(player) > before; }))
-                break;
+            if (!mediatest::waitPlayingPast(player, before)) break;
             advance(1 / fps);
             EXPECT_GE(player.currentTime(), before) << "at step " << n;
             before = player.currentTime();
