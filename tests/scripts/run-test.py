@@ -1,7 +1,9 @@
 """scripts/run as a user meets it: stopped by a signal from elsewhere (not Ctrl-C in its terminal)
 at any moment, while it installs, builds or runs the program, it leaves no process of its own
-behind; every command that builds says so and shows the build's progress; a wrong screen name is
-told with the nearest names, and the list given, before anything is installed or built; without a
+behind; every command that builds says so, shows the build's progress and builds its target in the
+tests' build, and a build that fails ends the run saying so and where its log is; --help, an
+unknown option and a wrong screen name (with the nearest names) are told, and the list given,
+before anything is installed or built; without a
 display the run says at once that it will walk headless and where the pictures go; a second run
 whose ports or window state are taken stops before it builds and says so, and the first goes on as
 it was; the program is started only once what answers on the ports is known to be this run's own
@@ -110,7 +112,8 @@ sys.exit(call("/content/comments/1/comments", {{"content": "walked"}}, token)["c
 # The stand-ins of the install and of cmake. Told to stall ($ORV_TEST_STALL names the step), one
 # starts a child in a process group of its own, as ninja runs each compiler, writes the child's pid
 # into $ORV_TEST_STALLED and waits for it. cmake writes each call into $ORV_TEST_CALLS; its build
-# prints ninja's progress lines, and waits for the file $ORV_TEST_BUILD_GATE when one is named.
+# prints ninja's progress lines, and waits for the file $ORV_TEST_BUILD_GATE when one is named. Told
+# to fail ($ORV_TEST_FAIL names the step), the configure or the build says why and ends with 1.
 STALL = """stall() {
   set -m
   sleep 600 &
@@ -133,12 +136,21 @@ case " $* " in
   *" --build "*)
     echo "[1/3] Building CXX object CMakeFiles/app.dir/app/main.cpp.o"
     [ "${{ORV_TEST_STALL:-}}" = build ] && stall
+    if [ "${{ORV_TEST_FAIL:-}}" = build ]; then
+      echo "app/main.cpp:1:1: error: the build's own words"
+      echo "ninja: build stopped: subcommand failed."
+      exit 1
+    fi
     if [ -n "${{ORV_TEST_BUILD_GATE:-}}" ]; then
       while [ ! -e "$ORV_TEST_BUILD_GATE" ]; do sleep 0.05; done
     fi
     echo "[3/3] Linking CXX executable orvelanthrium" ;;
   *)
-    [ "${{ORV_TEST_STALL:-}}" = configure ] && stall ;;
+    [ "${{ORV_TEST_STALL:-}}" = configure ] && stall
+    if [ "${{ORV_TEST_FAIL:-}}" = configure ]; then
+      echo "CMake Error: the configure's own words"
+      exit 1
+    fi ;;
 esac
 exit 0
 """
@@ -225,7 +237,8 @@ class RunScriptTest(unittest.TestCase):
         self.addCleanup(self.kill_what_is_left)
         root = Path(self.folder.name)
         (root / "scripts").mkdir()
-        shutil.copy(ROOT / "scripts" / "run", root / "scripts" / "run")
+        for script in ("run", "build"):
+            shutil.copy(ROOT / "scripts" / script, root / "scripts" / script)
         (root / "scripts" / "install-deps").write_text(INSTALL_DEPS)
         (root / "tools").mkdir()
         (root / "tools" / "sample-backend").symlink_to(BACKEND)
@@ -235,9 +248,11 @@ class RunScriptTest(unittest.TestCase):
         stubs.mkdir()
         (stubs / "cmake").write_text(CMAKE)
         (stubs / "cmake").chmod(0o755)
-        program = root / "build" / "run" / "orvelanthrium"
+        # The program and the walk are the tests' build's; the run's own files go to build/run.
+        program = root / "build" / "test" / "orvelanthrium"
         program.parent.mkdir(parents=True)
-        (program.parent / "sample-backend-media").symlink_to(self.media.name)
+        (root / "build" / "run").mkdir()
+        (root / "build" / "run" / "sample-backend-media").symlink_to(self.media.name)
         self.pid_file = root / "program.pid"
         # The program writes what it was started with (its arguments, then the account it is to
         # sign in with) before it says its pid.
@@ -245,7 +260,7 @@ class RunScriptTest(unittest.TestCase):
         program.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" "phone=${{ORV_SCREEN_PHONE:-}}" > "{self.program_args}"\n'
                            f'echo $$ > "{self.pid_file}"\nexec sleep 600\n')
         program.chmod(0o755)
-        walk = root / "build" / "run" / "tools" / "main-walk" / "main-walk"
+        walk = root / "build" / "test" / "tools" / "main-walk" / "main-walk"
         walk.parent.mkdir(parents=True)
         walk.write_text(FAKE_WALK)
         walk.chmod(0o755)
@@ -353,19 +368,69 @@ class RunScriptTest(unittest.TestCase):
                 self.assertFalse(listening(self.port), "the back end ended")
 
     def test_every_command_that_builds_says_so_and_shows_the_builds_progress(self):
+        # Each builds its target alone in the tests' build, configured as scripts/test configures
+        # it (both through scripts/build), so that the program it starts is the one CI built.
         outputs = {}
+        self.calls.unlink(missing_ok=True)
         window = self.start(env=self.env)
         self.wait_for_program()
-        outputs["the window"] = self.said(window)
+        outputs["orvelanthrium"] = (self.said(window), self.calls.read_text())
         self.end(window)
+        self.calls.unlink()
         walk = self.start(env=self.headless_env())
         self.assertEqual(walk.wait(300), 0, self.said(walk))
-        outputs["the headless walk"] = self.said(walk)
-        for command, said in outputs.items():
-            with self.subTest(command):
-                self.assertIn("[run] building ", said)
+        outputs["main-walk"] = (self.said(walk), self.calls.read_text())
+        test_build = self.root / "build" / "test"
+        for target, (said, calls) in outputs.items():
+            with self.subTest(target):
+                self.assertIn(f"[run] building {target} in build/test, the tests' build", said)
                 self.assertIn("[1/3] Building CXX object", said, "ninja's progress is shown")
                 self.assertIn("[3/3] Linking CXX executable", said)
+                configure, build = [line for line in calls.splitlines() if line != "install-deps"]
+                self.assertIn(f"-B {test_build} -G Ninja -DCMAKE_BUILD_TYPE=Debug", configure)
+                for flag in ("-DORV_SANITIZE=ON", "-DORV_TESTS=ON", "-DORV_UNITY=ON", "-DORV_WERROR=ON"):
+                    self.assertIn(flag, configure.split())
+                self.assertTrue(build.startswith(f"--build {test_build} -j "), build)
+                self.assertTrue(build.endswith(f" --target {target}"), build)
+        self.assertEqual((test_build / "build.log").read_text().splitlines()[-1],
+                         "[3/3] Linking CXX executable orvelanthrium", "ninja's output is kept in the build's log")
+
+    def test_help_and_an_unknown_option_answer_at_once(self):
+        # Before anything is installed or built, with a display and without one: the usage, and an
+        # option the run does not know (once handed to the program after the hour's build) told.
+        for env in (self.env, self.headless_env()):
+            for arguments, status in ((["--help"], 0), (["-h"], 0), (["--first-frame"], 2),
+                                      (["tournaments", "--verbose"], 2)):
+                with self.subTest(" ".join(arguments), display="DISPLAY" in env):
+                    self.calls.unlink(missing_ok=True)
+                    ran = subprocess.run(["bash", str(self.root / "scripts" / "run"), *arguments], env=env,
+                                         cwd=self.root, capture_output=True, text=True, timeout=60)
+                    self.assertEqual(ran.returncode, status, ran.stdout + ran.stderr)
+                    usage = ran.stdout if status == 0 else ran.stderr
+                    self.assertTrue(usage.startswith("usage: bash scripts/run [--reset] [SCREEN]")
+                                    if status == 0 else usage.startswith(f'[run] unknown option "{arguments[-1]}"\n'
+                                                                         "usage: bash scripts/run"), usage)
+                    self.assertIn("bash scripts/run --list", usage)
+                    self.assertFalse(self.installed_or_configured(), "nothing was installed or built")
+                    self.assertFalse(self.pid_file.exists())
+
+    def test_a_failed_build_ends_the_run_saying_so_and_where_its_log_is(self):
+        # The build's own words are shown, and the run's last line says what failed and names the
+        # log that holds them; nothing is started after it.
+        test_build = self.root / "build" / "test"
+        cases = [("build", "error: the build's own words",
+                  f"[run] the build of orvelanthrium failed (its log: {test_build / 'build.log'})"),
+                 ("configure", "CMake Error: the configure's own words",
+                  f"[run] configuring the build failed: nothing was built (its log: {test_build / 'configure.log'})")]
+        for step, words, last_line in cases:
+            with self.subTest(step):
+                status, said = self.run_to_end(env=dict(self.env, ORV_TEST_FAIL=step))
+                self.assertEqual(status, 1, said)
+                self.assertIn(words, said)
+                self.assertEqual(said.rstrip("\n").splitlines()[-1], last_line)
+                self.assertIn(words, (test_build / f"{step}.log").read_text())
+                self.assertNotIn("[run] sample back end on", said)
+                self.assertFalse(self.pid_file.exists(), "the program never started")
 
     def test_the_list_is_the_screen_tables_read_at_once(self):
         # Its names and titles alone on standard output, as the program's --list-screens prints

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/StackView.h"
 
 namespace LanguageSwap {

@@ -53,6 +53,8 @@ constexpr int coinColumns = 3;
 constexpr double coinCellHeight = 90;
 constexpr double coinSpacing = 12;
 constexpr double coinSideInset = 16;
+// Under the confirm button, when a choice brings it into view.
+constexpr double confirmButtonGap = 16;
 
 std::shared_ptr<ui::CollectionViewFlowLayout> makeCoinLayout() {
     auto layout = std::make_shared<ui::CollectionViewFlowLayout>();
@@ -373,6 +375,7 @@ void RechargeViewController::paymentRowTapped(int64_t methodId) {
         selectedPayment = *method;
         renderPaymentMethods();
         updateConfirmButton();
+        revealConfirmButton();
         return;
     }
     auto alert = ui::AlertController::make(
@@ -401,6 +404,18 @@ void RechargeViewController::updateConfirmButton() {
     confirmButton->setAlpha(0.5);
     confirmButton->setBackgroundColor(AppColors::primary().withAlphaComponent(0.5));
     confirmButton->setTitle(std::string(waitingTitle));
+}
+
+// The button closes the page, below the amounts and the methods: on a window shorter than the page
+// it lies out of sight, and nothing else says where to pay. A choice of the user's that readies it
+// brings it into view, with a gap under it (the page stays where it is when they are in view
+// already); a load does not move the page.
+void RechargeViewController::revealConfirmButton() {
+    if (!confirmButton->isEnabled()) return;
+    view()->layoutIfNeeded();
+    core::Rect shown = confirmButton->convertRectTo(confirmButton->bounds(), scrollView.get());
+    shown.size.height += confirmButtonGap;
+    scrollView->scrollRectToVisible(shown, true);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -533,6 +548,7 @@ void RechargeViewController::didSelectItemAt(ui::CollectionView& collectionView,
     selectedAmount = amounts[item];
     collectionView.reloadData();
     updateConfirmButton();
+    revealConfirmButton();
 }
 
 // ---- Order, purchase and polling ---------------------------------------------------------------

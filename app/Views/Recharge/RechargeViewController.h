@@ -39,7 +39,8 @@ class StackView;
 // opens in the system browser. A balance not read yet shows as unknown ("--"); amounts that could
 // not be had leave nothing to buy, so the failure and its retry take the page's place. Pulling the
 // page, or coming back to it, loads the balance, the amounts and the methods again (coming back
-// quietly), keeping the user's choices where they are still on offer.
+// quietly), keeping the user's choices where they are still on offer. A choice that readies the
+// confirm button, at the page's foot, scrolls it into view.
 class RechargeViewController : public ui::ViewController,
                                public ui::CollectionViewDataSource,
                                public ui::CollectionViewDelegateFlowLayout {
@@ -78,6 +79,8 @@ private:
     void paymentRowTapped(int64_t methodId);
     void openExternalRechargePage();
     void updateConfirmButton();
+    // Scrolls the page so that the confirm button, once it can be used, is in view.
+    void revealConfirmButton();
     void confirmTapped();
     // The balance, the amounts and the methods.
     void loadRemoteData();

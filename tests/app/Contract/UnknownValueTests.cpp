@@ -39,6 +39,7 @@
 #include "Models/Coding/MemberReads.h"
 #include "Navigation/ScreenNames.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/View.h"
 

@@ -14,6 +14,7 @@
 #include "Views/Team/TeamManagementViewController.h"
 #include "platform/ui/controllers/AlertController.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableView.h"
 
 namespace {
