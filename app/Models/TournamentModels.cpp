@@ -1,10 +1,11 @@
 #include "Models/TournamentModels.h"
 
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "Models/WholePercent.h"
 
 std::optional<TournamentStatus> tournamentStatusFromRaw(std::string_view raw) {
     for (TournamentStatus status : {TournamentStatus::registering, TournamentStatus::ongoing, TournamentStatus::ended})
@@ -58,13 +59,10 @@ std::string TournamentItem::formattedPrizePool() const {
 
 int64_t TournamentItem::progressPercent() const {
     if (maxParticipants <= 0) return 0;
-    const double percent =
-        std::trunc(static_cast<double>(currentParticipants) / static_cast<double>(maxParticipants) * 100.0);
-    if (percent >= 100.0) return 100;
+    const double fraction = static_cast<double>(currentParticipants) / static_cast<double>(maxParticipants);
+    if (fraction >= 1.0) return 100;
     // A count far below zero can put the percentage beyond what an integer holds.
-    constexpr double lowest = static_cast<double>(std::numeric_limits<int64_t>::min());
-    if (percent <= lowest) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(percent);
+    return WholePercent::of(fraction).value_or(std::numeric_limits<int64_t>::min());
 }
 
 Decoded<TournamentItem> readTournamentItem(JsonObjectReader& r) {

@@ -33,7 +33,7 @@ template <class Reply>
 void AddressViewModel::finishWrite(const Result<Reply>& result, const std::function<void(bool)>& completion) {
     setLoading(false);
     if (result) loadAddresses();
-    else handleError(result.error());
+    else handleWriteError(result.error());
     if (completion) completion(result.has_value());
 }
 
@@ -70,7 +70,7 @@ void AddressViewModel::deleteAddress(int64_t id, std::function<void(bool)> compl
                         self.notifyUpdate();
                         if (self.addressesLoad.isLoading()) self.loadAddresses();
                     } else {
-                        self.handleError(result.error());
+                        self.handleWriteError(result.error());
                     }
                     if (completion) completion(result.has_value());
                 }));
@@ -81,7 +81,7 @@ void AddressViewModel::setDefault(int64_t id, std::function<void(bool)> completi
         id,
         whileAlive<AddressViewModel>([completion = std::move(completion)](AddressViewModel& self, Result<bool> result) {
             if (result) self.loadAddresses();
-            else self.handleError(result.error());
+            else self.handleWriteError(result.error());
             if (completion) completion(result.has_value());
         }));
 }

@@ -28,17 +28,17 @@ public:
     // or a delete's answer, drops the reply of one still out.
     void loadAddresses();
     // onLoading around it; on success the list is loaded again. The completion gets the outcome
-    // (onError before it on failure).
+    // (onWriteError before it on failure: a write not taken is no failed load of the list).
     void createAddress(std::string name, std::string phone, std::string province, std::string city,
                        std::string district, std::string detail, bool isDefault = false,
                        std::function<void(bool success)> completion = nullptr);
     void updateAddress(int64_t id, std::string name, std::string phone, std::string province, std::string city,
                        std::string district, std::string detail, bool isDefault,
                        std::function<void(bool success)> completion = nullptr);
-    // The address leaves the list on success without a reload (onUpdate), else onError. A load out
+    // The address leaves the list on success without a reload (onUpdate), else onWriteError. A load out
     // then could bring it back: it is dropped and the list loaded again.
     void deleteAddress(int64_t id, std::function<void(bool success)> completion = nullptr);
-    // On success the list is loaded again, else onError.
+    // On success the list is loaded again, else onWriteError.
     void setDefault(int64_t id, std::function<void(bool success)> completion = nullptr);
 
 private:

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -112,8 +114,16 @@ private:
     uint64_t generation = 0;
 };
 
+// A row that knows which record it is: two rows of one id are one record.
+template <class T>
+concept RowWithId = requires(const T& row) {
+    row.id;
+};
+
 // The cursor with the rows it fills: page 1 replaces them (so a first page asked for again never
-// repeats what is shown), a later page appends, and a restart empties them at once.
+// repeats what is shown), a later page appends, and a restart empties them at once. A later page
+// leaves out the rows with an id shown already: a row added on the server between two reads pushes
+// the last of one page onto the next, and it shows once.
 template <class T, class Page = int>
 class PagedList : public PageCursor<Page> {
 public:
@@ -130,7 +140,8 @@ public:
         return ticket;
     }
 
-    // The page of an accepted ticket arrived (see PageCursor::arrived for `more`).
+    // The page of an accepted ticket arrived (see PageCursor::arrived for `more`). Whether paging
+    // goes on is the page's own length, repeated rows included: the server had that many.
     void arrived(const PageTicket& ticket, std::vector<T> page, std::optional<bool> more = std::nullopt) {
         PageCursor<Page>::arrived(ticket, page.size(), more);
         if (ticket.page == 1) {
@@ -138,6 +149,7 @@ public:
             appendedFrom_.reset();
         } else {
             appendedFrom_ = rows.size();
+            dropRowsShown(page);
             rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         }
     }
@@ -148,6 +160,20 @@ public:
     std::optional<std::size_t> appendedFrom() const { return appendedFrom_; }
 
 private:
+    // Leaves out of `page` the rows whose id the list shows already; the rest keep their order. It
+    // costs with the page and one look at each row shown.
+    void dropRowsShown(std::vector<T>& page) const {
+        if constexpr (RowWithId<T>) {
+            using Id = std::remove_cvref_t<decltype(std::declval<const T&>().id)>;
+            std::unordered_set<Id> pageIds;
+            for (const T& row : page) pageIds.insert(row.id);
+            std::unordered_set<Id> shown;
+            for (const T& row : rows)
+                if (pageIds.contains(row.id)) shown.insert(row.id);
+            if (!shown.empty()) std::erase_if(page, [&shown](const T& row) { return shown.contains(row.id); });
+        }
+    }
+
     std::vector<T>& rows;
     std::optional<std::size_t> appendedFrom_;
 };

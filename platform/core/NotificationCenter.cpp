@@ -21,12 +21,8 @@ struct NotificationCenter::Registration {
     }
 };
 
-std::optional<Rect> keyboardFrameEnd(const Notification& n) {
-    return n.value<Rect>(keyboardFrameEndUserInfoKey);
-}
-std::optional<Rect> keyboardFrameBegin(const Notification& n) {
-    return n.value<Rect>(keyboardFrameBeginUserInfoKey);
-}
+std::optional<Rect> keyboardFrameEnd(const Notification& n) { return n.value<Rect>(keyboardFrameEndUserInfoKey); }
+std::optional<Rect> keyboardFrameBegin(const Notification& n) { return n.value<Rect>(keyboardFrameBeginUserInfoKey); }
 std::optional<double> keyboardAnimationDuration(const Notification& n) {
     return n.value<double>(keyboardAnimationDurationUserInfoKey);
 }
@@ -43,6 +39,11 @@ NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 
 NotificationCenter::ObserverToken NotificationCenter::add(std::shared_ptr<Registration> registration) {
+    // The registrations of observers that are gone go as others come, not only when their name is
+    // next posted: an observer of a notification that is seldom posted (the keyboard's, on a
+    // screen that is left before any typing) would otherwise stay, with what its block holds, for
+    // as long as the program runs.
+    removeIf([](const Registration& r) { return r.hasObserver && r.observer.expired(); });
     std::lock_guard lock(mutex_);
     registration->token = nextToken_++;
     registrations_.push_back(registration);

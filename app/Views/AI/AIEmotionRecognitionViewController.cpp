@@ -1,7 +1,6 @@
 #include "Views/AI/AIEmotionRecognitionViewController.h"
 
 #include <cctype>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "Models/Coding/Coding.h"
+#include "Models/WholePercent.h"
 #include "Services/NetworkService.h"
 #include "Views/AI/AssistantForm.h"
 #include "Views/Common/LoadingView.h"
@@ -59,14 +59,6 @@ Decoded<EmotionResponse> readEmotionResponse(JsonObjectReader& r) {
 } // namespace
 
 namespace AIEmotionRecognition {
-
-std::string wholePercentText(double fraction) {
-    const double percent = std::trunc(fraction * 100);
-    // Beyond ±2^63 the whole number has no 64-bit form.
-    constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(percent) || percent >= limit || percent < -limit) return "--";
-    return std::to_string(static_cast<int64_t>(percent));
-}
 
 std::string emotionText(const std::string& name) {
     static const std::map<std::string, std::string, std::less<>> chinese{
@@ -166,25 +158,25 @@ void AIEmotionRecognitionViewController::didFinishPickingMediaWithInfo(ui::Image
 void AIEmotionRecognitionViewController::analyzeEmotion(const std::string& encoded) {
     const uint64_t photo = shownPhoto;
 
-    NetworkService::request<EmotionResponse>(
-        emotionPath, "POST", Params{{"image", encoded}}, readEmotionResponse,
-        whileAlive(*this, [this, photo](const Result<EmotionResponse>& result) {
-            if (photo != shownPhoto) return;
-            if (!result) {
-                clearResult("识别失败");
-                Toast::showError(result.error().localizedDescription(), *view());
-                return;
-            }
-            clearResult(AIEmotionRecognition::emotionText(result->primaryEmotion));
-            confidenceLabel->setText("置信度: " + AIEmotionRecognition::wholePercentText(result->confidence) + "%");
-            for (const EmotionProbability& emotion : result->emotions) {
-                auto row = std::make_shared<ui::Label>();
-                row->setText(AIEmotionRecognition::emotionText(emotion.name) + ": " +
-                             AIEmotionRecognition::wholePercentText(emotion.probability) + "%");
-                row->setFont(ui::Font::systemFont(14));
-                emotionsStack->addArrangedSubview(row);
-            }
-        }));
+    NetworkService::request<EmotionResponse>(emotionPath, "POST", Params{{"image", encoded}}, readEmotionResponse,
+                                             whileAlive(*this, [this, photo](const Result<EmotionResponse>& result) {
+                                                 if (photo != shownPhoto) return;
+                                                 if (!result) {
+                                                     clearResult("识别失败");
+                                                     Toast::showError(result.error().localizedDescription(), *view());
+                                                     return;
+                                                 }
+                                                 clearResult(AIEmotionRecognition::emotionText(result->primaryEmotion));
+                                                 confidenceLabel->setText(
+                                                     "置信度: " + WholePercent::text(result->confidence) + "%");
+                                                 for (const EmotionProbability& emotion : result->emotions) {
+                                                     auto row = std::make_shared<ui::Label>();
+                                                     row->setText(AIEmotionRecognition::emotionText(emotion.name) +
+                                                                  ": " + WholePercent::text(emotion.probability) + "%");
+                                                     row->setFont(ui::Font::systemFont(14));
+                                                     emotionsStack->addArrangedSubview(row);
+                                                 }
+                                             }));
 }
 
 void AIEmotionRecognitionViewController::clearResult(const std::string& status) {

@@ -17,10 +17,6 @@ class StackView;
 
 namespace AIEmotionRecognition {
 
-// A fraction as a whole percentage, the fraction part dropped ("87" for 0.876); "--" for a value
-// that is no finite number or too large to count.
-std::string wholePercentText(double fraction);
-
 // An emotion as the user reads it: the back end's English names ("happy", "Sad") in Chinese, any
 // other name as it came.
 std::string emotionText(const std::string& name);

@@ -135,8 +135,7 @@ void CommentDetailViewController::loadData() {
                                 list.read(
                                     "comments", [this](std::vector<Comment> loaded) { comments = std::move(loaded); },
                                     [this](const NetworkError& error, bool quiet) {
-                                        if (!quiet)
-                                            Toast::showError(messageAfter("评论加载失败: ", error), *view());
+                                        if (!quiet) list.toastFailure(messageAfter("评论加载失败: ", error));
                                     }));
 }
 

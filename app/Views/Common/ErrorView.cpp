@@ -69,8 +69,6 @@ void ErrorView::showFailure(const NetworkError& error, bool saysWhy) {
     button->setHidden(saysWhy && isRefusal(error));
 }
 
-bool ErrorView::says(const std::string& words) const { return !isHidden() && label->text() == words; }
-
 void ErrorView::showMessage(const std::string& text, bool signInOffered) {
     label->setText(text);
     offersSignIn = signInOffered;

@@ -39,9 +39,6 @@ public:
     // For a screen drawn in the system's colours (white in the light appearance) rather than on the
     // app's dark surfaces: the message in the secondary label colour, the retry in the system blue.
     void useSystemColours();
-    // Whether the page shows this view now with `words` as its message: a toast in the same words
-    // would say the failure twice.
-    bool says(const std::string& words) const;
 
     // Run by the retry button, and once signed in after the sign-in button.
     std::function<void()> retryAction;

@@ -8,7 +8,6 @@
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/input/PanGestureRecognizer.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -75,6 +74,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             screen,
             [this](ui::Control&) {
                 pagingHeldByFailure = false;
+                failureAskedAgain();
                 if (source.refresh) run(source.refresh);
                 else refreshControl->endRefreshing();
             },
@@ -88,6 +88,7 @@ void ListBinding::attachList(ui::ViewController& owner, std::shared_ptr<ui::Scro
             if (!weakScreen.lock() || !source.refresh) return;
             options.errorView->setHidden(true);
             pagingHeldByFailure = false;
+            failureAskedAgain();
             run(source.refresh);
         };
     }
@@ -170,15 +171,17 @@ void ListBinding::readShown() {
     pagingHeldByFailure = false;
     answered = true;
     const std::size_t count = source.rowCount ? source.rowCount() : 0;
+    const bool failurePageWasUp = failurePageShown();
     const std::optional<std::size_t> appendedFrom = source.appendedFrom ? source.appendedFrom() : std::nullopt;
     if (appendedFrom && *appendedFrom == shownCount && count > shownCount && appendList) {
         appendList(shownCount, count);
-        shownCount = count;
+        rowsAdded(std::exchange(shownCount, count));
     } else {
         reload();
     }
     // A list whose rows' read failed is not shown empty because another read answered.
     showPlaceholders(standingFailure());
+    if (failurePageWasUp && !failurePageShown()) failurePageGaveWay();
 }
 
 void ListBinding::readFailed(const NetworkError& error, bool quiet) {
@@ -192,12 +195,10 @@ void ListBinding::readFailed(const NetworkError& error, bool quiet) {
     answered = true;
     if (quiet && hadAnswer) return;
     showPlaceholders(&error);
-    // The failure page that says the failure's words in the list's place says it alone.
-    const std::string words = error.localizedDescription();
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
-        Toast::showError(words, *owner->view());
+    if (options.failureToast && !quiet) toastFailure(error.localizedDescription());
 }
+
+bool ListBinding::failurePageShown() const { return options.errorView && !options.errorView->isHidden(); }
 
 void ListBinding::readsEnded() { endLoading(); }
 
@@ -208,7 +209,13 @@ void ListBinding::showOverlay() {
 
 void ListBinding::reload() {
     if (reloadList) reloadList();
-    shownCount = source.rowCount ? source.rowCount() : 0;
+    rowsAdded(std::exchange(shownCount, source.rowCount ? source.rowCount() : 0));
+}
+
+void ListBinding::rowsAdded(std::size_t before) {
+    if (shownCount <= before || !list) return;
+    const std::shared_ptr<ui::ScrollView>& scroller = options.scrollHost ? options.scrollHost : list;
+    unmeasuredSince = scroller->contentSize().height;
 }
 
 void ListBinding::showAnswered(const NetworkError* failure) {
@@ -253,6 +260,7 @@ void ListBinding::showPlaceholders(const NetworkError* failure) {
         options.errorView->showFailure(*failure, options.errorSaysWhy);
         options.errorView->setHidden(false);
         list->setHidden(true);
+        failurePageRaised();
         return;
     }
     if (options.errorView) options.errorView->setHidden(true);
@@ -268,7 +276,15 @@ void ListBinding::endLoading() {
     }
 }
 
-bool ListBinding::nearEnd(const ui::ScrollView& scrollView) const {
+bool ListBinding::nearEnd(const ui::ScrollView& scrollView) {
+    // Rows added since the list last laid out lie past the end its content size still measures
+    // (it measures as it did before them): the list takes them in first. Otherwise a page that
+    // lands while the list moves (a finger still dragging, a glide after it) would look like the
+    // end reached again, and the page after it would be asked for at once, before the user came
+    // near it. Once the content size has moved, the list has laid them out.
+    if (const std::optional<double> before = std::exchange(unmeasuredSince, std::nullopt);
+        before && scrollView.contentSize().height == *before && list)
+        list->layoutIfNeeded();
     const double end = scrollView.contentSize().height - scrollView.bounds().height();
     return scrollView.contentOffset().y > end - options.loadMoreDistance;
 }

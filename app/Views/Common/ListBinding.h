@@ -155,6 +155,7 @@ private:
     void readShown() override;
     void readFailed(const NetworkError& error, bool quiet) override;
     void readsEnded() override;
+    bool failurePageShown() const override;
     void showOverlay();
     void attachList(ui::ViewController& screen, std::shared_ptr<ui::ScrollView> list, std::function<void()> reloadList,
                     std::function<void(std::size_t, std::size_t)> appendList,
@@ -165,8 +166,12 @@ private:
     void showPlaceholders(const NetworkError* failure);
     void endLoading();
     void loadMoreIfWanted();
-    // Whether the list shows its last `loadMoreDistance` points.
-    bool nearEnd(const ui::ScrollView& scrollView) const;
+    // Whether the list shows its last `loadMoreDistance` points, once it has laid out the rows
+    // added since it was last asked.
+    bool nearEnd(const ui::ScrollView& scrollView);
+    // The list shows more rows than `before`: until it lays them out, its content size measures
+    // the rows it had.
+    void rowsAdded(std::size_t before);
 
     std::weak_ptr<ui::ViewController> screen;
     std::shared_ptr<ui::ScrollView> list;
@@ -184,4 +189,7 @@ private:
     // A load has answered (rows, the empty or the failure placeholder shown): a quiet read's
     // failure then leaves the list as it is.
     bool answered = false;
+    // Rows were added since nearEnd last looked, when the content height (of the scroller) was
+    // this: while it still is, the list has not laid them out.
+    std::optional<double> unmeasuredSince;
 };

@@ -8,7 +8,6 @@
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -26,6 +25,7 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
         options.errorView->setHidden(true);
         options.errorView->retryAction = whileAlive(owner, [this] {
             showError(false);
+            failureAskedAgain();
             if (source.reload) source.reload();
         });
     }
@@ -33,6 +33,7 @@ void LoadBinding::attach(ui::ViewController& owner, Source newSource, Options ne
         options.refreshControl->addTarget(
             screen,
             [this](ui::Control&) {
+                failureAskedAgain();
                 if (source.reload) source.reload();
                 else options.refreshControl->endRefreshing();
             },
@@ -60,7 +61,9 @@ void LoadBinding::setLoading(bool isLoading) {
 void LoadBinding::loaded() {
     quietLoadAnswered();
     endProgress();
+    const bool failurePageWasUp = failurePageShown();
     showError(false);
+    if (failurePageWasUp) failurePageGaveWay();
 }
 
 void LoadBinding::failed(const NetworkError& error) {
@@ -84,19 +87,19 @@ void LoadBinding::readShown() {
     // A page whose own read failed keeps its failure page while it still has nothing to show,
     // whatever another of its reads brought.
     if (standingFailure() && source.hasContent && !source.hasContent()) return;
+    const bool failurePageWasUp = failurePageShown();
     showError(false);
+    if (failurePageWasUp) failurePageGaveWay();
 }
 
 void LoadBinding::readFailed(const NetworkError& error, bool quiet) {
     if (options.errorView) options.errorView->showFailure(error, options.errorSaysWhy);
     // What is shown stays; only a screen with nothing to show gives way to the error view.
     if (!source.hasContent || !source.hasContent()) showError(true);
-    // The failure page that says the failure's words in the page's place says it alone.
-    const std::string words = error.localizedDescription();
-    auto owner = screen.lock();
-    if (options.failureToast && !quiet && owner && !(options.errorView && options.errorView->says(words)))
-        Toast::showError(words, *owner->view());
+    if (options.failureToast && !quiet) toastFailure(error.localizedDescription());
 }
+
+bool LoadBinding::failurePageShown() const { return options.errorView && !options.errorView->isHidden(); }
 
 void LoadBinding::readsEnded() { endProgress(); }
 
@@ -124,4 +127,5 @@ void LoadBinding::showError(bool shown) {
     options.errorView->setHidden(!shown);
     for (const std::shared_ptr<ui::View>& view : options.content)
         if (view) view->setHidden(shown);
+    if (shown) failurePageRaised();
 }

@@ -95,6 +95,7 @@ private:
     void readShown() override;
     void readFailed(const NetworkError& error, bool quiet) override;
     void readsEnded() override;
+    bool failurePageShown() const override;
     void showOverlay();
     void endLoading();
     // The overlay and the pull's spinner end.

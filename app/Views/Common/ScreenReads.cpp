@@ -42,7 +42,33 @@ void ScreenReads::writeFailed(const NetworkError& error) {
 
 uint64_t ScreenReads::sessionInHand() { return CacheService::shared().sessionGeneration(); }
 
+void ScreenReads::toastFailure(const std::string& words) {
+    if (failurePageShown()) {
+        failureLeftToThePage_ = words;
+        loadsWhenLeftToThePage_ = boundViewModel_ ? boundViewModel_->loadsBegun() : 0;
+        return;
+    }
+    const auto screen = screen_.lock();
+    if (!screen) return;
+    Toast::showError(words, *screen->view());
+    failureToast_ = Toast::current();
+}
+
+void ScreenReads::failurePageRaised() {
+    const std::shared_ptr<ui::View> toast = failureToast_.lock();
+    if (toast && toast == Toast::current()) Toast::hide();
+    failureToast_.reset();
+}
+
+void ScreenReads::failurePageGaveWay() {
+    const std::optional<std::string> words = std::exchange(failureLeftToThePage_, std::nullopt);
+    // A view model's load that began after the failure was said asked for the page again.
+    const bool viewModelsFailureStands = boundViewModel_ && boundViewModel_->loadsBegun() == loadsWhenLeftToThePage_;
+    if (words && (standingFailure() || viewModelsFailureStands)) toastFailure(*words);
+}
+
 void ScreenReads::readAgain() {
+    failureAskedAgain();
     const uint64_t before = readsStarted_;
     const uint64_t loadsBefore = boundViewModel_ ? boundViewModel_->loadsBegun() : 0;
     const bool wasPending = quietLoadPending_;

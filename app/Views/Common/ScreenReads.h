@@ -16,6 +16,7 @@
 class BaseViewModel;
 
 namespace ui {
+class View;
 class ViewController;
 } // namespace ui
 
@@ -34,7 +35,8 @@ class ViewController;
 //     its page again quietly, when its binding is asked to (`readAgainWhenShown`): no overlay, what
 //     is shown stays until the answer replaces it, and a quiet failure keeps it without a word.
 //   - A failed read with nothing shown yet puts the failure page (its words and a retry) in the
-//     page's place; a failure after content was shown keeps the content and says so in a toast.
+//     page's place, which says it alone; a failure after content was shown keeps the content and
+//     says so in a toast.
 //   - The overlay and the pull's spinner end once no read is out, on every outcome.
 //   - A read or write belongs to the session it was begun under: its reply, when it comes after
 //     that session ended (a sign-out, another sign-in), is dropped like a superseded one, and a
@@ -146,6 +148,11 @@ public:
     bool isReading(std::string_view channel) const;
     // Times the page was read again because the screen was shown again (for the screen's tests).
     std::size_t readsWhenShown() const { return readsWhenShown_; }
+    // A failure of the page said in a toast in `words` (a screen's own, from a read's `failed`),
+    // unless the failure page stands in the page's place: that says it already, and a failure is
+    // said once. Should another read's answer then put content in the page's place while the
+    // failure still stands, the toast says it then.
+    void toastFailure(const std::string& words);
 
 protected:
     // Starts following `screen`: its handlers hold it weakly, and with `readAgainWhenShown` every
@@ -163,6 +170,18 @@ protected:
     virtual void readFailed(const NetworkError& error, bool quiet) = 0;
     // No read is out any more: the overlay and the spinners end.
     virtual void readsEnded() = 0;
+    // Whether the failure page stands in the page's place now.
+    virtual bool failurePageShown() const = 0;
+    // The failure page has just taken the page's place: it says the failure, and a failure toast
+    // of the page still up (another read's, that failed while something still showed) goes.
+    void failurePageRaised();
+    // A read's answer has just shown content in the place of the failure page that stood: a failure
+    // the page said that still stands (another read's; for a view model's loads, which name no
+    // channel, one the page said while no load began since) is said in its toast now.
+    void failurePageGaveWay();
+    // The page is asked for again (a retry, a pull, a read when shown again): what the failure page
+    // said before is past.
+    void failureAskedAgain() { failureLeftToThePage_.reset(); }
 
     // The failure of a channel whose last answer that counted failed, if any: a page that another
     // channel's answer shows still has that failure to tell where it has nothing of its own.
@@ -223,4 +242,10 @@ private:
     bool appeared_ = false;
     bool wentAway_ = false;
     std::size_t readsWhenShown_ = 0;
+    // The last failure toast the page showed (toastFailure).
+    std::weak_ptr<ui::View> failureToast_;
+    // The words of a failure toast left to the failure page standing at the time, and how many
+    // loads the bound view model had begun then.
+    std::optional<std::string> failureLeftToThePage_;
+    uint64_t loadsWhenLeftToThePage_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Services/NetworkService.h"
+#include "Utils/RankOrder.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "platform/ui/controls/Label.h"
@@ -100,7 +101,10 @@ void LiveRankViewController::loadRank() {
         "/live/rank?type=" + currentRankType, "GET", std::nullopt, listOf(LiveRank::readRankItem),
         // Only the latest ranking asked for shows: a reply for one since left, or asked for again,
         // is dropped.
-        list.read([this](std::vector<RankItem> ranking) { rankItems = std::move(ranking); }));
+        list.read([this](std::vector<RankItem> ranking) {
+            RankOrder::sortByPlace(ranking, [](const RankItem& item) { return RankOrder::place(item.rank); });
+            rankItems = std::move(ranking);
+        }));
 }
 
 int LiveRankViewController::numberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(rankItems.size()); }
@@ -111,7 +115,8 @@ std::shared_ptr<ui::TableViewCell> LiveRankViewController::cellForRowAt(ui::Tabl
     if (indexPath.row < 0 || row >= rankItems.size()) return cell;
     const RankItem& item = rankItems[row];
     // A place below 1 is the server's way of saying "not placed": the name stands alone.
-    cell->textLabel()->setText(item.rank >= 1 ? std::to_string(item.rank) + ". " + item.username : item.username);
+    const std::string name = RankOrder::nameText(item.username);
+    cell->textLabel()->setText(RankOrder::place(item.rank) ? std::to_string(item.rank) + ". " + name : name);
     cell->detailTextLabel()->setText(LiveRank::figuresLine(item));
     return cell;
 }

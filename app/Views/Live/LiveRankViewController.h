@@ -36,7 +36,7 @@ std::string figuresLine(const RankItem& item);
 
 } // namespace LiveRank
 
-// Anchors ranked by popularity, revenue or gifts under a three-way switch, in the server's order.
+// Anchors ranked by popularity, revenue or gifts under a three-way switch, by place (RankOrder).
 // A reply for a ranking no longer selected is dropped; a switch empties the list until the new
 // ranking comes, and a ranking that could not be had says why in the list's place, with a retry.
 // Shown again, the ranking is read again quietly.

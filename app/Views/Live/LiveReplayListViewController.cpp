@@ -6,6 +6,7 @@
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Live/LiveReplayViewController.h"
+#include "Views/Live/ReplayDuration.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -28,7 +29,7 @@ Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r) {
 }
 
 std::string figuresLine(const LiveReplay& replay) {
-    return std::to_string(replay.duration / 60) + "分钟 · " + std::to_string(replay.viewCount) + "观看 · " +
+    return ReplayDuration::text(replay.duration) + " · " + std::to_string(replay.viewCount) + "观看 · " +
            replay.createdAt;
 }
 

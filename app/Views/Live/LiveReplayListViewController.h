@@ -29,7 +29,7 @@ struct LiveReplay {
 
 Decoded<LiveReplay> readLiveReplay(JsonObjectReader& r);
 
-// "<whole minutes>分钟 · <views>观看 · <date as received>".
+// "<duration (ReplayDuration)> · <views>观看 · <date as received>".
 std::string figuresLine(const LiveReplay& replay);
 
 } // namespace LiveReplayList

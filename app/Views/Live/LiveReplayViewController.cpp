@@ -7,6 +7,7 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/WhileAlive.h"
+#include "Views/Live/ReplayDuration.h"
 #include "platform/core/URL.h"
 #include "platform/media/playback/Player.h"
 #include "platform/media/playback/PlayerViewController.h"
@@ -120,7 +121,7 @@ void LiveReplayViewController::configure(const LiveReplay::LiveReplay& loaded) {
     replay = loaded;
     titleLabel->setText(loaded.title);
     streamerLabel->setText("主播: " + loaded.streamerName);
-    viewsLabel->setText(std::to_string(loaded.viewCount) + " 次观看 · " + std::to_string(loaded.duration) + "秒");
+    viewsLabel->setText(std::to_string(loaded.viewCount) + " 次观看 · " + ReplayDuration::text(loaded.duration));
     // Read again, the same replay plays on where it was.
     if (!sameVideo) play(loaded.videoUrl);
 }

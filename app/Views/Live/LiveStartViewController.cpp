@@ -139,10 +139,10 @@ void LiveStartViewController::viewWillDisappear(bool animated) {
 void LiveStartViewController::setupUI() {
     ui::View& root = *view();
     root.setBackgroundColor(AppColors::deepSpaceBlack());
-    auto cancel = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Cancel,
-                                                      whileAlive(*this, [this] { dismissTapped(); }));
-    cancel->setTintColor(AppColors::cyberCyan());
-    navigationItem().setRightBarButtonItem(cancel);
+    cancelItem = std::make_shared<ui::BarButtonItem>(ui::BarButtonItem::SystemItem::Cancel,
+                                                     whileAlive(*this, [this] { dismissTapped(); }));
+    cancelItem->setTintColor(AppColors::cyberCyan());
+    navigationItem().setRightBarButtonItem(cancelItem);
 
     titleTextField->setPlaceholder("输入直播标题...");
     titleTextField->setFont(ui::Font::systemFont(16));
@@ -570,9 +570,18 @@ void LiveStartViewController::showStreamingUI() {
         make.size.equalTo(core::Size{110, 44});
     });
     root.bringSubviewToFront(stopButton.get());
-    // The title field stays usable beside the stop button instead of under it.
-    titleTextField->snp().updateConstraints(
-        [](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-134); });
+    showForm(false);
+}
+
+// While live, the broadcast's room is made: the form that set it up, its start and the cancel
+// beside the stop button go, and the camera picture with 结束直播 is the page. They come back when a
+// broadcast that failed leaves the form to try again.
+void LiveStartViewController::showForm(bool shown) {
+    for (const std::shared_ptr<ui::View>& part : std::vector<std::shared_ptr<ui::View>>{
+             titleTextField, coverLabel, coverButton, categoryLabel, categoryScrollView, startButton, tipLabel})
+        part->setHidden(!shown);
+    if (!shown) titleTextField->resignFirstResponder();
+    navigationItem().setRightBarButtonItem(shown ? cancelItem : nullptr);
 }
 
 void LiveStartViewController::stopLiveTapped() {
@@ -609,8 +618,7 @@ void LiveStartViewController::tearDownStreaming(std::function<void()> done) {
     mediaMixer.reset();
     previewView->removeFromSuperview();
     stopButton->setHidden(true);
-    titleTextField->snp().updateConstraints(
-        [](ui::ConstraintMaker& make) { make.trailing.equalToSuperview().offset(-20); });
+    showForm(true);
 
     // Every step runs whatever the one before answered.
     auto steps = std::make_shared<std::vector<Step>>();

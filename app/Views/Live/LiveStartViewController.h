@@ -20,6 +20,7 @@ class RTMPStream;
 } // namespace media
 
 namespace ui {
+class BarButtonItem;
 class Button;
 class Label;
 class ScrollView;
@@ -48,8 +49,10 @@ struct RtmpTarget {
 // back end too, and so does every way of leaving the screen once a start was asked for: the cancel
 // item, a dismissal from outside, or the screen being released (the app closing): each ends with
 // exactly one stop request, retried a few times on the clock while it fails in transit or on the
-// server. A broadcast that keeps dropping pictures or sound goes on with a warning. Presented full
-// screen as the root of its own navigation stack.
+// server. While live the page is the camera picture and the stop button: the form, its start and
+// the cancel item are gone until a failed broadcast leaves the form to try again. A broadcast that
+// keeps dropping pictures or sound goes on with a warning. Presented full screen as the root of its
+// own navigation stack.
 class LiveStartViewController : public ui::ViewController,
                                 public ui::TextFieldDelegate,
                                 public ui::ImagePickerControllerDelegate {
@@ -97,6 +100,7 @@ private:
     void startStreaming(const LiveRoomItem& room);
     void beginRTMPStream(const LiveRoomItem& room, const LiveStart::RtmpTarget& target, bool withAudio);
     void showStreamingUI();
+    void showForm(bool shown);
     void stopLiveTapped();
     // Ends publishing and capture, each step after the one before, whatever each answers, and
     // drops the streaming objects; then `done`.
@@ -108,6 +112,7 @@ private:
     void leave();
     void setState(BroadcastState newState);
 
+    std::shared_ptr<ui::BarButtonItem> cancelItem;
     std::shared_ptr<ui::TextField> titleTextField;
     std::shared_ptr<ui::Label> coverLabel;
     std::shared_ptr<ui::Button> coverButton;

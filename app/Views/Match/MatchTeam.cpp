@@ -2,13 +2,12 @@
 
 #include <utility>
 
-#include "Utils/NumberText.h"
+#include "Models/WholePercent.h"
 
 namespace TeamMatch {
 
 std::string MatchTeam::detailText() const {
-    std::string text =
-        gameName + " · " + std::to_string(memberCount) + "人 · 胜率" + wholeNumberText(winRate * 100) + "%";
+    std::string text = gameName + " · " + std::to_string(memberCount) + "人 · 胜率" + WholePercent::text(winRate) + "%";
     if (needPosition) text += " · 招募: " + *needPosition;
     return text;
 }

@@ -174,7 +174,7 @@ void MatchWatchViewController::loadLiveMatches() {
             [this](const NetworkError& error, bool quiet) {
                 // A refresh that failed over a panel shown says the panel was not brought up to date.
                 if (quiet) return;
-                Toast::showError(answered ? messageAfter("刷新失败: ", error) : error.localizedDescription(), *view());
+                load.toastFailure(answered ? messageAfter("刷新失败: ", error) : error.localizedDescription());
             }));
 }
 

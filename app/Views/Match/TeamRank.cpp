@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "Utils/RankOrder.h"
 #include "Views/Match/MatchCentreText.h"
 
 namespace MatchRank {
 
-std::string TeamRank::titleText() const { return rank >= 1 ? std::to_string(rank) + ". " + teamName : "- " + teamName; }
+std::string TeamRank::titleText() const {
+    const std::string name = RankOrder::nameText(teamName);
+    return RankOrder::place(rank) ? std::to_string(rank) + ". " + name : "- " + name;
+}
 
 std::string TeamRank::detailText() const {
     return "胜" + MatchCentre::figureText(wins) + "/负" + MatchCentre::figureText(losses) + " · " +

@@ -17,7 +17,8 @@ struct TeamRank {
     int64_t losses = 0;
     int64_t points = 0;
 
-    // "2. 雷霆战队": the place sent, not the row's; a team without a place (below 1) reads "- 雷霆战队".
+    // "2. 雷霆战队": the place sent, not the row's; a team without a place (below 1) reads "- 雷霆战队",
+    // one without a name "2. --".
     std::string titleText() const;
     // "胜3/负2 · 9分"; a count not known (negative) reads "-", points keep their sign.
     std::string detailText() const;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Utils/RankOrder.h"
 #include "Views/Match/MatchCentreText.h"
 
 namespace TournamentRank {
@@ -15,7 +16,7 @@ std::string TeamRankItem::rankMark() const {
     }
 }
 
-std::string TeamRankItem::titleText() const { return rankMark() + "  " + teamName; }
+std::string TeamRankItem::titleText() const { return rankMark() + "  " + RankOrder::nameText(teamName); }
 
 std::string TeamRankItem::detailText() const {
     return "场次: " + MatchCentre::figureText(played) + " 胜: " + MatchCentre::figureText(won) +

@@ -21,7 +21,7 @@ struct TeamRankItem {
     // By the rank sent, not the row: "🥇", "🥈", "🥉" for 1 to 3, else the number itself; "-" for a
     // team without a place (below 1).
     std::string rankMark() const;
-    // The mark, two spaces and the name.
+    // The mark, two spaces and the name ("--" for a team sent without one).
     std::string titleText() const;
     // "场次: 5 胜: 3 负: 2 积分: 9"; a count not known (negative) reads "-".
     std::string detailText() const;

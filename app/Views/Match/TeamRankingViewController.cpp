@@ -45,7 +45,7 @@ void TeamRankingViewController::setupViews() {
                 placeholders.options());
 }
 
-// The rows keep the order sent; a failure keeps the rows shown.
+// The rows come by place; a failure keeps the rows shown.
 void TeamRankingViewController::loadRankings() {
     fetch(list.read([this](Rows rows) { rankings = std::move(rows); }));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Services/Network/Result.h"
+#include "Utils/RankOrder.h"
 #include "Views/Common/ListBinding.h"
 #include "Views/Match/MatchListPlaceholders.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -33,7 +34,7 @@ struct Style {
 
 } // namespace TeamRanking
 
-// A ranking of teams in the order sent, in the system's colours: the match centre's and the
+// A ranking of teams by place (RankOrder), in the system's colours: the match centre's and the
 // tournament's standings are this one screen, each reading its own path and kind of row. Read when
 // the view loads and again, quietly, each time the screen is shown again (the rows stay until the
 // answer replaces them; a reply of an older read is dropped); an empty ranking says "暂无排行", a
@@ -56,13 +57,15 @@ protected:
 
     explicit TeamRankingViewController(TeamRanking::Style style);
 
-    // Reads the ranking; `reply` gets its rows in the order sent (or the failure).
+    // Reads the ranking; `reply` gets its rows by place (or the failure).
     virtual void fetch(Reply reply) = 0;
 
-    // The rows of a ranking read as records that know their title, figures and team.
+    // The rows of a ranking read as records that know their place, title, figures and team, by
+    // place.
     template <class Record>
     static Result<Rows> rowsOf(Result<std::vector<Record>>&& records) {
         if (!records) return std::unexpected(records.error());
+        RankOrder::sortByPlace(*records, [](const Record& record) { return RankOrder::place(record.rank); });
         Rows rows;
         rows.reserve(records->size());
         for (const Record& record : *records) rows.push_back({record.titleText(), record.detailText(), record.teamId});

@@ -178,7 +178,7 @@ void PointsViewController::setupViewModel() {
     // failed has its toast and leaves the grid as it is (products on their way wait for their answer).
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
         if (!viewModel->isLoadingPage() && !viewModel->productsAnswered) list.failed(error);
-        else Toast::showError(error.localizedDescription(), *view());
+        else list.toastFailure(error.localizedDescription());
     });
 }
 

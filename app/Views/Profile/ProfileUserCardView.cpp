@@ -3,6 +3,7 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/UserModels.h"
+#include "Utils/NumberText.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Profile/ProfileCardStyle.h"
 #include "platform/core/URL.h"
@@ -126,7 +127,8 @@ void ProfileUserCardView::configure(const UserItem& user) {
 
 void ProfileUserCardView::showUnavailable() {
     avatarLoad.cancel();
-    nameLabel->setText("资料加载失败");
+    // A name not had reads as not known; the failure page below says why, once.
+    nameLabel->setText(unknownText);
     bioLabel->setText("");
     avatarImageView->setImage(ui::Image::systemName("person.circle.fill"));
     avatarImageView->setTintColor(AppColors::textTertiary());

@@ -31,7 +31,8 @@ public:
     // Shows the user. The avatar picture comes from the record's address with a plain download
     // (no bearer token); only the download of the address given last may change the picture.
     void configure(const UserItem& user);
-    // Shows, until a user comes, that the profile could not be had (the page says why).
+    // Shows, until a user comes, that the profile could not be had: a name not known ("--"), no
+    // signature (the page says why).
     void showUnavailable();
 
 private:

@@ -464,11 +464,10 @@ void RechargeViewController::noteFailure(std::optional<NetworkError>& slot, cons
 void RechargeViewController::tellFailures() {
     if (load.isReading()) return;
     const LoadFailures failures = std::exchange(loadFailures, {});
-    if (failures.first && amounts.empty())
-        Toast::showError(messageAfter("充值功能暂时不可用:", *failures.first), *view());
-    else if (failures.balance) Toast::showError(messageAfter("金币余额加载失败:", *failures.balance), *view());
+    if (failures.first && amounts.empty()) load.toastFailure(messageAfter("充值功能暂时不可用:", *failures.first));
+    else if (failures.balance) load.toastFailure(messageAfter("金币余额加载失败:", *failures.balance));
     else if (failures.methods && paymentMethods.empty())
-        Toast::showError(messageAfter("支付方式加载失败:", *failures.methods), *view());
+        load.toastFailure(messageAfter("支付方式加载失败:", *failures.methods));
 }
 
 void RechargeViewController::showAmounts(std::vector<RechargeAmountItem> offered) {

@@ -197,10 +197,14 @@ void SteamBindViewController::refreshBindInfo() {
             render(*info);
         },
         [this](const NetworkError& error, bool quiet) {
-            if (!quiet) Toast::showError(messageAfter("加载绑定信息失败:", error), *view());
-            // A binding read before stays: a read that failed does not make it unknown.
-            if (bindingKnown) return;
-            // The binding is not known: the card says why, and offers no bind of what may be bound.
+            // A binding read before stays: a read that failed does not make it unknown, and a toast
+            // says the read failed.
+            if (bindingKnown) {
+                if (!quiet) load.toastFailure(messageAfter("加载绑定信息失败:", error));
+                return;
+            }
+            // The binding is not known: the card says why (alone), and offers no bind of what may
+            // be bound.
             renderUnknown(messageAfter("绑定信息加载失败:", error));
         }));
 }

@@ -219,14 +219,14 @@ void TopicDetailViewController::loadData() {
                                                     applyTopicDetail(detail, posts);
                                                 },
                                                 [this](const NetworkError& error, bool quiet) {
-                                                    if (!quiet) Toast::showError(error.localizedDescription(), *view());
+                                                    if (!quiet) list.toastFailure(error.localizedDescription());
                                                     if (!topicDetail) nameLabel->setText("话题加载失败");
                                                 }));
     NetworkService::getTopicPosts(topicId, 1, pageSize,
                                   list.read(
                                       "posts", [this](std::vector<Post> page) { posts = std::move(page); },
                                       [this](const NetworkError& error, bool quiet) {
-                                          if (!quiet) Toast::showError(error.localizedDescription(), *view());
+                                          if (!quiet) list.toastFailure(error.localizedDescription());
                                       }));
 }
 

@@ -7,6 +7,7 @@
 #include "Constants/AppColors.h"
 #include "Utils/CharacterText.h"
 #include "Utils/ColorHelpers.h"
+#include "Utils/RankOrder.h"
 #include "Views/Common/FigureFit.h"
 #include "Views/Tournament/TeamRank.h"
 #include "platform/ui/controls/ImageView.h"
@@ -124,7 +125,7 @@ void RankCell::setupUI() {
 }
 
 void RankCell::configure(const TeamRank& team) {
-    teamNameLabel->setText(team.teamName);
+    teamNameLabel->setText(RankOrder::nameText(team.teamName));
     statsLabel->setText("胜: " + std::to_string(team.wins) + " 负: " + std::to_string(team.losses));
     pointsLabel->setText(std::to_string(team.points) + "分");
     const std::optional<int> place = placeOf(team);

@@ -1,6 +1,6 @@
 #include "Views/Tournament/TeamRank.h"
 
-#include <algorithm>
+#include "Utils/RankOrder.h"
 
 namespace TournamentRankings {
 
@@ -27,17 +27,12 @@ void writeTeamRank(JsonObjectWriter& w, const TeamRank& rank) {
 }
 
 std::optional<int> placeOf(const TeamRank& team) {
-    if (team.rank && *team.rank >= 1) return team.rank;
+    if (RankOrder::place(team.rank)) return team.rank;
     return std::nullopt;
 }
 
 void sortByPlace(std::vector<TeamRank>& teams) {
-    std::stable_sort(teams.begin(), teams.end(), [](const TeamRank& a, const TeamRank& b) {
-        const std::optional<int> placeA = placeOf(a);
-        const std::optional<int> placeB = placeOf(b);
-        if (!placeB) return placeA.has_value();
-        return placeA && *placeA < *placeB;
-    });
+    RankOrder::sortByPlace(teams, [](const TeamRank& team) { return RankOrder::place(team.rank); });
 }
 
 } // namespace TournamentRankings

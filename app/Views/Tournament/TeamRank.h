@@ -28,7 +28,7 @@ void writeTeamRank(JsonObjectWriter& w, const TeamRank& rank);
 // The team's place from 1, or none when the reply gives it no place.
 std::optional<int> placeOf(const TeamRank& team);
 // The teams by place, best first; teams of the same place, and those without one (last), keep
-// the reply's order.
+// the reply's order (RankOrder).
 void sortByPlace(std::vector<TeamRank>& teams);
 
 } // namespace TournamentRankings

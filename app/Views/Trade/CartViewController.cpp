@@ -138,20 +138,22 @@ void CartViewController::setupViewModel() {
         updateEmptyState();
     });
     viewModel->onError = whileAlive(*this, [this](const NetworkError& error) {
-        if (!std::exchange(quietLoad, false)) Toast::showError(error.localizedDescription(), *view());
+        const bool quiet = std::exchange(quietLoad, false);
         refreshControl->endRefreshing();
-        // Lines already shown stay; a cart with none gives way to the error placeholder.
+        // Lines already shown stay and a toast says the cart was not read; a cart with none gives
+        // way to the error placeholder, which says it alone.
         if (viewModel->cartItems.empty()) {
             emptyStateView->setHidden(true);
             tableView->setHidden(true);
             bottomBar->setHidden(true);
             errorView->setHidden(false);
+        } else if (!quiet) {
+            Toast::showError(error.localizedDescription(), *view());
         }
     });
     // A change the server did not take: its words, the lines as they were.
-    viewModel->onWriteError = whileAlive(*this, [this](const NetworkError& error) {
-        Toast::showError(error.localizedDescription(), *view());
-    });
+    viewModel->onWriteError = whileAlive(
+        *this, [this](const NetworkError& error) { Toast::showError(error.localizedDescription(), *view()); });
 }
 
 void CartViewController::loadData() { viewModel->loadCart(); }

@@ -51,9 +51,11 @@ void MyVipStatusViewController::setupViews() {
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     renewButton->addTarget(
         weakSelf, [this](ui::Control&) { renewTapped(); }, ui::ControlEvent::TouchUpInside);
-    renewButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50); });
+    // Below required, so that the column can fold the button away under a failure.
+    renewButton->snp().makeConstraints([](ui::ConstraintMaker& make) { make.height.equalTo(50).priority(999); });
 
-    // The failure takes the place of the status lines, above "续费".
+    // The failure takes the place of the status lines and of "续费": a renewal is offered only
+    // for a membership the page knows.
     errorView->useSystemColours();
     auto column = std::make_shared<ui::StackView>(
         std::vector<std::shared_ptr<ui::View>>{levelLabel, expiryLabel, benefitsStack, errorView, renewButton});
@@ -67,7 +69,7 @@ void MyVipStatusViewController::setupViews() {
     });
     load.attach(*this, {.reload = [this] { loadStatus(); }, .hasContent = [this] { return vipStatus.has_value(); }},
                 {.errorView = errorView,
-                 .content = {levelLabel, expiryLabel, benefitsStack},
+                 .content = {levelLabel, expiryLabel, benefitsStack, renewButton},
                  .loadingOverlay = false,
                  .failureToast = false,
                  .errorSaysWhy = true,
@@ -76,7 +78,7 @@ void MyVipStatusViewController::setupViews() {
 
 // Bare or in the envelope; handled one turn after the reply, and only while the page is there and
 // the read is the latest. A status that could not be read leaves no blank page: its failure and a
-// retry stand above "续费", which still works; one shown already stays.
+// retry stand in its place; one shown already stays.
 void MyVipStatusViewController::loadStatus() {
     NetworkService::request<MyVipStatus::VipStatus>(
         "/vip/status", "GET", std::nullopt, MyVipStatus::readVipStatus,

@@ -19,8 +19,8 @@ class StackView;
 // lists for the signed-in user, with "续费" to the renewal screen, in the system's colours. It
 // asks "/vip/status" itself when it loads and again, quietly, whenever it shows again (back from a
 // renewal paid above it), the latest answer winning; a failure while nothing shows says why with a
-// retry above "续费", which works always. A user with no membership and no end reads "未开通", not
-// a permanent membership.
+// retry in place of the status and of "续费". A user with no membership and no end reads "未开通",
+// not a permanent membership.
 class MyVipStatusViewController : public ui::ViewController {
 public:
     MyVipStatusViewController();

@@ -254,8 +254,8 @@ std::shared_ptr<ui::View> VipCenterViewController::createBalanceItem(const std::
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-// The status is the page's read: once it failed with none shown, the error view takes the list's
-// place. The balance and the coupons fill their tiles; a failure of any toasts (not when the page
+// The status is the page's read: once it failed with none shown, the error view takes the place
+// of the list and of the button that buys a membership the page does not know. The balance and the coupons fill their tiles; a failure of any toasts (not when the page
 // is read again on showing), and keeps what was shown; a figure that fails while the status is on
 // its way says nothing of the status. Back from a screen above (a package bought, a balance
 // spent), the figures are read again.
@@ -265,7 +265,7 @@ void VipCenterViewController::setupViewModel() {
                 {.reload = [this] { loadData(); },
                  .hasContent = [this] { return viewModel->vipStatus.has_value() || load.isReading("status"); }},
                 {.errorView = errorView,
-                 .content = {tableView},
+                 .content = {tableView, renewButton},
                  .loadingOverlay = false,
                  .errorSaysWhy = true,
                  .readAgainWhenShown = true});

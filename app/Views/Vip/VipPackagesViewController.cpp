@@ -50,6 +50,8 @@ void VipPackagesViewController::setupUI() {
     bottomBar->setBackgroundColor(AppColors::darkSurface());
     bottomBar->layer().setBorderWidth(1);
     bottomBar->layer().setBorderColor(AppColors::border());
+    // The bar offers a package only once there are packages: none under a list that failed or is empty.
+    bottomBar->setHidden(true);
     root.addSubview(bottomBar);
     bottomBar->snp().makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading.trailing.equalToSuperview();
@@ -149,6 +151,7 @@ void VipPackagesViewController::didSelectRowAt(ui::TableView& table, ui::IndexPa
 }
 
 void VipPackagesViewController::showChoice() {
+    bottomBar->setHidden(viewModel->packages.empty());
     const auto chosen = std::ranges::find(viewModel->packages, selectedPackageId, &VipPackageItem::id);
     if (chosen == viewModel->packages.end()) selectedPackageId.reset();
     priceLabel->setText(selectedPackageId ? priceText(chosen->price) : "请选择套餐");

@@ -12,7 +12,6 @@
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/PlaceholderStack.h"
 #include "Views/Common/ScrollColumn.h"
-#include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Wallet/WalletRecordCell.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -349,7 +348,7 @@ void WalletViewController::loadData() {
 void WalletViewController::tellFailure(const NetworkError& error, bool quiet) {
     if (quiet || failureTold) return;
     failureTold = true;
-    Toast::showError(messageAfter("钱包数据加载失败:", error), *view());
+    load.toastFailure(messageAfter("钱包数据加载失败:", error));
 }
 
 void WalletViewController::showRecords(std::vector<WalletRecordItem> rows) {

@@ -143,7 +143,7 @@ nlohmann::json* listIn(nlohmann::json& data) {
 
 } // namespace
 
-MockReply Proxy::fullPage(const RecordedRequest& request, std::size_t fullPage) const {
+MockReply Proxy::fullPage(const RecordedRequest& request, std::size_t fullPage, PageOverlap overlap) const {
     const int page = pageOf(request);
     if (page < 1) return forward(request);
     MockReply first = forwardPage(request, 1);
@@ -153,12 +153,19 @@ MockReply Proxy::fullPage(const RecordedRequest& request, std::size_t fullPage) 
     if (!entries) return page == 1 ? first : forwardPage(request, page);
     if (const std::optional<std::string> size = request.queryValue("page_size")) fullPage = std::stoul(*size);
     const nlohmann::json samples = *entries;
-    nlohmann::json filled = nlohmann::json::array();
-    for (std::size_t index = 0; index < fullPage; ++index) {
+    // The entry at `index` of `page` (from 0), with an id of its own.
+    const auto entryOf = [&samples](int ofPage, std::size_t index) {
         nlohmann::json entry = samples[index % samples.size()];
-        if (entry.contains("id")) entry["id"] = static_cast<int64_t>(page) * 1000 + static_cast<int64_t>(index) + 1;
-        filled.push_back(std::move(entry));
-    }
+        if (entry.contains("id")) entry["id"] = static_cast<int64_t>(ofPage) * 1000 + static_cast<int64_t>(index) + 1;
+        return entry;
+    };
+    nlohmann::json filled = nlohmann::json::array();
+    // An entry added on top since the page before was read pushed that page's last one onto this
+    // (page 1's last is its own; a later page's is the one before its own last, as it began with
+    // the page before's).
+    if (overlap == PageOverlap::lastEntryAgain && page > 1 && fullPage >= 2)
+        filled.push_back(entryOf(page - 1, page - 1 == 1 ? fullPage - 1 : fullPage - 2));
+    for (std::size_t index = 0; filled.size() < fullPage; ++index) filled.push_back(entryOf(page, index));
     *entries = std::move(filled);
     // A list that counts against a total goes on past the pages asked for.
     if (body["data"].is_object())

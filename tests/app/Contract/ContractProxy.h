@@ -70,11 +70,19 @@ public:
     // far as a screen can tell.
     static constexpr std::string_view olderMarker = "旧";
 
+    // How the pages of fullPage meet.
+    enum class PageOverlap {
+        none,
+        // Every page after the first begins with the last entry of the page before, id and all, as
+        // when an entry was added on top on the server between the two reads.
+        lastEntryAgain,
+    };
     // The answer to a paged read (a `page` query item) as a full page: the entries of the list its
-    // data holds (the data itself, or its first list of objects) repeated up to `fullPage`, each
-    // with an id of its own, for every page asked for. The answer of a read that pages nothing is
-    // the back end's.
-    MockReply fullPage(const RecordedRequest& request, std::size_t fullPage = 20) const;
+    // data holds (the data itself, or its first list of objects) repeated up to `fullPage` (or the
+    // read's `page_size`), each with an id of its own, for every page asked for. The answer of a
+    // read that pages nothing is the back end's.
+    MockReply fullPage(const RecordedRequest& request, std::size_t fullPage = 20,
+                       PageOverlap overlap = PageOverlap::none) const;
 
 private:
     MockReply answer(const RecordedRequest& request);

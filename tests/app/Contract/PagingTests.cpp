@@ -1,8 +1,10 @@
 // The screen contract's case (f), held on every screen of the table below, whose list asks for its
 // next page as the user nears its end. Every read of a page is answered as a full page (the sample
-// back end's entries repeated, each with an id of its own), so that every such list pages:
+// back end's entries repeated, each with an id of its own), so that every such list pages, and
+// every page after the first begins with the last entry of the page before (an entry added on the
+// server between the reads pushed it on), which the list shows once:
 //   - with page 1 shown, page 2's read fails: the rows stay; the list, left at its end, asks for
-//     nothing more by itself; a drag asks for page 2 again, and its rows come;
+//     nothing more by itself; a drag asks for page 2 again, and its rows come, less the one shown;
 //   - with two pages shown, the screen covered and shown again, its quiet read of page 1 fails: the
 //     rows stay, no failure page stands in for them, and the next page asked for (after a drag)
 //     is page 3, the one after the last shown, never page 1 again.
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +63,13 @@ protected:
     void answerFullPages(std::function<bool(const RecordedRequest&)> fails = nullptr) {
         proxy->setRule([this, fails = std::move(fails)](const RecordedRequest& request) {
             if (fails && fails(request)) return Proxy::failure();
-            return proxy->fullPage(request);
+            return proxy->fullPage(request, pageEntries, Proxy::PageOverlap::lastEntryAgain);
         });
+    }
+    // The entries of a full page the list asks for (its `page_size`, else the proxy's own).
+    static std::size_t entriesOf(const RecordedRequest& request) {
+        const std::optional<std::string> size = request.queryValue("page_size");
+        return size ? std::stoul(*size) : pageEntries;
     }
     // The pages asked for on the list's path since the screen opened, in order.
     std::vector<int> pagesAsked() const {
@@ -115,6 +123,18 @@ protected:
         EXPECT_FALSE(harness->shows("重试")) << "a failure page in the list's place";
     }
 
+    // The list shows page 1's rows and, of every later page answered, its entries but the first,
+    // which the page before showed already.
+    void expectEachEntryOnce(ui::ScrollView& list, std::size_t firstPage, std::size_t entries, const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<int> pages = pagesAsked();
+        const auto lastPage = static_cast<std::size_t>(*std::ranges::max_element(pages));
+        EXPECT_EQ(rowsOf(list), firstPage + (lastPage - 1) * (entries - 1))
+            << lastPage << " pages of " << entries << " entries, each after the first beginning with the last of "
+            << "the one before: a row shows once (pages asked: " << pagesText() << ")";
+    }
+
+    static constexpr std::size_t pageEntries = 20;
     std::string pagedPath;
 };
 
@@ -129,8 +149,12 @@ TEST_P(PagingTest, F_AFailedPageKeepsTheRowsAndWherePagingStands) {
     // Page 2 fails.
     answerFullPages([](const RecordedRequest& request) { return Proxy::pageOf(request) >= 2; });
     scrollToEnd(*list);
+    std::size_t entries = 0;
     for (const RecordedRequest& request : requests())
-        if (Proxy::isRead(request) && Proxy::pageOf(request) == 2) pagedPath = request.path;
+        if (Proxy::isRead(request) && Proxy::pageOf(request) == 2) {
+            pagedPath = request.path;
+            entries = entriesOf(request);
+        }
     ASSERT_FALSE(pagedPath.empty()) << "at the end of its list it asked for no page 2: "
                                     << joined(contract::apiReads(requests()));
     EXPECT_EQ(rowsOf(*list), firstPage) << "the rows of page 1 after page 2 failed";
@@ -147,6 +171,7 @@ TEST_P(PagingTest, F_AFailedPageKeepsTheRowsAndWherePagingStands) {
     EXPECT_EQ(pagesAsked()[askedAfterFailure], 2) << "pages asked: " << pagesText();
     const std::size_t twoPages = rowsOf(*list);
     ASSERT_GT(twoPages, firstPage) << "page 2 brought no row";
+    expectEachEntryOnce(*list, firstPage, entries, "page 2 came");
 
     // Shown again, the quiet read of page 1 fails.
     answerFullPages(
@@ -165,6 +190,7 @@ TEST_P(PagingTest, F_AFailedPageKeepsTheRowsAndWherePagingStands) {
     ASSERT_GT(pagesAsked().size(), askedAfterQuietFailure) << "a drag at the end asked for nothing: " << pagesText();
     EXPECT_EQ(pagesAsked()[askedAfterQuietFailure], 3) << "pages asked: " << pagesText();
     EXPECT_GT(rowsOf(*list), twoPages) << "page 3 brought no row";
+    expectEachEntryOnce(*list, firstPage, entries, "page 3 came");
 }
 
 // The screens of the table page, and no other screen's class gives its list a next page.

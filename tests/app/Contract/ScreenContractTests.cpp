@@ -280,12 +280,28 @@ protected:
     }
     // Lets the road's repeats of failed requests (1, 2 and 4 s apart on the clock) run out: each
     // step lets what is out come back and be handled, then moves the clock past the next repeat.
-    void letRepeatsRunOut() {
+    // `look` sees the screen as each step's answers have left it, before the clock moves on.
+    void letRepeatsRunOut(const std::function<void()>& look = nullptr) {
         for (const double seconds : {1.0, 2.0, 4.0, 8.0, 8.0}) {
             EXPECT_TRUE(harness->waitUntilQuiet(30));
+            if (look) look();
             harness->advance(seconds);
         }
         EXPECT_TRUE(harness->waitUntilQuiet(30));
+        if (look) look();
+    }
+    // Whether a retry (or a sign-in) of a failure page shows.
+    bool showsARetry() const {
+        return std::ranges::any_of(std::initializer_list<std::string_view>{"重试", "点击重试", "重新加载", "重新登录"},
+                                   [&](std::string_view title) { return harness->shows(title); });
+    }
+    // The error toasts shown over a failure page at this moment: the failure said twice at once.
+    std::vector<std::string> toastsOverTheFailurePage() const {
+        std::vector<std::string> toasts;
+        if (!showsARetry()) return toasts;
+        for (const ui::View* toast : harness->toasts())
+            if (toast->accessibilityIdentifier() == "toast.error") toasts.push_back(toast->accessibilityLabel());
+        return toasts;
     }
     // Another screen over this one, then back to it.
     void coverAndUncover() {
@@ -329,7 +345,12 @@ TEST_P(ScreenContractTest, A_AFailedLoadIsAFailurePage) {
     const auto exempt = sendsNothing.find(screen->name);
     proxy->setMode(ProxyMode::fail);
     openScreen();
-    letRepeatsRunOut();
+    // The failure is said once: by the page, or by a toast over what still shows, never both.
+    std::set<std::string> saidTwice;
+    const auto lookForToasts = [&] {
+        for (std::string& toast : toastsOverTheFailurePage()) saidTwice.insert(std::move(toast));
+    };
+    letRepeatsRunOut(lookForToasts);
     if (exempt != sendsNothing.end()) {
         EXPECT_EQ(apiRequestCount(requests()), 0u)
             << "listed as sending nothing (" << exempt->second << "), it sent " << joined(apiReads(requests()));
@@ -341,8 +362,10 @@ TEST_P(ScreenContractTest, A_AFailedLoadIsAFailurePage) {
     // Opened again with no back end there at all.
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     openScreen();
-    letRepeatsRunOut();
+    letRepeatsRunOut(lookForToasts);
     expectFailurePage("the back end gone");
+    EXPECT_TRUE(saidTwice.empty()) << "a toast over the failure page says it again: "
+                                   << joined(std::vector<std::string>(saidTwice.begin(), saidTwice.end()));
 }
 
 // (b) Opened, covered by another screen, uncovered: its reads go out again, quietly: while they are

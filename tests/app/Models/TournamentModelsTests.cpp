@@ -114,7 +114,8 @@ TEST(TournamentModelsTest, ProgressPercent) {
         {5, -3, 0},
         {16, 32, 50},
         {1, 3, 33},
-        {29, 100, 28},
+        {29, 100, 29}, // the quotient times 100 lies just below 29
+        {999, 1000, 99},
         {50, 32, 100},
         {-5, 10, -50},
         {std::numeric_limits<int64_t>::max(), 1, 100},

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "Utils/NumberText.h"
@@ -73,6 +75,24 @@ TEST(NumberTextTest, StarRatingsReadInTheShortestFormWithAPointAlways) {
     EXPECT_EQ(starRatingText(4.25), "⭐ 4.25");
     EXPECT_EQ(starRatingText(0.1 + 0.2), "⭐ 0.30000000000000004") << "reads back as the same number";
     EXPECT_EQ(starRatingText(std::nullopt), "暂无评分") << "no rating is not a rating of 0";
+}
+
+// A count the server did not give is not known: it reads "--", never 0, while a count of 0 it did
+// give reads "0".
+TEST(NumberTextTest, ACountNotGivenReadsAsNotKnownAndZeroAsZero) {
+    struct Case {
+        std::optional<int64_t> count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::nullopt, "--"}, {0, "0"},   {7, "7"},
+        {12800, "12800"},     {-3, "-3"}, {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count ? std::to_string(*c.count) : "not given");
+        EXPECT_EQ(countText(c.count), c.text);
+    }
+    EXPECT_STREQ(unknownText, "--");
 }
 
 } // namespace

@@ -198,9 +198,11 @@ TEST_F(NotificationsViewModelTest, APageReadBeforeAMarkIsAskedForAgain) {
         const char* name;
         bool refresh;
         const char* pageAskedAgain;
+        // The first id of the page asked for again.
+        int64_t firstId;
         std::size_t heldAfter;
     };
-    const Case cases[] = {{"a refresh out", true, "1", 20u}, {"the next page out", false, "2", 40u}};
+    const Case cases[] = {{"a refresh out", true, "1", 1, 20u}, {"the next page out", false, "2", 21, 40u}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetModel();
@@ -209,10 +211,10 @@ TEST_F(NotificationsViewModelTest, APageReadBeforeAMarkIsAskedForAgain) {
         model->loadNotifications();
         ASSERT_TRUE(waitForLog(4));
         auto late = std::make_shared<testsupport::MockGate>();
-        json read = page(1, 20);
+        json read = page(c.firstId, 20);
         for (json& item : read) item["is_read"] = 1;
         backend().on("GET", listPath,
-                     std::vector<MockReply>{MockReply(MockReply::envelope(page(1, 20))).heldUntil(late),
+                     std::vector<MockReply>{MockReply(MockReply::envelope(page(c.firstId, 20))).heldUntil(late),
                                             MockReply::envelope(read)});
         model->loadNotifications(c.refresh);
         ASSERT_TRUE(backend().waitForHeldReplies(1));

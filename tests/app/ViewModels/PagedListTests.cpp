@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ViewModels/PagedList.h"
@@ -72,8 +74,7 @@ TEST(PagedListTest, PagingFollowsItsReplies) {
          {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2, 3}, {1, 2, 3}, 2, true),
           ask(PageLoad::next, 2, {1, 2, 3}, 2, true), answer(1, {4, 5, 6}, {1, 2, 3, 4, 5, 6}, 3, true),
           ask(PageLoad::refresh, 1, {1, 2, 3, 4, 5, 6}, 3, true), fail(2, {1, 2, 3, 4, 5, 6}, 3, true),
-          ask(PageLoad::next, 3, {1, 2, 3, 4, 5, 6}, 3, true),
-          answer(3, {7}, {1, 2, 3, 4, 5, 6, 7}, 4, false)}},
+          ask(PageLoad::next, 3, {1, 2, 3, 4, 5, 6}, 3, true), answer(3, {7}, {1, 2, 3, 4, 5, 6, 7}, 4, false)}},
         {"a failed refresh after the last page leaves paging ended",
          {ask(PageLoad::next, 1, {}, 1, true), answer(0, {1, 2}, {1, 2}, 2, false),
           ask(PageLoad::refresh, 1, {1, 2}, 2, false), fail(1, {1, 2}, 2, false)}},
@@ -156,6 +157,81 @@ TEST(PagedListTest, KnowsWhereTheLastPageWasAppended) {
     ASSERT_TRUE(paging.begin(PageLoad::restart));
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(paging.appendedFrom(), std::nullopt) << "a restart empties the rows at once";
+}
+
+// A row with an id, as every record that pages has; its name tells one copy from another.
+struct NamedRow {
+    int64_t id = 0;
+    std::string name;
+    bool operator==(const NamedRow&) const = default;
+};
+
+// A record shows once, however the server's pages overlap; paging goes on by what the server sent,
+// repeats included.
+TEST(PagedListTest, ARecordShowsOnceWhateverThePagesRepeat) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<NamedRow>> pages;
+        std::vector<NamedRow> rows;
+        std::optional<std::size_t> appendedFrom;
+        bool hasMore;
+    };
+    const Case cases[] = {
+        {"a row added above pushes the last of page 1 onto page 2",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{3, "c"}, {4, "d"}, {5, "e"}}},
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}},
+         3,
+         true},
+        {"the copy shown first stays where it is",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{4, "d"}, {2, "b again"}, {5, "e"}}},
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}},
+         3,
+         true},
+        {"a page of rows shown already adds none and paging goes on",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{1, "a"}, {2, "b"}, {3, "c"}}},
+         {{1, "a"}, {2, "b"}, {3, "c"}},
+         3,
+         true},
+        {"a short page of repeats still ends paging",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{3, "c"}}},
+         {{1, "a"}, {2, "b"}, {3, "c"}},
+         3,
+         false},
+        {"rows of pages long gone, three pages on",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{4, "d"}, {5, "e"}, {6, "f"}}, {{1, "a"}, {7, "g"}, {6, "f"}}},
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}, {6, "f"}, {7, "g"}},
+         6,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<NamedRow> rows;
+        int currentPage = 1;
+        bool hasMore = true;
+        PagedList<NamedRow> paging(rows, currentPage, hasMore, 3);
+        for (const std::vector<NamedRow>& page : c.pages) {
+            const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+            ASSERT_TRUE(ticket && paging.accept(*ticket));
+            paging.arrived(*ticket, page);
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(paging.appendedFrom(), c.appendedFrom);
+        EXPECT_EQ(hasMore, c.hasMore);
+        EXPECT_EQ(currentPage, static_cast<int>(c.pages.size()) + 1) << "the next page is the one after the last read";
+    }
+
+    // Page 1 read again replaces the rows whole: nothing of what it replaces counts as shown.
+    std::vector<NamedRow> rows;
+    int currentPage = 1;
+    bool hasMore = true;
+    PagedList<NamedRow> paging(rows, currentPage, hasMore, 3);
+    for (const auto& [load, page] : {std::pair{PageLoad::next, std::vector<NamedRow>{{1, "a"}, {2, "b"}, {3, "c"}}},
+                                     std::pair{PageLoad::refresh, std::vector<NamedRow>{{3, "c2"}, {1, "a2"}}}}) {
+        const std::optional<PageTicket> ticket = paging.begin(load);
+        ASSERT_TRUE(ticket && paging.accept(*ticket));
+        paging.arrived(*ticket, page);
+    }
+    EXPECT_EQ(rows, (std::vector<NamedRow>{{3, "c2"}, {1, "a2"}}));
 }
 
 TEST(PagedListTest, TheCursorAloneCountsAgainstATotalAndCanDropWhatIsOut) {

@@ -92,6 +92,7 @@ TEST_F(PointsViewModelTest, PagesFollowTheReplyLengthAndARefreshStartsOver) {
     struct Step {
         const char* name;
         bool refresh;
+        int64_t firstId;
         int count;
         const char* pageAskedFor;
         int64_t currentPage;
@@ -99,15 +100,15 @@ TEST_F(PointsViewModelTest, PagesFollowTheReplyLengthAndARefreshStartsOver) {
         std::size_t rows;
     };
     const Step steps[] = {
-        {"a full page", false, 20, "1", 2, true, 20},
-        {"a short page", false, 19, "2", 3, false, 39},
-        {"an empty page still moves on", false, 0, "3", 4, false, 39},
-        {"a refresh replaces the list", true, 20, "1", 2, true, 20},
-        {"a refresh with nothing", true, 0, "1", 2, false, 0},
+        {"a full page", false, 1, 20, "1", 2, true, 20},
+        {"a short page", false, 21, 19, "2", 3, false, 39},
+        {"an empty page still moves on", false, 40, 0, "3", 4, false, 39},
+        {"a refresh replaces the list", true, 1, 20, "1", 2, true, 20},
+        {"a refresh with nothing", true, 1, 0, "1", 2, false, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        loadProducts(step.refresh, MockReply::envelope(pointsProducts(1, step.count)));
+        loadProducts(step.refresh, MockReply::envelope(pointsProducts(step.firstId, step.count)));
         const auto request = backend().requests("GET", productsPath).back();
         EXPECT_EQ(request.queryValue("page"), step.pageAskedFor);
         EXPECT_EQ(request.queryValue("page_size"), "20");

@@ -78,21 +78,22 @@ TEST_F(UserProfileViewModelTest, UserThenStatisticsInOneLoad) {
 TEST_F(UserProfileViewModelTest, PagesAppendAndFullPagesMeanMore) {
     struct Case {
         int count;
+        int firstId;
         bool refresh;
         std::size_t held;
         int64_t nextPage;
         bool more;
     };
     const Case cases[] = {
-        {20, false, 20, 2, true},
-        {19, false, 39, 3, false},
-        {0, false, 39, 4, false},
-        {20, true, 20, 2, true},
+        {20, 1, false, 20, 2, true},
+        {19, 21, false, 39, 3, false},
+        {0, 40, false, 39, 4, false},
+        {20, 1, true, 20, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << (c.refresh ? " refresh" : ""));
         log.clear();
-        backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(c.count)));
+        backend().on("GET", "/content/user/posts", MockReply::envelope(postsPage(c.count, c.firstId)));
         model->loadUserPosts(42, c.refresh);
         ASSERT_TRUE(waitForLog(2)) << testing::PrintToString(log);
         EXPECT_EQ(log, (std::vector<std::string>{"success", "update"}));

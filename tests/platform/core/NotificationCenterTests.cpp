@@ -47,6 +47,25 @@ TEST(NotificationCenterTest, DeadObserverIsNeverCalledAndIsDropped) {
     EXPECT_EQ(calls, 1);
 }
 
+// An observer that is gone lets go of its registration, and of what its block holds, as soon as
+// another observer is added, even when its own name is never posted again.
+TEST(NotificationCenterTest, AGoneObserversRegistrationGoesWhenAnotherComes) {
+    NotificationCenter center;
+    auto screen = std::make_shared<Screen>();
+    auto captured = std::make_shared<int>(0);
+    const std::weak_ptr<int> weakCaptured = captured;
+    center.addObserver(screen, "seldom", nullptr, [captured](const Notification&) {});
+    captured.reset();
+    screen.reset();
+    EXPECT_FALSE(weakCaptured.expired()) << "nothing has looked at the registrations yet";
+    auto next = std::make_shared<Screen>();
+    center.addObserver(next, "other", nullptr,
+                       [next = next.get()](const Notification& n) { next->heard.push_back(n.name); });
+    EXPECT_TRUE(weakCaptured.expired()) << "the gone observer's block is still held";
+    center.post("other");
+    EXPECT_EQ(next->heard, std::vector<std::string>{"other"});
+}
+
 TEST(NotificationCenterTest, RemovalByTokenByObserverAndByName) {
     NotificationCenter center;
     auto screen = std::make_shared<Screen>();

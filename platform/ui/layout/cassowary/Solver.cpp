@@ -147,9 +147,21 @@ struct Solver::Impl {
             auto it = variables.find(id);
             if (it == variables.end() || --it->second.uses > 0) continue;
             if (rows.contains(it->second.symbol)) rows.erase(it->second.symbol);
+            dropIfDead(it->second.symbol);
             variableBySymbol.erase(it->second.symbol.id);
             variables.erase(it);
         }
+    }
+
+    // A symbol out of the basis that no row holds is 0 for good and moves nothing: what the
+    // objective still weighs it with (left over from the rows that held it, as the constraint or
+    // variable it stood for went) is dropped, or every constraint that comes and goes would leave
+    // a few such cells behind, and each pivot would carry them all along.
+    void dropIfDead(Symbol symbol) {
+        if (!symbol.isValid() || rows.contains(symbol) || !rows.holders(symbol).empty()) return;
+        if (nearZero(objective.coefficientFor(symbol))) return;
+        objective.remove(symbol);
+        noteCostChanged(symbol);
     }
 
     // The constraint as a row over the current non-basic symbols, with its slack, error or dummy
@@ -746,6 +758,8 @@ std::expected<void, SolverError> Solver::removeConstraint(const Constraint& cons
         pivoted.solveFor(leaving, info.tag.marker);
         s.substitute(info.tag.marker, pivoted);
     }
+    s.dropIfDead(info.tag.marker);
+    s.dropIfDead(info.tag.other);
     s.optimize(s.objective);
     s.dualOptimize();
     s.releaseVariables(info.variableIds);
@@ -886,5 +900,15 @@ void Solver::updateVariables(std::vector<const Variable*>& changed) {
 }
 
 void Solver::reset() { impl_ = std::make_unique<Impl>(); }
+
+Solver::Size Solver::size() const {
+    Size size;
+    impl_->rows.forEachRow([&](Symbol, const Row& row) {
+        ++size.rows;
+        size.cells += row.cells().size();
+    });
+    size.objectiveCells = impl_->objective.cells().size();
+    return size;
+}
 
 } // namespace ui::cassowary

@@ -82,6 +82,15 @@ public:
     // Forgets every constraint and edit variable.
     void reset();
 
+    // How much the tableau holds: its rows, the cells of all of them, and the cells of the
+    // objective. Constraints and edit variables that came and went leave none of them behind.
+    struct Size {
+        std::size_t rows = 0;
+        std::size_t cells = 0;
+        std::size_t objectiveCells = 0;
+    };
+    Size size() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -68,7 +68,12 @@ void Row::insert(const Row& other, double coefficient, CellChanges* changes) {
             ++theirs;
         }
     }
-    cells_.swap(merged);
+    // The merged cells become the row's, in the buffer they were merged into, unless that buffer
+    // is far larger than the row: a merge into a long row (the objective) leaves its capacity with
+    // the buffer, and handing it on to the short rows merged next would let every row of the
+    // tableau keep that much.
+    if (merged.capacity() > 2 * merged.size() + 64) cells_.assign(merged.begin(), merged.end());
+    else cells_.swap(merged);
 }
 
 void Row::remove(Symbol symbol) {

@@ -11,9 +11,15 @@ const std::vector<Symbol> none;
 }
 
 Tableau::Tableau(const Tableau& other)
-    : rows_(other.rows_), holders_(other.holders_), negative_(other.negative_), touched_(other.touched_),
-      stamps_(other.stamps_), allTouched_(other.allTouched_), externalCells_(other.externalCells_),
-      reshaped_(other.reshaped_), allReshaped_(other.allReshaped_) {
+    : rows_(other.rows_),
+      holders_(other.holders_),
+      negative_(other.negative_),
+      touched_(other.touched_),
+      stamps_(other.stamps_),
+      allTouched_(other.allTouched_),
+      externalCells_(other.externalCells_),
+      reshaped_(other.reshaped_),
+      allReshaped_(other.allReshaped_) {
     for (auto& [id, column] : holders_) {
         for (std::size_t i = 0; i < column.rows.size(); ++i)
             column.entries[i].node = &rows_.find(column.rows[i].id)->second;
@@ -137,9 +143,9 @@ Symbol Tableau::lowestHolderIfAllExternal(Symbol symbol) const {
     auto it = holders_.find(symbol.id);
     if (it == holders_.end()) return {};
     const Column& column = it->second;
-    assert(column.notExternal == static_cast<std::size_t>(std::count_if(
-                                     column.rows.begin(), column.rows.end(),
-                                     [](Symbol row) { return row.type != SymbolType::External; })));
+    assert(column.notExternal ==
+           static_cast<std::size_t>(std::count_if(column.rows.begin(), column.rows.end(),
+                                                  [](Symbol row) { return row.type != SymbolType::External; })));
     if (column.notExternal != 0) return {};
     if (!column.lowest.isValid()) column.lowest = *std::min_element(column.rows.begin(), column.rows.end());
     assert(column.lowest == *std::min_element(column.rows.begin(), column.rows.end()));

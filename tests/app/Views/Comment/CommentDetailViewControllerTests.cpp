@@ -260,8 +260,8 @@ TEST_F(CommentDetailTest, AnEmptyOrFailedFirstLoadOffersToLoadAgain) {
     };
     const Case cases[] = {
         {"no comments", MockReply::envelope(json::array()), nullptr, "暂无评论", "刷新", "重试"},
-        {"failed", MockReply::envelope(nullptr, 500, "服务繁忙"), "评论加载失败: 服务繁忙", "评论加载失败", "重试",
-         "暂无评论"},
+        // The failure page says it, and no toast again.
+        {"failed", MockReply::envelope(nullptr, 500, "服务繁忙"), nullptr, "评论加载失败", "重试", "暂无评论"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,7 +28,8 @@ protected:
 TEST_F(CommentStatesTest, TheScreenOffline) {
     goOffline();
     showInTab(std::make_shared<CommentDetailViewController>(7), 0);
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("评论加载失败: 无法连接到服务器"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("评论加载失败"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("comment/state-offline.png"));
     expectFailedPage("评论加载失败", {"暂无评论"});
     EXPECT_TRUE(testsupport::snapshotState(*harness, "comment/offline", true));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include "Views/Common/ListBinding.h"
 #include "Views/Common/LoadingView.h"
 #include "Views/Common/Toast.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Geometry.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/RefreshControl.h"
@@ -162,7 +165,8 @@ TEST_F(ListBindingTest, EveryOutcomeEndsTheSpinnerAndTheOverlayAndShowsWhatIsThe
         {"rows", 0, 5, true, false, false, {}},
         {"no rows", 5, 0, false, true, false, {}},
         {"failure with rows shown", 5, std::nullopt, true, false, false, {"服务器开小差"}},
-        {"failure with no rows", 0, std::nullopt, false, false, true, {"服务器开小差"}},
+        // The error view says it: no toast over it says it again.
+        {"failure with no rows", 0, std::nullopt, false, false, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +219,73 @@ TEST_F(ListBindingTest, ReadAgainBesideTheModelsLoadStaysQuiet) {
     settle();
     EXPECT_EQ(screen->tableView->numberOfRows(0), 5);
     EXPECT_TRUE(screen->errorView->isHidden()) << "the rows stay, with no failure page";
+}
+
+// Read again quietly (shown again), a read's failure says nothing, on a list with a failure page
+// and on one whose failures are told in a toast alone: what the list showed stays (its rows, its
+// empty placeholder, its failure page), and only a list that had no answer yet gives way to the
+// failure page, without a toast either.
+TEST_F(ListBindingTest, AQuietReadsFailureSaysNothingWhateverTheListShows) {
+    enum class Before { rows, empty, failed, nothingYet };
+    struct Case {
+        const char* name;
+        bool givesErrorView;
+        Before before;
+        bool besideFails; // the read of the page's other part fails, not the list's own load
+        bool listShows;
+        bool emptyShows;
+        bool errorShows;
+    };
+    const Case cases[] = {
+        {"failure page, rows shown", true, Before::rows, false, true, false, false},
+        {"failure page, empty shown", true, Before::empty, false, false, true, false},
+        {"failure page, failure shown", true, Before::failed, false, false, false, true},
+        {"failure page, nothing answered yet", true, Before::nothingYet, false, false, false, true},
+        {"failure page, rows shown, the part beside fails", true, Before::rows, true, true, false, false},
+        {"toast alone, rows shown", false, Before::rows, false, true, false, false},
+        {"toast alone, empty shown", false, Before::empty, false, false, true, false},
+        {"toast alone, failure shown", false, Before::failed, false, true, false, false},
+        {"toast alone, nothing answered yet", false, Before::nothingYet, false, true, false, false},
+        {"toast alone, rows shown, the part beside fails", false, Before::rows, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(PageLoad::refresh, false, c.givesErrorView);
+        harness.drain();
+        if (c.before == Before::rows) screen->model.answer(5);
+        if (c.before == Before::empty) screen->model.answer(0);
+        if (c.before == Before::failed) screen->model.fail("服务器开小差");
+        settle();
+        Toast::hide();
+        settle();
+
+        screen->readsBeside = c.besideFails;
+        screen->list.readAgain();
+        harness.drain();
+        ASSERT_EQ(screen->model.asked.size(), 2u) << "shown again, the list is read again";
+        if (c.besideFails) {
+            ASSERT_TRUE(screen->besideRead);
+            (*screen->besideRead)(Result<int>(std::unexpected(NetworkError::serverError(500, "网络错误"))));
+            harness.drain();
+            EXPECT_TRUE(harness.toastTexts().empty()) << "it said: " << harness.toastTexts().front();
+            screen->model.answer(c.before == Before::rows ? 5 : 0);
+        } else {
+            screen->model.fail("网络错误");
+        }
+        harness.drain();
+        EXPECT_TRUE(harness.toastTexts().empty()) << "it said: " << harness.toastTexts().front();
+        settle();
+        EXPECT_FALSE(harness.drawsToast("网络错误"));
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->tableView), c.listShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->emptyStateView), c.emptyShows);
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->errorView), c.errorShows);
+        if (c.before == Before::rows) {
+            EXPECT_EQ(screen->tableView->numberOfRows(0), 5);
+        }
+        Toast::hide();
+        settle();
+    }
 }
 
 TEST_F(ListBindingTest, TheErrorPlaceholdersRetryLoadsAgain) {
@@ -395,6 +466,57 @@ TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls) {
     harness.scrollTo(*screen->tableView, {0, end});
     ASSERT_EQ(screen->model.asked.size(), 4u) << "back at the end after scrolling away asks again";
     EXPECT_EQ(screen->model.asked.back().page, 2);
+}
+
+// A page that lands while the finger that asked for it still drags the list pushes the list's end
+// away: neither the rest of the drag nor its end asks for the page after it, whether the page lands
+// during the drag or after it, and whether the list adds its rows or reloads.
+TEST_F(ListBindingTest, APageLandingDuringTheDragThatAskedForItAsksForNoMore) {
+    struct Case {
+        const char* name;
+        bool addsPages;
+        bool landsDuringTheDrag;
+    };
+    const Case cases[] = {
+        {"reloaded, landing during the drag", false, true},
+        {"added, landing during the drag", true, true},
+        {"reloaded, landing after the drag", false, false},
+        {"added, landing after the drag", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(PageLoad::refresh, c.addsPages);
+        ui::TableView& table = *screen->tableView;
+        screen->model.answer(20);
+        settle();
+        const double end = table.contentSize().height - table.bounds().height();
+        harness.scrollTo(table, {0, end});
+        ASSERT_EQ(screen->model.asked.size(), 2u);
+        screen->model.fail("网络错误");
+        settle();
+
+        // A finger drags the list at its end, which asks for page 2 again; the page comes halfway
+        // through the drag, as a reply handled between two of its moves, or once it has ended.
+        bool landedDuringTheDrag = false;
+        if (c.landsDuringTheDrag) {
+            core::DispatchQueue::main().asyncAfter(0.1, [&screen, &landedDuringTheDrag] {
+                if (screen->model.asked.size() != 3u) return;
+                screen->model.answer(20);
+                landedDuringTheDrag = true;
+            });
+        }
+        const core::Rect frame = ScreenHarness::frameInWindow(table);
+        harness.drag({frame.midX(), frame.midY()}, {frame.midX(), frame.midY() + 40});
+        ASSERT_GE(screen->model.asked.size(), 3u) << "the drag at the end asked for nothing";
+        EXPECT_EQ(screen->model.asked[2].page, 2);
+        EXPECT_EQ(landedDuringTheDrag, c.landsDuringTheDrag);
+        if (!c.landsDuringTheDrag) screen->model.answer(20);
+        settle();
+        EXPECT_EQ(table.numberOfRows(0), 40);
+        std::string pages;
+        for (const PageTicket& ticket : screen->model.asked) pages += std::to_string(ticket.page) + " ";
+        EXPECT_EQ(screen->model.asked.size(), 3u) << "pages asked: " << pages;
+    }
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(LoadBindingTest, EveryOutcomeEndsTheOverlayAndShowsWhatIsThere) {
     const Case cases[] = {
         {"loaded, then loaded again", true, true, true, false, {}},
         {"loaded, then a failure: the page stays", true, false, true, false, {"服务器开小差"}},
-        {"nothing loaded, then a failure: the error view", false, false, false, true, {"服务器开小差"}},
+        {"nothing loaded, then a failure: the error view, which says it alone", false, false, false, true, {}},
         {"a failure, then loaded: the page comes back", false, true, true, false, {}},
     };
     for (const Case& c : cases) {
@@ -154,6 +154,8 @@ TEST_F(LoadBindingTest, TheRetryHidesTheErrorAndLoadsAgain) {
     EXPECT_EQ(screen->model.asked.size(), 2u);
     EXPECT_FALSE(ScreenHarness::isVisible(*screen->errorView));
     screen->model.answer("回来了");
+    harness.drain();
+    EXPECT_TRUE(harness.toastTexts().empty()) << "the failure the page said is past once it was asked for again";
     settle();
     EXPECT_TRUE(ScreenHarness::isVisible(*screen->content));
     EXPECT_EQ(screen->content->text(), "回来了");

@@ -187,7 +187,8 @@ protected:
 };
 
 // Orders in which a page's replies come: the page shows the latest read's value or the failure
-// page, the overlay ends on every outcome, and a failure after content keeps it with a toast.
+// page, the overlay ends on every outcome, and a failure after content keeps it with a toast. A
+// failure is said once: by the failure page while it stands, by a toast once content took its place.
 TEST_F(ScreenReadsTest, RepliesInAnyOrderLeaveTheLatestReadsAnswerAndEndTheOverlay) {
     struct Case {
         const char* name;
@@ -198,10 +199,18 @@ TEST_F(ScreenReadsTest, RepliesInAnyOrderLeaveTheLatestReadsAnswerAndEndTheOverl
     };
     const Case cases[] = {
         {"answered", [](KitDetailScreen& s) { s.pageReplies[0](readOk("正文")); }, "正文", false, {}},
-        {"failed with nothing shown: the failure page",
+        {"failed with nothing shown: the failure page, no toast over it",
          [](KitDetailScreen& s) { s.pageReplies[0](readFailure("服务器开小差")); },
          "",
          true,
+         {}},
+        {"the comments failed with nothing shown, then the text came: the toast says it then",
+         [](KitDetailScreen& s) {
+             s.commentReplies[0](readFailure("服务器开小差"));
+             s.pageReplies[0](readOk("正文"));
+         },
+         "正文",
+         false,
          {"服务器开小差"}},
         {"answered, then a failed read: the content stays",
          [](KitDetailScreen& s) {
@@ -373,7 +382,8 @@ TEST_F(ScreenReadsTest, TheFailurePagesRetryReadsAgainWithTheOverlay) {
     screen->commentReplies[0](readFailure("网络错误"));
     settle();
     ASSERT_TRUE(ScreenHarness::isVisible(*screen->errorView));
-    EXPECT_TRUE(harness.shows("网络错误"));
+    EXPECT_TRUE(harness.shows("加载失败"));
+    EXPECT_TRUE(harness.toastTexts().empty()) << "the failure page says it, once";
     Toast::hide();
     settle();
     ASSERT_TRUE(harness.tap("重试"));

@@ -46,7 +46,8 @@ TEST_F(CommunityStatesTest, AnEmptySquare) {
 TEST_F(CommunityStatesTest, TheTabOffline) {
     goOffline();
     show();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("加载失败，请重试"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("community/state-offline.png"));
     expectFailedPage("加载失败，请重试", {"暂无内容，快去发布吧"});
     EXPECT_TRUE(testsupport::snapshotState(*harness, "community/offline", true));

@@ -41,7 +41,8 @@ TEST_F(CouponStatesTest, NoCouponsYet) {
 TEST_F(CouponStatesTest, TheCouponsOffline) {
     goOffline();
     showInTab(std::make_shared<CouponListViewController>(), 4);
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("优惠券加载失败"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("coupon/state-offline.png"));
     expectFailedPage("优惠券加载失败", {"暂无优惠券"});
     EXPECT_TRUE(testsupport::snapshotState(*harness, "coupon/offline", true));

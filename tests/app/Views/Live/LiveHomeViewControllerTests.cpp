@@ -171,7 +171,7 @@ TEST_F(LiveHomeTest, NothingOnAirShowsTheEmptyState) {
     EXPECT_TRUE(harness->snapshot("live/home-empty.png"));
 }
 
-TEST_F(LiveHomeTest, FailedLoadsToastAndOfferARetry) {
+TEST_F(LiveHomeTest, FailedLoadsSayItInTheGridsPlaceWithARetry) {
     answer(live::failure("分类失败"), live::failure("房间失败"), live::failure("关注失败"));
     open();
     settle();
@@ -179,7 +179,7 @@ TEST_F(LiveHomeTest, FailedLoadsToastAndOfferARetry) {
     EXPECT_EQ(grid().numberOfItems(1), 0);
     EXPECT_FALSE(emptyStateShows()) << "a failure is not an empty list";
     EXPECT_TRUE(harness->findByText("直播加载失败，请重试")) << "the grid's place says it failed";
-    EXPECT_EQ(harness->toastTexts().size(), 1u) << "each toast replaces the one before";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the grid's place says it, once: no toast over it";
 
     // Categories failing alone still leave "推荐".
     backend().on("GET", "/live/rooms", live::roomsReply(1, 3));

@@ -31,6 +31,13 @@ protected:
         table = findIn<ui::TableView>(*screen->view());
         segments = findIn<ui::SegmentedControl>(*screen->view());
     }
+    // The first line of every row, row by row.
+    std::vector<std::string> titles() {
+        std::vector<std::string> shown;
+        for (int row = 0; row < table->numberOfRows(0); ++row)
+            shown.push_back(screen->cellForRowAt(*table, {0, row})->textLabel()->text());
+        return shown;
+    }
     void choose(int segment) {
         segments->setSelectedSegmentIndex(segment);
         segments->sendActions(ui::ControlEvent::ValueChanged);
@@ -62,7 +69,8 @@ std::string leaderOf(const std::string& type, int place) {
     return leader + (place == 1 ? "" : "的徒弟");
 }
 
-TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder) {
+// The rows come by place whatever order the server sent them in: "5." never stands above "1.".
+TEST_F(LiveRankTest, EachSegmentAsksForItsRankingShownByPlace) {
     backend().on("GET", "/live/rank", [](const testsupport::RecordedRequest& request) {
         const std::string type = request.queryValue("type").value_or("");
         return MockReply::envelope(
@@ -70,9 +78,8 @@ TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder) {
     });
     open();
     waitFor([&] { return table->numberOfRows(0) == 2; }, "the popularity ranking");
-    EXPECT_TRUE(harness->findByText("5. 人气王小鱼的徒弟"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"1. 人气王小鱼", "5. 人气王小鱼的徒弟"}));
     EXPECT_TRUE(harness->findByText("分数: 1234 · 直播: 12场"));
-    EXPECT_TRUE(harness->findByText("1. 人气王小鱼"));
     EXPECT_TRUE(harness->snapshot("live/rank.png"));
 
     struct Case {
@@ -84,19 +91,19 @@ TEST_F(LiveRankTest, EachSegmentAsksForItsRankingInTheServersOrder) {
         choose(c.segment);
         waitForRequests("GET", "/live/rank", ++requests);
         EXPECT_EQ(backend().requests("GET", "/live/rank").back().queryValue("type"), c.type);
-        EXPECT_TRUE(harness->findByText("5. " + leaderOf(c.type, 5)));
+        EXPECT_EQ(titles(), (std::vector<std::string>{"1. " + leaderOf(c.type, 1), "5. " + leaderOf(c.type, 5)}));
     }
 }
 
-TEST_F(LiveRankTest, AnAnchorWithoutAPlaceShowsNoRank) {
+// Anchors without a place come after the placed ones, in the order sent; one sent without a name
+// reads as not known.
+TEST_F(LiveRankTest, AnAnchorWithoutAPlaceShowsNoRankAndComesLast) {
     backend().on("GET", "/live/rank",
-                 MockReply::envelope(json::array(
-                     {rankRow(1, "人气王小鱼", 900, 30), rankRow(0, "新人主播", 5, 1), rankRow(-1, "夜行者", 3, 1)})));
+                 MockReply::envelope(json::array({rankRow(0, "新人主播", 5, 1), rankRow(2, "", 10, 2),
+                                                  rankRow(-1, "夜行者", 3, 1), rankRow(1, "人气王小鱼", 900, 30)})));
     open();
-    waitFor([&] { return table->numberOfRows(0) == 3; }, "the ranking");
-    EXPECT_TRUE(harness->findByText("1. 人气王小鱼"));
-    EXPECT_TRUE(harness->findByText("新人主播"));
-    EXPECT_TRUE(harness->findByText("夜行者"));
+    waitFor([&] { return table->numberOfRows(0) == 4; }, "the ranking");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"1. 人气王小鱼", "2. --", "新人主播", "夜行者"}));
     EXPECT_FALSE(harness->findContainingText("-1."));
     EXPECT_FALSE(harness->findContainingText("0."));
 }

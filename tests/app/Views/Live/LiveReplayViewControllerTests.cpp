@@ -63,7 +63,8 @@ TEST_F(LiveReplayTest, LabelsPlaybackAndTheSharedLine) {
     EXPECT_EQ(backend().requests("GET", "/live/replays/{id}").at(0).path, "/live/replays/4");
     EXPECT_TRUE(harness->findByText("昨夜巅峰赛"));
     EXPECT_TRUE(harness->findByText("主播: 星辰"));
-    EXPECT_TRUE(harness->findByText("8 次观看 · 3725秒"));
+    // The length as the replay list writes it, not a count of seconds of its own.
+    EXPECT_TRUE(harness->findByText("8 次观看 · 62分钟"));
     ASSERT_TRUE(player());
     ASSERT_TRUE(player()->player());
     EXPECT_GT(player()->player()->rate(), 0) << "playback starts without a tap";
@@ -90,7 +91,7 @@ TEST_F(LiveReplayTest, ShownAgainItReadsTheReplayAgainAndPlaysOn) {
     navigation->popViewController(false);
     harness->advance(0.5);
     waitForRequests("GET", "/live/replays/{id}", 2);
-    EXPECT_TRUE(harness->findByText("9 次观看 · 3725秒"));
+    EXPECT_TRUE(harness->findByText("9 次观看 · 62分钟"));
     EXPECT_EQ(player()->player().get(), playing) << "the same video is not started again";
 }
 

@@ -285,15 +285,24 @@ TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped) {
         backend().clearRequests();
         open(server.rtmpURL() + "/" + key + "?sign=abc");
         typeTitle("周末开黑");
-        ASSERT_TRUE(harness->tap(startButton()));
+        ui::Button* start = startButton();
+        ASSERT_TRUE(harness->tap(start));
         ASSERT_TRUE(waitForState(State::live)) << server.logs();
         EXPECT_EQ(backend().requests("POST", createPath)[0].json(), (json{{"title", "周末开黑"}, {"category_id", 1}}));
         EXPECT_EQ(backend().requests("POST", startPath)[0].path, "/live/rooms/11/start");
         EXPECT_TRUE(harness->findByText("结束直播"));
+        // Live, the page is the picture and the stop: no form that set the room up, no second
+        // start, no cancel beside the stop.
+        for (const char* gone :
+             {"开始直播", "取消", "直播封面", "选择分类", "游戏", "开始直播即表示同意社区规范，请文明直播"})
+            EXPECT_FALSE(harness->shows(gone)) << gone;
+        EXPECT_FALSE(harness->findByText("周末开黑")) << "the title field";
+        EXPECT_FALSE(screen->navigationItem().rightBarButtonItem());
 
-        // One broadcast at a time.
-        EXPECT_FALSE(startButton()->isEnabled());
-        startButton()->sendActions(ui::ControlEvent::TouchUpInside);
+        // One broadcast at a time, whatever reaches the start.
+        EXPECT_FALSE(startButton()) << "the start is not shown";
+        EXPECT_FALSE(start->isEnabled());
+        start->sendActions(ui::ControlEvent::TouchUpInside);
         settle();
         EXPECT_EQ(backend().requests("POST", createPath).size(), 1u);
 
@@ -319,20 +328,28 @@ TEST_F(LiveStartTest, PublishesIntoTheRoomsServerUntilStopped) {
     }
 }
 
-TEST_F(LiveStartTest, CancelWhileLiveEndsTheBroadcastFirst) {
-    ORV_SKIP_UNLESS_INSTALLED(testsupport::NginxRtmpServer::unavailableReason());
-    testsupport::NginxRtmpServer server;
-    ASSERT_TRUE(server.isRunning()) << server.failure();
-    open(server.rtmpURL() + "/k3y");
+// The room started and the camera still asked for, cancel ends the broadcast on the back end first
+// (live, cancel is gone: the stop button is the way out).
+TEST_F(LiveStartTest, CancelOnceTheRoomStartedEndsTheBroadcastFirst) {
+    std::function<void(bool)> pendingAnswer;
+    CaptureDevice::setAuthorizationOverride(MediaType::Video, std::nullopt);
+    core::UserDefaults::standard().removeObject("CaptureAccess.video");
+    CaptureDevice::setAccessPrompt(
+        [&](MediaType, std::function<void(bool)> answer) { pendingAnswer = std::move(answer); });
+    open("rtmp://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/live/k");
     typeTitle("周末开黑");
     ASSERT_TRUE(harness->tap(startButton()));
-    ASSERT_TRUE(waitForState(State::live)) << server.logs();
+    ASSERT_TRUE(waitForState(State::preparing));
+    ASSERT_TRUE(harness->waitUntil([&] { return bool(pendingAnswer); }, 5));
     auto cancel = screen->navigationItem().rightBarButtonItem();
     ASSERT_TRUE(cancel);
     cancel->action()();
     ASSERT_TRUE(harness->waitUntil([&] { return !backend().requests("POST", stopPath).empty(); }, 20));
     harness->advance(1);
     EXPECT_FALSE(presenter->presentedViewController());
+    EXPECT_EQ(backend().requests("POST", stopPath).at(0).path, "/live/rooms/12/stop");
+    pendingAnswer(true);
+    CaptureDevice::setAccessPrompt(nullptr);
 }
 
 TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom) {
@@ -364,9 +381,12 @@ TEST_F(LiveStartTest, AStreamLostWhileLiveIsShownAndStopsTheRoom) {
     harness->advance(0.5);
     auto snapshot = harness->snapshot("live/going-live-lost.png");
     ASSERT_TRUE(snapshot) << snapshot.error();
-    // Back to the form, still presented: another start can be tried.
+    // Back to the form, still presented: another start can be tried, or the page left.
     EXPECT_FALSE(harness->findByText("结束直播"));
     EXPECT_TRUE(startButton()->isEnabled());
+    EXPECT_TRUE(harness->shows("开始直播"));
+    EXPECT_TRUE(harness->findByText("周末开黑")) << "the title typed stays";
+    EXPECT_TRUE(screen->navigationItem().rightBarButtonItem());
     EXPECT_TRUE(presenter->presentedViewController());
     harness->advance(2);
     EXPECT_EQ(backend().requests("POST", stopPath).size(), 1u);

@@ -59,7 +59,8 @@ protected:
 TEST_F(LiveStatesTest, TheLiveHomeOffline) {
     goOffline();
     show();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("直播加载失败，请重试"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("live/state-offline.png"));
     expectFailedPage("直播加载失败，请重试", {"暂无直播"});
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/home-offline", true));
@@ -95,8 +96,8 @@ TEST_F(LiveStatesTest, TheStreamListAndThePlazaEmpty) {
 TEST_F(LiveStatesTest, TheStreamListOffline) {
     goOffline();
     push(std::make_shared<LiveListViewController>([](int64_t) {}));
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
-    EXPECT_TRUE(harness->findByText("重试")) << "the list says it could not be had, with a retry";
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("重试")) << "the list says it could not be had, with a retry";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_FALSE(harness->findByText("暂无直播"));
     EXPECT_TRUE(testsupport::snapshotState(*harness, "live/stream-list-offline", true));
 }

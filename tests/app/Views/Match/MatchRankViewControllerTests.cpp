@@ -31,7 +31,9 @@ protected:
     }
 };
 
-TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash) {
+// The rows come by place (the places as sent; a team without one last), a team sent without a name
+// reads as not known, and a figure not known reads a dash.
+TEST_F(MatchRankTest, RowsComeByPlaceAndWhatIsNotKnownReadsADash) {
     openRank(MockReply::envelope(json::array({
         teamRank(2, "雷霆战队", 3, 2, 9),
         teamRank(1, "星辰电竞", 5, 0, 15),
@@ -42,11 +44,11 @@ TEST_F(MatchRankTest, RowsKeepTheOrderAndPlacesSentAndAnUnknownFigureReadsADash)
     EXPECT_EQ(lastPath("/match/{id}/rank"), "/match/0/rank") << "an unset match is 0";
     EXPECT_EQ(navigation->topViewController()->title(), "排行");
     EXPECT_EQ(rows(table()), (std::vector<std::vector<std::string>>{
-                                 {"2. 雷霆战队", "胜3/负2 · 9分"},
                                  {"1. 星辰电竞", "胜5/负0 · 15分"},
-                                 {"1. ", "胜0/负0 · 0分"},
-                                 {"- 风之旅团", "胜-/负4 · -3分"},
+                                 {"1. --", "胜0/负0 · 0分"},
+                                 {"2. 雷霆战队", "胜3/负2 · 9分"},
                                  {"7. 狼队", "胜12/负10 · 100分"},
+                                 {"- 风之旅团", "胜-/负4 · -3分"},
                              }));
     harness->expectLegibleLayout("match-rank");
     EXPECT_TRUE(harness->snapshot("match/match-rank.png"));

@@ -58,7 +58,8 @@ TEST(MatchTeamTest, ReadsCamelOrSnakeKeysAndWritesItsLine) {
     const Case cases[] = {
         {0, std::nullopt, "英雄联盟 · 5人 · 胜率0%"},
         {0.5, std::nullopt, "英雄联盟 · 5人 · 胜率50%"},
-        {0.29, std::nullopt, "英雄联盟 · 5人 · 胜率28%"}, // 0.29 × 100 lies just below 29
+        {0.29, std::nullopt, "英雄联盟 · 5人 · 胜率29%"}, // 0.29 × 100 lies just below 29
+        {0.657, std::nullopt, "英雄联盟 · 5人 · 胜率65%"},
         {0.999, "辅助", "英雄联盟 · 5人 · 胜率99% · 招募: 辅助"},
         {1.0, "", "英雄联盟 · 5人 · 胜率100% · 招募: "},
         {std::numeric_limits<double>::quiet_NaN(), std::nullopt, "英雄联盟 · 5人 · 胜率--%"},

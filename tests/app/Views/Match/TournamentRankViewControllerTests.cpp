@@ -29,6 +29,8 @@ TEST(TeamRankItemTest, TheMarkFollowsTheRankSentAndEveryKeyIsRequired) {
     };
     const Case cases[] = {{1, "🥇  狼队"}, {2, "🥈  狼队"}, {3, "🥉  狼队"}, {4, "4  狼队"},
                           {10, "10  狼队"},    {0, "-  狼队"},      {-1, "-  狼队"}};
+    EXPECT_EQ(readReply(standing(2, 4, " "), TournamentRank::readTeamRankItem)->titleText(), "🥈  --")
+        << "a team sent without a name";
     for (const Case& c : cases) {
         auto item = readReply(standing(c.rank, 4, "狼队"), TournamentRank::readTeamRankItem);
         ASSERT_TRUE(item);
@@ -52,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam) {
+TEST_F(TournamentRankTest, RowsComeByPlaceAndOpenTheirTeam) {
     backend().on("GET", "/teams/{id}", MockReply::envelope(nullptr, 404, "战队不存在", 404));
     openStandings(MockReply::envelope(json::array({
                       standing(2, 1, "雷霆战队", 6, 4, 2, 12),
@@ -65,8 +67,8 @@ TEST_F(TournamentRankTest, RowsKeepTheOrderSentAndOpenTheirTeam) {
     EXPECT_EQ(lastPath("/tournament/{id}/rank"), "/tournament/2/rank");
     EXPECT_EQ(navigation->topViewController()->title(), "战队排行");
     EXPECT_EQ(rows(table()), (std::vector<std::vector<std::string>>{
-                                 {"🥈  雷霆战队", "场次: 6 胜: 4 负: 2 积分: 12"},
                                  {"🥇  星辰电竞", "场次: 6 胜: 5 负: 1 积分: 15"},
+                                 {"🥈  雷霆战队", "场次: 6 胜: 4 负: 2 积分: 12"},
                                  {"🥉  风之旅团", "场次: 6 胜: 3 负: 3 积分: 9"},
                                  {"-  狼队", "场次: 6 胜: 2 负: 4 积分: 6"},
                                  {"-  虎队", "场次: - 胜: 0 负: 0 积分: 0"},

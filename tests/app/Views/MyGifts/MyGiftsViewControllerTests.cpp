@@ -129,7 +129,7 @@ TEST_F(MyGiftsTest, NoCodesShowTheEmptyStateEverywhereAndAFailedLoadTheError) {
     backend().clearRequests();
     open(MockReply::envelope(nullptr, 500, "维护中"));
     settle();
-    EXPECT_TRUE(toastShows("维护中"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     for (int segment : {0, 1, 2}) {
         SCOPED_TRACE(segment);
         switchTo(segment);

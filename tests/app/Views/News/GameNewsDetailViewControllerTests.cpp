@@ -122,10 +122,10 @@ TEST_F(GameNewsDetailTest, FieldsFallBackWhenTheyAreMissing) {
 }
 
 // An article that could not be had is not shown as an empty one with counts of 0: the page says
-// it failed, and its retry loads it again.
+// it failed, once (no toast over it), and its retry loads it again.
 TEST_F(GameNewsDetailTest, ALoadThatFailsSaysSoAndRetries) {
     auto screen = open(MockReply::envelope(nullptr, 404, "帖子不存在"));
-    EXPECT_TRUE(toastShows("帖子不存在"));
+    EXPECT_TRUE(harness->toastTexts().empty());
     for (const char* text : {"0 点赞", "0 评论", "0 分享", "-- 点赞", "暂无内容", "编辑"})
         EXPECT_FALSE(harness->findByText(text)) << text;
     EXPECT_TRUE(harness->findByText("资讯加载失败"));

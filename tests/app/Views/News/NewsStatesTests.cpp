@@ -31,7 +31,8 @@ protected:
 TEST_F(NewsStatesTest, TheScreenOffline) {
     goOffline();
     showInTab(std::make_shared<GameNewsDetailViewController>(7), 0);
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("资讯加载失败"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("news/state-offline.png"));
     expectFailedPage("资讯加载失败", {"暂无内容", "0 点赞", "-- 点赞"});
     EXPECT_TRUE(testsupport::snapshotState(*harness, "news/offline", true));

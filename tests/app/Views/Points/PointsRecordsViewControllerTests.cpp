@@ -189,9 +189,9 @@ TEST_F(PointsHistoryTest, AFailureIsToldAndNoRowIsLeftFromTheFilterBefore) {
     backend().on("GET", ledgerPath, MockReply::envelope(nullptr, 500, "服务器维护中"));
     ASSERT_TRUE(harness->tap(filter("消费")));
     waitForRequests("GET", ledgerPath, 2);
-    waitFor([&] { return toastShows("服务器维护中"); }, "the failure");
+    waitFor([&] { return harness->findByText("加载失败，请重试") != nullptr; }, "the failure");
     EXPECT_FALSE(table()) << "no row is left: the list gives way to the failure's placeholder";
-    EXPECT_TRUE(harness->findByText("加载失败，请重试"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the placeholder says it, once";
     EXPECT_EQ(highlighted(), "消费");
 }
 

@@ -174,11 +174,15 @@ TEST_F(PointsCentreTest, NoProductsShowTheEmptyStateAFailureTheErrorAndARefreshN
     waitForRequests("GET", centreProductsPath, products + 1);
     EXPECT_EQ(productGrid->numberOfItems(0), 0);
     failure->open();
-    waitFor([&] { return toastShows("服务器维护中"); }, "the failure");
+    waitFor(
+        [&] {
+            auto* error = harness->find<ErrorView>();
+            return error && ScreenHarness::isVisible(*error);
+        },
+        "the failure");
     settle();
     EXPECT_FALSE(showsEmptyState());
-    auto* error = harness->find<ErrorView>();
-    EXPECT_TRUE(error && ScreenHarness::isVisible(*error));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the error view says it, once";
     EXPECT_TRUE(harness->findByText("680"));
 }
 

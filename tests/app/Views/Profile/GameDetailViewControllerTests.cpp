@@ -212,10 +212,10 @@ TEST_F(GameDetailTest, LabelsAsATable) {
 }
 
 // A game that could not be had is not shown as an empty page with a download button: the page
-// says it failed, with a retry that loads it again.
-TEST_F(GameDetailTest, AFailureToastsOnceAndThePageOffersARetry) {
+// says it failed, once (no toast over it), with a retry that loads it again.
+TEST_F(GameDetailTest, AFailureIsSaidOnceByThePageWithARetry) {
     open(MockReply::envelope(nullptr, 404, "游戏不存在"));
-    EXPECT_EQ(harness->toastTexts(), (std::vector<std::string>{"游戏不存在"}));
+    EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_FALSE(harness->find<LoadingView>());
     harness->advance(3);
     EXPECT_TRUE(harness->shows("游戏详情加载失败"));

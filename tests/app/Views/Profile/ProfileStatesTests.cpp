@@ -211,7 +211,7 @@ TEST_F(MeTabStatesTest, TheTabOffline) {
     // the cards the profile feeds.
     harness->advance(5);
     EXPECT_FALSE(toastShows("网络错误"));
-    EXPECT_TRUE(harness->shows("资料加载失败"));
+    EXPECT_TRUE(harness->shows("--")) << "the name not had reads as not known";
     EXPECT_TRUE(harness->findContainingText("网络错误"));
     EXPECT_TRUE(harness->shows("重试"));
     EXPECT_FALSE(harness->shows("关注")) << "counts that could not be had are not shown";
@@ -227,7 +227,7 @@ TEST_F(MeTabStatesTest, TheTabOffline) {
     for (const char* path : {"/user/profile", "/user/stats", "/vip/status", "/user/balance"})
         EXPECT_EQ(backend().requests("GET", path).size(), 1u) << path;
     EXPECT_TRUE(harness->shows("夜行者"));
-    EXPECT_FALSE(harness->shows("资料加载失败"));
+    EXPECT_FALSE(harness->shows("--"));
     EXPECT_TRUE(harness->shows("黄金会员"));
     EXPECT_FALSE(harness->shows("会员信息加载失败"));
     EXPECT_EQ(counts(), (std::vector<std::string>{"42", "42", "42", "42"}));
@@ -257,7 +257,7 @@ TEST_F(MeTabStatesTest, TheSessionExpired) {
     EXPECT_TRUE(snapshotState(*harness, "profile/me-session-expired-toast", true));
     harness->advance(5);
     EXPECT_FALSE(toastShows("登录已过期，请重新登录"));
-    EXPECT_TRUE(harness->shows("资料加载失败"));
+    EXPECT_TRUE(harness->shows("--")) << "the name not had reads as not known";
     EXPECT_TRUE(harness->shows("登录已过期，请重新登录")) << "the page says why it is empty, not to pull again";
     EXPECT_TRUE(harness->shows("重新登录"));
     EXPECT_FALSE(harness->shows("关注"));

@@ -124,7 +124,8 @@ TEST_F(ProfileTabTest, AFailedProfileSaysWhyWithARetryInPlaceOfItsCards) {
          MockReply::envelope(nullptr, 500, "会员失败"), MockReply::envelope(nullptr, 500, "余额失败"));
     waitForAllLoads();
     EXPECT_FALSE(toastShows("资料加载失败")) << "the failure page says it, once";
-    EXPECT_TRUE(harness->shows("资料加载失败"));
+    EXPECT_EQ(harness->findAllByText("资料加载失败").size(), 1u) << "the failure page says it, once";
+    EXPECT_TRUE(harness->shows("--")) << "the name not had reads as not known";
     EXPECT_FALSE(toastShows("会员失败"));
     EXPECT_FALSE(toastShows("余额失败"));
     // No card of the account stands in for what was not had: the error's words and a retry do.

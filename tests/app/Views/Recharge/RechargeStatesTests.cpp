@@ -165,15 +165,17 @@ TEST_F(RechargeStatesTest, CentreWithNoAmountOnOffer) {
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-empty", true));
 }
 
-// Nothing could be read: nothing to buy, so the failure and its retry take the page's place.
+// Nothing could be read: nothing to buy, so the failure and its retry take the page's place, and
+// say it alone.
 TEST_F(RechargeStatesTest, CentreOffline) {
     NetworkService::setBaseURLOverride(stateAbsentServer);
     push(std::make_shared<RechargeViewController>());
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return toastShows("充值功能暂时不可用"); }));
-    EXPECT_FALSE(harness->find<LoadingView>()) << "the overlay ends";
-    EXPECT_TRUE(shows("重试"));
+    // Every read has failed once the overlay has gone.
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return shows("重试") && !harness->find<LoadingView>(); }))
+        << "the overlay ends";
+    EXPECT_TRUE(shows("充值功能暂时不可用"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(snapshotState(*harness, "recharge/centre-offline", true));
-    EXPECT_TRUE(harness->drawsToast("充值功能暂时不可用"));
 }
 
 // ---- The web package picker ------------------------------------------------------------------------

@@ -208,26 +208,25 @@ TEST_F(RechargeCentreTest, AnotherMethodExplainsAndOffersTheWebRechargeCentre) {
 }
 
 // Each failure is told as its own. Amounts that could not be had leave nothing to buy: the failure
-// and its retry take the page's place; methods that could not be read say so.
+// and its retry take the page's place, and say it alone; methods that could not be read say so.
 TEST_F(RechargeCentreTest, EachFailureIsToldAsItsOwn) {
     struct Case {
         const char* name;
         bool balanceFails, amountsFail, methodsFail, noAmounts;
-        const char* toast;
+        const char* toast; // none where the failure page says it
         // What the card shows, over that many method rows; none for the failure page.
         const char* balanceText;
         std::size_t rows;
         const char* notice; // under the amounts' heading while none shows
     };
     const Case cases[] = {
-        {"the amounts fail: the failure page", false, true, false, false, "充值功能暂时不可用:金额维护中", nullptr, 0,
-         nullptr},
+        {"the amounts fail: the failure page", false, true, false, false, nullptr, nullptr, 0, nullptr},
         {"the balance fails: unknown, not 0", true, false, false, false, "金币余额加载失败:余额维护中", "--", 1,
          nullptr},
         {"the balance fails, no amount is on offer", true, false, false, true, "充值功能暂时不可用:余额维护中", "--", 1,
          "暂无可选的充值金额"},
         {"the methods fail", false, false, true, false, "支付方式加载失败:方式维护中", "10,000", 0, nullptr},
-        {"all fail: the failure page", true, true, true, false, "充值功能暂时不可用:", nullptr, 0, nullptr},
+        {"all fail: the failure page", true, true, true, false, nullptr, nullptr, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +239,12 @@ TEST_F(RechargeCentreTest, EachFailureIsToldAsItsOwn) {
              c.amountsFail ? failure("金额维护中") : MockReply::envelope(amounts),
              c.methodsFail ? failure("方式维护中")
                            : MockReply::envelope(json::array({samples::method(1, "Apple Pay")})));
-        EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
-        EXPECT_EQ(harness->toastTexts().size(), 1u) << "one toast a load";
+        if (c.toast) {
+            EXPECT_TRUE(toastShows(c.toast)) << testing::PrintToString(harness->toastTexts());
+            EXPECT_EQ(harness->toastTexts().size(), 1u) << "one toast a load";
+        } else {
+            EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
+        }
         if (c.balanceText) {
             EXPECT_TRUE(shows(c.balanceText));
             EXPECT_FALSE(shows("重试"));

@@ -30,7 +30,8 @@ protected:
 TEST_F(SearchStatesTest, ASearchOffline) {
     goOffline();
     showInTab(std::make_shared<SearchResultsViewController>("王者荣耀"), 0);
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("搜索失败，请重试"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("search/state-offline.png"));
     expectFailedPage("搜索失败，请重试", {"未找到相关结果"});
     EXPECT_TRUE(testsupport::snapshotState(*harness, "search/offline", true));

@@ -123,7 +123,6 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound) {
         const char* idLine;
         const char* status;
         const char* button;
-        const char* toast = nullptr;
     };
     const char* unboundStatus = "绑定 Steam 后可参与 CS2 匹配、房间、反作弊校验";
     const char* boundStatus = "已绑定,可在房间匹配中使用 Steam 资料";
@@ -140,16 +139,17 @@ TEST_F(SteamBindTest, RecordsAreDrawnBoundOrUnbound) {
          "解绑 Steam"},
         {"bound without a name", MockReply::envelope(record(true, steamId)), "Steam 用户", "SteamID:76561198000000042",
          boundStatus, "解绑 Steam"},
-        // Not known is not unbound: no bind is offered for what may be bound, but a retry.
+        // Not known is not unbound: no bind is offered for what may be bound, but a retry; the card
+        // says why, and no toast says it again.
         {"the load fails", MockReply::envelope(nullptr, 500, "服务繁忙"), "绑定状态未知", "SteamID:--",
-         "绑定信息加载失败:服务繁忙", "重试", "加载绑定信息失败:服务繁忙"},
+         "绑定信息加载失败:服务繁忙", "重试"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.reply);
-        if (c.toast) waitForToast(c.toast);
+        waitFor([&] { return harness->findByText(c.status) != nullptr; }, c.status);
         expectLook(c.nameLine, c.idLine, c.button);
-        EXPECT_TRUE(harness->findByText(c.status));
+        EXPECT_TRUE(harness->toastTexts().empty());
         EXPECT_EQ(avatarSymbol(), "person.crop.circle") << "no avatar in the record: the placeholder stays";
         EXPECT_FALSE(harness->findByText("加载中...")) << "the overlay ends";
         TearDown();
@@ -169,7 +169,8 @@ TEST_F(SteamBindTest, ABindingNotKnownOffersNoBindAndARetryReadsIt) {
     for (const char* claim : {"未绑定 Steam", "去绑定 Steam", "解绑 Steam"})
         EXPECT_FALSE(harness->findByText(claim)) << claim << " before the binding is known";
     answered->open();
-    waitForToast("加载绑定信息失败:服务繁忙");
+    waitFor([&] { return harness->findByText("绑定信息加载失败:服务繁忙") != nullptr; }, "the card says why");
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the card says it, once";
     EXPECT_FALSE(harness->findByText("未绑定 Steam"));
     EXPECT_FALSE(harness->findByText("去绑定 Steam"));
     harness->advance(3);

@@ -99,22 +99,21 @@ TEST_F(SteamStatesTest, OfflineOrSignedOutTheLoadSaysItFailed) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
-        const char* toast;
         const char* reason;
     };
     const Case cases[] = {
-        {"steam/offline", [this] { goOffline(); }, "加载绑定信息失败:无法连接到服务器", "无法连接到服务器"},
-        {"steam/session-expired", [this] { expireSession(); }, "登录已过期", "登录已过期"},
+        {"steam/offline", [this] { goOffline(); }, "无法连接到服务器"},
+        {"steam/session-expired", [this] { expireSession(); }, "登录已过期"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         backend().on("GET", stateInfoPath, MockReply::envelope(nullptr, 401, "未授权", 401));
         c.arrange();
         open();
-        EXPECT_TRUE(letRepeatsRunOutUntilToast(c.toast));
+        EXPECT_TRUE(letRepeatsRunOutUntilShown(std::string("绑定信息加载失败:") + c.reason)) << "the card says why";
+        EXPECT_TRUE(harness->toastTexts().empty()) << "once: no toast says it again";
         harness->advance(0.3);
         EXPECT_FALSE(harness->findByText("加载中...")) << "the overlay ends";
-        EXPECT_TRUE(harness->findContainingText(std::string("绑定信息加载失败:") + c.reason)) << "the card says why";
         EXPECT_FALSE(harness->findByText("去绑定 Steam")) << "no bind for an account that may be bound";
         EXPECT_FALSE(harness->findByText(SteamBindViewController::title) && harness->findByText("解绑 Steam"));
         EXPECT_TRUE(snapshotState(*harness, c.name, true));

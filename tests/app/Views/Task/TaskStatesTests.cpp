@@ -75,10 +75,11 @@ TEST_F(TaskStatesTest, CentreWithNoTasks) {
 TEST_F(TaskStatesTest, CentreOffline) {
     goOffline();
     show(std::make_shared<TaskCenterViewController>());
-    EXPECT_TRUE(waitThroughRetries(*harness, [&] { return !harness->toastTexts().empty(); }));
+    EXPECT_TRUE(waitThroughRetries(*harness, [&] {
+        return harness->shows("重试") && !harness->findContainingText("加载中");
+    })) << "nothing could be had: the failure and its retry in the page's place, and nothing waits for ever";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     harness->advance(0.3);
-    EXPECT_FALSE(harness->findContainingText("加载中")) << "nothing waits for ever";
-    EXPECT_TRUE(harness->shows("重试")) << "nothing could be had: the failure and its retry in the page's place";
     EXPECT_FALSE(harness->findByText("暂无任务")) << "not an empty list";
     EXPECT_TRUE(snapshotState(*harness, "task/centre-offline", true));
 }

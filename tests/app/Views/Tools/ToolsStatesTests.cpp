@@ -54,8 +54,9 @@ TEST_F(ToolsStatesTest, NoPacksAndTheSegmentsWithNothingInThem) {
 TEST_F(ToolsStatesTest, TheTabOffline) {
     goOffline();
     open();
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("重试"));
     EXPECT_TRUE(visible(true)) << "the page says the load failed";
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_FALSE(harness->find<LoadingView>([](const LoadingView& v) { return ScreenHarness::isVisible(v); }));
     harness->advance(0.3);
     EXPECT_TRUE(snapshotState(*harness, "tools/offline", true));

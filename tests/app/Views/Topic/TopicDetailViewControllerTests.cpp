@@ -160,10 +160,10 @@ TEST_F(TopicDetailTest, HotPostsFillOnlyAListThatIsStillEmpty) {
 }
 
 // Posts that could not be had are not shown as "no posts": the list's place says the load failed,
-// with the retry, and a topic not had offers no follow.
+// with the retry (and alone: no toast over it), and a topic not had offers no follow.
 TEST_F(TopicDetailTest, AFailedListOffersARetry) {
     open(feed::failure("话题不存在"), feed::failure("帖子加载失败"));
-    EXPECT_FALSE(harness->toastTexts().empty());
+    EXPECT_TRUE(harness->toastTexts().empty());
     EXPECT_FALSE(harness->findByText("暂无热门内容"));
     EXPECT_TRUE(harness->findByText("加载失败，请重试"));
     EXPECT_TRUE(harness->findByText("话题加载失败"));

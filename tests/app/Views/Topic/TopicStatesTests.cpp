@@ -30,7 +30,8 @@ protected:
 TEST_F(TopicStatesTest, TheScreenOffline) {
     goOffline();
     showInTab(std::make_shared<TopicDetailViewController>(7), 0);
-    EXPECT_TRUE(letRepeatsRunOutUntilToast("网络错误"));
+    EXPECT_TRUE(letRepeatsRunOutUntilShown("加载失败，请重试"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->snapshot("topic/state-offline.png"));
     expectFailedPage("加载失败，请重试", {"暂无热门内容"});
     EXPECT_TRUE(harness->shows("话题加载失败"));

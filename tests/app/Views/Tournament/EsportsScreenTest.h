@@ -43,6 +43,14 @@ protected:
         harness->layout();
         return shown;
     }
+    // Runs the loop until a failure page's retry shows; the page says the failure alone, with no
+    // toast over it.
+    bool waitForFailurePage() {
+        const bool shown = harness->waitUntil([&] { return buttonTitled("重试") != nullptr; });
+        harness->layout();
+        EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
+        return shown;
+    }
     // The visible label showing exactly `text`.
     ui::Label* labelShowing(const std::string& text) const {
         return harness->find<ui::Label>([&](const ui::Label& label) {

@@ -178,7 +178,7 @@ TEST_F(TeamDetailTest, MemberRowsShowTheInitialNameAndRoleBadge) {
 }
 
 // The list is as tall as its rows: the page scrolls to the last member, and "管理战队" stays below.
-TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast) {
+TEST_F(TeamDetailTest, EveryMemberShowsAndAFailureIsItsPage) {
     open(MockReply::json(sampleTeam(5)));
     harness->layout();
     EXPECT_TRUE(harness->snapshot("team/team-detail.png"));
@@ -203,14 +203,14 @@ TEST_F(TeamDetailTest, EveryMemberShowsAndTheFailureIsAToast) {
     leave();
 
     open(MockReply::envelope(json(nullptr), 500, "战队服务维护中"));
-    EXPECT_TRUE(waitForToast("战队服务维护中"));
+    EXPECT_TRUE(waitForFailurePage());
     EXPECT_TRUE(buttonTitled("重试")) << "a page that did not load says so and offers another try";
     EXPECT_FALSE(labelShowing("战队成员")) << "no blank team stands for one that did not load";
     EXPECT_FALSE(buttonTitled("管理战队")) << "nor is it offered for management";
     leave();
 
     open(MockReply::json(with(sampleTeam(), "ranking", absent)));
-    EXPECT_TRUE(waitForToast("数据解析失败"));
+    EXPECT_TRUE(waitForFailurePage()) << "a reply that cannot be read is a failure";
 }
 
 TEST_F(TeamDetailTest, ManagingOpensTheCaptainsToolsOfTheSameTeamBeforeAnyReply) {

@@ -187,7 +187,7 @@ TEST_F(TeamManageTest, ShowsTheTeamWithBothButtonsOnEveryRow) {
     harness->advance(0.5);
     backend().clearRequests();
     open(MockReply::envelope(nullptr, 404, "战队不存在"));
-    EXPECT_TRUE(waitForToast("战队不存在"));
+    EXPECT_TRUE(waitForFailurePage());
     EXPECT_TRUE(buttonTitled("重试")) << "a team that did not load says so and offers another try";
     EXPECT_EQ(harness->find<ui::TextField>(), nullptr) << "no blank form stands for a team that did not load";
 }

@@ -128,7 +128,7 @@ TEST_F(TournamentDetailTest, DatesAreShownVerbatimAndANumericPrizeIsRefused) {
     json numeric = detail();
     numeric["prize_pool"] = 50000;
     open(MockReply::envelope(numeric));
-    EXPECT_TRUE(waitForToast("数据解析失败"));
+    EXPECT_TRUE(waitForFailurePage()) << "a reply that cannot be read is a failure";
     EXPECT_FALSE(harness->findByText("新春杯")) << "the labels stay empty";
     EXPECT_FALSE(joinShows()) << "whether sign-up is open is not known";
 }
@@ -148,7 +148,7 @@ TEST_F(TournamentDetailTest, EntriesOpenTheirScreensBeforeAndAfterAFailedLoad) {
             if (failed) {
                 detailReply->open();
                 open(MockReply::envelope(nullptr, 500, "赛事服务维护中"), 77);
-                EXPECT_TRUE(waitForToast("赛事服务维护中"));
+                EXPECT_TRUE(waitForFailurePage());
             } else open(MockReply(MockReply::envelope(detail())).heldUntil(detailReply), 77);
             EXPECT_FALSE(joinShows());
             ASSERT_TRUE(harness->tap(entry.button));

@@ -170,7 +170,7 @@ TEST_F(TournamentListTest, AnEmptyReplyOffersARefreshAndAFailedOneARetry) {
     backend().on("GET", "/tournament/list", MockReply::envelope(nullptr, 500, "赛事服务维护中"));
     harness->pullToRefresh(cards());
     waitForRequests("GET", "/tournament/list", 3);
-    EXPECT_TRUE(waitForToast("赛事服务维护中"));
+    EXPECT_TRUE(waitForFailurePage());
     EXPECT_EQ(cards().numberOfItems(0), 0);
     EXPECT_FALSE(ScreenHarness::isVisible(cards()));
     EXPECT_TRUE(harness->findByText("重试"));

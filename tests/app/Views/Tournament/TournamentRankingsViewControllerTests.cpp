@@ -57,7 +57,8 @@ protected:
 };
 
 // The back end's place decides the order and the medal, whatever the order of the reply; teams
-// without a place (none, null, or none above 0) come last, in the order sent.
+// without a place (none, null, or none above 0) come last, in the order sent; a team sent without
+// a name reads as not known.
 TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree) {
     json noPlace = rank(0, 35, "无名队", 0, 1, 0);
     noPlace.erase("rank");
@@ -75,7 +76,7 @@ TEST_F(TournamentRankingsTest, RowsGoByTheirPlaceWithMedalsForTheFirstThree) {
     };
     const Row rows[] = {
         {{"😀", "😀笑脸队", "胜: 6 负: 1", "18分"}, AppColors::accentGold()},
-        {{"?", "", "胜: 5 负: 2", "15分"}, colorWithHex("#C0C0C0")},
+        {{"?", "--", "胜: 5 负: 2", "15分"}, colorWithHex("#C0C0C0")},
         {{"雷", "雷霆战队", "胜: 4 负: 3", "12分"}, colorWithHex("#CD7F32")},
         {{"#9", "阿", "阿尔法战队", "胜: 1 负: 6", "3分"}, std::nullopt},
         {{"-", "无", "无名队", "胜: 0 负: 1", "0分"}, std::nullopt},

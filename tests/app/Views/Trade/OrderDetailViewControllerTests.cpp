@@ -80,7 +80,7 @@ TEST_F(OrderDetailTest, NothingCanBePaidBeforeALoadOrAfterAFailedOne) {
     waitFor([&] { return payBarShows(); }, "the order");
 
     open(mall::failure("订单不存在"));
-    EXPECT_TRUE(toastShows("订单不存在"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_FALSE(payBarShows());
     EXPECT_FALSE(table() && ScreenHarness::isVisible(*table())) << "no order of unknown status and zero amounts";
     EXPECT_TRUE(shows("加载失败，请重试"));

@@ -154,7 +154,7 @@ TEST_F(ProductDetailTest, AFailedLoadShowsThePlaceholderAndTapsSendNothing) {
     refused->open();
     waitForRequests("GET", productPath, 1);
     waitFor([&] { return failurePlaceholderShows(); }, "the refusal");
-    EXPECT_TRUE(toastShows("商品不存在"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the placeholder says it, once";
     EXPECT_TRUE(failurePlaceholderShows());
     EXPECT_FALSE(shows("加入购物车")) << "the bar leaves with the product that is not there";
     EXPECT_FALSE(shows("商品描述"));

@@ -206,7 +206,8 @@ TEST_F(ProductListTest, AnEmptyPageShowsThePlaceholderAndCellsNeverReadPastTheLi
     harness->advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "a tap past the list opens nothing";
     refused->open();
-    waitFor([&] { return toastShows("网络错误"); }, "the failure");
+    waitFor([&] { return shows("重试"); }, "the failure");
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
 
     backend().on("GET", productsPath, mall::ok(json::array()));
     harness->tap("外设");

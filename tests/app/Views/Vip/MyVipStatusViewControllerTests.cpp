@@ -104,7 +104,7 @@ TEST_F(MyVipStatusTest, AReplyItCannotReadSaysSoQuietlyWithARetry) {
         open(c.reply);
         settle();
         EXPECT_TRUE(harness->shows("重试")) << "no blank page: the failure with a retry";
-        EXPECT_TRUE(harness->shows("续费"));
+        EXPECT_FALSE(harness->shows("续费")) << "no renewal of a membership the page does not know";
         EXPECT_TRUE(harness->toastTexts().empty()) << "and no toast";
         EXPECT_FALSE(harness->findByText("钻石会员"));
         EXPECT_FALSE(harness->findByText("永久会员"));

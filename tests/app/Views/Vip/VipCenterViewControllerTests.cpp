@@ -131,7 +131,8 @@ TEST_F(VipCenterTest, TheCardShowsTheLevelTheServiceStateAndTheEndDate) {
 }
 
 // A status that could not be had is no membership state: no "普通用户" or "未开通会员", but the
-// failure's words and a retry in the list's place; the button to the packages stays.
+// failure's words and a retry in the list's place; no membership is offered to buy or renew until
+// the page knows the one the user has.
 TEST_F(VipCenterTest, AFailedStatusSaysWhyWithARetryInTheListsPlace) {
     open(MockReply::envelope(nullptr, 1001, "会员服务繁忙"), MockReply::envelope(balanceRecord(88.8)));
     EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, with no toast again";
@@ -140,7 +141,7 @@ TEST_F(VipCenterTest, AFailedStatusSaysWhyWithARetryInTheListsPlace) {
     EXPECT_FALSE(harness->findContainingText("到期"));
     EXPECT_TRUE(harness->shows("会员服务繁忙"));
     EXPECT_TRUE(harness->shows("重试"));
-    EXPECT_TRUE(harness->shows("立即开通/续费会员"));
+    EXPECT_FALSE(harness->shows("立即开通/续费会员"));
     EXPECT_EQ(backend().requests("GET", statusPath).size(), 1u) << "no retry of its own";
     EXPECT_TRUE(testsupport::snapshotState(*harness, "vip-centre/failed", true));
 
@@ -151,6 +152,7 @@ TEST_F(VipCenterTest, AFailedStatusSaysWhyWithARetryInTheListsPlace) {
     EXPECT_FALSE(harness->shows("重试"));
     EXPECT_TRUE(harness->findByText("钻石会员"));
     EXPECT_TRUE(harness->findByText("¥88.80"));
+    EXPECT_TRUE(harness->shows("立即开通/续费会员")) << "offered again once the status is known";
 }
 
 // The first load's status, held back, comes after the one read on the way back: it is older and

@@ -180,12 +180,14 @@ TEST_F(VipPackagesTest, NoSecondPurchaseWhileOneIsAnswered) {
     EXPECT_TRUE(harness->alert()) << "once answered, the user may try again";
 }
 
+// The failure page says it, once, and nothing is offered to buy under it.
 TEST_F(VipPackagesTest, AFailedListLeavesNothingToBuy) {
     open(MockReply::envelope(nullptr, 500, "套餐加载失败"));
     EXPECT_TRUE(!list() || list()->numberOfRows(0) == 0) << "no package to choose";
-    EXPECT_EQ(harness->toastTexts(), std::vector<std::string>{"套餐加载失败"});
-    EXPECT_TRUE(harness->findByText("请选择套餐"));
-    EXPECT_FALSE(ScreenHarness::isEnabled(*subscribeButton()));
+    EXPECT_TRUE(harness->shows("重试"));
+    EXPECT_TRUE(harness->toastTexts().empty());
+    EXPECT_FALSE(harness->findByText("请选择套餐"));
+    EXPECT_FALSE(subscribeButton());
 }
 
 // Shown again, the packages are read again: the package chosen stays chosen by what it is, not by

@@ -99,12 +99,14 @@ TEST_F(VipStatesTest, PackagesEmptyOrOffline) {
     push(std::make_shared<VipPackagesViewController>());
     waitForRequests("GET", "/vip/packages", 1);
     EXPECT_TRUE(visible(false)) << "an empty list says so";
+    EXPECT_FALSE(harness->findByText("立即开通")) << "no package, nothing to buy";
     EXPECT_TRUE(snapshotState(*harness, "vip/packages-empty", true));
     goBack();
 
     goOffline();
     push(std::make_shared<VipPackagesViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return visible(true); }));
+    EXPECT_FALSE(harness->findByText("立即开通")) << "nothing offered to buy under the failure page";
     EXPECT_TRUE(snapshotState(*harness, "vip/packages-offline", true));
 }
 
@@ -165,6 +167,7 @@ TEST_F(VipStatesTest, MyStatusOffline) {
     goOffline();
     push(std::make_shared<MyVipStatusViewController>());
     EXPECT_TRUE(waitThroughRetries(*harness, [&] { return harness->shows("重试"); }));
+    EXPECT_FALSE(harness->shows("续费")) << "no renewal of a membership the page does not know";
     EXPECT_TRUE(snapshotState(*harness, "vip/my-status-offline", true));
 }
 

@@ -7,7 +7,6 @@
 
 #include "Services/NetworkService.h"
 #include "Views/Common/LoadingView.h"
-#include "Views/Common/Toast.h"
 #include "Views/Wallet/WalletViewController.h"
 #include "support/PostScreenTest.h"
 #include "support/RechargeSamples.h"
@@ -42,13 +41,12 @@ TEST_F(WalletStatesTest, NoTransactionsYet) {
     EXPECT_TRUE(snapshotState(*harness, "wallet/empty", true));
 }
 
-// Nothing could be read: the failure and its retry in the page's place.
+// Nothing could be read: the failure and its retry in the page's place, which says it alone.
 TEST_F(WalletStatesTest, Offline) {
     NetworkService::setBaseURLOverride("http://127.0.0.1:1/api/v1");
     open();
-    EXPECT_TRUE(toastShows("钱包数据加载失败"));
-    ASSERT_TRUE(Toast::current());
-    EXPECT_EQ(Toast::current()->accessibilityIdentifier(), "toast.error") << "a failure, not a notice";
+    EXPECT_TRUE(harness->shows("钱包数据加载失败"));
+    EXPECT_TRUE(harness->toastTexts().empty()) << "the failure page says it, once";
     EXPECT_TRUE(harness->shows("重试"));
     EXPECT_FALSE(harness->shows("交易记录加载失败，下拉刷新重试"));
     harness->advance(0.3);

@@ -182,14 +182,7 @@ TEST_F(WalletTest, AnUnknownBalanceOrAnEmptyListAfterAFailureIsShownWithTheFailu
          0,
          "交易记录加载失败，下拉刷新重试",
          {"钱包数据加载失败:记录服务繁忙"}},
-        {"both fail: the failure page, and the first failure told",
-         balanceFails,
-         recordsFail,
-         nullptr,
-         nullptr,
-         0,
-         nullptr,
-         {"钱包数据加载失败:余额服务繁忙"}},
+        {"both fail: the failure page says it, alone", balanceFails, recordsFail, nullptr, nullptr, 0, nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

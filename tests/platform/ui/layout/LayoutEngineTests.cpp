@@ -3,12 +3,19 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/Anchors.h"
 #include "platform/ui/layout/LayoutConstraint.h"
+#include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/layout/cassowary/Solver.h"
+#include "platform/ui/layout/LayoutEngine.h"
+#include "platform/ui/layout/ViewLayoutState.h"
+#include "platform/ui/layout/cassowary/Solver.h"
 #include "platform/ui/layout/LayoutGuide.h"
 #include "platform/ui/layout/StackView.h"
 #include "platform/ui/views/View.h"
@@ -897,6 +904,65 @@ TEST_F(LayoutEngineTest, ScrollContentSizeComesFromConstraints) {
     scroll->layoutIfNeeded();
     EXPECT_EQ(second->frame(), Rect(0, 430, 300, 600));
     EXPECT_EQ(badge->frame(), Rect(272, 208, 20, 20));
+}
+
+// A page that comes and goes over the same window (a screen pushed and popped) leaves the
+// window's solver as the first time did: its rows, their cells and the objective, however often
+// the page comes back. The error terms of its optional constraints once stayed in the objective, a
+// few more each time, and every later pivot carried them along: a long session grew slower and
+// larger screen by screen.
+TEST_F(LayoutEngineTest, PagesThatComeAndGoLeaveTheSolverAsItWas) {
+    const auto page = [&](int variant) {
+        auto shown = add(constrained());
+        auto column = std::make_shared<StackView>();
+        column->setAxis(LayoutAxis::Vertical);
+        column->setSpacing(8);
+        column->setTranslatesAutoresizingMaskIntoConstraints(false);
+        shown->addSubview(column);
+        auto bottom = column->bottomAnchor().constraintLessThanOrEqualTo(shown->bottomAnchor(), -20);
+        bottom->setPriority(999);
+        std::vector<std::shared_ptr<LayoutConstraint>> constraints{
+            shown->topAnchor().constraintEqualTo(root->topAnchor()),
+            shown->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+            shown->widthAnchor().constraintEqualTo(root->widthAnchor()),
+            shown->heightAnchor().constraintEqualTo(root->heightAnchor()),
+            column->topAnchor().constraintEqualTo(shown->topAnchor(), 20),
+            column->leadingAnchor().constraintEqualTo(shown->leadingAnchor(), 16),
+            column->trailingAnchor().constraintEqualTo(shown->trailingAnchor(), -16),
+            bottom,
+        };
+        for (int line = 0; line < 6; ++line) {
+            column->addArrangedSubview(std::make_shared<WrappingView>(10 + line * 7 + variant));
+            auto row = std::make_shared<StackView>();
+            row->setSpacing(4);
+            auto icon = std::make_shared<SizedView>(Size{40, 40});
+            row->addArrangedSubview(icon);
+            row->addArrangedSubview(std::make_shared<WrappingView>(5 + line));
+            column->addArrangedSubview(row);
+            auto width = icon->widthAnchor().constraintEqualToConstant(44);
+            width->setPriority(750);
+            constraints.push_back(width);
+        }
+        LayoutConstraint::activate(constraints);
+        return shown;
+    };
+    const std::shared_ptr<View> home = page(0);
+    root->layoutIfNeeded();
+    std::optional<cassowary::Solver::Size> first;
+    for (int round = 1; round <= 6; ++round) {
+        SCOPED_TRACE(round);
+        home->setHidden(true);
+        const std::shared_ptr<View> shown = page(round);
+        root->layoutIfNeeded();
+        shown->removeFromSuperview();
+        home->setHidden(false);
+        root->layoutIfNeeded();
+        const cassowary::Solver::Size size = root->layoutState().engine->solver().size();
+        if (!first) first = size;
+        EXPECT_EQ(size.rows, first->rows);
+        EXPECT_EQ(size.cells, first->cells);
+        EXPECT_EQ(size.objectiveCells, first->objectiveCells);
+    }
 }
 
 } // namespace

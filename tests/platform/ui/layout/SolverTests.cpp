@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/layout/cassowary/Solver.h"
+#include "platform/ui/layout/cassowary/SolverRow.h"
 
 using namespace ui::cassowary;
 
@@ -564,6 +565,31 @@ TEST(SolverTest, AConstraintNamedLaterIsNamedOnceWhenItsNameIsRead) {
     ASSERT_FALSE(rejected.has_value());
     ASSERT_EQ(rejected.error().conflicts.size(), 1u);
     EXPECT_EQ(rejected.error().conflicts.front().name(), "x is ten");
+}
+
+// A row keeps a buffer the size of its own cells: a merge into a long row (the objective is one)
+// does not hand that row's capacity on to the short row merged after it. Otherwise every row of
+// the tableau came to hold as much as the longest merge, and a window's solver grew by megabytes
+// with each screen that came and went.
+TEST(SolverTest, AShortRowMergedAfterALongOneKeepsABufferOfItsOwnSize) {
+    using ui::cassowary::detail::Row;
+    using ui::cassowary::detail::Symbol;
+    using ui::cassowary::detail::SymbolType;
+    Row longRow, other;
+    for (std::uint64_t i = 1; i <= 10000; ++i) {
+        longRow.insert(Symbol{2 * i, SymbolType::Error}, 1.0);
+        other.insert(Symbol{2 * i + 1, SymbolType::Error}, 1.0);
+    }
+    longRow.insert(other, 1.0);
+    longRow.insert(other, -1.0);
+    ASSERT_EQ(longRow.cells().size(), 10000u);
+
+    Row shortRow, tiny;
+    shortRow.insert(Symbol{1, SymbolType::Slack}, 1.0);
+    tiny.insert(Symbol{3, SymbolType::Slack}, 2.0);
+    shortRow.insert(tiny, 1.0);
+    ASSERT_EQ(shortRow.cells().size(), 2u);
+    EXPECT_LE(shortRow.cells().capacity(), 2 * shortRow.cells().size() + 64);
 }
 
 } // namespace
