@@ -12,6 +12,7 @@
 #include "platform/core/FileLocations.h"
 #include "platform/core/Keychain.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 
 namespace {
@@ -30,6 +31,31 @@ core::KeychainQuery sessionItemQuery(const char* account) {
 }
 
 } // namespace
+
+// One operation on the session, whole: the lock is held throughout, and whoever follows the session
+// hears that it changed once the lock is let go (an observer may read the session again). Only the
+// public operations take one, so none is ever inside another.
+class CacheService::SessionChange {
+public:
+    explicit SessionChange(const CacheService& store)
+        : store_(store),
+          lock_(store.sessionMutex_),
+          before_(store.generation_.load()) {}
+    ~SessionChange() {
+        const bool changed = store_.generation_.load() != before_;
+        lock_.unlock();
+        if (changed) core::NotificationCenter::defaultCenter().post(sessionChangedNotification);
+    }
+    SessionChange(const SessionChange&) = delete;
+    SessionChange& operator=(const SessionChange&) = delete;
+
+    bool holds(SessionGeneration generation) const { return store_.generation_.load() == generation; }
+
+private:
+    const CacheService& store_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    SessionGeneration before_;
+};
 
 CacheService& CacheService::shared() {
     static CacheService instance;
@@ -80,19 +106,36 @@ std::optional<std::string> CacheService::loadTokenFromKeychain(const char* accou
     return std::nullopt;
 }
 
-std::optional<std::string> CacheService::token() const { return loadTokenFromKeychain(CacheKeys::token); }
+std::optional<std::string> CacheService::token() const {
+    SessionChange change(*this);
+    return loadTokenFromKeychain(CacheKeys::token);
+}
 
-void CacheService::setToken(const std::optional<std::string>& token) { saveToKeychain(token, CacheKeys::token); }
+void CacheService::setToken(const std::optional<std::string>& token) {
+    SessionChange change(*this);
+    saveToKeychain(token, CacheKeys::token);
+    ++generation_;
+}
 
 std::optional<std::string> CacheService::refreshToken() const {
+    SessionChange change(*this);
     return loadTokenFromKeychain(AppConstants::refreshTokenKey);
 }
 
 void CacheService::setRefreshToken(const std::optional<std::string>& refreshToken) {
+    SessionChange change(*this);
     saveToKeychain(refreshToken, AppConstants::refreshTokenKey);
+    ++generation_;
 }
 
 bool CacheService::setSession(const std::string& token, const std::optional<std::string>& refreshToken) {
+    SessionChange change(*this);
+    if (!storeTokens(token, refreshToken)) return false;
+    ++generation_;
+    return true;
+}
+
+bool CacheService::storeTokens(const std::string& token, const std::optional<std::string>& refreshToken) {
     const std::optional<std::string> refresh =
         refreshToken && !refreshToken->empty() ? refreshToken : std::optional<std::string>();
     if (!isUsableToken(token) || (refresh && !isUsableToken(*refresh))) return false;
@@ -103,6 +146,57 @@ bool CacheService::setSession(const std::string& token, const std::optional<std:
         {CacheKeys::token, token, core::KeychainAccessibility::unspecified},
     };
     core::Keychain::shared().apply(keychainServiceName, changes);
+    return true;
+}
+
+CacheService::Session CacheService::session() const {
+    SessionChange change(*this);
+    // Read first: a token that cannot be sent ends the session, and the number read after says so.
+    std::optional<std::string> token = loadTokenFromKeychain(CacheKeys::token);
+    return Session{generation_.load(), std::move(token)};
+}
+
+std::optional<std::string> CacheService::tokenOf(SessionGeneration generation) const {
+    return loadTokenOf(generation, CacheKeys::token);
+}
+
+std::optional<std::string> CacheService::refreshTokenOf(SessionGeneration generation) const {
+    return loadTokenOf(generation, AppConstants::refreshTokenKey);
+}
+
+std::optional<std::string> CacheService::loadTokenOf(SessionGeneration generation, const char* account) const {
+    SessionChange change(*this);
+    if (!change.holds(generation)) return std::nullopt;
+    std::optional<std::string> token = loadTokenFromKeychain(account);
+    // A token that cannot be sent has just ended the session.
+    if (!change.holds(generation)) return std::nullopt;
+    return token;
+}
+
+bool CacheService::renewTokens(SessionGeneration generation, const std::string& token,
+                               const std::optional<std::string>& refreshToken) {
+    SessionChange change(*this);
+    if (!change.holds(generation)) return false;
+    if (refreshToken) return storeTokens(token, refreshToken);
+    if (!isUsableToken(token)) return false;
+    saveToKeychain(token, CacheKeys::token);
+    return true;
+}
+
+bool CacheService::clearTokensOf(SessionGeneration generation) {
+    SessionChange change(*this);
+    if (!change.holds(generation)) return false;
+    if (loadFromKeychain(CacheKeys::token) || loadFromKeychain(AppConstants::refreshTokenKey))
+        tokensClearedOf_ = generation;
+    removeFromKeychain(CacheKeys::token);
+    removeFromKeychain(AppConstants::refreshTokenKey);
+    return true;
+}
+
+bool CacheService::clearUserOf(SessionGeneration generation) {
+    SessionChange change(*this);
+    if (!change.holds(generation)) return false;
+    clearSession();
     return true;
 }
 
@@ -143,12 +237,20 @@ bool CacheService::isLoggedIn() const {
     return stored && !stored->empty();
 }
 
-void CacheService::clearUser() { clearSession(); }
+void CacheService::clearUser() {
+    SessionChange change(*this);
+    clearSession();
+}
 
 void CacheService::clearSession() const {
+    // Only a session that was stored ends (its tokens may have gone first, as a refused renewal
+    // clears them): clearing a store that never held one (a guest's) changes nothing.
+    const bool stored = tokensClearedOf_ == generation_.load() || loadFromKeychain(CacheKeys::token) ||
+                        loadFromKeychain(AppConstants::refreshTokenKey) || loadFromKeychain(CacheKeys::user);
     clearKeychain();
     core::UserDefaults::standard().removeObject(signedInFlagKey);
     core::UserDefaults::standard().removeObject(remembersSessionKey);
+    if (stored) ++generation_;
 }
 
 void CacheService::setRemembersSession(bool remembers) {

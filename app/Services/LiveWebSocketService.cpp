@@ -13,6 +13,7 @@
 #include "Utils/ServerRoot.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/WebSocketTask.h"
 
 namespace LiveWebSocketService {
@@ -30,6 +31,8 @@ struct State {
     // gets a new number, and only the current one's messages count.
     uint64_t currentSocket = 0;
     int64_t roomId = 0;
+    // The session the current connection was opened under: it speaks for that session alone.
+    CacheService::SessionGeneration session = 0;
     MessageCallback callback;
     EndCallback onEnd;
     ConnectionId lastConnection = 0;
@@ -48,12 +51,16 @@ core::DispatchQueue& queue() {
 }
 
 void closeAllAtExit();
+void closeEndedSession();
 
-// Lives for the whole process; its sockets are closed at exit, before the statics they use go.
+// Lives for the whole process; its sockets are closed at exit, before the statics they use go. A
+// connection whose session ends closes then.
 State& state() {
     static State* shared = [] {
         auto* created = new State;
         std::atexit(closeAllAtExit);
+        core::NotificationCenter::defaultCenter().addObserver(CacheService::sessionChangedNotification, nullptr,
+                                                              [](const core::Notification&) { closeEndedSession(); });
         return created;
     }();
     return *shared;
@@ -102,6 +109,17 @@ void closeAllAtExit() {
     return released;
 }
 
+// The current connection was opened under a session that has ended (a sign-out, another sign-in):
+// it closes, its callbacks forgotten, and nothing of it opens again under the session that followed.
+void closeEndedSession() {
+    const CacheService::SessionGeneration inHand = CacheService::shared().sessionGeneration();
+    Tasks released;
+    queue().sync([&] {
+        State& s = state();
+        if (s.currentConnection != 0 && s.session != inHand) released = disconnectLocked(s);
+    });
+}
+
 bool isCurrent(uint64_t socket) {
     bool current = false;
     queue().sync([&] { current = socket != 0 && state().currentSocket == socket; });
@@ -110,9 +128,10 @@ bool isCurrent(uint64_t socket) {
 
 void deliver(uint64_t socket, LiveWSMessage message) {
     core::DispatchQueue::main().async([socket, message = std::move(message)] {
+        const CacheService::SessionGeneration inHand = CacheService::shared().sessionGeneration();
         MessageCallback callback;
         queue().sync([&] {
-            if (state().currentSocket == socket) callback = state().callback;
+            if (state().currentSocket == socket && state().session == inHand) callback = state().callback;
         });
         if (callback) callback(message);
     });
@@ -207,16 +226,25 @@ void scheduleHeartbeat(const std::weak_ptr<core::WebSocketTask>& weakTask, uint6
 // Opens a new socket for `connection` while it is still the current one.
 void openSocket(ConnectionId connection) {
     int64_t roomId = 0;
-    queue().sync([&] { roomId = state().roomId; });
+    CacheService::SessionGeneration session = 0;
+    queue().sync([&] {
+        roomId = state().roomId;
+        session = state().session;
+    });
     std::optional<core::URL> url = buildWebSocketURL(roomId);
     if (!url) {
         core::log("[LiveWS] ⚠️ 无法拼接 WS URL,直播弹幕降级为空");
         queue().sync([&] { state().plannedReconnect.reset(); });
         return;
     }
+    // The opening speaks for the connection's own session: once that has ended, nothing opens.
+    const std::optional<std::string> token = CacheService::shared().tokenOf(session);
+    if (CacheService::shared().sessionGeneration() != session) {
+        closeEndedSession();
+        return;
+    }
     core::URLRequest request(std::move(*url), openingTimeout);
-    if (std::optional<std::string> token = CacheService::shared().token())
-        request.setValue("Bearer " + *token, "Authorization");
+    if (token) request.setValue("Bearer " + *token, "Authorization");
     std::shared_ptr<core::WebSocketTask> task = core::WebSocketTask::make(std::move(request));
 
     uint64_t socket = 0;
@@ -259,6 +287,7 @@ std::optional<core::URL> buildWebSocketURL(int64_t roomId) {
 
 ConnectionId connect(int64_t roomId, MessageCallback onMessage, EndCallback onEnd) {
     ConnectionId connection = 0;
+    const CacheService::SessionGeneration session = CacheService::shared().sessionGeneration();
     Tasks released;
     queue().sync([&] {
         State& s = state();
@@ -266,6 +295,7 @@ ConnectionId connect(int64_t roomId, MessageCallback onMessage, EndCallback onEn
         s.callback = std::move(onMessage);
         s.onEnd = std::move(onEnd);
         s.roomId = roomId;
+        s.session = session;
         connection = ++s.lastConnection;
         s.currentConnection = connection;
     });

@@ -24,6 +24,11 @@
 // Messages reach the callback on the main queue, and only while the socket they came on is still
 // the current one: a message of a replaced, closed or dropped socket is dropped, even when it was
 // already on its way.
+//
+// A connection speaks for the session it was opened under (CacheService::sessionGeneration): its
+// sockets open with that session's token only, and when the session ends (a sign-out, another
+// sign-in) the connection closes as disconnect() closes it, its callbacks forgotten and its
+// messages dropped. Nothing of it opens again under the session that follows.
 namespace LiveWebSocketService {
 
 // Why a room's socket stopped for good: the opening's HTTP status, or the server's close code and

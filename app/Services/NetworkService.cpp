@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Constants/AppConstants.h"
+#include "Services/CacheService.h"
 #include "Services/Network/ReplyReader.h"
 #include "Services/Network/RequestBuilder.h"
 #include "Services/Network/RetryPolicy.h"
@@ -22,18 +23,29 @@ enum class Carrier { plain, paged, simple };
 
 // One carrier call from its start until its completion runs. Answers are read on the transport's
 // delivery queue; only the result goes to the main queue.
+//
+// A call belongs to the session it was begun under: once that session has ended (a sign-out,
+// another sign-in), its answer is no one's. It is not renewed, not sent again, and its caller hears
+// sessionEnded in place of whatever it brought; the one exception is the unauthorized of a renewal
+// the back end refused, which ended the session itself.
 struct Call : std::enable_shared_from_this<Call> {
     Carrier carrier = Carrier::plain;
     std::string method;
     detail::PayloadSink sink;
     Completion<bool> simpleCompletion;
+    CacheService::SessionGeneration session = 0;
     // The call has had its one renewal (or resend with a token renewed meanwhile).
     bool renewed = false;
 
-    // The result reaches the caller on the main queue.
-    void deliver(std::optional<NetworkError> error) {
-        Transport::toMain(
-            [self = shared_from_this(), error = std::move(error)]() mutable { self->deliverHere(std::move(error)); });
+    bool sessionInHand() const { return CacheService::shared().sessionGeneration() == session; }
+
+    // The result reaches the caller on the main queue. `whateverTheSession`: the call's own renewal
+    // ended its session, and the caller hears it as it is.
+    void deliver(std::optional<NetworkError> error, bool whateverTheSession = false) {
+        Transport::toMain([self = shared_from_this(), error = std::move(error), whateverTheSession]() mutable {
+            if (!whateverTheSession && !self->sessionInHand()) error = NetworkError::sessionEnded();
+            self->deliverHere(std::move(error));
+        });
     }
 
     // The caller's completion is let go of once it has run: what it holds (a view model) must not
@@ -57,24 +69,37 @@ void sendAgainLater(std::shared_ptr<Call> call, core::URLRequest request, int re
     const double delay = RetryPolicy::calculateRetryDelay(maxRetries - retriesRemaining);
     core::DispatchQueue::global().asyncAfter(
         delay, [call = std::move(call), request = std::move(request), retriesRemaining]() mutable {
-            executeRequest(std::move(call), std::move(request), retriesRemaining - 1);
+            if (!call->sessionInHand()) call->deliver(NetworkError::sessionEnded());
+            else executeRequest(std::move(call), std::move(request), retriesRemaining - 1);
         });
 }
 
-// A 401: resend once with a renewed token (one renewal shared by every road).
+// A 401: resend once with a renewed token (one renewal of the call's session shared by every road).
 void renewAndResend(std::shared_ptr<Call> call, core::URLRequest request) {
     call->renewed = true;
     const std::optional<std::string> sent = RequestBuilder::bearerToken(request);
     TokenRenewal::shared().renewForRoad(
-        sent,
+        call->session, sent,
         [call, request](std::string token) mutable {
+            if (!call->sessionInHand()) {
+                call->deliver(NetworkError::sessionEnded());
+                return;
+            }
             RequestBuilder::setBearerToken(request, token);
             executeRequest(std::move(call), std::move(request), 0);
         },
-        [call](NetworkError error) { call->deliver(std::move(error)); });
+        [call](NetworkError error, bool endedHere) { call->deliver(std::move(error), endedHere); });
 }
 
 void onAnswer(std::shared_ptr<Call> call, core::URLRequest request, int retriesRemaining, TransportAnswer answer) {
+    // Nothing of an answer whose session ended is read, renewed or sent again. A 401 while no
+    // session is in hand says what is so (signed out: a sign-in is needed), and is told as it is.
+    if (!call->sessionInHand()) {
+        NetworkError ended = TokenRenewal::answerOfEndedSession(answer);
+        const bool signedOut = ended.kind() == NetworkError::Kind::unauthorized;
+        call->deliver(std::move(ended), signedOut);
+        return;
+    }
     if (answer.error) {
         if (retriesRemaining > 0 && RetryPolicy::mayResendAfter(call->method, *answer.error))
             sendAgainLater(std::move(call), std::move(request), retriesRemaining);
@@ -120,7 +145,10 @@ void start(std::shared_ptr<Call> call, const std::string& endpoint, const std::o
         call->deliverHere(std::move(url.error()));
         return;
     }
-    core::URLRequest request = RequestBuilder::buildRequest(*url, call->method, params, timeoutInterval);
+    // The session in hand and its token, read together: the call carries both from here on.
+    CacheService::Session session = CacheService::shared().session();
+    call->session = session.generation;
+    core::URLRequest request = RequestBuilder::buildRequest(*url, call->method, params, timeoutInterval, session.token);
     executeRequest(std::move(call), std::move(request), retries);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Services/Endpoints/RechargeEndpoints.h"
+#include "Services/Network/Result.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Bundle.h"
@@ -255,6 +256,13 @@ void StoreKitIAPService::verifyReceiptOnServer(int64_t orderId, std::string rece
         orderId, std::move(receipt), [orderId, done, paid](Result<RechargeOrderItem> verified) {
             if (paid(verified)) {
                 done(true);
+                return;
+            }
+            // The check was the session's that bought the order, and that session has ended: its
+            // confirmation is not asked for under the next one. The transaction stays for a later
+            // check.
+            if (answersAnEndedSession(verified)) {
+                done(false);
                 return;
             }
             NetworkService::confirmRechargeOrder(

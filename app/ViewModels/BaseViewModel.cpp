@@ -1,6 +1,7 @@
 #include "ViewModels/BaseViewModel.h"
 
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/Result.h"
 #include "platform/core/DispatchQueue.h"
 
 BaseViewModel::BaseViewModel() = default;
@@ -13,12 +14,15 @@ void BaseViewModel::deliver(std::function<void(BaseViewModel&)> deliver) {
 }
 
 void BaseViewModel::handleError(const NetworkError& error) {
+    // A request of a session that ended since is no one's: its failure is not told.
+    if (answersAnEndedSession(error)) return;
     deliver([error](BaseViewModel& self) {
         if (auto callback = self.onError) callback(error);
     });
 }
 
 void BaseViewModel::handleWriteError(const NetworkError& error) {
+    if (answersAnEndedSession(error)) return;
     deliver([error](BaseViewModel& self) {
         if (auto callback = self.onWriteError) callback(error);
         else if (auto fallback = self.onError) fallback(error);

@@ -31,6 +31,8 @@ public:
     // that reads again in place of what it shows. Unset, onError hears it.
     std::function<void(const NetworkError& error)> onWriteError;
 
+    // Tell onError (onWriteError) on the main queue; a failure of a request whose session ended
+    // since (NetworkError::Kind::sessionEnded) is no one's, and is told to no callback.
     void handleError(const NetworkError& error);
     void handleWriteError(const NetworkError& error);
     void setLoading(bool isLoading);

@@ -34,6 +34,7 @@ NetworkError NetworkError::transportFailure(core::URLError error) {
 NetworkError NetworkError::invalidURL() { return NetworkError(Kind::invalidURL); }
 NetworkError NetworkError::noData() { return NetworkError(Kind::noData); }
 NetworkError NetworkError::unauthorized() { return NetworkError(Kind::unauthorized); }
+NetworkError NetworkError::sessionEnded() { return NetworkError(Kind::sessionEnded); }
 NetworkError NetworkError::unknown(std::string detail) {
     NetworkError e(Kind::unknown);
     e.message_ = std::move(detail);
@@ -49,6 +50,7 @@ std::string NetworkError::errorDescription() const {
     case Kind::invalidURL: return "无效的URL";
     case Kind::noData: return "没有数据返回";
     case Kind::unauthorized: return "登录已过期，请重新登录";
+    case Kind::sessionEnded: return "登录状态已改变，请求已取消";
     case Kind::unknown: break;
     }
     return message_.empty() ? "未知错误" : "未知错误: " + message_;

@@ -11,7 +11,16 @@
 // (errorDescription()); serverError shows the back end's own message alone.
 class NetworkError {
 public:
-    enum class Kind { decodingError, serverError, networkError, invalidURL, noData, unauthorized, unknown };
+    enum class Kind {
+        decodingError,
+        serverError,
+        networkError,
+        invalidURL,
+        noData,
+        unauthorized,
+        sessionEnded,
+        unknown
+    };
 
     static NetworkError decodingError(DecodeError error);
     // `status`: the HTTP status of the reply that said it, 0 where none is known.
@@ -23,6 +32,9 @@ public:
     static NetworkError invalidURL();
     static NetworkError noData();
     static NetworkError unauthorized();
+    // The request was begun under a session that has ended since (a sign-out, another sign-in): its
+    // answer belongs to no one, and whoever asked drops it without a word.
+    static NetworkError sessionEnded();
     // `detail` says what went wrong when the client itself refused to send (shown after the text).
     static NetworkError unknown(std::string detail = {});
 
@@ -37,7 +49,8 @@ public:
     const std::optional<core::URLError>& transportError() const { return transportError_; }
 
     // "数据解析失败: 数据格式不正确" (what did not decode goes to the log), the server's message, "网络错误: …", "无效的URL", "没有数据返回",
-    // "登录已过期，请重新登录" or "未知错误" (with ": " and the detail when there is one).
+    // "登录已过期，请重新登录", "登录状态已改变，请求已取消" or "未知错误" (with ": " and the detail when
+    // there is one).
     std::string errorDescription() const;
     std::string localizedDescription() const { return errorDescription(); }
 

@@ -1,6 +1,5 @@
 #include "Services/Network/RequestBuilder.h"
 
-#include "Services/CacheService.h"
 #include "Services/NetworkService.h"
 #include "platform/core/Log.h"
 
@@ -24,14 +23,15 @@ std::expected<core::URL, NetworkError> RequestBuilder::composeURL(const std::str
 }
 
 core::URLRequest RequestBuilder::buildRequest(const core::URL& url, const std::string& method,
-                                              const std::optional<Params>& params, double timeout) {
+                                              const std::optional<Params>& params, double timeout,
+                                              const std::optional<std::string>& token) {
     core::URLRequest request(url, timeout);
     request.resourceTimeoutInterval = NetworkService::requestDeadline;
     // The API's requests never leave its origin, so the session and bodies go nowhere else.
     request.redirectPolicy = core::RedirectPolicy::sameOrigin;
     request.httpMethod = method;
     if (method != "GET") request.setValue("application/json", "Content-Type");
-    if (std::optional<std::string> token = CacheService::shared().token()) setBearerToken(request, *token);
+    if (token) setBearerToken(request, *token);
     if (params) {
         if (method == "GET") {
             std::vector<core::URLQueryItem> items;

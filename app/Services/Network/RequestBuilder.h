@@ -18,11 +18,12 @@ public:
     static std::expected<core::URL, NetworkError> composeURL(const std::string& endpoint);
 
     // Method, timeout and the overall deadline, redirects only within the origin,
-    // "Content-Type: application/json" for every method but GET, the bearer
-    // token read from the session store now, and the parameters as the GET's query (replacing one
+    // "Content-Type: application/json" for every method but GET, the bearer `token` (the session's,
+    // read with it from the session store), and the parameters as the GET's query (replacing one
     // written into the endpoint) or as the JSON body of any other method.
     static core::URLRequest buildRequest(const core::URL& url, const std::string& method,
-                                         const std::optional<Params>& params, double timeout);
+                                         const std::optional<Params>& params, double timeout,
+                                         const std::optional<std::string>& token);
 
     // The token a request carries in its Authorization header, if any.
     static std::optional<std::string> bearerToken(const core::URLRequest& request);

@@ -39,29 +39,32 @@ TokenRenewal::Outcome failure(NetworkError error, bool sessionRejected = false) 
     return TokenRenewal::Outcome{std::unexpected(std::move(error)), sessionRejected};
 }
 
-TokenRenewal::Outcome rejected(NetworkError error) {
-    CacheService::shared().setToken(std::nullopt);
-    CacheService::shared().setRefreshToken(std::nullopt);
+// The renewal's session ended before its answer: nothing of it is stored or cleared.
+TokenRenewal::Outcome sessionEnded() { return failure(NetworkError::sessionEnded()); }
+
+TokenRenewal::Outcome rejected(CacheService::SessionGeneration generation, NetworkError error) {
+    if (!CacheService::shared().clearTokensOf(generation)) return sessionEnded();
     return failure(std::move(error), true);
 }
 
-TokenRenewal::Outcome readAnswer(const TransportAnswer& answer) {
+TokenRenewal::Outcome readAnswer(CacheService::SessionGeneration generation, const TransportAnswer& answer) {
     if (answer.error) return failure(NetworkError::transportFailure(*answer.error));
     if (!answer.response) return failure(NetworkError::unknown());
     const int status = answer.response->statusCode;
-    if (refusesRefreshToken(status)) return rejected(NetworkError::unauthorized());
+    if (refusesRefreshToken(status)) return rejected(generation, NetworkError::unauthorized());
     if (status < 200 || status > 299)
         return failure(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
     // A 2xx answer that brings no usable tokens refuses the renewal: keeping the session would
     // only send every later request into the same 401.
     if (!answer.data || answer.data->empty())
-        return rejected(NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
+        return rejected(generation, NetworkError::serverError(status, TokenRenewal::refreshFailedMessage));
 
     Decoded<JsonDocument> document = JsonDocument::parse(*answer.data, NetworkService::maxReplyValues);
     if (!document) return failure(NetworkError::decodingError(std::move(document.error())));
     // A failure code refuses the refresh token whatever "data" holds.
     if (std::optional<SimpleApiResponse> head = readEnvelopeHead(document->root()); head && !head->isSuccess())
-        return rejected(NetworkError::serverError(head->code, head->msg.value_or(TokenRenewal::refreshFailedMessage)));
+        return rejected(generation,
+                        NetworkError::serverError(head->code, head->msg.value_or(TokenRenewal::refreshFailedMessage)));
     Decoded<RefreshApiResponse> envelope =
         envelopeReader<RefreshResponse>(readRefreshResponse)(document->root(), DecodeOptions{}, {});
     if (!envelope) return failure(NetworkError::decodingError(std::move(envelope.error())));
@@ -69,17 +72,23 @@ TokenRenewal::Outcome readAnswer(const TransportAnswer& answer) {
     if (envelope->data && envelope->data->token && !envelope->data->token->empty()) {
         const RefreshResponse& fresh = *envelope->data;
         if (std::optional<DecodeError> unusable = checkArrivingTokens(fresh.token, fresh.refreshToken, "data."))
-            return rejected(NetworkError::decodingError(std::move(*unusable)));
-        // Both tokens in one write; without a new refresh token the stored one stays.
-        if (fresh.refreshToken) CacheService::shared().setSession(*fresh.token, fresh.refreshToken);
-        else CacheService::shared().setToken(*fresh.token);
+            return rejected(generation, NetworkError::decodingError(std::move(*unusable)));
+        // Both tokens in one write; without a new refresh token the stored one stays. Stored only
+        // for the session the renewal was sent for.
+        if (!CacheService::shared().renewTokens(generation, *fresh.token, fresh.refreshToken)) return sessionEnded();
         return TokenRenewal::Outcome{*fresh.token, false};
     }
     // A success code without a token: the server's "ok" is no reason to show.
-    return rejected(NetworkError::serverError(envelope->code, TokenRenewal::refreshFailedMessage));
+    return rejected(generation, NetworkError::serverError(envelope->code, TokenRenewal::refreshFailedMessage));
 }
 
 } // namespace
+
+NetworkError TokenRenewal::answerOfEndedSession(const TransportAnswer& answer) {
+    if (answer.response && answer.response->statusCode == 401 && !CacheService::shared().isLoggedIn())
+        return NetworkError::unauthorized();
+    return NetworkError::sessionEnded();
+}
 
 TokenRenewal& TokenRenewal::shared() {
     static TokenRenewal instance;
@@ -87,53 +96,65 @@ TokenRenewal& TokenRenewal::shared() {
 }
 
 std::optional<TokenRenewal::Outcome> TokenRenewal::renew(Waiter waiter) {
+    const CacheService::SessionGeneration generation = CacheService::shared().sessionGeneration();
     std::unique_lock lock(mutex_);
-    if (inFlight_) {
-        waiters_.push_back(std::move(waiter));
+    if (const auto flight = inFlight_.find(generation); flight != inFlight_.end()) {
+        flight->second.push_back(std::move(waiter));
         return std::nullopt;
     }
-    return start(lock, std::move(waiter));
+    return start(lock, generation, std::move(waiter));
 }
 
-void TokenRenewal::renewForRoad(const std::optional<std::string>& sentToken,
+void TokenRenewal::renewForRoad(CacheService::SessionGeneration generation, const std::optional<std::string>& sentToken,
                                 std::function<void(std::string token)> resend,
-                                std::function<void(NetworkError error)> fail) {
-    Waiter waiter = [resend = std::move(resend), fail = std::move(fail)](const Outcome& outcome) {
+                                std::function<void(NetworkError error, bool endedHere)> fail) {
+    Waiter waiter = [generation, resend = std::move(resend), fail = std::move(fail)](const Outcome& outcome) {
         if (outcome.token) {
             resend(*outcome.token);
             return;
         }
         if (outcome.sessionRejected) {
-            CacheService::shared().clearUser();
-            fail(NetworkError::unauthorized());
+            // The first road told of the refusal signs the session out; any other of its roads
+            // finds it ended already, by the same refusal.
+            CacheService::shared().clearUserOf(generation);
+            fail(NetworkError::unauthorized(), true);
             return;
         }
-        fail(outcome.token.error());
+        fail(outcome.token.error(), false);
     };
     std::unique_lock lock(mutex_);
-    if (inFlight_) {
-        waiters_.push_back(std::move(waiter));
+    if (const auto flight = inFlight_.find(generation); flight != inFlight_.end()) {
+        flight->second.push_back(std::move(waiter));
         return;
     }
-    // Tokens are stored before a renewal stops being in flight, so a stored token other than the
-    // one sent is a renewal that has already finished.
-    if (std::optional<std::string> stored = CacheService::shared().token(); stored && stored != sentToken) {
+    if (CacheService::shared().sessionGeneration() != generation) {
+        lock.unlock();
+        waiter(sessionEnded());
+        return;
+    }
+    // Tokens are stored before a renewal stops being in flight, so a stored token of the same
+    // session other than the one sent is a renewal that has already finished.
+    if (std::optional<std::string> stored = CacheService::shared().tokenOf(generation); stored && stored != sentToken) {
         lock.unlock();
         waiter(Outcome{std::move(*stored), false});
         return;
     }
-    std::optional<Outcome> atOnce = start(lock, waiter);
+    std::optional<Outcome> atOnce = start(lock, generation, waiter);
     if (lock.owns_lock()) lock.unlock();
     if (atOnce) waiter(*atOnce);
 }
 
-std::optional<TokenRenewal::Outcome> TokenRenewal::start(std::unique_lock<std::mutex>& lock, Waiter waiter) {
-    const std::optional<std::string> refreshToken = CacheService::shared().refreshToken();
-    if (!refreshToken) return failure(NetworkError::unauthorized(), true);
+std::optional<TokenRenewal::Outcome> TokenRenewal::start(std::unique_lock<std::mutex>& lock,
+                                                         CacheService::SessionGeneration generation, Waiter waiter) {
+    if (CacheService::shared().sessionGeneration() != generation) return sessionEnded();
+    const std::optional<std::string> refreshToken = CacheService::shared().refreshTokenOf(generation);
+    if (!refreshToken) {
+        if (CacheService::shared().sessionGeneration() != generation) return sessionEnded();
+        return failure(NetworkError::unauthorized(), true);
+    }
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL("/auth/refresh");
     if (!url) return failure(std::move(url.error()));
-    inFlight_ = true;
-    waiters_.push_back(std::move(waiter));
+    inFlight_[generation].push_back(std::move(waiter));
     lock.unlock();
 
     core::URLRequest request(*url, NetworkService::timeoutInterval);
@@ -141,18 +162,22 @@ std::optional<TokenRenewal::Outcome> TokenRenewal::start(std::unique_lock<std::m
     request.httpMethod = "POST";
     request.setValue("application/json", "Content-Type");
     RequestBuilder::setBearerToken(request, *refreshToken);
-    Transport::send(request, [this](TransportAnswer answer) { finish(readAnswer(answer)); });
+    Transport::send(request,
+                    [this, generation](TransportAnswer answer) { finish(generation, readAnswer(generation, answer)); });
     return std::nullopt;
 }
 
-void TokenRenewal::finish(const Outcome& outcome) {
+void TokenRenewal::finish(CacheService::SessionGeneration generation, const Outcome& outcome) {
     std::vector<Waiter> waiters;
     {
         std::lock_guard lock(mutex_);
-        waiters.swap(waiters_);
-        inFlight_ = false;
+        if (const auto flight = inFlight_.find(generation); flight != inFlight_.end()) {
+            waiters = std::move(flight->second);
+            inFlight_.erase(flight);
+        }
     }
     for (const Waiter& waiter : waiters) waiter(outcome);
+    // Only a session that was still in hand when its tokens were cleared has ended under the user.
     if (outcome.sessionRejected && !outcome.token) {
         core::DispatchQueue::main().async([message = outcome.token.error().localizedDescription()] {
             core::NotificationCenter::defaultCenter().post(

@@ -26,25 +26,37 @@ struct Upload {
     Params additionalParams;
     detail::PayloadSink sink;
     bool isRetry = false;
+    // The session the upload was begun under, as every call of the road: once it ended, the upload
+    // is not sent again and its caller hears sessionEnded.
+    CacheService::SessionGeneration session = 0;
+
+    bool sessionInHand() const { return CacheService::shared().sessionGeneration() == session; }
 
     // Like every result but invalidURL, this reaches the caller later, on the main queue.
-    static void deliver(const std::shared_ptr<Upload>& upload, std::optional<NetworkError> error) {
+    // `whateverTheSession`: the upload's own renewal ended its session.
+    static void deliver(const std::shared_ptr<Upload>& upload, std::optional<NetworkError> error,
+                        bool whateverTheSession = false) {
         // The caller's completion is let go of once it has run, whoever still holds the upload.
-        Transport::toMain([upload, error = std::move(error)]() mutable {
+        Transport::toMain([upload, error = std::move(error), whateverTheSession]() mutable {
+            if (!whateverTheSession && !upload->sessionInHand()) error = NetworkError::sessionEnded();
             if (const auto done = std::exchange(upload->sink, {}).deliver) done(std::move(error));
         });
     }
 };
 
-void uploadFile(std::shared_ptr<Upload> upload);
+void uploadFile(std::shared_ptr<Upload> upload, const std::optional<std::string>& token);
 
-// A 401: send the upload once more, built anew with the renewed token (one renewal shared by
-// every road).
+// A 401: send the upload once more, built anew with the renewed token (one renewal of the upload's
+// session shared by every road).
 void renewAndUploadAgain(std::shared_ptr<Upload> upload, const std::optional<std::string>& sentToken) {
     upload->isRetry = true;
     TokenRenewal::shared().renewForRoad(
-        sentToken, [upload](const std::string&) { uploadFile(upload); },
-        [upload](NetworkError error) { Upload::deliver(upload, std::move(error)); });
+        upload->session, sentToken,
+        [upload](const std::string& token) {
+            if (upload->sessionInHand()) uploadFile(upload, token);
+            else Upload::deliver(upload, NetworkError::sessionEnded());
+        },
+        [upload](NetworkError error, bool endedHere) { Upload::deliver(upload, std::move(error), endedHere); });
 }
 
 // The multipart body, or why the caller's text cannot go into it. Names, values and the file name
@@ -61,8 +73,9 @@ std::expected<core::MultipartFormData, std::string> makeForm(const Upload& uploa
     return form;
 }
 
-// Builds the request anew at every send: a fresh boundary and the token stored now.
-void uploadFile(std::shared_ptr<Upload> upload) {
+// Builds the request anew at every send: a fresh boundary and the session's `token` (the one read
+// with it at the start, then the renewed one).
+void uploadFile(std::shared_ptr<Upload> upload, const std::optional<std::string>& token) {
     std::expected<core::URL, NetworkError> url = RequestBuilder::composeURL(upload->endpoint);
     if (!url) {
         // At once on the caller's thread; a renewed send is no caller's call.
@@ -82,11 +95,17 @@ void uploadFile(std::shared_ptr<Upload> upload) {
     request.resourceTimeoutInterval = uploadDeadline;
     request.httpMethod = "POST";
     request.setValue(form->contentType(), "Content-Type");
-    const std::optional<std::string> token = CacheService::shared().token();
     if (token) RequestBuilder::setBearerToken(request, *token);
     request.httpBody = form->body();
 
     Transport::send(request, [upload, token](TransportAnswer answer) {
+        // Nothing of an answer whose session ended is read, renewed or sent again.
+        if (!upload->sessionInHand()) {
+            NetworkError ended = TokenRenewal::answerOfEndedSession(answer);
+            const bool signedOut = ended.kind() == NetworkError::Kind::unauthorized;
+            Upload::deliver(upload, std::move(ended), signedOut);
+            return;
+        }
         if (answer.error) {
             Upload::deliver(upload, NetworkError::transportFailure(std::move(*answer.error)));
             return;
@@ -114,7 +133,10 @@ void startUpload(std::string endpoint, std::string data, std::string fileName, P
     upload->mimeType = "image/jpeg";
     upload->additionalParams = std::move(additionalParams);
     upload->sink = detail::makeSink<UploadResultItem>(readUploadResultItem, std::move(completion));
-    uploadFile(std::move(upload));
+    // The session in hand and its token, read together.
+    CacheService::Session session = CacheService::shared().session();
+    upload->session = session.generation;
+    uploadFile(std::move(upload), session.token);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
@@ -141,6 +142,10 @@ void ListBinding::loaded() {
 }
 
 void ListBinding::failed(const NetworkError& error) {
+    if (answersAnEndedSession(error)) {
+        endLoading();
+        return;
+    }
     // Before the spinner ends (see readFailed).
     pagingHeldByFailure = true;
     endLoading();

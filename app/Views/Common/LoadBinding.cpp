@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Services/Network/NetworkError.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Common/LoadingView.h"
@@ -67,6 +68,7 @@ void LoadBinding::loaded() {
 
 void LoadBinding::failed(const NetworkError& error) {
     endProgress();
+    if (answersAnEndedSession(error)) return;
     const bool quiet = quietLoadPending();
     quietLoadAnswered();
     readFailed(error, quiet);

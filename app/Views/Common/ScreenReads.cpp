@@ -1,5 +1,7 @@
 #include "Views/Common/ScreenReads.h"
 
+#include "Services/CacheService.h"
+#include "Services/Network/Result.h"
 #include "ViewModels/BaseViewModel.h"
 #include "Views/Common/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -34,8 +36,11 @@ void ScreenReads::appearanceChanged(bool appearing) {
 }
 
 void ScreenReads::writeFailed(const NetworkError& error) {
+    if (answersAnEndedSession(error)) return;
     if (const auto screen = screen_.lock()) Toast::showError(error.localizedDescription(), *screen->view());
 }
+
+uint64_t ScreenReads::sessionInHand() { return CacheService::shared().sessionGeneration(); }
 
 void ScreenReads::toastFailure(const std::string& words) {
     if (failurePageShown()) {
@@ -91,13 +96,15 @@ ScreenReads::Started ScreenReads::startRead(std::string_view name) {
         progressShown_ = true;
         readsShowProgress();
     }
-    return {found->first, ticket, quiet_};
+    return {found->first, ticket, quiet_, sessionInHand()};
 }
 
-bool ScreenReads::acceptRead(const Started& started) {
+bool ScreenReads::acceptRead(const Started& started, bool endedItsSession) {
     auto found = channels_.find(started.channel);
     if (found == channels_.end()) return false;
-    if (found->second.ticket.accept(started.ticket)) return true;
+    // The read has ended either way; a reply of an ended session is as good as superseded.
+    if (found->second.ticket.accept(started.ticket) && (started.session == sessionInHand() || endedItsSession))
+        return true;
     // A superseded reply: nothing shows, but a spinner it was the last to hold ends.
     endIfIdle();
     return false;

@@ -38,6 +38,11 @@ class ViewController;
 //     page's place, which says it alone; a failure after content was shown keeps the content and
 //     says so in a toast.
 //   - The overlay and the pull's spinner end once no read is out, on every outcome.
+//   - A read or write belongs to the session it was begun under: its reply, when it comes after
+//     that session ended (a sign-out, another sign-in), is dropped like a superseded one, and a
+//     failure that says so (NetworkError::Kind::sessionEnded) is told to no one. The one answer
+//     that still counts is the one that ended the session itself: unauthorized, once the back end
+//     refused to renew it, is that session's screen's to say.
 //
 //     NetworkService::getOrder(orderId, load.read([this](OrderDetailItem order) {
 //         this->order = std::move(order);             // only the latest read's value gets here,
@@ -81,7 +86,8 @@ public:
                 failed = std::move(failed)](auto result) mutable {
             const auto alive = screen.lock();
             if (!alive) return;
-            if (!acceptRead(started)) return;
+            // The reply of a superseded read is dropped, and so is that of a read of an ended session.
+            if (!acceptRead(started, endedItsSession(result))) return;
             if (!result) {
                 readFailedAt(started, result.error());
                 if constexpr (std::is_invocable_v<Failed&, const NetworkError&, bool>)
@@ -102,9 +108,10 @@ public:
     // out) is the user's newer ask, and its reply still counts.
     template <class Handler>
     auto write(Handler handler) {
-        return [this, screen = screen_, begun = readsStarted_, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, session = sessionInHand(), begun = readsStarted_,
+                handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
-            if (!alive) return;
+            if (!alive || (session != sessionInHand() && !endedItsSession(result))) return;
             if (result) supersedeReadsBegunBy(begun);
             handler(std::move(result));
         };
@@ -116,9 +123,10 @@ public:
     // quietly, so that what the dropped read was for still comes, newer than the write.
     template <class Handler>
     auto writeThenReadAgain(Handler handler) {
-        return [this, screen = screen_, begun = readsStarted_, handler = std::move(handler)](auto result) mutable {
+        return [this, screen = screen_, session = sessionInHand(), begun = readsStarted_,
+                handler = std::move(handler)](auto result) mutable {
             const auto alive = screen.lock();
-            if (!alive) return;
+            if (!alive || (session != sessionInHand() && !endedItsSession(result))) return;
             const bool droppedReads = result && supersedeReadsBegunBy(begun);
             handler(std::move(result));
             if (droppedReads) readAgain();
@@ -126,7 +134,8 @@ public:
     }
 
     // A write the server did not take: its words in a toast, and the page stays as it is; it is
-    // never a failed load (no failure page, no retry that reads again, paging not held).
+    // never a failed load (no failure page, no retry that reads again, paging not held). A write of
+    // an ended session is told to no one.
     void writeFailed(const NetworkError& error);
     // Reads the page again quietly: no overlay, what is shown stays until the answer replaces it,
     // and a failure keeps it without a word (the failure page still stands in for a page with
@@ -191,6 +200,8 @@ private:
         std::string channel;
         uint64_t ticket = 0;
         bool quiet = false;
+        // The session the read was begun under.
+        uint64_t session = 0;
     };
     struct Channel {
         LoadTicket ticket;
@@ -201,11 +212,19 @@ private:
         std::optional<NetworkError> failure;
     };
 
+    // The session in hand (CacheService::sessionGeneration).
+    static uint64_t sessionInHand();
+    // A request's answer that ended the session it was begun under: the back end refused to renew
+    // it (unauthorized). Its screen still says so, though the session is no longer in hand.
+    template <class Result>
+    static bool endedItsSession(const Result& result) {
+        return !result && result.error().kind() == NetworkError::Kind::unauthorized;
+    }
     Started startRead(std::string_view channel);
     // Drops the reads out that began no later than the `begun`-th read (a write's mark); true when
     // one was out.
     bool supersedeReadsBegunBy(uint64_t begun);
-    bool acceptRead(const Started& started);
+    bool acceptRead(const Started& started, bool endedItsSession);
     void readFailedAt(const Started& started, const NetworkError& error);
     void readSucceededAt(const Started& started);
     void endIfIdle();

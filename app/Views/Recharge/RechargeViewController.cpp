@@ -6,6 +6,7 @@
 
 #include "Constants/AppColors.h"
 #include "Models/OrderStatus.h"
+#include "Services/CacheService.h"
 #include "Services/Endpoints/MembershipEndpoints.h"
 #include "Services/Endpoints/RechargeEndpoints.h"
 #include "Services/Network/FailureWords.h"
@@ -599,14 +600,21 @@ void RechargeViewController::pollOrderUntilFinish(int64_t orderId) {
     stopPolling();
     pollTicks = 0;
     const uint64_t ticket = poll.begin();
+    const uint64_t session = CacheService::shared().sessionGeneration();
     std::weak_ptr<ui::ViewController> weakSelf = weak_from_this();
     pollingTimer = core::Timer::scheduledTimer(
         pollInterval, true, weakSelf,
-        whileAlive(*this, [this, orderId, ticket](core::Timer&) { pollTick(orderId, ticket); }));
+        whileAlive(*this, [this, orderId, ticket, session](core::Timer&) { pollTick(orderId, ticket, session); }));
 }
 
-void RechargeViewController::pollTick(int64_t orderId, uint64_t ticket) {
+void RechargeViewController::pollTick(int64_t orderId, uint64_t ticket, uint64_t session) {
     if (!poll.isCurrent(ticket) || !pollingTimer) return;
+    // The order is the session's that bought it: once that session has ended, nothing more is
+    // asked of it, least of all with the next session's token.
+    if (session != CacheService::shared().sessionGeneration()) {
+        stopPolling();
+        return;
+    }
     if (++pollTicks >= pollTickLimit) {
         stopPolling();
         Toast::showWarning("支付结果未返回,请到订单列表查看状态", *view());

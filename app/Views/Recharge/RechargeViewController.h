@@ -92,7 +92,7 @@ private:
     void tellFailures();
     void purchaseReported(const RechargeOrderItem& order, const IAPPurchaseResult& result);
     void pollOrderUntilFinish(int64_t orderId);
-    void pollTick(int64_t orderId, uint64_t ticket);
+    void pollTick(int64_t orderId, uint64_t ticket, uint64_t session);
     void statusArrived(uint64_t ticket, int64_t orderId, const RechargeOrderItem& order);
     void stopPolling();
     void showBalance(double balance);

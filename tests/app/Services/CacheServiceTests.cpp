@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +17,7 @@
 #include "Services/CacheService.h"
 #include "platform/core/Base64.h"
 #include "platform/core/Keychain.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "support/TempHome.h"
 
@@ -276,4 +281,107 @@ TEST_F(CacheServiceTest, ClearAllEmptiesTheFolderAndSignsOut) {
     std::filesystem::remove_all(store().cacheDirectory());
     store().clearAll(); // already gone: recreated, no error
     EXPECT_TRUE(std::filesystem::is_directory(store().cacheDirectory()));
+}
+
+// The session's number moves on when a session begins or ends, and only then (a renewal keeps it);
+// the renewal's writes act only for the session they name; whoever follows the session hears each
+// change once.
+TEST_F(CacheServiceTest, TheSessionsNumberMovesOnOnlyWhenASessionBeginsOrEnds) {
+    store().setSession("a-token", std::string("a-refresh"));
+    auto heard = std::make_shared<int>(0);
+    const auto observation = core::NotificationCenter::defaultCenter().addObserver(
+        CacheService::sessionChangedNotification, nullptr, [heard](const core::Notification&) { ++*heard; });
+    struct Case {
+        const char* name;
+        // Runs the operation on the store, given the number of the session before it; says whether
+        // it reported success, where it reports anything.
+        std::function<bool(CacheService&, CacheService::SessionGeneration)> run;
+        bool movesOn;
+        bool succeeds;
+        std::optional<std::string> tokenAfter;
+    };
+    const std::vector<Case> cases = {
+        {"reading the session", [](auto& s, auto) { return s.session().token.has_value(); }, false, true, "a-token"},
+        {"storing the user",
+         [](auto& s, auto) {
+             s.setCurrentUser(UserItem(1, std::string("甲"), std::nullopt));
+             return true;
+         },
+         false, true, "a-token"},
+        {"a renewal of the session in hand", [](auto& s, auto now) { return s.renewTokens(now, "a2", std::nullopt); },
+         false, true, "a2"},
+        {"a renewal of an earlier session",
+         [](auto& s, auto now) { return s.renewTokens(now - 1, "x", std::string("y")); }, false, false, "a-token"},
+        {"its tokens cleared for an earlier session", [](auto& s, auto now) { return s.clearTokensOf(now - 1); }, false,
+         false, "a-token"},
+        {"its tokens cleared for the session in hand", [](auto& s, auto now) { return s.clearTokensOf(now); }, false,
+         true, std::nullopt},
+        {"signed out for an earlier session", [](auto& s, auto now) { return s.clearUserOf(now - 1); }, false, false,
+         "a-token"},
+        {"signed out for the session in hand", [](auto& s, auto now) { return s.clearUserOf(now); }, true, true,
+         std::nullopt},
+        {"signed out once its tokens were cleared",
+         [](auto& s, auto now) {
+             s.setCurrentUser(std::nullopt);
+             return s.clearTokensOf(now) && s.clearUserOf(now);
+         },
+         true, true, std::nullopt},
+        {"a sign-in", [](auto& s, auto) { return s.setSession("b-token", std::string("b-refresh")); }, true, true,
+         "b-token"},
+        {"a sign-in with a token that cannot be sent",
+         [](auto& s, auto) { return s.setSession("b\r\n", std::nullopt); }, false, false, "a-token"},
+        {"a token written",
+         [](auto& s, auto) {
+             s.setToken("c-token");
+             return true;
+         },
+         true, true, "c-token"},
+        {"a refresh token written",
+         [](auto& s, auto) {
+             s.setRefreshToken("c-refresh");
+             return true;
+         },
+         true, true, "a-token"},
+        {"a sign-out",
+         [](auto& s, auto) {
+             s.clearUser();
+             return true;
+         },
+         true, true, std::nullopt},
+        {"a sign-out with the cache",
+         [](auto& s, auto) {
+             s.clearAll();
+             return true;
+         },
+         true, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setSession("a-token", std::string("a-refresh"));
+        const CacheService::SessionGeneration before = store().sessionGeneration();
+        *heard = 0;
+        EXPECT_EQ(c.run(store(), before), c.succeeds);
+        EXPECT_EQ(store().sessionGeneration() != before, c.movesOn);
+        EXPECT_EQ(*heard, c.movesOn ? 1 : 0);
+        EXPECT_EQ(store().token(), c.tokenAfter);
+        EXPECT_EQ(store().tokenOf(before).has_value(), !c.movesOn && c.tokenAfter.has_value())
+            << "the ended session's token is no one's";
+    }
+
+    // A stored token that cannot be sent ends the session as it is read.
+    store().setToken("bad token");
+    CacheService::SessionGeneration before = store().sessionGeneration();
+    *heard = 0;
+    EXPECT_FALSE(store().token());
+    EXPECT_NE(store().sessionGeneration(), before);
+    EXPECT_EQ(*heard, 1);
+
+    // With no session stored (a guest's), a sign-out ends nothing.
+    before = store().sessionGeneration();
+    *heard = 0;
+    store().clearUser();
+    EXPECT_TRUE(store().clearUserOf(before));
+    EXPECT_EQ(store().sessionGeneration(), before);
+    EXPECT_EQ(*heard, 0);
+    core::NotificationCenter::defaultCenter().removeObserver(observation);
 }

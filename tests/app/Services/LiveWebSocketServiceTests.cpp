@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Services/CacheService.h"
 #include "Services/LiveWebSocketService.h"
 #include "platform/core/RunLoop.h"
 #include "support/AppScreenTest.h"
@@ -337,3 +338,56 @@ TEST_F(LiveWebSocketServiceTest, TheServerEndingTheRoomIsFinalWhileOtherEndsAreR
 }
 
 } // namespace
+
+// A room's connection speaks for the session it was opened under: when that session ends (a
+// sign-out, another sign-in, the same user signing in again), whether the socket is open or waiting
+// to open again after a drop, it closes, nothing of the server's reaches the room any more, and
+// nothing opens again, with the next session's token or any other.
+TEST_F(LiveWebSocketServiceTest, AConnectionEndsWithItsSession) {
+    struct Change {
+        const char* name;
+        std::optional<std::string> nextToken;
+    };
+    const Change changes[] = {{"signed out", std::nullopt},
+                              {"another user signed in", std::string("b-token")},
+                              {"the same user signed in again", std::string("a2-token")}};
+    for (const bool dropped : {false, true}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + (dropped ? ", the socket waiting to open again" : ", open"));
+            LiveWebSocketService::disconnect();
+            ASSERT_TRUE(harness->waitUntilQuiet());
+            backend().clearRequests();
+            const std::size_t openedBefore = backend().acceptedWebSocketCount();
+            backend().onWebSocket("/ws/live/1", MockSocketEndpoint::accept({MockFrame::text(R"({"type":"system"})")}));
+            CacheService::shared().setSession("a-token", std::string("a-refresh"));
+            auto received = std::make_shared<std::vector<LiveWSMessage>>();
+            connectRecording(1, received);
+            ASSERT_TRUE(harness->waitUntil([&] { return !received->empty(); }));
+            if (dropped) {
+                backend().dropWebSockets();
+                ASSERT_TRUE(waitForPlannedReconnect(*harness, LiveWebSocketService::firstReconnectDelay));
+            }
+
+            CacheService::shared().clearAll();
+            if (change.nextToken) CacheService::shared().setSession(*change.nextToken, std::string("next-refresh"));
+            if (!dropped) {
+                EXPECT_TRUE(backend().waitForClientClose()) << "the room's socket stayed open";
+            }
+            EXPECT_EQ(LiveWebSocketService::plannedReconnectDelay(), std::nullopt);
+            backend().sendToWebSockets(MockFrame::text(R"({"type":"danmaku","content":"上一个会话"})"));
+            advance(LiveWebSocketService::longestReconnectDelay);
+            advance(LiveWebSocketService::heartbeatInterval);
+            ASSERT_TRUE(harness->waitUntilQuiet());
+            harness->drain();
+            EXPECT_EQ(received->size(), 1u) << "the room heard its server after its session ended";
+            EXPECT_EQ(backend().acceptedWebSocketCount(), openedBefore + 1) << "the room's socket opened again";
+            for (const auto& opening : handshakes()) {
+                EXPECT_EQ(opening.header("Authorization"), std::optional<std::string>("Bearer a-token"));
+            }
+            EXPECT_TRUE(backend().receivedFrames().empty()) << "a ping went out for the ended session";
+            bool failed = false;
+            LiveWebSocketService::sendDanmaku(1, "x", [&] { failed = true; });
+            EXPECT_TRUE(failed) << "a danmaku went out for the ended session";
+        }
+    }
+}

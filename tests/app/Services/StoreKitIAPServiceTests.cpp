@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Services/CacheService.h"
 #include "Services/StoreKitIAPService.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/URLSessionDataTask.h"
@@ -365,3 +366,23 @@ TEST_F(StoreKitIAPServiceTest, AnUnreadableOrdersFileIsSetAside) {
 }
 
 } // namespace
+
+// A receipt check answered after the session that bought the order ended (a sign-out and another
+// user's sign-in) asks nothing more under the next session: no confirmation of the order with the
+// next user's token. The transaction stays unfinished, for the check of a later start.
+TEST_F(StoreKitIAPServiceTest, AReceiptCheckOfAnEndedSessionAsksNothingOfTheNext) {
+    auto checked = std::make_shared<testsupport::MockGate>();
+    backend().on("POST", "/recharge/orders/{id}/iap-verify",
+                 MockReply::envelope(testsupport::recharge::order(5, 2)).heldUntil(checked));
+    auto reports = purchase(coin6, 6, 5);
+    ASSERT_TRUE(waitUntil([&] { return backend().heldReplyCount() == 1; })) << "the receipt is not checked";
+
+    CacheService::shared().clearAll();
+    CacheService::shared().setSession("next-token", std::string("next-refresh"));
+    backend().clearRequests();
+    checked->open();
+    settle();
+    EXPECT_TRUE(backend().requests().empty()) << "asked of the next session: " << backend().requests().front().path;
+    EXPECT_EQ(unfinishedStates(), std::vector<State>{State::purchased}) << "not finished: the purchase is kept";
+    EXPECT_TRUE(keptFor(5));
+}

@@ -55,6 +55,7 @@ std::string outcome(const std::optional<Result<T>>& result, const std::function<
     case NetworkError::Kind::networkError: return "networkError";
     case NetworkError::Kind::noData: return "noData";
     case NetworkError::Kind::unauthorized: return "unauthorized";
+    case NetworkError::Kind::sessionEnded: return "sessionEnded";
     case NetworkError::Kind::invalidURL: return "invalidURL";
     case NetworkError::Kind::unknown: return "unknown";
     }

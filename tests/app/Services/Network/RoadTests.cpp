@@ -175,7 +175,7 @@ TEST_F(RoadTest, RequestsFollowNoRedirectOffTheirOrigin) {
 TEST_F(RoadTest, EveryRequestHasADeadline) {
     const core::URL url = *core::URL::parse(backend().baseURL() + "/x");
     const core::URLRequest request =
-        RequestBuilder::buildRequest(url, "GET", std::nullopt, NetworkService::timeoutInterval);
+        RequestBuilder::buildRequest(url, "GET", std::nullopt, NetworkService::timeoutInterval, std::nullopt);
     EXPECT_EQ(request.timeoutInterval, 30.0);
     EXPECT_EQ(request.resourceTimeoutInterval, NetworkService::requestDeadline);
     EXPECT_EQ(request.redirectPolicy, core::RedirectPolicy::sameOrigin);
@@ -197,6 +197,7 @@ TEST(NetworkErrorTexts, FixedChineseMessages) {
         {NetworkError::invalidURL(), "无效的URL", false},
         {NetworkError::noData(), "没有数据返回", false},
         {NetworkError::unauthorized(), "登录已过期，请重新登录", false},
+        {NetworkError::sessionEnded(), "登录状态已改变，请求已取消", false},
         {NetworkError::unknown(), "未知错误", false},
     };
     for (const Case& c : cases) {

@@ -2,16 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Models/Coding/Coding.h"
 #include "Models/UserModels.h"
 #include "Services/CacheService.h"
+#include "Services/Network/TokenRenewal.h"
 #include "Services/Network/Uploads.h"
 #include "Services/NetworkService.h"
 #include "support/HostileInputs.h"
 #include "support/OperationTable.h"
+#include "platform/core/NotificationCenter.h"
 #include "support/QuietWait.h"
 
 using testsupport::MockReply;
@@ -265,4 +270,182 @@ TEST_F(TokenRenewalTest, RefreshTokenOperationDeliversTheNewToken) {
     const auto sent = backend().requests("POST", "/auth/refresh");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].header("Content-Type"), std::optional<std::string>("application/json"));
+}
+
+namespace {
+
+// What ends the first user's session while something of it is still out, and what the store holds
+// once it has ended.
+enum class SessionChange { signedOut, anotherSignedIn, sameUserAgain };
+
+struct StoredSession {
+    std::optional<std::string> token;
+    std::optional<std::string> refreshToken;
+    std::optional<int64_t> userId;
+};
+
+const char* describe(SessionChange change) {
+    switch (change) {
+    case SessionChange::signedOut: return "after sign-out";
+    case SessionChange::anotherSignedIn: return "after sign-out and another user's sign-in";
+    case SessionChange::sameUserAgain: return "after the same user signed in again";
+    }
+    return "";
+}
+
+// Signs the first user out as the settings screen does, and signs the next one in as the sign-in
+// screen does; returns what the store then holds.
+StoredSession changeSession(SessionChange change) {
+    CacheService::shared().clearAll();
+    if (change == SessionChange::signedOut) return {};
+    const bool same = change == SessionChange::sameUserAgain;
+    const StoredSession next{same ? "a2-token" : "b-token", same ? "a2-refresh" : "b-refresh", same ? 7 : 8};
+    CacheService::shared().setSession(*next.token, next.refreshToken);
+    CacheService::shared().setCurrentUser(UserItem(*next.userId, std::string(same ? "甲" : "乙"), std::nullopt));
+    return next;
+}
+
+StoredSession storedNow() {
+    const std::optional<UserItem> user = CacheService::shared().currentUser();
+    return {CacheService::shared().token(), CacheService::shared().refreshToken(),
+            user ? std::optional<int64_t>(user->id) : std::nullopt};
+}
+
+} // namespace
+
+// Whatever the first user's session began (a renewal, the requests waiting on it, a write refused
+// with a 401) and answers after that session ended belongs to no one: it stores nothing, clears
+// nothing, signs no one out, sends nothing again, and never runs under the session that followed.
+TEST_F(TokenRenewalTest, WhatAnEndedSessionBeganBelongsToNoOne) {
+    enum class Outcome { renewed, refused, failed, writeRefused, uploadRefused, severalWaiters, newSessionMeanwhile };
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        // The first user's renewal's answer, held until the session has changed.
+        MockReply refreshReply;
+    };
+    const std::vector<Case> cases = {
+        {"the renewal succeeds", Outcome::renewed,
+         MockReply::envelope({{"token", "a-new-token"}, {"refresh_token", "a-new-refresh"}})},
+        {"the renewal is refused", Outcome::refused, MockReply::empty(401)},
+        {"the renewal fails", Outcome::failed, MockReply::empty(500)},
+        {"a write answered 401", Outcome::writeRefused, MockReply::empty(500)},
+        {"an upload answered 401", Outcome::uploadRefused, MockReply::empty(500)},
+        {"several requests wait on the renewal", Outcome::severalWaiters,
+         MockReply::envelope({{"token", "a-new-token"}, {"refresh_token", "a-new-refresh"}})},
+        {"the next session meets a 401 while the renewal is out", Outcome::newSessionMeanwhile,
+         MockReply::envelope({{"token", "a-new-token"}, {"refresh_token", "a-new-refresh"}})},
+    };
+    // Counts the announcements that the session ended, which send the window to the sign-in screen.
+    struct Announcements {
+        std::shared_ptr<int> count = std::make_shared<int>(0);
+        core::NotificationCenter::ObserverToken observation = core::NotificationCenter::defaultCenter().addObserver(
+            TokenRenewal::sessionEndedNotification, nullptr, [count = count](const core::Notification&) { ++*count; });
+        ~Announcements() { core::NotificationCenter::defaultCenter().removeObserver(observation); }
+    } sessionEnds;
+
+    for (const Case& c : cases) {
+        for (const SessionChange change :
+             {SessionChange::signedOut, SessionChange::anotherSignedIn, SessionChange::sameUserAgain}) {
+            if (c.outcome == Outcome::newSessionMeanwhile && change == SessionChange::signedOut) continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + describe(change));
+            CacheService::shared().clearAll();
+            signIn("a-token", "a-refresh");
+            CacheService::shared().setCurrentUser(UserItem(7, std::string("甲"), std::nullopt));
+            backend().clearRequests();
+            *sessionEnds.count = 0;
+
+            // The first user's requests are refused as expired; a write's refusal is held until the
+            // session has changed, and so is the first user's renewal.
+            auto held = std::make_shared<testsupport::MockGate>();
+            const bool writes = c.outcome == Outcome::writeRefused || c.outcome == Outcome::uploadRefused;
+            const auto byToken = [held, writes](const testsupport::RecordedRequest& request) {
+                const std::string bearer = request.header("Authorization").value_or("");
+                if (bearer == "Bearer a-token")
+                    return writes ? MockReply::empty(401).heldUntil(held) : MockReply::empty(401);
+                if (bearer == "Bearer b-token" || bearer == "Bearer a2-token") return MockReply::empty(401);
+                return MockReply::envelope({{"id", bearer == "Bearer a-new-token" ? 1 : 2}, {"url", "u"}});
+            };
+            backend().on("GET", "/item", byToken);
+            backend().on("GET", "/other", byToken);
+            backend().on("POST", "/follow", byToken);
+            backend().on("POST", "/upload/avatar", byToken);
+            const MockReply heldRefresh = MockReply(c.refreshReply).heldUntil(held);
+            backend().on("POST", "/auth/refresh", [heldRefresh](const testsupport::RecordedRequest& request) {
+                if (request.header("Authorization") == std::optional<std::string>("Bearer a-refresh"))
+                    return heldRefresh;
+                return MockReply::envelope({{"token", "next-new-token"}, {"refresh_token", "next-new-refresh"}});
+            });
+
+            std::vector<std::optional<std::string>> firstUsers;
+            const auto start = [&](std::size_t index, auto operation) {
+                firstUsers.emplace_back();
+                operation([&firstUsers, index](auto result) {
+                    firstUsers[index] = result ? std::string("ok") : result.error().errorDescription();
+                });
+            };
+            const auto getFrom = [](std::string path) {
+                return [path](auto done) {
+                    NetworkService::request<RenewalItem>(path, "GET", std::nullopt, readRenewalItem,
+                                                         [done](Result<RenewalItem> r) { done(r); });
+                };
+            };
+            switch (c.outcome) {
+            case Outcome::writeRefused:
+                start(0, [](auto done) {
+                    NetworkService::requestSimple("/follow", "POST", std::nullopt, [done](Result<bool> r) { done(r); });
+                });
+                break;
+            case Outcome::uploadRefused:
+                start(0, [](auto done) {
+                    NetworkService::uploadAvatar("img", [done](Result<UploadResultItem> r) { done(r); });
+                });
+                break;
+            case Outcome::severalWaiters:
+                start(0, getFrom("/item"));
+                start(1, getFrom("/other"));
+                break;
+            default: start(0, getFrom("/item"));
+            }
+            ASSERT_TRUE(backend().waitForHeldReplies(1));
+            ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
+
+            const StoredSession next = changeSession(change);
+            std::optional<Result<RenewalItem>> nextUsers;
+            if (c.outcome == Outcome::newSessionMeanwhile) {
+                NetworkService::request<RenewalItem>("/item", "GET", std::nullopt, readRenewalItem,
+                                                     [&](Result<RenewalItem> r) { nextUsers = r; });
+                ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
+                // The next session renews its own session; it waits for nothing of the first's.
+                EXPECT_TRUE(nextUsers.has_value()) << "the next session's request waits on the first's renewal";
+                if (nextUsers && !*nextUsers) ADD_FAILURE() << nextUsers->error().errorDescription();
+            }
+            const StoredSession expected = c.outcome == Outcome::newSessionMeanwhile
+                                               ? StoredSession{"next-new-token", "next-new-refresh", next.userId}
+                                               : next;
+            backend().clearRequests();
+
+            held->open();
+            ASSERT_TRUE(waitUntil([&] {
+                return std::ranges::all_of(firstUsers, [](const auto& result) { return result.has_value(); });
+            }));
+            ASSERT_TRUE(testsupport::waitUntilQuiet(&backend()));
+            // The first user's requests hear that their session ended, and nothing else; a refusal
+            // that came while no one is signed in says so as it is.
+            const bool refusedSignedOut = writes && change == SessionChange::signedOut;
+            const NetworkError heard = refusedSignedOut ? NetworkError::unauthorized() : NetworkError::sessionEnded();
+            for (const auto& result : firstUsers) EXPECT_EQ(*result, heard.errorDescription());
+            if (nextUsers && *nextUsers) {
+                EXPECT_EQ((*nextUsers)->id, 2) << "the next session was answered the first's data";
+            }
+            const StoredSession stored = storedNow();
+            EXPECT_EQ(stored.token, expected.token);
+            EXPECT_EQ(stored.refreshToken, expected.refreshToken);
+            EXPECT_EQ(stored.userId, expected.userId);
+            EXPECT_EQ(*sessionEnds.count, 0) << "the session that followed was told it ended";
+            for (const auto& sent : backend().requests())
+                ADD_FAILURE() << "sent after the first session's answers: " << sent.method << " " << sent.path << " "
+                              << sent.header("Authorization").value_or("without a token");
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Services/CacheService.h"
 #include "Services/Network/NetworkError.h"
 #include "Services/Network/Result.h"
 #include "Views/Common/ErrorView.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/ScreenHarness.h"
+#include "support/TempHome.h"
 
 namespace {
 
@@ -547,6 +549,101 @@ TEST_F(ScreenReadsTest, AListsReadsShowTheFailurePageAndKeepRows) {
     EXPECT_TRUE(harness.toastTexts().empty());
     settle();
     EXPECT_TRUE(harness.shows("第一行"));
+}
+
+// What a page read or wrote under a session that has ended since (a sign-out, another sign-in) is
+// no one's: its answer, or its failure, is dropped like a superseded reply (the overlay ends, no
+// failure page, no toast), and a write's handler never runs with it. The one answer that still
+// counts is the one that ended the session itself: unauthorized, once its renewal was refused.
+TEST_F(ScreenReadsTest, WhatAnEndedSessionReadOrWroteIsDroppedLikeASupersededReply) {
+    testsupport::TempHome home;
+    struct Case {
+        const char* name;
+        // Starts what the page sends, changes the session, then answers it.
+        std::function<void(KitDetailScreen&)> events;
+        std::string shown;
+        bool errorShows;
+        std::vector<std::string> toasts;
+    };
+    const auto changeSession = [] {
+        CacheService::shared().clearAll();
+        CacheService::shared().setSession("next-token", std::string("next-refresh"));
+    };
+    const Case cases[] = {
+        {"a read answered",
+         [&](KitDetailScreen& s) {
+             changeSession();
+             s.pageReplies[0](readOk("上一个会话的"));
+         },
+         "",
+         false,
+         {}},
+        {"a read failing",
+         [&](KitDetailScreen& s) {
+             changeSession();
+             s.pageReplies[0](readFailure("服务器开小差"));
+         },
+         "",
+         false,
+         {}},
+        {"a read told its session ended",
+         [&](KitDetailScreen& s) {
+             changeSession();
+             s.pageReplies[0](std::unexpected(NetworkError::sessionEnded()));
+         },
+         "",
+         false,
+         {}},
+        {"a write answered over a page shown",
+         [&](KitDetailScreen& s) {
+             s.pageReplies[0](readOk("正文"));
+             s.write();
+             changeSession();
+             s.writeReplies[0](readOk("上一个会话写的"));
+         },
+         "正文",
+         false,
+         {}},
+        {"a write told its session ended, by hand",
+         [&](KitDetailScreen& s) {
+             s.pageReplies[0](readOk("正文"));
+             changeSession();
+             s.load.writeFailed(NetworkError::sessionEnded());
+             s.load.failed(NetworkError::sessionEnded());
+         },
+         "正文",
+         false,
+         {}},
+        {"the read whose renewal was refused",
+         [&](KitDetailScreen& s) {
+             CacheService::shared().clearAll();
+             s.pageReplies[0](std::unexpected(NetworkError::unauthorized()));
+         },
+         "",
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheService::shared().setSession("token", std::string("refresh"));
+        auto screen = open<KitDetailScreen>();
+        c.events(*screen);
+        harness.drain();
+        EXPECT_EQ(harness.toastTexts(), c.toasts);
+        // The comment count's read is of the ended session too: the overlay ends with it.
+        screen->commentReplies.back()(readOk("评论 3"));
+        settle();
+        EXPECT_FALSE(overlayShows());
+        EXPECT_EQ(screen->content->text(), c.shown);
+        EXPECT_EQ(screen->comments->text(), "") << "the ended session's comment count shows";
+        EXPECT_EQ(ScreenHarness::isVisible(*screen->errorView), c.errorShows);
+        if (c.errorShows) {
+            EXPECT_TRUE(harness.shows("重新登录")) << "the page offers to sign in again";
+        }
+        Toast::hide();
+        settle();
+    }
+    CacheService::shared().clearUser();
 }
 
 } // namespace

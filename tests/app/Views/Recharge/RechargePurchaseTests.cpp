@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "RechargeFixture.h"
+#include "Services/CacheService.h"
 #include "Views/Common/LoadingView.h"
+#include "Views/Common/Toast.h"
 #include "Views/Recharge/RechargeViewController.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -312,3 +314,26 @@ TEST_F(RechargePurchaseTest, OnlyThisOrdersOwnStateEndsThePoll) {
 }
 
 } // namespace
+
+// The poll is the session's that bought the order: once that session has ended (a sign-out and
+// another user's sign-in), a status that was on its way changes nothing, and nothing more is asked,
+// with the next session's token or any other.
+TEST_F(RechargePurchaseTest, APollEndsWithTheSessionThatBoughtTheOrder) {
+    auto firstAnswer = std::make_shared<testsupport::MockGate>();
+    open(6, "Apple Pay", 42, {MockReply(MockReply::envelope(samples::order(42, 2))).heldUntil(firstAnswer)});
+    confirm();
+    waitForToast("支付成功,正在到账…");
+    harness->advance(RechargeViewController::pollInterval);
+    ASSERT_TRUE(backend().waitForHeldReplies(1));
+
+    CacheService::shared().clearAll();
+    CacheService::shared().setSession("next-token", std::string("next-refresh"));
+    Toast::hide();
+    firstAnswer->open();
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    harness->advance(RechargeViewController::pollInterval * 3);
+    settle();
+    EXPECT_FALSE(toastShows("充值成功")) << "the ended session's order was told as credited";
+    EXPECT_EQ(statusQueries(), 1u) << "the poll went on into the next session";
+    EXPECT_EQ(backend().requests("GET", "/user/balance").size(), 1u) << "the balance was read for the next session";
+}
