@@ -48,6 +48,7 @@
 
 #include "ContractProxy.h"
 #include "ScreenWrites.h"
+#include "SendsNothing.h"
 
 namespace {
 
@@ -60,62 +61,6 @@ using testsupport::ScreenHarness;
 
 // ---- The tables ---------------------------------------------------------------------------------
 
-// (a) and (e) Screens that send no request of their own when they open, so have no load to fail.
-const std::map<std::string_view, std::string_view> sendsNothing = {
-    {"login", "the sign-in form: it sends only when the user signs in"},
-    {"register", "registration answers on the device, by design"},
-    {"forgot-password", "a form: a code or the new password is sent only on the user's tap"},
-    {"verify", "a form: the identity is sent only when the user submits it"},
-    {"auth-apply", "a form: the application is sent only when the user submits it"},
-    {"post-editor", "the composer: a post is sent only on 发布, and 存草稿 keeps it on the device, by design"},
-    {"collections", "collections are kept on the device, by design"},
-    {"report", "the report form answers on the device, by design"},
-    {"search", "nothing is searched before a keyword is submitted (the table opens it without one)"},
-    {"other-user", "another user's samples answer on the device, by design"},
-    {"events", "the event centre's view model answers on the device: its list starts empty and nothing fills it"},
-    {"event", "opened with the event it shows, as the event centre hands it on; it reads nothing of its own"},
-    {"vip-benefits", "opened with the benefit it shows, as the benefit list hands it on; it reads nothing of its own"},
-    {"recharge-success", "opened with the recharge it reports (amount and balance), as the payment hands them on"},
-    {"wallpaper", "opened with the wallpaper it shows, as the library hands it on; it reads nothing of its own"},
-    {"live-room-enhanced", "opened with the room as the live lists hand it on; it reads nothing of its own"},
-    {"live-start", "the going-live form: nothing is sent before the user starts the live"},
-    {"live-settings", "its preferences are kept on the device (the user defaults)"},
-    {"customer-service", "the help page: everything it shows is its own; it asks the back end for nothing"},
-    {"settings", "a menu of the program's own rows"},
-    {"privacy", "its switches are kept on the device (the user defaults), never sent"},
-    {"theme", "the appearance and the language are the device's settings"},
-    {"about", "the program's own texts and version"},
-    {"qr-scanner", "it reads the camera (the test machine has none) and sends nothing before a code is read"},
-    {"tournament-register", "the tournament registration form answers on the device, by design"},
-    {"team-matchmaking", "nothing is searched before the user sets the conditions and taps 开始匹配"},
-    {"create-team", "a form: the call for team mates is sent only on publish"},
-    {"ai-tools-home", "the AI tools are fixed in the program"},
-    {"ai-tool-selector", "the AI tools are fixed in the program"},
-    {"ai-tool-detail", "a toolbox card's page: its texts come with the card"},
-    {"ai-tool", "the AI tools are fixed in the program"},
-    {"ai-tool-workbench", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-text-summary", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-translate", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-translate-pro", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-translation", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-video-edit", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-voice-clone", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-voice", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-writing", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-summary", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-polish", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-programming", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-code-assistant", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-battle-analysis", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-chatbot", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-assistant", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-drawing", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-image", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-music", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-story", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-emotion", "an AI tool's form: nothing is sent before the user asks it for a result"},
-};
-
 // (b) Screens that send something but read nothing to show as they open, so have nothing to read
 // again when shown again (a screen of sendsNothing has nothing either). (c) leaves them out too:
 // nothing is read again, so no reply can come late over a newer one.
@@ -127,7 +72,8 @@ const std::map<std::string_view, std::string_view> nothingToRefresh = {
 // Why a screen has nothing to read again, if it has nothing.
 std::optional<std::string_view> nothingToReadAgain(std::string_view name) {
     if (const auto found = nothingToRefresh.find(name); found != nothingToRefresh.end()) return found->second;
-    if (const auto found = sendsNothing.find(name); found != sendsNothing.end()) return found->second;
+    if (const auto found = contract::sendsNothing().find(name); found != contract::sendsNothing().end())
+        return found->second;
     return std::nullopt;
 }
 
@@ -215,7 +161,8 @@ protected:
             GTEST_SKIP() << "nothing is read again: " << *exempt;
         if (part.starts_with("D_") && !contract::screenWrites().contains(screen->name))
             GTEST_SKIP() << "no write of this screen in the table";
-        if (const auto exempt = sendsNothing.find(screen->name); part.starts_with("E_") && exempt != sendsNothing.end())
+        if (const auto exempt = contract::sendsNothing().find(screen->name);
+            part.starts_with("E_") && exempt != contract::sendsNothing().end())
             GTEST_SKIP() << "it sends nothing as it opens: " << exempt->second;
         ScreenHarness::setBaseURLInjector(
             [](const std::optional<std::string>& baseURL) { NetworkService::setBaseURLOverride(baseURL); });
@@ -342,7 +289,7 @@ SampleBackend* ScreenContractTest::backend = nullptr;
 
 // (a) Every request failing: first with server errors, then with the back end gone.
 TEST_P(ScreenContractTest, A_AFailedLoadIsAFailurePage) {
-    const auto exempt = sendsNothing.find(screen->name);
+    const auto exempt = contract::sendsNothing().find(screen->name);
     proxy->setMode(ProxyMode::fail);
     openScreen();
     // The failure is said once: by the page, or by a toast over what still shows, never both.
@@ -351,12 +298,13 @@ TEST_P(ScreenContractTest, A_AFailedLoadIsAFailurePage) {
         for (std::string& toast : toastsOverTheFailurePage()) saidTwice.insert(std::move(toast));
     };
     letRepeatsRunOut(lookForToasts);
-    if (exempt != sendsNothing.end()) {
+    if (exempt != contract::sendsNothing().end()) {
         EXPECT_EQ(apiRequestCount(requests()), 0u)
             << "listed as sending nothing (" << exempt->second << "), it sent " << joined(apiReads(requests()));
         return;
     }
-    ASSERT_GT(apiRequestCount(requests()), 0u) << "it sent nothing: list it in sendsNothing with the reason";
+    ASSERT_GT(apiRequestCount(requests()), 0u)
+        << "it sent nothing: list it in sendsNothing (SendsNothing.cpp) with the reason";
     expectFailurePage("server errors");
 
     // Opened again with no back end there at all.
@@ -440,7 +388,8 @@ TEST_P(ScreenContractTest, E_ARefusalOffersNoRetryThatCannotHelp) {
     proxy->setMode(ProxyMode::refuse);
     openScreen();
     letRepeatsRunOut();
-    ASSERT_GT(apiRequestCount(requests()), 0u) << "it sent nothing: list it in sendsNothing with the reason";
+    ASSERT_GT(apiRequestCount(requests()), 0u)
+        << "it sent nothing: list it in sendsNothing (SendsNothing.cpp) with the reason";
     Toast::hide();
     harness->advance(1);
     const std::vector<std::string> texts = harness->visibleTexts();

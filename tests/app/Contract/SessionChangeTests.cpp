@@ -36,6 +36,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/views/Window.h"
 #include "ScreenWrites.h"
+#include "SendsNothing.h"
 
 // Named, not anonymous: the contract's files share a unity batch, and so their anonymous namespace.
 namespace sessionchange {
@@ -55,64 +56,20 @@ constexpr const char* sampleSmsCode = "123456";
 // What a user reads of the first user's answers carries this.
 constexpr std::string_view firstUserMarker = "「甲」";
 
-// Screens whose opening holds nothing: they send nothing of their own as they open, and have no
-// write in the writes table, so no reply of theirs can come after the session changed.
-const std::map<std::string_view, std::string_view> holdsNothing = {
-    {"splash", "the launch page shows the program's own picture and moves on; it reads nothing"},
-    {"login", "the sign-in form: it sends only when the user signs in, which begins the next session"},
-    {"register", "registration answers on the device, by design"},
-    {"forgot-password", "a form: a code or the new password is sent only on the user's tap"},
-    {"verify", "a form: the identity is sent only when the user submits it"},
-    {"auth-apply", "a form: the application is sent only when the user submits it"},
-    {"post-editor", "the composer: a post is sent only on 发布, and 存草稿 keeps it on the device, by design"},
-    {"collections", "collections are kept on the device, by design"},
-    {"report", "the report form answers on the device, by design"},
-    {"search", "nothing is searched before a keyword is submitted (the table opens it without one)"},
-    {"other-user", "another user's samples answer on the device, by design"},
-    {"events", "the event centre's view model answers on the device: its list starts empty and nothing fills it"},
-    {"event", "opened with the event it shows, as the event centre hands it on; it reads nothing of its own"},
-    {"vip-benefits", "opened with the benefit it shows, as the benefit list hands it on; it reads nothing of its own"},
-    {"recharge-success", "opened with the recharge it reports (amount and balance), as the payment hands them on"},
-    {"wallpaper", "opened with the wallpaper it shows, as the library hands it on; it reads nothing of its own"},
-    {"live-room-enhanced", "opened with the room as the live lists hand it on; its socket is the live socket's own "
-                           "case (LiveWebSocketServiceTests)"},
-    {"live-start", "the going-live form: nothing is sent before the user starts the live"},
-    {"live-settings", "its preferences are kept on the device (the user defaults)"},
-    {"customer-service", "the help page: everything it shows is its own; it asks the back end for nothing"},
-    {"settings", "a menu of the program's own rows"},
-    {"privacy", "its switches are kept on the device (the user defaults), never sent"},
-    {"theme", "the appearance and the language are the device's settings"},
-    {"about", "the program's own texts and version"},
-    {"qr-scanner", "it reads the camera (the test machine has none) and sends nothing before a code is read"},
-    {"tournament-register", "the tournament registration form answers on the device, by design"},
-    {"team-matchmaking", "nothing is searched before the user sets the conditions and taps 开始匹配"},
-    {"create-team", "a form: the call for team mates is sent only on publish"},
-    {"ai-tools-home", "the AI tools are fixed in the program"},
-    {"ai-tool-selector", "the AI tools are fixed in the program"},
-    {"ai-tool-detail", "a toolbox card's page: its texts come with the card"},
-    {"ai-tool", "the AI tools are fixed in the program"},
-    {"ai-tool-workbench", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-text-summary", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-translate", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-translate-pro", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-translation", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-video-edit", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-voice-clone", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-voice", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-writing", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-summary", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-polish", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-programming", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-code-assistant", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-battle-analysis", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-chatbot", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-assistant", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-drawing", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-image", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-music", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-story", "an AI tool's form: nothing is sent before the user asks it for a result"},
-    {"ai-emotion", "an AI tool's form: nothing is sent before the user asks it for a result"},
-};
+// Screens whose opening holds nothing: they send nothing of their own as they open (the contract's
+// table, and the launch page), and have no write in the writes table, so no reply of theirs can come
+// after the session changed.
+const std::map<std::string_view, std::string_view>& holdsNothing() {
+    static const std::map<std::string_view, std::string_view> screens = [] {
+        std::map<std::string_view, std::string_view> table = contract::sendsNothing();
+        table["splash"] = "the launch page shows the program's own picture and moves on; it reads nothing";
+        table["login"] = "the sign-in form: it sends only when the user signs in, which begins the next session";
+        table["live-room-enhanced"] = "opened with the room as the live lists hand it on; its socket is the live "
+                                      "socket's own case (LiveWebSocketServiceTests)";
+        return table;
+    }();
+    return screens;
+}
 
 class SessionChangeTest : public contract::ScreenCaseTest {
 protected:
@@ -204,7 +161,7 @@ TEST_P(SessionChangeTest, K_NothingOfAnEndedSessionLandsInTheNext) {
         openScreen();
     }
     const std::size_t held = harness->backend().heldReplyCount();
-    if (const auto exempt = holdsNothing.find(screen->name); exempt != holdsNothing.end()) {
+    if (const auto exempt = holdsNothing().find(screen->name); exempt != holdsNothing().end()) {
         EXPECT_EQ(held, 0u) << "listed as holding nothing (" << exempt->second << "), it held " << held;
         return;
     }
@@ -251,7 +208,7 @@ TEST_P(SessionChangeTest, K_NothingOfAnEndedSessionLandsInTheNext) {
 
 // Every name left out is a screen of the table, and none of them has a write in the writes table.
 TEST(SessionChangeTable, LeavesOutOnlyScreensThatHoldNothing) {
-    for (const auto& [name, reason] : holdsNothing) {
+    for (const auto& [name, reason] : holdsNothing()) {
         EXPECT_TRUE(ScreenNames::find(name)) << name;
         EXPECT_FALSE(contract::screenWrites().contains(name)) << name << " has a write, which case (k) holds";
         EXPECT_FALSE(reason.empty()) << name;
