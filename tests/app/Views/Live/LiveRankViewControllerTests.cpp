@@ -9,6 +9,7 @@
 #include "LiveDiscoveryScreenTest.h"
 #include "Views/Common/ErrorView.h"
 #include "Views/Live/LiveRankViewController.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/StateSnapshots.h"
