@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,12 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,9 +68,8 @@ double processCpuSeconds() {
     return cpuSeconds(usage);
 }
 
-// Runs a program to its end, its output thrown away; the processor time it took, or none when it
-// failed.
-std::optional<double> runProgram(const std::vector<std::string>& arguments) {
+// Starts a program, its output thrown away; its process id, or none when it could not start.
+std::optional<pid_t> startProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -79,10 +81,22 @@ std::optional<double> runProgram(const std::vector<std::string>& arguments) {
     const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return std::nullopt;
+    return pid;
+}
+
+// Waits for a program started so to end; the processor time it took, or none when it failed.
+std::optional<double> finishProgram(pid_t pid) {
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return cpuSeconds(usage);
+}
+
+// Runs a program to its end, its output thrown away; the processor time it took, or none when it
+// failed.
+std::optional<double> runProgram(const std::vector<std::string>& arguments) {
+    const auto pid = startProgram(arguments);
+    return pid ? finishProgram(*pid) : std::nullopt;
 }
 
 // The output of a program (its standard output), run to its end.
@@ -137,8 +151,14 @@ public:
     // Runs the main loop for `seconds` as the program runs it, waking as each timer falls due
     // (runUntil looks every 20 ms, which would make a player come late to its pictures).
     static void runAsTheProgram(double seconds) {
+        (void)runAsTheProgramUntil([] { return false; }, seconds);
+    }
+    // The same until `done` answers true (looked at after each wake, at least every 50 ms).
+    static bool runAsTheProgramUntil(const std::function<bool()>& done, double seconds) {
         const double end = steadySeconds() + seconds;
-        for (double left = seconds; left > 0; left = end - steadySeconds()) core::RunLoop::main().waitAndRun(left);
+        for (double left = seconds; left > 0 && !done(); left = end - steadySeconds())
+            core::RunLoop::main().waitAndRun(std::min(left, 0.05));
+        return done();
     }
 
 private:
@@ -607,6 +627,293 @@ BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+// Plays a fixture served over loopback with the player on the real clock, from play() to its end
+// (at most `seconds`); how many pictures it showed, or none when it never played to its end.
+std::optional<std::int64_t> playToEnd(const std::string& url, double seconds) {
+    auto player = media::Player::make(*core::URL::parse(url));
+    bool playing = false, ended = false;
+    std::int64_t shown = 0;
+    player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
+        if (status == media::Player::TimeControlStatus::Playing) playing = true;
+        else if (playing && status == media::Player::TimeControlStatus::Paused) ended = true;
+    });
+    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+        if (frame) ++shown;
+    });
+    player->play();
+    const bool done = RealClockMedia::runAsTheProgramUntil(
+        [&] { return ended || player->status() == media::Player::Status::Failed; }, seconds);
+    if (!done || !ended) return std::nullopt;
+    return shown;
+}
+
+// A fixture played to its end by the player, beside ffmpeg decoding the same stream from the same
+// server at its own pace (`ffmpeg -re -i URL -f null -`): the processor time (user and system)
+// each takes for the whole movie. Ours has the loopback server's share taken off, measured while
+// ffmpeg reads (what serving the same bytes costs); ours converts every picture for display as
+// well, which ffmpeg's null output does not. Three rounds, each side in turn; the figures are the
+// rounds' medians, with the ratio's smallest and largest beside.
+void BM_PlaybackCPUBesideFFmpeg(benchmark::State& state) {
+    const auto& fixture = playbackFixtures[state.range(0)];
+    state.SetLabel(fixture.name);
+    const auto folder = makeFixture(fixture, static_cast<int>(state.range(0)));
+    if (!folder) {
+        state.SkipWithError("ffmpeg could not make the fixture");
+        return;
+    }
+    RealClockMedia media;
+    testsupport::MockBackend backend;
+    const std::string url = testsupport::serveFolder(backend, *folder) + fixture.file;
+    (void)playToEnd(url, 60);  // FFmpeg's libraries and tables loaded once, as in the program
+    RealClockMedia::runFor(1); // its worker ends
+
+    std::vector<double> ours, theirs, ratios;
+    for (auto _ : state) {
+        for (int round = 0; round < 3; ++round) {
+            const double cpuBefore = processCpuSeconds();
+            const auto shown = playToEnd(url, 60);
+            const double ourSeconds = processCpuSeconds() - cpuBefore;
+            if (!shown) {
+                state.SkipWithError("the player did not play to the end");
+                break;
+            }
+            RealClockMedia::runFor(1); // its worker ends
+            const double servingBefore = processCpuSeconds();
+            const auto ffmpegSeconds = runProgram(
+                {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-i", url, "-f", "null", "-"});
+            const double serving = processCpuSeconds() - servingBefore;
+            if (!ffmpegSeconds) {
+                state.SkipWithError("ffmpeg did not decode the stream");
+                break;
+            }
+            const double ourNet = ourSeconds - serving;
+            ours.push_back(ourNet);
+            theirs.push_back(*ffmpegSeconds);
+            ratios.push_back(ourNet / *ffmpegSeconds);
+            std::fprintf(stderr,
+                         "playback round %d: ours %.2f s of processor (%.2f s less serving, %lld pictures shown), "
+                         "ffmpeg %.2f s, ratio %.2f\n",
+                         round + 1, ourSeconds, serving, static_cast<long long>(*shown), *ffmpegSeconds, ratios.back());
+        }
+    }
+    if (ratios.empty()) return;
+    state.counters["ours_cpu_s"] = median(ours);
+    state.counters["ffmpeg_cpu_s"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_PlaybackCPUBesideFFmpeg)->Arg(2)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// A live 720p30 stream (ffmpeg publishing its moving test picture and a tone into nginx, which
+// cuts it into HLS as scripts/run has it do for going live) played by the player for 30 s, beside
+// ffmpeg decoding the same live playlist for as long (`ffmpeg -re -i URL -t 30 -f null -`): the
+// processor time each takes a second of media. Three rounds, each side in turn, as above.
+void BM_LivePlaybackCPUBesideFFmpeg(benchmark::State& state) {
+    if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) {
+        state.SkipWithError(reason->c_str());
+        return;
+    }
+    constexpr double seconds = 30;
+    state.SetLabel("720p30 live HLS from nginx");
+    RealClockMedia media;
+    auto options = testsupport::NginxRtmpServer::asScriptsRunGoesLive().value_or(
+        testsupport::NginxRtmpServer::Options{"live", false, true, 2, 10});
+    options.record = false;
+    testsupport::NginxRtmpServer server(options);
+    const auto publisher = startProgram({"ffmpeg",
+                                         "-hide_banner",
+                                         "-loglevel",
+                                         "error",
+                                         "-nostdin",
+                                         "-re",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc2=size=1280x720:rate=30",
+                                         "-re",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "sine=frequency=440:sample_rate=48000",
+                                         "-c:v",
+                                         "libx264",
+                                         "-preset",
+                                         "veryfast",
+                                         "-tune",
+                                         "zerolatency",
+                                         "-b:v",
+                                         "2M",
+                                         "-g",
+                                         "60",
+                                         "-pix_fmt",
+                                         "yuv420p",
+                                         "-c:a",
+                                         "aac",
+                                         "-b:a",
+                                         "128k",
+                                         "-f",
+                                         "flv",
+                                         server.rtmpURL() + "/cpu"});
+    if (!publisher) {
+        state.SkipWithError("ffmpeg could not publish");
+        return;
+    }
+    const std::string url = server.hlsURL("cpu");
+    // The playlist holds a few segments before anyone plays it.
+    const bool live = RealClockMedia::runUntil(
+        [&] {
+            const auto playlist = server.fetch("/hls/cpu.m3u8");
+            std::size_t segments = 0;
+            for (std::size_t at = 0; playlist && (at = playlist->find("#EXTINF", at)) != std::string::npos; ++at)
+                ++segments;
+            return segments >= 3;
+        },
+        30);
+
+    // Plays the stream for `seconds` from its first picture; the pictures shown.
+    auto play = [&]() -> std::optional<std::int64_t> {
+        auto player = media::Player::make(*core::URL::parse(url));
+        bool playing = false;
+        std::int64_t shown = 0;
+        player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
+            if (status == media::Player::TimeControlStatus::Playing) playing = true;
+        });
+        player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+            if (frame) ++shown;
+        });
+        player->play();
+        if (!RealClockMedia::runAsTheProgramUntil(
+                [&] { return playing || player->status() == media::Player::Status::Failed; }, 30) ||
+            !playing)
+            return std::nullopt;
+        RealClockMedia::runAsTheProgram(seconds);
+        return shown;
+    };
+
+    std::vector<double> ours, theirs, ratios;
+    for (auto _ : state) {
+        if (!live) {
+            state.SkipWithError(("the live playlist never came: " + server.logs()).c_str());
+            break;
+        }
+        (void)play(); // FFmpeg's libraries and tables loaded once, as in the program
+        RealClockMedia::runFor(1);
+        for (int round = 0; round < 3; ++round) {
+            const double cpuBefore = processCpuSeconds();
+            const auto shown = play();
+            const double ourSeconds = processCpuSeconds() - cpuBefore;
+            if (!shown) {
+                state.SkipWithError("the player did not play");
+                break;
+            }
+            RealClockMedia::runFor(1); // its worker ends
+            const auto ffmpegSeconds = runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-re",
+                                                   "-i", url, "-t", std::to_string(seconds), "-f", "null", "-"});
+            if (!ffmpegSeconds) {
+                state.SkipWithError("ffmpeg did not decode the stream");
+                break;
+            }
+            ours.push_back(ourSeconds);
+            theirs.push_back(*ffmpegSeconds);
+            ratios.push_back(ourSeconds / *ffmpegSeconds);
+            std::fprintf(stderr,
+                         "live playback round %d: ours %.2f s of processor (%lld pictures shown), ffmpeg %.2f s, "
+                         "ratio %.2f\n",
+                         round + 1, ourSeconds, static_cast<long long>(*shown), *ffmpegSeconds, ratios.back());
+        }
+    }
+    ::kill(*publisher, SIGINT);
+    (void)finishProgram(*publisher);
+    if (ratios.empty()) return;
+    state.counters["ours_cpu_s"] = median(ours);
+    state.counters["ffmpeg_cpu_s"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_LivePlaybackCPUBesideFFmpeg)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The 1080p fixture looped into an HLS movie `seconds` long (its packets copied, not encoded
+// again), served from disk over loopback (a segment read when it is asked for), and played by the
+// player on the real clock: the process's resident memory every second. After the first 30 s,
+// when the look-ahead and the decoder's pictures are all there, it should stay flat: the figures
+// are the memory then (settled_MiB), at the end and at its peak, how much it climbed from there
+// (climb_MiB: the end less the settled figure), and the pictures shown a second. The series is
+// printed every 30 s, and each rise of a mebibyte or more from one second to the next. Registered
+// only when ORV_MEDIA_SOAK_SECONDS is set: it takes minutes.
+void BM_PlaybackMemoryOverMinutes(benchmark::State& state, double seconds) {
+    const int source = 1;
+    const auto mp4 = makeFixture(playbackFixtures[source], source);
+    if (!mp4) {
+        state.SkipWithError("ffmpeg could not make the fixture");
+        return;
+    }
+    const fs::path folder = fixtureFolder(static_cast<int>(std::size(playbackFixtures)));
+    fs::create_directories(folder);
+    const int loops = static_cast<int>(std::ceil(seconds / 20));
+    if (!fs::exists(folder / "long.m3u8") &&
+        !runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-stream_loop",
+                     std::to_string(loops - 1), "-i", (*mp4 / playbackFixtures[source].file).string(), "-c", "copy",
+                     "-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod", (folder / "long.m3u8").string()})) {
+        state.SkipWithError("ffmpeg could not loop the fixture");
+        return;
+    }
+    state.SetLabel("1080p30 HLS, " + std::to_string(loops * 20) + " s");
+    RealClockMedia media;
+    testsupport::MockBackend backend;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const fs::path file = entry.path();
+        const bool playlist = file.extension() == ".m3u8";
+        backend.on("GET", "/media/" + file.filename().string(), [file, playlist](const testsupport::RecordedRequest&) {
+            std::ifstream in(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return testsupport::MockReply::text(std::move(bytes), 200,
+                                                playlist ? "application/vnd.apple.mpegurl" : "video/mp2t");
+        });
+    }
+    const std::string url = backend.baseURL() + "/media/long.m3u8";
+
+    for (auto _ : state) {
+        auto player = media::Player::make(*core::URL::parse(url));
+        bool playing = false, ended = false;
+        std::int64_t shown = 0;
+        player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
+            if (status == media::Player::TimeControlStatus::Playing) playing = true;
+            else if (playing && status == media::Player::TimeControlStatus::Paused) ended = true;
+        });
+        player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+            if (frame && playing) ++shown;
+        });
+        player->play();
+        std::vector<double> memory; // each second of playback
+        const double started = steadySeconds();
+        while (!ended && player->status() != media::Player::Status::Failed &&
+               steadySeconds() - started < loops * 20 + 60) {
+            RealClockMedia::runAsTheProgramUntil([&] { return ended; }, 1);
+            memory.push_back(statusMebibytes("VmRSS:"));
+            if (memory.size() > 30 && memory.back() >= memory[memory.size() - 2] + 1)
+                std::fprintf(stderr, "%4zu s: up %.1f MiB to %.1f MiB\n", memory.size(),
+                             memory.back() - memory[memory.size() - 2], memory.back());
+            if (memory.size() % 30 == 0)
+                std::fprintf(stderr, "%4zu s: %.1f MiB, played %.1f s\n", memory.size(), memory.back(),
+                             player->currentTime());
+        }
+        const double played = player->currentTime();
+        if (!ended || memory.size() <= 30) {
+            state.SkipWithError(("did not play to the end: " + player->errorText()).c_str());
+            return;
+        }
+        const double settled = memory[29];
+        state.counters["settled_MiB"] = settled;
+        state.counters["end_MiB"] = memory.back();
+        state.counters["peak_MiB"] = *std::max_element(memory.begin() + 29, memory.end());
+        state.counters["climb_MiB"] = memory.back() - settled;
+        state.counters["played_s"] = played;
+        state.counters["pictures_per_s"] = played > 0 ? static_cast<double>(shown) / played : 0;
+    }
+}
+
 // ---- A long broadcast ---------------------------------------------------------------------------
 
 // The test-pattern camera and the tone microphone published into nginx with its default settings
@@ -659,12 +966,17 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kSecond)
             ->Iterations(1);
+    if (const char* soak = std::getenv("ORV_MEDIA_SOAK_SECONDS"); soak && std::atof(soak) > 0)
+        benchmark::RegisterBenchmark("BM_PlaybackMemoryOverMinutes", BM_PlaybackMemoryOverMinutes, std::atof(soak))
+            ->UseRealTime()
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ignored;
-    for (int index = 0; index < static_cast<int>(std::size(playbackFixtures)); ++index)
+    for (int index = 0; index <= static_cast<int>(std::size(playbackFixtures)); ++index)
         fs::remove_all(fixtureFolder(index), ignored);
     return 0;
 }
