@@ -513,6 +513,30 @@ private:
     volatile double sink_ = 0;
 };
 
+// Follows a player as the rows read it: whether it began to play, whether it ended (paused once it
+// played), how often it waited once it played, and the pictures it showed, from its start or once it
+// played. Made after the player, it goes before it.
+struct PlaybackWatch {
+    enum class Count { FromTheStart, OncePlaying };
+    bool playing = false;
+    bool ended = false;
+    int waits = 0;
+    std::int64_t shown = 0;
+
+    PlaybackWatch(media::Player& player, Count count) {
+        player.addTimeControlStatusObserver([this](media::Player::TimeControlStatus status) {
+            if (status == media::Player::TimeControlStatus::Playing) playing = true;
+            else if (playing && status == media::Player::TimeControlStatus::Paused) ended = true;
+            else if (playing && status == media::Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) ++waits;
+        });
+        player.addFrameObserver([this, count](const media::VideoFramePtr& frame) {
+            if (frame && (playing || count == Count::FromTheStart)) ++shown;
+        });
+    }
+    PlaybackWatch(const PlaybackWatch&) = delete;
+    PlaybackWatch& operator=(const PlaybackWatch&) = delete;
+};
+
 // Each fixture served over loopback and played on the real clock by the player: how long from
 // play() until it plays, how often it waited once playing, how many pictures it showed a second of
 // playback (pictures_per_s: the movie's rate when none is lost), and how much memory the process
@@ -556,16 +580,10 @@ void BM_PlaybackFixtureStartsAndKeepsTheLookAhead(benchmark::State& state) {
         resetPeakMemory();
         BusyThreads load(busy);
         auto player = media::Player::make(*core::URL::parse(url));
-        int waits = 0;
-        bool playing = false;
-        std::int64_t shown = 0;
-        player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
-            if (status == media::Player::TimeControlStatus::Playing) playing = true;
-            else if (playing && status == media::Player::TimeControlStatus::WaitingToPlayAtSpecifiedRate) ++waits;
-        });
-        player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-            if (frame && playing) ++shown;
-        });
+        PlaybackWatch watch(*player, PlaybackWatch::Count::OncePlaying);
+        const bool& playing = watch.playing;
+        const int& waits = watch.waits;
+        const std::int64_t& shown = watch.shown;
         const double asked = steadySeconds();
         player->play();
         if (!RealClockMedia::runUntil([&] { return playing || player->status() == media::Player::Status::Failed; },
@@ -631,15 +649,9 @@ BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)
 // (at most `seconds`); how many pictures it showed, or none when it never played to its end.
 std::optional<std::int64_t> playToEnd(const std::string& url, double seconds) {
     auto player = media::Player::make(*core::URL::parse(url));
-    bool playing = false, ended = false;
-    std::int64_t shown = 0;
-    player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
-        if (status == media::Player::TimeControlStatus::Playing) playing = true;
-        else if (playing && status == media::Player::TimeControlStatus::Paused) ended = true;
-    });
-    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-        if (frame) ++shown;
-    });
+    PlaybackWatch watch(*player, PlaybackWatch::Count::FromTheStart);
+    const bool& ended = watch.ended;
+    const std::int64_t& shown = watch.shown;
     player->play();
     const bool done = RealClockMedia::runAsTheProgramUntil(
         [&] { return ended || player->status() == media::Player::Status::Failed; }, seconds);
@@ -774,14 +786,9 @@ void BM_LivePlaybackCPUBesideFFmpeg(benchmark::State& state) {
     // Plays the stream for `seconds` from its first picture; the pictures shown.
     auto play = [&]() -> std::optional<std::int64_t> {
         auto player = media::Player::make(*core::URL::parse(url));
-        bool playing = false;
-        std::int64_t shown = 0;
-        player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
-            if (status == media::Player::TimeControlStatus::Playing) playing = true;
-        });
-        player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-            if (frame) ++shown;
-        });
+        PlaybackWatch watch(*player, PlaybackWatch::Count::FromTheStart);
+        const bool& playing = watch.playing;
+        const std::int64_t& shown = watch.shown;
         player->play();
         if (!RealClockMedia::runAsTheProgramUntil(
                 [&] { return playing || player->status() == media::Player::Status::Failed; }, 30) ||
@@ -876,15 +883,9 @@ void BM_PlaybackMemoryOverMinutes(benchmark::State& state, double seconds) {
 
     for (auto _ : state) {
         auto player = media::Player::make(*core::URL::parse(url));
-        bool playing = false, ended = false;
-        std::int64_t shown = 0;
-        player->addTimeControlStatusObserver([&](media::Player::TimeControlStatus status) {
-            if (status == media::Player::TimeControlStatus::Playing) playing = true;
-            else if (playing && status == media::Player::TimeControlStatus::Paused) ended = true;
-        });
-        player->addFrameObserver([&](const media::VideoFramePtr& frame) {
-            if (frame && playing) ++shown;
-        });
+        PlaybackWatch watch(*player, PlaybackWatch::Count::OncePlaying);
+        const bool& ended = watch.ended;
+        const std::int64_t& shown = watch.shown;
         player->play();
         std::vector<double> memory; // each second of playback
         const double started = steadySeconds();
