@@ -36,8 +36,14 @@ using testsupport::ScreenHarness;
 
 // Set in the environment of the processes the table starts: only there does the probe run.
 constexpr const char* probeVariable = "ORV_REPLY_TIMING_PROBE";
-// A reply still on its way (not held on purpose, MockBackend::heldAfterMs) a while after its request.
-constexpr int onItsWayMs = 100;
+// A reply that a gate holds at the back end until a task of the main queue opens it: from then on
+// it is on its way (no longer held on purpose), and it can land only after the harness has run the
+// main queue, however quick or slow the machine is.
+std::shared_ptr<testsupport::MockGate> letGoByTheMainQueue() {
+    auto gate = std::make_shared<testsupport::MockGate>();
+    core::DispatchQueue::main().async([gate] { gate->open(); });
+    return gate;
+}
 
 // What one request of the probe saw: whether its reply had been handled on the main queue, and how
 // long after the request its answer came.
@@ -72,11 +78,12 @@ TEST(ReplyTimingProbe, HoldsTheTimingItWasStartedWith) {
                                                                                   : "standard");
     ScreenHarness harness;
     MockBackend& backend = harness.backend();
-    backend.on("GET", "/late", MockReply::jsonText(R"({"ok":true})").withDelay(onItsWayMs));
     backend.on("GET", "/quick", MockReply::jsonText(R"({"ok":true})"));
 
     // A harness action ends once the replies on their way are in and handled (instant), or at once.
+    backend.on("GET", "/late", MockReply::jsonText(R"({"ok":true})").heldUntil(letGoByTheMainQueue()));
     const Sent late = send(backend, "/late");
+    ASSERT_TRUE(backend.waitForHeldReplies(1));
     harness.drain();
     if (timing == "instant") {
         EXPECT_TRUE(late.handled->load()) << "a drain ended before the reply on its way came";
@@ -84,7 +91,9 @@ TEST(ReplyTimingProbe, HoldsTheTimingItWasStartedWith) {
     ASSERT_TRUE(harness.waitUntilQuiet());
 
     // Moving the clock on lets such a reply in before a timer it passes fires (instant).
+    backend.on("GET", "/late", MockReply::jsonText(R"({"ok":true})").heldUntil(letGoByTheMainQueue()));
     const Sent beforeTimer = send(backend, "/late");
+    ASSERT_TRUE(backend.waitForHeldReplies(1));
     bool inWhenTimerFired = false;
     core::DispatchQueue::main().asyncAfter(1, [&] { inWhenTimerFired = beforeTimer.handled->load(); });
     harness.advance(2);
