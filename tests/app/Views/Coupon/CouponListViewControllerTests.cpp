@@ -38,6 +38,17 @@ protected:
         control->sendActions(ui::ControlEvent::ValueChanged);
         harness->layout();
     }
+    // The user's own coupon 1 read, then the claimable list shown: coupons 5 and 6 on offer.
+    void openOnTheClaimableCoupons() {
+        open(mall::ok(json{mall::coupon(1, 10)}));
+        backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
+            if (request.queryValue("status") == "available")
+                return mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)});
+            return mall::ok(json{mall::coupon(1, 10)});
+        });
+        switchTo(1);
+        waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the claimable coupons");
+    }
     std::vector<std::string> rowTexts(int row) const {
         table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
         harness->layout();
@@ -203,14 +214,7 @@ TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndAClaimMovesTheCouponToTheOwnOn
 // read, which still offered the coupon: the claimed coupon is not offered again when it comes, and
 // the list is read again after the claim.
 TEST_F(CouponListTest, AClaimedCouponIsNotOfferedAgainByAReadMadeBeforeTheClaimsAnswer) {
-    open(mall::ok(json{mall::coupon(1, 10)}));
-    backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
-        if (request.queryValue("status") == "available")
-            return mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)});
-        return mall::ok(json{mall::coupon(1, 10)});
-    });
-    switchTo(1);
-    waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the claimable coupons");
+    openOnTheClaimableCoupons();
 
     auto pulled = std::make_shared<testsupport::MockGate>();
     auto claimed = std::make_shared<std::atomic<bool>>(false);
@@ -242,14 +246,7 @@ TEST_F(CouponListTest, AClaimedCouponIsNotOfferedAgainByAReadMadeBeforeTheClaims
 // answers first, the pull still counts, and what it brings shows (a coupon put on offer meanwhile),
 // with no second read in its place.
 TEST_F(CouponListTest, APullMadeWhileAClaimIsOutIsAnswered) {
-    open(mall::ok(json{mall::coupon(1, 10)}));
-    backend().on("GET", couponsPath, [](const testsupport::RecordedRequest& request) {
-        if (request.queryValue("status") == "available")
-            return mall::ok(json{mall::coupon(5, 30), mall::coupon(6, 40)});
-        return mall::ok(json{mall::coupon(1, 10)});
-    });
-    switchTo(1);
-    waitFor([&] { return table() && table()->numberOfRows(0) == 2; }, "the claimable coupons");
+    openOnTheClaimableCoupons();
 
     auto claiming = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/trade/coupons/receive", MockReply(mall::done()).heldUntil(claiming));

@@ -29,15 +29,6 @@ protected:
     void fillForm(const std::vector<std::string>& texts) {
         for (std::size_t i = 0; i < texts.size(); ++i) harness->fillAlertTextField(i, texts[i]);
     }
-    ui::Button* rowButton(int row, const std::string& title) const {
-        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
-        harness->layout();
-        auto cell = table()->cellForRowAt({0, row});
-        for (ui::View* view : harness->findAllByText(title))
-            for (const ui::View* up = view; up; up = up->superview())
-                if (up == cell.get()) return dynamic_cast<ui::Button*>(view);
-        return nullptr;
-    }
 };
 
 TEST_F(AddressListTest, RowsShowTheAddressesAndTheDefaultBadge) {

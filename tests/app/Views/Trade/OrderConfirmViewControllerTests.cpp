@@ -47,15 +47,13 @@ protected:
         waitFor([&] { return table()->numberOfRows(1) > 0 || !shows("¥0.00"); }, "the cart");
         settle();
     }
-    // The button titled `title` on row `row` of the address list shown.
-    ui::Button* rowButton(int row, const std::string& title) const {
-        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
-        harness->layout();
-        auto cell = table()->cellForRowAt({0, row});
-        for (ui::View* view : harness->findAllByText(title))
-            for (const ui::View* up = view; up; up = up->superview())
-                if (up == cell.get()) return dynamic_cast<ui::Button*>(view);
-        return nullptr;
+    // Taps 提交订单 with the page as it stands, answers it with order 77 and gives back what was sent.
+    json submitted() {
+        const std::size_t orders = backend().requests("POST", "/trade/orders").size();
+        backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
+        harness->tap("提交订单");
+        waitForRequests("POST", "/trade/orders", orders + 1);
+        return backend().requests("POST", "/trade/orders").back().json();
     }
     std::string payable() const {
         auto texts = textsIn(harness->findByText("应付金额:")->superview());
@@ -270,11 +268,7 @@ TEST_F(OrderConfirmTest, AChosenAddressChangedOnTheAddressListShowsAndGoesAsItIs
         settle();
         EXPECT_EQ(rowTexts(0, 0), c.row);
 
-        const std::size_t orders = backend().requests("POST", "/trade/orders").size();
-        backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
-        harness->tap("提交订单");
-        waitForRequests("POST", "/trade/orders", orders + 1);
-        const json body = backend().requests("POST", "/trade/orders").back().json();
+        const json body = submitted();
         if (c.sent) {
             EXPECT_EQ(body["address_id"], *c.sent);
         } else {
@@ -322,11 +316,7 @@ TEST_F(OrderConfirmTest, ACouponOutOfItsDatesIsNeitherTakenOffNorSent) {
         harness->advance(0.5);
         EXPECT_EQ(harness->alert() && harness->findByText("优惠券8 -¥10.00"), c.sent == 8);
         if (harness->alert()) harness->chooseAlertAction("取消");
-        const std::size_t orders = backend().requests("POST", "/trade/orders").size();
-        backend().on("POST", "/trade/orders", mall::ok(mall::order(77, 0)));
-        harness->tap("提交订单");
-        waitForRequests("POST", "/trade/orders", orders + 1);
-        const json body = backend().requests("POST", "/trade/orders").back().json();
+        const json body = submitted();
         if (c.sent) {
             EXPECT_EQ(body["coupon_id"], *c.sent);
         } else {

@@ -67,6 +67,16 @@ protected:
                     return found;
         return nullptr;
     }
+    // The button titled `title` in row `row` of the list's first section.
+    ui::Button* rowButton(int row, const std::string& title) const {
+        table()->scrollToRow({0, row}, ui::TableViewScrollPosition::None, false);
+        harness->layout();
+        auto cell = table()->cellForRowAt({0, row});
+        for (ui::View* view : harness->findAllByText(title))
+            for (const ui::View* up = view; up; up = up->superview())
+                if (up == cell.get()) return dynamic_cast<ui::Button*>(view);
+        return nullptr;
+    }
     bool shows(const std::string& text) const { return harness->findByText(text) != nullptr; }
 };
 
