@@ -18,10 +18,9 @@ constexpr std::size_t keptPictureBuffers = 3;
 
 } // namespace
 
-PictureConverter::PictureConverter(std::mutex& mutex, std::condition_variable& changed, DecodeQueues& queues,
-                                   const std::atomic<bool>& stop, std::size_t convertedPictures)
+PictureConverter::PictureConverter(std::mutex& mutex, DecodeQueues& queues, const std::atomic<bool>& stop,
+                                   std::size_t convertedPictures)
     : mutex_(mutex),
-      changed_(changed),
       queues_(queues),
       stop_(stop),
       buffers_(PictureBufferPool::make(convertedPictures + keptPictureBuffers)) {}
@@ -36,13 +35,21 @@ void PictureConverter::join() {
     if (thread_.joinable()) thread_.join();
 }
 
+void PictureConverter::picturesChanged() {
+    if (queues_.pictureToConvert()) convertible_.notify_one();
+}
+
+void PictureConverter::stopping() {
+    convertible_.notify_one();
+}
+
 void PictureConverter::run() {
     // The first pictures of the queue are converted as soon as they are queued.
     std::unique_lock lock(mutex_);
     while (!stop_) {
         DecodeQueues::Picture* picture = queues_.pictureToConvert();
         if (!picture) {
-            changed_.wait(lock);
+            convertible_.wait(lock);
             continue;
         }
         ffmpeg::FramePtr frame(av_frame_clone(picture->decoded.get()));

@@ -23,11 +23,11 @@ namespace media::detail {
 
 class PictureConverter {
 public:
-    // Converts the first `convertedPictures` pictures of `queues`, which `mutex` guards; `changed`
-    // is notified when pictures are queued or taken, `stop` when the pipeline stops.
-    PictureConverter(std::mutex& mutex, std::condition_variable& changed, DecodeQueues& queues,
-                     const std::atomic<bool>& stop, std::size_t convertedPictures);
-    // Waits for the thread (stopped first: `stop` set and `changed` notified).
+    // Converts the first `convertedPictures` pictures of `queues`, which `mutex` guards, until
+    // `stop` is set.
+    PictureConverter(std::mutex& mutex, DecodeQueues& queues, const std::atomic<bool>& stop,
+                     std::size_t convertedPictures);
+    // Waits for the thread (stopped first: `stop` set and stopping() called).
     ~PictureConverter() { join(); }
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
@@ -38,6 +38,12 @@ public:
     // The thread has stopped, or was never started.
     bool done() const { return done_.load(); }
 
+    // Holding the lock, after pictures were queued or taken: wakes the thread when one of the
+    // first pictures waits to be converted. The thread sleeps through every other change.
+    void picturesChanged();
+    // `stop` has been set: the thread ends.
+    void stopping();
+
     // A picture taken before the thread got to it (the playback time jumped), converted on the
     // taker's thread.
     VideoFramePtr convertTaken(const DecodeQueues::Picture& picture);
@@ -47,7 +53,7 @@ private:
     VideoFramePtr convert(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) const;
 
     std::mutex& mutex_;
-    std::condition_variable& changed_;
+    std::condition_variable convertible_; // a picture waits to be converted, or `stop_` is set
     DecodeQueues& queues_;
     const std::atomic<bool>& stop_;
     std::shared_ptr<PictureBufferPool> buffers_;

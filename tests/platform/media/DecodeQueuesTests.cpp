@@ -192,6 +192,42 @@ TEST(DecodeQueuesTest, PicturesAreDecodedAheadWithinTheCeilingAndOneAlwaysFits) 
     EXPECT_TRUE(ahead.pictureRoom());
 }
 
+TEST(DecodeQueuesTest, TheWorkerRestsUntilPlaybackHasUsedTheRefillOrWhatIsDecodedRunsLow) {
+    // Pictures decoded up to `decodedTo`; the worker rests from 0; the playback time moves on:
+    // whether that wakes it.
+    struct Case {
+        const char* name;
+        double refill, decodedTo, time;
+        bool due;
+    };
+    const Case cases[] = {
+        {"an eighth of a second played of the refill's quarter", 0.25, 2, 0.125, false},
+        {"the refill played", 0.25, 2, 0.25, true},
+        {"well past the refill", 0.25, 2, 1.0, true},
+        {"a long refill, over half the look-ahead decoded", 5, 1.5, 0.375, false},
+        {"a long refill, under half the look-ahead decoded", 5, 1.5, 0.625, true},
+    };
+    for (const auto& c : cases) {
+        PlaybackLimits limits;
+        limits.refillSeconds = c.refill;
+        DecodeQueues queues(limits);
+        queues.useTracks(true, false);
+        queuePictures(queues, 0, c.decodedTo);
+        EXPECT_TRUE(queues.refillDue()) << c.name << ": the worker works";
+        queues.rest();
+        EXPECT_FALSE(queues.refillDue()) << c.name << ": it has just begun to rest";
+        queues.setPlaybackTime(c.time);
+        EXPECT_EQ(queues.refillDue(), c.due) << c.name;
+        queues.rest(); // resting on does not move its start
+        EXPECT_EQ(queues.refillDue(), c.due) << c.name;
+        queues.work();
+        EXPECT_TRUE(queues.refillDue()) << c.name << ": at work again";
+        queues.rest();
+        queues.startOver(c.time);
+        EXPECT_TRUE(queues.refillDue()) << c.name << ": a seek ends the rest";
+    }
+}
+
 TEST(DecodeQueuesTest, APictureConvertedCostsItsDisplayFormOnlyAndOneThatCannotBeIsNotTriedAgain) {
     PlaybackLimits limits;
     limits.convertedPictures = 2;
@@ -264,10 +300,9 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
     PlaybackLimits limits;
     limits.convertedPictures = 2;
     std::mutex mutex;
-    std::condition_variable changed;
     std::atomic<bool> stop{false};
     DecodeQueues queues(limits);
-    PictureConverter converter(mutex, changed, queues, stop, limits.convertedPictures);
+    PictureConverter converter(mutex, queues, stop, limits.convertedPictures);
     EXPECT_TRUE(converter.done());
     {
         std::lock_guard lock(mutex);
@@ -282,7 +317,7 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
         std::lock_guard lock(mutex);
         first = queues.takePicture(0);
         last = queues.takePicture(0.375); // the playback time jumped: 0.125 and 0.25 go
-        changed.notify_all();
+        converter.picturesChanged();
     }
     ASSERT_TRUE(first && last);
     ASSERT_TRUE(first->shown);
@@ -294,10 +329,35 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
         for (int channel = 0; channel < 3; ++channel) EXPECT_GE(picture->row(24)[32 * 4 + channel], 250);
     }
     EXPECT_DOUBLE_EQ(converter.convertTaken(*last)->time(), 0.375);
+
+    // Asleep with nothing to convert, the converter wakes for pictures queued later, and for the
+    // next one that comes among the first two when one is taken.
+    {
+        std::lock_guard lock(mutex);
+        queuePictures(queues, 0.5, 0.875, 16); // black
+        converter.picturesChanged();
+    }
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_TRUE(queues.takePicture(0.5));
+        converter.picturesChanged();
+    }
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    for (const double time : {0.625, 0.75}) {
+        std::optional<DecodeQueues::Picture> picture;
+        {
+            std::lock_guard lock(mutex);
+            picture = queues.takePicture(time);
+        }
+        ASSERT_TRUE(picture && picture->shown) << time;
+        EXPECT_LE(picture->shown->row(24)[32 * 4], 5) << time;
+    }
+
     stop = true;
     {
         std::lock_guard lock(mutex);
-        changed.notify_all();
+        converter.stopping();
     }
     converter.join();
     EXPECT_TRUE(converter.done());
