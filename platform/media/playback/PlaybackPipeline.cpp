@@ -102,11 +102,12 @@ VideoFramePtr PlaybackPipeline::takeVideo(double time) {
         std::lock_guard lock(mutex_);
         latest = queues_.takePicture(time);
         if (!latest) return nullptr;
+        converter_.taken(*latest);
         converter_.picturesChanged();
         refill = queues_.refillDue();
     }
     if (refill) changed_.notify_all();
-    // Taken before the converter got to it (the playback time jumped): converted here.
+    // As the converter converted it, or converted when first looked at.
     return converter_.convertTaken(*latest);
 }
 

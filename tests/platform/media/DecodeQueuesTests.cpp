@@ -363,4 +363,69 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
     EXPECT_TRUE(converter.done());
 }
 
+// A screen that stops looking at the pictures (hidden, or none shows the player) stops the
+// converter: the pictures taken then are converted only if they are looked at, and a look starts it
+// again.
+TEST(PictureConverterTest, ConvertsAheadOnlyWhileThePicturesTakenAreLookedAt) {
+    PlaybackLimits limits;
+    limits.convertedPictures = 2;
+    std::mutex mutex;
+    std::atomic<bool> stop{false};
+    DecodeQueues queues(limits);
+    PictureConverter converter(mutex, queues, stop, limits.convertedPictures);
+    const int unread = static_cast<int>(PictureConverter::unreadPictures);
+    {
+        std::lock_guard lock(mutex);
+        queuePictures(queues, 0, (unread + 10) / fps, 235); // white
+    }
+    converter.start();
+    // Takes the next picture as the pipeline does.
+    double time = 0;
+    auto take = [&] {
+        std::optional<DecodeQueues::Picture> picture;
+        {
+            std::lock_guard lock(mutex);
+            picture = queues.takePicture(time);
+            EXPECT_TRUE(picture) << time;
+            if (!picture) return std::make_pair(media::VideoFramePtr(), false);
+            converter.taken(*picture);
+            converter.picturesChanged();
+        }
+        time += 1 / fps;
+        return std::make_pair(converter.convertTaken(*picture), picture->shown != nullptr);
+    };
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    for (int n = 0; n < unread; ++n) {
+        EXPECT_TRUE(converter.convertsAhead()) << n;
+        (void)take(); // never looked at
+    }
+    EXPECT_FALSE(converter.convertsAhead()) << "no look at the last pictures taken";
+    // What the thread had converted or begun goes; after it, nothing is converted ahead, and each
+    // picture is converted when it is looked at.
+    for (int n = 0; n < 3; ++n) (void)take();
+    for (int n = 0; n < 3; ++n) {
+        const auto [frame, convertedAhead] = take();
+        EXPECT_FALSE(convertedAhead) << n;
+        ASSERT_TRUE(frame);
+        if (n < 2) continue;
+        EXPECT_GE(frame->row(24)[32 * 4], 250) << "converted as it is looked at";
+    }
+    // That look starts the thread again.
+    EXPECT_FALSE(converter.convertsAhead());
+    (void)take();
+    EXPECT_TRUE(converter.convertsAhead());
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    const auto [frame, convertedAhead] = take();
+    EXPECT_TRUE(convertedAhead);
+    ASSERT_TRUE(frame);
+    EXPECT_GE(frame->row(24)[32 * 4], 250);
+
+    stop = true;
+    {
+        std::lock_guard lock(mutex);
+        converter.stopping();
+    }
+    converter.join();
+}
+
 } // namespace decodequeues
