@@ -296,13 +296,32 @@ bool waitFor(std::mutex& mutex, const std::function<bool()>& done) {
     }
 }
 
-TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersThread) {
-    PlaybackLimits limits;
-    limits.convertedPictures = 2;
+// A converter of the first two pictures of its queues, stopped at the end of the test.
+class PictureConverterTest : public ::testing::Test {
+protected:
+    static PlaybackLimits twoAhead() {
+        PlaybackLimits limits;
+        limits.convertedPictures = 2;
+        return limits;
+    }
+    void TearDown() override {
+        stop = true;
+        {
+            std::lock_guard lock(mutex);
+            converter.stopping();
+        }
+        converter.join();
+        EXPECT_TRUE(converter.done());
+    }
+
+    PlaybackLimits limits = twoAhead();
     std::mutex mutex;
     std::atomic<bool> stop{false};
-    DecodeQueues queues(limits);
-    PictureConverter converter(mutex, queues, stop, limits.convertedPictures);
+    DecodeQueues queues{limits};
+    PictureConverter converter{mutex, queues, stop, limits.convertedPictures};
+};
+
+TEST_F(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersThread) {
     EXPECT_TRUE(converter.done());
     {
         std::lock_guard lock(mutex);
@@ -353,26 +372,12 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
         ASSERT_TRUE(picture && picture->shown) << time;
         EXPECT_LE(picture->shown->row(24)[32 * 4], 5) << time;
     }
-
-    stop = true;
-    {
-        std::lock_guard lock(mutex);
-        converter.stopping();
-    }
-    converter.join();
-    EXPECT_TRUE(converter.done());
 }
 
 // A screen that stops looking at the pictures (hidden, or none shows the player) stops the
 // converter: the pictures taken then are converted only if they are looked at, and a look starts it
 // again.
-TEST(PictureConverterTest, ConvertsAheadOnlyWhileThePicturesTakenAreLookedAt) {
-    PlaybackLimits limits;
-    limits.convertedPictures = 2;
-    std::mutex mutex;
-    std::atomic<bool> stop{false};
-    DecodeQueues queues(limits);
-    PictureConverter converter(mutex, queues, stop, limits.convertedPictures);
+TEST_F(PictureConverterTest, ConvertsAheadOnlyWhileThePicturesTakenAreLookedAt) {
     const int unread = static_cast<int>(PictureConverter::unreadPictures);
     {
         std::lock_guard lock(mutex);
@@ -419,13 +424,6 @@ TEST(PictureConverterTest, ConvertsAheadOnlyWhileThePicturesTakenAreLookedAt) {
     EXPECT_TRUE(convertedAhead);
     ASSERT_TRUE(frame);
     EXPECT_GE(frame->row(24)[32 * 4], 250);
-
-    stop = true;
-    {
-        std::lock_guard lock(mutex);
-        converter.stopping();
-    }
-    converter.join();
 }
 
 } // namespace decodequeues
