@@ -646,10 +646,15 @@ BENCHMARK(BM_PlaybackFixtureStartsAndKeepsTheLookAhead)
     ->Iterations(1);
 
 // Plays a fixture served over loopback with the player on the real clock, from play() to its end
-// (at most `seconds`); how many pictures it showed, or none when it never played to its end.
-std::optional<std::int64_t> playToEnd(const std::string& url, double seconds) {
+// (at most `seconds`); how many pictures it showed, or none when it never played to its end. With
+// `looked`, every picture shown is looked at (its pixels read), as a screen that draws them does.
+std::optional<std::int64_t> playToEnd(const std::string& url, double seconds, bool looked = false) {
     auto player = media::Player::make(*core::URL::parse(url));
     PlaybackWatch watch(*player, PlaybackWatch::Count::FromTheStart);
+    if (looked)
+        player->addFrameObserver([](const media::VideoFramePtr& frame) {
+            if (frame) benchmark::DoNotOptimize(frame->data()[0]);
+        });
     const bool& ended = watch.ended;
     const std::int64_t& shown = watch.shown;
     player->play();
@@ -662,12 +667,15 @@ std::optional<std::int64_t> playToEnd(const std::string& url, double seconds) {
 // A fixture played to its end by the player, beside ffmpeg decoding the same stream from the same
 // server at its own pace (`ffmpeg -re -i URL -f null -`): the processor time (user and system)
 // each takes for the whole movie. Ours has the loopback server's share taken off, measured while
-// ffmpeg reads (what serving the same bytes costs); ours converts every picture for display as
-// well, which ffmpeg's null output does not. Three rounds, each side in turn; the figures are the
+// ffmpeg reads (what serving the same bytes costs). With the second argument 0 no screen looks at
+// the pictures, and the player converts them for display no more than ffmpeg's null output does;
+// with 1 each picture is looked at as a screen that draws it does, and converted for display (a
+// cost ffmpeg's null output does not have). Three rounds, each side in turn; the figures are the
 // rounds' medians, with the ratio's smallest and largest beside.
 void BM_PlaybackCPUBesideFFmpeg(benchmark::State& state) {
     const auto& fixture = playbackFixtures[state.range(0)];
-    state.SetLabel(fixture.name);
+    const bool looked = state.range(1) != 0;
+    state.SetLabel(std::string(fixture.name) + (looked ? ", every picture looked at" : ", no screen"));
     const auto folder = makeFixture(fixture, static_cast<int>(state.range(0)));
     if (!folder) {
         state.SkipWithError("ffmpeg could not make the fixture");
@@ -683,7 +691,7 @@ void BM_PlaybackCPUBesideFFmpeg(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < 3; ++round) {
             const double cpuBefore = processCpuSeconds();
-            const auto shown = playToEnd(url, 60);
+            const auto shown = playToEnd(url, 60, looked);
             const double ourSeconds = processCpuSeconds() - cpuBefore;
             if (!shown) {
                 state.SkipWithError("the player did not play to the end");
@@ -715,12 +723,17 @@ void BM_PlaybackCPUBesideFFmpeg(benchmark::State& state) {
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_PlaybackCPUBesideFFmpeg)->Arg(2)->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PlaybackCPUBesideFFmpeg)
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // A live 720p30 stream (ffmpeg publishing its moving test picture and a tone into nginx, which
 // cuts it into HLS as scripts/run has it do for going live) played by the player for 30 s, beside
 // ffmpeg decoding the same live playlist for as long (`ffmpeg -re -i URL -t 30 -f null -`): the
-// processor time each takes a second of media. Three rounds, each side in turn, as above.
+// processor time each takes a second of media, with no screen looking at the pictures (as above). Three rounds, each side in turn, as above.
 void BM_LivePlaybackCPUBesideFFmpeg(benchmark::State& state) {
     if (auto reason = testsupport::NginxRtmpServer::unavailableReason()) {
         state.SkipWithError(reason->c_str());

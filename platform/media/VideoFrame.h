@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/ui/drawing/PixelBuffer.h"
@@ -27,6 +29,12 @@ public:
     // (null when it does not).
     static std::shared_ptr<VideoFrame> forOverwrite(int width, int height, double time,
                                                     std::shared_ptr<std::uint8_t[]> bytes, std::size_t byteCount);
+    // The same, with `firstRead` run once, on whichever thread first reads or writes the pixels
+    // (of the frame or of any copy of it), before it gets them: a maker that writes every byte
+    // there converts only the pictures someone looks at, or learns which were looked at.
+    static std::shared_ptr<VideoFrame> forOverwrite(int width, int height, double time,
+                                                    std::shared_ptr<std::uint8_t[]> bytes, std::size_t byteCount,
+                                                    std::move_only_function<void(std::uint8_t*)> firstRead);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -35,7 +43,10 @@ public:
     void setTime(double time) { time_ = time; }
 
     std::uint8_t* data() { return ownBytes(); }
-    const std::uint8_t* data() const { return bytes_.get(); }
+    const std::uint8_t* data() const {
+        read();
+        return bytes_.get();
+    }
     std::uint8_t* row(int y) { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
     const std::uint8_t* row(int y) const { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
     std::size_t byteCount() const { return byteCount_; }
@@ -51,15 +62,27 @@ private:
     VideoFrame(int width, int height, double time, Uncleared);
     VideoFrame(int width, int height, double time, std::shared_ptr<std::uint8_t[]> bytes);
     std::uint8_t* ownBytes();
+    void read() const {
+        if (firstRead_) runFirstRead();
+    }
+    void runFirstRead() const;
 
     double time_;
     std::size_t byteCount_;
     std::shared_ptr<std::uint8_t[]> bytes_;
+    struct FirstRead {
+        std::once_flag once;
+        std::move_only_function<void(std::uint8_t*)> run;
+    };
+    std::shared_ptr<FirstRead> firstRead_; // shared by copies, as the pixels are
 };
 
 using VideoFramePtr = std::shared_ptr<const VideoFrame>;
 
 // An image that shows the frame without copying its pixels; the image keeps the frame alive.
 std::shared_ptr<ui::Image> imageFromFrame(const VideoFramePtr& frame);
+// The same, reading the frame's pixels only when the image is drawn (or its pixels read): a
+// picture that no screen draws is never looked at.
+std::shared_ptr<ui::Image> imageDrawingFrame(const VideoFramePtr& frame);
 
 } // namespace media

@@ -188,7 +188,18 @@ bool DecodeQueues::holdsLiveCushion(double time) const {
     return playbackTime_ <= time + timeEpsilon && (full() || (packetsWaiting() && picturesAtCeiling()));
 }
 
+void DecodeQueues::rest() {
+    if (!restingSince_) restingSince_ = playbackTime_;
+}
+
+bool DecodeQueues::refillDue() const {
+    if (!restingSince_) return true;
+    return playbackTime_ >= *restingSince_ + limits_.refillSeconds - timeEpsilon ||
+           bufferedEnd() - playbackTime_ < limits_.forwardSeconds / 2;
+}
+
 void DecodeQueues::startOver(double time) {
+    restingSince_.reset();
     readToEnd_ = false;
     video_.clear();
     videoBytes_ = 0;

@@ -122,6 +122,14 @@ public:
     // ahead, or the rest of the stream.
     bool holdsLiveCushion(double time) const;
 
+    // The worker has nothing to do and rests from the playback time now; it works again.
+    void rest();
+    void work() { restingSince_.reset(); }
+    // Whether a change of the playback time or of what is queued should wake the worker: it does
+    // not rest, or playback has gone on by the refill since it began to, or what is decoded ahead
+    // runs under half the look-ahead (see PlaybackLimits::refillSeconds).
+    bool refillDue() const;
+
     // Everything is decoded and queued.
     void markEnded() { ended_ = true; }
     bool ended() const { return ended_; }
@@ -142,6 +150,7 @@ private:
     double liveCushion_ = 0;
     double targetDuration_ = 0;
     double playbackTime_ = 0;
+    std::optional<double> restingSince_; // the playback time when the worker began to rest
     std::deque<Picture> video_;
     std::size_t videoBytes_ = 0;
     std::uint64_t nextPictureNumber_ = 0;

@@ -7,6 +7,7 @@ extern "C" {
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace media::detail {
 
@@ -16,12 +17,38 @@ namespace {
 // converted, the one shown and the one the screen still draws.
 constexpr std::size_t keptPictureBuffers = 3;
 
+// Writes `frame` as BGRA into `pixels`, every byte: false (and opaque black) when it cannot be
+// converted.
+bool writePixels(const AVFrame& frame, std::uint8_t* pixels, ffmpeg::SwsPtr& scaler) {
+    const int width = frame.width, height = frame.height;
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width,
+                                      height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (!scaler) {
+        for (std::size_t i = 0; i < bytes; i += 4) {
+            pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
+            pixels[i + 3] = 0xFF;
+        }
+        return false;
+    }
+    std::uint8_t* destination[1] = {pixels};
+    const int destinationStride[1] = {width * 4};
+    sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
+    return true;
+}
+
+// Notes that picture `number` was looked at.
+void noteLook(std::atomic<std::uint64_t>& looked, std::uint64_t number) {
+    std::uint64_t seen = looked.load();
+    while (seen < number + 1 && !looked.compare_exchange_weak(seen, number + 1)) {
+    }
+}
+
 } // namespace
 
-PictureConverter::PictureConverter(std::mutex& mutex, std::condition_variable& changed, DecodeQueues& queues,
-                                   const std::atomic<bool>& stop, std::size_t convertedPictures)
+PictureConverter::PictureConverter(std::mutex& mutex, DecodeQueues& queues, const std::atomic<bool>& stop,
+                                   std::size_t convertedPictures)
     : mutex_(mutex),
-      changed_(changed),
       queues_(queues),
       stop_(stop),
       buffers_(PictureBufferPool::make(convertedPictures + keptPictureBuffers)) {}
@@ -36,13 +63,33 @@ void PictureConverter::join() {
     if (thread_.joinable()) thread_.join();
 }
 
+DecodeQueues::Picture* PictureConverter::pictureToConvert() {
+    return ahead_ ? queues_.pictureToConvert() : nullptr;
+}
+
+void PictureConverter::picturesChanged() {
+    if (pictureToConvert()) convertible_.notify_one();
+}
+
+void PictureConverter::taken(const DecodeQueues::Picture& picture) {
+    // The pictures taken since the last one looked at, this one among them, are fewer.
+    const bool ahead = picture.number + 1 < looked_->load() + unreadPictures;
+    if (ahead == ahead_) return;
+    ahead_ = ahead;
+    picturesChanged();
+}
+
+void PictureConverter::stopping() {
+    convertible_.notify_one();
+}
+
 void PictureConverter::run() {
     // The first pictures of the queue are converted as soon as they are queued.
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        DecodeQueues::Picture* picture = queues_.pictureToConvert();
+        DecodeQueues::Picture* picture = pictureToConvert();
         if (!picture) {
-            changed_.wait(lock);
+            convertible_.wait(lock);
             continue;
         }
         ffmpeg::FramePtr frame(av_frame_clone(picture->decoded.get()));
@@ -50,7 +97,7 @@ void PictureConverter::run() {
         const double time = picture->time;
         queues_.setConverting(number);
         lock.unlock();
-        VideoFramePtr shown = frame ? convert(*frame, time, scaler_) : nullptr;
+        VideoFramePtr shown = frame ? convert(*frame, time, number, scaler_) : nullptr;
         frame.reset();
         lock.lock();
         queues_.setConverting(std::nullopt);
@@ -62,23 +109,28 @@ void PictureConverter::run() {
 
 VideoFramePtr PictureConverter::convertTaken(const DecodeQueues::Picture& picture) {
     if (picture.shown) return picture.shown;
-    std::lock_guard taking(takerMutex_);
-    return convert(*picture.decoded, picture.time, takerScaler_);
+    ffmpeg::FramePtr source(picture.decoded ? av_frame_clone(picture.decoded.get()) : nullptr);
+    if (!source) return nullptr;
+    const int width = source->width, height = source->height;
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    return VideoFrame::forOverwrite(
+        width, height, picture.time, buffers_->take(bytes), bytes,
+        [source = std::move(source), looked = looked_, number = picture.number](std::uint8_t* pixels) {
+            noteLook(*looked, number);
+            thread_local ffmpeg::SwsPtr scaler;
+            writePixels(*source, pixels, scaler);
+        });
 }
 
-VideoFramePtr PictureConverter::convert(const AVFrame& frame, double time, ffmpeg::SwsPtr& scaler) const {
-    const int width = frame.width, height = frame.height;
-    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width,
-                                      height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler) return nullptr;
-    // Every byte written below, in a buffer of an earlier picture where one is free.
-    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    auto picture = VideoFrame::forOverwrite(width, height, time, buffers_->take(bytes), bytes);
-    if (!picture) return nullptr;
-    std::uint8_t* destination[1] = {picture->data()};
-    const int destinationStride[1] = {picture->bytesPerRow()};
-    sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
-    return picture;
+VideoFramePtr PictureConverter::convert(const AVFrame& frame, double time, std::uint64_t number,
+                                        ffmpeg::SwsPtr& scaler) const {
+    // Every byte written, in a buffer of an earlier picture where one is free, before the picture
+    // is made: its first look is whoever looks at it next.
+    const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
+    auto pixels = buffers_->take(bytes);
+    if (!pixels || !writePixels(frame, pixels.get(), scaler)) return nullptr;
+    return VideoFrame::forOverwrite(frame.width, frame.height, time, std::move(pixels), bytes,
+                                    [looked = looked_, number](std::uint8_t*) { noteLook(*looked, number); });
 }
 
 } // namespace media::detail

@@ -10,6 +10,11 @@ namespace media::detail {
 struct PlaybackLimits {
     // Read ahead of the playback time (the look-ahead), pictures decoded as far ahead.
     double forwardSeconds = 2.0;
+    // Once it has read and decoded all it may, the worker rests until playback has gone on this
+    // far, or what is decoded ahead runs under half the look-ahead: it reads and decodes in
+    // bursts, not a picture at a time as the playback time moves (each waking of the worker and
+    // of the decoder's threads costs more than the picture it would bring).
+    double refillSeconds = 0.25;
     // The ceiling of the decoded pictures held, as decoded or converted for display (one is always
     // allowed): the whole look-ahead of 720p30 (about 85 MiB), 1.3 s of 1080p30, 0.3 s of 4K. With
     // the decoder's own pictures and those being shown, a 1080p player holds under 200 MiB.

@@ -36,7 +36,7 @@ PlaybackPipeline::PlaybackPipeline(PlaybackSource source, std::function<void()> 
       stall_(limits_),
       loader_(source_, limits_, abort_, *this),
       retry_(limits_),
-      converter_(mutex_, changed_, queues_, abort_, limits_.convertedPictures) {
+      converter_(mutex_, queues_, abort_, limits_.convertedPictures) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -51,6 +51,7 @@ void PlaybackPipeline::stop() {
     std::lock_guard lock(mutex_);
     changed_.notify_all();
     progress_.notify_all();
+    converter_.stopping();
 }
 
 // ---- Reading from the main thread ------------------------------------------------------------
@@ -96,13 +97,17 @@ std::uint64_t PlaybackPipeline::servedSeek() const {
 
 VideoFramePtr PlaybackPipeline::takeVideo(double time) {
     std::optional<DecodeQueues::Picture> latest;
+    bool refill = false;
     {
         std::lock_guard lock(mutex_);
         latest = queues_.takePicture(time);
         if (!latest) return nullptr;
-        changed_.notify_all();
+        converter_.taken(*latest);
+        converter_.picturesChanged();
+        refill = queues_.refillDue();
     }
-    // Taken before the converter got to it (the playback time jumped): converted here.
+    if (refill) changed_.notify_all();
+    // As the converter converted it, or converted when first looked at.
     return converter_.convertTaken(*latest);
 }
 
@@ -112,9 +117,14 @@ std::optional<double> PlaybackPipeline::nextVideoTime() const {
 }
 
 std::vector<DecodedAudio> PlaybackPipeline::takeAudio(double time) {
-    std::lock_guard lock(mutex_);
-    std::vector<DecodedAudio> out = queues_.takeSound(time);
-    if (!out.empty()) changed_.notify_all();
+    std::vector<DecodedAudio> out;
+    bool refill = false;
+    {
+        std::lock_guard lock(mutex_);
+        out = queues_.takeSound(time);
+        refill = !out.empty() && queues_.refillDue();
+    }
+    if (refill) changed_.notify_all();
     return out;
 }
 
@@ -124,8 +134,12 @@ std::optional<double> PlaybackPipeline::nextAudioTime() const {
 }
 
 void PlaybackPipeline::setPlaybackTime(double time) {
-    std::lock_guard lock(mutex_);
-    queues_.setPlaybackTime(time);
+    {
+        std::lock_guard lock(mutex_);
+        if (time == queues_.playbackTime()) return;
+        queues_.setPlaybackTime(time);
+        if (!queues_.refillDue()) return;
+    }
     changed_.notify_all();
 }
 
@@ -244,14 +258,25 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
             changed_.wait(lock);
             continue;
         }
-        if (queues_.packetsWaiting() && queues_.pictureRoom()) return Work::Decode;
-        if (inputEnded_ && !queues_.packetsWaiting()) return Work::FinishInput;
-        if (!queues_.ended() && !inputEnded_ && !queues_.full()) return Work::Read;
-        if (auto work = selfWaitWorkLocked()) return work;
-        // While the player waits, the worker wakes for the bound on its wait.
-        if (stall_.waiting() && limits_.resolveSelfWaits)
+        std::optional<Work> work;
+        if (queues_.packetsWaiting() && queues_.pictureRoom()) work = Work::Decode;
+        else if (inputEnded_ && !queues_.packetsWaiting()) work = Work::FinishInput;
+        else if (!queues_.ended() && !inputEnded_ && !queues_.full()) work = Work::Read;
+        else work = selfWaitWorkLocked();
+        if (work) {
+            queues_.work();
+            return work;
+        }
+        if (stall_.waiting() && limits_.resolveSelfWaits) {
+            // While the player waits, the worker wakes for the bound on its wait, and for every
+            // change.
+            queues_.work();
             changed_.wait_until(lock, stall_.deadline(queues_.targetDuration()));
-        else changed_.wait(lock);
+        } else {
+            // It rests until playback has used some of what it holds.
+            queues_.rest();
+            changed_.wait(lock);
+        }
     }
 }
 
@@ -865,7 +890,7 @@ void PlaybackPipeline::picture(const AVFrame& frame, double time, double duratio
     // Media that goes on past its stated duration (its playlist understated its segments) lasts
     // as long as it goes on.
     followLongerMediaLocked(queues_.videoEnd());
-    changed_.notify_all(); // a picture to convert
+    converter_.picturesChanged();
     const bool first = phase_ == Phase::Opening;
     if (first) phase_ = Phase::Ready;
     const bool served = seekToServe_.has_value();

@@ -34,7 +34,11 @@
 // the pictures it goes with is still read. Decoded pictures are kept as the decoder gives them
 // (4:2:0, a byte and a half a pixel) and converted for display (BGRA, four bytes) only a few ahead
 // of the playback time, on a thread of their own (the converter), so that a picture is ready when
-// its time comes however long decoding or reading holds up the worker.
+// its time comes however long decoding or reading holds up the worker; while no screen looks at
+// the pictures, they are converted only if and when one does. Neither thread wakes for
+// every move of the playback time: the worker, once it has read and decoded all it may, rests until
+// playback has used a little of it (PlaybackLimits::refillSeconds) and then reads and decodes in a
+// burst; the converter sleeps until one of the first pictures waits to be converted.
 //
 // A source read from the network that breaks off (a segment or playlist that cannot be opened, a
 // read that fails, an end before the known duration) is not taken as its end: the worker keeps
@@ -298,7 +302,7 @@ private:
     bool stoppedForSeek_ = false;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;  // the worker waits on it for room and requests
+    std::condition_variable changed_;  // the worker waits on it for room (refillDue) and requests
     std::condition_variable progress_; // others wait on it for decoded media
     Phase phase_ = Phase::Opening;
     std::string error_;

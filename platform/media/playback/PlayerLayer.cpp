@@ -57,7 +57,7 @@ void PlayerLayer::show(const VideoFramePtr& frame) {
         return;
     }
     pictureSize_ = {static_cast<double>(frame->width()), static_cast<double>(frame->height())};
-    setContents(imageFromFrame(frame));
+    setContents(imageDrawingFrame(frame)); // converted, if it was not, only when drawn
     readyForDisplay_ = true;
 }
 

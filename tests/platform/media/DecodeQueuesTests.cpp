@@ -192,6 +192,42 @@ TEST(DecodeQueuesTest, PicturesAreDecodedAheadWithinTheCeilingAndOneAlwaysFits) 
     EXPECT_TRUE(ahead.pictureRoom());
 }
 
+TEST(DecodeQueuesTest, TheWorkerRestsUntilPlaybackHasUsedTheRefillOrWhatIsDecodedRunsLow) {
+    // Pictures decoded up to `decodedTo`; the worker rests from 0; the playback time moves on:
+    // whether that wakes it.
+    struct Case {
+        const char* name;
+        double refill, decodedTo, time;
+        bool due;
+    };
+    const Case cases[] = {
+        {"an eighth of a second played of the refill's quarter", 0.25, 2, 0.125, false},
+        {"the refill played", 0.25, 2, 0.25, true},
+        {"well past the refill", 0.25, 2, 1.0, true},
+        {"a long refill, over half the look-ahead decoded", 5, 1.5, 0.375, false},
+        {"a long refill, under half the look-ahead decoded", 5, 1.5, 0.625, true},
+    };
+    for (const auto& c : cases) {
+        PlaybackLimits limits;
+        limits.refillSeconds = c.refill;
+        DecodeQueues queues(limits);
+        queues.useTracks(true, false);
+        queuePictures(queues, 0, c.decodedTo);
+        EXPECT_TRUE(queues.refillDue()) << c.name << ": the worker works";
+        queues.rest();
+        EXPECT_FALSE(queues.refillDue()) << c.name << ": it has just begun to rest";
+        queues.setPlaybackTime(c.time);
+        EXPECT_EQ(queues.refillDue(), c.due) << c.name;
+        queues.rest(); // resting on does not move its start
+        EXPECT_EQ(queues.refillDue(), c.due) << c.name;
+        queues.work();
+        EXPECT_TRUE(queues.refillDue()) << c.name << ": at work again";
+        queues.rest();
+        queues.startOver(c.time);
+        EXPECT_TRUE(queues.refillDue()) << c.name << ": a seek ends the rest";
+    }
+}
+
 TEST(DecodeQueuesTest, APictureConvertedCostsItsDisplayFormOnlyAndOneThatCannotBeIsNotTriedAgain) {
     PlaybackLimits limits;
     limits.convertedPictures = 2;
@@ -260,14 +296,32 @@ bool waitFor(std::mutex& mutex, const std::function<bool()>& done) {
     }
 }
 
-TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersThread) {
-    PlaybackLimits limits;
-    limits.convertedPictures = 2;
+// A converter of the first two pictures of its queues, stopped at the end of the test.
+class PictureConverterTest : public ::testing::Test {
+protected:
+    static PlaybackLimits twoAhead() {
+        PlaybackLimits limits;
+        limits.convertedPictures = 2;
+        return limits;
+    }
+    void TearDown() override {
+        stop = true;
+        {
+            std::lock_guard lock(mutex);
+            converter.stopping();
+        }
+        converter.join();
+        EXPECT_TRUE(converter.done());
+    }
+
+    PlaybackLimits limits = twoAhead();
     std::mutex mutex;
-    std::condition_variable changed;
     std::atomic<bool> stop{false};
-    DecodeQueues queues(limits);
-    PictureConverter converter(mutex, changed, queues, stop, limits.convertedPictures);
+    DecodeQueues queues{limits};
+    PictureConverter converter{mutex, queues, stop, limits.convertedPictures};
+};
+
+TEST_F(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersThread) {
     EXPECT_TRUE(converter.done());
     {
         std::lock_guard lock(mutex);
@@ -282,7 +336,7 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
         std::lock_guard lock(mutex);
         first = queues.takePicture(0);
         last = queues.takePicture(0.375); // the playback time jumped: 0.125 and 0.25 go
-        changed.notify_all();
+        converter.picturesChanged();
     }
     ASSERT_TRUE(first && last);
     ASSERT_TRUE(first->shown);
@@ -294,13 +348,82 @@ TEST(PictureConverterTest, ConvertsTheFirstPicturesAheadAndATakenOneOnTheTakersT
         for (int channel = 0; channel < 3; ++channel) EXPECT_GE(picture->row(24)[32 * 4 + channel], 250);
     }
     EXPECT_DOUBLE_EQ(converter.convertTaken(*last)->time(), 0.375);
-    stop = true;
+
+    // Asleep with nothing to convert, the converter wakes for pictures queued later, and for the
+    // next one that comes among the first two when one is taken.
     {
         std::lock_guard lock(mutex);
-        changed.notify_all();
+        queuePictures(queues, 0.5, 0.875, 16); // black
+        converter.picturesChanged();
     }
-    converter.join();
-    EXPECT_TRUE(converter.done());
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_TRUE(queues.takePicture(0.5));
+        converter.picturesChanged();
+    }
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    for (const double time : {0.625, 0.75}) {
+        std::optional<DecodeQueues::Picture> picture;
+        {
+            std::lock_guard lock(mutex);
+            picture = queues.takePicture(time);
+        }
+        ASSERT_TRUE(picture && picture->shown) << time;
+        EXPECT_LE(picture->shown->row(24)[32 * 4], 5) << time;
+    }
+}
+
+// A screen that stops looking at the pictures (hidden, or none shows the player) stops the
+// converter: the pictures taken then are converted only if they are looked at, and a look starts it
+// again.
+TEST_F(PictureConverterTest, ConvertsAheadOnlyWhileThePicturesTakenAreLookedAt) {
+    const int unread = static_cast<int>(PictureConverter::unreadPictures);
+    {
+        std::lock_guard lock(mutex);
+        queuePictures(queues, 0, (unread + 10) / fps, 235); // white
+    }
+    converter.start();
+    // Takes the next picture as the pipeline does.
+    double time = 0;
+    auto take = [&] {
+        std::optional<DecodeQueues::Picture> picture;
+        {
+            std::lock_guard lock(mutex);
+            picture = queues.takePicture(time);
+            EXPECT_TRUE(picture) << time;
+            if (!picture) return std::make_pair(media::VideoFramePtr(), false);
+            converter.taken(*picture);
+            converter.picturesChanged();
+        }
+        time += 1 / fps;
+        return std::make_pair(converter.convertTaken(*picture), picture->shown != nullptr);
+    };
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    for (int n = 0; n < unread; ++n) {
+        EXPECT_TRUE(converter.convertsAhead()) << n;
+        (void)take(); // never looked at
+    }
+    EXPECT_FALSE(converter.convertsAhead()) << "no look at the last pictures taken";
+    // What the thread had converted or begun goes; after it, nothing is converted ahead, and each
+    // picture is converted when it is looked at.
+    for (int n = 0; n < 3; ++n) (void)take();
+    for (int n = 0; n < 3; ++n) {
+        const auto [frame, convertedAhead] = take();
+        EXPECT_FALSE(convertedAhead) << n;
+        ASSERT_TRUE(frame);
+        if (n < 2) continue;
+        EXPECT_GE(frame->row(24)[32 * 4], 250) << "converted as it is looked at";
+    }
+    // That look starts the thread again.
+    EXPECT_FALSE(converter.convertsAhead());
+    (void)take();
+    EXPECT_TRUE(converter.convertsAhead());
+    ASSERT_TRUE(waitFor(mutex, [&] { return !queues.pictureToConvert(); }));
+    const auto [frame, convertedAhead] = take();
+    EXPECT_TRUE(convertedAhead);
+    ASSERT_TRUE(frame);
+    EXPECT_GE(frame->row(24)[32 * 4], 250);
 }
 
 } // namespace decodequeues

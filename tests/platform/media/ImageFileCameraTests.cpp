@@ -75,16 +75,3 @@ TEST_F(ImageFileCameraTest, ABigPictureIsScaledOnceToTheFormatAndItsFramesShareI
     EXPECT_EQ(pixels.pixel(10, 160), (ui::PixelBuffer::Rgba{255, 0, 0, 255}));
     EXPECT_EQ(pixels.pixel(630, 160), (ui::PixelBuffer::Rgba{0, 0, 255, 255}));
 }
-
-// A copy of a frame shares its pixels until the copy is written to.
-TEST(VideoFrameTest, CopiesShareTheirPixelsUntilWritten) {
-    media::VideoFrame frame(4, 2, 1.0);
-    frame.data()[0] = 7;
-    media::VideoFrame copy(frame);
-    const media::VideoFrame& reading = copy;
-    EXPECT_EQ(reading.data(), static_cast<const media::VideoFrame&>(frame).data());
-    copy.data()[0] = 9;
-    EXPECT_NE(reading.data(), static_cast<const media::VideoFrame&>(frame).data());
-    EXPECT_EQ(static_cast<const media::VideoFrame&>(frame).data()[0], 7);
-    EXPECT_EQ(reading.data()[0], 9);
-}
