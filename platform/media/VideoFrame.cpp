@@ -147,7 +147,6 @@ std::shared_ptr<ui::Image> imageFromFrame(const VideoFramePtr& frame) {
 
 std::shared_ptr<ui::Image> imageDrawingFrame(const VideoFramePtr& frame) {
     if (!frame || frame->width() == 0 || frame->height() == 0) return nullptr;
-    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, frame->width()) != frame->bytesPerRow()) return nullptr;
     return std::make_shared<ui::Image>(std::make_shared<FrameContent>(frame));
 }
 

@@ -73,10 +73,7 @@ void PictureConverter::picturesChanged() {
 
 void PictureConverter::taken(const DecodeQueues::Picture& picture) {
     // The pictures taken since the last one looked at, this one among them, are fewer.
-    const bool ahead = picture.number + 1 < looked_->load() + unreadPictures;
-    if (ahead == ahead_) return;
-    ahead_ = ahead;
-    picturesChanged();
+    ahead_ = picture.number + 1 < looked_->load() + unreadPictures;
 }
 
 void PictureConverter::stopping() {

@@ -11,8 +11,8 @@
 // read): once `unreadPictures` pictures in a row have been taken and none of them looked at (a
 // screen that is hidden, a player no screen shows), the thread converts nothing, and a picture
 // taken unconverted is converted when, if ever, it is first looked at. The first picture looked at
-// again starts the thread converting ahead again. The conversion costs a player about as much as
-// decoding the pictures on top of a fifth, most of it in the memory it goes through.
+// again starts the thread converting ahead again. Converting every picture costs a player about a
+// fifth on top of the rest of its work.
 
 #include <atomic>
 #include <condition_variable>
@@ -51,8 +51,8 @@ public:
     // `stop` has been set: the thread ends.
     void stopping();
 
-    // Holding the lock, as a picture is taken: whether the pictures taken lately were looked at
-    // decides whether the thread converts ahead.
+    // Holding the lock, as a picture is taken (picturesChanged() after it): whether the pictures
+    // taken lately were looked at decides whether the thread converts ahead.
     void taken(const DecodeQueues::Picture& picture);
     // The picture for display: as the thread converted it, or converted when first looked at (on
     // the thread that looks). Either way its first look is noted.
