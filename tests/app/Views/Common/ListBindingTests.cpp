@@ -145,6 +145,13 @@ protected:
     }
     // Lets the queued callbacks run and the toast and overlay animations end.
     void settle() { harness.advance(0.5); }
+    // The first page of twenty answered, and the list scrolled to its end (which asks for the next).
+    void answerAPageAndScrollToItsEnd(BoundListScreen& screen) {
+        screen.model.answer(20);
+        settle();
+        ui::TableView& table = *screen.tableView;
+        harness.scrollTo(table, {0, table.contentSize().height - table.bounds().height()});
+    }
 
     bool overlayShows() const { return harness.find<LoadingView>() != nullptr; }
 
@@ -411,10 +418,7 @@ TEST_F(ListBindingTest, TheNextPageIsAskedForNearTheEndOnceAndNotAfterTheLast) {
 TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone) {
     auto screen = open(PageLoad::refresh, true);
     ui::TableView& table = *screen->tableView;
-    screen->model.answer(20);
-    settle();
-    const double end = table.contentSize().height - table.bounds().height();
-    harness.scrollTo(table, {0, end});
+    answerAPageAndScrollToItsEnd(*screen);
     ASSERT_EQ(screen->model.asked.size(), 2u);
     const ui::IndexPath shownRow{0, 19};
     const std::shared_ptr<ui::TableViewCell> shownCell = table.cellForRowAt(shownRow);
@@ -487,10 +491,7 @@ TEST_F(ListBindingTest, APageLandingDuringTheDragThatAskedForItAsksForNoMore) {
         SCOPED_TRACE(c.name);
         auto screen = open(PageLoad::refresh, c.addsPages);
         ui::TableView& table = *screen->tableView;
-        screen->model.answer(20);
-        settle();
-        const double end = table.contentSize().height - table.bounds().height();
-        harness.scrollTo(table, {0, end});
+        answerAPageAndScrollToItsEnd(*screen);
         ASSERT_EQ(screen->model.asked.size(), 2u);
         screen->model.fail("网络错误");
         settle();
