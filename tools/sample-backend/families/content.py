@@ -1,6 +1,6 @@
 """Posts, comments, collections and announcements (/content/...)."""
 
-from backend import quota
+from backend import characters, quota
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
 from backend.router import MAX_PAGE_SIZE, ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
@@ -144,7 +144,7 @@ def comments(req, store):
 def add_comment(req, store):
     post = store.get("posts", req.params["id"], "帖子")
     content = req.require("content").strip()
-    if len(content) > 500:
+    if characters.length(content) > 500:
         raise bad_request("评论最多500个字")
     comment = {"id": store.next_id("comments"), "post_id": post["id"], "user_id": req.user["id"],
                "content": content, "like_count": 0, "status": 1, "created_at": store.now()}

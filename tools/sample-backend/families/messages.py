@@ -1,6 +1,6 @@
 """Conversations, messages and message notifications (/message/...)."""
 
-from backend import quota
+from backend import characters, quota
 from backend.common import user_brief
 from backend.router import ApiError, bad_request, bounded, page_of, route
 
@@ -70,7 +70,7 @@ def messages(req, store):
 def send(req, store):
     conversation = _mine(req, store, req.require("conversation_id", int))
     content = req.require("content").strip()
-    if len(content) > MESSAGE_LIMIT:
+    if characters.length(content) > MESSAGE_LIMIT:
         raise bad_request(f"消息最多{MESSAGE_LIMIT}个字")
     quota.take(store, req.user["id"], "message")
     message = store.insert("messages", {"id": store.next_id("messages"), "conversation_id": conversation["id"],
