@@ -476,7 +476,10 @@ def _restored(value, saved):
         set.clear(value)
         set.update(value, fresh)
         return value
-    if isinstance(value, list) and isinstance(fresh, list) and not isinstance(value, Table):
+    if isinstance(value, Table) and isinstance(fresh, list):
+        value.put_back(fresh)  # the table it is, with the ids it gave (an empty table is saved as a document)
+        return value
+    if isinstance(value, list) and isinstance(fresh, list):
         value[:] = fresh
         return value
     return fresh

@@ -5,7 +5,10 @@ Every request runs under one lock (`Store.lock`), so a handler reads and writes 
 further care; every request (a read too), a live-socket frame and a timer's change runs in
 `Store.writing()`, which saves what it changed when it ends, and is one transaction: one that
 raises, whatever it raises, or whose save fails, is undone whole, with or without a database. The
-store keeps a copy of what the last write left (`backend/snapshot.py`) to put back.
+store keeps a copy of what the last write left (`backend/snapshot.py`) to put back. What is kept
+beside the tables (a schedule, a count, an index) is part of the same transaction: a write that
+changes it says how to put it back (`undo_with`), or tells it once saved (`after_save`), or it is
+derived from the tables.
 
 A write costs what it changes, not what the state holds: the store notes what it hands out (a
 record found by id or by a query, a table handed out whole, a bag), the tables and bags note what
@@ -116,6 +119,9 @@ class Store:
         # what a write that fails is put back to.
         self._saved = None
         self._waiting = None  # what the write in progress tells once it is saved
+        self._writer = None  # the thread whose write is in progress
+        # What puts back what the write in progress changed beside the tables (see `undo_with`).
+        self._beside = []
         # Called (with no arguments) at the end of every write, before it is saved: one that
         # raises fails the write, which is then undone (the tests fail writes this way).
         self.before_save = []
@@ -206,11 +212,23 @@ class Store:
             if error is failure:
                 raise
             raise error from failure
+        self._beside = []
         self.settings.pop("state_failed", None)
 
     def undo(self):
-        """Puts the state back as the last write left it (under the lock)."""
+        """Puts the state back as the last write left it (under the lock), what is kept beside the
+        tables too."""
         self._saved.restore(self.tables, self._bags, self._sessions)
+        beside, self._beside = self._beside, []
+        for action in reversed(beside):
+            action()
+
+    def undo_with(self, action):
+        """The write in progress changed something kept beside the tables (a schedule, a count in
+        memory): `action` (no arguments) puts it back, and runs, the newest first, if the write is
+        undone; once the write is saved it is forgotten. Outside a write nothing is undone."""
+        if self._in_write():
+            self._beside.append(action)
 
     @contextlib.contextmanager
     def writing(self):
@@ -223,7 +241,7 @@ class Store:
             if self._waiting is not None:
                 yield
                 return
-            self._waiting = []
+            self._waiting, self._writer = [], threading.get_ident()
             try:
                 try:
                     yield
@@ -235,16 +253,20 @@ class Store:
                 self.changed()
                 waiting = self._waiting
             finally:
-                self._waiting = None
+                self._waiting = self._writer = None
         for action in waiting:
             action()
 
     def after_save(self, action):
         """Runs `action` once the write in progress is saved (at once outside a write)."""
-        if self._waiting is None:
-            action()
-        else:
+        if self._in_write():
             self._waiting.append(action)
+        else:
+            action()
+
+    def _in_write(self):
+        """Whether this thread's write is in progress (another thread's is none of its own)."""
+        return self._writer == threading.get_ident()
 
     def _save(self):
         if self.database is None:
@@ -335,7 +357,11 @@ class Store:
         return f"{self.media_base}/{path.lstrip('/')}"
 
     def picture(self, name):
-        self.picture_names.add(name)
+        """The address of the sample picture `name`, which is from now on drawn and served (from the
+        end of the write, when it is undone: a name only a failed write used is none)."""
+        if name not in self.picture_names:
+            self.picture_names.add(name)
+            self.undo_with(lambda: self.picture_names.discard(name))
         return self.media(f"pictures/{name}.png")
 
     # ---- tables ---------------------------------------------------------------------------------
@@ -516,6 +542,7 @@ class Store:
                 break
             del self._renewed[old]
         self._renewed[access] = (token_digest(tokens[0]), now)
+        self.undo_with(lambda: self._renewed.pop(access, None))
         return tokens
 
     def end_session(self, access_token):
@@ -546,8 +573,9 @@ class Store:
         it is now (renewals followed), while it lasts: its access token, or the refresh token
         issued with it, is still there, however long ago the access token ran out. (None, None)
         once it ended (signed out, its password changed or reset, or it ran out whole)."""
-        seen = set()
-        while digest not in self._sessions and digest in self._renewed and digest not in seen:
+        seen, now = set(), self.clock()
+        while digest not in self._sessions and digest in self._renewed and digest not in seen and \
+                now - self._renewed[digest][1] <= RENEWAL_FOLLOWED:
             seen.add(digest)
             digest = self._renewed[digest][0]
         entry = self._sessions.get(digest)

@@ -30,7 +30,7 @@ class Table(list):
     """A list table. `appended` and `taken` hold the records appended and taken out since the last
     save, `reshaped` tells any other change of the order (see `settled`)."""
 
-    __slots__ = ("_ids", "_twice", "_top", "_groups", "appended", "taken", "reshaped")
+    __slots__ = ("_ids", "_twice", "_top", "_saved_top", "_groups", "appended", "taken", "reshaped")
 
     def __init__(self, records=()):
         list.__init__(self, records)
@@ -43,6 +43,8 @@ class Table(list):
     def settled(self):
         """What changed in the order is saved (or undone): nothing is changed from now on."""
         self.appended, self.taken, self.reshaped = [], [], False
+        self._index()
+        self._saved_top = self._top  # what an undo puts back: ids a failed write took are given again
 
     # ---- by id ----------------------------------------------------------------------------------
     def by_id(self, record_id):
@@ -197,6 +199,7 @@ class Table(list):
         list.__setitem__(self, slice(None), records)
         self._ids = None
         self._groups = {}
+        self._top = self._saved_top
         self.settled()
 
     def drop_appended(self, count):
@@ -204,6 +207,7 @@ class Table(list):
         for record in self[len(self) - count:]:
             self._unindexed(record)
         list.__delitem__(self, slice(len(self) - count, None))
+        self._top = self._saved_top
         self.settled()
 
     def __copy__(self):
