@@ -18,11 +18,13 @@ write, is fetched again), and taken out of its table with `remove`. Nothing is w
 the seed files.
 """
 
+import bisect
 import contextlib
 import copy
 import hashlib
 import hmac
 import json
+import math
 import secrets
 import threading
 import time
@@ -90,6 +92,45 @@ def _unencoded(value):
 
 class SeedError(Exception):
     pass
+
+
+class Ordered:
+    """Records in an order of theirs, as `Store.ordered` gives them: a record read (by its place,
+    or in a slice) is handed out by the store, as `where` hands out what it finds; `backwards()` is
+    the same records from the last; `after(value)` counts those whose order is past `value` (from
+    the first) without reading them."""
+
+    def __init__(self, store, name, keys, records, backwards=False):
+        self._store, self._name, self._keys, self._records, self._backwards = store, name, keys, records, backwards
+
+    def __len__(self):
+        return len(self._records)
+
+    def backwards(self):
+        return Ordered(self._store, self._name, self._keys, self._records, not self._backwards)
+
+    def _place(self, at):
+        return len(self._records) - 1 - at if self._backwards else at
+
+    def __getitem__(self, at):
+        count = len(self._records)
+        if isinstance(at, slice):
+            start, stop, step = at.indices(count)
+            if step != 1:
+                raise ValueError("ordered records are read in their order")
+            found = [self._records[self._place(k)] for k in range(start, stop)]
+        else:
+            if at < 0:
+                at += count
+            if not 0 <= at < count:
+                raise IndexError("no record there")
+            found = [self._records[self._place(at)]]
+        for record in found:
+            self._store._saved.handed_out_record(self._name, record)
+        return found if isinstance(at, slice) else found[0]
+
+    def after(self, value):
+        return len(self._keys) - bisect.bisect_right(self._keys, (value, math.inf))
 
 
 class Store:
@@ -448,6 +489,34 @@ class Store:
             self._saved.handed_out_record(name, record)
         return found
 
+    def ordered(self, name, order, **conditions):
+        """The records of `name` that hold every value of `conditions` (keys a record keeps for
+        life, GROUPED_KEYS), sorted by `order(record)` (a value it keeps for life too; the same
+        function each time), as an `Ordered` sequence: reading it by place or by a slice hands out
+        only what is read, so that a page costs the page, however many records there are (the
+        first read makes the index, which is kept from then on as records come and go)."""
+        if not conditions or not all(key in GROUPED_KEYS for key in conditions):
+            raise ValueError(f"ordered records are found by {sorted(GROUPED_KEYS)}")
+        keys = tuple(sorted(conditions))
+        spec, value = (keys[0], conditions[keys[0]]) if len(keys) == 1 else (keys, tuple(conditions[k] for k in keys))
+        found = self._list(name).ordered(spec, value, order)
+        if found is None:  # a table no index can be made of: read whole
+            records = sorted((r for r in self._list(name) if all(r.get(k) == v for k, v in conditions.items())),
+                             key=order)
+            found = ([(order(r), n) for n, r in enumerate(records)], records)
+        return Ordered(self, name, *found)
+
+    def holding(self, name, key, value):
+        """The records of `name` whose list under `key` (one a record keeps for life) holds `value`,
+        found without reading the others."""
+        rows = self._list(name)
+        found = rows.holding(key, value)
+        if found is None:
+            found = [r for r in rows if value in (r.get(key) or ())]
+        for record in found:
+            self._saved.handed_out_record(name, record)
+        return found
+
     def select(self, name, keep):
         """The records of `name` for which `keep(record)` is true."""
         found = [r for r in self._list(name) if keep(r)]
@@ -472,6 +541,10 @@ class Store:
             return None
         rows.remove(record)
         return record
+
+    def remove_all(self, name, records):
+        """Takes `records` (records of `name` the store handed out) out of their table at once."""
+        self._list(name).remove_all(list(records))
 
     # ---- time -----------------------------------------------------------------------------------
     def now(self):

@@ -17,7 +17,7 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
-from backend import legacy, pictures, quota  # noqa: E402
+from backend import legacy, pictures, quota, tracked  # noqa: E402
 from backend.http_server import BackEnd  # noqa: E402
 from backend.router import API_PREFIX, ROOT_ROUTER, ROUTER, Request  # noqa: E402
 from backend.store import GROUPED_KEYS, Store  # noqa: E402
@@ -123,7 +123,8 @@ def lapse_schedule_sound(store):
 
 def index_faults(store):
     """The tables whose indexes answer otherwise than reading the table would: a record found by id,
-    the records of an owner or parent."""
+    the records of an owner or parent (in the table's order, or in an order of their own), the
+    records whose list holds a value."""
     faults = []
     for name, table in store.tables.items():
         if not isinstance(table, list):
@@ -139,6 +140,14 @@ def index_faults(store):
                 found = store.where(name, **{key: value})
                 if [id(r) for r in found] != [id(r) for r in records if r.get(key) == value]:
                     faults.append(f"{name} by {key} {value}")
+        # Every index the table keeps now (those the routes made too), as reading the table makes it.
+        for (spec, order), index in getattr(table, "_indexes", {}).items():
+            for value, run in index.items():
+                held = [r for r in records if value in tracked._index_values(spec, r)]
+                if order is not None:
+                    held.sort(key=order)
+                if [id(r) for r in run.records] != [id(r) for r in held]:
+                    faults.append(f"{name} by {spec} {value}")
     return faults
 
 
@@ -394,6 +403,25 @@ class BesideTheStoreTest(unittest.TestCase):
             self.assertEqual(self.api.call("POST", "/trade/addresses", ADDRESS, token)[0], 200)
             return self.store.where("addresses", user_id=SAMPLE_USER)[0]["id"]
 
+        def comment():
+            self.assertEqual(self.api.call("GET", "/content/comments/2001/comments", token=token)[0], 200)
+            with self.store.writing():
+                return self.store.insert("comments", {"post_id": 2001, "user_id": SAMPLE_USER, "content": "评",
+                                                      "created_at": self.store.now()})["id"]
+
+        def post_with_comments():
+            with self.store.writing():
+                post = self.store.insert("posts", {"user_id": SAMPLE_USER, "title": "帖", "status": 1,
+                                                   "created_at": self.store.now()})["id"]
+                for n in range(12):
+                    self.store.insert("comments", {"post_id": post, "user_id": 10002, "content": f"评{n}",
+                                                   "created_at": self.store.now()})
+            self.assertEqual(self.api.call("GET", f"/content/comments/{post}/comments", token=token)[0], 200)
+            return post
+
+        def conversations():
+            self.assertEqual(self.api.call("GET", "/message/conversations", token=token)[0], 200)
+
         # (what is kept, what the request needs made first, the request: it changes what is kept,
         # and then fails)
         rows = [
@@ -412,6 +440,12 @@ class BesideTheStoreTest(unittest.TestCase):
             ("the ids a table emptied gave", lambda: self.api.call("POST", "/trade/cart/clear", {}, token),
              lambda _: self.failing("POST", "/trade/cart", {"product_id": 6, "quantity": 1})),
             ("the indexes", address, lambda address: self.failing("DELETE", f"/trade/addresses/{address}")),
+            ("the order of a post's comments", comment,
+             lambda comment: self.failing("DELETE", f"/content/comments/{comment}")),
+            ("the order of a post's comments, a post taken out", post_with_comments,
+             lambda post: self.failing("DELETE", f"/content/posts/{post}")),
+            ("the order of a conversation's messages", conversations,
+             lambda _: self.failing("POST", "/message/send", {"conversation_id": 3001, "content": "在吗"})),
         ]
         for kept, prepare, fail in rows:
             with self.subTest(kept):
