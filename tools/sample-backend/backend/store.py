@@ -398,8 +398,8 @@ class Store:
         return f"{self.media_base}/{path.lstrip('/')}"
 
     def picture(self, name):
-        """The address of the sample picture `name`, which is from now on drawn and served (from the
-        end of the write, when it is undone: a name only a failed write used is none)."""
+        """The address of the sample picture `name`, which is drawn and served from now on (unless
+        the write that named it first is undone)."""
         if name not in self.picture_names:
             self.picture_names.add(name)
             self.undo_with(lambda: self.picture_names.discard(name))
@@ -643,7 +643,7 @@ class Store:
 
     def session_user(self, digest):
         """(user, digest) of the session whose access token had `digest` when it was opened, as
-        it is now (renewals followed), while it lasts: its access token, or the refresh token
+        it is now (renewals followed, for RENEWAL_FOLLOWED seconds each), while it lasts: its access token, or the refresh token
         issued with it, is still there, however long ago the access token ran out. (None, None)
         once it ended (signed out, its password changed or reset, or it ran out whole)."""
         seen, now = set(), self.clock()

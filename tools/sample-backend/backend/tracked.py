@@ -34,8 +34,8 @@ Holding = collections.namedtuple("Holding", "key")
 
 
 def _index_values(spec, record):
-    """The values `record` is found under in an index of `spec`: a key's value (a text), the values
-    of a few keys together (a tuple of texts), or each item of a key's list (Holding)."""
+    """The values `record` is found under in an index of `spec`: a key's value (`spec` a key), the
+    values of a few keys together (a tuple of keys), or each item of a key's list (Holding)."""
     if not isinstance(record, dict):
         return ()
     if isinstance(spec, str):
@@ -43,7 +43,12 @@ def _index_values(spec, record):
         return () if value is None else (value,)
     if isinstance(spec, Holding):
         value = record.get(spec.key)
-        return tuple(dict.fromkeys(value)) if isinstance(value, list) else ()
+        if not isinstance(value, list):
+            return ()
+        try:
+            return tuple(dict.fromkeys(value))
+        except TypeError:
+            return tuple(value)  # items no dict can key: never asked for by one
     values = tuple(record.get(key) for key in spec)
     return () if None in values else (values,)
 
