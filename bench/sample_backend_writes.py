@@ -9,6 +9,12 @@ fastest of 40 writes. Then a like and a comment sent to the API in-process (the 
 and its save) on the sample, on the sample a hundred times over and a thousand times over (every
 list table but the users, and a like of every post): the median and fastest processor time of 40.
 
+Pages: a read of a page and a removal on the sample and on it a thousand times over (as the writes'
+are), each the median, fastest and slowest processor time of its rounds: the newest page of the
+comments of the post that has the most, a page of a conversation's messages, the conversation list,
+a comment of the sample user's taken out, and a post of the sample user's taken out with the 1,999
+comments others gave it.
+
 Floods: a back end started as scripts/run starts it (server.py with --state, on loopback) is
 flooded in one way at a time while the sample user reads the feed and likes a post (a write that
 no pace holds back); each flood prints what the back end took and refused, then the read's and the
@@ -30,8 +36,8 @@ write's median and slowest beside it (and, first, with nobody flooding):
   - 64 connections sending a request line, then a header byte every second: when another client's
     request is answered, and what they get.
 
-Usage: sample_backend_writes.py [BACKEND_DIR] [writes|floods[=push,danmaku,...]] (default: this
-tree's tools/sample-backend, both parts, every flood), so that another tree's back end is timed
+Usage: sample_backend_writes.py [BACKEND_DIR] [writes|pages|floods[=push,danmaku,...]] (default: this
+tree's tools/sample-backend, every part, every flood), so that another tree's back end is timed
 the same way.
 """
 
@@ -53,8 +59,9 @@ import urllib.error
 import urllib.request
 from pathlib import Path
 
-ARGS = [a for a in sys.argv[1:] if a.split("=")[0] not in ("writes", "floods")]
-PARTS = [a.split("=")[0] for a in sys.argv[1:] if a.split("=")[0] in ("writes", "floods")] or ["writes", "floods"]
+ARGS = [a for a in sys.argv[1:] if a.split("=")[0] not in ("writes", "pages", "floods")]
+PARTS = [a.split("=")[0] for a in sys.argv[1:] if a.split("=")[0] in ("writes", "pages", "floods")] or \
+    ["writes", "pages", "floods"]
 # floods=push,danmaku runs only those floods (by the first word of their names).
 ONLY = next((a.split("=", 1)[1].split(",") for a in sys.argv[1:] if a.startswith("floods=")), None)
 BACKEND = Path(ARGS[0] if ARGS else Path(__file__).resolve().parents[1] / "tools" / "sample-backend").resolve()
@@ -132,8 +139,9 @@ def scaled(folder, times):
     return store_in(folder)
 
 
-def request_cost(store, method, path, body=None, rounds=40):
-    """The median and fastest processor time of a request of the sample user's, answered in-process."""
+def request_cost(store, method, path, body=None, rounds=40, slowest=False):
+    """The median and fastest (and slowest) processor time of a request of the sample user's,
+    answered in-process; `path` may be a function of the round (what it makes is not timed)."""
     backend = BackEnd(ROUTER, ROOT_ROUTER, store, [], tempfile.gettempdir())
     with store.writing():
         token, _ = store.issue_tokens(10001)
@@ -141,12 +149,15 @@ def request_cost(store, method, path, body=None, rounds=40):
     times = []
     for n in range(rounds):
         data = json.dumps(body(n), ensure_ascii=False).encode() if body else b""
+        asked = path(n) if callable(path) else path
+        asked, _, query = asked.partition("?")
         start = time.process_time()
-        reply = backend.answer_api(Request(method, path, "", headers, data), "/api/v1" + path)
+        reply = backend.answer_api(Request(method, asked, query, headers, data), "/api/v1" + asked)
         times.append((time.process_time() - start) * 1000)
         if reply.status != 200:
-            raise RuntimeError(f"{method} {path}: {reply.status} {reply.body}")
-    return f"median {statistics.median(times):.2f} ms, fastest {min(times):.2f} ms"
+            raise RuntimeError(f"{method} {asked}: {reply.status} {reply.body}")
+    return f"median {statistics.median(times):.2f} ms, fastest {min(times):.2f} ms" + \
+        (f", slowest {max(times):.2f} ms" if slowest else "")
 
 
 def writes():
@@ -194,6 +205,48 @@ def writes():
             comment = request_cost(store, "POST", f"/content/comments/{post}/comments",
                                    lambda n: {"content": f"评{n}"})
             print(f"at {times}x the sample ({size}): a like {like}; a comment {comment}", flush=True)
+            store.detach()
+
+
+def pages():
+    for times in (1, 1000):
+        with tempfile.TemporaryDirectory() as folder:
+            store = scaled(folder, times)
+            with store.lock:
+                counts = {}
+                for comment in store.table("comments"):
+                    counts[comment["post_id"]] = counts.get(comment["post_id"], 0) + 1
+                post, most = max(counts.items(), key=lambda item: item[1])
+                size = f"{len(store.table('comments'))} comments ({most} of post {post}), " \
+                       f"{len(store.table('messages'))} messages"
+
+            def own_comment(n):
+                with store.writing():
+                    made = store.insert("comments", {"post_id": post, "user_id": 10001, "content": f"评{n}",
+                                                     "created_at": store.now()})
+                return f"/content/comments/{made['id']}"
+
+            def own_post(n):
+                with store.writing():
+                    made = store.insert("posts", {"user_id": 10001, "title": f"帖{n}", "status": 1,
+                                                  "created_at": store.now()})
+                    for k in range(1999):
+                        store.insert("comments", {"post_id": made["id"], "user_id": 10002, "content": f"评{k}",
+                                                  "created_at": store.now()})
+                return f"/content/posts/{made['id']}"
+            figures = [
+                ("a post's newest comments", request_cost(store, "GET", f"/content/comments/{post}/comments",
+                                                          slowest=True)),
+                ("a page of a conversation's messages", request_cost(
+                    store, "GET", "/message/messages?conversation_id=3001&page_size=20", slowest=True)),
+                ("the conversation list", request_cost(store, "GET", "/message/conversations", slowest=True)),
+                ("a comment taken out", request_cost(store, "DELETE", own_comment, slowest=True)),
+                ("a post taken out with 1,999 comments", request_cost(store, "DELETE", own_post, rounds=5,
+                                                                      slowest=True)),
+            ]
+            print(f"at {times}x the sample ({size}):", flush=True)
+            for what, figure in figures:
+                print(f"  {what}: {figure}", flush=True)
             store.detach()
 
 
@@ -688,6 +741,8 @@ def floods():
 def main():
     if "writes" in PARTS:
         writes()
+    if "pages" in PARTS:
+        pages()
     if "floods" in PARTS:
         floods()
 

@@ -4,7 +4,9 @@ few texts), held to its limit in characters and its shape; any other value may b
 text then held to the default. However a body is made, it holds at most MAX_VALUES values, nested
 at most MAX_DEPTH deep, lists of at most LIST_ITEMS items and objects of at most OBJECT_KEYS keys,
 and numbers that are whole and within 64 bits, or finite. A value out of these answers 400 saying
-which field and why, and the handler never runs.
+which field and why, and the handler never runs. Characters are counted as the client counts them
+(backend/characters.py: a flag, a family emoji or a letter with its accents is one), each of at
+most characters.CLUSTER_LIMIT code points but in a password, which no one is shown.
 
 The limits are generous for what the client's forms allow; the shapes say what a field is (one
 line, a paragraph, a date, one of a few words, a picture of this back end's own...). A row that is
@@ -21,6 +23,7 @@ from datetime import date
 from pathlib import Path
 from urllib.parse import urlsplit
 
+from . import characters
 from .router import ApiError
 
 # What a text no row names may hold; how many items a list, or keys an object, may have; how deep
@@ -44,7 +47,11 @@ class Text:
         self.label, self.limit, self.shape, self.many = label, limit, shape, many
 
     def refusal(self, value, store):
-        if len(value) > self.limit:
+        # No character holds more than CLUSTER_LIMIT code points: a text of more than that many
+        # times the limit is too long, and is not walked.
+        count, longest = characters.clusters(value) if len(value) <= self.limit * characters.CLUSTER_LIMIT \
+            else (len(value), 0)
+        if count > self.limit:
             return f"{self.label}最多{self.limit}个字"
         if _control(value, "\n\t" if self.shape is paragraph else ""):
             return f"{self.label}含有控制字符"
@@ -52,6 +59,8 @@ class Text:
             why = _one_line(value)
             if why:
                 return f"{self.label}{why}"
+        if longest > characters.CLUSTER_LIMIT and self.shape is not secret:
+            return f"{self.label}含有叠加了过多符号的字"
         if self.shape not in (None, paragraph, secret):
             why = self.shape(value, store)
             if why:
@@ -83,6 +92,7 @@ def _control(text, allowed):
 # Hangul fillers, the braille blank and the Mongolian vowel separator.
 _BLANKS = frozenset("\u115f\u1160\u3164\uffa0\u2800\u180e")
 ZERO_WIDTH_JOINER = "\u200d"
+_VARIATION_SELECTORS = "\ufe0e\ufe0f"  # text and emoji presentation
 _TAGS = range(0xE0020, 0xE0080)  # the tag characters that spell a flag after a black flag
 BLACK_FLAG = "\U0001F3F4"
 
@@ -100,9 +110,12 @@ def _one_line(text):
             return "含有换行符"
         if category == "Cf":
             before, after = text[n - 1] if n else "", text[n + 1] if n + 1 < len(text) else ""
-            if c == ZERO_WIDTH_JOINER and before and after and not _shows_nothing(before) \
-                    and not _shows_nothing(after):
-                continue  # joins the parts of an emoji
+            if c == ZERO_WIDTH_JOINER:
+                # An emoji's part may end in its variation selector (the heart of a rainbow flag).
+                if n >= 2 and before in _VARIATION_SELECTORS:
+                    before = text[n - 2]
+                if before and after and not _shows_nothing(before) and not _shows_nothing(after):
+                    continue  # joins the parts of an emoji
             if ord(c) in _TAGS and (before == BLACK_FLAG or (before and ord(before) in _TAGS)):
                 continue  # spells a flag
             return "含有不可见的格式字符"

@@ -1,6 +1,7 @@
 """What one account may add to the state, as danmaku and likes are held: a few at once, then a
 steady pace, and no more than so many a day. Kept in memory for the run (a restart forgets it), per
-store, so that no account can grow the state (and with it every list others read) at will."""
+store, so that no account can grow the state (and with it every list others read) at will. What it
+counts is what was added: a write that is undone gives back what it took."""
 
 import threading
 import weakref
@@ -36,7 +37,7 @@ class Quotas:
 
     def take(self, user_id, kind):
         """Counts one `kind` added by `user_id`; 429 saying why, counting nothing, past the pace or
-        the day's count."""
+        the day's count. Returns what gives it back."""
         label, burst, every, daily = QUOTAS[kind]
         now = self.clock()
         day = datetime.fromtimestamp(now).date()
@@ -55,16 +56,32 @@ class Quotas:
                 raise ApiError(429, TOO_FAST)
             account.left -= 1
             account.today += 1
+        return lambda: self._give_back(account, burst, day)
+
+    def _give_back(self, account, burst, day):
+        """One taken on `day` counts no more (whatever was taken or given back since)."""
+        with self.lock:
+            account.left = min(float(burst), account.left + 1)
+            if account.day == day:
+                account.today = max(0, account.today - 1)
 
 
 _QUOTAS = weakref.WeakKeyDictionary()  # store -> Quotas
 _QUOTAS_LOCK = threading.Lock()
 
 
-def take(store, user_id, kind):
-    """Counts one `kind` added by `user_id` on `store`'s back end (see Quotas.take)."""
+def quotas(store):
     with _QUOTAS_LOCK:
-        quotas = _QUOTAS.get(store)
-        if quotas is None:
-            quotas = _QUOTAS[store] = Quotas(store.clock)
-    quotas.take(user_id, kind)
+        found = _QUOTAS.get(store)
+        if found is None:
+            found = _QUOTAS[store] = Quotas(store.clock)
+        return found
+
+
+def take(store, user_id, kind):
+    """Counts one `kind` added by `user_id` on `store`'s back end (see Quotas.take), as part of the
+    write in progress: given back if it is undone. Returns what gives it back, for a caller that
+    takes it before its write."""
+    give_back = quotas(store).take(user_id, kind)
+    store.undo_with(give_back)
+    return give_back

@@ -46,20 +46,32 @@ class Changes:
 
 
 class _Rows:
-    """A list table as saved: the table, its records (the objects), a copy of each and each one's
-    position; `at()` finds a record's place by identity."""
+    """A list table as saved: the table, and by each record's identity the record (the object), a
+    copy of it and its row's position, in the table's order; a record that comes or goes costs
+    itself, however many the table holds."""
 
-    __slots__ = ("live", "objects", "copies", "positions", "next_position", "_at")
+    __slots__ = ("live", "entries", "next_position")
 
     def __init__(self, live, objects, copies, positions, next_position=None):
-        self.live, self.objects, self.copies, self.positions = live, objects, copies, positions
+        self.live = live
+        self.entries = dict(zip(map(id, objects), zip(objects, copies, positions)))
         self.next_position = max(positions, default=-1) + 1 if next_position is None else next_position
-        self._at = None
 
-    def at(self):
-        if self._at is None:
-            self._at = dict(zip(map(id, self.objects), itertools.count()))
-        return self._at
+    def __len__(self):
+        return len(self.entries)
+
+    # What the table as a whole is compared with (at C speed), when more than its own methods changed it.
+    @property
+    def objects(self):
+        return list(map(operator.itemgetter(0), self.entries.values()))
+
+    @property
+    def copies(self):
+        return list(map(operator.itemgetter(1), self.entries.values()))
+
+    @property
+    def positions(self):
+        return list(map(operator.itemgetter(2), self.entries.values()))
 
 
 def item_kind(bag):
@@ -190,74 +202,61 @@ class Snapshot:
         """The common writes, at the cost of what they changed: records appended and taken out by the
         table's own methods, and the records handed out (all of them, at C speed, when the table was
         handed out whole). False when the table is not what they made it (compared whole then)."""
-        appended, at = value.appended, rows.at()
-        new = {id(record) for record in appended}
-        gone = []
-        for record in value.taken:
-            if id(record) in new:
-                return False  # appended and taken out again
-            k = at.get(id(record))
-            if k is None:
-                return False
-            gone.append(k)
-        kept = len(rows.objects) - len(gone)
-        if len(gone) != len(set(gone)) or len(value) != kept + len(appended) or \
-                not all(map(operator.is_, value[kept:], appended)):
+        appended, entries = value.appended, rows.entries
+        new = set(map(id, appended))
+        gone = list(map(id, value.taken))
+        if not new.isdisjoint(gone) or len(set(gone)) != len(gone) or not all(map(entries.__contains__, gone)):
+            return False  # appended and taken out again, or taken twice, or never saved
+        kept = len(entries) - len(gone)
+        if len(value) != kept + len(appended) or not all(map(operator.is_, value[kept:], appended)):
             return False
         changed = {}
-        objects, copies, positions = rows.objects, rows.copies, rows.positions
-        if gone:
-            objects, copies, positions = list(objects), list(copies), list(positions)
-            for k in sorted(gone, reverse=True):
-                del objects[k], copies[k], positions[k]
-            if not all(map(operator.is_, value[:kept], objects)):
-                return False
         if name in self.whole_tables:
-            for k in itertools.compress(range(kept), map(operator.ne, value[:kept], copies)):
-                changed[k] = value[k]
+            records = value[:kept]
+            try:
+                saved = list(map(operator.itemgetter(1), map(entries.__getitem__, map(id, records))))
+            except KeyError:
+                return False  # a record in the table that is none of the saved ones
+            for record in itertools.compress(records, map(operator.ne, records, saved)):
+                changed[id(record)] = record
         else:
-            where = rows.at() if not gone else dict(zip(map(id, objects), itertools.count()))
-            for record in self.records.get(name, {}).values():
-                k = where.get(id(record))
-                if k is not None and record != copies[k]:
-                    changed[k] = record
-        written = [(name, positions[k], encode(record)) for k, record in changed.items()]
+            dropped = set(gone)
+            for key, record in self.records.get(name, {}).items():
+                entry = entries.get(key)
+                if entry is not None and entry[0] is record and key not in dropped and record != entry[1]:
+                    changed[key] = record
+        written = [(name, entries[key][2], encode(record)) for key, record in changed.items()]
         next_position = rows.next_position + len(appended)
         written += [(name, position, encode(record))
                     for position, record in zip(range(rows.next_position, next_position), appended)]
-        changes.deleted += [(name, rows.positions[k]) for k in gone]
+        changes.deleted += [(name, entries[key][2]) for key in gone]
         changes.records += written
-        fresh = {k: copy.deepcopy(record) for k, record in changed.items()}
+        fresh = {key: copy.deepcopy(record) for key, record in changed.items()}
         added = copy.deepcopy(appended)
 
         def update():
-            if gone:
-                rows.objects, rows.copies, rows.positions = list(objects), list(copies), list(positions)
-                rows._at = None
-            for k, saved in fresh.items():
-                rows.copies[k] = saved
-            start = len(rows.objects)
-            rows.objects += appended
-            rows.copies += added
-            rows.positions += range(rows.next_position, next_position)
+            for key in gone:
+                del entries[key]
+            for key, saved in fresh.items():
+                record, _, position = entries[key]
+                entries[key] = (record, saved, position)
+            for record, saved, position in zip(appended, added, range(rows.next_position, next_position)):
+                entries[id(record)] = (record, saved, position)
             rows.next_position = next_position
-            if rows._at is not None:
-                rows._at.update(zip(map(id, appended), itertools.count(start)))
             value.settled()
         updates.append(update)
         return True
 
     def _compare_whole(self, name, value, tables, rows, changes, updates, encode):
         """Any other change: the table compared whole with what is saved."""
-        count = len(rows.copies)
-        if len(value) == count and value == rows.copies and all(map(operator.is_, value, rows.objects)):
+        count, objects, copies = len(rows), rows.objects, rows.copies
+        if len(value) == count and value == copies and all(map(operator.is_, value, objects)):
             updates.append(lambda: self._follow_table(name, value, tables, rows))
             return
-        if len(value) > count and value[:count] == rows.copies and \
-                all(map(operator.is_, value[:count], rows.objects)):
+        if len(value) > count and value[:count] == copies and all(map(operator.is_, value[:count], objects)):
             self._follow_list(name, value, tables, rows, count, count, changes, updates, encode)
             return
-        gap = _one_gap(value, rows.objects)
+        gap = _one_gap(value, objects)
         if gap is not None:
             self._follow_list(name, value, tables, rows, *gap, changes, updates, encode)
         else:
@@ -273,8 +272,9 @@ class Snapshot:
     def _follow_list(self, name, value, tables, rows, start, end, changes, updates, encode):
         """`value` is the saved records without those in [start, end), maybe changed, and new ones
         after them all: the common writes (an edit, an append, a removal) compared at C speed."""
-        copies = rows.copies[:start] + rows.copies[end:]
-        positions = rows.positions[:start] + rows.positions[end:]
+        saved_copies, saved_positions = rows.copies, rows.positions
+        copies = saved_copies[:start] + saved_copies[end:]
+        positions = saved_positions[:start] + saved_positions[end:]
         kept = len(copies)
         written = []
         for k in itertools.compress(range(kept), map(operator.ne, value[:kept], copies)):
@@ -285,7 +285,7 @@ class Snapshot:
         positions += range(rows.next_position, next_position)
         written += [(name, position, encode(record)) for position, record in zip(positions[kept:], added)]
         copies += copy.deepcopy(added)
-        changes.deleted += [(name, position) for position in rows.positions[start:end]]
+        changes.deleted += [(name, position) for position in saved_positions[start:end]]
         changes.records += written
         objects = list(value)
 
@@ -296,7 +296,8 @@ class Snapshot:
 
     def _align_list(self, name, value, tables, rows, changes, updates, encode):
         """Any other write, record by record."""
-        index = rows.at()
+        index = dict(zip(rows.entries, itertools.count()))
+        saved_copies, saved_positions = rows.copies, rows.positions
         objects, copies, positions, kept, written = [], [], [], set(), []
         next_position = rows.next_position
         last, appended = -1, False
@@ -310,7 +311,7 @@ class Snapshot:
             elif k > last and not appended:
                 last = k
                 kept.add(k)
-                saved, position = rows.copies[k], rows.positions[k]
+                saved, position = saved_copies[k], saved_positions[k]
                 if record != saved:
                     saved = copy.deepcopy(record)
                     written.append((name, position, encode(record)))
@@ -320,7 +321,7 @@ class Snapshot:
             objects.append(record)
             copies.append(saved)
             positions.append(position)
-        changes.deleted += [(name, rows.positions[k]) for k in range(len(rows.objects)) if k not in kept]
+        changes.deleted += [(name, saved_positions[k]) for k in range(len(saved_positions)) if k not in kept]
         changes.records += written
 
         def update():
@@ -412,29 +413,20 @@ class Snapshot:
         self._forget_changes()
 
     def _restore_list(self, name, value, rows):
-        live = rows.live
-        count = len(live.appended) if value is live else 0
-        if value is not live or live.reshaped or live.taken or \
-                not all(map(operator.is_, live[len(live) - count:], live.appended)):
-            rows.objects = [_restored(record, saved) for record, saved in zip(rows.objects, rows.copies)]
-            rows._at = None
-            live.put_back(rows.objects)
-            return
-        if count:
-            live.drop_appended(count)
-        if name in self.whole_tables:
-            changed = list(itertools.compress(range(len(rows.objects)), map(operator.ne, rows.objects, rows.copies)))
-        else:
-            at = rows.at()
-            changed = [at[id(record)] for record in self.records.get(name, {}).values() if id(record) in at]
-        for k in changed:
-            mended = _restored(rows.objects[k], rows.copies[k])
-            if mended is not rows.objects[k]:
-                rows.objects[k] = mended
-                list.__setitem__(live, k, mended)
-                live._ids = None
-                rows._at = None
-        live.settled()
+        """The table as saved again: what its own methods changed is rewound and the records handed
+        out mended in place, at the cost of what the write changed; anything else, whole."""
+        live, entries = rows.live, rows.entries
+        if value is live and live.rewind():
+            if name in self.whole_tables:
+                changed = list(itertools.compress(entries.values(), map(operator.ne, live, rows.copies)))
+            else:
+                changed = [entries[key] for key, record in self.records.get(name, {}).items()
+                           if key in entries and entries[key][0] is record]
+            if all(_restored(record, saved) is record for record, saved, _ in changed):
+                return
+        objects = [_restored(record, saved) for record, saved, _ in entries.values()]
+        rows.entries = dict(zip(map(id, objects), zip(objects, rows.copies, rows.positions)))
+        live.put_back(objects)
 
 
 def _one_gap(value, objects):
@@ -476,7 +468,10 @@ def _restored(value, saved):
         set.clear(value)
         set.update(value, fresh)
         return value
-    if isinstance(value, list) and isinstance(fresh, list) and not isinstance(value, Table):
+    if isinstance(value, Table) and isinstance(fresh, list):
+        value.put_back(fresh)  # the table it is, with the ids it gave (an empty table is saved as a document)
+        return value
+    if isinstance(value, list) and isinstance(fresh, list):
         value[:] = fresh
         return value
     return fresh

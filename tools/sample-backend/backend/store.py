@@ -5,7 +5,10 @@ Every request runs under one lock (`Store.lock`), so a handler reads and writes 
 further care; every request (a read too), a live-socket frame and a timer's change runs in
 `Store.writing()`, which saves what it changed when it ends, and is one transaction: one that
 raises, whatever it raises, or whose save fails, is undone whole, with or without a database. The
-store keeps a copy of what the last write left (`backend/snapshot.py`) to put back.
+store keeps a copy of what the last write left (`backend/snapshot.py`) to put back. What is kept
+beside the tables (a schedule, a count, an index) is part of the same transaction: a write that
+changes it says how to put it back (`undo_with`), or tells it once saved (`after_save`), or it is
+derived from the tables.
 
 A write costs what it changes, not what the state holds: the store notes what it hands out (a
 record found by id or by a query, a table handed out whole, a bag), the tables and bags note what
@@ -15,11 +18,13 @@ write, is fetched again), and taken out of its table with `remove`. Nothing is w
 the seed files.
 """
 
+import bisect
 import contextlib
 import copy
 import hashlib
 import hmac
 import json
+import math
 import secrets
 import threading
 import time
@@ -89,6 +94,45 @@ class SeedError(Exception):
     pass
 
 
+class Ordered:
+    """Records in an order of theirs, as `Store.ordered` gives them: a record read (by its place,
+    or in a slice) is handed out by the store, as `where` hands out what it finds; `backwards()` is
+    the same records from the last; `after(value)` counts those whose order is past `value` (from
+    the first) without reading them."""
+
+    def __init__(self, store, name, keys, records, backwards=False):
+        self._store, self._name, self._keys, self._records, self._backwards = store, name, keys, records, backwards
+
+    def __len__(self):
+        return len(self._records)
+
+    def backwards(self):
+        return Ordered(self._store, self._name, self._keys, self._records, not self._backwards)
+
+    def _place(self, at):
+        return len(self._records) - 1 - at if self._backwards else at
+
+    def __getitem__(self, at):
+        count = len(self._records)
+        if isinstance(at, slice):
+            start, stop, step = at.indices(count)
+            if step != 1:
+                raise ValueError("ordered records are read in their order")
+            found = [self._records[self._place(k)] for k in range(start, stop)]
+        else:
+            if at < 0:
+                at += count
+            if not 0 <= at < count:
+                raise IndexError("no record there")
+            found = [self._records[self._place(at)]]
+        for record in found:
+            self._store._saved.handed_out_record(self._name, record)
+        return found if isinstance(at, slice) else found[0]
+
+    def after(self, value):
+        return len(self._keys) - bisect.bisect_right(self._keys, (value, math.inf))
+
+
 class Store:
     def __init__(self, data_dir, base_url, token_lifetime=3600.0, clock=time.time):
         self.base_url = base_url.rstrip("/")
@@ -116,6 +160,9 @@ class Store:
         # what a write that fails is put back to.
         self._saved = None
         self._waiting = None  # what the write in progress tells once it is saved
+        self._writer = None  # the thread whose write is in progress
+        # What puts back what the write in progress changed beside the tables (see `undo_with`).
+        self._beside = []
         # Called (with no arguments) at the end of every write, before it is saved: one that
         # raises fails the write, which is then undone (the tests fail writes this way).
         self.before_save = []
@@ -206,11 +253,23 @@ class Store:
             if error is failure:
                 raise
             raise error from failure
+        self._beside = []
         self.settings.pop("state_failed", None)
 
     def undo(self):
-        """Puts the state back as the last write left it (under the lock)."""
+        """Puts the state back as the last write left it (under the lock), what is kept beside the
+        tables too."""
         self._saved.restore(self.tables, self._bags, self._sessions)
+        beside, self._beside = self._beside, []
+        for action in reversed(beside):
+            action()
+
+    def undo_with(self, action):
+        """The write in progress changed something kept beside the tables (a schedule, a count in
+        memory): `action` (no arguments) puts it back, and runs, the newest first, if the write is
+        undone; once the write is saved it is forgotten. Outside a write nothing is undone."""
+        if self._in_write():
+            self._beside.append(action)
 
     @contextlib.contextmanager
     def writing(self):
@@ -223,7 +282,7 @@ class Store:
             if self._waiting is not None:
                 yield
                 return
-            self._waiting = []
+            self._waiting, self._writer = [], threading.get_ident()
             try:
                 try:
                     yield
@@ -235,16 +294,20 @@ class Store:
                 self.changed()
                 waiting = self._waiting
             finally:
-                self._waiting = None
+                self._waiting = self._writer = None
         for action in waiting:
             action()
 
     def after_save(self, action):
         """Runs `action` once the write in progress is saved (at once outside a write)."""
-        if self._waiting is None:
-            action()
-        else:
+        if self._in_write():
             self._waiting.append(action)
+        else:
+            action()
+
+    def _in_write(self):
+        """Whether this thread's write is in progress (another thread's is none of its own)."""
+        return self._writer == threading.get_ident()
 
     def _save(self):
         if self.database is None:
@@ -335,7 +398,11 @@ class Store:
         return f"{self.media_base}/{path.lstrip('/')}"
 
     def picture(self, name):
-        self.picture_names.add(name)
+        """The address of the sample picture `name`, which is drawn and served from now on (unless
+        the write that named it first is undone)."""
+        if name not in self.picture_names:
+            self.picture_names.add(name)
+            self.undo_with(lambda: self.picture_names.discard(name))
         return self.media(f"pictures/{name}.png")
 
     # ---- tables ---------------------------------------------------------------------------------
@@ -422,6 +489,34 @@ class Store:
             self._saved.handed_out_record(name, record)
         return found
 
+    def ordered(self, name, order, **conditions):
+        """The records of `name` that hold every value of `conditions` (keys a record keeps for
+        life, GROUPED_KEYS), sorted by `order(record)` (a value it keeps for life too; the same
+        function each time), as an `Ordered` sequence: reading it by place or by a slice hands out
+        only what is read, so that a page costs the page, however many records there are (the
+        first read makes the index, which is kept from then on as records come and go)."""
+        if not conditions or not all(key in GROUPED_KEYS for key in conditions):
+            raise ValueError(f"ordered records are found by {sorted(GROUPED_KEYS)}")
+        keys = tuple(sorted(conditions))
+        spec, value = (keys[0], conditions[keys[0]]) if len(keys) == 1 else (keys, tuple(conditions[k] for k in keys))
+        found = self._list(name).ordered(spec, value, order)
+        if found is None:  # a table no index can be made of: read whole
+            records = sorted((r for r in self._list(name) if all(r.get(k) == v for k, v in conditions.items())),
+                             key=order)
+            found = ([(order(r), n) for n, r in enumerate(records)], records)
+        return Ordered(self, name, *found)
+
+    def holding(self, name, key, value):
+        """The records of `name` whose list under `key` (one a record keeps for life) holds `value`,
+        found without reading the others."""
+        rows = self._list(name)
+        found = rows.holding(key, value)
+        if found is None:
+            found = [r for r in rows if value in (r.get(key) or ())]
+        for record in found:
+            self._saved.handed_out_record(name, record)
+        return found
+
     def select(self, name, keep):
         """The records of `name` for which `keep(record)` is true."""
         found = [r for r in self._list(name) if keep(r)]
@@ -446,6 +541,10 @@ class Store:
             return None
         rows.remove(record)
         return record
+
+    def remove_all(self, name, records):
+        """Takes `records` (records of `name` the store handed out) out of their table at once."""
+        self._list(name).remove_all(list(records))
 
     # ---- time -----------------------------------------------------------------------------------
     def now(self):
@@ -516,6 +615,7 @@ class Store:
                 break
             del self._renewed[old]
         self._renewed[access] = (token_digest(tokens[0]), now)
+        self.undo_with(lambda: self._renewed.pop(access, None))
         return tokens
 
     def end_session(self, access_token):
@@ -543,11 +643,12 @@ class Store:
 
     def session_user(self, digest):
         """(user, digest) of the session whose access token had `digest` when it was opened, as
-        it is now (renewals followed), while it lasts: its access token, or the refresh token
+        it is now (renewals followed, for RENEWAL_FOLLOWED seconds each), while it lasts: its access token, or the refresh token
         issued with it, is still there, however long ago the access token ran out. (None, None)
         once it ended (signed out, its password changed or reset, or it ran out whole)."""
-        seen = set()
-        while digest not in self._sessions and digest in self._renewed and digest not in seen:
+        seen, now = set(), self.clock()
+        while digest not in self._sessions and digest in self._renewed and digest not in seen and \
+                now - self._renewed[digest][1] <= RENEWAL_FOLLOWED:
             seen.add(digest)
             digest = self._renewed[digest][0]
         entry = self._sessions.get(digest)

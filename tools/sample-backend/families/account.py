@@ -1,5 +1,6 @@
 """The signed-in user, other users and the social graph (/user/..., /social/...)."""
 
+from backend import characters
 from backend.common import CHECK_IN_POINTS, check_in as check_in_today, current_streak, follows, wallet
 from backend.router import ApiError, bad_request, bounded, not_found, route
 from backend.store import hash_password
@@ -98,7 +99,7 @@ def change_password(req, store):
         stored = req.user.get("password_hash")
     if not check_password(store, user_id, stored, old, req.client):
         raise bad_request("原密码错误")
-    if len(new) < 6:
+    if characters.length(new) < 6:
         raise bad_request("新密码至少6位")
     hashed = hash_password(new)
     with store.writing():

@@ -11,6 +11,7 @@ import struct
 import wave
 from pathlib import Path
 
+from backend import characters
 from backend.router import bad_request, route
 
 MUSIC_FILE = "audio/ai-music.wav"
@@ -31,7 +32,7 @@ def _choice(req, name, allowed):
 
 def _excerpt(text, limit=40):
     text = " ".join(text.split())
-    return text if len(text) <= limit else text[:limit] + "…"
+    return characters.shortened(text, limit)
 
 
 @route("POST", "/ai/summary", auth="required")

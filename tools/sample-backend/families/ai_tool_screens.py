@@ -9,6 +9,7 @@ import threading
 import wave
 from pathlib import Path
 
+from backend import characters
 from backend.router import bad_request, route
 
 LANGUAGES = {"auto": "自动", "zh": "中文", "en": "英文", "ja": "日文", "ko": "韩文", "fr": "法文"}
@@ -71,7 +72,7 @@ def summarize(req, store):
         raise bad_request(f"不支持的摘要长度 {length}")
     body = " ".join(text.split())
     limit = SUMMARY_LENGTHS[length]
-    return {"summary": "摘要：" + (body if len(body) <= limit else body[:limit] + "…")}
+    return {"summary": "摘要：" + characters.shortened(body, limit)}
 
 
 @route("POST", "/ai/translate", auth="required")
@@ -136,7 +137,7 @@ SAMPLE_RUNS = [("帮我翻译：今晚一起上分吗", "Shall we rank up togeth
 
 def _generated(kind, text):
     body = " ".join(text.split())
-    return f"【{kind}】" + (body if len(body) <= 60 else body[:60] + "…")
+    return f"【{kind}】" + characters.shortened(body, 60)
 
 
 @route("POST", "/ai/generate", auth="required")
@@ -171,7 +172,7 @@ def process(req, store):
     text = req.require("input")
     output = _generated(f"工具{tool_id}", text)
     runs = _runs(store, req.user["id"], tool_id)
-    runs.append({"id": tool_id * 100 + len(runs), "input": text[:200], "output": output, "created_at": store.now()})
+    runs.append({"id": tool_id * 100 + len(runs), "input": characters.prefix(text, 200), "output": output, "created_at": store.now()})
     return {"output": output, "tokens_used": len(text) + len(output)}
 
 

@@ -2,7 +2,7 @@
 service sessions (/feedback..., /ai-tools/...). The generators answer with canned sample texts and
 pictures drawn on the back end; nothing leaves the machine."""
 
-from backend import quota
+from backend import characters, quota
 from backend.common import add_points, newest_first, wallet
 from backend.router import ApiError, bad_request, page_of, route
 
@@ -75,7 +75,8 @@ def _use(req, store, tool_type, input_text, output_text):
         add_points(store, req.user["id"], -cost, f"使用{tool['name']}")
     tool["usage_count"] = tool.get("usage_count", 0) + 1
     record = store.insert("ai_usage_records", {"user_id": req.user["id"], "tool_type": tool_type,
-                                               "input_data": input_text[:200], "output_data": output_text[:500],
+                                               "input_data": characters.prefix(input_text, 200),
+                                               "output_data": characters.prefix(output_text, 500),
                                                "cost_points": cost, "status": 1, "created_at": store.now()})
     return record["id"], cost
 
@@ -89,7 +90,7 @@ def copywriting(req, store):
         if req.field("type", kind=str) == "AI助手":
             if not context.strip():
                 raise bad_request("请输入内容")
-            text = f"关于「{context.strip()[:40]}」：这是全能 AI 助手的示例回答，祝你游戏愉快！"
+            text = f"关于「{characters.prefix(context.strip(), 40)}」：这是全能 AI 助手的示例回答，祝你游戏愉快！"
             record_id, cost = _use(req, store, "copywriting", context, text)
             return {"id": record_id, "content": text, "alternatives": [], "cost_points": cost}
         keywords = [context.strip()] if context.strip() else []
@@ -127,7 +128,7 @@ def analysis(req, store):
     # The match analysis names its kind "analysis_type" and the match in "user_game_data".
     kind = req.field("data_type", kind=str) or req.require("analysis_type")
     match = req.field("user_game_data", kind=str)
-    summary = f"对局 {match.strip()[:20]}：近一周胜率稳步上升。" if match else "近一周胜率稳步上升。"
+    summary = f"对局 {characters.prefix(match.strip(), 20)}：近一周胜率稳步上升。" if match else "近一周胜率稳步上升。"
     insights = ["残局处理出色", "前期经济略弱"]
     recommendations = ["多练习道具投掷", "开局与队友沟通分路"]
     record_id, cost = _use(req, store, "data_analysis", kind.strip(), summary)
@@ -176,7 +177,7 @@ def ask(req, store):
     session = store.get_owned("ai_service_sessions", req.require("session_id", int), req.user["id"], "会话")
     if session["status"] == 2:
         raise bad_request("会话已结束")
-    content = req.require("content").strip()[:500]
+    content = characters.prefix(req.require("content").strip(), 500)
     quota.take(store, req.user["id"], "message")
     store.insert("ai_service_messages", {"session_id": session["id"], "sender_type": "user", "content": content,
                                          "created_at": store.now()})

@@ -17,6 +17,7 @@ import re
 import threading
 import weakref
 
+from backend import characters
 from backend.router import ApiError, bad_request, route
 from backend.store import hash_password, password_matches
 
@@ -127,7 +128,7 @@ def login(req, store):
 def _new_password(req, store):
     """The new password of a registration or reset, once it is long enough and the code matches."""
     password = req.require("password")
-    if len(password) < 6:
+    if characters.length(password) < 6:
         raise bad_request("密码至少6位")
     if req.require("code").strip() != store.settings.get("sms_code", SAMPLE_SMS_CODE):
         raise bad_request("验证码错误")

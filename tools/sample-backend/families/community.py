@@ -1,6 +1,6 @@
 """Team-up posts, wallpapers, the user's orders list, the badge centre and reports."""
 
-from backend import quota
+from backend import characters, quota
 from backend.common import newest_first, toggle, user_brief
 from backend.router import ApiError, bad_request, bounded, page_of, route
 from families.mall import LAPSED_TEXT, cancel, lapse_orders
@@ -39,7 +39,7 @@ def team_post(req, store):
 
 def _team_fields(req, post):
     title = req.require("title").strip()
-    if len(title) > 50:
+    if characters.length(title) > 50:
         raise bad_request("标题最多50个字")
     post.update(title=title, content=req.field("content", "", kind=str).strip())
     members = req.field("max_members", post.get("max_members", 5), kind=int)

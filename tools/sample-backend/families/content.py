@@ -1,6 +1,6 @@
 """Posts, comments, collections and announcements (/content/...)."""
 
-from backend import quota
+from backend import characters, quota
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
 from backend.router import MAX_PAGE_SIZE, ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
@@ -85,8 +85,7 @@ def update_post(req, store):
 def delete_post(req, store):
     post = _own_post(req, store)
     store.remove("posts", post["id"])
-    for comment in store.where("comments", post_id=post["id"]):
-        store.remove("comments", comment["id"])
+    store.remove_all("comments", store.where("comments", post_id=post["id"]))
     return None
 
 
@@ -130,13 +129,16 @@ def comment_view(store, comment):
     return view
 
 
+def _comment_order(comment):
+    return comment.get("created_at") or "", comment.get("id") or 0
+
+
 @route("GET", "/content/comments/{id:int}/comments")
 def comments(req, store):
     """A post's comments, oldest first: the newest MAX_PAGE_SIZE (the client reads them in one list),
-    or with page and page_size the page counted from the newest."""
+    or with page and page_size the page counted from the newest; it reads the page alone."""
     post = store.get("posts", req.params["id"], "帖子")
-    newest = sorted(store.where("comments", post_id=post["id"]), key=lambda c: (c.get("created_at") or "", c["id"]),
-                    reverse=True)
+    newest = store.ordered("comments", _comment_order, post_id=post["id"]).backwards()
     return [comment_view(store, c) for c in reversed(page_of(newest, req, default_size=MAX_PAGE_SIZE))]
 
 
@@ -144,7 +146,7 @@ def comments(req, store):
 def add_comment(req, store):
     post = store.get("posts", req.params["id"], "帖子")
     content = req.require("content").strip()
-    if len(content) > 500:
+    if characters.length(content) > 500:
         raise bad_request("评论最多500个字")
     comment = {"id": store.next_id("comments"), "post_id": post["id"], "user_id": req.user["id"],
                "content": content, "like_count": 0, "status": 1, "created_at": store.now()}

@@ -1,5 +1,6 @@
 """CS2 records, custom rooms and the Steam binding (/cs/...)."""
 
+from backend import characters
 from backend.common import newest_first, user_brief
 from backend.router import ApiError, bad_request, paged, route
 from families.steam import verify_assertion
@@ -65,7 +66,7 @@ def rooms(req, store):
 @route("POST", "/cs/custom-room/create", auth="required")
 def create_room(req, store):
     name = req.require("room_name").strip()
-    if len(name) > 30:
+    if characters.length(name) > 30:
         raise bad_request("房间名最多30个字")
     players = req.require("max_players", int)
     if not 2 <= players <= 32:

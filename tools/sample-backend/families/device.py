@@ -1,5 +1,6 @@
 """The device and the app itself: push registration and the latest version (/push/..., /app/...)."""
 
+from backend import characters
 from backend.router import ApiError, bad_request, route
 
 # Devices registered for pushes: a signed-in user's, and those without a sign-in all together
@@ -67,7 +68,7 @@ def update_notification_settings(req, store):
         if key in ("id", "user_id"):
             continue
         if key not in NOTIFICATION_KEYS:
-            raise bad_request(f"没有这项通知设置：{key[:40]}")
+            raise bad_request(f"没有这项通知设置：{characters.prefix(key, 40)}")
         if not isinstance(value, int) or isinstance(value, bool) or value not in (0, 1):
             raise bad_request(f"{key} 应为 0 或 1")
         changes[key] = value

@@ -438,7 +438,9 @@ def _lapses_at(store, order):
     return made + _lapse(store)
 
 
-_DUE = weakref.WeakKeyDictionary()  # store -> when its next unpaid order lapses (none sooner)
+# store -> when orders are looked through next: never later than the first lapse of an order the
+# state holds unpaid (sooner does no harm: the next look puts it right).
+_DUE = weakref.WeakKeyDictionary()
 
 
 def _due(store, when):
@@ -459,7 +461,11 @@ def lapse_orders(store):
         for order in lapsed:
             cancel(store, order, LAPSED_REASON)
             order["lapsed"] = True
+        # The next look waits for the next lapse, as long as these cancels stand: when the write
+        # they are part of is undone (the caller's request failed), they are due again.
+        was = _DUE.get(store)
         _DUE[store] = min((_lapses_at(store, o) for o in unpaid if o.get("status") == 0), default=math.inf)
+        store.undo_with(lambda: _due(store, was) if was is not None else _DUE.pop(store, None))
     return len(lapsed)
 
 

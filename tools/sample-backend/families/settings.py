@@ -2,6 +2,7 @@
 
 import re
 
+from backend import characters
 from backend.router import bad_request, route
 from families.auth import PHONE, SAMPLE_SMS_CODE
 
@@ -30,7 +31,7 @@ def update_privacy(req, store):
     changes = {}
     for key, value in req.json.items():
         if key not in PRIVACY_DEFAULTS:
-            raise bad_request(f"没有这项隐私设置：{key[:40]}")
+            raise bad_request(f"没有这项隐私设置：{characters.prefix(key, 40)}")
         if not isinstance(value, bool):
             raise bad_request(f"{key} 应为 true 或 false")
         changes[key] = value

@@ -8,7 +8,7 @@ These pages speak their own words for a tournament's state: "registration", "ong
 and those signed up for under /tournament/{id}/register.
 """
 
-from backend import quota
+from backend import characters, quota
 from backend.router import MAX_PAGE_SIZE, bad_request, bounded, not_found, route
 from families.tournament import has_entered, participant_count
 
@@ -122,10 +122,10 @@ def teams(req, store):
 @route("POST", "/teams/create", auth="required")
 def create_team(req, store):
     name = req.require("name", kind=str)
-    if not 2 <= len(name) <= 30:
+    if not 2 <= characters.length(name) <= 30:
         raise bad_request("战队名称应为2-30个字")
     description = req.field("description", "", kind=str) or ""
-    if len(description) > 200:
+    if characters.length(description) > 200:
         raise bad_request("战队简介最多200个字")
     max_members = req.require("max_members", kind=int)
     if not 1 <= max_members <= 100:

@@ -13,7 +13,7 @@ from email.parser import BytesParser
 from email.policy import HTTP
 from pathlib import Path
 
-from backend import picture_check, quota
+from backend import characters, picture_check, quota
 from backend.router import ApiError, bad_request, route
 
 MAX_PICTURE_BYTES = 10 * 1024 * 1024
@@ -78,14 +78,14 @@ def _upload(req, store, folder, then=None):
     with store.lock:
         if store.existing_bag("upload_usage", {}).get(user_id, 0) + len(data) > UPLOAD_QUOTA:
             raise _quota_refusal()
-    quota.take(store, user_id, "upload")
+    give_back = quota.take(store, user_id, "upload")  # before the file is written: past the pace, it is not
     suffix, mime = kind
     name = f"{secrets.token_hex(12)}.{suffix}"
     target = Path(store.settings["media_dir"]) / "uploads" / folder
-    target.mkdir(parents=True, exist_ok=True)
-    (target / name).write_bytes(data)
     url = store.media(f"uploads/{folder}/{name}")
     try:
+        target.mkdir(parents=True, exist_ok=True)
+        (target / name).write_bytes(data)
         with store.writing():
             usage = store.bag("upload_usage")
             if usage.get(user_id, 0) + len(data) > UPLOAD_QUOTA:
@@ -95,8 +95,9 @@ def _upload(req, store, folder, then=None):
                 then(store, url)
     except BaseException:
         (target / name).unlink(missing_ok=True)
+        give_back()
         raise
-    return {"url": url, "file_name": (file_name or name)[:100], "file_size": len(data), "mime_type": mime}
+    return {"url": url, "file_name": characters.prefix(file_name or name, 100), "file_size": len(data), "mime_type": mime}
 
 
 @route("POST", "/upload/image", auth="required", locked=False)

@@ -12,13 +12,14 @@ import tempfile
 import textwrap
 import unittest
 from pathlib import Path
+from unittest import mock
 
 HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE / "tests"))
 
 import families  # noqa: E402
-from backend import fields, legacy  # noqa: E402
+from backend import characters, fields, legacy, quota  # noqa: E402
 from backend.http_server import BackEnd  # noqa: E402
 from backend.router import ROOT_ROUTER, ROUTER, Request  # noqa: E402
 from backend.store import Store  # noqa: E402
@@ -221,6 +222,62 @@ class FieldTableTest(unittest.TestCase):
                 fields.check(route, {field: [at] if bound.many else at}, self.store)
                 status, reply = self.send(route, {field: [at] if bound.many else at})
                 self.assertNotEqual(reply.get("msg"), f"{label}最多{limit}个字")
+
+    def test_characters_are_counted_as_the_client_counts_them(self):
+        # What a reader sees as one character is one (the client counts with the same ICU), and
+        # none holds more than CLUSTER_LIMIT code points.
+        family = "\U0001F468\u200d\U0001F469\u200d\U0001F467\u200d\U0001F466"  # 7 code points
+        flag = "\U0001F1E8\U0001F1F3"
+        accented = "e\u0301"
+        kiss = "\U0001F469\U0001F3FB\u200d\u2764\ufe0f\u200d\U0001F48B\u200d\U0001F468\U0001F3FC"  # 10 code points
+        scotland = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"
+        too_many = "昵称最多20个字"
+        stacked = "昵称含有叠加了过多符号的字"
+        profile = self.route("PUT /user/profile")
+        cases = [
+            (profile, "nickname", family * 3, None),
+            (profile, "nickname", flag * 11, None),
+            (profile, "nickname", accented * 11, None),
+            (profile, "nickname", flag * 20, None),
+            (profile, "nickname", kiss + scotland + "字" * 18, None),
+            # An emoji whose part ends in its emoji presentation: a rainbow flag, a heart on fire.
+            (profile, "nickname", "\U0001F3F3\ufe0f\u200d\U0001F308\u2764\ufe0f\u200d\U0001F525", None),
+            (profile, "nickname", "字" * 20, None),
+            (profile, "nickname", "字" * 21, too_many),
+            (profile, "nickname", flag * 21, too_many),
+            (profile, "nickname", accented * 21, too_many),
+            (profile, "nickname", "a" + "\u0301" * 19, stacked),
+            (profile, "nickname", "夜" + "\u0301" * (characters.CLUSTER_LIMIT - 1), None),
+            (profile, "nickname", "夜" + "\u0301" * characters.CLUSTER_LIMIT, stacked),
+            (profile, "nickname", "\u200d".join(["\U0001F468"] * 30), stacked),
+            (profile, "bio", "第一行\n" + flag * 190, None),
+            (self.route("POST /live/rooms/{id:int}/danmaku"), "content", family * 100, None),
+            (self.route("POST /live/rooms/{id:int}/danmaku"), "content", family * 101, "弹幕最多100个字"),
+            # A password is no one's to read: it is held to its length alone.
+            (self.route("POST /auth/login"), "password", "a" + "\u0301" * 19, None),
+        ]
+        for route, field, value, refusal in cases:
+            with self.subTest(field=field, value=value[:8]):
+                bound = fields.row(route, field)
+                self.assertEqual(bound.value_refusal(value, self.store), refusal)
+        # Through the API: the nickname of three families is kept whole.
+        status, reply = self.send(profile, {"nickname": family * 3})
+        self.assertEqual(status, 200, reply)
+        self.assertEqual(self.store.user(10001)["nickname"], family * 3)
+        # The handlers' own bounds count the same way: a comment of 500 flags is one of 500 characters.
+        comment = self.route("POST /content/comments/{id:int}/comments")
+        with mock.patch.dict(quota.QUOTAS, comment=("评论", 100, 1.0, 100)):
+            self.assertEqual(self.api.call("POST", "/content/comments/2001/comments", {"content": flag * 500},
+                                           self.token)[0], 200)
+            status, reply = self.send(comment, {"content": flag * 501})
+        self.assertEqual((status, reply["msg"]), (400, "评论最多500个字"))
+        # A text the back end shortens keeps its characters whole.
+        self.assertEqual(characters.shortened(flag * 30, 20), flag * 20 + "…")
+        self.assertEqual(characters.prefix(family + "字", 1), family)
+        status, reply = self.api.call("POST", "/ai/summary", {"text": flag * 200, "length": "short"}, self.token)
+        self.assertEqual(status, 200, reply)
+        summary = reply["data"]["summary"]
+        self.assertTrue(summary.endswith(flag + "…"), summary)
 
     def test_bodies_that_are_no_json_a_client_means_are_refused(self):
         profile = self.route("PUT /user/profile")
