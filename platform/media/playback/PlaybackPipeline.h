@@ -86,8 +86,10 @@
 // what was read can be handled (a live stream opened again); and a wait that brings nothing for
 // `stuckSeconds` past the playlist's target duration (the longest a live playlist may take to gain
 // a segment) opens the source again, and the next such wait before the player plays again fails
-// the pipeline, saying that no media came. Media counts only once it goes half a second past what
-// was read when the wait began (what the demuxer and decoder hand out last is no news). A stalled
+// the pipeline, saying that no media came (for a live stream, the bound is two target durations
+// past `stuckSeconds`, so that a broadcast of long segments that stops for a while plays on).
+// Media counts only once it goes half a second past what was read when the wait began (what the
+// demuxer and decoder hand out last is no news). A stalled
 // live playlist asked for again is the opening again: the second wait past the bound fails it, as
 // does its own bound (liveStallSeconds), whichever comes first. Waits with bounds of their own are
 // left to them: the pauses between retries, opening (openSeconds).
@@ -204,6 +206,9 @@ private:
     std::optional<Work> selfWaitWorkLocked();
     // The player's wait has brought nothing for longer than the bound (StallWatch).
     bool stuckLocked(std::chrono::steady_clock::time_point now) const;
+    // How long past PlaybackLimits::stuckSeconds a wait may bring nothing: the playlist's target
+    // duration, a few of them for a live stream.
+    double waitAllowanceLocked() const;
     // Decodes the pictures read ahead while a read waits (called from the read's interrupt check).
     void decodeWhileReading();
 
