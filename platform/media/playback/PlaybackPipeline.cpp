@@ -572,6 +572,7 @@ bool PlaybackPipeline::recover(bool atOnce) {
     // decoded ones end.
     loader_.setReading(false);
     inputEnded_ = false;
+    if (live_) decodeWhatWasRead();
     dropWaitingPackets();
     if (source_.bytes) {
         fail(failureText::forCode(loader_.lastFailure() ? loader_.lastFailure() : AVERROR(EIO)));
@@ -672,6 +673,21 @@ bool PlaybackPipeline::recover(bool atOnce) {
         loader_.setReading(true);
         return true;
     }
+}
+
+void PlaybackPipeline::decodeWhatWasRead() {
+    // A live stream opened again goes on after the last segment read: the pictures read of it and
+    // not yet decoded would be lost, and the clock would run on its sound past the last picture.
+    // They are decoded (within the ceiling), and what the decoders hold handed out.
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!queues_.packetsWaiting() || queues_.picturesAtCeiling()) break;
+        }
+        decodeWaitingPacket();
+    }
+    for (StreamDecoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
+        if (decoder) decoder->decode(nullptr, timeline_.origin(), *this);
 }
 
 void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {

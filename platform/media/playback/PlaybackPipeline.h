@@ -225,6 +225,8 @@ private:
     // Opens the source again after a break; `atOnce`: the first attempt without a pause.
     bool recover(bool atOnce = false);
     void resumeAt(double videoTime, double audioTime);
+    // Before a live stream is opened again: what was read is decoded, not dropped.
+    void decodeWhatWasRead();
     // Goes on with the next part of a recorded playlist read a part at a time.
     bool openNextPart();
     // Opens the source again, read from its start; on a failure the pipeline fails with the reason.

@@ -32,6 +32,7 @@
 #include "MediaTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/TestPattern.h"
 #include "platform/media/playback/PlaybackPipeline.h"
 #include "platform/media/playback/Player.h"
 #include "platform/ui/system/SystemText.h"
@@ -180,7 +181,8 @@ public:
             if (entry.path().extension() == ".ts" || entry.path().filename() == "key.bin")
                 files_[entry.path().filename().string()] = testsupport::readBytes(entry.path());
         for (const auto& [name, bytes] : files_)
-            backend.on("GET", "/media/" + name, MockReply::text(bytes, 200, "video/mp2t"));
+            backend.on("GET", "/media/" + name,
+                       [this, name](const testsupport::RecordedRequest&) { return segmentReply(name); });
         const bool master = serving == Serving::masterRedirected || serving == Serving::masterTargetChanges;
         if (const auto status = redirectionOf(serving)) {
             // Where the playlist (or the master) is: beside its address, or in a folder of its own
@@ -296,6 +298,18 @@ public:
         onAir.firstListed = newest;
         onAir.firstSequence = -static_cast<std::int64_t>(newest);
     }
+    // The playlist lists only the newest `count` segments from now on.
+    void shrinkWindow(std::size_t count) {
+        std::lock_guard lock(mutex_);
+        window_ = count;
+    }
+    // The next `count` segments to come out answer `status` (403, 410: gone for good).
+    void refuseNextSegments(std::size_t count, int status) {
+        std::lock_guard lock(mutex_);
+        const Broadcast& onAir = broadcasts_[onAir_];
+        for (std::size_t i = produced(onAir); i < produced(onAir) + count && i < onAir.segments.size(); ++i)
+            refused_[nameOf(onAir.segments[i])] = status;
+    }
     // How many segments of the broadcast on air are out.
     std::size_t segmentsOut() const {
         std::lock_guard lock(mutex_);
@@ -345,6 +359,11 @@ private:
         return name;
     }
     MockReply playlistReply() const { return MockReply::text(playlist(), 200, "application/vnd.apple.mpegurl"); }
+    MockReply segmentReply(const std::string& name) const {
+        std::lock_guard lock(mutex_);
+        if (const auto refused = refused_.find(name); refused != refused_.end()) return MockReply::empty(refused->second);
+        return MockReply::text(files_.at(name), 200, "video/mp2t");
+    }
     std::size_t produced(const Broadcast& broadcast) const {
         std::size_t count = broadcast.initial;
         if (broadcast.since) count += static_cast<std::size_t>((steadySeconds() - *broadcast.since) / segment_);
@@ -373,7 +392,7 @@ private:
         ++answers_;
         const Broadcast& onAir = broadcasts_[onAir_];
         const std::size_t count = produced(onAir);
-        const std::size_t first = std::max(count > liveWindow ? count - liveWindow : 0, onAir.firstListed);
+        const std::size_t first = std::max(count > window_ ? count - window_ : 0, onAir.firstListed);
         std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
                            std::to_string(static_cast<int>(std::ceil(segment_))) + "\n#EXT-X-MEDIA-SEQUENCE:" +
                            std::to_string(onAir.firstSequence + static_cast<std::int64_t>(first)) + "\n" + key_;
@@ -393,6 +412,8 @@ private:
     std::optional<std::string> frozen_;
     mutable std::size_t answers_ = 0;
     bool master_ = false;                   // the stream is opened at a master playlist
+    std::size_t window_ = liveWindow;       // segments listed
+    std::map<std::string, int> refused_;    // segments that answer a refusal, by name
     std::atomic<std::size_t> redirections_ = 0; // the playlist's address answered with another folder
 };
 
@@ -407,6 +428,11 @@ enum class Event {
     BroadcastPauses,
     // Live: as BroadcastPauses, until the player has opened the stream again at its address.
     PausesUntilOpenedAgain,
+    // Live: a hole in the stream, segments passed over: the playlist stalls for two and a half
+    // segments and comes back listing only its newest (its window shrinks from 5 to 1, those the
+    // player had not read gone), or the next two segments answer 410 or 403.
+    WindowShrinks,
+    SegmentsRefused,
     // Live: the broadcast makes no segment for 60 s, then goes on making them at their pace.
     Gap60,
     // Live: the broadcast ends; the next comes after a gap longer than the playlist, after a mark.
@@ -454,6 +480,7 @@ struct StreamShape {
     Serving serving = Serving::plain;
     std::size_t seenAfter = 0; // RestartInNewFolder: the new segments out when it is first seen
     int turn = 0;              // Turned: the clockwise turn that shows the pictures upright
+    int refusal = 0;           // SegmentsRefused: the segments' answer
 };
 
 std::string eventName(Event event) {
@@ -464,6 +491,8 @@ std::string eventName(Event event) {
     case Event::BroadcastPauses: return "BroadcastPauses";
     case Event::PausesUntilOpenedAgain: return "PausesUntilOpenedAgain";
     case Event::Gap60: return "Gap60s";
+    case Event::WindowShrinks: return "WindowShrinks";
+    case Event::SegmentsRefused: return "SegmentsRefused";
     case Event::GapLongerThanPlaylist: return "GapLongerThanPlaylist";
     case Event::SequenceBackTo0: return "SequenceBackTo0";
     case Event::SequencePlus1000: return "SequencePlus1000";
@@ -506,6 +535,7 @@ std::string shapeName(const StreamShape& shape) {
     return eventName(shape.event) + servingName(shape.serving) +
            (shape.seenAfter > 0 ? "_SeenAfter" + std::to_string(shape.seenAfter) : "") +
            (shape.turn > 0 ? std::to_string(shape.turn) : "") +
+           (shape.refusal > 0 ? std::to_string(shape.refusal) : "") +
            (shape.segment > 0 ? "_" + std::to_string(static_cast<int>(shape.segment)) + "sSegments" : "_File");
 }
 
@@ -550,6 +580,17 @@ const StreamShape streamShapes[] = {
     {Event::PausesUntilOpenedAgain, 2, Serving::masterTargetChanges},
     {Event::PausesUntilOpenedAgain, 6, Serving::masterTargetChanges},
     {Event::Gap60, 10},
+    {Event::WindowShrinks, 1},
+    {Event::WindowShrinks, 2},
+    {Event::WindowShrinks, 4},
+    {Event::WindowShrinks, 6},
+    {Event::WindowShrinks, 10},
+    {Event::SegmentsRefused, 1, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 2, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 4, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 6, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 10, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 2, Serving::plain, 0, 0, 403},
     {Event::NeverComesBack, 1},
     {Event::NeverComesBack, 2},
     {Event::NeverComesBack, 4},
@@ -660,6 +701,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 30));
         ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
         watch.follow(*player);
+        player->addFrameObserver([this](const media::VideoFramePtr& frame) {
+            if (auto number = frame ? media::TestPattern::frameNumber(*frame) : std::nullopt)
+                shownAt.emplace_back(*number, player->currentTime());
+        });
+    }
+    // The longest a picture stood while the clock ran, from the `from`th shown on.
+    double longestStill(std::size_t from) const {
+        double longest = 0;
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < shownAt.size(); ++i)
+            longest = std::max(longest, shownAt[i].second - shownAt[i - 1].second);
+        return longest;
     }
     // Plays until the first picture is shown on the moving clock; the waits count from there.
     void playFromFirstPicture() {
@@ -713,6 +765,10 @@ protected:
     PlayerWatch watch;
     std::size_t firstPictureChanges = 0;
     std::string thirdSegment;
+    // Each picture shown with the player's time then, and how many were shown before the live
+    // rows' event.
+    std::vector<std::pair<std::uint32_t, double>> shownAt;
+    std::size_t shownBeforeTheEvent = 0;
 };
 
 bool StreamShapeTest::playLive() {
@@ -739,6 +795,7 @@ bool StreamShapeTest::playLive() {
     if (HasFatalFailure()) return false;
     EXPECT_TRUE(waitFor([&] { return player->currentTime() >= 1; }, 30));
 
+    shownBeforeTheEvent = shownAt.size();
     switch (shape.event) {
     case Event::Stall8:
     case Event::Stall20:
@@ -791,6 +848,15 @@ bool StreamShapeTest::playLive() {
     }
     case Event::SequenceBackTo0: station.restartNumbering(); break;
     case Event::SequencePlus1000: station.leapNumbering(1000); break;
+    case Event::WindowShrinks:
+        // While the playlist stalls the broadcast goes on; it comes back listing only its newest
+        // segment, the one or two before it never read.
+        station.stall();
+        runFor(2.5 * segment);
+        station.shrinkWindow(1);
+        station.resume();
+        break;
+    case Event::SegmentsRefused: station.refuseNextSegments(2, shape.refusal); break;
     case Event::Gap60:
         station.pause();
         runFor(60);
@@ -1325,6 +1391,8 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
     case Event::BroadcastPauses:
     case Event::PausesUntilOpenedAgain:
     case Event::Gap60:
+    case Event::WindowShrinks:
+    case Event::SegmentsRefused:
     case Event::GapLongerThanPlaylist:
     case Event::SequenceBackTo0:
     case Event::SequencePlus1000:
@@ -1336,6 +1404,16 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
         // One wait at most, for a stream that stopped to come back; none for numbers that change.
         const bool stops = shape.event != Event::SequenceBackTo0 && shape.event != Event::SequencePlus1000;
         EXPECT_LE(waitsAfterTheFirstPicture(), stops ? 1 : 0);
+        if (shape.event == Event::WindowShrinks || shape.event == Event::SegmentsRefused) {
+            // Past the hole (the segments passed over), no picture stood while the clock ran: the
+            // clock went on from the first picture after it (or waited for it). A late update on a
+            // loaded machine holds a picture a little longer.
+            const double past = player->currentTime() + 3 * shape.segment;
+            EXPECT_TRUE(waitFor([&] { return player->currentTime() >= past || watch.failures > 0; }, 6 * shape.segment + 30));
+            EXPECT_LT(longestStill(shownBeforeTheEvent), 1.5) << "a picture stood while the clock ran";
+            EXPECT_EQ(watch.failures, 0) << player->errorText();
+            EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+        }
         if (shape.event == Event::RestartInNewFolder) {
             // The new broadcast plays from its first segment, whenever the playlist first showed it
             // (or from the picture due when a late update came, on a loaded machine), once what was
