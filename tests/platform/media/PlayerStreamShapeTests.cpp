@@ -1,15 +1,18 @@
 // Every shape of stream the player meets, in one table, on the real clock against loopback
 // servers: live streams cut into 1 to 10 s segments whose playlist stalls and resumes (its segments'
 // addresses signed anew in every answer, encrypted, or redirected), never comes back, whose
-// broadcast pauses, comes back after a gap longer than its playlist, or whose packager numbers its
-// segments again (from 0, or 1000 further on); recorded videos with a part of other tracks (sound
-// only, pictures whose sound has gone), sound that stops with no mark, a segment the server cannot
-// find (encrypted or not), segment lengths the playlist states too short or too long, fragmented
-// MPEG-4 segments seeked in, a segment that comes slowly, seeked past or waited for; and a file
-// seeked back in on a server that takes no ranges. Each row plays its shape and asserts progress
-// (the pictures' numbers move on, none shown twice where the stream does not repeat them) or the
-// failure's words, within a bound its shape sets, and how often playback waited after its first
-// picture; it prints what it measured.
+// broadcast pauses (its playlist or master behind a redirection) or stops for a minute, comes back
+// after a gap longer than its playlist, leaves a hole (segments gone from a window that shrank, or
+// refused), or whose packager numbers its segments again (from 0, 1000 further on, or in another
+// folder reusing their names); recorded videos with a part of other tracks (sound only, pictures
+// whose sound has gone), sound that stops with no mark, a segment the server cannot find
+// (encrypted or not), segment lengths the playlist states too short or too long, fragmented MPEG-4
+// segments seeked in, a segment that comes slowly, seeked past or waited for, pictures turned by a
+// display matrix, pictures in a codec with no decoder; and a file seeked back in on a server that
+// takes no ranges. Each row plays its shape and asserts progress (the pictures' numbers move on,
+// none shown twice where the stream does not repeat them) or the failure's words, within a bound
+// its shape sets, and how often playback waited after its first picture; it prints what it
+// measured.
 
 #include <gtest/gtest.h>
 
