@@ -16,6 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
@@ -27,6 +28,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <limits>
 #include <type_traits>
 
 #include "platform/core/OnDemandLibraries.h"
@@ -42,6 +44,7 @@ Result unavailableResult() {
     if constexpr (std::is_void_v<Result>) return;
     else if constexpr (std::is_pointer_v<Result>) return nullptr;
     else if constexpr (std::is_same_v<Result, AVRational>) return AVRational{0, 1};
+    else if constexpr (std::is_floating_point_v<Result>) return std::numeric_limits<Result>::quiet_NaN();
     else return AVERROR(ENOSYS);
 }
 
@@ -61,6 +64,7 @@ ORV_FFMPEG_ENTRY(void, av_channel_layout_default, (AVChannelLayout* ch_layout, i
 ORV_FFMPEG_ENTRY(void, av_channel_layout_uninit, (AVChannelLayout* channel_layout), (channel_layout))
 ORV_FFMPEG_ENTRY(AVRational, av_d2q, (double d, int max), (d, max))
 ORV_FFMPEG_ENTRY(void, av_dict_free, (AVDictionary** m), (m))
+ORV_FFMPEG_ENTRY(double, av_display_rotation_get, (const int32_t matrix[9]), (matrix))
 ORV_FFMPEG_ENTRY(int, av_dict_set, (AVDictionary** pm, const char* key, const char* value, int flags), (pm, key, value, flags))
 ORV_FFMPEG_ENTRY(int, av_dict_set_int, (AVDictionary** pm, const char* key, int64_t value, int flags), (pm, key, value, flags))
 ORV_FFMPEG_ENTRY(int, av_find_best_stream, (AVFormatContext* ic, enum AVMediaType type, int wanted_stream_nb, int related_stream, const AVCodec** decoder_ret, int flags), (ic, type, wanted_stream_nb, related_stream, decoder_ret, flags))
@@ -69,6 +73,10 @@ ORV_FFMPEG_ENTRY(AVFrame*, av_frame_alloc, (), ())
 ORV_FFMPEG_ENTRY(AVFrame*, av_frame_clone, (const AVFrame* src), (src))
 ORV_FFMPEG_ENTRY(void, av_frame_free, (AVFrame** frame), (frame))
 ORV_FFMPEG_ENTRY(int, av_frame_get_buffer, (AVFrame* frame, int align), (frame, align))
+ORV_FFMPEG_ENTRY(AVFrameSideData*, av_frame_get_side_data, (const AVFrame* frame, enum AVFrameSideDataType type),
+                 (frame, type))
+ORV_FFMPEG_ENTRY(AVFrameSideData*, av_frame_new_side_data,
+                 (AVFrame* frame, enum AVFrameSideDataType type, size_t size), (frame, type, size))
 ORV_FFMPEG_ENTRY(int, av_frame_make_writable, (AVFrame* frame), (frame))
 ORV_FFMPEG_ENTRY(void, av_frame_move_ref, (AVFrame* dst, AVFrame* src), (dst, src))
 ORV_FFMPEG_ENTRY(void, av_frame_unref, (AVFrame* frame), (frame))
@@ -90,6 +98,7 @@ ORV_FFMPEG_ENTRY(void, av_packet_unref, (AVPacket* pkt), (pkt))
 ORV_FFMPEG_ENTRY(int, av_read_frame, (AVFormatContext* s, AVPacket* pkt), (s, pkt))
 ORV_FFMPEG_ENTRY(int, av_sample_fmt_is_planar, (enum AVSampleFormat sample_fmt), (sample_fmt))
 ORV_FFMPEG_ENTRY(int, av_seek_frame, (AVFormatContext* s, int stream_index, int64_t timestamp, int flags), (s, stream_index, timestamp, flags))
+ORV_FFMPEG_ENTRY(uint8_t*, av_stream_get_side_data, (const AVStream* stream, enum AVPacketSideDataType type, size_t* size), (stream, type, size))
 ORV_FFMPEG_ENTRY(int, av_strerror, (int errnum, char* errbuf, size_t errbuf_size), (errnum, errbuf, errbuf_size))
 ORV_FFMPEG_ENTRY(int, av_write_frame, (AVFormatContext* s, AVPacket* pkt), (s, pkt))
 ORV_FFMPEG_ENTRY(int, av_write_trailer, (AVFormatContext* s), (s))

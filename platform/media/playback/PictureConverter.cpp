@@ -6,8 +6,12 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "platform/media/playback/StreamDecoder.h"
 
 namespace media::detail {
 
@@ -17,9 +21,9 @@ namespace {
 // converted, the one shown and the one the screen still draws.
 constexpr std::size_t keptPictureBuffers = 3;
 
-// Writes `frame` as BGRA into `pixels`, every byte: false (and opaque black) when it cannot be
-// converted.
-bool writePixels(const AVFrame& frame, std::uint8_t* pixels, ffmpeg::SwsPtr& scaler) {
+// Converts `frame` as BGRA into `pixels` as it is stored, every byte: false (and opaque black) when
+// it cannot be converted.
+bool convertPixels(const AVFrame& frame, std::uint8_t* pixels, ffmpeg::SwsPtr& scaler) {
     const int width = frame.width, height = frame.height;
     scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame.format), width,
                                       height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
@@ -35,6 +39,34 @@ bool writePixels(const AVFrame& frame, std::uint8_t* pixels, ffmpeg::SwsPtr& sca
     const int destinationStride[1] = {width * 4};
     sws_scale(scaler.get(), frame.data, frame.linesize, 0, height, destination, destinationStride);
     return true;
+}
+
+// The size of `frame` shown upright.
+std::pair<int, int> uprightSize(const AVFrame& frame) {
+    if (StreamDecoder::uprightTurn(frame) % 180 != 0) return {frame.height, frame.width};
+    return {frame.width, frame.height};
+}
+
+// Writes `frame` as BGRA into `pixels`, turned upright (uprightSize), every byte: false (and
+// opaque black) when it cannot be converted.
+bool writePixels(const AVFrame& frame, std::uint8_t* pixels, ffmpeg::SwsPtr& scaler) {
+    const int turn = StreamDecoder::uprightTurn(frame);
+    if (turn == 0) return convertPixels(frame, pixels, scaler);
+    const int width = frame.width, height = frame.height;
+    thread_local std::vector<std::uint32_t> stored;
+    stored.resize(static_cast<std::size_t>(width) * height);
+    const bool converted = convertPixels(frame, reinterpret_cast<std::uint8_t*>(stored.data()), scaler);
+    // Turned clockwise by a quarter, a half or three quarters; a pixel is four bytes, copied whole.
+    const int shownWidth = turn == 180 ? width : height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int shownX = turn == 90 ? height - 1 - y : turn == 180 ? width - 1 - x : y;
+            const int shownY = turn == 90 ? x : turn == 180 ? height - 1 - y : width - 1 - x;
+            std::memcpy(pixels + (static_cast<std::size_t>(shownY) * shownWidth + shownX) * 4,
+                        &stored[static_cast<std::size_t>(y) * width + x], 4);
+        }
+    }
+    return converted;
 }
 
 // Notes that picture `number` was looked at.
@@ -108,7 +140,7 @@ VideoFramePtr PictureConverter::convertTaken(const DecodeQueues::Picture& pictur
     if (picture.shown) return picture.shown;
     ffmpeg::FramePtr source(picture.decoded ? av_frame_clone(picture.decoded.get()) : nullptr);
     if (!source) return nullptr;
-    const int width = source->width, height = source->height;
+    const auto [width, height] = uprightSize(*source);
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     return VideoFrame::forOverwrite(
         width, height, picture.time, buffers_->take(bytes), bytes,
@@ -123,10 +155,11 @@ VideoFramePtr PictureConverter::convert(const AVFrame& frame, double time, std::
                                         ffmpeg::SwsPtr& scaler) const {
     // Every byte written, in a buffer of an earlier picture where one is free, before the picture
     // is made: its first look is whoever looks at it next.
-    const std::size_t bytes = static_cast<std::size_t>(frame.width) * frame.height * 4;
+    const auto [width, height] = uprightSize(frame);
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     auto pixels = buffers_->take(bytes);
     if (!pixels || !writePixels(frame, pixels.get(), scaler)) return nullptr;
-    return VideoFrame::forOverwrite(frame.width, frame.height, time, std::move(pixels), bytes,
+    return VideoFrame::forOverwrite(width, height, time, std::move(pixels), bytes,
                                     [looked = looked_, number](std::uint8_t*) { noteLook(*looked, number); });
 }
 

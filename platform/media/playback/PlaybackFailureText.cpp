@@ -16,6 +16,10 @@ std::string refusedAddress() {
 
 std::string unsupported() { return ui::systemText("不支持的媒体格式", "The media format is not supported"); }
 
+std::string picturesCannotBeShown() {
+    return ui::systemText("无法显示该视频的画面，无法播放", "The video's pictures cannot be shown, so it cannot be played");
+}
+
 std::string playlistTooLarge() { return ui::systemText("播放列表过大，无法播放", "The playlist is too large to play"); }
 
 std::string tooManyRequests() {

@@ -9,6 +9,8 @@ namespace media::detail::failureText {
 
 std::string refusedAddress();
 std::string unsupported();
+// The media has pictures that this build cannot decode.
+std::string picturesCannotBeShown();
 std::string playlistTooLarge();
 std::string tooManyRequests();
 std::string connectionLost();

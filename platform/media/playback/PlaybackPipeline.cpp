@@ -21,6 +21,10 @@ namespace {
 // How far media may go past the duration its playlist states before it counts as longer (its
 // segments' lengths are rounded, and sound may run a frame past the pictures).
 constexpr double statedLengthRounding = 0.5;
+// A wait of the player for a live stream brings nothing for this many of its target durations
+// past PlaybackLimits::stuckSeconds before the stream is opened again (and the next such wait
+// fails): a broadcast of 10 s segments that stops for a minute plays on once it comes back.
+constexpr double liveWaitSegments = 2;
 
 std::optional<double> startOf(const std::unique_ptr<StreamDecoder>& decoder) {
     return decoder ? decoder->startTime() : std::nullopt;
@@ -271,7 +275,7 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::waitForWork() {
             // While the player waits, the worker wakes for the bound on its wait, and for every
             // change.
             queues_.work();
-            changed_.wait_until(lock, stall_.deadline(queues_.targetDuration()));
+            changed_.wait_until(lock, stall_.deadline(waitAllowanceLocked()));
         } else {
             // It rests until playback has used some of what it holds.
             queues_.rest();
@@ -295,7 +299,13 @@ std::optional<PlaybackPipeline::Work> PlaybackPipeline::selfWaitWorkLocked() {
 }
 
 bool PlaybackPipeline::stuckLocked(std::chrono::steady_clock::time_point now) const {
-    return phase_ == Phase::Ready && stall_.stuck(now, queues_.targetDuration());
+    return phase_ == Phase::Ready && stall_.stuck(now, waitAllowanceLocked());
+}
+
+double PlaybackPipeline::waitAllowanceLocked() const {
+    // A live stream's packager may take a few of its segments to come back (a broadcaster that
+    // reconnects): the longer its segments, the longer it is waited for.
+    return queues_.targetDuration() * (live_ ? liveWaitSegments : 1);
 }
 
 void PlaybackPipeline::readLoop() {
@@ -487,6 +497,8 @@ std::optional<std::string> PlaybackPipeline::openInput(bool liveAgain) {
     AVFormatContext& format = *loader_.format();
     videoDecoder_ = StreamDecoder::openVideo(format);
     audioDecoder_ = StreamDecoder::openSound(format);
+    // A video whose pictures this build cannot decode is not played as sound alone, with no word.
+    if (!videoDecoder_ && StreamDecoder::holdsPictures(format)) return failureText::picturesCannotBeShown();
     if (!videoDecoder_ && !audioDecoder_) return failureText::unsupported();
     for (unsigned i = 0; i < format.nb_streams; ++i) {
         const bool used = (videoDecoder_ && videoDecoder_->streamIndex() == static_cast<int>(i)) ||
@@ -560,6 +572,7 @@ bool PlaybackPipeline::recover(bool atOnce) {
     // decoded ones end.
     loader_.setReading(false);
     inputEnded_ = false;
+    if (live_) decodeWhatWasRead();
     dropWaitingPackets();
     if (source_.bytes) {
         fail(failureText::forCode(loader_.lastFailure() ? loader_.lastFailure() : AVERROR(EIO)));
@@ -660,6 +673,21 @@ bool PlaybackPipeline::recover(bool atOnce) {
         loader_.setReading(true);
         return true;
     }
+}
+
+void PlaybackPipeline::decodeWhatWasRead() {
+    // A live stream opened again goes on after the last segment read: the pictures read of it and
+    // not yet decoded would be lost, and the clock would run on its sound past the last picture.
+    // They are decoded (within the ceiling), and what the decoders hold handed out.
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!queues_.packetsWaiting() || queues_.picturesAtCeiling()) break;
+        }
+        decodeWaitingPacket();
+    }
+    for (StreamDecoder* decoder : {videoDecoder_.get(), audioDecoder_.get()})
+        if (decoder) decoder->decode(nullptr, timeline_.origin(), *this);
 }
 
 void PlaybackPipeline::resumeAt(double videoTime, double audioTime) {
@@ -885,8 +913,10 @@ void PlaybackPipeline::picture(const AVFrame& frame, double time, double duratio
     std::lock_guard lock(mutex_);
     queues_.pushPicture(std::move(*queued), time + duration);
     stall_.noteMedia(time + duration, std::chrono::steady_clock::now());
-    width_ = frame.width;
-    height_ = frame.height;
+    // The picture's size as shown: upright.
+    const bool turned = StreamDecoder::uprightTurn(frame) % 180 != 0;
+    width_ = turned ? frame.height : frame.width;
+    height_ = turned ? frame.width : frame.height;
     // Media that goes on past its stated duration (its playlist understated its segments) lasts
     // as long as it goes on.
     followLongerMediaLocked(queues_.videoEnd());

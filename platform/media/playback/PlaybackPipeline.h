@@ -48,13 +48,19 @@
 // playlist holds nothing new it is asked for again, for as long as a stall may last. Only when every
 // attempt fails does the pipeline fail. Every open and read is bounded in time and in count. A live
 // stream whose time stamps start again or leap (a broadcast that dropped and came back: a
-// discontinuity) goes on in one timeline, the new part following on from where what was read ends.
-// A live playlist whose packager numbers its segments again (from 0 after it started again, or
-// further on) is handed to FFmpeg numbered on from the segments read, and a live segment that has
-// left its server (404) is passed over as read. A segment is known by its name where that tells
-// the playlist's segments apart, not by a signature in its address that changes with every answer
-// (as CDNs sign them), and by the address its playlist gives it, whether FFmpeg reads it decrypted
-// or from where its server redirects.
+// discontinuity), or leap over a hole (segments passed over), goes on in one timeline, the new part
+// following on from where what was read ends: no picture stands while the clock runs through a
+// hole. Before a live stream is opened again, what was read of it is decoded. A live playlist
+// whose packager numbers its segments again (from 0 after it started again, or further on, or in
+// another folder reusing the names it listed) is handed to FFmpeg numbered on from the segments
+// read, and a live segment that has left its server (404) is passed over as read. A playlist is
+// known by the address first asked for, whatever a redirect led to, and a segment by its name where
+// that tells the playlist's segments apart, not by a signature in its address that changes with
+// every answer (as CDNs sign them), and by the address its playlist gives it, whether FFmpeg reads
+// it decrypted or from where its server redirects.
+//
+// Pictures are shown upright as their display matrix says (a phone's video), and a video whose
+// pictures cannot be decoded fails saying so, rather than playing its sound alone.
 //
 // A complete (recorded) playlist with discontinuities is handed to FFmpeg one part at a time, each
 // as a playlist of its own, placed on the playlist's timeline where its part starts: FFmpeg then
@@ -86,10 +92,12 @@
 // what was read can be handled (a live stream opened again); and a wait that brings nothing for
 // `stuckSeconds` past the playlist's target duration (the longest a live playlist may take to gain
 // a segment) opens the source again, and the next such wait before the player plays again fails
-// the pipeline, saying that no media came. Media counts only once it goes half a second past what
-// was read when the wait began (what the demuxer and decoder hand out last is no news). A stalled
-// live playlist asked for again is the opening again: the second wait past the bound fails it, as
-// does its own bound (liveStallSeconds), whichever comes first. Waits with bounds of their own are
+// the pipeline, saying that no media came (for a live stream, the bound is two target durations
+// past `stuckSeconds`, so that a broadcast of long segments that stops for a while plays on).
+// Media counts only once it goes half a second past what was read when the wait began (what the
+// demuxer and decoder hand out last is no news). A stalled live playlist asked for again is the
+// opening again: the second wait past the bound fails it, as does its own bound
+// (liveStallSeconds), whichever comes first. Waits with bounds of their own are
 // left to them: the pauses between retries, opening (openSeconds).
 //
 // Releasing a pipeline (PipelineRelease, in PlayerItem.h) stops its thread and its network without
@@ -204,6 +212,9 @@ private:
     std::optional<Work> selfWaitWorkLocked();
     // The player's wait has brought nothing for longer than the bound (StallWatch).
     bool stuckLocked(std::chrono::steady_clock::time_point now) const;
+    // How long past PlaybackLimits::stuckSeconds a wait may bring nothing: the playlist's target
+    // duration, a few of them for a live stream.
+    double waitAllowanceLocked() const;
     // Decodes the pictures read ahead while a read waits (called from the read's interrupt check).
     void decodeWhileReading();
 
@@ -220,6 +231,8 @@ private:
     // Opens the source again after a break; `atOnce`: the first attempt without a pause.
     bool recover(bool atOnce = false);
     void resumeAt(double videoTime, double audioTime);
+    // Before a live stream is opened again: what was read is decoded, not dropped.
+    void decodeWhatWasRead();
     // Goes on with the next part of a recorded playlist read a part at a time.
     bool openNextPart();
     // Opens the source again, read from its start; on a failure the pipeline fails with the reason.

@@ -19,6 +19,9 @@ namespace {
 // its encoder started again from zero).
 constexpr double timelineBackSeconds = 0.5;
 constexpr double timelineAheadSeconds = 10;
+// Time stamps ahead of all that was read (every stream's) by more than this are a hole in a live
+// stream (segments passed over: expired, refused, too slow), closed as a new timeline is.
+constexpr double holeSeconds = 0.5;
 // A seek that keeps landing after its target goes back from the target this many times, then from
 // the start.
 constexpr int attemptsBeforeTheStart = 3;
@@ -47,7 +50,9 @@ void PlaybackTimeline::rebaseOn(const AVPacket& packet, AVRational base) {
 
 bool PlaybackTimeline::follow(Track track, AVPacket& packet, AVRational base, double frameDuration) {
     // A live stream's time stamps may start again (or leap) where the broadcast broke off and came
-    // back: its playlist marks a discontinuity, and the encoder counts from zero again. Each stream
+    // back: its playlist marks a discontinuity, and the encoder counts from zero again; or they leap
+    // ahead over a hole, segments passed over (expired from a window that shrank, refused, too slow
+    // to wait for), where the last picture would stand while the clock ran. Each stream
     // that does so goes on from where what was read of the stream ends, so that playback plays on
     // from the new broadcast's first picture instead of waiting for the old times to come round.
     // The first stream to change timelines places the new one; the others follow it by the same
@@ -57,11 +62,15 @@ bool PlaybackTimeline::follow(Track track, AVPacket& packet, AVRational base, do
     if (stamp == AV_NOPTS_VALUE) return false;
     double time = streamSeconds(stamp + stream.shift, base);
     bool moved = false;
+    double end = 0;
+    for (const StreamTimeline& other : streams_) end = std::max(end, other.readEnd);
+    // A hole: the first stream past it is ahead of everything read, and another follows it past
+    // its own end. (A stream whose own media stops for a while, the others going on, is no hole.)
+    const bool hole = stream.timeline == timeline_ ? time > end + holeSeconds
+                                                   : time > stream.readEnd + holeSeconds;
     if (stream.lastRead &&
-        (time < *stream.lastRead - timelineBackSeconds || time > *stream.lastRead + timelineAheadSeconds)) {
+        (time < *stream.lastRead - timelineBackSeconds || time > *stream.lastRead + timelineAheadSeconds || hole)) {
         if (stream.timeline == timeline_) {
-            double end = 0;
-            for (const StreamTimeline& other : streams_) end = std::max(end, other.readEnd);
             timelineShift_ += end - time;
             ++timeline_;
         }

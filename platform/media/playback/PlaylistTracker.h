@@ -12,10 +12,16 @@
 // - a complete (recorded) playlist with discontinuities is handed over one part at a time, each a
 //   playlist of its own, from the segment that holds the time it is opened at (startAt).
 //
-// A segment is known by its name where that tells the playlist's segments apart, not by a signature
+// A playlist is known by the address it was first asked for, whatever a redirect led to (FFmpeg
+// reads it again where it was found last, and an opening again asks the first address, which may
+// lead elsewhere each time), and one a master playlist lists by its place in that master. A
+// segment is known by its name where that tells the playlist's segments apart, not by a signature
 // in its address that changes with every answer (as CDNs sign them), and by the address its
-// playlist gives it. The tracker also knows which segment a server's 404 was for: one of a recorded
-// video is missing; one of a live stream has expired and is passed over as read.
+// playlist gives it, resolved against the address the playlist was first asked for. A packager that
+// starts again and reuses its segments' names is told by what the playlist says: its numbers going
+// back, a discontinuity, or the segments in a new folder where the server does not sign its paths.
+// The tracker also knows which segment a server's 404 was for: one of a recorded video is missing;
+// one of a live stream has expired and is passed over as read.
 //
 // It is the worker's alone, and knows nothing of FFmpeg: it is fed the playlists' texts and the
 // addresses read.
@@ -42,20 +48,33 @@ public:
     enum class SegmentIdentity { address, path, name };
     static std::string identityOf(const std::string& address, SegmentIdentity identity);
 
-    // A media playlist as read last: its segments' full addresses, what they are known by, the
-    // segments by that, and the last of its segments read.
+    // A media playlist as read last: its segments' full addresses (where FFmpeg reads them), the
+    // same resolved against the address the playlist was first asked for (`base`: what they are
+    // known by, however a redirect moved the playlist), what tells them apart, the segments by
+    // that, and the last of its segments read.
     struct KnownPlaylist {
         HLSPlaylist playlist;
+        std::string base;
         std::vector<std::string> addresses;
+        std::vector<std::string> known;
         SegmentIdentity identity = SegmentIdentity::address;
-        std::map<std::string, std::size_t> byIdentity;
+        std::map<std::string, std::size_t> byIdentity; // over `known`
+        std::map<std::string, std::size_t> byAddress;  // over `addresses`, for a read listed nowhere
         std::string identityOf(const std::string& address) const {
             return PlaylistTracker::identityOf(address, identity);
         }
-        std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, address
+        std::optional<std::pair<std::int64_t, std::string>> lastRead; // sequence number, known address
         // What is added to the numbers of a live playlist's segments so that they follow on from
         // those read before, when its packager numbered them again (from 0, or further on).
         std::int64_t renumbering = 0;
+        // Its server signs its segments' paths anew in every answer: a segment in another folder
+        // is the same segment, not a packager that started again.
+        bool pathsSigned = false;
+    };
+    // How a live playlist read again follows on from the version read before.
+    struct Renumbering {
+        std::int64_t renumbering = 0;
+        bool pathsSigned = false;
     };
 
     // What a playlist read tells: what FFmpeg is handed in its place (none: the playlist as it
@@ -69,10 +88,9 @@ public:
     // Takes in a playlist as read (asked for at `address`, found at `url`, against which its
     // segments' addresses resolve).
     Taken take(const std::string& address, const std::string& url, const std::string& text);
-    // What to add to the numbers of a live playlist read again so that they follow on from the
-    // version read before.
-    static std::int64_t renumberingFor(const KnownPlaylist& before, const KnownPlaylist& now,
-                                       const HLSPlaylist& playlist);
+    // What to add to the numbers of a live playlist read again (`now`, its playlist parsed) so that
+    // they follow on from the version read before, and whether its server signs its paths.
+    static Renumbering renumberingFor(const KnownPlaylist& before, const KnownPlaylist& now);
 
     // The source is being opened; `again`: a live stream opened again, handed what follows the
     // segments read. Until endOpening().
@@ -119,10 +137,17 @@ public:
     double longestTargetDuration() const;
 
 private:
-    std::optional<std::string> replacementFor(const std::string& address, KnownPlaylist& known, bool live);
+    std::optional<std::string> replacementFor(const std::string& key, KnownPlaylist& known, bool live);
+    // What the playlist asked for at `address` and found at `url` is known by; `url` is known by
+    // it from then on.
+    std::string playlistKey(const std::string& address, const std::string& url);
+    // A master playlist's media playlists are known by their places in it.
+    void noteMaster(const std::string& key, const std::string& url, const std::string& text);
 
-    // The media playlists read, by address, and the full addresses of the segments of those that
-    // are complete (recorded).
+    // What each playlist address met (asked for, found at, listed in a master) is known by.
+    std::map<std::string, std::string> playlistKeys_;
+    // The media playlists read, by what they are known by, and the full addresses of the segments
+    // of those that are complete (recorded).
     std::map<std::string, KnownPlaylist> playlists_;
     std::set<std::string> recordedSegments_;
     // A live stream's segment that its server answered 404 for: it has expired.

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libswresample/swresample.h>
 }
 
@@ -11,6 +12,7 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/media/playback/PlaybackTime.h"
@@ -48,6 +50,26 @@ std::unique_ptr<StreamDecoder> StreamDecoder::openSound(AVFormatContext& format)
     return decoder;
 }
 
+int StreamDecoder::uprightTurn(const AVFrame& frame) {
+    const AVFrameSideData* matrix = av_frame_get_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX);
+    if (!matrix || matrix->size < 9 * sizeof(std::int32_t)) return 0;
+    // The matrix turns the picture counterclockwise by this angle; a turn that is not a quarter
+    // (none a camera records) is taken as the nearest quarter.
+    const double counterclockwise = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix->data));
+    if (!std::isfinite(counterclockwise)) return 0;
+    const long quarters = std::lround(-counterclockwise / 90);
+    return static_cast<int>(((quarters % 4) + 4) % 4) * 90;
+}
+
+bool StreamDecoder::holdsPictures(const AVFormatContext& format) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<StreamDecoder> StreamDecoder::open(AVFormatContext& format, bool video) {
     const AVMediaType type = video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
     const AVCodec* codec = nullptr;
@@ -63,6 +85,13 @@ std::unique_ptr<StreamDecoder> StreamDecoder::open(AVFormatContext& format, bool
     if (avcodec_open2(decoder->context_.get(), codec, nullptr) < 0) return nullptr;
     if (decoder->stream_->avg_frame_rate.num > 0 && decoder->stream_->avg_frame_rate.den > 0)
         decoder->frameDuration_ = 1.0 / av_q2d(decoder->stream_->avg_frame_rate);
+    std::size_t size = 0;
+    if (const std::uint8_t* matrix = av_stream_get_side_data(decoder->stream_, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        video && matrix && size >= sizeof(DisplayMatrix)) {
+        DisplayMatrix copy;
+        std::memcpy(copy.data(), matrix, sizeof copy);
+        decoder->displayMatrix_ = copy;
+    }
     return decoder;
 }
 
@@ -99,12 +128,27 @@ void StreamDecoder::decode(const AVPacket* packet, double origin, Sink& sink) {
             }
             skipBefore_.reset();
             av_frame_unref(held_.get());
+            carryTurn(*frame);
             sink.picture(*frame, time, duration);
         } else {
             nextTime_ = time + static_cast<double>(frame->nb_samples) / std::max(1, frame->sample_rate);
             resample(*frame, time, sink);
         }
         av_frame_unref(frame);
+    }
+}
+
+void StreamDecoder::carryTurn(AVFrame& frame) {
+    // How to turn a picture holds until said otherwise: a stream's (an MPEG-4 track's matrix), or
+    // the last picture's that said (H.264 says it with its key pictures), is handed on to each
+    // picture that does not say so itself.
+    if (const AVFrameSideData* own = av_frame_get_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX);
+        own && own->size >= sizeof(DisplayMatrix)) {
+        displayMatrix_.emplace();
+        std::memcpy(displayMatrix_->data(), own->data, sizeof(DisplayMatrix));
+    } else if (displayMatrix_) {
+        if (AVFrameSideData* matrix = av_frame_new_side_data(&frame, AV_FRAME_DATA_DISPLAYMATRIX, sizeof(DisplayMatrix)))
+            std::memcpy(matrix->data, displayMatrix_->data(), sizeof(DisplayMatrix));
     }
 }
 
@@ -189,6 +233,7 @@ void StreamDecoder::showHeldPicture(Sink& sink) {
     // is shown rather than none.
     if (!skipBefore_ || !showHeld_ || !held_->buf[0]) return;
     skipBefore_.reset();
+    carryTurn(*held_);
     sink.picture(*held_, heldTime_, heldDuration_);
     av_frame_unref(held_.get());
 }

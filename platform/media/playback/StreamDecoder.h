@@ -9,6 +9,8 @@
 //
 // The worker's alone.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,7 @@
 #include "platform/media/playback/DecodedAudio.h"
 
 struct AVFormatContext;
+struct AVFrame;
 struct AVPacket;
 struct AVRational;
 struct AVStream;
@@ -39,9 +42,17 @@ public:
     // or it cannot be decoded (sound at an absurd rate or with too many channels is not played).
     static std::unique_ptr<StreamDecoder> openVideo(AVFormatContext& format);
     static std::unique_ptr<StreamDecoder> openSound(AVFormatContext& format);
+    // `format` holds pictures (a video stream other than a cover picture), whether or not they can
+    // be decoded.
+    static bool holdsPictures(const AVFormatContext& format);
     ~StreamDecoder();
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
+
+    // The clockwise turn (0, 90, 180 or 270 degrees) that shows a decoded picture upright, as its
+    // display matrix says (a phone records its pictures as its camera lies, and says how to turn
+    // them): the decoder's pictures carry their stream's matrix where they have none of their own.
+    static int uprightTurn(const AVFrame& frame);
 
     bool isVideo() const { return video_; }
     int streamIndex() const { return streamIndex_; }
@@ -75,10 +86,16 @@ private:
     StreamDecoder();
     static std::unique_ptr<StreamDecoder> open(AVFormatContext& format, bool video);
     void resample(const AVFrame& frame, double time, Sink& sink);
+    // Gives a picture the turn that shows it upright, as said last (displayMatrix_), unless it says.
+    void carryTurn(AVFrame& frame);
     void cutAndQueue(DecodedAudio chunk, Sink& sink);
+
+    using DisplayMatrix = std::array<std::int32_t, 9>;
 
     bool video_ = false;
     int streamIndex_ = -1;
+    // How its pictures are turned for display, as its stream or the last picture that said so says.
+    std::optional<DisplayMatrix> displayMatrix_;
     AVStream* stream_ = nullptr;
     ffmpeg::CodecContextPtr context_;
     ffmpeg::FramePtr frame_ = ffmpeg::makeFrame();

@@ -49,7 +49,9 @@ TEST(PlaybackTimelineTest, ALiveStreamWhoseTimeStampsStartAgainOrLeapGoesOnInOne
     } cases[] = {
         {"follows on", 10, false, 10},         {"a little back (a muxer's jitter)", 9.7, false, 9.7},
         {"started again from 0", 0, true, 10}, {"leapt 500 s ahead", 510, true, 10},
-        {"a little ahead", 15, false, 15},
+        {"a little ahead (a muxer's jitter)", 10.4, false, 10.4},
+        // Segments passed over (expired, refused): the last picture would stand while the clock ran.
+        {"a hole of 5 s", 15, true, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,10 +71,22 @@ TEST(PlaybackTimelineTest, ALiveStreamWhoseTimeStampsStartAgainOrLeapGoesOnInOne
         EXPECT_TRUE(timeline.follow(Track::audio, *sound, soundBase, frame));
         EXPECT_NEAR(secondsOf(*sound, soundBase), c.placedAt + 0.1, 1e-4);
         // And the packets after them follow on, on the new timeline.
-        auto later = packetAt(c.next + 1, videoBase, frame);
+        auto later = packetAt(c.next + 0.2, videoBase, frame);
         EXPECT_FALSE(timeline.follow(Track::video, *later, videoBase, frame));
-        EXPECT_NEAR(secondsOf(*later, videoBase), c.placedAt + 1, 1e-6);
+        EXPECT_NEAR(secondsOf(*later, videoBase), c.placedAt + 0.2, 1e-6);
     }
+    // Sound that stops for a while as the pictures go on is no hole: it goes on where it is.
+    PlaybackTimeline timeline;
+    timeline.startInput(0);
+    for (int n = 0; n < 300; ++n) {
+        timeline.follow(Track::video, *packetAt(n * frame, videoBase, frame), videoBase, frame);
+        timeline.follow(Track::audio, *packetAt(n * frame, soundBase, frame), soundBase, frame);
+    }
+    for (int n = 300; n < 360; ++n)
+        EXPECT_FALSE(timeline.follow(Track::video, *packetAt(n * frame, videoBase, frame), videoBase, frame));
+    auto sound = packetAt(360 * frame, soundBase, frame);
+    EXPECT_FALSE(timeline.follow(Track::audio, *sound, soundBase, frame));
+    EXPECT_NEAR(secondsOf(*sound, soundBase), 360 * frame, 1e-4);
 }
 
 TEST(PlaybackTimelineTest, AStreamOpenedAgainIsRebasedOnItsFirstStampedPacket) {

@@ -1,19 +1,23 @@
 // Every shape of stream the player meets, in one table, on the real clock against loopback
 // servers: live streams cut into 1 to 10 s segments whose playlist stalls and resumes (its segments'
 // addresses signed anew in every answer, encrypted, or redirected), never comes back, whose
-// broadcast pauses, comes back after a gap longer than its playlist, or whose packager numbers its
-// segments again (from 0, or 1000 further on); recorded videos with a part of other tracks (sound
-// only, pictures whose sound has gone), sound that stops with no mark, a segment the server cannot
-// find (encrypted or not), segment lengths the playlist states too short or too long, fragmented
-// MPEG-4 segments seeked in, a segment that comes slowly, seeked past or waited for; and a file
-// seeked back in on a server that takes no ranges. Each row plays its shape and asserts progress
-// (the pictures' numbers move on, none shown twice where the stream does not repeat them) or the
-// failure's words, within a bound its shape sets, and how often playback waited after its first
-// picture; it prints what it measured.
+// broadcast pauses (its playlist or master behind a redirection) or stops for a minute, comes back
+// after a gap longer than its playlist, leaves a hole (segments gone from a window that shrank, or
+// refused), or whose packager numbers its segments again (from 0, 1000 further on, or in another
+// folder reusing their names); recorded videos with a part of other tracks (sound only, pictures
+// whose sound has gone), sound that stops with no mark, a segment the server cannot find
+// (encrypted or not), segment lengths the playlist states too short or too long, fragmented MPEG-4
+// segments seeked in, a segment that comes slowly, seeked past or waited for, pictures turned by a
+// display matrix, pictures in a codec with no decoder; and a file seeked back in on a server that
+// takes no ranges. Each row plays its shape and asserts progress (the pictures' numbers move on,
+// none shown twice where the stream does not repeat them) or the failure's words, within a bound
+// its shape sets, and how often playback waited after its first picture; it prints what it
+// measured.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,6 +35,7 @@
 #include "MediaTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/media/TestPattern.h"
 #include "platform/media/playback/PlaybackPipeline.h"
 #include "platform/media/playback/Player.h"
 #include "platform/ui/system/SystemText.h"
@@ -111,7 +117,30 @@ enum class Serving {
     encrypted,
     // Each segment's address answers 302 with where the segment is.
     redirected,
+    // The playlist's address answers 301, 302 or 307 with where the playlist is (beside it); or
+    // 302 with another folder in every answer, where the playlist and its segments also are.
+    playlistMoved,
+    playlistRedirected,
+    playlistRedirected307,
+    playlistTargetChanges,
+    // The stream is opened at a master playlist that lists the media playlist, its address
+    // answering 302 with where it is; or with another folder in every answer.
+    masterRedirected,
+    masterTargetChanges,
 };
+
+// The serving's answer to the playlist's (or master's) address: a redirection, and where to.
+std::optional<int> redirectionOf(Serving serving) {
+    switch (serving) {
+    case Serving::playlistMoved: return 301;
+    case Serving::playlistRedirected307: return 307;
+    case Serving::playlistRedirected:
+    case Serving::playlistTargetChanges:
+    case Serving::masterRedirected:
+    case Serving::masterTargetChanges: return 302;
+    default: return std::nullopt;
+    }
+}
 
 // ffmpeg's options for HLS segments encrypted with a key of the test's, written into `folder`.
 std::vector<std::string> encryptionOptions(const fs::path& folder) {
@@ -155,16 +184,24 @@ public:
             if (entry.path().extension() == ".ts" || entry.path().filename() == "key.bin")
                 files_[entry.path().filename().string()] = testsupport::readBytes(entry.path());
         for (const auto& [name, bytes] : files_)
-            backend.on("GET", "/media/" + name, MockReply::text(bytes, 200, "video/mp2t"));
-        backend.on("GET", "/media/live.m3u8", [this](const testsupport::RecordedRequest&) {
-            return MockReply::text(playlist(), 200, "application/vnd.apple.mpegurl");
-        });
-        if (serving == Serving::signedPaths) {
-            backend.on("GET", "/media/{token}/{name}", [this](const testsupport::RecordedRequest& request) {
-                const auto found = files_.find(request.path.substr(request.path.rfind('/') + 1));
-                return found == files_.end() ? MockReply::empty(404)
-                                             : MockReply::text(found->second, 200, "video/mp2t");
+            backend.on("GET", "/media/" + name,
+                       [this, name](const testsupport::RecordedRequest&) { return segmentReply(name); });
+        const bool master = serving == Serving::masterRedirected || serving == Serving::masterTargetChanges;
+        if (const auto status = redirectionOf(serving)) {
+            // Where the playlist (or the master) is: beside its address, or in a folder of its own
+            // that changes with every answer.
+            const bool changes = serving == Serving::playlistTargetChanges || serving == Serving::masterTargetChanges;
+            const std::string name = master ? "master.m3u8" : "live.m3u8";
+            const std::string to = backend.baseURL() + "/media/";
+            backend.on("GET", "/media/" + name, [this, to, name, changes, status](const testsupport::RecordedRequest&) {
+                const std::string folder =
+                    changes ? "p" + std::to_string(++redirections_) : master_ ? "m" : std::string();
+                return MockReply::empty(*status).withHeader("Location",
+                                                            to + (folder.empty() ? "real.m3u8" : folder + "/" + name));
             });
+            backend.on("GET", "/media/real.m3u8", [this](const testsupport::RecordedRequest&) { return playlistReply(); });
+        } else {
+            backend.on("GET", "/media/live.m3u8", [this](const testsupport::RecordedRequest&) { return playlistReply(); });
         }
         if (serving == Serving::redirected) {
             const std::string to = backend.baseURL() + "/media/";
@@ -173,21 +210,42 @@ public:
                                                         to + request.path.substr(request.path.rfind('/') + 1));
             });
         }
+        master_ = master;
+        // Whatever lies in a folder: the playlist or the master where a redirection put them, a
+        // segment under a signed path or in its broadcast's folder.
+        backend.on("GET", "/media/{folder}/{name}", [this](const testsupport::RecordedRequest& request) {
+            const auto slash = request.path.rfind('/');
+            const std::string name = request.path.substr(slash + 1);
+            const std::string folder = request.path.substr(7, slash - 7);
+            if (name == "live.m3u8") return playlistReply();
+            if (name == "master.m3u8")
+                return MockReply::text("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlive.m3u8\n", 200,
+                                       "application/vnd.apple.mpegurl");
+            const auto found = files_.find(fileIn(folder, name));
+            return found == files_.end() ? MockReply::empty(404) : MockReply::text(found->second, 200, "video/mp2t");
+        });
     }
-    // A broadcast's segments. The first one goes on air at once, three segments out.
-    void add(std::vector<std::string> segments) {
+    // A broadcast's segments (listed in `folder` as s0.ts, s1.ts and so on, where one is given).
+    // The first one goes on air at once, three segments out.
+    void add(std::vector<std::string> segments, std::string folder = {}) {
         std::lock_guard lock(mutex_);
         if (key_.empty()) key_ = takeKeyTag(segments);
         Broadcast broadcast;
         broadcast.segments = std::move(segments);
+        broadcast.folder = std::move(folder);
         if (broadcasts_.empty()) {
             broadcast.since = steadySeconds();
             broadcast.initial = 3;
         }
         broadcasts_.push_back(std::move(broadcast));
     }
-    std::string url() const { return backend_.baseURL() + "/media/live.m3u8"; }
+    std::string url() const { return backend_.baseURL() + (master_ ? "/media/master.m3u8" : "/media/live.m3u8"); }
     std::size_t playlistRequests() const { return backend_.requests("GET", "/media/live.m3u8").size(); }
+    // How often the stream's address (not where a redirection led) was asked for: only opening it
+    // (again) does.
+    std::size_t addressRequests() const {
+        return backend_.requests("GET", master_ ? "/media/master.m3u8" : "/media/live.m3u8").size();
+    }
 
     // The playlist answers as it is now, until resume(); the broadcast goes on meanwhile.
     void stall() {
@@ -243,6 +301,38 @@ public:
         onAir.firstListed = newest;
         onAir.firstSequence = -static_cast<std::int64_t>(newest);
     }
+    // The playlist lists only the newest `count` segments from now on.
+    void shrinkWindow(std::size_t count) {
+        std::lock_guard lock(mutex_);
+        window_ = count;
+    }
+    // The next `count` segments to come out answer `status` (403, 410: gone for good).
+    void refuseNextSegments(std::size_t count, int status) {
+        std::lock_guard lock(mutex_);
+        const Broadcast& onAir = broadcasts_[onAir_];
+        for (std::size_t i = produced(onAir); i < produced(onAir) + count && i < onAir.segments.size(); ++i)
+            refused_[nameOf(onAir.segments[i])] = status;
+    }
+    // How many segments of the broadcast on air are out.
+    std::size_t segmentsOut() const {
+        std::lock_guard lock(mutex_);
+        return produced(broadcasts_[onAir_]);
+    }
+    // The packager starts again in another folder while the broadcast goes on: the next broadcast
+    // is listed alone, numbered from 0, with no mark, its segments named as those the playlist
+    // listed last (from the first of them on); the first answer to show it lists `out` of them.
+    void restartInNewFolder(std::size_t out) {
+        std::lock_guard lock(mutex_);
+        const Broadcast& before = broadcasts_[onAir_];
+        const std::size_t count = produced(before);
+        const std::size_t firstListed = std::max(count > liveWindow ? count - liveWindow : 0, before.firstListed);
+        Broadcast& onAir = broadcasts_[++onAir_];
+        onAir.since = steadySeconds();
+        onAir.initial = out;
+        onAir.folder = before.folder == "b" ? "a" : "b";
+        onAir.nameOffset = before.nameOffset + firstListed;
+        frozen_.reset();
+    }
     // Every number in the playlist from now on lies `by` further on, the segments listed as before.
     void leapNumbering(std::int64_t by) {
         std::lock_guard lock(mutex_);
@@ -257,23 +347,45 @@ private:
         std::int64_t firstSequence = 0;    // the number of its first segment
         std::size_t firstListed = 0;       // none before it is listed
         bool marked = false;               // a discontinuity before its first segment
+        std::string folder;                // where its segments are listed, if in one
+        std::size_t nameOffset = 0;        // what its segments' names are numbered from there
     };
+    // The file of the segment `name` in `folder` (a broadcast's, or a signature).
+    std::string fileIn(const std::string& folder, const std::string& name) const {
+        std::lock_guard lock(mutex_);
+        for (const Broadcast& broadcast : broadcasts_) {
+            if (broadcast.folder.empty() || broadcast.folder != folder || !name.starts_with("s")) continue;
+            const auto number = static_cast<std::size_t>(std::atol(name.c_str() + 1));
+            if (number < broadcast.nameOffset || number - broadcast.nameOffset >= broadcast.segments.size()) break;
+            return nameOf(broadcast.segments[number - broadcast.nameOffset]);
+        }
+        return name;
+    }
+    MockReply playlistReply() const { return MockReply::text(playlist(), 200, "application/vnd.apple.mpegurl"); }
+    MockReply segmentReply(const std::string& name) const {
+        std::lock_guard lock(mutex_);
+        if (const auto refused = refused_.find(name); refused != refused_.end()) return MockReply::empty(refused->second);
+        return MockReply::text(files_.at(name), 200, "video/mp2t");
+    }
     std::size_t produced(const Broadcast& broadcast) const {
         std::size_t count = broadcast.initial;
         if (broadcast.since) count += static_cast<std::size_t>((steadySeconds() - *broadcast.since) / segment_);
         return std::min(count, broadcast.segments.size());
     }
     // A segment's lines with its address as the serving has it in this answer.
-    std::string served(const std::string& segment) const {
+    std::string served(const Broadcast& broadcast, std::size_t index) const {
+        const std::string& segment = broadcast.segments[index];
         const auto name = segment.find('\n') + 1;
+        if (!broadcast.folder.empty())
+            return segment.substr(0, name) + broadcast.folder + "/s" + std::to_string(broadcast.nameOffset + index) +
+                   ".ts\n";
         switch (serving_) {
         case Serving::signedAddresses:
             return segment.substr(0, segment.size() - 1) + "?token=" + std::to_string(answers_) + "\n";
         case Serving::signedPaths:
             return segment.substr(0, name) + "t" + std::to_string(answers_) + "/" + segment.substr(name);
         case Serving::redirected: return segment.substr(0, name) + "moved/" + segment.substr(name);
-        case Serving::plain:
-        case Serving::encrypted: break;
+        default: break;
         }
         return segment;
     }
@@ -283,12 +395,12 @@ private:
         ++answers_;
         const Broadcast& onAir = broadcasts_[onAir_];
         const std::size_t count = produced(onAir);
-        const std::size_t first = std::max(count > liveWindow ? count - liveWindow : 0, onAir.firstListed);
+        const std::size_t first = std::max(count > window_ ? count - window_ : 0, onAir.firstListed);
         std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
                            std::to_string(static_cast<int>(std::ceil(segment_))) + "\n#EXT-X-MEDIA-SEQUENCE:" +
                            std::to_string(onAir.firstSequence + static_cast<std::int64_t>(first)) + "\n" + key_;
         for (std::size_t i = first; i < count; ++i)
-            text += (onAir.marked && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + served(onAir.segments[i]);
+            text += (onAir.marked && i == 0 ? "#EXT-X-DISCONTINUITY\n" : "") + served(onAir, i);
         return text;
     }
 
@@ -302,6 +414,10 @@ private:
     std::string key_; // the key tag of encrypted segments, in every playlist's head
     std::optional<std::string> frozen_;
     mutable std::size_t answers_ = 0;
+    bool master_ = false;                   // the stream is opened at a master playlist
+    std::size_t window_ = liveWindow;       // segments listed
+    std::map<std::string, int> refused_;    // segments that answer a refusal, by name
+    std::atomic<std::size_t> redirections_ = 0; // the playlist's address answered with another folder
 };
 
 enum class Event {
@@ -313,11 +429,23 @@ enum class Event {
     // Live: the broadcast makes no segment until the player has played all it had and waited 8 s,
     // then goes on making them at their pace.
     BroadcastPauses,
+    // Live: as BroadcastPauses, until the player has opened the stream again at its address.
+    PausesUntilOpenedAgain,
+    // Live: a hole in the stream, segments passed over: the playlist stalls for two and a half
+    // segments and comes back listing only its newest (its window shrinks from 5 to 1, those the
+    // player had not read gone), or the next two segments answer 410 or 403.
+    WindowShrinks,
+    SegmentsRefused,
+    // Live: the broadcast makes no segment for 60 s, then goes on making them at their pace.
+    Gap60,
     // Live: the broadcast ends; the next comes after a gap longer than the playlist, after a mark.
     GapLongerThanPlaylist,
     // Live: the packager numbers the segments from 0 again; or every number leaps 1000 on.
     SequenceBackTo0,
     SequencePlus1000,
+    // Live: the packager starts again in another folder, numbering from 0 and reusing the names
+    // the playlist listed; the first playlist read that shows it lists 1, 2 or 3 of its segments.
+    RestartInNewFolder,
     // Recorded: a part of sound alone between parts with pictures, each after a mark.
     SoundOnlyPart,
     // Recorded: a part of pictures whose sound has gone, after a mark; or with no mark.
@@ -339,12 +467,23 @@ enum class Event {
     SlowNextSegment,
     // A progressive file (index at its front) seeked back in, from a server that takes no ranges.
     SeekBackWithoutRanges,
+    // Recorded: pictures in a codec this build cannot decode (its sound it can): HLS whose
+    // transport stream marks them as AVS2, or an MPEG-4 file whose sample entry names no codec
+    // known.
+    UndecodablePictures,
+    // Recorded: pictures stored as a phone's camera lay, which its display matrix (an MPEG-4
+    // track's) or display orientation message (H.264's, in HLS) says to turn by 90, 180 or 270
+    // degrees clockwise to show upright.
+    Turned,
 };
 
 struct StreamShape {
     Event event;
     double segment; // seconds; 0 for a progressive file
     Serving serving = Serving::plain;
+    std::size_t seenAfter = 0; // RestartInNewFolder: the new segments out when it is first seen
+    int turn = 0;              // Turned: the clockwise turn that shows the pictures upright
+    int refusal = 0;           // SegmentsRefused: the segments' answer
 };
 
 std::string eventName(Event event) {
@@ -353,9 +492,14 @@ std::string eventName(Event event) {
     case Event::Stall20: return "Stall20s";
     case Event::NeverComesBack: return "NeverComesBack";
     case Event::BroadcastPauses: return "BroadcastPauses";
+    case Event::PausesUntilOpenedAgain: return "PausesUntilOpenedAgain";
+    case Event::Gap60: return "Gap60s";
+    case Event::WindowShrinks: return "WindowShrinks";
+    case Event::SegmentsRefused: return "SegmentsRefused";
     case Event::GapLongerThanPlaylist: return "GapLongerThanPlaylist";
     case Event::SequenceBackTo0: return "SequenceBackTo0";
     case Event::SequencePlus1000: return "SequencePlus1000";
+    case Event::RestartInNewFolder: return "RestartInNewFolder";
     case Event::SoundOnlyPart: return "SoundOnlyPart";
     case Event::SoundLostAfterMark: return "SoundLostAfterMark";
     case Event::SoundLostUnmarked: return "SoundLostUnmarked";
@@ -367,6 +511,8 @@ std::string eventName(Event event) {
     case Event::SeekDuringSlowRead: return "SeekDuringSlowRead";
     case Event::SlowNextSegment: return "SlowNextSegment";
     case Event::SeekBackWithoutRanges: return "SeekBackWithoutRanges";
+    case Event::UndecodablePictures: return "UndecodablePictures";
+    case Event::Turned: return "Turned";
     }
     return "?";
 }
@@ -378,12 +524,21 @@ std::string servingName(Serving serving) {
     case Serving::signedPaths: return "_SignedPaths";
     case Serving::encrypted: return "_Encrypted";
     case Serving::redirected: return "_Redirected";
+    case Serving::playlistMoved: return "_Playlist301";
+    case Serving::playlistRedirected: return "_Playlist302";
+    case Serving::playlistRedirected307: return "_Playlist307";
+    case Serving::playlistTargetChanges: return "_PlaylistTargetChanges";
+    case Serving::masterRedirected: return "_Master302";
+    case Serving::masterTargetChanges: return "_MasterTargetChanges";
     }
     return "?";
 }
 
 std::string shapeName(const StreamShape& shape) {
     return eventName(shape.event) + servingName(shape.serving) +
+           (shape.seenAfter > 0 ? "_SeenAfter" + std::to_string(shape.seenAfter) : "") +
+           (shape.turn > 0 ? std::to_string(shape.turn) : "") +
+           (shape.refusal > 0 ? std::to_string(shape.refusal) : "") +
            (shape.segment > 0 ? "_" + std::to_string(static_cast<int>(shape.segment)) + "sSegments" : "_File");
 }
 
@@ -415,6 +570,30 @@ const StreamShape streamShapes[] = {
     {Event::BroadcastPauses, 4},
     {Event::BroadcastPauses, 6},
     {Event::BroadcastPauses, 10},
+    {Event::PausesUntilOpenedAgain, 1, Serving::playlistRedirected},
+    {Event::PausesUntilOpenedAgain, 2, Serving::playlistRedirected},
+    {Event::PausesUntilOpenedAgain, 4, Serving::playlistRedirected},
+    {Event::PausesUntilOpenedAgain, 6, Serving::playlistRedirected},
+    {Event::PausesUntilOpenedAgain, 10, Serving::playlistRedirected},
+    {Event::PausesUntilOpenedAgain, 2, Serving::playlistMoved},
+    {Event::PausesUntilOpenedAgain, 2, Serving::playlistRedirected307},
+    {Event::PausesUntilOpenedAgain, 2, Serving::playlistTargetChanges},
+    {Event::PausesUntilOpenedAgain, 6, Serving::playlistTargetChanges},
+    {Event::PausesUntilOpenedAgain, 2, Serving::masterRedirected},
+    {Event::PausesUntilOpenedAgain, 2, Serving::masterTargetChanges},
+    {Event::PausesUntilOpenedAgain, 6, Serving::masterTargetChanges},
+    {Event::Gap60, 10},
+    {Event::WindowShrinks, 1},
+    {Event::WindowShrinks, 2},
+    {Event::WindowShrinks, 4},
+    {Event::WindowShrinks, 6},
+    {Event::WindowShrinks, 10},
+    {Event::SegmentsRefused, 1, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 2, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 4, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 6, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 10, Serving::plain, 0, 0, 410},
+    {Event::SegmentsRefused, 2, Serving::plain, 0, 0, 403},
     {Event::NeverComesBack, 1},
     {Event::NeverComesBack, 2},
     {Event::NeverComesBack, 4},
@@ -429,6 +608,13 @@ const StreamShape streamShapes[] = {
     {Event::SequencePlus1000, 2},
     {Event::SequencePlus1000, 4},
     {Event::SequencePlus1000, 2, Serving::signedAddresses},
+    {Event::RestartInNewFolder, 2, Serving::plain, 1},
+    {Event::RestartInNewFolder, 2, Serving::plain, 2},
+    {Event::RestartInNewFolder, 2, Serving::plain, 3},
+    {Event::RestartInNewFolder, 1, Serving::plain, 2},
+    {Event::RestartInNewFolder, 4, Serving::plain, 2},
+    {Event::RestartInNewFolder, 6, Serving::plain, 2},
+    {Event::RestartInNewFolder, 10, Serving::plain, 2},
     {Event::SoundOnlyPart, 1},
     {Event::SoundOnlyPart, 2},
     {Event::SoundOnlyPart, 4},
@@ -473,6 +659,22 @@ const StreamShape streamShapes[] = {
     {Event::SlowNextSegment, 6},
     {Event::SlowNextSegment, 10},
     {Event::SeekBackWithoutRanges, 0},
+    {Event::UndecodablePictures, 1},
+    {Event::UndecodablePictures, 2},
+    {Event::UndecodablePictures, 4},
+    {Event::UndecodablePictures, 6},
+    {Event::UndecodablePictures, 10},
+    {Event::UndecodablePictures, 0},
+    {Event::Turned, 1, Serving::plain, 0, 90},
+    {Event::Turned, 2, Serving::plain, 0, 90},
+    {Event::Turned, 4, Serving::plain, 0, 90},
+    {Event::Turned, 6, Serving::plain, 0, 90},
+    {Event::Turned, 10, Serving::plain, 0, 90},
+    {Event::Turned, 2, Serving::plain, 0, 180},
+    {Event::Turned, 2, Serving::plain, 0, 270},
+    {Event::Turned, 0, Serving::plain, 0, 90},
+    {Event::Turned, 0, Serving::plain, 0, 180},
+    {Event::Turned, 0, Serving::plain, 0, 270},
 };
 
 // Plays a stream of one shape on the real clock.
@@ -502,6 +704,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 30));
         ASSERT_EQ(player->status(), Player::Status::ReadyToPlay) << player->errorText();
         watch.follow(*player);
+        player->addFrameObserver([this](const media::VideoFramePtr& frame) {
+            if (auto number = frame ? media::TestPattern::frameNumber(*frame) : std::nullopt)
+                shownAt.emplace_back(*number, player->currentTime());
+        });
+    }
+    // The longest a picture stood while the clock ran, from the `from`th shown on.
+    double longestStill(std::size_t from) const {
+        double longest = 0;
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < shownAt.size(); ++i)
+            longest = std::max(longest, shownAt[i].second - shownAt[i - 1].second);
+        return longest;
     }
     // Plays until the first picture is shown on the moving clock; the waits count from there.
     void playFromFirstPicture() {
@@ -540,6 +753,8 @@ protected:
     void seekDuringSlowRead();
     void slowNextSegment();
     void seekBackWithoutRanges();
+    void undecodablePictures();
+    void turned();
 
     StreamShape shape{};
     testsupport::TempHome home;
@@ -553,6 +768,10 @@ protected:
     PlayerWatch watch;
     std::size_t firstPictureChanges = 0;
     std::string thirdSegment;
+    // Each picture shown with the player's time then, and how many were shown before the live
+    // rows' event.
+    std::vector<std::pair<std::uint32_t, double>> shownAt;
+    std::size_t shownBeforeTheEvent = 0;
 };
 
 bool StreamShapeTest::playLive() {
@@ -565,12 +784,13 @@ bool StreamShapeTest::playLive() {
     const double seconds = 60 + eventSeconds + 12 * segment;
     const auto more = shape.serving == Serving::encrypted ? encryptionOptions(home.path()) : std::vector<std::string>{};
     const auto first = makeSegments(home.path(), "a", seconds, 0, segment, true, true, more);
-    const auto second = shape.event == Event::GapLongerThanPlaylist
+    const bool restarts = shape.event == Event::RestartInNewFolder;
+    const auto second = shape.event == Event::GapLongerThanPlaylist || restarts
                             ? makeSegments(home.path(), "b", seconds, 5000, segment, true, true, more)
                             : std::vector<std::string>{};
     LiveStation& station = this->station.emplace(backend, home.path(), segment, shape.serving);
-    station.add(first);
-    if (!second.empty()) station.add(second);
+    station.add(first, restarts ? "a" : "");
+    if (!second.empty()) station.add(second, restarts ? "b" : "");
     open(station.url());
     if (HasFatalFailure()) return false;
     EXPECT_TRUE(player->currentItem()->isLive());
@@ -578,6 +798,7 @@ bool StreamShapeTest::playLive() {
     if (HasFatalFailure()) return false;
     EXPECT_TRUE(waitFor([&] { return player->currentTime() >= 1; }, 30));
 
+    shownBeforeTheEvent = shownAt.size();
     switch (shape.event) {
     case Event::Stall8:
     case Event::Stall20:
@@ -590,7 +811,8 @@ bool StreamShapeTest::playLive() {
         runFor(eventSeconds);
         station.nextBroadcast();
         break;
-    case Event::BroadcastPauses: {
+    case Event::BroadcastPauses:
+    case Event::PausesUntilOpenedAgain: {
         // The player plays all that is out (but for the last few pictures, which the demuxer and
         // decoder hand out once FFmpeg has given up asking) and waits.
         const double out = static_cast<double>(station.pause()) * segment;
@@ -603,7 +825,14 @@ bool StreamShapeTest::playLive() {
             },
             3 * segment + 20))
             << "never ran dry: last picture " << watch.lastFrame.value_or(0) << " of " << lastOut;
-        runFor(8);
+        if (shape.event == Event::PausesUntilOpenedAgain) {
+            const std::size_t asked = station.addressRequests();
+            EXPECT_TRUE(waitFor([&] { return station.addressRequests() > asked || watch.failures > 0; },
+                                5 * segment + 30))
+                << "never opened again";
+        } else {
+            runFor(8);
+        }
         station.goOn();
         // Back from the pause, the player plays on once it holds a segment and a few seconds
         // more, not its newest three segments: for segments of 6 s and more, well before the
@@ -615,20 +844,41 @@ bool StreamShapeTest::playLive() {
         std::printf("[stream shape] %s: a picture of the first new segment %.1f s after the broadcast went on\n",
                     shapeName(shape).c_str(), took);
         EXPECT_TRUE(moved) << player->errorText();
-        if (segment >= 6) {
+        if (segment >= 6 && shape.event == Event::BroadcastPauses) {
             EXPECT_LT(took, 3 * segment) << "pictures moved only after three new segments";
         }
         break;
     }
     case Event::SequenceBackTo0: station.restartNumbering(); break;
     case Event::SequencePlus1000: station.leapNumbering(1000); break;
+    case Event::WindowShrinks:
+        // While the playlist stalls the broadcast goes on; it comes back listing only its newest
+        // segment, the one or two before it never read.
+        station.stall();
+        runFor(2.5 * segment);
+        station.shrinkWindow(1);
+        station.resume();
+        break;
+    case Event::SegmentsRefused: station.refuseNextSegments(2, shape.refusal); break;
+    case Event::Gap60:
+        station.pause();
+        runFor(60);
+        station.goOn();
+        break;
+    case Event::RestartInNewFolder:
+        // Once the old broadcast has more segments out than the new one will show at first (its
+        // newest number then goes back; with as many, the two playlists would read alike but for
+        // the folder, as a server's that signs its paths anew).
+        EXPECT_TRUE(waitFor([&] { return station.segmentsOut() >= shape.seenAfter + 2; }, 3 * segment + 20));
+        station.restartInNewFolder(shape.seenAfter);
+        break;
     case Event::NeverComesBack: {
         // The player plays what it has, waits, and says the live stream has stopped once a wait
         // has brought nothing for twice the detector's bound past the target duration (opened
         // again after the first): within that and the stream's cushion of three segments, with
         // room for a loaded machine; the playlist is asked for again meanwhile.
         station.stall();
-        const double bound = 2 * (segment + 10) + 3 * segment + 15;
+        const double bound = 2 * (2 * segment + 10) + 3 * segment + 15;
         const double started = steadySeconds();
         const bool failed = waitFor([&] { return watch.failures > 0 || watch.ends > 0; }, bound);
         report(failed ? "failed: " + player->errorText() : "still waiting", steadySeconds() - started, bound);
@@ -647,7 +897,7 @@ bool StreamShapeTest::playLive() {
     // loaded machine.
     const std::uint32_t atTheEnd = watch.lastFrame.value_or(0);
     const double moveOn = std::clamp(3 * segment, 6.0, 20.0);
-    const double bound = (segment + 10) + 3 * segment + moveOn + 20;
+    const double bound = (2 * segment + 10) + 3 * segment + moveOn + 20;
     const auto playedOn = mediatest::waitUntilPlayedOn(*player, watch, atTheEnd, moveOn, bound);
     char outcome[160];
     std::snprintf(outcome, sizeof outcome, "next picture after %.1f s; %.0f s played", playedOn.nextPicture, moveOn);
@@ -882,6 +1132,138 @@ void StreamShapeTest::playRecorded() {
     }
 }
 
+// An MPEG transport stream whose pictures (H.264) are marked as AVS2, a codec this build has no
+// decoder for: each program map's stream type, its checksum written again.
+std::string picturesMarkedAsAVS2(std::string bytes) {
+    constexpr std::size_t packetSize = 188;
+    const auto crc32 = [](const std::uint8_t* data, std::size_t size) { // CRC-32/MPEG-2
+        std::uint32_t crc = 0xffffffff;
+        for (std::size_t i = 0; i < size; ++i) {
+            crc ^= static_cast<std::uint32_t>(data[i]) << 24;
+            for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000 ? (crc << 1) ^ 0x04c11db7 : crc << 1;
+        }
+        return crc;
+    };
+    std::optional<unsigned> programMap;
+    for (std::size_t at = 0; at + packetSize <= bytes.size(); at += packetSize) {
+        auto* packet = reinterpret_cast<std::uint8_t*>(bytes.data() + at);
+        const unsigned pid = (packet[1] & 0x1fu) << 8 | packet[2];
+        if (packet[0] != 0x47 || !(packet[1] & 0x40) || (pid != 0 && pid != programMap)) continue;
+        std::size_t payload = 4;
+        if (packet[3] & 0x20) payload += 1 + packet[4];
+        std::uint8_t* section = packet + payload + 1 + packet[payload];
+        const std::size_t length = (section[1] & 0x0fu) << 8 | section[2];
+        if (pid == 0) {
+            programMap = (section[10] & 0x1fu) << 8 | section[11]; // the first program's map
+            continue;
+        }
+        const std::size_t end = 3 + length - 4;
+        for (std::size_t entry = 12 + ((section[10] & 0x0fu) << 8 | section[11]); entry + 5 <= end;
+             entry += 5 + ((section[entry + 3] & 0x0fu) << 8 | section[entry + 4]))
+            if (section[entry] == 0x1b) section[entry] = 0xd2;
+        const std::uint32_t crc = crc32(section, end);
+        for (int i = 0; i < 4; ++i) section[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+void StreamShapeTest::undecodablePictures() {
+    // The player fails at once, saying that the video's pictures cannot be shown, instead of playing
+    // its sound alone and ending with no word.
+    std::string url;
+    if (shape.segment > 0) {
+        const auto a = makeSegments(home.path(), "a", 2 * shape.segment, 0, shape.segment);
+        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
+                               std::to_string(static_cast<int>(std::ceil(shape.segment))) +
+                               "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+        for (const auto& line : a) {
+            playlist += line;
+            const fs::path file = home.path() / nameOf(line);
+            const std::string marked = picturesMarkedAsAVS2(testsupport::readBytes(file));
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << marked;
+        }
+        backend.on("GET", "/media/replay.m3u8",
+                   MockReply::text(playlist + "#EXT-X-ENDLIST\n", 200, "application/vnd.apple.mpegurl"));
+        url = testsupport::serveFolder(backend, home.path(), true) + "replay.m3u8";
+    } else {
+        testsupport::TestMovie movie;
+        movie.seconds = 2;
+        const fs::path file = testsupport::writeFFmpegMovie(home.path(), "movie.mp4", {"-c:v", "libx264", "-c:a", "aac"}, movie);
+        std::string bytes = testsupport::readBytes(file);
+        for (auto at = bytes.find("avc1"); at != std::string::npos; at = bytes.find("avc1", at + 4))
+            bytes.replace(at, 4, "zzzz");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        url = testsupport::serveFolder(backend, home.path(), true) + "movie.mp4";
+    }
+    player = Player::make(*core::URL::parse(url));
+    watch.follow(*player);
+    ASSERT_TRUE(waitFor([&] { return player->status() != Player::Status::Unknown; }, 30));
+    report(player->status() == Player::Status::Failed ? "failed: " + player->errorText() : "ready", 0, 30);
+    EXPECT_EQ(player->status(), Player::Status::Failed);
+    EXPECT_EQ(player->errorText(), ui::systemText("无法显示该视频的画面，无法播放",
+                                                  "The video's pictures cannot be shown, so it cannot be played"));
+}
+
+// A display matrix (as an MPEG-4 track holds it: 16.16 fixed point, its last 2.30) that turns a
+// picture `turn` degrees clockwise.
+std::array<std::int32_t, 9> clockwiseMatrix(int turn) {
+    const double radians = turn * std::numbers::pi / 180;
+    const auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * 65536)); };
+    return {fixed(std::cos(radians)), fixed(std::sin(radians)), 0, fixed(-std::sin(radians)), fixed(std::cos(radians)),
+            0, 0, 0, std::int32_t{1} << 30};
+}
+
+void StreamShapeTest::turned() {
+    // Shown upright, at the size of the upright picture, as the player's item says: the pictures'
+    // numbers read back (from the band at their top, which a picture shown turned has elsewhere),
+    // in order.
+    const int turn = shape.turn;
+    const std::string stored = turn == 90 ? "transpose=2" : turn == 180 ? "hflip,vflip" : "transpose=1";
+    testsupport::TestMovie movie; // 96 x 64 upright
+    std::string url;
+    if (shape.segment > 0) {
+        const auto a = makeSegments(home.path(), "a", 2 * shape.segment, 0, shape.segment, true, true,
+                                    {"-vf", stored, "-bsf:v",
+                                     "h264_metadata=display_orientation=insert:rotate=" + std::to_string(-turn)});
+        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
+                               std::to_string(static_cast<int>(std::ceil(shape.segment))) +
+                               "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+        for (const auto& line : a) playlist += line;
+        backend.on("GET", "/media/replay.m3u8",
+                   MockReply::text(playlist + "#EXT-X-ENDLIST\n", 200, "application/vnd.apple.mpegurl"));
+        url = testsupport::serveFolder(backend, home.path(), true) + "replay.m3u8";
+    } else {
+        // The track's matrix, written into its header in place of the one that turns nothing.
+        const fs::path file = testsupport::writeFFmpegMovie(
+            home.path(), "movie.mp4", {"-vf", stored, "-c:v", "libx264", "-bf", "0", "-c:a", "aac"}, movie);
+        std::string bytes = testsupport::readBytes(file);
+        const auto header = bytes.find("tkhd");
+        ASSERT_NE(header, std::string::npos);
+        const std::size_t matrix = header + (bytes[header + 4] == 1 ? 56 : 44);
+        const auto values = clockwiseMatrix(turn);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            for (int byte = 0; byte < 4; ++byte)
+                bytes[matrix + 4 * i + static_cast<std::size_t>(byte)] =
+                    static_cast<char>(static_cast<std::uint32_t>(values[i]) >> (24 - 8 * byte));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        url = testsupport::serveFolder(backend, home.path(), true) + "movie.mp4";
+    }
+    ASSERT_NO_FATAL_FAILURE(open(url));
+    std::vector<std::pair<int, int>> sizes;
+    player->addFrameObserver([&](const media::VideoFramePtr& frame) {
+        if (frame) sizes.emplace_back(frame->width(), frame->height());
+    });
+    ASSERT_NO_FATAL_FAILURE(playFromFirstPicture());
+    const bool shown = waitFor([&] { return watch.shown.size() >= 10 || watch.failures > 0; }, 20);
+    report(shown ? "shown upright" : "not shown upright", 0, 20);
+    EXPECT_TRUE(shown) << player->errorText();
+    EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+    ASSERT_FALSE(sizes.empty());
+    for (const auto& size : sizes) EXPECT_EQ(size, std::make_pair(movie.width, movie.height));
+    EXPECT_EQ(player->currentItem()->presentationSize().width, movie.width);
+    EXPECT_EQ(player->currentItem()->presentationSize().height, movie.height);
+}
+
 // A recorded video of four segments served from the back end, the third (its address kept in
 // `thirdSegment`) answered as `third` makes its answer of its bytes; its player made and ready.
 // Its duration.
@@ -925,6 +1307,9 @@ void StreamShapeTest::seekDuringSlowRead() {
     report(finished ? "seeked past the slow read" : "the seek never finished: " + player->errorText(), took, bound);
     ASSERT_TRUE(finished) << player->errorText();
     EXPECT_EQ(watch.lastFrame, pictureAt(target));
+    // The read stopped for the seek is no failure of the source: the seek lands without opening it
+    // again after a retry's pause (the playlist is asked for once).
+    EXPECT_EQ(backend.requests("GET", "/media/replay.m3u8").size(), 1u) << "opened again for the seek";
     const std::size_t shownBefore = watch.shown.size();
     ASSERT_NO_FATAL_FAILURE(playOn());
     ASSERT_TRUE(waitFor([&] { return watch.ends > 0 || watch.failures > 0; }, duration - target + 20));
@@ -932,6 +1317,7 @@ void StreamShapeTest::seekDuringSlowRead() {
     EXPECT_EQ(watch.lastFrame, static_cast<std::uint32_t>(4 * segment * fps) - 1);
     EXPECT_TRUE(mediatest::eachShownOnceInOrder(
         std::vector<std::uint32_t>(watch.shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), watch.shown.end())));
+    EXPECT_EQ(backend.requests("GET", "/media/replay.m3u8").size(), 1u) << "opened again after the seek";
 }
 
 void StreamShapeTest::slowNextSegment() {
@@ -1006,9 +1392,14 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
     case Event::Stall8:
     case Event::Stall20:
     case Event::BroadcastPauses:
+    case Event::PausesUntilOpenedAgain:
+    case Event::Gap60:
+    case Event::WindowShrinks:
+    case Event::SegmentsRefused:
     case Event::GapLongerThanPlaylist:
     case Event::SequenceBackTo0:
-    case Event::SequencePlus1000: {
+    case Event::SequencePlus1000:
+    case Event::RestartInNewFolder: {
         EXPECT_TRUE(playLive()) << player->errorText();
         EXPECT_EQ(watch.failures, 0) << player->errorText();
         EXPECT_EQ(watch.ends, 0);
@@ -1016,12 +1407,35 @@ TEST_P(PlayerStreamShapeTest, PlaysOnOrSaysWhyWithinItsBound) {
         // One wait at most, for a stream that stopped to come back; none for numbers that change.
         const bool stops = shape.event != Event::SequenceBackTo0 && shape.event != Event::SequencePlus1000;
         EXPECT_LE(waitsAfterTheFirstPicture(), stops ? 1 : 0);
+        if (shape.event == Event::WindowShrinks || shape.event == Event::SegmentsRefused) {
+            // Past the hole (the segments passed over), no picture stood while the clock ran: the
+            // clock went on from the first picture after it (or waited for it). A late update on a
+            // loaded machine holds a picture a little longer.
+            const double past = player->currentTime() + 3 * shape.segment;
+            EXPECT_TRUE(waitFor([&] { return player->currentTime() >= past || watch.failures > 0; }, 6 * shape.segment + 30));
+            EXPECT_LT(longestStill(shownBeforeTheEvent), 1.5) << "a picture stood while the clock ran";
+            EXPECT_EQ(watch.failures, 0) << player->errorText();
+            EXPECT_TRUE(mediatest::eachShownOnceInOrder(watch.shown));
+        }
+        if (shape.event == Event::RestartInNewFolder) {
+            // The new broadcast plays from its first segment, whenever the playlist first showed it
+            // (or from the picture due when a late update came, on a loaded machine), once what was
+            // read of the old one has played.
+            EXPECT_TRUE(waitFor([&] { return watch.lastFrame >= 5000u || watch.failures > 0; }, 3 * shape.segment + 20));
+            const auto first = std::find_if(watch.shown.begin(), watch.shown.end(),
+                                            [](std::uint32_t number) { return number >= 5000; });
+            ASSERT_NE(first, watch.shown.end()) << "the new broadcast was never shown";
+            EXPECT_LT(*first, 5000 + static_cast<std::uint32_t>(shape.segment * fps) / 2 + 2)
+                << "the new broadcast started at picture " << *first;
+        }
         break;
     }
     case Event::NeverComesBack: playLive(); break;
     case Event::SeekDuringSlowRead: seekDuringSlowRead(); break;
     case Event::SlowNextSegment: slowNextSegment(); break;
     case Event::SeekBackWithoutRanges: seekBackWithoutRanges(); break;
+    case Event::UndecodablePictures: undecodablePictures(); break;
+    case Event::Turned: turned(); break;
     default: playRecorded(); break;
     }
 }

@@ -122,6 +122,84 @@ TEST(PlaylistTrackerTest, ALiveStreamOpenedAgainGoesOnAfterItsLastSegmentHowever
     }
 }
 
+TEST(PlaylistTrackerTest, SegmentsSharingANameInDifferentFoldersAreToldApartThroughSignaturesAndAStall) {
+    // Each segment in a folder of its own under one name, every answer signing them anew: FFmpeg
+    // reads one at the address an earlier answer gave it, which no playlist lists now. It is known
+    // by its path, so the stream opened again after a stall goes on after it (not after the first
+    // segment of that name, nor from the newest three).
+    const auto folders = [](int first, int count) {
+        std::vector<std::string> names{};
+        for (int i = first; i < first + count; ++i) names.push_back(std::to_string(i) + "/video.ts");
+        return names;
+    };
+    PlaylistTracker tracker;
+    const std::string address = host + "live.m3u8";
+    Listing first{10, folders(10, 5)};
+    first.query = "?token=first";
+    readLive(tracker, address, first, "10/video.ts");
+    Listing reloaded{11, folders(11, 5)};
+    reloaded.query = "?token=second";
+    tracker.take(address, address, text(reloaded));
+    tracker.noteSegmentRead(host + "13/video.ts?token=first");
+    Listing again{12, folders(12, 7)};
+    again.query = "?token=third";
+    EXPECT_EQ(handed(reopen(tracker, address, again)).names, folders(14, 5));
+}
+
+TEST(PlaylistTrackerTest, APlaylistIsKnownByTheAddressFirstAskedForWhereverRedirectsLeadIt) {
+    // The playlist's address answers with another; FFmpeg reads it again where it was found (its
+    // reads are noted there), and the stream opened again asks the first address, which leads to a
+    // place of its own each time: it goes on after the last segment read, not from the newest three.
+    // The same for a master playlist moved so, the media playlist it lists moving with it.
+    struct Case {
+        const char* name;
+        std::string asked;                            // the stream's address
+        std::vector<std::string> foundAt;             // where it was found, the first opening and the next
+        std::optional<std::string> variant{};         // the media playlist a master lists
+        std::vector<std::string> prefix{"", ""};      // before each segment's name, in each opening
+    } cases[] = {
+        {"moved beside it", host + "live.m3u8", {host + "real.m3u8", host + "real.m3u8"}},
+        {"another place each time", host + "live.m3u8", {host + "p1/live.m3u8", host + "p2/live.m3u8"}},
+        {"signed anew each time", host + "live.m3u8", {host + "real.m3u8?t=1", host + "real.m3u8?t=2"}},
+        {"a master moved each time", host + "master.m3u8", {host + "m1/master.m3u8", host + "m2/master.m3u8"},
+         "live.m3u8"},
+        {"segments named from the server's root", host + "live.m3u8", {host + "p1/live.m3u8", host + "p2/live.m3u8"},
+         std::nullopt, {"/seg/", "/seg/"}},
+    };
+    const std::string master = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlive.m3u8\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistTracker tracker;
+        // Opened: the media playlist read where it was found, then again there (FFmpeg's reload).
+        const auto open = [&](std::size_t opening, const Listing& listing) {
+            std::string media = c.foundAt[opening];
+            if (c.variant) {
+                tracker.take(c.asked, c.foundAt[opening], master);
+                media = c.foundAt[opening].substr(0, c.foundAt[opening].rfind('/') + 1) + *c.variant;
+                return tracker.take(media, media, text(listing)).replacement;
+            }
+            return tracker.take(c.asked, media, text(listing)).replacement;
+        };
+        const auto where = [&](std::size_t opening) {
+            const std::string& found = c.foundAt[opening];
+            return c.prefix[opening].starts_with("/") ? host.substr(0, host.size() - 1) + c.prefix[opening]
+                                                      : found.substr(0, found.rfind('/') + 1) + c.prefix[opening];
+        };
+        tracker.beginOpening(false);
+        open(0, {10, numbered(c.prefix[0] + "s", 10, 5)});
+        tracker.endOpening();
+        tracker.opened(true);
+        const std::string reloadAt = c.variant ? where(0) + *c.variant : c.foundAt[0];
+        tracker.take(reloadAt, reloadAt, text({11, numbered(c.prefix[0] + "s", 11, 5)}));
+        tracker.noteSegmentRead(where(0) + "s13.ts");
+        tracker.beginOpening(true);
+        const Handed next = handed(open(1, {12, numbered(c.prefix[1] + "s", 12, 6)}));
+        tracker.endOpening();
+        EXPECT_EQ(next.names, numbered(c.prefix[1] + "s", 14, 4));
+        EXPECT_EQ(next.firstSequence, 14);
+    }
+}
+
 TEST(PlaylistTrackerTest, ALiveStreamOpenedAgainWithNothingNewIsGivenUpOrHasEnded) {
     const std::string address = host + "live.m3u8";
     struct Case {
@@ -182,6 +260,52 @@ TEST(PlaylistTrackerTest, ALivePlaylistNumberedAgainFollowsOnFromTheSegmentsRead
     Listing again{0, numbered("r", 0, 5)};
     again.keyed = true;
     EXPECT_FALSE(tracker.take(address, address, text(again)).replacement);
+}
+
+TEST(PlaylistTrackerTest, APackagerStartedAgainInAnotherFolderIsToldByWhatThePlaylistSays) {
+    // The stream read a/s12 of a/s10..a/s14 (10..14). The packager starts again in folder b,
+    // numbering from 0 and naming its segments as the ones listed before: whether the first answer
+    // to show it lists one, two or three of them, they follow on after a/s14 (from 15). So does a
+    // discontinuity before segments of the same folder and names. A server that signs its paths
+    // anew in every answer (the names and numbers as before, the newest not gone back) is no
+    // restart: its segments keep their numbers, from then on whatever their folder.
+    const std::string address = host + "live.m3u8";
+    for (int out = 1; out <= 3; ++out) {
+        SCOPED_TRACE(std::to_string(out) + " new segments");
+        PlaylistTracker tracker;
+        readLive(tracker, address, {10, numbered("a/s", 10, 5)}, "a/s12.ts");
+        const Handed reload = handed(tracker.take(address, address, text({0, numbered("b/s", 10, out)})).replacement);
+        EXPECT_EQ(reload.names, numbered("b/s", 10, out));
+        EXPECT_EQ(reload.firstSequence, 15);
+    }
+    {
+        SCOPED_TRACE("a discontinuity");
+        PlaylistTracker tracker;
+        readLive(tracker, address, {10, numbered("s", 10, 5)}, "s12.ts");
+        Listing restarted{0, numbered("s", 10, 2)};
+        restarted.discontinuityBefore = 0;
+        EXPECT_EQ(handed(tracker.take(address, address, text(restarted)).replacement).firstSequence, 15);
+    }
+    {
+        SCOPED_TRACE("signed paths");
+        PlaylistTracker tracker;
+        readLive(tracker, address, {10, numbered("t1/s", 10, 5)}, "t1/s12.ts");
+        EXPECT_FALSE(tracker.take(address, address, text({11, numbered("t2/s", 11, 5)})).replacement);
+        // Served by a lagging origin: older, in yet another folder.
+        EXPECT_FALSE(tracker.take(address, address, text({10, numbered("t3/s", 10, 5)})).replacement);
+    }
+}
+
+TEST(PlaylistTrackerTest, TwoVersionsOfAPlaylistAreMatchedByWhatTellsTheSegmentsOfBothApart) {
+    // The version before names two segments alike in different folders (it tells its segments apart
+    // by their paths); the next one's names are all different. A segment listed in both is matched
+    // by its path, not by its name, which the first of the two alike would take.
+    PlaylistTracker tracker;
+    const std::string address = host + "live.m3u8";
+    readLive(tracker, address, {10, {"p/s1.ts", "q/s1.ts", "p/s2.ts", "q/s2.ts"}}, "q/s2.ts");
+    const Handed reload = handed(tracker.take(address, address, text({0, {"q/s2.ts", "r/s3.ts"}})).replacement);
+    EXPECT_EQ(reload.names, (std::vector<std::string>{"q/s2.ts", "r/s3.ts"}));
+    EXPECT_EQ(reload.firstSequence, 13);
 }
 
 TEST(PlaylistTrackerTest, ASegmentReadIsNotedInThePlaylistThatListsItsAddress) {
