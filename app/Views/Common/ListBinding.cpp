@@ -220,8 +220,11 @@ std::optional<ListBinding::Place> ListBinding::placeShown() const {
     // A table that scrolls itself measures again only the rows it shows once reloaded: the rows
     // above them take their estimated height, and the offset alone would land on other rows. (A
     // table laid out whole inside a scrolling page measures every row.)
+    // At its top the list stays there (keepPlace); asking it for its rows would lay it out first.
     auto* table = dynamic_cast<ui::TableView*>(list.get());
-    if (!table || options.scrollHost || table->isDragging() || table->isDecelerating()) return std::nullopt;
+    if (!table || options.scrollHost || table->isDragging() || table->isDecelerating() ||
+        table->contentOffset().y <= table->minimumContentOffset().y)
+        return std::nullopt;
     const std::vector<ui::IndexPath> shown = table->indexPathsForVisibleRows();
     if (shown.empty()) return std::nullopt;
     const ui::IndexPath first = *std::ranges::min_element(shown);
@@ -231,8 +234,10 @@ std::optional<ListBinding::Place> ListBinding::placeShown() const {
 void ListBinding::keepPlace(const std::optional<Place>& place) {
     if (!list) return;
     ui::ScrollView& scroller = options.scrollHost ? *options.scrollHost : *list;
-    // A finger or a glide moves the list itself.
-    if (scroller.isDragging() || scroller.isDecelerating()) return;
+    // A finger or a glide moves the list itself; a list at its top stays there, whatever came.
+    if (scroller.isDragging() || scroller.isDecelerating() ||
+        scroller.contentOffset().y <= scroller.minimumContentOffset().y)
+        return;
     auto* table = dynamic_cast<ui::TableView*>(list.get());
     if (place && table && place->row.section < table->numberOfSections() &&
         place->row.row < table->numberOfRows(place->row.section)) {

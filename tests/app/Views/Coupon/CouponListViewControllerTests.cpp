@@ -236,6 +236,7 @@ TEST_F(CouponListTest, ACouponPastItsEndIsMarkedEnded) {
         harness->expectLegibleLayout(segment == 0 ? "own coupons, ended among them" : "coupons to claim");
     }
     switchTo(0);
+    harness->scrollTo(*table(), table()->minimumContentOffset());
     EXPECT_TRUE(harness->snapshot("coupon/ended.png"));
 }
 
