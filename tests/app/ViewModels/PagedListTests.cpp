@@ -169,6 +169,24 @@ struct NamedRow {
     bool operator==(const NamedRow&) const = default;
 };
 
+// A list of named rows paged by 3, and the owner's fields it drives.
+struct NamedList {
+    std::vector<NamedRow> rows;
+    int currentPage = 1;
+    bool hasMore = true;
+    PagedList<NamedRow> paging{rows, currentPage, hasMore, 3};
+
+    // Each of `pages` read as the next page, one load each.
+    ::testing::AssertionResult read(const std::vector<std::vector<NamedRow>>& pages) {
+        for (const std::vector<NamedRow>& page : pages) {
+            const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+            if (!ticket || !paging.accept(*ticket)) return ::testing::AssertionFailure() << "a next page refused";
+            paging.arrived(*ticket, page);
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
 // A record shows once, however the server's pages overlap; paging goes on by what the server sent,
 // repeats included.
 TEST(PagedListTest, ARecordShowsOnceWhateverThePagesRepeat) {
@@ -208,19 +226,13 @@ TEST(PagedListTest, ARecordShowsOnceWhateverThePagesRepeat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<NamedRow> rows;
-        int currentPage = 1;
-        bool hasMore = true;
-        PagedList<NamedRow> paging(rows, currentPage, hasMore, 3);
-        for (const std::vector<NamedRow>& page : c.pages) {
-            const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-            ASSERT_TRUE(ticket && paging.accept(*ticket));
-            paging.arrived(*ticket, page);
-        }
-        EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(paging.appendedFrom(), c.appendedFrom);
-        EXPECT_EQ(hasMore, c.hasMore);
-        EXPECT_EQ(currentPage, static_cast<int>(c.pages.size()) + 1) << "the next page is the one after the last read";
+        NamedList list;
+        ASSERT_TRUE(list.read(c.pages));
+        EXPECT_EQ(list.rows, c.rows);
+        EXPECT_EQ(list.paging.appendedFrom(), c.appendedFrom);
+        EXPECT_EQ(list.hasMore, c.hasMore);
+        EXPECT_EQ(list.currentPage, static_cast<int>(c.pages.size()) + 1)
+            << "the next page is the one after the last read";
     }
 
     // Page 1 read again replaces the rows whole: nothing of what it replaces counts as shown.
@@ -285,40 +297,26 @@ TEST(PagedListTest, ARefreshReadsEveryPageReadSoFar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<NamedRow> rows;
-        int currentPage = 1;
-        bool hasMore = true;
-        PagedList<NamedRow> paging(rows, currentPage, hasMore, 3);
-        for (const std::vector<NamedRow>& page : c.pages) {
-            const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-            ASSERT_TRUE(ticket && paging.accept(*ticket));
-            paging.arrived(*ticket, page);
-        }
-        const std::optional<PageTicket> refresh = paging.begin(PageLoad::refresh);
+        NamedList list;
+        ASSERT_TRUE(list.read(c.pages));
+        const std::optional<PageTicket> refresh = list.paging.begin(PageLoad::refresh);
         ASSERT_TRUE(refresh);
         EXPECT_EQ(refresh->page, 1);
         EXPECT_EQ(refresh->lastPage, c.lastPage);
         EXPECT_EQ(refresh->pageCount(), static_cast<std::size_t>(c.lastPage));
-        ASSERT_TRUE(paging.accept(*refresh));
-        paging.arrived(*refresh, c.answer);
-        EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(currentPage, c.currentPage);
-        EXPECT_EQ(hasMore, c.hasMore);
-        EXPECT_EQ(paging.appendedFrom(), std::nullopt) << "the rows were replaced";
+        ASSERT_TRUE(list.paging.accept(*refresh));
+        list.paging.arrived(*refresh, c.answer);
+        EXPECT_EQ(list.rows, c.rows);
+        EXPECT_EQ(list.currentPage, c.currentPage);
+        EXPECT_EQ(list.hasMore, c.hasMore);
+        EXPECT_EQ(list.paging.appendedFrom(), std::nullopt) << "the rows were replaced";
     }
 
     // A list without rows (emptied by a restart) reads page 1 alone; so does a restart.
-    std::vector<NamedRow> rows;
-    int currentPage = 1;
-    bool hasMore = true;
-    PagedList<NamedRow> paging(rows, currentPage, hasMore, 3);
-    for (int page = 0; page < 2; ++page) {
-        const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-        ASSERT_TRUE(ticket && paging.accept(*ticket));
-        paging.arrived(*ticket, {{page * 3 + 1, "x"}, {page * 3 + 2, "y"}, {page * 3 + 3, "z"}});
-    }
-    EXPECT_EQ(paging.begin(PageLoad::restart)->lastPage, 1);
-    EXPECT_EQ(paging.begin(PageLoad::refresh)->lastPage, 1);
+    NamedList list;
+    ASSERT_TRUE(list.read({{{1, "x"}, {2, "y"}, {3, "z"}}, {{4, "x"}, {5, "y"}, {6, "z"}}}));
+    EXPECT_EQ(list.paging.begin(PageLoad::restart)->lastPage, 1);
+    EXPECT_EQ(list.paging.begin(PageLoad::refresh)->lastPage, 1);
 }
 
 // The pages of one load are sent at once and answer as one: their rows in page order, however they
