@@ -46,3 +46,10 @@ std::string relativeString(core::Date date) {
     formatter.setUnitsStyle(core::RelativeDateTimeFormatter::UnitsStyle::abbreviated);
     return formatter.localizedString(date, core::Date::now());
 }
+
+std::string messageTimeText(core::Date date) {
+    const core::Calendar calendar = core::Calendar::current();
+    if (calendar.isDateInToday(date)) return core::DateFormatter("HH:mm").format(date);
+    const bool thisYear = calendar.components(date).year == calendar.components(core::Date::now()).year;
+    return core::DateFormatter(thisYear ? "MM-dd HH:mm" : "yyyy-MM-dd HH:mm").format(date);
+}

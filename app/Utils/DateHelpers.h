@@ -17,3 +17,7 @@ std::string dateTimeString(core::Date date);
 std::string timeAgoDisplay(core::Date date);
 // The locale's relative text with abbreviated units, relative to now.
 std::string relativeString(core::Date date);
+// When a message or a notice was sent, as the lists and chats write it: the hour and minute for
+// one of today ("10:55"), the day before them for another day ("03-14 11:02"), and the year too for
+// another year than this one ("2023-12-31 23:59").
+std::string messageTimeText(core::Date date);

@@ -45,16 +45,18 @@ void HomeViewModel::loadHomeData() {
         if (result) self.games = std::move(*result);
     }));
     group->enter();
-    NetworkService::getPosts(1, AppConstants::pageSize,
-                             joined<PagedResponse<Post>>(group, batch, [ticket](HomeViewModel& self, auto&& result) {
-                                 if (!self.paging.accept(ticket)) return;
-                                 if (!result) {
-                                     self.postsError = result.error();
-                                     return;
-                                 }
-                                 self.postsError.reset();
-                                 self.paging.arrived(ticket, std::move(result->list));
-                             }));
+    // The posts of every page shown, as one answer.
+    decltype(paging)::readPages(
+        ticket, [](int page, auto reply) { NetworkService::getPosts(page, AppConstants::pageSize, std::move(reply)); },
+        joined<std::vector<Post>>(group, batch, [ticket](HomeViewModel& self, auto&& result) {
+            if (!self.paging.accept(ticket)) return;
+            if (!result) {
+                self.postsError = result.error();
+                return;
+            }
+            self.postsError.reset();
+            self.paging.arrived(ticket, std::move(*result));
+        }));
     group->enter();
     NetworkService::getLiveStreams(
         1, liveStreamCount, std::nullopt,

@@ -48,7 +48,7 @@ public:
     // Whether a further page of posts may exist: the last page that came was full, or none came
     // since creation or the last refresh.
     bool hasMoreData = true;
-    // Why the last batch's page of posts did not come; none when it came (or was superseded).
+    // Why the last batch's pages of posts did not come; none when they came (or were superseded).
     std::optional<NetworkError> postsError;
 
     // onLoading(true); once all four requests have answered, onLoading(false) and onSuccess. A
@@ -60,8 +60,8 @@ public:
     // paging state unchanged so the next call asks for the same page. Nothing when there is no
     // further page or a page is already out. Never onLoading.
     void loadMorePosts();
-    // Starts again from page 1 and runs the batch. The lists keep their content until their own
-    // replies replace them.
+    // Runs the batch again, the posts read again from page 1 through the last page shown. The lists
+    // keep their content until their own replies replace them.
     void refreshData();
     // Where the last page of posts was appended (the index of its first post); none after a
     // first page or a refresh.

@@ -38,8 +38,8 @@ void LiveViewModel::startPage(PageLoad load) {
             NetworkService::getLiveStreams(page, AppConstants::pageSize, std::nullopt, std::move(reply));
         },
         [](LiveViewModel& self, const PageTicket& ticket, std::vector<LiveStreamItem> streams) {
-            // Whether more may exist goes by the page as it came, before narrowing.
-            const bool full = streams.size() >= AppConstants::pageSize;
+            // Whether more may exist goes by the pages as they came, before narrowing.
+            const bool full = streams.size() >= AppConstants::pageSize * ticket.pageCount();
             std::vector<LiveStreamItem> kept;
             std::copy_if(std::make_move_iterator(streams.begin()), std::make_move_iterator(streams.end()),
                          std::back_inserter(kept), [&self](const LiveStreamItem& stream) {

@@ -55,12 +55,11 @@ void NotificationsViewModel::markAsRead(const NotificationItem& notification, st
             if (self.reportMarkFailure(result, completion)) return;
             self.readAgainAfterMark();
             if (*result) {
-                auto found = std::find_if(self.notifications.begin(), self.notifications.end(),
-                                          [id](const NotificationItem& item) { return item.id == id; });
-                if (found != self.notifications.end()) {
-                    self.notifications.erase(found);
-                    self.notifyUpdate();
-                }
+                // It stays on the list, read, as the server lists it now.
+                bool held = false;
+                for (NotificationItem& item : self.notifications)
+                    if (item.id == id) held = item.isRead = true;
+                if (held) self.notifyUpdate();
             }
             self.updateUnreadCount();
             if (completion) completion(*result);

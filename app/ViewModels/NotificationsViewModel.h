@@ -33,7 +33,7 @@ public:
     // reply of any load it supersedes is dropped. A next page is not asked for while one is on
     // its way.
     void loadNotifications(bool refresh = false);
-    // Marks one notification read on the server; on success it leaves the list. `completion`
+    // Marks one notification read on the server; on success it stays on the list, read. `completion`
     // receives the server's answer, or false on failure.
     void markAsRead(const NotificationItem& notification, std::function<void(bool)> completion = nullptr);
     // Marks every notification read on the server; on success the held ones read too.

@@ -28,9 +28,9 @@ protected:
     // its own progress asks for none.
     enum class PageProgress { shown, hidden };
 
-    // Starts `load` on `paging` and sends its page with `send(page, reply)`. `reply` takes the
-    // request's Result of either the rows (std::vector<T>) or a PagedResponse<T> (its list is the
-    // page; a short page ends the paging, as for plain rows).
+    // Starts `load` on `paging` and sends its pages with `send(page, reply)` (PagedList::readPages).
+    // `reply` takes the request's Result of either the rows (std::vector<T>) or a PagedResponse<T>
+    // (its list is the page; a short page ends the paging, as for plain rows).
     template <class T, class Page, class Send>
     void loadPage(PagedList<T, Page>& paging, PageLoad load, Send send, PageProgress progress = PageProgress::shown) {
         loadPage<PagingViewModel>(
@@ -62,7 +62,8 @@ protected:
     // The same steps for a page that the view model files itself: a reply that counts and succeeded
     // goes to `arrive(self, ticket, reply)`, with `self` as a Derived&, which hands the page to
     // `paging.arrived` (a page narrowed before it shows, one that fills several lists or counts
-    // against a total, one that updates a figure of its own); onSuccess follows. A reply that
+    // against a total, one that updates a figure of its own); onSuccess follows. For a PagedList
+    // the reply is the rows of the ticket's pages (std::vector<T>), for a bare cursor the request's. A reply that
     // counts and failed goes to `failed(self, error)` before onError (a view model with several
     // loads notes which one failed). `paging` is a PagedList or a bare PageCursor.
     template <class Derived, class Paging, class Send, class Arrive, class Failed = NoFailureNote>
@@ -73,28 +74,28 @@ protected:
         const bool shown = progress == PageProgress::shown;
         if (shown) setLoading(true);
         // `paging` is a member of this view model: the reply reaches it only while it exists.
-        send(static_cast<int>(ticket->page),
-             whileAlive<Derived>([&paging, ticket = *ticket, shown, arrive = std::move(arrive),
-                                  failed = std::move(failed)](Derived& self, auto result) mutable {
-                 if (!paging.accept(ticket)) return;
-                 if (shown) self.setLoading(false);
-                 if (!result) {
-                     failed(self, result.error());
-                     self.handleError(result.error());
-                     return;
-                 }
-                 arrive(self, ticket, std::move(*result));
-                 self.notifySuccess();
-             }));
+        auto reply = whileAlive<Derived>([&paging, ticket = *ticket, shown, arrive = std::move(arrive),
+                                          failed = std::move(failed)](Derived& self, auto result) mutable {
+            if (!paging.accept(ticket)) return;
+            if (shown) self.setLoading(false);
+            if (!result) {
+                failed(self, result.error());
+                self.handleError(result.error());
+                return;
+            }
+            arrive(self, ticket, std::move(*result));
+            self.notifySuccess();
+        });
+        // A list's refresh reads every page it shows, as one answer of their rows; a bare cursor's
+        // load is one page.
+        if constexpr (requires { Paging::readPages(*ticket, std::move(send), std::move(reply)); })
+            Paging::readPages(*ticket, std::move(send), std::move(reply));
+        else send(static_cast<int>(ticket->page), std::move(reply));
     }
 
 private:
     template <class T, class Page>
     static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, std::vector<T> rows) {
         paging.arrived(ticket, std::move(rows));
-    }
-    template <class T, class Page>
-    static void arrived(PagedList<T, Page>& paging, const PageTicket& ticket, PagedResponse<T> page) {
-        paging.arrived(ticket, std::move(page.list));
     }
 };

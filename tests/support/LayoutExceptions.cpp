@@ -49,6 +49,7 @@ const std::vector<AllowedWord>& allowedLatinWords() {
         {"MVP", "the match's best player"},
         {"KDA", "kills, deaths and assists"},
         {"KD", "kills per death"},
+        {"BP", "a match's picks and bans, as in a post's \"BP复盘\""},
         {"Lv", "a level, as in \"Lv.62\""},
         {"LV", "a level, as in \"LV.2\""},
         {"VS", "one side against the other"},

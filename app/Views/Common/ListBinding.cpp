@@ -1,5 +1,7 @@
 #include "Views/Common/ListBinding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -208,8 +210,52 @@ void ListBinding::showOverlay() {
 }
 
 void ListBinding::reload() {
+    const std::optional<Place> place = placeShown();
     if (reloadList) reloadList();
     rowsAdded(std::exchange(shownCount, source.rowCount ? source.rowCount() : 0));
+    keepPlace(place);
+}
+
+std::optional<ListBinding::Place> ListBinding::placeShown() const {
+    // A table that scrolls itself measures again only the rows it shows once reloaded: the rows
+    // above them take their estimated height, and the offset alone would land on other rows. (A
+    // table laid out whole inside a scrolling page measures every row.)
+    // At its top the list stays there (keepPlace); asking it for its rows would lay it out first.
+    auto* table = dynamic_cast<ui::TableView*>(list.get());
+    if (!table || options.scrollHost || table->isDragging() || table->isDecelerating() ||
+        table->contentOffset().y <= table->minimumContentOffset().y)
+        return std::nullopt;
+    const std::vector<ui::IndexPath> shown = table->indexPathsForVisibleRows();
+    if (shown.empty()) return std::nullopt;
+    const ui::IndexPath first = *std::ranges::min_element(shown);
+    return Place{first, table->rectForRow(first).origin.y - table->contentOffset().y};
+}
+
+void ListBinding::keepPlace(const std::optional<Place>& place) {
+    if (!list) return;
+    ui::ScrollView& scroller = options.scrollHost ? *options.scrollHost : *list;
+    // A finger or a glide moves the list itself; a list at its top stays there, whatever came.
+    if (scroller.isDragging() || scroller.isDecelerating() ||
+        scroller.contentOffset().y <= scroller.minimumContentOffset().y)
+        return;
+    auto* table = dynamic_cast<ui::TableView*>(list.get());
+    if (place && table && place->row.section < table->numberOfSections() &&
+        place->row.row < table->numberOfRows(place->row.section)) {
+        // Rows measured as they come into sight move the row below them: it is placed again until
+        // it stays.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const double wanted =
+                std::max(scroller.minimumContentOffset().y, table->rectForRow(place->row).origin.y - place->fromTop);
+            if (attempt > 0 && std::abs(wanted - scroller.contentOffset().y) < 0.5) break;
+            scroller.setContentOffset({scroller.contentOffset().x, wanted});
+            list->layoutIfNeeded();
+        }
+    }
+    list->layoutIfNeeded();
+    // Fewer rows than before, or shorter ones, must not leave the list scrolled past its end,
+    // where nothing shows.
+    if (const double end = scroller.maximumContentOffset().y; scroller.contentOffset().y > end)
+        scroller.setContentOffset({scroller.contentOffset().x, end});
 }
 
 void ListBinding::rowsAdded(std::size_t before) {

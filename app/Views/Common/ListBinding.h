@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Views/Common/ScreenReads.h"
+#include "platform/ui/lists/IndexPath.h"
 
 class BaseViewModel;
 class ErrorView;
@@ -172,6 +173,16 @@ private:
     // The list shows more rows than `before`: until it lays them out, its content size measures
     // the rows it had.
     void rowsAdded(std::size_t before);
+    // Where a reload leaves the rows in sight: the first of them, and how far below the top of the
+    // list it starts.
+    struct Place {
+        ui::IndexPath row;
+        double fromTop = 0;
+    };
+    std::optional<Place> placeShown() const;
+    // After a reload, at rest: the row that was first in sight where it was, and never an offset
+    // past the end of the content.
+    void keepPlace(const std::optional<Place>& place);
 
     std::weak_ptr<ui::ViewController> screen;
     std::shared_ptr<ui::ScrollView> list;

@@ -5,8 +5,10 @@
 
 #include "Constants/AppColors.h"
 #include "Models/CouponModels.h"
+#include "Models/CouponMoney.h"
 #include "Views/Common/CouponText.h"
 #include "Views/Common/FigureFit.h"
+#include "platform/core/Date.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -35,7 +37,7 @@ CouponCell::CouponCell(ui::TableViewCellStyle style, std::string reuseIdentifier
       descLabel(makeLabel(12, ui::FontWeight::Regular, AppColors::textSecondary())),
       expireLabel(makeLabel(11, ui::FontWeight::Regular, AppColors::textTertiary())),
       receiveButton(std::make_shared<ui::Button>(ui::ButtonType::System)),
-      usedBadge(makeLabel(10, ui::FontWeight::Semibold, ui::Color::white())) {
+      stateBadge(makeLabel(10, ui::FontWeight::Semibold, ui::Color::white())) {
     setupUI();
 }
 
@@ -65,15 +67,15 @@ void CouponCell::setupUI() {
         },
         ui::ControlEvent::TouchUpInside);
     // White reads on the darker grey; the tertiary text grey is too light under it.
-    usedBadge->setBackgroundColor(AppColors::textDisabled());
-    usedBadge->layer().setCornerRadius(4);
-    usedBadge->setClipsToBounds(true);
-    usedBadge->setTextAlignment(ui::TextAlignment::Center);
-    usedBadge->setHidden(true);
+    stateBadge->setBackgroundColor(AppColors::textDisabled());
+    stateBadge->layer().setCornerRadius(4);
+    stateBadge->setClipsToBounds(true);
+    stateBadge->setTextAlignment(ui::TextAlignment::Center);
+    stateBadge->setHidden(true);
 
     contentView().addSubview(containerView);
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
-             valueLabel, nameLabel, descLabel, expireLabel, receiveButton, usedBadge})
+             valueLabel, nameLabel, descLabel, expireLabel, receiveButton, stateBadge})
         containerView->addSubview(view);
 
     containerView->snp().makeConstraints([](ui::ConstraintMaker& make) {
@@ -108,7 +110,7 @@ void CouponCell::setupUI() {
         // A minimum spend on two lines pushes the dates down (the row grows for it).
         make.top.greaterThanOrEqualTo(descLabel->snp().bottom).offset(4);
     });
-    usedBadge->snp().makeConstraints([](ui::ConstraintMaker& make) {
+    stateBadge->snp().makeConstraints([](ui::ConstraintMaker& make) {
         make.top.equalToSuperview().offset(8);
         make.trailing.equalToSuperview().offset(-8);
         make.size.equalTo(core::Size{40, 20});
@@ -123,8 +125,11 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     // size.
     const double valueWidth = std::max(valueColumnWidth, smallestTextWidth(*valueLabel, valueLabel->text()));
     valueLabel->snp().updateConstraints([&](ui::ConstraintMaker& make) { make.width.equalTo(valueWidth); });
-    // A used coupon greys its value out; its texts stay readable.
-    if (coupon.isUsed) valueLabel->setTextColor(AppColors::textTertiary());
+    // A coupon used, or whose time is over (as the order confirmation tells it, which offers it no
+    // more), greys its value out and says which in its badge; its texts stay readable.
+    const bool ended = CouponMoney::hasEnded(coupon, core::Date::now());
+    const char* state = coupon.isUsed ? "已使用" : ended ? "已过期" : "";
+    if (*state) valueLabel->setTextColor(AppColors::textTertiary());
     else valueLabel->setTextColor(coupon.discountType == "amount" ? AppColors::cyberCyan() : AppColors::neonPurple());
     if (coupon.startTime && coupon.endTime) {
         const core::DateFormatter formatter("yyyy-MM-dd");
@@ -137,11 +142,11 @@ void CouponCell::configure(const CouponItem& coupon, bool showReceiveButton) {
     // line instead of breaking it across lines.
     receiveButton->snp().updateConstraints(
         [&](ui::ConstraintMaker& make) { make.width.equalTo(showReceiveButton ? 60.0 : 0.0); });
-    // A coupon already used has nothing left to claim: its button stays in place, turned off.
-    receiveButton->setEnabled(!coupon.isUsed);
-    receiveButton->setBackgroundColor(coupon.isUsed ? AppColors::textDisabled() : AppColors::primaryDark());
-    usedBadge->setHidden(!coupon.isUsed);
-    usedBadge->setText(coupon.isUsed ? "已使用" : "");
+    // A coupon used or over has nothing left to claim: its button stays in place, turned off.
+    receiveButton->setEnabled(!*state);
+    receiveButton->setBackgroundColor(*state ? AppColors::textDisabled() : AppColors::primaryDark());
+    stateBadge->setHidden(!*state);
+    stateBadge->setText(state);
 }
 
 double CouponCell::height(const CouponItem& coupon, bool showReceiveButton, double width) {

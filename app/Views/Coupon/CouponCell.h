@@ -17,8 +17,8 @@ class View;
 namespace CouponList {
 
 // A coupon card: the discount ("-9.9元" for an amount, "9折" for a percentage), the name, the minimum
-// spend, the validity dates, a "已使用" badge on a used coupon (whose value is greyed out) and, when
-// asked for, a "领取" button.
+// spend, the validity dates, a badge on a coupon used ("已使用") or past its end time ("已过期"), whose
+// value is greyed out, and, when asked for, a "领取" button (turned off for either).
 class CouponCell : public ui::TableViewCell {
 public:
     static constexpr const char* reuseIdentifier = "CouponCell";
@@ -44,7 +44,7 @@ private:
     std::shared_ptr<ui::Label> descLabel;
     std::shared_ptr<ui::Label> expireLabel;
     std::shared_ptr<ui::Button> receiveButton;
-    std::shared_ptr<ui::Label> usedBadge;
+    std::shared_ptr<ui::Label> stateBadge;
 };
 
 } // namespace CouponList

@@ -236,12 +236,15 @@ void LivePlazaViewController::loadLiveRooms(PageLoad load) {
     if (!ticket) return;
     using Rooms = std::vector<LivePlaza::LiveRoom>;
     auto shown = list.read([this, ticket = *ticket](Rooms page) { paging.arrived(ticket, std::move(page)); });
-    NetworkService::request<Rooms>(
-        LivePlaza::plazaPath(static_cast<int>(ticket->page), selectedCategoryId, searchText), "GET", std::nullopt,
-        listOf(LivePlaza::readLiveRoom),
+    paging.readPages(
+        *ticket,
+        [this](int page, auto reply) {
+            NetworkService::request<Rooms>(LivePlaza::plazaPath(page, selectedCategoryId, searchText), "GET",
+                                           std::nullopt, listOf(LivePlaza::readLiveRoom), std::move(reply));
+        },
         whileAlive(*this, [this, ticket = *ticket, shown = std::move(shown)](Result<Rooms> result) mutable {
-            // Whatever came, the page is no longer out (a failed one is asked for again); the reply
-            // of an earlier filter, or of a page a later read superseded, is dropped.
+            // Whatever came, the pages are no longer out (a failed one is asked for again); the reply
+            // of an earlier filter, or of a load a later read superseded, is dropped.
             if (paging.accept(ticket)) shown(std::move(result));
         }));
 }

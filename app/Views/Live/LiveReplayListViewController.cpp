@@ -148,12 +148,15 @@ void LiveReplayListViewController::loadReplays(PageLoad load) {
     const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
     auto shown = list.read([this, ticket = *ticket](Replays page) { paging.arrived(ticket, std::move(page)); });
-    NetworkService::request<Replays>(
-        "/live/replays?page=" + std::to_string(ticket->page), "GET", std::nullopt,
-        listOf(LiveReplayList::readLiveReplay),
+    paging.readPages(
+        *ticket,
+        [](int page, auto reply) {
+            NetworkService::request<Replays>("/live/replays?page=" + std::to_string(page), "GET", std::nullopt,
+                                             listOf(LiveReplayList::readLiveReplay), std::move(reply));
+        },
         whileAlive(*this, [this, ticket = *ticket, shown = std::move(shown)](Result<Replays> result) mutable {
-            // Whatever came, the page is no longer out (a failed one is asked for again); the reply
-            // of a page that a later read superseded is dropped.
+            // Whatever came, the pages are no longer out (a failed one is asked for again); the reply
+            // of a load that a later read superseded is dropped.
             if (paging.accept(ticket)) shown(std::move(result));
         }));
 }

@@ -193,12 +193,15 @@ void LiveSquareViewController::loadLives(PageLoad load) {
     if (!ticket) return;
     using Lives = std::vector<LiveItem>;
     auto shown = list.read([this, ticket = *ticket](Lives page) { paging.arrived(ticket, std::move(page)); });
-    NetworkService::request<Lives>(
-        LiveSquare::squarePath(static_cast<int>(ticket->page), searchText), "GET", std::nullopt,
-        listOf(LiveSquare::readLiveItem),
+    paging.readPages(
+        *ticket,
+        [this](int page, auto reply) {
+            NetworkService::request<Lives>(LiveSquare::squarePath(page, searchText), "GET", std::nullopt,
+                                           listOf(LiveSquare::readLiveItem), std::move(reply));
+        },
         whileAlive(*this, [this, ticket = *ticket, shown = std::move(shown)](Result<Lives> result) mutable {
-            // Whatever came, the page is no longer out (a failed one is asked for again); the reply
-            // of an earlier search, or of a page a later read superseded, is dropped.
+            // Whatever came, the pages are no longer out (a failed one is asked for again); the reply
+            // of an earlier search, or of a load a later read superseded, is dropped.
             if (paging.accept(ticket)) shown(std::move(result));
         }));
 }

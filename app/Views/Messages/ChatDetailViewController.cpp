@@ -15,6 +15,7 @@
 #include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatInputBar.h"
 #include "Views/Messages/ChatMessageCell.h"
+#include "Views/Messages/ChatOrder.h"
 #include "Views/Messages/SignedInUser.h"
 #include "platform/ui/controllers/AlertAction.h"
 #include "platform/ui/controllers/AlertController.h"
@@ -155,13 +156,9 @@ void ChatDetailViewController::showHistory(const std::vector<MessageItem>& items
     for (const ChatMessage& message : messages)
         if (message.id < 0) onTheirWay.push_back(message);
     messages.clear();
-    const core::Date now = core::Date::now();
     for (const MessageItem& item : items)
         messages.push_back(ChatDetail::convertToChatMessage(item, userId, currentUserId()));
-    // Newest first; a message without a time counts as sent now.
-    std::stable_sort(messages.begin(), messages.end(), [now](const ChatMessage& a, const ChatMessage& b) {
-        return a.createdAt.value_or(now) > b.createdAt.value_or(now);
-    });
+    Chat::sortNewestFirst(messages, core::Date::now());
     messages.insert(messages.begin(), onTheirWay.begin(), onTheirWay.end());
     historyShown = true;
     tableView->reloadData();

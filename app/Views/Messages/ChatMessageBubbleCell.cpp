@@ -3,8 +3,8 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/MessageModels.h"
+#include "Utils/DateHelpers.h"
 #include "Views/Messages/SignedInUser.h"
-#include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
 
@@ -74,7 +74,7 @@ void ChatMessageBubbleCell::configure(const MessageItem& message) {
         make.bottom.equalToSuperview().offset(-8);
     });
 
-    timeLabel->setText(message.createdAt ? core::DateFormatter("HH:mm").format(*message.createdAt) : "");
+    timeLabel->setText(message.createdAt ? messageTimeText(*message.createdAt) : "");
 }
 
 } // namespace Chat

@@ -12,6 +12,7 @@
 #include "Views/Common/Toast.h"
 #include "Views/Common/WhileAlive.h"
 #include "Views/Messages/ChatMessageBubbleCell.h"
+#include "Views/Messages/ChatOrder.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/images/Image.h"
@@ -149,8 +150,8 @@ void ChatViewController::setupKeyboardNotifications() {
 
 void ChatViewController::loadMessages() {
     NetworkService::getMessages(conversationId, 1, 50, load.read([this](std::vector<MessageItem> page) {
-        // The page reads oldest to newest; the list keeps the newest first.
-        messages.assign(page.rbegin(), page.rend());
+        messages = std::move(page);
+        Chat::sortNewestFirst(messages, core::Date::now());
         messagesShown = true;
         tableView->reloadData();
     }));

@@ -4,7 +4,7 @@
 #include "Constants/AppFonts.h"
 #include "Constants/EmptyStateStrings.h"
 #include "Models/MessageModels.h"
-#include "platform/core/DateFormatter.h"
+#include "Utils/DateHelpers.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ConstraintMaker.h"
@@ -91,11 +91,8 @@ void ConversationCell::configure(const ConversationItem& conversation) {
                           : last->content && !last->content->empty() ? *last->content
                                                                      : "[消息]");
 
-    core::DateFormatter formatter;
-    formatter.setDateStyle(core::DateFormatter::Style::none);
-    formatter.setTimeStyle(core::DateFormatter::Style::shortStyle);
     // A conversation whose last message has no time shows none, rather than passing for one of now.
-    timeLabel->setText(last && last->createdAt ? formatter.format(*last->createdAt) : std::string());
+    timeLabel->setText(last && last->createdAt ? messageTimeText(*last->createdAt) : std::string());
 
     // Only a positive count is news; a count below zero shows no empty badge either, and one past
     // 99 reads "99+".

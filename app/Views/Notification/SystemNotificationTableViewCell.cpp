@@ -3,8 +3,8 @@
 #include "Constants/AppColors.h"
 #include "Constants/AppFonts.h"
 #include "Models/MessageModels.h"
+#include "Utils/DateHelpers.h"
 #include "Views/Common/LiquidGlassView.h"
-#include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
@@ -89,8 +89,7 @@ void SystemNotificationTableViewCell::configure(const NotificationItem& notifica
     unreadDot->setHidden(notification.isRead);
     iconImageView->setImage(ui::Image::systemName(iconName));
     // A notification without a time shows none, rather than passing for one sent now.
-    timeLabel->setText(notification.createdAt ? core::DateFormatter("MM-dd HH:mm").format(*notification.createdAt)
-                                              : std::string());
+    timeLabel->setText(notification.createdAt ? messageTimeText(*notification.createdAt) : std::string());
 }
 
 } // namespace Notifications

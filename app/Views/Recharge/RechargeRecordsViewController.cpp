@@ -64,18 +64,20 @@ void RechargeRecordsViewController::setupViews() {
         {.emptyView = emptyStateView, .errorView = errorView, .failureToast = false, .readAgainWhenShown = true});
 }
 
-// A page at a time: a refresh supersedes a next page still out (its reply is dropped).
+// A load at a time: a refresh (the pages shown, read again) supersedes a next page still out (its
+// reply is dropped).
 void RechargeRecordsViewController::loadRecords(PageLoad load) {
     if (load == PageLoad::next && !hasMore) return;
     const std::optional<PageTicket> ticket = paging.begin(load);
     if (!ticket) return;
-    NetworkService::getRechargeRecordPage(
-        static_cast<int>(ticket->page), list.read(
-                                            ScreenReads::pageChannel,
-                                            [this, ticket = *ticket](std::vector<RechargeRecord> page) {
-                                                if (paging.accept(ticket)) paging.arrived(ticket, std::move(page));
-                                            },
-                                            [this, ticket = *ticket](const NetworkError&) { paging.accept(ticket); }));
+    paging.readPages(
+        *ticket, [](int page, auto reply) { NetworkService::getRechargeRecordPage(page, std::move(reply)); },
+        list.read(
+            ScreenReads::pageChannel,
+            [this, ticket = *ticket](std::vector<RechargeRecord> page) {
+                if (paging.accept(ticket)) paging.arrived(ticket, std::move(page));
+            },
+            [this, ticket = *ticket](const NetworkError&) { paging.accept(ticket); }));
 }
 
 // ---- Table -------------------------------------------------------------------------------------

@@ -115,6 +115,8 @@ void CheckInViewController::loadCheckInStatus() {
 
 void CheckInViewController::applyStatus(const CheckIn::CheckInStatusResponse& status) {
     statusKnown = true;
+    // The days are those of the month the status is read in: the grid shows that month.
+    currentMonth = core::Date::now();
     checkInDays = std::set<int64_t>(status.checkedInDates.begin(), status.checkedInDates.end());
     streakLabel->setText("连续签到 " + std::to_string(status.currentStreak) + " 天");
     rewardLabel->setText(status.rewardRules);
@@ -144,10 +146,19 @@ void CheckInViewController::applyCheckIn(const CheckIn::CheckInResponse& checkIn
                          " 积分");
     todayButton->setEnabled(false);
     todayButton->setTitle("今日已签到");
-    // Today is checked in now, whatever the status read next says or fails to say.
+    // Today is checked in now, whatever the status read next says or fails to say. Today may be in
+    // a month after the one shown (the screen left open past midnight at a month's end): the grid
+    // turns to today's month, whose days checked in the status read next tells.
     statusKnown = true;
-    if (const std::optional<int> today = core::Calendar::current().components(core::Date::now()).day)
-        checkInDays.insert(*today);
+    const core::Calendar calendar = core::Calendar::current();
+    const core::Date now = core::Date::now();
+    const core::DateComponents today = calendar.components(now);
+    const core::DateComponents shown = calendar.components(currentMonth);
+    if (today.year != shown.year || today.month != shown.month) {
+        currentMonth = now;
+        checkInDays.clear();
+    }
+    if (today.day) checkInDays.insert(*today.day);
     renderCalendar();
     load.readAgain();
 }

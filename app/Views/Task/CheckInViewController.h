@@ -22,9 +22,9 @@ struct CheckInResponse;
 struct CheckInStatusResponse;
 } // namespace CheckIn
 
-// The monthly check-in, "每日签到": the streak and the reward rules, the month the screen was
-// opened in as a Sunday-first calendar with the days checked in marked green and today blue, and
-// the button that checks in for today. It talks to the back end itself ("/task/check-in/..."),
+// The monthly check-in, "每日签到": the streak and the reward rules, the month the status was read in
+// (or the check-in made in) as a Sunday-first calendar with the days checked in marked green and
+// today blue, and the button that checks in for today. It talks to the back end itself ("/task/check-in/..."),
 // in the system's own look. No check-in is offered before the status is known. A check-in ignores
 // taps while it is on its way; what it answers shows at once (today marked green), then the status
 // is asked for again, and a status reply that a later one (or the check-in) supersedes is dropped.
@@ -51,6 +51,7 @@ private:
     void renderCalendar();
     std::shared_ptr<ui::View> makeDayCell(int day, int today) const;
 
+    // The days checked in of the month the grid shows, and a moment in that month.
     std::set<int64_t> checkInDays;
     core::Date currentMonth;
     std::shared_ptr<ui::Label> streakLabel;

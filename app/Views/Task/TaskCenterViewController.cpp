@@ -332,7 +332,11 @@ void TaskCenterViewController::checkInButtonTapped() {
     isCheckingIn = true;
     viewModel->checkIn(whileAlive(*this, [this](bool success, int64_t pointsEarned) {
         isCheckingIn = false;
-        if (success) Toast::showSuccess("签到成功！获得 " + std::to_string(pointsEarned) + " 积分", *view());
+        if (!success) return;
+        Toast::showSuccess("签到成功！获得 " + std::to_string(pointsEarned) + " 积分", *view());
+        // The check-in moved the daily check-in task on the server: the lists are read again, quietly,
+        // so that the task shows as the server has it now.
+        load.readAgain();
     }));
 }
 

@@ -276,9 +276,14 @@ void TableView::setShowsAllRows(bool value) {
     if (showsAllRows_ == value) return;
     showsAllRows_ = value;
     // Shown whole, the table takes its rows' height: it hugs them and is never pressed below them.
+    // It scrolls nothing itself, so the screen's safe area is its page's to make room for: were
+    // the table to inset its rows for it, a page scrolled until the table's top passed under the
+    // status bar would move the table's rows down by all it scrolled, at the table's next layout
+    // (a reload, a page added), and leave the rows in sight blank.
     if (value) {
         setContentHuggingPriority(999, LayoutAxis::Vertical);
         setContentCompressionResistancePriority(1000, LayoutAxis::Vertical);
+        setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
     }
     invalidateIntrinsicContentSize();
     setNeedsLayout();

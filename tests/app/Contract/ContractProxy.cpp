@@ -22,6 +22,7 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/views/Window.h"
 #include "support/SampleScreenTest.h"
@@ -126,11 +127,7 @@ MockReply Proxy::emptied(MockReply reply) {
     return reply;
 }
 
-namespace {
-
-// The list of entries a paged answer's data holds: the data itself, or its first member that is
-// a list of objects. None when it holds no such list.
-nlohmann::json* listIn(nlohmann::json& data) {
+nlohmann::json* entriesIn(nlohmann::json& data) {
     const auto isList = [](const nlohmann::json& value) {
         return value.is_array() && !value.empty() && value.front().is_object();
     };
@@ -141,15 +138,13 @@ nlohmann::json* listIn(nlohmann::json& data) {
     return nullptr;
 }
 
-} // namespace
-
 MockReply Proxy::fullPage(const RecordedRequest& request, std::size_t fullPage, PageOverlap overlap) const {
     const int page = pageOf(request);
     if (page < 1) return forward(request);
     MockReply first = forwardPage(request, 1);
     nlohmann::json body = nlohmann::json::parse(first.body, nullptr, false);
     if (body.is_discarded() || !body.contains("data")) return page == 1 ? first : forwardPage(request, page);
-    nlohmann::json* entries = listIn(body["data"]);
+    nlohmann::json* entries = entriesIn(body["data"]);
     if (!entries) return page == 1 ? first : forwardPage(request, page);
     if (const std::optional<std::string> size = request.queryValue("page_size")) fullPage = std::stoul(*size);
     const nlohmann::json samples = *entries;
@@ -354,6 +349,28 @@ std::size_t ScreenCaseTest::rowsOf(ui::ScrollView& list) {
         for (int section = 0; section < grid->numberOfSections(); ++section)
             rows += static_cast<std::size_t>(grid->numberOfItems(section));
     return rows;
+}
+
+ui::ScrollView& ScreenCaseTest::scrollerOf(ui::ScrollView& list) {
+    const auto scrolls = [](const ui::ScrollView& view) {
+        return view.contentSize().height > view.bounds().size.height;
+    };
+    if (scrolls(list)) return list;
+    for (ui::View* above = list.superview(); above; above = above->superview())
+        if (auto* page = dynamic_cast<ui::ScrollView*>(above); page && scrolls(*page)) return *page;
+    return list;
+}
+
+void ScreenCaseTest::scrollToEnd(ui::ScrollView& list) {
+    ui::ScrollView& scroller = scrollerOf(list);
+    for (int step = 0; step < 5; ++step) {
+        harness->layout();
+        const double bottom = std::max(0.0, scroller.contentSize().height - scroller.bounds().size.height);
+        if (step > 0 && scroller.contentOffset().y >= bottom) break;
+        harness->scrollTo(scroller, {0, std::max(0.0, bottom - 1)});
+        harness->scrollTo(scroller, {0, bottom});
+        settle();
+    }
 }
 
 } // namespace contract

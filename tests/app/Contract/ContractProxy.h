@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <functional>
@@ -92,6 +93,10 @@ private:
     Rule rule_;
 };
 
+// The list of entries a paged answer's data holds: the data itself, or its first member that is a
+// list of objects. None when it holds no such list.
+nlohmann::json* entriesIn(nlohmann::json& data);
+
 // The screen names of a case's table, as a parameter list.
 template <class Table>
 std::vector<std::string> namesOf(const Table& table) {
@@ -141,6 +146,13 @@ protected:
     ui::ScrollView* biggestList() const;
     // Its rows (or items), every section's.
     static std::size_t rowsOf(ui::ScrollView& list);
+    // What scrolls the list: the list itself, or, for a list laid out whole inside a scrolling
+    // page, the nearest page around it that scrolls.
+    static ui::ScrollView& scrollerOf(ui::ScrollView& list);
+    // The list scrolled to its end, as a scroll that ends there by itself (no finger on it). Rows
+    // coming into view may make the list longer (measured, or a page that came): the scroll goes on
+    // until it stays at the end.
+    void scrollToEnd(ui::ScrollView& list);
     std::vector<RecordedRequest> requests() const { return harness->backend().requests(); }
     // The screen as it was pushed.
     ui::ViewController* shownScreen() const { return shown.get(); }

@@ -5,9 +5,9 @@
 // server between the reads pushed it on), which the list shows once:
 //   - with page 1 shown, page 2's read fails: the rows stay; the list, left at its end, asks for
 //     nothing more by itself; a drag asks for page 2 again, and its rows come, less the one shown;
-//   - with two pages shown, the screen covered and shown again, its quiet read of page 1 fails: the
-//     rows stay, no failure page stands in for them, and the next page asked for (after a drag)
-//     is page 3, the one after the last shown, never page 1 again.
+//   - with two pages shown, the screen covered and shown again, its quiet read of the pages shown
+//     (1 and 2) fails on page 1: the rows stay, no failure page stands in for them, and the next page
+//     asked for (after a drag) is page 3, the one after the last shown, never page 1 again.
 // Every other screen is left out: none of its lists asks for a next page (its list binding has no
 // loadMore), which PagingTable checks on the source of each screen's class.
 
@@ -18,11 +18,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ContractProxy.h"
+#include "PagedScreens.h"
 #include "Navigation/ScreenNames.h"
 #include "platform/core/Geometry.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -33,26 +35,10 @@
 namespace pagingcase {
 
 using contract::joined;
+using contract::pagedScreens;
 using contract::Proxy;
 using contract::RecordedRequest;
 using testsupport::ScreenHarness;
-
-// The list of each screen that pages, by the screen's name.
-struct PagedScreen {
-    std::string_view list;
-};
-
-const std::map<std::string_view, PagedScreen>& pagedScreens() {
-    static const std::map<std::string_view, PagedScreen> screens = {
-        {"home", {.list = "the recommended posts under the banner and the quick entries"}},
-        {"live-plaza", {.list = "the grid of rooms on air"}},
-        {"live-square", {.list = "the grid of rooms of the square"}},
-        {"live-replays", {.list = "the replays"}},
-        {"products", {.list = "the grid of products (it pages as cards come into view)"}},
-        {"recharge-records", {.list = "the recharge records"}},
-    };
-    return screens;
-}
 
 // What a screen's class gives its list binding when its list pages.
 constexpr std::string_view pagesMarker = ".loadMore =";
@@ -83,31 +69,6 @@ protected:
         std::string text;
         for (const int page : pagesAsked()) text += (text.empty() ? "" : ", ") + std::to_string(page);
         return text;
-    }
-    // The list scrolled to its end, as a scroll that ends there by itself (no finger on it). Rows
-    // coming into view may make the list longer (measured, or a page that came): the scroll goes on
-    // until it stays at the end.
-    void scrollToEnd(ui::ScrollView& list) {
-        ui::ScrollView& scroller = scrollerOf(list);
-        for (int step = 0; step < 5; ++step) {
-            harness->layout();
-            const double bottom = std::max(0.0, scroller.contentSize().height - scroller.bounds().size.height);
-            if (step > 0 && scroller.contentOffset().y >= bottom) break;
-            harness->scrollTo(scroller, {0, std::max(0.0, bottom - 1)});
-            harness->scrollTo(scroller, {0, bottom});
-            settle();
-        }
-    }
-    // What scrolls the list: the list itself, or, for a list laid out whole inside a scrolling
-    // page, the nearest page around it that scrolls.
-    static ui::ScrollView& scrollerOf(ui::ScrollView& list) {
-        const auto scrolls = [](const ui::ScrollView& view) {
-            return view.contentSize().height > view.bounds().size.height;
-        };
-        if (scrolls(list)) return list;
-        for (ui::View* above = list.superview(); above; above = above->superview())
-            if (auto* page = dynamic_cast<ui::ScrollView*>(above); page && scrolls(*page)) return *page;
-        return list;
     }
     // At its end, a finger drags the list a little and lets go: the user asking for more.
     void dragAtTheEnd(ui::ScrollView& list) {
@@ -178,8 +139,10 @@ TEST_P(PagingTest, F_AFailedPageKeepsTheRowsAndWherePagingStands) {
         [this](const RecordedRequest& request) { return request.path == pagedPath && Proxy::pageOf(request) == 1; });
     const std::size_t askedBefore = pagesAsked().size();
     coverAndUncover();
-    ASSERT_GT(pagesAsked().size(), askedBefore) << "shown again, it did not read page 1 again";
-    EXPECT_EQ(pagesAsked().back(), 1);
+    ASSERT_GT(pagesAsked().size(), askedBefore) << "shown again, it did not read its pages again";
+    const std::vector<int> all = pagesAsked();
+    EXPECT_EQ(std::set<int>(all.begin() + static_cast<std::ptrdiff_t>(askedBefore), all.end()), (std::set<int>{1, 2}))
+        << "shown again, it reads the pages it shows; pages asked: " << pagesText();
     EXPECT_EQ(rowsOf(*list), twoPages) << "the rows scrolled past after the quiet read failed";
     expectTheListShown(*list, "the quiet read of page 1 failed");
 

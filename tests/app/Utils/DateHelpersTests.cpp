@@ -91,3 +91,28 @@ TEST_F(DateHelpersTest, TextsAreInTheAppsLanguageWithoutALocaleSet) {
     EXPECT_EQ(evening.find("PM"), std::string::npos) << evening;
     EXPECT_EQ(evening.find("下午"), std::string::npos) << evening;
 }
+
+// The time of a message or a notice: today's alone, another day's after its day, another year's
+// after its date, by the calendar of the device's zone (midnight, not 24 hours, ends a day).
+TEST_F(DateHelpersTest, AMessageTimeSaysTheDayOfAnotherDay) {
+    struct Case {
+        const char* now;
+        const char* sent;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"2024-03-15 10:00:00", "2024-03-15 00:00:00", "00:00"},
+        {"2024-03-15 10:00:00", "2024-03-15 09:59:00", "09:59"},
+        {"2024-03-15 10:00:00", "2024-03-15 23:59:00", "23:59"},
+        {"2024-03-15 10:00:00", "2024-03-14 23:59:00", "03-14 23:59"},
+        {"2024-03-15 00:10:00", "2024-03-14 23:59:00", "03-14 23:59"},
+        {"2024-03-15 10:00:00", "2024-03-16 09:00:00", "03-16 09:00"},
+        {"2024-03-15 10:00:00", "2024-01-01 08:05:00", "01-01 08:05"},
+        {"2024-01-01 00:10:00", "2023-12-31 23:59:00", "2023-12-31 23:59"},
+        {"2024-03-15 10:00:00", "2025-03-15 10:00:00", "2025-03-15 10:00"},
+    };
+    for (const Case& c : cases) {
+        setNow(c.now);
+        EXPECT_EQ(messageTimeText(at(c.sent)), c.expected) << c.sent << " at " << c.now;
+    }
+}

@@ -40,9 +40,6 @@ protected:
         for (const auto& activity : model->activities) ids.push_back(activity.id);
         return ids;
     }
-    std::string lastPageAskedFor() const {
-        return backend().requests("GET", activitiesPath).back().queryValue("page").value_or("?");
-    }
     void load(bool refresh, const MockReply& reply) {
         log.clear();
         backend().on("GET", activitiesPath, reply);
@@ -71,14 +68,16 @@ TEST_F(ActivitiesViewModelTest, PagesAppendUntilAShortOneAndAskEvenWithoutMore) 
         {"more than 20 is full", false, 21, "2", 41, 3, true},
         {"19 ends paging", false, 19, "3", 60, 4, false},
         {"asked again with no more: an empty page", false, 0, "4", 60, 5, false},
-        {"a refresh replaces the list", true, 20, "1", 20, 2, true},
+        // Every page read so far is read again; the back end answers each with the same entries.
+        {"a refresh replaces the list", true, 20, "1,2,3,4", 20, 5, true},
     };
     int64_t nextId = 1;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
+        const std::size_t sent = backend().requests("GET", activitiesPath).size();
         load(step.refresh, MockReply::envelope(activityPage(nextId, step.count)));
         nextId += step.count;
-        EXPECT_EQ(lastPageAskedFor(), step.pageAskedFor);
+        EXPECT_EQ(pagesAskedSince(activitiesPath, sent), step.pageAskedFor);
         const auto request = backend().requests("GET", activitiesPath).back();
         EXPECT_EQ(request.queryValue("page_size"), "20");
         EXPECT_EQ(request.queryValue("type"), std::nullopt);
@@ -94,10 +93,12 @@ TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce) {
 
     log.clear();
     backend().on("GET", activitiesPath, MockReply::envelope(nullptr, 500, "服务器维护中"));
+    const std::size_t before = backend().requests("GET", activitiesPath).size();
     model->loadActivities(true);
     ASSERT_TRUE(waitForLog(3, 0.2));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务器维护中"}));
-    EXPECT_EQ(lastPageAskedFor(), "1");
+    ASSERT_TRUE(harness->waitUntil([&] { return backend().requests("GET", activitiesPath).size() == before + 2; }));
+    EXPECT_EQ(pagesAskedSince(activitiesPath, before), "1,2") << "the pages shown, read again";
     EXPECT_EQ(activityIds(), activityIdRange(1, 40)) << "the old list stays";
     EXPECT_EQ(model->currentPage, 3) << "and so does where paging stands";
     EXPECT_TRUE(model->hasMoreData);
@@ -119,10 +120,10 @@ TEST_F(ActivitiesViewModelTest, AFailedRefreshKeepsTheListAndOverlapsLandOnce) {
     ASSERT_TRUE(harness->waitUntil([&] { return backend().heldReplyCount() == 0; }));
     ASSERT_TRUE(harness->waitForRepliesOnTheirWay());
     harness->drain();
-    EXPECT_EQ(backend().requests("GET", activitiesPath).size(), sent + 2);
+    EXPECT_EQ(backend().requests("GET", activitiesPath).size(), sent + 3) << "the next page, then pages 1 and 2";
     EXPECT_EQ(log, (Strings{"loading", "loading", "loaded", "success", "update"}));
     EXPECT_EQ(activityIds(), activityIdRange(1, 3)) << "the superseded page is dropped";
-    EXPECT_EQ(model->currentPage, 2);
+    EXPECT_EQ(model->currentPage, 3);
     EXPECT_FALSE(model->hasMoreData);
 }
 

@@ -31,42 +31,41 @@ MockReply streamsReply(int64_t firstId, int count) {
     return MockReply::envelope(list);
 }
 
-class LiveViewModelTest : public FeedViewModelTest<LiveViewModel> {
-protected:
-    std::string lastPage() const {
-        return harness->backend().requests("GET", "/live/streams").back().queryValue("page").value_or("none");
-    }
-};
+class LiveViewModelTest : public FeedViewModelTest<LiveViewModel> {};
 
 TEST_F(LiveViewModelTest, PagesRefreshesAndTheCategoryFilter) {
     struct Step {
         const char* name;
         std::function<void(LiveViewModel&)> call;
         MockReply reply;
-        const char* pageAskedFor;
+        const char* pagesAskedFor;
         std::size_t streams;
         bool hasMoreData;
+        int currentPage;
     };
     const Step steps[] = {
-        {"full first page", [](auto& m) { m.loadStreams(true); }, streamsReply(1, 20), "1", 20, true},
-        {"short next page", [](auto& m) { m.loadStreams(false); }, streamsReply(21, 19), "2", 39, false},
-        {"empty refresh", [](auto& m) { m.loadStreams(true); }, streamsReply(1, 0), "1", 0, false},
+        {"full first page", [](auto& m) { m.loadStreams(true); }, streamsReply(1, 20), "1", 20, true, 2},
+        {"short next page", [](auto& m) { m.loadStreams(false); }, streamsReply(21, 19), "2", 39, false, 3},
+        // The pages read so far are read again.
+        {"empty refresh", [](auto& m) { m.loadStreams(true); }, streamsReply(1, 0), "1,2", 0, false, 3},
         // The category is applied on the device: a full page of 20 keeps 7 MOBA streams.
-        {"category", [](auto& m) { m.selectCategory("MOBA"); }, streamsReply(1, 20), "1", 7, true},
-        {"no category match", [](auto& m) { m.selectCategory("赛车"); }, streamsReply(1, 20), "1", 0, true},
-        {"all categories again", [](auto& m) { m.selectCategory(std::nullopt); }, streamsReply(1, 20), "1", 20, true},
+        {"category", [](auto& m) { m.selectCategory("MOBA"); }, streamsReply(1, 20), "1", 7, true, 2},
+        {"no category match", [](auto& m) { m.selectCategory("赛车"); }, streamsReply(1, 20), "1", 0, true, 2},
+        {"all categories again", [](auto& m) { m.selectCategory(std::nullopt); }, streamsReply(1, 20), "1", 20, true,
+         2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         log.clear();
         harness->backend().on("GET", "/live/streams", step.reply);
+        const std::size_t sent = harness->backend().requests("GET", "/live/streams").size();
         step.call(*model);
         ASSERT_TRUE(waitForLog(4));
         EXPECT_EQ(log, (Strings{"loading", "loaded", "success", "update"}));
-        EXPECT_EQ(lastPage(), step.pageAskedFor);
+        EXPECT_EQ(pagesAskedSince("/live/streams", sent), step.pagesAskedFor);
         EXPECT_EQ(model->streams.size(), step.streams);
         EXPECT_EQ(model->hasMoreData, step.hasMoreData);
-        EXPECT_EQ(model->currentPage(), std::stoi(step.pageAskedFor) + 1);
+        EXPECT_EQ(model->currentPage(), step.currentPage);
         EXPECT_FALSE(harness->backend().requests("GET", "/live/streams").back().queryValue("game_id"));
     }
 }

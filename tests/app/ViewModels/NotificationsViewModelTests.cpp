@@ -112,11 +112,14 @@ TEST_F(NotificationsViewModelTest, ARefreshReplacesTheListAndDropsThePageItSuper
     EXPECT_EQ(model->currentPage, 2) << "a failed refresh keeps where paging stands";
 }
 
-TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOnly) {
+// Marked read, a notification stays on the list, read, as the server goes on listing it, and only
+// once the server took the mark. (A page that lists one twice shows it once.)
+TEST_F(NotificationsViewModelTest, MarkingOneReadKeepsItReadOnSuccessOnly) {
     backend().on("GET", listPath, MockReply::envelope(json::array({notice(1), notice(2), notice(2), notice(3)})));
     model->loadNotifications();
     ASSERT_TRUE(waitForLog(4));
-    ASSERT_EQ(model->unreadCount, 4);
+    ASSERT_EQ(ids(*model), (std::vector<int64_t>{1, 2, 3}));
+    ASSERT_EQ(model->unreadCount, 3);
 
     struct Case {
         const char* name;
@@ -133,10 +136,10 @@ TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOn
          MockReply::envelope(nullptr, 1001, "操作失败"),
          {"write error 操作失败"},
          false,
-         {1, 2, 2, 3},
-         4},
-        {"the first of two with one id", 2, MockReply::envelope(true), {"update"}, true, {1, 2, 3}, 3},
-        {"an id no longer held", 42, MockReply::envelope(true), {}, true, {1, 2, 3}, 3},
+         {1, 2, 3},
+         3},
+        {"marked read", 2, MockReply::envelope(true), {"update"}, true, {1, 2, 3}, 2},
+        {"an id not held", 42, MockReply::envelope(true), {}, true, {1, 2, 3}, 2},
     };
     // A mark the server did not take is a write's failure, not a failed load of the page.
     model->onWriteError = [this](const NetworkError& error) {
@@ -156,6 +159,11 @@ TEST_F(NotificationsViewModelTest, MarkingOneReadRemovesTheFirstMatchOnSuccessOn
         EXPECT_EQ(log, c.log);
         EXPECT_EQ(ids(*model), c.idsAfter);
         EXPECT_EQ(model->unreadCount, c.unreadAfter);
+        for (const NotificationItem& held : model->notifications) {
+            if (held.id == c.id) {
+                EXPECT_EQ(held.isRead, c.completion == true);
+            }
+        }
     }
 }
 

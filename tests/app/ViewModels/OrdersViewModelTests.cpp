@@ -71,17 +71,19 @@ TEST_F(OrdersViewModelTest, PagesOfTwentyKeepPagingAndNineteenEndIt) {
         int currentPage;
         bool hasMoreData;
     };
+    // A refresh reads again the pages read so far (the back end answers each alike: its orders show
+    // once); without rows, page 1 alone.
     const Step steps[] = {
-        {false, 1, 20, "1", orderIdRange(1, 20), 2, true},
-        {false, 21, 19, "2", orderIdRange(1, 39), 3, false},
-        {true, 100, 19, "1", orderIdRange(100, 19), 2, false},
-        {true, 200, 0, "1", {}, 2, false},
+        {false, 1, 20, "1", orderIdRange(1, 20), 2, true},       {false, 21, 19, "2", orderIdRange(1, 39), 3, false},
+        {true, 100, 19, "1,2", orderIdRange(100, 19), 3, false}, {true, 200, 0, "1,2", {}, 3, false},
+        {true, 300, 20, "1", orderIdRange(300, 20), 2, true},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.pageAskedFor);
+        SCOPED_TRACE(std::to_string(step.first));
+        const std::size_t sent = backend().requests("GET", ordersPath).size();
         load(step.refresh, orderPage(step.first, step.count));
+        EXPECT_EQ(pagesAskedSince(ordersPath, sent), step.pageAskedFor);
         const auto request = backend().requests("GET", ordersPath).back();
-        EXPECT_EQ(request.queryValue("page"), step.pageAskedFor);
         EXPECT_EQ(request.queryValue("page_size"), "20");
         EXPECT_EQ(request.queryValue("status"), std::nullopt);
         EXPECT_EQ(orderIds(), step.ids);

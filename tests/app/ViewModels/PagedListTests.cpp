@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -166,6 +169,24 @@ struct NamedRow {
     bool operator==(const NamedRow&) const = default;
 };
 
+// A list of named rows paged by 3, and the owner's fields it drives.
+struct NamedList {
+    std::vector<NamedRow> rows;
+    int currentPage = 1;
+    bool hasMore = true;
+    PagedList<NamedRow> paging{rows, currentPage, hasMore, 3};
+
+    // Each of `pages` read as the next page, one load each.
+    ::testing::AssertionResult read(const std::vector<std::vector<NamedRow>>& pages) {
+        for (const std::vector<NamedRow>& page : pages) {
+            const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
+            if (!ticket || !paging.accept(*ticket)) return ::testing::AssertionFailure() << "a next page refused";
+            paging.arrived(*ticket, page);
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
 // A record shows once, however the server's pages overlap; paging goes on by what the server sent,
 // repeats included.
 TEST(PagedListTest, ARecordShowsOnceWhateverThePagesRepeat) {
@@ -205,19 +226,13 @@ TEST(PagedListTest, ARecordShowsOnceWhateverThePagesRepeat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<NamedRow> rows;
-        int currentPage = 1;
-        bool hasMore = true;
-        PagedList<NamedRow> paging(rows, currentPage, hasMore, 3);
-        for (const std::vector<NamedRow>& page : c.pages) {
-            const std::optional<PageTicket> ticket = paging.begin(PageLoad::next);
-            ASSERT_TRUE(ticket && paging.accept(*ticket));
-            paging.arrived(*ticket, page);
-        }
-        EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(paging.appendedFrom(), c.appendedFrom);
-        EXPECT_EQ(hasMore, c.hasMore);
-        EXPECT_EQ(currentPage, static_cast<int>(c.pages.size()) + 1) << "the next page is the one after the last read";
+        NamedList list;
+        ASSERT_TRUE(list.read(c.pages));
+        EXPECT_EQ(list.rows, c.rows);
+        EXPECT_EQ(list.paging.appendedFrom(), c.appendedFrom);
+        EXPECT_EQ(list.hasMore, c.hasMore);
+        EXPECT_EQ(list.currentPage, static_cast<int>(c.pages.size()) + 1)
+            << "the next page is the one after the last read";
     }
 
     // Page 1 read again replaces the rows whole: nothing of what it replaces counts as shown.
@@ -232,6 +247,160 @@ TEST(PagedListTest, ARecordShowsOnceWhateverThePagesRepeat) {
         paging.arrived(*ticket, page);
     }
     EXPECT_EQ(rows, (std::vector<NamedRow>{{3, "c2"}, {1, "a2"}}));
+}
+
+// A refresh reads again every page read so far, as one answer that replaces the rows: a list
+// scrolled far keeps the rows scrolled past, as the server has them now, and paging goes on after
+// the last of them.
+TEST(PagedListTest, ARefreshReadsEveryPageReadSoFar) {
+    struct Case {
+        const char* name;
+        // The pages read before the refresh, one load each.
+        std::vector<std::vector<NamedRow>> pages;
+        // What the refresh asks for, and what its pages bring, one after another.
+        int64_t lastPage;
+        std::vector<NamedRow> answer;
+        std::vector<NamedRow> rows;
+        int currentPage;
+        bool hasMore;
+    };
+    const Case cases[] = {
+        {"one page read: page 1 alone", {{{1, "a"}, {2, "b"}}}, 1, {{1, "a2"}}, {{1, "a2"}}, 2, false},
+        {"three pages read: pages 1 to 3, a row added above, one gone and one changed",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{4, "d"}, {5, "e"}, {6, "f"}}, {{7, "g"}, {8, "h"}, {9, "i"}}},
+         3,
+         {{0, "new"}, {1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {6, "f"}, {7, "g"}, {8, "h2"}, {9, "i"}},
+         {{0, "new"}, {1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {6, "f"}, {7, "g"}, {8, "h2"}, {9, "i"}},
+         4,
+         true},
+        {"a row that moved to a later page shows once, where it came first",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{4, "d"}, {5, "e"}, {6, "f"}}},
+         2,
+         {{0, "new"}, {1, "a"}, {2, "b"}, {2, "b"}, {3, "c"}, {4, "d"}},
+         {{0, "new"}, {1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}},
+         3,
+         true},
+        {"pages that came short end paging",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{4, "d"}, {5, "e"}, {6, "f"}}},
+         2,
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}},
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}},
+         3,
+         false},
+        {"after the last page: the pages read, the short one too",
+         {{{1, "a"}, {2, "b"}, {3, "c"}}, {{4, "d"}}},
+         2,
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}, {6, "f"}},
+         {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}, {6, "f"}},
+         3,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NamedList list;
+        ASSERT_TRUE(list.read(c.pages));
+        const std::optional<PageTicket> refresh = list.paging.begin(PageLoad::refresh);
+        ASSERT_TRUE(refresh);
+        EXPECT_EQ(refresh->page, 1);
+        EXPECT_EQ(refresh->lastPage, c.lastPage);
+        EXPECT_EQ(refresh->pageCount(), static_cast<std::size_t>(c.lastPage));
+        ASSERT_TRUE(list.paging.accept(*refresh));
+        list.paging.arrived(*refresh, c.answer);
+        EXPECT_EQ(list.rows, c.rows);
+        EXPECT_EQ(list.currentPage, c.currentPage);
+        EXPECT_EQ(list.hasMore, c.hasMore);
+        EXPECT_EQ(list.paging.appendedFrom(), std::nullopt) << "the rows were replaced";
+    }
+
+    // A list without rows (emptied by a restart) reads page 1 alone; so does a restart.
+    NamedList list;
+    ASSERT_TRUE(list.read({{{1, "x"}, {2, "y"}, {3, "z"}}, {{4, "x"}, {5, "y"}, {6, "z"}}}));
+    EXPECT_EQ(list.paging.begin(PageLoad::restart)->lastPage, 1);
+    EXPECT_EQ(list.paging.begin(PageLoad::refresh)->lastPage, 1);
+}
+
+// The pages of one load are sent at once and answer as one: their rows in page order, however they
+// come back, or the first failure, told once.
+TEST(PagedListTest, ThePagesOfALoadAnswerAsOne) {
+    using Reply = std::expected<std::vector<int>, std::string>;
+    using Answer = std::expected<std::vector<NamedRow>, std::string>;
+    struct Case {
+        const char* name;
+        // The replies in the order they come back: the page (from 1) and what it brings.
+        std::vector<std::pair<int, Reply>> replies;
+        // The answer, and after which reply it comes (from 0).
+        Answer answer;
+        std::size_t answeredAfter;
+    };
+    const Case cases[] = {
+        {"in page order",
+         {{1, Reply(std::vector<int>{1, 2})}, {2, Reply(std::vector<int>{3})}, {3, Reply(std::vector<int>{4})}},
+         Answer(std::vector<NamedRow>{{1, "1"}, {2, "1"}, {3, "2"}, {4, "3"}}),
+         2},
+        {"the last page first",
+         {{3, Reply(std::vector<int>{4})}, {1, Reply(std::vector<int>{1, 2})}, {2, Reply(std::vector<int>{3})}},
+         Answer(std::vector<NamedRow>{{1, "1"}, {2, "1"}, {3, "2"}, {4, "3"}}),
+         2},
+        {"a failure answers at once; the pages after it count for nothing",
+         {{1, Reply(std::vector<int>{1, 2})},
+          {2, Reply(std::unexpect, "page 2 failed")},
+          {3, Reply(std::vector<int>{4})}},
+         Answer(std::unexpect, "page 2 failed"),
+         1},
+        {"the first failure is the one told",
+         {{3, Reply(std::unexpect, "page 3 failed")},
+          {2, Reply(std::unexpect, "page 2 failed")},
+          {1, Reply(std::vector<int>{1})}},
+         Answer(std::unexpect, "page 3 failed"),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageTicket ticket{1, 3, 7};
+        std::map<int, std::function<void(Reply)>> sent;
+        std::vector<Answer> answers;
+        std::optional<std::size_t> answeredAfter;
+        std::size_t replied = 0;
+        PagedList<NamedRow>::readPages(
+            ticket,
+            [&sent](int page, auto completion) {
+                // What a request brings: ids of the page, each named after its page.
+                sent[page] = [page, completion = std::move(completion)](Reply reply) mutable {
+                    if (!reply)
+                        return completion(
+                            std::expected<std::vector<NamedRow>, std::string>(std::unexpect, reply.error()));
+                    std::vector<NamedRow> rows;
+                    for (const int id : *reply) rows.push_back({id, std::to_string(page)});
+                    completion(std::expected<std::vector<NamedRow>, std::string>(std::move(rows)));
+                };
+            },
+            [&](Answer answer) {
+                answers.push_back(std::move(answer));
+                answeredAfter = replied;
+            });
+        ASSERT_EQ(sent.size(), 3u) << "every page is sent at once";
+        for (const auto& [page, reply] : c.replies) {
+            sent.at(page)(reply);
+            ++replied;
+        }
+        ASSERT_EQ(answers.size(), 1u) << "one answer for the load";
+        EXPECT_EQ(answers.front(), c.answer);
+        EXPECT_EQ(answeredAfter, c.answeredAfter) << "answered as the last page came, or the first failure";
+    }
+
+    // A page record whose `list` holds the rows answers as its rows.
+    struct PageRecord {
+        std::vector<NamedRow> list;
+        int64_t total = 0;
+    };
+    std::optional<Answer> answer;
+    PagedList<NamedRow>::readPages(
+        PageTicket{2, 2, 1},
+        [](int page, auto completion) {
+            completion(std::expected<PageRecord, std::string>(PageRecord{{{page, "record"}}, 40}));
+        },
+        [&answer](Answer got) { answer = std::move(got); });
+    EXPECT_EQ(answer, Answer(std::vector<NamedRow>{{2, "record"}}));
 }
 
 TEST(PagedListTest, TheCursorAloneCountsAgainstATotalAndCanDropWhatIsOut) {

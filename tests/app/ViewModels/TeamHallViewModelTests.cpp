@@ -88,10 +88,12 @@ TEST_F(TeamHallViewModelTest, ARefreshReplacesTheListEvenWithNothing) {
     load(false, team::postsReply(1, 20));
     load(false, team::postsReply(21, 20));
 
+    // The pages read so far are read again, and come empty.
+    const std::size_t sent = pagesAskedFor().size();
     load(true, team::postsReply(100, 0));
-    EXPECT_EQ(pagesAskedFor().back(), "1");
+    EXPECT_EQ(pagesAskedSince("/team/list", sent), "1,2");
     EXPECT_TRUE(model->teamPosts.empty());
-    EXPECT_EQ(model->currentPage, 2);
+    EXPECT_EQ(model->currentPage, 3);
     EXPECT_FALSE(model->hasMoreData);
 
     load(true, team::postsReply(200, 3));
@@ -107,15 +109,18 @@ TEST_F(TeamHallViewModelTest, AFailedLoadChangesNothing) {
         const char* pageAskedFor;
         int64_t currentPage;
     };
-    const Case cases[] = {{false, "3", 3}, {true, "1", 3}};
+    // A refresh reads the two pages shown again.
+    const Case cases[] = {{false, "3", 3}, {true, "1,2", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refresh);
         log.clear();
         backend().on("GET", "/team/list", refusal("服务器维护中"));
+        const std::size_t sent = pagesAskedFor().size();
         model->loadTeamPosts(c.refresh);
         ASSERT_TRUE(waitForLog(3));
+        settle();
         EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务器维护中"}));
-        EXPECT_EQ(pagesAskedFor().back(), c.pageAskedFor);
+        EXPECT_EQ(pagesAskedSince("/team/list", sent), c.pageAskedFor);
         EXPECT_EQ(postIds(), teamIdRange(1, 40)) << "the rows stay";
         EXPECT_EQ(model->currentPage, c.currentPage);
         EXPECT_TRUE(model->hasMoreData);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +50,18 @@ protected:
     }
 
     testsupport::MockBackend& backend() { return harness->backend(); }
+    // The pages asked for on `path` since its `since`-th request, in page order: "1,2,3" (a refresh
+    // sends the pages it reads again at once, in no order the back end can tell).
+    std::string pagesAskedSince(const std::string& path, std::size_t since) const {
+        std::vector<int> pages;
+        const std::vector<testsupport::RecordedRequest> requests = harness->backend().requests("GET", path);
+        for (std::size_t index = since; index < requests.size(); ++index)
+            pages.push_back(std::stoi(requests[index].queryValue("page").value_or("0")));
+        std::ranges::sort(pages);
+        std::string text;
+        for (const int page : pages) text += (text.empty() ? "" : ",") + std::to_string(page);
+        return text;
+    }
     // Runs the loop until the log holds `count` lines (replies come over loopback), then drains;
     // with `thenSettle`, lets whatever else is on its way arrive too, so that a line too many shows.
     bool waitForLog(std::size_t count, double thenSettle = 0) {

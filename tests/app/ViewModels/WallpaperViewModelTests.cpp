@@ -262,14 +262,16 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver) {
         {false, 1, 20, "1", wallpaperIdRange(1, 20), 2, true},
         {false, 21, 20, "2", wallpaperIdRange(1, 40), 3, true},
         {false, 41, 19, "3", wallpaperIdRange(1, 59), 4, false},
-        {true, 100, 5, "1", wallpaperIdRange(100, 5), 2, false},
-        {false, 0, 0, "2", wallpaperIdRange(100, 5), 3, false},
+        // The three pages read are read again, each answered with the same five.
+        {true, 100, 5, "1,2,3", wallpaperIdRange(100, 5), 4, false},
+        {false, 0, 0, "4", wallpaperIdRange(100, 5), 5, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.pageAskedFor);
+        const std::size_t sent = backend().requests("GET", wallpaperListPath).size();
         load(step.refresh, wallpaperPage(step.first, step.count));
+        EXPECT_EQ(pagesAskedSince(wallpaperListPath, sent), step.pageAskedFor);
         const auto request = backend().requests("GET", wallpaperListPath).back();
-        EXPECT_EQ(request.queryValue("page"), step.pageAskedFor);
         EXPECT_EQ(request.queryValue("page_size"), "20");
         EXPECT_EQ(request.queryValue("category"), std::nullopt);
         EXPECT_EQ(wallpaperIds(*model), step.ids);
@@ -282,7 +284,7 @@ TEST_F(WallpapersViewModelTest, PagesAppendAndARefreshStartsOver) {
     model->loadWallpapers();
     ASSERT_TRUE(waitForLog(3));
     EXPECT_EQ(log, (Strings{"loading", "loaded", "error 服务繁忙"}));
-    EXPECT_EQ(model->currentPage, 3) << "a failed page is asked for again";
+    EXPECT_EQ(model->currentPage, 5) << "a failed page is asked for again";
     EXPECT_EQ(wallpaperIds(*model), wallpaperIdRange(100, 5));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "platform/core/Geometry.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/layout/Anchors.h"
+#include "platform/ui/layout/LayoutConstraint.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/ScreenHarness.h"
@@ -75,7 +78,8 @@ public:
         auto self = std::static_pointer_cast<BoundListScreen>(shared_from_this());
         tableView->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
         tableView->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-        tableView->setRowHeight(60);
+        tableView->setRowHeight(tallRows ? ui::TableView::automaticDimension : 60);
+        tableView->setEstimatedRowHeight(30);
         tableView->setFrame(view()->bounds());
         emptyStateView->configure(nullptr, "暂无内容");
         emptyStateView->setFrame(view()->bounds());
@@ -103,6 +107,21 @@ public:
     int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(model.items.size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAt(ui::TableView&, ui::IndexPath indexPath) override {
         auto cell = std::make_shared<ui::TableViewCell>();
+        if (tallRows) {
+            auto filler = std::make_shared<ui::View>();
+            filler->setTranslatesAutoresizingMaskIntoConstraints(false);
+            cell->contentView().addSubview(filler);
+            // Below the height a row is laid out at before it is measured.
+            const std::shared_ptr<ui::LayoutConstraint> bottom =
+                filler->bottomAnchor().constraintEqualTo(cell->contentView().bottomAnchor());
+            bottom->setPriority(999);
+            ui::LayoutConstraint::activate({
+                filler->topAnchor().constraintEqualTo(cell->contentView().topAnchor()),
+                bottom,
+                filler->leadingAnchor().constraintEqualTo(cell->contentView().leadingAnchor()),
+                filler->heightAnchor().constraintEqualToConstant(tallRowHeight),
+            });
+        }
         rowsConfigured.push_back(indexPath.row);
         if (const std::string* item = ListBinding::row(model.items, indexPath.row)) cell->textLabel()->setText(*item);
         else ++rowsAskedPastTheList;
@@ -110,9 +129,14 @@ public:
     }
     void scrollViewDidScroll(ui::ScrollView& scrollView) override { list.didScroll(scrollView); }
 
+    // Rows measured by their content, three times their estimated height.
+    static constexpr double tallRowHeight = 90;
+
     PageLoad refreshKind;
     // The list is told where a next page went, so it adds the page's rows alone.
     bool addsPages;
+    // Its rows are measured (tallRowHeight) rather than set.
+    bool tallRows = false;
     bool givesErrorView = true;
     // A reload also reads a part of the page of its own beside the model's load (a strip of topics
     // beside the posts), through the binding; its reply never comes.
@@ -136,9 +160,10 @@ protected:
     }
 
     std::shared_ptr<BoundListScreen> open(PageLoad refreshKind = PageLoad::refresh, bool addsPages = false,
-                                          bool givesErrorView = true) {
+                                          bool givesErrorView = true, bool tallRows = false) {
         auto screen = std::make_shared<BoundListScreen>(refreshKind, addsPages);
         screen->givesErrorView = givesErrorView;
+        screen->tallRows = tallRows;
         harness.setRoot(screen);
         harness.advance(0.1);
         return screen;
@@ -443,6 +468,63 @@ TEST_F(ListBindingTest, ANextPageAddsItsRowsAndLeavesTheShownOnesAlone) {
     ASSERT_EQ(table.numberOfRows(0), 3);
     EXPECT_EQ(table.cellForRowAt({0, 0})->textLabel()->text(), "第1页 1");
     EXPECT_EQ(screen->rowsAskedPastTheList, 0);
+}
+
+// Read again (shown again, pulled), the list keeps its place: the row first in sight stays where it
+// was, though the rows above it take their estimated height again once reloaded; and rows fewer or
+// shorter than before never leave it scrolled past its end, where nothing shows.
+TEST_F(ListBindingTest, AReloadKeepsThePlaceAndNeverLeavesTheListPastItsEnd) {
+    struct Case {
+        const char* name;
+        bool tallRows;
+        // Rows the pages read again bring; where the list is scrolled before.
+        int rowsAgain;
+        double offset;
+        // The row first in sight stays in its place; else the list shows its end.
+        bool placeKept;
+    };
+    const Case cases[] = {
+        {"measured rows, read again alike", true, 60, 2000, true},
+        {"set rows, read again alike", false, 60, 1500, true},
+        {"measured rows, far fewer", true, 5, 4500, false},
+        {"set rows, far fewer", false, 5, 2900, false},
+        {"set rows, at the end, a few fewer", false, 57, 2900, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = open(PageLoad::refresh, false, true, c.tallRows);
+        ui::TableView& table = *screen->tableView;
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0) screen->model.load(PageLoad::next);
+            screen->model.answer(20);
+            settle();
+        }
+        ASSERT_EQ(table.numberOfRows(0), 60);
+        harness.scrollTo(table, {0, std::min(c.offset, table.maximumContentOffset().y)});
+        harness.layout();
+        const std::vector<ui::IndexPath> before = table.indexPathsForVisibleRows();
+        ASSERT_FALSE(before.empty());
+        const ui::IndexPath first = *std::ranges::min_element(before);
+        const double fromTop = table.rectForRow(first).origin.y - table.contentOffset().y;
+
+        screen->list.readAgain();
+        ASSERT_EQ(screen->model.asked.back().page, 1);
+        EXPECT_EQ(screen->model.asked.back().lastPage, 3) << "the pages shown are read again";
+        screen->model.answer(c.rowsAgain);
+        settle();
+        harness.layout();
+        ASSERT_EQ(table.numberOfRows(0), c.rowsAgain);
+        EXPECT_LE(table.contentOffset().y, table.maximumContentOffset().y + 0.5) << "scrolled past the end";
+        const std::vector<ui::IndexPath> after = table.indexPathsForVisibleRows();
+        ASSERT_FALSE(after.empty()) << "nothing in sight";
+        if (c.placeKept) {
+            EXPECT_EQ(*std::ranges::min_element(after), first);
+            EXPECT_NEAR(table.rectForRow(first).origin.y - table.contentOffset().y, fromTop, 0.5);
+        } else {
+            EXPECT_NEAR(table.contentOffset().y, table.maximumContentOffset().y, 0.5) << "the list shows its end";
+        }
+        EXPECT_EQ(screen->rowsAskedPastTheList, 0);
+    }
 }
 
 TEST_F(ListBindingTest, AFailedPageIsAskedForAgainOnlyWhenTheUserScrolls) {

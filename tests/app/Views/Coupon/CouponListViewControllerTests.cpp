@@ -3,10 +3,17 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Constants/AppColors.h"
+#include "Models/CouponModels.h"
+#include "Models/CouponMoney.h"
 #include "Views/Coupon/CouponCell.h"
 #include "Views/Coupon/CouponListViewController.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
@@ -24,8 +31,22 @@ namespace mall = testsupport::mall;
 
 constexpr const char* couponsPath = "/trade/coupons";
 
+// Today is 1 June 2024, within the validity the cases give their coupons, unless a case moves it.
 class CouponListTest : public posttest::PostScreenTest {
 protected:
+    void SetUp() override {
+        posttest::PostScreenTest::SetUp();
+        setNow("2024-06-01 12:00:00");
+    }
+    void TearDown() override {
+        posttest::PostScreenTest::TearDown();
+        core::Date::setWallClock(nullptr);
+    }
+    static core::Date at(const char* text) { return *core::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text); }
+    static void setNow(const char* text) {
+        const double now = at(text).timeIntervalSince1970;
+        core::Date::setWallClock([now] { return now; });
+    }
     void open(MockReply own) {
         backend().on("GET", couponsPath, std::move(own));
         show(std::make_shared<CouponListViewController>());
@@ -145,6 +166,78 @@ TEST_F(CouponListTest, AUsedCouponIsDimmedAndAReusedRowIsNot) {
     auto* value = dynamic_cast<ui::Label*>(harness->findByText("-¥20.00"));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->textColor(), AppColors::cyberCyan());
+}
+
+// A coupon whose end time has passed is marked ended, by the rule the order confirmation offers
+// coupons by (CouponMoney::hasEnded): greyed out with "已过期", and never claimable; a used one
+// says it was used; one not begun yet, or without an end, is as any other.
+TEST_F(CouponListTest, ACouponPastItsEndIsMarkedEnded) {
+    const auto dated = [](int64_t id, bool used, const char* start, const char* end) {
+        json c = mall::coupon(id, 10 * id, used);
+        c["start_time"] = start;
+        if (end) c["end_time"] = end;
+        return c;
+    };
+    struct Case {
+        const char* name;
+        json coupon;
+        bool ended;
+        const char* badge;
+    };
+    setNow("2025-01-02 10:00:00");
+    const Case cases[] = {
+        {"ended last year", dated(1, false, "2024-01-01 00:00:00", "2024-12-31 23:59:59"), true, "已过期"},
+        {"ended a second ago", dated(2, false, "2024-01-01 00:00:00", "2025-01-02 09:59:59"), true, "已过期"},
+        {"ends now", dated(3, false, "2024-01-01 00:00:00", "2025-01-02 10:00:00"), false, nullptr},
+        {"used and ended", dated(4, true, "2024-01-01 00:00:00", "2024-12-31 23:59:59"), true, "已使用"},
+        {"not begun yet", dated(5, false, "2025-02-01 00:00:00", "2025-12-31 23:59:59"), false, nullptr},
+        {"no end", dated(6, false, "2024-01-01 00:00:00", nullptr), false, nullptr},
+    };
+    json list = json::array();
+    for (const Case& c : cases) list.push_back(c.coupon);
+    // The same coupons on offer, to claim.
+    backend().on("GET", couponsPath, [list](const testsupport::RecordedRequest&) { return mall::ok(list); });
+    show(std::make_shared<CouponListViewController>());
+    waitForRequests("GET", couponsPath, 1);
+    for (const int segment : {0, 1}) {
+        SCOPED_TRACE(segment == 0 ? "own" : "to claim");
+        if (segment == 1) {
+            switchTo(1);
+            waitFor([&] { return table() && table()->numberOfRows(0) == static_cast<int>(std::size(cases)); },
+                    "the claimable coupons");
+        }
+        for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+            const Case& c = cases[row];
+            SCOPED_TRACE(c.name);
+            CouponItem item;
+            item.endTime = c.coupon.contains("end_time")
+                               ? std::optional(at(c.coupon["end_time"].get<std::string>().c_str()))
+                               : std::nullopt;
+            EXPECT_EQ(CouponMoney::hasEnded(item, core::Date::now()), c.ended) << "the order confirmation's rule";
+            const std::vector<std::string> texts = rowTexts(row);
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts.back() == "已过期" || texts.back() == "已使用", c.badge != nullptr) << texts.back();
+            if (c.badge) {
+                EXPECT_EQ(texts.back(), c.badge);
+            }
+            auto cell = table()->cellForRowAt({0, row});
+            auto* value = harness->find<ui::Label>([&](const ui::Label& label) {
+                return label.isDescendant(cell.get()) && label.text() == texts.front();
+            });
+            ASSERT_TRUE(value);
+            EXPECT_EQ(value->textColor() == AppColors::textTertiary(), c.badge != nullptr) << "greyed out";
+            if (segment == 1) {
+                auto* claim = harness->find<ui::Button>(
+                    [&](const ui::Button& button) { return button.isDescendant(cell.get()); });
+                ASSERT_TRUE(claim);
+                EXPECT_EQ(ScreenHarness::isEnabled(*claim), c.badge == nullptr);
+            }
+        }
+        harness->expectLegibleLayout(segment == 0 ? "own coupons, ended among them" : "coupons to claim");
+    }
+    switchTo(0);
+    harness->scrollTo(*table(), table()->minimumContentOffset());
+    EXPECT_TRUE(harness->snapshot("coupon/ended.png"));
 }
 
 TEST_F(CouponListTest, TheClaimSegmentLoadsOnceAndAClaimMovesTheCouponToTheOwnOnes) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,10 +170,14 @@ TEST_F(LiveSquareTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     harness->advance(0.5);
     navigation->popViewController(false);
-    waitForRequests("GET", "/live/square", 3);
+    waitForRequests("GET", "/live/square", 4);
     ASSERT_TRUE(harness->waitUntilQuiet());
     settle();
-    EXPECT_EQ(targets("/live/square").back(), "/live/square?page=1");
+    const std::vector<std::string> asked = targets("/live/square");
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(asked.begin() + 2, asked.end()),
+              (std::set<std::string>{"/live/square?page=1", "/live/square?page=2"}))
+        << "shown again, the pages shown are read again";
     EXPECT_EQ(grid->numberOfItems(0), 40) << "the rows stay";
 
     // The user scrolls up and back down to the end.

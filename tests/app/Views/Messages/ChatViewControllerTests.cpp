@@ -104,6 +104,23 @@ TEST_F(ChatViewControllerTest, TheNewestMessageIsDrawnAtTheBottomAndOwnMessagesO
     EXPECT_TRUE(harness->snapshot("messages/chat.png"));
 }
 
+// A message not of today says its day beside its time, and one of another year its year too:
+// yesterday's "11:02" never passes for a time of today.
+TEST_F(ChatViewControllerTest, AMessageOfAnotherDaySaysTheDay) {
+    const auto sentAt = [](int64_t id, const std::string& content, const char* time) {
+        json m = chatMessage(id, 200, content);
+        m["created_at"] = time;
+        return m;
+    };
+    open(MockReply::envelope(
+        json::array({sentAt(1, "去年的", "2025-12-31 23:59:00"), sentAt(2, "昨天的", "2026-12-12 11:02:00"),
+                     sentAt(3, "今天的", "2026-12-13 10:55:00")})));
+    ASSERT_EQ(table()->numberOfRows(0), 3);
+    EXPECT_EQ(cellTexts(*cellAt(0)), (std::vector<std::string>{"今天的", "10:55"}));
+    EXPECT_EQ(cellTexts(*cellAt(1)), (std::vector<std::string>{"昨天的", "12-12 11:02"}));
+    EXPECT_EQ(cellTexts(*cellAt(2)), (std::vector<std::string>{"去年的", "2025-12-31 23:59"}));
+}
+
 TEST_F(ChatViewControllerTest, WithoutASignedInUserOnlySenderZeroIsOwn) {
     CacheService::shared().clearUser();
     open(MockReply::envelope(

@@ -10,6 +10,8 @@
 #include "Models/UserModels.h"
 #include "Services/CacheService.h"
 #include "Views/Common/LoadingView.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/views/Window.h"
@@ -22,10 +24,11 @@ using posttest::MockReply;
 using testsupport::ScreenHarness;
 
 // The screens of the Messages folder in a navigation stack against the loopback back end, with
-// user 100 signed in.
+// user 100 signed in, on the evening of the day the replies' messages were sent (`now`).
 class MessagesScreenTest : public posttest::PostScreenTest {
 protected:
     static constexpr int64_t me = 100;
+    static constexpr const char* now = "2026-12-13 22:00:00";
 
     void SetUp() override {
         PostScreenTest::SetUp();
@@ -33,6 +36,17 @@ protected:
         user.id = me;
         user.nickname = "我";
         CacheService::shared().setCurrentUser(user);
+        const double fixed = at(now).timeIntervalSince1970;
+        core::Date::setWallClock([fixed] { return fixed; });
+    }
+    void TearDown() override {
+        PostScreenTest::TearDown();
+        core::Date::setWallClock(nullptr);
+    }
+
+    // A time as the replies write it ("2026-12-13 21:07:00"), in the device's zone.
+    static core::Date at(const std::string& text) {
+        return core::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text).value_or(core::Date{});
     }
 
     ui::TableView* table() const { return harness->find<ui::TableView>(); }

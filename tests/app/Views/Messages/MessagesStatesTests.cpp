@@ -7,6 +7,8 @@
 
 #include "Views/Messages/ChatViewController.h"
 #include "Views/Messages/MessagesViewController.h"
+#include "platform/core/Date.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/ui/controls/TextField.h"
 #include "support/StateScreenTest.h"
 #include "support/StateSnapshots.h"
@@ -24,6 +26,10 @@ protected:
     void SetUp() override {
         StateScreenTest::SetUp();
         signIn(Account::signedIn);
+    }
+    void TearDown() override {
+        StateScreenTest::TearDown();
+        core::Date::setWallClock(nullptr);
     }
     void openTab() {
         showInTab(std::make_shared<MessagesViewController>(), 3);
@@ -75,9 +81,13 @@ TEST_F(MessagesStatesTest, ALongNameAndALargeUnreadCount) {
                                            {{"id", 10},
                                             {"content", std::string(longName) + "：今晚八点老地方见，不见不散"},
                                             {"created_at", "2026-12-13 21:07:00"}}}}})));
+    // The next morning: the time says its day, the longest it reads in this year.
+    const double nextMorning =
+        core::DateFormatter("yyyy-MM-dd HH:mm:ss").parse("2026-12-14 09:00:00")->timeIntervalSince1970;
+    core::Date::setWallClock([nextMorning] { return nextMorning; });
     openTab();
     EXPECT_TRUE(harness->findByText("99+")) << "a count past 99";
-    EXPECT_TRUE(harness->findByText("21:07")) << "the time keeps its room beside a long name";
+    EXPECT_TRUE(harness->findByText("12-13 21:07")) << "the time keeps its room beside a long name";
     EXPECT_TRUE(harness->snapshot("messages/state-long-texts.png"));
 }
 

@@ -110,6 +110,31 @@ TEST_F(MessagesViewControllerTest, ConversationRowsShowNamePreviewTimeAndUnreadB
     EXPECT_TRUE(harness->snapshot("messages/conversations.png"));
 }
 
+// A conversation's time says the day of a message not of today, and the year of one of another
+// year, as a chat and the notifications write them.
+TEST_F(MessagesViewControllerTest, AConversationOfAnotherDaySaysTheDay) {
+    const struct {
+        const char* sent;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-13 10:55:00", "10:55"},
+        {"2026-12-12 11:02:00", "12-12 11:02"},
+        {"2026-01-02 08:30:00", "01-02 08:30"},
+        {"2025-12-31 23:59:00", "2025-12-31 23:59"},
+    };
+    json list = json::array();
+    for (const auto& c : cases) {
+        json row = conversation(static_cast<int64_t>(list.size() + 1), "阿强");
+        row["last_message"]["created_at"] = c.sent;
+        list.push_back(row);
+    }
+    open(MockReply::envelope(list));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].sent);
+        EXPECT_EQ(cellTexts(*cellAt(row)), (std::vector<std::string>{"阿强", "阿强的消息", cases[row].shown}));
+    }
+}
+
 TEST_F(MessagesViewControllerTest, AConversationWithoutATimeShowsNone) {
     // No last message, and a last message without its time: neither is dated now.
     open(MockReply::envelope(

@@ -2,10 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Views/Notification/NotificationsViewController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/RefreshControl.h"
 #include "platform/ui/lists/TableView.h"
 #include "support/PostScreenTest.h"
@@ -113,7 +116,9 @@ TEST_F(NotificationsViewControllerTest, ACardWithoutATimeShowsNone) {
     })) << "not dated now";
 }
 
-TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRemovesIt) {
+// Tapped, an unread card is marked read once and stays on the list, read (the server lists read
+// notifications too): a pull, or the screen shown again, brings it back as it is, not as news.
+TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndKeepsItRead) {
     open(MockReply::envelope(json::array({notification(1, false), notification(2, true), notification(3, false)})));
     waitFor([&] { return table()->numberOfRows(0) == 3; }, "the notifications");
 
@@ -124,25 +129,39 @@ TEST_F(NotificationsViewControllerTest, TappingAnUnreadCardMarksItReadOnceAndRem
     EXPECT_EQ(backend().requestCount(), 0u);
     EXPECT_FALSE(table()->indexPathForSelectedRow());
 
-    // An unread one: one request however often it is tapped, then it leaves the list.
+    // An unread one: one request however often it is tapped, then it shows read where it was.
     auto marked = std::make_shared<testsupport::MockGate>();
     backend().on("POST", "/notification/3/read", MockReply::envelope(nullptr).heldUntil(marked));
     harness->tap(cellAt(2).get());
     ASSERT_TRUE(backend().waitForHeldReplies(1));
     harness->tap(cellAt(2).get());
     ASSERT_TRUE(harness->waitUntilQuiet());
-    EXPECT_EQ(table()->numberOfRows(0), 3) << "the card stays until the back end answers";
+    EXPECT_TRUE(dotShows(2)) << "unread until the back end answers";
     marked->open();
-    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the card to go");
+    waitFor([&] { return !dotShows(2); }, "the card read");
     ASSERT_TRUE(harness->waitUntilQuiet());
     EXPECT_EQ(backend().requests("POST", "/notification/3/read").size(), 1u);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"通知1", "通知2"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"通知1", "通知2", "通知3"}));
 
-    // A failed mark keeps the card and says why.
+    // The server lists it, read: a pull and the screen shown again keep it where it was.
+    backend().on(
+        "GET", "/notification/list",
+        MockReply::envelope(json::array({notification(1, false), notification(2, true), notification(3, true)})));
+    harness->pullToRefresh(*table());
+    waitFor([&] { return !table()->refreshControl()->isRefreshing(); }, "the pull");
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    ASSERT_TRUE(harness->waitUntilQuiet());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"通知1", "通知2", "通知3"}));
+    EXPECT_FALSE(dotShows(2));
+
+    // A failed mark keeps the card unread and says why.
     backend().on("POST", "/notification/1/read", MockReply::envelope(nullptr, 1001, "操作失败"));
     harness->tap(cellAt(0).get());
     waitFor([&] { return toastShows("操作失败"); }, "the failure");
-    EXPECT_EQ(table()->numberOfRows(0), 2);
+    EXPECT_EQ(table()->numberOfRows(0), 3);
     EXPECT_TRUE(dotShows(0));
 }
 
@@ -160,7 +179,8 @@ TEST_F(NotificationsViewControllerTest, ANotificationWithoutItsReadStateIsUnread
     EXPECT_FALSE(dotShows(2));
     backend().on("POST", "/notification/1/read", MockReply::envelope(nullptr));
     harness->tap(cellAt(0).get());
-    waitFor([&] { return table()->numberOfRows(0) == 2; }, "the card to go");
+    waitFor([&] { return !dotShows(0); }, "the card read");
+    EXPECT_EQ(table()->numberOfRows(0), 3);
     EXPECT_EQ(backend().requests("POST", "/notification/1/read").size(), 1u);
 }
 

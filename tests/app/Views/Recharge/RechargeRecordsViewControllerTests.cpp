@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "RechargeFixture.h"
 #include "Constants/AppColors.h"
 #include "Constants/EmptyStateStrings.h"
@@ -204,9 +208,9 @@ TEST_F(RechargeRecordsTest, ShownAgainPageOneIsReadAgainQuietly) {
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1", "1"}));
 }
 
-// With two pages shown, shown again, the quiet read of page 1 fails (the back end's own failure,
-// which the road does not ask for again): the 40 rows scrolled past stay, and the next page asked
-// for is page 3, never page 1 again.
+// With two pages shown, shown again, the quiet read of the pages shown fails (the back end's own
+// failure, which the road does not ask for again): the 40 rows scrolled past stay, and the next page
+// asked for is page 3, never page 1 again.
 TEST_F(RechargeRecordsTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     open({MockReply::envelope(page(1, 20))});
     backend().on("GET", recordsPath, MockReply::envelope(page(21, 20)));
@@ -214,7 +218,7 @@ TEST_F(RechargeRecordsTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     waitFor([&] { return table()->numberOfRows(0) == 40; }, "page 2");
     backend().on("GET", recordsPath, MockReply::envelope(nullptr, 500, "服务器错误"));
     coverAndUncover();
-    waitForRequests("GET", recordsPath, 3);
+    waitForRequests("GET", recordsPath, 4);
     EXPECT_EQ(table()->numberOfRows(0), 40) << "the rows stay";
     EXPECT_FALSE(shows(EmptyStateStrings::loadingFailed)) << "no failure page over the rows";
 
@@ -222,7 +226,11 @@ TEST_F(RechargeRecordsTest, AFailedQuietReadOfPageOneKeepsWherePagingStands) {
     harness->scrollTo(*table(), {0, 0});
     scrollToEnd();
     waitFor([&] { return table()->numberOfRows(0) == 45; }, "page 3");
-    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1", "3"}));
+    const std::vector<std::string> pages = pagesAsked();
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(pages.begin() + 2, pages.begin() + 4), (std::set<std::string>{"1", "2"}))
+        << "shown again, both pages shown are read again";
+    EXPECT_EQ(pages.back(), "3");
 }
 
 } // namespace

@@ -43,10 +43,10 @@ protected:
         core::TimeZone::setCurrent(std::nullopt);
         PostScreenTest::TearDown();
     }
-    void setToday(const std::string& day) {
+    void setToday(const std::string& day, const std::string& time = "12:00") {
         core::DateFormatter formatter("yyyy-MM-dd HH:mm", core::Locale::posix());
         formatter.setTimeZone(core::TimeZone::gmt());
-        const double now = formatter.parse(day + " 12:00")->timeIntervalSince1970;
+        const double now = formatter.parse(day + " " + time)->timeIntervalSince1970;
         core::Date::setWallClock([now] { return now; });
     }
     void open(MockReply status) {
@@ -234,6 +234,61 @@ TEST_F(CheckInTest, ShownAgainTheStatusIsReadAgainAndALateReadNeverUndoesACheckI
     EXPECT_EQ(markOf(15), Mark::checkedIn);
     EXPECT_EQ(todayButton()->title(ui::ControlState::Normal), "今日已签到");
     EXPECT_FALSE(ScreenHarness::isEnabled(*todayButton()));
+}
+
+// Left open past midnight at a month's end, the screen shows one month: the one whose days it
+// marks. A status read then (the screen shown again) or a check-in made then turns the grid to the
+// new month, with its days, not the old month's with the new one's days marked in it.
+TEST_F(CheckInTest, LeftOpenPastAMonthsEndTheGridTurnsWithItsDays) {
+    struct Case {
+        const char* name;
+        json january;
+        bool checksIn;
+        json february;
+        Mark firstOfFebruary;
+    };
+    const Case cases[] = {
+        {"shown again after midnight", monthStatus({30, 31}, 2, true), false, monthStatus(json::array(), 2, false),
+         Mark::today},
+        {"a check-in after midnight", monthStatus({30}, 1, false), true, monthStatus({1}, 1, true), Mark::checkedIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().clearRequests();
+        navigation.reset();
+        setToday("2026-01-31", "23:59");
+        open(MockReply::envelope(c.january));
+        waitFor([&] { return todayButton() && harness->findContainingText("连续签到"); }, "January's status");
+        ASSERT_TRUE(day(31));
+        EXPECT_EQ(markOf(30), Mark::checkedIn);
+
+        setToday("2026-02-01", "00:01");
+        // The status read after the check-in waits until what the check-in answered has been seen.
+        auto statusAfter = std::make_shared<testsupport::MockGate>();
+        backend().on("GET", checkInStatusPath,
+                     c.checksIn ? MockReply::envelope(c.february).heldUntil(statusAfter)
+                                : MockReply::envelope(c.february));
+        if (c.checksIn) {
+            backend().on("POST", checkInPath, MockReply::envelope({{"streak", 1}, {"points", 10}}));
+            ASSERT_TRUE(harness->tap(todayButton()));
+            waitFor([&] { return harness->findByText("连续签到 1 天 +10 积分"); }, "the check-in's line");
+            EXPECT_FALSE(day(29)) << "the check-in turns the grid to February at once";
+            EXPECT_EQ(markOf(1), Mark::checkedIn);
+            EXPECT_EQ(markOf(30), Mark::none);
+            statusAfter->open();
+        } else {
+            navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+            harness->advance(0.5);
+            navigation->popViewController(false);
+            harness->advance(0.5);
+        }
+        waitForRequests("GET", checkInStatusPath, 2);
+        harness->layout();
+        EXPECT_TRUE(day(28));
+        EXPECT_FALSE(day(29)) << "February 2026 has 28 days";
+        EXPECT_EQ(markOf(1), c.firstOfFebruary);
+        for (int number = 2; number <= 28; ++number) EXPECT_EQ(markOf(number), Mark::none) << number;
+    }
 }
 
 } // namespace

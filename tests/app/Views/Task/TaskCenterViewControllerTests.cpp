@@ -15,6 +15,8 @@
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Locale.h"
 #include "platform/core/TimeZone.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/ScrollView.h"
@@ -290,6 +292,37 @@ TEST_F(TaskCentreTest, CheckingInAndClaimingShowWhatTheyEarned) {
     EXPECT_EQ(backend().requests("POST", "/task/{id}/claim").size(), 2u);
 }
 
+// A check-in completes the daily check-in task on the server: the task shows it at once, as the
+// server then lists it (its reward to claim), and shown again the centre still does.
+TEST_F(TaskCentreTest, ACheckInShowsTheCheckInTaskAsTheServerHasItThen) {
+    open(MockReply::envelope(json::array({centreTask(1, "每日签到", 0, 1, false, false)})),
+         MockReply::envelope(json::array()), MockReply::envelope(centreStatus(false, 2, 100)));
+    const auto rowShows = [&](const char* count, const char* button) {
+        harness->scrollTo(harness->findByText("每日签到"));
+        NeonButton* action = rowButton("每日签到");
+        return action && harness->findByText(count) && action->title(ui::ControlState::Normal) == button;
+    };
+    ASSERT_TRUE(rowShows("0/1", "去完成"));
+
+    backend().on("GET", "/task/daily",
+                 MockReply::envelope(json::array({centreTask(1, "每日签到", 1, 1, true, false)})));
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(centreStatus(true, 3, 110)));
+    backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 110, 10)));
+    ASSERT_TRUE(harness->tap(button("立即签到 +10")));
+    waitFor([&] { return button("今日已签到") != nullptr; }, "the check-in");
+    waitFor([&] { return rowShows("1/1", "领取"); }, "the check-in task as the server has it");
+    EXPECT_TRUE(ScreenHarness::isEnabled(*rowButton("每日签到"))) << "its reward can be claimed";
+    EXPECT_FALSE(harness->findContainingText("加载中")) << "read again quietly";
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    harness->advance(0.5);
+    navigation->popViewController(false);
+    harness->advance(0.5);
+    settle();
+    EXPECT_TRUE(rowShows("1/1", "领取")) << "shown again";
+    EXPECT_TRUE(button("今日已签到"));
+}
+
 TEST_F(TaskCentreTest, AFailedTaskLoadIsToldUnderItsOwnList) {
     const MockReply broken = MockReply::envelope(nullptr, 500, "任务服务维护中");
     constexpr const char* failedNotice = "任务加载失败，请稍后再试";
@@ -337,6 +370,8 @@ TEST_F(TaskCentreTest, ALateStatusNeverUndoesACheckIn) {
     EXPECT_FALSE(harness->findContainingText("加载中")) << "quietly";
 
     backend().on("POST", "/user/check-in", MockReply::envelope(centreStatus(true, 3, 110, 10)));
+    // What the back end says once checked in, to the centre read again after the check-in.
+    backend().on("GET", "/user/check-in/status", MockReply::envelope(centreStatus(true, 3, 110)));
     ASSERT_TRUE(harness->tap(button("立即签到 +10")));
     waitFor([&] { return button("今日已签到") != nullptr; }, "the check-in");
     EXPECT_TRUE(harness->findByText("110"));

@@ -238,6 +238,19 @@ TEST_F(TableViewTests, ShownWholeInAPageItTakesItsRowsHeightInOneLayout) {
         expectWhole(list->sections[0], 390);
     }
 
+    // The page scrolled until the table's top lies far above the screen's (and its safe area): the
+    // rows stay where they are in the table, every one with its cell, however the table lays out.
+    page->setContentOffset({0, 2000});
+    list->sections[0].push_back("中文内容的又一行");
+    whole->reloadData();
+    window->layoutIfNeeded();
+    {
+        SCOPED_TRACE("scrolled past its top");
+        EXPECT_EQ(whole->contentOffset().y, 0) << "the table's own offset moved";
+        expectWhole(list->sections[0], 390);
+    }
+    page->setContentOffset({0, 0});
+
     page->setFrame({0, 0, 300, 844});
     window->layoutIfNeeded();
     {
