@@ -18,6 +18,7 @@
 // AutomationHook.h), for the window walk test.
 
 #include <link.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,7 @@
 #include "ViewModels/ProfileViewModel.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FirstFrame.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/AutomationHook.h"
 #include "platform/host/HeadlessHost.h"
@@ -159,6 +161,7 @@ int runHeadless(const std::filesystem::path& folder) {
     loop.runPending();
 
     bool ok = writeSnapshot(host, folder / "01-splash-0.0s.png");
+    core::FirstFrame::shown();
     clock->advance(1.0);
     ok &= writeSnapshot(host, folder / "02-splash-1.0s.png");
     clock->advance(1.0);
@@ -200,6 +203,16 @@ int sharedLibrariesMapped() {
 // Those mapped before main: the program's own and what they bring.
 int librariesLinked = 0;
 
+// The processor time the process has taken since it was started (loading it included), on every
+// thread, in ms: on a machine shared with other work, less of a measure of the others' load than
+// the time it took.
+double processorMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double millisecondsSince(StartClock::time_point from) {
     return std::chrono::duration<double, std::milli>(StartClock::now() - from).count();
 }
@@ -224,9 +237,10 @@ private:
 // Start-up to the first frame, headless on a manual clock, timed in steps from the start of main;
 // one line on standard output says when the frame was drawn and what each step took (in ms):
 //   [run] first frame drawn 41.2 ms after main: platform 0.3, launch 12.0, layout 3.1, draw 25.8,
-//         appearance 0.0, linked 32, libraries 40
+//         appearance 0.0, processor 52.0, linked 32, libraries 40
 // (appearance: how long the first window waited for the desktop's colour scheme, within the steps
-// before it; the last two, how many shared libraries were mapped when main started, and by the
+// before it; processor: the processor time the process took from its start to the frame, on every
+// thread; the last two, how many shared libraries were mapped when main started, and by the
 // frame).
 int runFirstFrame(StartupLaps laps) {
     const double platform = laps.lap();
@@ -241,9 +255,9 @@ int runFirstFrame(StartupLaps laps) {
     host.renderFrame();
     const double draw = laps.lap();
     std::printf("[run] first frame drawn %.1f ms after main: platform %.1f, launch %.1f, layout %.1f, draw %.1f, "
-                "appearance %.1f, linked %d, libraries %d\n",
+                "appearance %.1f, processor %.1f, linked %d, libraries %d\n",
                 laps.sinceMain(), platform, launch, layout, draw, ui::desktopColorSchemeWaitedMilliseconds(),
-                librariesLinked, sharedLibrariesMapped());
+                processorMilliseconds(), librariesLinked, sharedLibrariesMapped());
     std::fflush(stdout);
     core::Clock::install(nullptr);
     // Ends at once, as a measurement should: the launch's first requests may still be under way on
@@ -254,8 +268,8 @@ int runFirstFrame(StartupLaps laps) {
 // In the window. With `firstFrameOnly`, prints one line when the first frame is on the display and
 // what each step took (in ms), and exits:
 //   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
-//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, linked 32,
-//         libraries 70
+//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, processor 70.1,
+//         linked 32, libraries 70
 int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly, const std::string& screen) {
     ui::WindowHost host({.title = "Orvelanthrium"});
     const double window = laps.lap();
@@ -269,16 +283,18 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
     if (!screen.empty()) openNamedScreen(host.windowPtr(), screen);
     // Only tests that drive the window with real input turn it on (ORV_AUTOMATION_SOCKET).
     const std::unique_ptr<ui::AutomationHook> automation = ui::AutomationHook::fromEnvironment(host.windowPtr());
-    if (firstFrameOnly) {
+    if (!firstFrameOnly) {
+        host.setFirstFrameHandler([](const ui::WindowHost::FirstFrameTimes&) { core::FirstFrame::shown(); });
+    } else {
         const double launch = laps.lap();
         host.setFirstFrameHandler(
             [laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
                 std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
-                            "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, linked %d, "
-                            "libraries %d\n",
+                            "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, "
+                            "processor %.1f, linked %d, libraries %d\n",
                             laps.sinceMain(), platform, display, window, launch, times.open, times.queue, times.draw,
-                            times.present, ui::desktopColorSchemeWaitedMilliseconds(), librariesLinked,
-                            sharedLibrariesMapped());
+                            times.present, ui::desktopColorSchemeWaitedMilliseconds(), processorMilliseconds(),
+                            librariesLinked, sharedLibrariesMapped());
                 std::fflush(stdout);
                 // As for the headless first frame: the measurement ends here, nothing is torn down.
                 std::quick_exit(0);
@@ -301,6 +317,9 @@ int main(int argc, char** argv) {
     librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
     ui::startLoadingSystemFonts();
+    // Libraries the first frame does not need (the network's, for the launch's first request) load
+    // once it is drawn.
+    core::FirstFrame::holdBackgroundWork();
     // So does the desktop's colour scheme, which the first window waits for.
     ui::startReadingDesktopColorScheme();
     const std::optional<Options> options = parseOptions(argc, argv);
