@@ -9,9 +9,12 @@
 // when main started (linked) and by the first frame (libraries). A variant starts the program
 // headless as from a desktop session, where the colour scheme is looked up. Every run of a benchmark shares one
 // private home, so that runs after the first see what a returning user's start-up sees; the first
-// run is untimed.
+// run is untimed. Beside them, the peer: a program that links the same libraries and does nothing
+// (StartupPeer, beside this benchmark, or $ORV_PEER), timed from exec until it has ended: what
+// loading those libraries costs, before the program's own start-up. The `processor` counter is
+// the processor time the program took to its frame on all its threads, loading it included.
 //
-//   build/release/bench/StartupBench --benchmark_repetitions=5
+//   build/bench/bench/StartupBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -142,6 +145,35 @@ void timeStartUp(benchmark::State& state, const Mode& mode) {
     std::error_code error;
     fs::remove_all(home, error);
 }
+
+// $ORV_PEER names another build's peer (to set two builds side by side).
+fs::path peerPath() {
+    if (const char* peer = std::getenv("ORV_PEER"); peer && *peer) return peer;
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path() / "StartupPeer";
+}
+
+void BM_BareProgramLinkingTheSameLibraries(benchmark::State& state) {
+    const fs::path peer = peerPath();
+    if (!fs::exists(peer)) {
+        state.SkipWithError(("no peer at " + peer.string() + ": build the StartupPeer target").c_str());
+        return;
+    }
+    const std::string path = peer.string();
+    char* arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ) != 0 ||
+            ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the peer did not run");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_BareProgramLinkingTheSameLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ExecToFirstFrameHeadless(benchmark::State& state) { timeStartUp(state, headless); }
 BENCHMARK(BM_ExecToFirstFrameHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
