@@ -16,9 +16,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio> // before jpeglib.h, which uses FILE
-#include <cstdlib>
-#include <jpeglib.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,6 +25,7 @@
 #include "Views/Common/UploadCompression.h"
 #include "platform/ui/drawing/PixelBuffer.h"
 #include "platform/ui/images/Image.h"
+#include "support/LibjpegEncoder.h"
 
 namespace {
 
@@ -54,7 +52,7 @@ ui::PixelBuffer picturePixels(int width, int height, bool noisy) {
 // The picture of a row, made once and shared by the compression's row and the peer's.
 struct Picture {
     std::shared_ptr<ui::Image> image;
-    std::vector<JSAMPLE> rgb;
+    std::vector<std::uint8_t> rgb;
     CompressedUpload upload; // what compressForUpload made of it
 };
 
@@ -70,35 +68,6 @@ const Picture& picture(int width, int height, bool noisy) {
         picture.rgb.insert(picture.rgb.end(), pixels.bytes().begin() + i, pixels.bytes().begin() + i + 3);
     picture.upload = compressForUpload(*picture.image);
     return picture;
-}
-
-// libjpeg-turbo's encode of RGB rows at `quality`, with the settings compressForUpload's encoder
-// uses (colour at full resolution above 90).
-std::vector<std::uint8_t> libjpegEncode(const std::vector<JSAMPLE>& rgb, int width, int height, int quality) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (quality > 90) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(rgb.data()) + static_cast<std::size_t>(info.next_scanline) * width * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
 }
 
 void compress(benchmark::State& state, bool noisy) {
@@ -119,7 +88,8 @@ void encodeAsLibjpeg(benchmark::State& state, bool noisy) {
     const Picture& made = picture(width, height, noisy);
     std::vector<std::uint8_t> last;
     for (auto _ : state) {
-        for (int pass = 0; pass < made.upload.passes; ++pass) last = libjpegEncode(made.rgb, width, height, 85 - 15 * pass);
+        for (int pass = 0; pass < made.upload.passes; ++pass)
+            last = testsupport::libjpegEncode(made.rgb, width, height, {.quality = 85 - 15 * pass});
         benchmark::DoNotOptimize(last.data());
     }
     if (last != made.upload.data) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <cstdio> // before jpeglib.h, which uses FILE
-#include <jpeglib.h>
 #include <webp/encode.h>
 
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "platform/ui/images/ImageDecoder.h"
 #include "platform/ui/views/View.h"
 #include "support/HostileInputs.h"
+#include "support/LibjpegEncoder.h"
 
 using ui::Color;
 using ui::Image;
@@ -94,34 +93,12 @@ TEST(ImageTest, JpegQualityTradesSizeForFidelity) {
 // JPEG as the images encoded it before the encoder read a picture's own rows: the picture's straight
 // pixels (Image::pixels), each colour times its alpha again (the picture over black), as RGB rows.
 std::vector<std::uint8_t> jpegOfStraightPixels(const PixelBuffer& pixels, int quality) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(pixels.width());
-    info.image_height = static_cast<JDIMENSION>(pixels.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (quality > 90) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(pixels.width()) * 3);
-    const std::uint8_t* rgba = pixels.bytes().data();
-    while (info.next_scanline < info.image_height) {
-        for (std::size_t j = 0; j < row.size(); j += 3, rgba += 4)
-            for (int c = 0; c < 3; ++c) row[j + c] = static_cast<JSAMPLE>((rgba[c] * rgba[3] + 127) / 255);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return out;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(pixels.bytes().size() / 4 * 3);
+    for (std::size_t at = 0; at < pixels.bytes().size(); at += 4)
+        for (int c = 0; c < 3; ++c)
+            rgb.push_back(static_cast<std::uint8_t>((pixels.bytes()[at + c] * pixels.bytes()[at + 3] + 127) / 255));
+    return testsupport::libjpegEncode(rgb, pixels.width(), pixels.height(), {.quality = quality, .fullColour = quality > 90});
 }
 
 // A picture whose surface holds `word` (cairo's native ARGB) at each pixel, as a decoder would
