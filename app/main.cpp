@@ -18,7 +18,6 @@
 // AutomationHook.h), for the window walk test.
 
 #include <link.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -203,16 +202,6 @@ int sharedLibrariesMapped() {
 // Those mapped before main: the program's own and what they bring.
 int librariesLinked = 0;
 
-// The processor time the process has taken since it was started (loading it included), on every
-// thread, in ms: on a machine shared with other work, less of a measure of the others' load than
-// the time it took.
-double processorMilliseconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 double millisecondsSince(StartClock::time_point from) {
     return std::chrono::duration<double, std::milli>(StartClock::now() - from).count();
 }
@@ -237,10 +226,9 @@ private:
 // Start-up to the first frame, headless on a manual clock, timed in steps from the start of main;
 // one line on standard output says when the frame was drawn and what each step took (in ms):
 //   [run] first frame drawn 41.2 ms after main: platform 0.3, launch 12.0, layout 3.1, draw 25.8,
-//         appearance 0.0, processor 52.0, linked 32, libraries 40
+//         appearance 0.0, linked 32, libraries 40
 // (appearance: how long the first window waited for the desktop's colour scheme, within the steps
-// before it; processor: the processor time the process took from its start to the frame, on every
-// thread; the last two, how many shared libraries were mapped when main started, and by the
+// before it; the last two, how many shared libraries were mapped when main started, and by the
 // frame).
 int runFirstFrame(StartupLaps laps) {
     const double platform = laps.lap();
@@ -255,9 +243,9 @@ int runFirstFrame(StartupLaps laps) {
     host.renderFrame();
     const double draw = laps.lap();
     std::printf("[run] first frame drawn %.1f ms after main: platform %.1f, launch %.1f, layout %.1f, draw %.1f, "
-                "appearance %.1f, processor %.1f, linked %d, libraries %d\n",
+                "appearance %.1f, linked %d, libraries %d\n",
                 laps.sinceMain(), platform, launch, layout, draw, ui::desktopColorSchemeWaitedMilliseconds(),
-                processorMilliseconds(), librariesLinked, sharedLibrariesMapped());
+                librariesLinked, sharedLibrariesMapped());
     std::fflush(stdout);
     core::Clock::install(nullptr);
     // Ends at once, as a measurement should: the launch's first requests may still be under way on
@@ -268,8 +256,8 @@ int runFirstFrame(StartupLaps laps) {
 // In the window. With `firstFrameOnly`, prints one line when the first frame is on the display and
 // what each step took (in ms), and exits:
 //   [run] first frame presented 60.2 ms after main: platform 0.3, display 4.1, window 1.0,
-//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, processor 70.1,
-//         linked 32, libraries 70
+//         launch 40.0, open 9.8, queue 0.4, draw 3.0, present 2.0, appearance 0.0, linked 32,
+//         libraries 70
 int runWindowed(StartupLaps laps, double platform, double display, bool firstFrameOnly, const std::string& screen) {
     ui::WindowHost host({.title = "Orvelanthrium"});
     const double window = laps.lap();
@@ -290,11 +278,11 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
         host.setFirstFrameHandler(
             [laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
                 std::printf("[run] first frame presented %.1f ms after main: platform %.1f, display %.1f, window %.1f, "
-                            "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, "
-                            "processor %.1f, linked %d, libraries %d\n",
+                            "launch %.1f, open %.1f, queue %.1f, draw %.1f, present %.1f, appearance %.1f, linked %d, "
+                            "libraries %d\n",
                             laps.sinceMain(), platform, display, window, launch, times.open, times.queue, times.draw,
-                            times.present, ui::desktopColorSchemeWaitedMilliseconds(), processorMilliseconds(),
-                            librariesLinked, sharedLibrariesMapped());
+                            times.present, ui::desktopColorSchemeWaitedMilliseconds(), librariesLinked,
+                            sharedLibrariesMapped());
                 std::fflush(stdout);
                 // As for the headless first frame: the measurement ends here, nothing is torn down.
                 std::quick_exit(0);
@@ -317,11 +305,11 @@ int main(int argc, char** argv) {
     librariesLinked = sharedLibrariesMapped();
     // Fontconfig's set-up runs on its own thread while the rest starts; the first label waits on it.
     ui::startLoadingSystemFonts();
-    // Libraries the first frame does not need (the network's, for the launch's first request) load
-    // once it is drawn.
-    core::FirstFrame::holdBackgroundWork();
     // So does the desktop's colour scheme, which the first window waits for.
     ui::startReadingDesktopColorScheme();
+    // Libraries the first frame does not need (the network's, for the launch's first request) load
+    // once it is shown.
+    core::FirstFrame::holdBackgroundWork();
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) return 2;
     if (options->listScreens) {
