@@ -178,8 +178,12 @@ constexpr J_COLOR_SPACE surfaceOrder = std::endian::native == std::endian::littl
 constexpr int rowsPerCall = 32;
 
 // Whether some colour of the row stands above its alpha, which no premultiplied colour does (Cairo
-// never draws one): branch-free, so that the compiler makes it a vector loop.
+// never draws one). A row of opaque pixels holds none, and is told by one AND a pixel; either loop
+// is branch-free, so that the compiler makes it a vector loop.
 bool overAlpha(const std::uint32_t* row, int width) {
+    std::uint32_t alphas = 0xFF000000;
+    for (int x = 0; x < width; ++x) alphas &= row[x];
+    if (alphas == 0xFF000000) return false;
     std::uint32_t over = 0;
     for (int x = 0; x < width; ++x) {
         const std::uint32_t p = row[x], a = p >> 24;
