@@ -36,6 +36,7 @@
 #include "ViewModels/ProfileViewModel.h"
 #include "Views/Splash/SplashViewController.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FirstFrame.h"
 #include "platform/core/RunLoop.h"
 #include "platform/host/AutomationHook.h"
 #include "platform/host/HeadlessHost.h"
@@ -159,6 +160,7 @@ int runHeadless(const std::filesystem::path& folder) {
     loop.runPending();
 
     bool ok = writeSnapshot(host, folder / "01-splash-0.0s.png");
+    core::FirstFrame::shown();
     clock->advance(1.0);
     ok &= writeSnapshot(host, folder / "02-splash-1.0s.png");
     clock->advance(1.0);
@@ -269,7 +271,9 @@ int runWindowed(StartupLaps laps, double platform, double display, bool firstFra
     if (!screen.empty()) openNamedScreen(host.windowPtr(), screen);
     // Only tests that drive the window with real input turn it on (ORV_AUTOMATION_SOCKET).
     const std::unique_ptr<ui::AutomationHook> automation = ui::AutomationHook::fromEnvironment(host.windowPtr());
-    if (firstFrameOnly) {
+    if (!firstFrameOnly) {
+        host.setFirstFrameHandler([](const ui::WindowHost::FirstFrameTimes&) { core::FirstFrame::shown(); });
+    } else {
         const double launch = laps.lap();
         host.setFirstFrameHandler(
             [laps, platform, display, window, launch](const ui::WindowHost::FirstFrameTimes& times) {
@@ -303,6 +307,9 @@ int main(int argc, char** argv) {
     ui::startLoadingSystemFonts();
     // So does the desktop's colour scheme, which the first window waits for.
     ui::startReadingDesktopColorScheme();
+    // Libraries the first frame does not need (the network's, for the launch's first request) load
+    // once it is shown.
+    core::FirstFrame::holdBackgroundWork();
     const std::optional<Options> options = parseOptions(argc, argv);
     if (!options) return 2;
     if (options->listScreens) {

@@ -9,15 +9,20 @@
 // when main started (linked) and by the first frame (libraries). A variant starts the program
 // headless as from a desktop session, where the colour scheme is looked up. Every run of a benchmark shares one
 // private home, so that runs after the first see what a returning user's start-up sees; the first
-// run is untimed.
+// run is untimed. Beside them, the peer: a program that links the same libraries and does nothing
+// (StartupPeer, beside this benchmark, or $ORV_PEER), timed from exec until it has ended: what
+// loading those libraries costs, before the program's own start-up. The `processor` counter is
+// the processor time the program took on all its threads, loading it included, to its frame, after
+// which it ends: on a shared machine, less of a measure of the others' load than the time it took.
 //
-//   build/release/bench/StartupBench --benchmark_repetitions=5
+//   build/bench/bench/StartupBench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +53,9 @@ fs::path programPath() {
 
 struct Run {
     double execToFrame = 0;
+    // The processor time the program took on all its threads, loading it included: it ends as its
+    // frame is done.
+    double processor = 0;
     // The program's own figures: the total from main and each step.
     std::map<std::string, double> steps;
 };
@@ -59,6 +67,10 @@ struct Mode {
 };
 constexpr Mode headless{"--first-frame", "first frame drawn"};
 constexpr Mode inWindow{"--first-frame-in-window", "first frame presented"};
+
+double milliseconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1000 + static_cast<double>(time.tv_usec) / 1000;
+}
 
 // Starts the program and reads its line; none when it failed to say it drew a frame.
 std::optional<Run> startOnce(const fs::path& program, const Mode& mode) {
@@ -90,11 +102,13 @@ std::optional<Run> startOnce(const fs::path& program, const Mode& mode) {
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
     if (!frameAt || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
 
     Run run;
     run.execToFrame = *frameAt;
+    run.processor = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
     static const std::regex total(R"(first frame [a-z]+ ([0-9.]+) ms after main)");
     static const std::regex step(R"(([a-z]+) ([0-9.]+)(,|$))");
     std::smatch match;
@@ -131,6 +145,7 @@ void timeStartUp(benchmark::State& state, const Mode& mode) {
         }
         state.SetIterationTime(run->execToFrame / 1000);
         sums["beforeMain_ms"] += run->execToFrame - run->steps.at("main");
+        sums["processor_ms"] += run->processor;
         for (const auto& [name, value] : run->steps) {
             if (name == "main") continue;
             // Counts of libraries stand as they are; the rest are times.
@@ -142,6 +157,39 @@ void timeStartUp(benchmark::State& state, const Mode& mode) {
     std::error_code error;
     fs::remove_all(home, error);
 }
+
+// $ORV_PEER names another build's peer (to set two builds side by side).
+fs::path peerPath() {
+    if (const char* peer = std::getenv("ORV_PEER"); peer && *peer) return peer;
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path() / "StartupPeer";
+}
+
+void BM_BareProgramLinkingTheSameLibraries(benchmark::State& state) {
+    const fs::path peer = peerPath();
+    if (!fs::exists(peer)) {
+        state.SkipWithError(("no peer at " + peer.string() + ": build the StartupPeer target").c_str());
+        return;
+    }
+    const std::string path = peer.string();
+    char* arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+    double processor = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        int status = 0;
+        rusage usage{};
+        if (posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ) != 0 ||
+            ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the peer did not run");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        processor += milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    }
+    state.counters["processor_ms"] = benchmark::Counter(processor, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BareProgramLinkingTheSameLibraries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ExecToFirstFrameHeadless(benchmark::State& state) { timeStartUp(state, headless); }
 BENCHMARK(BM_ExecToFirstFrameHeadless)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

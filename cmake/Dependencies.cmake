@@ -29,9 +29,9 @@ if(NOT ZXing_FOUND)
   pkg_check_modules(ZXING REQUIRED IMPORTED_TARGET zxing)
 endif()
 
-# libcurl is not linked either: the URL session's transfer thread opens it when the first session
-# starts (platform/core/CurlEntryPoints.cpp), so neither start-up nor the main thread waits for it
-# and the libraries it brings. Nor is libsecret (with libgcrypt and libgpg-error): the keychain
+# libcurl is not linked either: the URL session's transfer thread, started by a session's first
+# request, opens it (platform/core/CurlEntryPoints.cpp), so neither start-up nor the main thread
+# waits for it and the libraries it brings. Nor is libsecret (with libgcrypt and libgpg-error): the keychain
 # opens it when it first looks for the Secret Service (platform/core/SecretServiceEntryPoints.cpp);
 # GLib, which its interface is made of, is linked (Pango brings it anyway).
 
@@ -47,10 +47,18 @@ function(orv_headers_of name imported)
   endforeach()
 endfunction()
 orv_headers_of(orv_secret_headers PkgConfig::SECRET)
+# Nor is OpenSSL: secure connections and the store's receipts open it when they are first made
+# (platform/core/OpenSSLEntryPoints.h). Tests that call it themselves link it (orv_dep_tls).
+orv_headers_of(orv_openssl_headers OpenSSL::SSL)
+# Nor ICU: text, dates and numbers open it when they first need what only it knows
+# (platform/core/IcuEntryPoints.h); the first frame needs none of it.
+orv_headers_of(orv_icu_headers ICU::uc)
+add_library(orv_dep_tls INTERFACE)
+target_link_libraries(orv_dep_tls INTERFACE OpenSSL::SSL OpenSSL::Crypto)
 add_library(orv_dep_core INTERFACE)
 target_include_directories(orv_dep_core INTERFACE ${CURL_INCLUDE_DIRS})
 target_link_libraries(orv_dep_core INTERFACE nlohmann_json::nlohmann_json Boost::headers
-  OpenSSL::SSL OpenSSL::Crypto ICU::uc ICU::i18n orv_secret_headers PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
+  orv_openssl_headers orv_icu_headers orv_secret_headers PkgConfig::GLIB Threads::Threads ${CMAKE_DL_LIBS})
 
 # GIO for the desktop's settings (platform/ui/system/Appearance.cpp); Pango maps it anyway. Only
 # linked: its headers come with GLib's and Pango's.
@@ -72,8 +80,15 @@ target_include_directories(orv_dep_media INTERFACE ${FFMPEG_INCLUDE_DIRS})
 target_link_libraries(orv_dep_media INTERFACE ${CMAKE_DL_LIBS})
 add_library(orv_dep_ffmpeg INTERFACE)
 target_link_libraries(orv_dep_ffmpeg INTERFACE PkgConfig::FFMPEG)
+# ZXing neither: the QR scanner opens it when it first reads a picture
+# (platform/media/capture/ZXingEntryPoints.cpp). Tests that call it themselves link it
+# (orv_dep_zxing).
+add_library(orv_dep_zxing INTERFACE)
 if(ZXing_FOUND)
-  target_link_libraries(orv_dep_media INTERFACE ZXing::ZXing)
+  target_link_libraries(orv_dep_zxing INTERFACE ZXing::ZXing)
+  orv_headers_of(orv_zxing_headers ZXing::ZXing)
 else()
-  target_link_libraries(orv_dep_media INTERFACE PkgConfig::ZXING)
+  target_link_libraries(orv_dep_zxing INTERFACE PkgConfig::ZXING)
+  orv_headers_of(orv_zxing_headers PkgConfig::ZXING)
 endif()
+target_link_libraries(orv_dep_media INTERFACE orv_zxing_headers)

@@ -15,9 +15,10 @@ set(ORV_UNITY_BATCH 8 CACHE STRING "About how many sources one unity batch holds
 # and TLS sources, the loopback listener, the test back end). Each is already a heavy unit of its
 # own; batched together they made one unit of two minutes that every other batch waited behind,
 # and a one-line edit of one of them rebuilt them all. Also those on Xlib, whose macros (None,
-# Status, Bool, Always...) would reach the files after them in a batch.
+# Status, Bool, Always...) would reach the files after them in a batch, and ICU's entry points,
+# which read ICU's headers with settings of their own (platform/core/IcuEntryPoints.h).
 set(ORV_UNITY_ALONE_REGEX
-    "#include [<\"](boost/(beast|asio)|X11/Xlib\\.h|platform/core/WebSocketTask(Connection|State|Tls)\\.h|support/MockBackendServer\\.h)")
+    "#include [<\"](boost/(beast|asio)|X11/Xlib\\.h|platform/core/(WebSocketTask(Connection|State|Tls)|IcuEntryPoints)\\.h|support/MockBackendServer\\.h)")
 
 # Sets `out` to the sources `target` compiles: the sources as given, or their batches.
 #

@@ -1,11 +1,10 @@
 #include "platform/core/Calendar.h"
 
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <unicode/ucal.h>
 
 #include <memory>
+
+#include "platform/core/IcuCalendar.h"
 
 namespace core {
 
@@ -37,13 +36,11 @@ std::optional<int>& slot(DateComponents& c, Calendar::Component component) {
     return c.second;
 }
 
-std::unique_ptr<icu::Calendar> makeCalendar(const TimeZone& zone, const Locale& locale, Date date) {
+IcuCalendar makeCalendar(const TimeZone& zone, const Locale& locale, Date date) {
+    IcuCalendar calendar = openCalendar(zone.identifier(), locale.identifier());
+    if (!calendar) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    auto calendar = std::make_unique<icu::GregorianCalendar>(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.identifier())),
-        icu::Locale(locale.identifier().c_str()), status);
-    if (U_FAILURE(status)) return nullptr;
-    calendar->setTime(date.timeIntervalSince1970 * 1000.0, status);
+    ucal_setMillis(calendar.get(), date.timeIntervalSince1970 * 1000.0, &status);
     return calendar;
 }
 
@@ -69,7 +66,7 @@ DateComponents Calendar::dateComponents(std::initializer_list<Component> compone
         if (!wanted) continue;
         UErrorCode status = U_ZERO_ERROR;
         // fieldDifference also moves the calendar on by the units it counted.
-        const int32_t difference = calendar->fieldDifference(target, fieldOf(component), status);
+        const int32_t difference = ucal_getFieldDifference(calendar.get(), target, fieldOf(component), &status);
         if (U_SUCCESS(status)) slot(result, component) = difference;
     }
     return result;
@@ -81,7 +78,7 @@ DateComponents Calendar::components(Date date) const {
     if (!calendar) return result;
     UErrorCode status = U_ZERO_ERROR;
     for (const Component component : byLargest) {
-        const int32_t value = calendar->get(fieldOf(component), status);
+        const int32_t value = ucal_get(calendar.get(), fieldOf(component), &status);
         if (U_FAILURE(status)) return {};
         slot(result, component) = component == Component::month ? value + 1 : value;
     }
@@ -91,21 +88,21 @@ DateComponents Calendar::components(Date date) const {
 Date Calendar::startOfDay(Date date) const {
     const auto calendar = makeCalendar(zone_, locale_, date);
     if (!calendar) return date;
-    calendar->set(UCAL_HOUR_OF_DAY, 0);
-    calendar->set(UCAL_MINUTE, 0);
-    calendar->set(UCAL_SECOND, 0);
-    calendar->set(UCAL_MILLISECOND, 0);
+    ucal_set(calendar.get(), UCAL_HOUR_OF_DAY, 0);
+    ucal_set(calendar.get(), UCAL_MINUTE, 0);
+    ucal_set(calendar.get(), UCAL_SECOND, 0);
+    ucal_set(calendar.get(), UCAL_MILLISECOND, 0);
     UErrorCode status = U_ZERO_ERROR;
-    const UDate millis = calendar->getTime(status);
+    const UDate millis = ucal_getMillis(calendar.get(), &status);
     return U_SUCCESS(status) ? Date{millis / 1000.0} : date;
 }
 
 Date Calendar::startOfMonth(Date date) const {
     const auto calendar = makeCalendar(zone_, locale_, startOfDay(date));
     if (!calendar) return date;
-    calendar->set(UCAL_DATE, 1);
+    ucal_set(calendar.get(), UCAL_DATE, 1);
     UErrorCode status = U_ZERO_ERROR;
-    const UDate millis = calendar->getTime(status);
+    const UDate millis = ucal_getMillis(calendar.get(), &status);
     return U_SUCCESS(status) ? startOfDay(Date{millis / 1000.0}) : date;
 }
 
@@ -113,7 +110,7 @@ int Calendar::weekday(Date date) const {
     const auto calendar = makeCalendar(zone_, locale_, date);
     if (!calendar) return 1;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t value = calendar->get(UCAL_DAY_OF_WEEK, status);
+    const int32_t value = ucal_get(calendar.get(), UCAL_DAY_OF_WEEK, &status);
     // ICU numbers the days UCAL_SUNDAY (1) to UCAL_SATURDAY (7) in every locale.
     return U_SUCCESS(status) ? value : 1;
 }
@@ -122,7 +119,7 @@ int Calendar::numberOfDaysInMonth(Date date) const {
     const auto calendar = makeCalendar(zone_, locale_, date);
     if (!calendar) return 30;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t days = calendar->getActualMaximum(UCAL_DATE, status);
+    const int32_t days = ucal_getLimit(calendar.get(), UCAL_DATE, UCAL_ACTUAL_MAXIMUM, &status);
     return U_SUCCESS(status) ? days : 30;
 }
 
@@ -130,8 +127,8 @@ std::optional<Date> Calendar::date(Component component, int value, Date to) cons
     const auto calendar = makeCalendar(zone_, locale_, to);
     if (!calendar) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    calendar->add(fieldOf(component), value, status);
-    const UDate millis = calendar->getTime(status);
+    ucal_add(calendar.get(), fieldOf(component), value, &status);
+    const UDate millis = ucal_getMillis(calendar.get(), &status);
     if (U_FAILURE(status)) return std::nullopt;
     return Date{millis / 1000.0};
 }

@@ -1,8 +1,8 @@
 // libcurl is not linked into the program: it and the libraries it brings (TLS, Kerberos, LDAP, SSH,
 // IDN...) would be mapped before main, while the first frame needs none of them. The functions of
 // curl that the URL session calls are defined here instead, under curl's own names; each one opens
-// curl on its first call (core::curlLibrary(), which start-up begins opening on a worker first
-// thing) and passes the call on. Should curl be missing, each answers the way curl reports a
+// curl on its first call (core::curlLibrary(), which the URL session's transfer thread opens when
+// the first request starts) and passes the call on. Should curl be missing, each answers the way curl reports a
 // failure, and the URL session fails its tasks with curlUnavailableReason().
 //
 // The definitions are hidden: a library that curl loads must never bind to these instead of curl's

@@ -4,8 +4,8 @@ namespace core {
 
 class OnDemandLibraries;
 
-// libcurl, opened when the URL session's transfer thread first starts (CurlEntryPoints.cpp), not
-// linked: the main thread never waits for it to load.
+// libcurl, opened when the URL session's transfer thread first starts, at a session's first request
+// (CurlEntryPoints.cpp), not linked: the main thread never waits for it to load.
 OnDemandLibraries& curlLibrary();
 
 } // namespace core

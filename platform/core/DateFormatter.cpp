@@ -1,30 +1,32 @@
 #include "platform/core/DateFormatter.h"
 
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <unicode/udat.h>
+
+#include "platform/core/IcuText.h"
 
 namespace core {
 
 namespace {
 
-icu::DateFormat::EStyle icuStyle(DateFormatter::Style style) {
+UDateFormatStyle icuStyle(DateFormatter::Style style) {
     switch (style) {
-    case DateFormatter::Style::none: return icu::DateFormat::kNone;
-    case DateFormatter::Style::shortStyle: return icu::DateFormat::kShort;
-    case DateFormatter::Style::mediumStyle: return icu::DateFormat::kMedium;
-    case DateFormatter::Style::longStyle: return icu::DateFormat::kLong;
-    case DateFormatter::Style::fullStyle: return icu::DateFormat::kFull;
+    case DateFormatter::Style::none: return UDAT_NONE;
+    case DateFormatter::Style::shortStyle: return UDAT_SHORT;
+    case DateFormatter::Style::mediumStyle: return UDAT_MEDIUM;
+    case DateFormatter::Style::longStyle: return UDAT_LONG;
+    case DateFormatter::Style::fullStyle: return UDAT_FULL;
     }
-    return icu::DateFormat::kNone;
+    return UDAT_NONE;
 }
+
+struct DateFormatCloser {
+    void operator()(UDateFormat* format) const { udat_close(format); }
+};
 
 } // namespace
 
 struct DateFormatter::Engine {
-    std::unique_ptr<icu::DateFormat> format;
+    std::unique_ptr<UDateFormat, DateFormatCloser> format;
 };
 
 DateFormatter::DateFormatter() : locale_(Locale::current()), timeZone_(TimeZone::current()) {}
@@ -72,24 +74,21 @@ void DateFormatter::setTimeZone(TimeZone zone) {
 DateFormatter::Engine& DateFormatter::engine() const {
     if (engine_) return *engine_;
     engine_ = std::make_unique<Engine>();
-    const icu::Locale locale(locale_.identifier().c_str());
+    const std::string locale = locale_.identifier();
+    const std::u16string zone = icutext::fromUtf8(timeZone_.identifier());
     UErrorCode status = U_ZERO_ERROR;
     if (!pattern_.empty()) {
-        engine_->format =
-            std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern_), locale, status);
+        const std::u16string pattern = icutext::fromUtf8(pattern_);
+        engine_->format.reset(udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), zone.data(),
+                                        static_cast<int32_t>(zone.size()), pattern.data(),
+                                        static_cast<int32_t>(pattern.size()), &status));
     } else if (dateStyle_ != Style::none || timeStyle_ != Style::none) {
-        engine_->format.reset(
-            icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle_), icuStyle(timeStyle_), locale));
-    } else {
-        // Neither a pattern nor a style: the platform formats to the empty text.
-        engine_->format.reset();
+        engine_->format.reset(udat_open(icuStyle(timeStyle_), icuStyle(dateStyle_), locale.c_str(), zone.data(),
+                                        static_cast<int32_t>(zone.size()), nullptr, -1, &status));
     }
+    // Neither a pattern nor a style: the platform formats to the empty text.
     if (U_FAILURE(status)) engine_->format.reset();
-    if (engine_->format) {
-        engine_->format->adoptTimeZone(
-            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone_.identifier())));
-        engine_->format->setLenient(false);
-    }
+    if (engine_->format) udat_setLenient(engine_->format.get(), false);
     return *engine_;
 }
 
@@ -97,21 +96,21 @@ std::string DateFormatter::format(Date date) const {
     std::lock_guard lock(mutex_);
     const Engine& e = engine();
     if (!e.format) return {};
-    icu::UnicodeString text;
-    e.format->format(date.timeIntervalSince1970 * 1000.0, text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    const auto text = icutext::written([&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+        return udat_format(e.format.get(), date.timeIntervalSince1970 * 1000.0, buffer, capacity, nullptr, status);
+    });
+    return text ? icutext::toUtf8(*text) : std::string();
 }
 
 std::optional<Date> DateFormatter::parse(std::string_view text) const {
     std::lock_guard lock(mutex_);
     const Engine& e = engine();
     if (!e.format || text.empty() || text.size() > maxParseLength) return std::nullopt;
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    icu::ParsePosition position(0);
-    const UDate millis = e.format->parse(input, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    const std::u16string input = icutext::fromUtf8(text);
+    int32_t position = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate millis = udat_parse(e.format.get(), input.data(), static_cast<int32_t>(input.size()), &position, &status);
+    if (U_FAILURE(status) || position != static_cast<int32_t>(input.size())) return std::nullopt;
     return Date{millis / 1000.0};
 }
 

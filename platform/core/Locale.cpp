@@ -1,6 +1,6 @@
 #include "platform/core/Locale.h"
 
-#include <unicode/locid.h>
+#include <unicode/uloc.h>
 
 #include <mutex>
 
@@ -31,7 +31,7 @@ Locale Locale::current() {
         if (auto region = Bundle::main().string("CFBundleDevelopmentRegion"); region && !region->empty()) {
             return Locale(*region);
         }
-        const std::string name = icu::Locale::getDefault().getName();
+        const std::string name = uloc_getDefault();
         return Locale(name.empty() || name == "en_US_POSIX" || name == "c" ? "en_US_POSIX" : name);
     }();
     return environment;

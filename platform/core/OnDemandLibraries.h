@@ -48,9 +48,15 @@ private:
 // Defines the C function `name` under its own name, passing each call on to the function of that
 // name in `libraries` (an OnDemandLibraries), looked up once; when the set cannot be opened or lacks
 // the function, the call answers `failed` (nothing for a void function).
-#define ORV_ON_DEMAND_ENTRY(libraries, failed, Result, name, parameters, arguments)                   \
-    extern "C" Result name parameters {                                                                \
-        static const auto entry = reinterpret_cast<decltype(&::name)>((libraries).symbol(#name));     \
-        if (!entry) return failed;                                                                     \
-        return entry arguments;                                                                        \
+#define ORV_ON_DEMAND_ENTRY(libraries, failed, Result, name, parameters, arguments) \
+    extern "C" Result name parameters ORV_ON_DEMAND_BODY(libraries, failed, name, arguments)
+// The same, weak: for a function that several rooms define (each room of the test build is a
+// library of its own), of which the program, holding every room, keeps one.
+#define ORV_ON_DEMAND_WEAK_ENTRY(libraries, failed, Result, name, parameters, arguments) \
+    extern "C" __attribute__((weak)) Result name parameters ORV_ON_DEMAND_BODY(libraries, failed, name, arguments)
+#define ORV_ON_DEMAND_BODY(libraries, failed, name, arguments)                                      \
+    {                                                                                              \
+        static const auto entry = reinterpret_cast<decltype(&::name)>((libraries).symbol(#name)); \
+        if (!entry) return failed;                                                                 \
+        return entry arguments;                                                                    \
     }

@@ -1,46 +1,65 @@
 #include "platform/core/Regex.h"
 
-#include <unicode/regex.h>
+#include <unicode/uregex.h>
 #include <unicode/utext.h>
+
+#include "platform/core/IcuText.h"
 
 namespace core {
 
-struct Regex::Compiled {
-    std::unique_ptr<icu::RegexPattern> pattern;
-};
-
 namespace {
+
+struct ExpressionCloser {
+    void operator()(URegularExpression* expression) const { uregex_close(expression); }
+};
+using Expression = std::unique_ptr<URegularExpression, ExpressionCloser>;
 
 struct UTextCloser {
     void operator()(UText* text) const { utext_close(text); }
 };
 using UTextPtr = std::unique_ptr<UText, UTextCloser>;
 
-// Runs the matcher over UTF-8 text directly, so its indices are byte offsets.
+} // namespace
+
+// The compiled pattern, never matched with itself: each run matches with a clone of it (the
+// pattern shared), so that runs on any threads never meet.
+struct Regex::Compiled {
+    Expression pattern;
+};
+
+namespace {
+
+// Runs a clone of the expression over UTF-8 text directly, so its indices are byte offsets.
 class Run {
 public:
-    Run(const icu::RegexPattern& pattern, std::string_view text) : text_(text) {
+    Run(const URegularExpression* pattern, std::string_view text) : text_(text) {
         UErrorCode status = U_ZERO_ERROR;
         utext_.reset(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
         if (U_FAILURE(status)) return;
-        matcher_.reset(pattern.matcher(status));
-        if (U_FAILURE(status)) {
-            matcher_.reset();
-            return;
-        }
-        matcher_->reset(utext_.get());
+        matcher_.reset(uregex_clone(pattern, &status));
+        if (U_SUCCESS(status)) uregex_setUText(matcher_.get(), utext_.get(), &status);
+        if (U_FAILURE(status)) matcher_.reset();
     }
 
     bool ok() const { return matcher_ != nullptr; }
-    icu::RegexMatcher& matcher() { return *matcher_; }
+
+    bool findNext() {
+        UErrorCode status = U_ZERO_ERROR;
+        return uregex_findNext(matcher_.get(), &status) && U_SUCCESS(status);
+    }
+
+    bool matchesWhole() {
+        UErrorCode status = U_ZERO_ERROR;
+        return uregex_matches64(matcher_.get(), -1, &status) && U_SUCCESS(status);
+    }
 
     RegexMatch current() {
         RegexMatch match;
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t groups = matcher_->groupCount();
+        const int32_t groups = uregex_groupCount(matcher_.get(), &status);
         for (int32_t g = 0; g <= groups; ++g) {
-            const int64_t start = matcher_->start64(g, status);
-            const int64_t end = matcher_->end64(g, status);
+            const int64_t start = uregex_start64(matcher_.get(), g, &status);
+            const int64_t end = uregex_end64(matcher_.get(), g, &status);
             if (U_FAILURE(status) || start < 0) {
                 match.groups.emplace_back();
                 status = U_ZERO_ERROR;
@@ -58,7 +77,7 @@ public:
 private:
     std::string_view text_;
     UTextPtr utext_;
-    std::unique_ptr<icu::RegexMatcher> matcher_;
+    Expression matcher_;
 };
 
 } // namespace
@@ -71,9 +90,9 @@ std::expected<Regex, std::string> Regex::make(std::string_view pattern, unsigned
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError{};
     auto compiled = std::make_shared<Compiled>();
-    compiled->pattern.reset(icu::RegexPattern::compile(
-        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))), flags,
-        parseError, status));
+    // ICU's C interface takes no empty pattern: an empty group is one, matching the same.
+    const std::u16string source = pattern.empty() ? u"(?:)" : icutext::fromUtf8(pattern);
+    compiled->pattern.reset(uregex_open(source.data(), static_cast<int32_t>(source.size()), flags, &parseError, &status));
     if (U_FAILURE(status) || !compiled->pattern) {
         return std::unexpected(std::string("invalid regular expression (") + u_errorName(status) + ") at offset " +
                                std::to_string(parseError.offset));
@@ -82,22 +101,21 @@ std::expected<Regex, std::string> Regex::make(std::string_view pattern, unsigned
 }
 
 bool Regex::matchesWhole(std::string_view text) const {
-    Run run(*compiled_->pattern, text);
-    UErrorCode status = U_ZERO_ERROR;
-    return run.ok() && run.matcher().matches(status) && U_SUCCESS(status);
+    Run run(compiled_->pattern.get(), text);
+    return run.ok() && run.matchesWhole();
 }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {
-    Run run(*compiled_->pattern, text);
-    if (!run.ok() || !run.matcher().find()) return std::nullopt;
+    Run run(compiled_->pattern.get(), text);
+    if (!run.ok() || !run.findNext()) return std::nullopt;
     return run.current();
 }
 
 std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
     std::vector<RegexMatch> matches;
-    Run run(*compiled_->pattern, text);
+    Run run(compiled_->pattern.get(), text);
     if (!run.ok()) return matches;
-    while (run.matcher().find()) matches.push_back(run.current());
+    while (run.findNext()) matches.push_back(run.current());
     return matches;
 }
 

@@ -1,12 +1,12 @@
 #include "platform/core/RelativeDateTimeFormatter.h"
 
-#include <unicode/locid.h>
-#include <unicode/reldatefmt.h>
-#include <unicode/unistr.h>
+#include <unicode/ureldatefmt.h>
 
+#include <memory>
 #include <optional>
 
 #include "platform/core/Calendar.h"
+#include "platform/core/IcuText.h"
 
 namespace core {
 
@@ -21,6 +21,10 @@ UDateRelativeDateTimeFormatterStyle icuStyle(RelativeDateTimeFormatter::UnitsSty
     }
     return UDAT_STYLE_LONG;
 }
+
+struct RelativeFormatterCloser {
+    void operator()(URelativeDateTimeFormatter* formatter) const { ureldatefmt_close(formatter); }
+};
 
 } // namespace
 
@@ -45,15 +49,13 @@ std::string RelativeDateTimeFormatter::localizedString(Date date, Date relativeT
         }
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(icu::Locale(locale_.identifier().c_str()), nullptr,
-                                                   icuStyle(unitsStyle_), UDISPCTX_CAPITALIZATION_NONE, status);
+    const std::unique_ptr<URelativeDateTimeFormatter, RelativeFormatterCloser> formatter(ureldatefmt_open(
+        locale_.identifier().c_str(), nullptr, icuStyle(unitsStyle_), UDISPCTX_CAPITALIZATION_NONE, &status));
     if (U_FAILURE(status)) return {};
-    icu::UnicodeString text;
-    formatter.formatNumeric(value, unit, text, status);
-    if (U_FAILURE(status)) return {};
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    const auto text = icutext::written([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
+        return ureldatefmt_formatNumeric(formatter.get(), value, unit, buffer, capacity, error);
+    });
+    return text ? icutext::toUtf8(*text) : std::string();
 }
 
 } // namespace core

@@ -1,27 +1,37 @@
 #include "platform/core/Text.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/normalizer2.h>
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+
+#include "platform/core/IcuText.h"
 
 namespace core {
 
 namespace {
 
-icu::UnicodeString toUnicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
+using icutext::fromUtf8;
+using icutext::toUtf8;
 
-std::string toUtf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+struct BreakIteratorCloser {
+    void operator()(UBreakIterator* iterator) const { ubrk_close(iterator); }
+};
+
+// User-perceived characters in the root locale, over `text` (which it must not outlive); null
+// when ICU has none.
+std::unique_ptr<UBreakIterator, BreakIteratorCloser> characters(const std::u16string& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator(
+        ubrk_open(UBRK_CHARACTER, "", text.data(), static_cast<int32_t>(text.size()), &status));
+    if (U_FAILURE(status)) iterator.reset();
+    return iterator;
 }
 
 // Walks the UTF-8 text one code point at a time, calling step(byteOffset, utf16Units) at the start
@@ -42,63 +52,103 @@ size_t walk(std::string_view text, Step step) {
     return units;
 }
 
+// ASCII text is its own UTF-16 and needs no Unicode tables: each character stands alone but a
+// carriage return followed by a line feed, which is one (neither has marks to join), and its white
+// space (Unicode's White_Space) is tab, line feed, vertical tab, form feed, carriage return and
+// space. Start-up reads the palette's colours from such text before the first frame.
+bool isAscii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 } // namespace
 
 size_t Text::graphemeCount(std::string_view text) {
     if (text.empty()) return 0;
-    const icu::UnicodeString unicode = toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return static_cast<size_t>(unicode.countChar32());
-    iterator->setText(unicode);
+    if (isAscii(text)) {
+        size_t lineEnds = 0;
+        for (size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++lineEnds;
+        return text.size() - lineEnds;
+    }
+    const std::u16string unicode = fromUtf8(text);
+    const auto iterator = characters(unicode);
+    if (!iterator) return static_cast<size_t>(u_countChar32(unicode.data(), static_cast<int32_t>(unicode.size())));
     size_t count = 0;
-    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
+    for (int32_t at = ubrk_next(iterator.get()); at != UBRK_DONE; at = ubrk_next(iterator.get())) ++count;
     return count;
 }
 
 std::string Text::graphemePrefix(std::string_view text, size_t count) {
     if (text.empty() || count == 0) return {};
-    const icu::UnicodeString unicode = toUnicode(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return toUtf8(unicode.tempSubString(0, unicode.moveIndex32(0, static_cast<int32_t>(count))));
-    iterator->setText(unicode);
+    const std::u16string unicode = fromUtf8(text);
+    const auto length = static_cast<int32_t>(unicode.size());
     int32_t end = 0;
-    for (size_t taken = 0; taken < count; ++taken) {
-        const int32_t next = iterator->next();
-        if (next == icu::BreakIterator::DONE) break;
-        end = next;
+    if (const auto iterator = characters(unicode)) {
+        for (size_t taken = 0; taken < count; ++taken) {
+            const int32_t next = ubrk_next(iterator.get());
+            if (next == UBRK_DONE) break;
+            end = next;
+        }
+    } else {
+        U16_FWD_N(unicode.data(), end, length, static_cast<int32_t>(count));
     }
-    return toUtf8(unicode.tempSubString(0, end));
+    return toUtf8(std::u16string_view(unicode).substr(0, static_cast<size_t>(end)));
 }
 
 std::string Text::trimmingWhitespaceAndNewlines(std::string_view text) {
-    const icu::UnicodeString unicode = toUnicode(text);
-    int32_t start = 0, end = unicode.length();
-    while (start < end && u_isUWhiteSpace(unicode.char32At(start))) start = unicode.moveIndex32(start, 1);
+    if (isAscii(text)) {
+        while (!text.empty() && isAsciiWhiteSpace(text.front())) text.remove_prefix(1);
+        while (!text.empty() && isAsciiWhiteSpace(text.back())) text.remove_suffix(1);
+        return std::string(text);
+    }
+    const std::u16string unicode = fromUtf8(text);
+    const UChar* units = unicode.data();
+    const auto length = static_cast<int32_t>(unicode.size());
+    const auto whiteSpaceAt = [&](int32_t at) {
+        UChar32 c;
+        U16_GET(units, 0, at, length, c);
+        return u_isUWhiteSpace(c);
+    };
+    int32_t start = 0, end = length;
+    while (start < end && whiteSpaceAt(start)) U16_FWD_1(units, start, length);
     while (end > start) {
-        const int32_t previous = unicode.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(unicode.char32At(previous))) break;
+        int32_t previous = end;
+        U16_BACK_1(units, 0, previous);
+        if (!whiteSpaceAt(previous)) break;
         end = previous;
     }
-    return toUtf8(unicode.tempSubStringBetween(start, end));
+    return toUtf8(std::u16string_view(unicode).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
 bool Text::canonicallyEquivalent(std::string_view a, std::string_view b) {
     if (a == b) return true;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
     if (U_FAILURE(status)) return false;
-    const icu::UnicodeString left = nfd->normalize(toUnicode(a), status);
-    const icu::UnicodeString right = nfd->normalize(toUnicode(b), status);
-    return U_SUCCESS(status) && left == right;
+    const auto decomposed = [nfd](std::string_view text) {
+        const std::u16string unicode = fromUtf8(text);
+        return icutext::written([&](UChar* buffer, int32_t capacity, UErrorCode* error) {
+            return unorm2_normalize(nfd, unicode.data(), static_cast<int32_t>(unicode.size()), buffer, capacity, error);
+        });
+    };
+    const std::optional<std::u16string> left = decomposed(a), right = decomposed(b);
+    return left && right && *left == *right;
 }
 
-std::string Text::lowercased(std::string_view text) { return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot())); }
+std::string Text::lowercased(std::string_view text) {
+    const std::u16string unicode = fromUtf8(text);
+    return toUtf8(icutext::written([&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+                      return u_strToLower(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()), "", status);
+                  }).value_or(u""));
+}
 
-std::string Text::uppercased(std::string_view text) { return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot())); }
+std::string Text::uppercased(std::string_view text) {
+    const std::u16string unicode = fromUtf8(text);
+    return toUtf8(icutext::written([&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+                      return u_strToUpper(buffer, capacity, unicode.data(), static_cast<int32_t>(unicode.size()), "", status);
+                  }).value_or(u""));
+}
 
 bool Text::isDecimalDigits(std::string_view text) {
     if (text.empty() || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;

@@ -1,10 +1,11 @@
 #include "platform/core/TimeZone.h"
 
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <unicode/ucal.h>
 
-#include <memory>
 #include <mutex>
+
+#include "platform/core/IcuCalendar.h"
+#include "platform/core/IcuText.h"
 
 namespace core {
 
@@ -20,20 +21,18 @@ std::optional<TimeZone>& overrideZone() {
     return zone;
 }
 
-std::string idOf(const icu::TimeZone& zone) {
-    icu::UnicodeString id;
-    zone.getID(id);
-    std::string text;
-    id.toUTF8String(text);
-    return text;
-}
+// What ICU takes a zone it does not know for.
+constexpr std::u16string_view unknownZone = u"Etc/Unknown";
 
 } // namespace
 
 std::optional<TimeZone> TimeZone::named(const std::string& identifier) {
-    const std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier)));
-    if (!zone || *zone == icu::TimeZone::getUnknown()) return std::nullopt;
+    const IcuCalendar calendar = openCalendar(identifier, "");
+    if (!calendar) return std::nullopt;
+    const auto zone = icutext::written([&](UChar* buffer, int32_t capacity, UErrorCode* status) {
+        return ucal_getTimeZoneID(calendar.get(), buffer, capacity, status);
+    });
+    if (!zone || *zone == unknownZone) return std::nullopt;
     return TimeZone(identifier);
 }
 
@@ -43,9 +42,10 @@ TimeZone TimeZone::current() {
         if (overrideZone()) return *overrideZone();
     }
     static const TimeZone host = [] {
-        const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-        if (!zone || *zone == icu::TimeZone::getUnknown()) return TimeZone("GMT");
-        return TimeZone(idOf(*zone));
+        const auto zone = icutext::written(
+            [](UChar* buffer, int32_t capacity, UErrorCode* status) { return ucal_getHostTimeZone(buffer, capacity, status); });
+        if (!zone || *zone == unknownZone) return TimeZone("GMT");
+        return TimeZone(icutext::toUtf8(*zone));
     }();
     return host;
 }
@@ -56,10 +56,12 @@ void TimeZone::setCurrent(std::optional<TimeZone> zone) {
 }
 
 int TimeZone::secondsFromGMT(Date date) const {
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier_)));
-    int32_t raw = 0, dst = 0;
+    const IcuCalendar calendar = openCalendar(identifier_, "");
+    if (!calendar) return 0;
     UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(date.timeIntervalSince1970 * 1000.0, false, raw, dst, status);
+    ucal_setMillis(calendar.get(), date.timeIntervalSince1970 * 1000.0, &status);
+    const int32_t raw = ucal_get(calendar.get(), UCAL_ZONE_OFFSET, &status);
+    const int32_t dst = ucal_get(calendar.get(), UCAL_DST_OFFSET, &status);
     if (U_FAILURE(status)) return 0;
     return (raw + dst) / 1000;
 }

@@ -3,6 +3,7 @@
 #include "platform/core/URLSessionDataTask.h"
 
 #include "platform/core/CurlLibrary.h"
+#include "platform/core/FirstFrame.h"
 #include "platform/core/HTTPRedirect.h"
 #include "platform/core/Log.h"
 #include "platform/core/OnDemandLibraries.h"
@@ -252,12 +253,12 @@ struct URLSessionEngine::Impl {
     // Transfer thread only.
     std::map<std::uint64_t, std::unique_ptr<Transfer>> running;
 
-    // curl is opened and set up on the transfer thread: whoever makes a session, the main thread at
-    // start-up, never waits for the library to load.
+    // curl is opened and set up on the transfer thread, which the session's first task starts:
+    // whoever makes a session never waits for the library to load, and a session made at start-up
+    // (the picture fetcher's) loads none of it until a request goes out.
     explicit Impl(int redirects) : maxRedirects(redirects) {
         static std::once_flag registered;
         std::call_once(registered, [] { std::atexit(holdOffCurlSetUp); });
-        thread = std::thread([this] { run(); });
     }
 
     ~Impl() {
@@ -269,7 +270,7 @@ struct URLSessionEngine::Impl {
         }
         commandsPosted.notify_all();
         if (wake) curl_multi_wakeup(wake);
-        thread.join();
+        if (thread.joinable()) thread.join();
         if (multi) curl_multi_cleanup(multi);
     }
 
@@ -283,6 +284,7 @@ struct URLSessionEngine::Impl {
             } else {
                 commands.push_back(std::move(command));
                 wake = multi;
+                if (!thread.joinable()) thread = std::thread([this] { run(); });
             }
         }
         if (refused) {
@@ -299,6 +301,8 @@ struct URLSessionEngine::Impl {
     void run() {
         CURLM* made = nullptr;
         std::string unavailable;
+        // A request the launch makes leaves the library to load once the first frame is shown.
+        FirstFrame::waitUntilShown(std::chrono::milliseconds(250));
         {
             CurlSetUp& setUp = curlSetUp();
             std::lock_guard lock(setUp.mutex);

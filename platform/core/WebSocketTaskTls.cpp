@@ -5,6 +5,9 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "platform/core/OnDemandLibraries.h"
+#include "platform/core/TlsLibrary.h"
+
 namespace core {
 
 namespace websocketconnection {
@@ -70,6 +73,10 @@ awaitable<std::optional<URLError>> TlsTransport::secure(Stream& tls, const URL& 
 void openTlsWebSocket(const std::shared_ptr<WebSocketTask::Impl>& impl) {
     using websocketconnection::Connection;
     using websocketconnection::TlsTransport;
+    // The TLS context is made of the library's own: without it there is no secure connection.
+    if (!tlsLibrary().usableFor("secure connections")) {
+        return impl->failed(URLError::make(URLError::Code::secureConnectionFailed, true, "the TLS library cannot be opened"));
+    }
     boost::asio::co_spawn(*impl->ioc, Connection<TlsTransport>::run(impl), boost::asio::detached);
 }
 

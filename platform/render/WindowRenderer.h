@@ -28,10 +28,11 @@ public:
     std::vector<Rect> renderFrame(View& root);
     // The next frame repaints everything.
     void invalidateAll();
-    // Makes the picture of a window of this size now, and has a worker take its memory from the
-    // system meanwhile (a picture of the whole window is a few thousand pages, each one handed
-    // over on first touch), so that the first frame draws into memory that is ready. The host
-    // calls it when it knows the window's size, before the first frame is laid out.
+    // Makes the picture of a window of this size now, and has a worker on another core take its
+    // memory from the system meanwhile (a picture of the whole window is a few thousand pages, each
+    // one handed over on first touch), so that the first frame draws into memory that is ready; a
+    // process held to one core leaves that to the first frame. The host calls it when it knows the
+    // window's size, before the first frame is laid out.
     void prepare(Size size);
 
     // The picture as premultiplied native-endian ARGB, row after row `stride` bytes apart.

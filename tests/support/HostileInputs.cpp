@@ -6,15 +6,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "support/LibjpegEncoder.h"
 
 namespace testsupport {
 
@@ -154,37 +152,17 @@ void fixPngChecksums(std::string& png) {
 }
 
 std::string progressiveJpeg(std::uint32_t side) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = info.image_height = side;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_simple_progression(&info);
-    // Full-resolution colour keeps the decoder's coefficient store at its largest.
-    for (int c = 0; c < 3; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(side) * 3);
-    while (info.next_scanline < info.image_height) {
-        for (std::uint32_t x = 0; x < side; ++x) {
-            row[x * 3] = static_cast<JSAMPLE>(x ^ info.next_scanline);
-            row[x * 3 + 1] = static_cast<JSAMPLE>(x * 7);
-            row[x * 3 + 2] = static_cast<JSAMPLE>(info.next_scanline * 3);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(side) * side * 3);
+    for (std::uint32_t y = 0, at = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x, at += 3) {
+            rgb[at] = static_cast<std::uint8_t>(x ^ y);
+            rgb[at + 1] = static_cast<std::uint8_t>(x * 7);
+            rgb[at + 2] = static_cast<std::uint8_t>(y * 3);
         }
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return out;
+    // Full-resolution colour keeps the decoder's coefficient store at its largest.
+    const auto jpeg = libjpegEncode(rgb, static_cast<int>(side), static_cast<int>(side),
+                                    {.quality = 90, .fullColour = true, .progressive = true});
+    return std::string(jpeg.begin(), jpeg.end());
 }
 
 std::string longPlaylist(std::size_t segments) {

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/OnDemandLibraries.h"
+#include "platform/media/capture/QRCodeLibrary.h"
 
 namespace media {
 
@@ -112,7 +114,7 @@ void CaptureMetadataOutput::sessionDidCapture(const VideoFramePtr& frame, std::u
 
 std::vector<std::shared_ptr<MetadataObject>> CaptureMetadataOutput::decode(const VideoFrame& frame) {
     const int width = frame.width(), height = frame.height();
-    if (width <= 0 || height <= 0) return {};
+    if (width <= 0 || height <= 0 || !qrCodeLibrary().usableFor("reading QR codes")) return {};
     // Luminance, shrunk by whole steps (box average) until the long side fits.
     const int step = std::max(1, static_cast<int>(std::ceil(static_cast<double>(std::max(width, height)) / maximumDecodeSide)));
     const int w = width / step, h = height / step;

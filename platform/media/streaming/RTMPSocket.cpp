@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/OnDemandLibraries.h"
+#include "platform/core/TlsLibrary.h"
+
 namespace media::rtmp {
 
 namespace {
@@ -133,6 +136,8 @@ std::expected<void, SocketError> RTMPSocket::connect(const std::string& host, in
 }
 
 std::expected<void, SocketError> RTMPSocket::handshake(const std::string& host, Clock::time_point deadline) {
+    if (!core::tlsLibrary().usableFor("secure connections"))
+        return std::unexpected(SocketError{SocketError::Kind::Secure, "the TLS library cannot be opened"});
     context_ = SSL_CTX_new(TLS_client_method());
     if (!context_) return std::unexpected(sslError("cannot set up TLS"));
     SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);

@@ -214,11 +214,12 @@ GraphicsContext::GraphicsContext(cairo_t* cr, double scale) : impl_(std::make_un
     impl_->scale = scale > 0 ? scale : 1;
 }
 
-GraphicsContext::GraphicsContext(Size size, double scale) : impl_(std::make_unique<Impl>()) {
+GraphicsContext::GraphicsContext(Size size, double scale, SurfaceMaker makeSurface) : impl_(std::make_unique<Impl>()) {
     impl_->scale = scale > 0 ? scale : 1;
     const int width = std::max(1, static_cast<int>(std::ceil(size.width * impl_->scale - 1e-9)));
     const int height = std::max(1, static_cast<int>(std::ceil(size.height * impl_->scale - 1e-9)));
-    impl_->ownedSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    impl_->ownedSurface =
+        makeSurface ? makeSurface(width, height) : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     impl_->cr = cairo_create(impl_->ownedSurface);
     cairo_scale(impl_->cr, impl_->scale, impl_->scale);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/text/Font.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 
@@ -26,8 +27,12 @@ class GraphicsContext {
 public:
     // Draws into `cr`, which the caller owns; `scale` is the pixels per point already applied.
     GraphicsContext(cairo_t* cr, double scale);
-    // An offscreen picture of `size` points at `scale` pixels per point, transparent to begin with.
-    GraphicsContext(Size size, double scale);
+    // Makes an ARGB32 image surface of `width` x `height` pixels, transparent, whose reference the
+    // caller takes.
+    using SurfaceMaker = cairo_surface_t* (*)(int width, int height);
+    // An offscreen picture of `size` points at `scale` pixels per point, transparent to begin with:
+    // Cairo's own image surface, or the one `makeSurface` makes.
+    GraphicsContext(Size size, double scale, SurfaceMaker makeSurface = nullptr);
     ~GraphicsContext();
     GraphicsContext(const GraphicsContext&) = delete;
     GraphicsContext& operator=(const GraphicsContext&) = delete;

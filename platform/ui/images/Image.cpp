@@ -33,6 +33,24 @@ std::filesystem::path programDirectory() {
     return error ? std::filesystem::current_path() : exe.parent_path();
 }
 
+// The image's bitmap when it is drawn as it is (in its own colours); else null.
+const BitmapContent* bitmapAsItIs(const Image& image) {
+    auto* bitmap = dynamic_cast<const BitmapContent*>(&image.content());
+    return bitmap && !image.paletteColor() ? bitmap : nullptr;
+}
+
+// The image drawn at its scale into a new ARGB32 surface (the caller owns the reference).
+cairo_surface_t* rasterised(const Image& image) {
+    const core::Size pixelSize = image.content().pixelSize();
+    const int width = std::max(1, static_cast<int>(std::ceil(pixelSize.width)));
+    const int height = std::max(1, static_cast<int>(std::ceil(pixelSize.height)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    image.content().draw(cr, core::Rect(0, 0, pixelSize.width, pixelSize.height), image.paletteColor());
+    cairo_destroy(cr);
+    return surface;
+}
+
 } // namespace
 
 std::shared_ptr<Image> Image::fromData(std::span<const std::uint8_t> bytes, double scale) {
@@ -167,16 +185,8 @@ std::shared_ptr<Image> Image::resized(core::Size size) const {
 }
 
 PixelBuffer Image::pixels() const {
-    const core::Size pixelSize = content_->pixelSize();
-    const int width = std::max(1, static_cast<int>(std::ceil(pixelSize.width)));
-    const int height = std::max(1, static_cast<int>(std::ceil(pixelSize.height)));
-    if (auto* bitmap = dynamic_cast<const BitmapContent*>(content_.get()); bitmap && !paletteColor_)
-        return bitmap->pixels();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    content_->draw(cr, core::Rect(0, 0, pixelSize.width, pixelSize.height), paletteColor_);
-    cairo_destroy(cr);
-    BitmapContent raster(surface);
+    if (const BitmapContent* bitmap = bitmapAsItIs(*this)) return bitmap->pixels();
+    BitmapContent raster(rasterised(*this));
     return raster.pixels();
 }
 
@@ -197,7 +207,12 @@ std::vector<std::uint8_t> Image::pngData() const {
 
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
     const int q = std::clamp(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1, 100);
-    return ImageDecoder::encodeJpeg(pixels(), q);
+    // A decoded picture is encoded from its own pixels, as they are: no copy of them is made.
+    if (const BitmapContent* bitmap = bitmapAsItIs(*this)) return ImageDecoder::encodeJpeg(bitmap->surface(), q);
+    cairo_surface_t* surface = rasterised(*this);
+    std::vector<std::uint8_t> jpeg = ImageDecoder::encodeJpeg(surface, q);
+    cairo_surface_destroy(surface);
+    return jpeg;
 }
 
 } // namespace ui

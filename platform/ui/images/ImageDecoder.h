@@ -13,8 +13,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/ui/drawing/PixelBuffer.h"
-
 namespace ui::ImageDecoder {
 
 // The largest surface Cairo can draw from, per side.
@@ -52,8 +50,10 @@ bool charge(cairo_surface_t* surface, bool mayDropScaledCopies = true);
 bool reserveWorkingBytes(std::size_t bytes);
 void releaseWorkingBytes(std::size_t bytes);
 
-// Baseline JPEG of straight RGBA pixels; transparent parts come out black. `quality` 1...100.
-std::vector<std::uint8_t> encodeJpeg(const PixelBuffer& pixels, int quality);
+// Baseline JPEG of a premultiplied ARGB32 surface, read from its own rows: the picture over black
+// (transparent parts come out black). `quality` 1...100. Empty for a surface of no pixels or of
+// another format.
+std::vector<std::uint8_t> encodeJpeg(cairo_surface_t* surface, int quality);
 
 // For the format decoders: whether a picture of this size may be decoded (a console line naming
 // `format` when not), and a cleared surface of that size charged to the pixel budget (null when

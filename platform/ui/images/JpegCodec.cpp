@@ -1,4 +1,5 @@
-// JPEG through libjpeg-turbo: decoded row by row straight into the surface, encoded from RGB rows.
+// JPEG through libjpeg-turbo: decoded row by row straight into the surface, encoded from the surface's
+// own rows.
 #include "platform/ui/images/ImageDecoder.h"
 
 #include <csetjmp>
@@ -8,7 +9,9 @@
 #include <jerror.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -165,33 +168,70 @@ struct JpegEncoding {
     bool created = false;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    std::vector<JSAMPLE> rgbRow;
+    std::vector<std::uint32_t> clampedRows;
 };
 
-bool runEncoding(JpegEncoding& e, const PixelBuffer& pixels, int quality) {
+// A surface's pixels as libjpeg reads them: cairo's native-endian ARGB words, the alpha byte passed
+// over.
+constexpr J_COLOR_SPACE surfaceOrder = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+// Rows handed to libjpeg at a time: the tallest MCU (16 rows) and then some.
+constexpr int rowsPerCall = 32;
+
+// Whether some colour of the row stands above its alpha, which no premultiplied colour does (Cairo
+// never draws one). A row of opaque pixels holds none, and is told by one AND a pixel; either loop
+// is branch-free, so that the compiler makes it a vector loop.
+bool overAlpha(const std::uint32_t* row, int width) {
+    std::uint32_t alphas = 0xFF000000;
+    for (int x = 0; x < width; ++x) alphas &= row[x];
+    if (alphas == 0xFF000000) return false;
+    std::uint32_t over = 0;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = row[x], a = p >> 24;
+        over |= static_cast<std::uint32_t>(((p >> 16) & 0xff) > a) | static_cast<std::uint32_t>(((p >> 8) & 0xff) > a) |
+                static_cast<std::uint32_t>((p & 0xff) > a);
+    }
+    return over != 0;
+}
+
+// Premultiplied colour is the picture over black, which JPEG shows where the picture is clear: the
+// surface's rows go to libjpeg as they are. A colour above its alpha is taken down to it, as over
+// black it comes out.
+bool runEncoding(JpegEncoding& e, cairo_surface_t* surface, int quality) {
     e.info.err = &installErrors(e.errors).manager;
     if (setjmp(e.errors.jump)) return false;
     jpeg_create_compress(&e.info);
     e.created = true;
     jpeg_mem_dest(&e.info, &e.buffer, &e.size);
-    e.info.image_width = static_cast<JDIMENSION>(pixels.width());
-    e.info.image_height = static_cast<JDIMENSION>(pixels.height());
-    e.info.input_components = 3;
-    e.info.in_color_space = JCS_RGB;
+    const int width = cairo_image_surface_get_width(surface);
+    e.info.image_width = static_cast<JDIMENSION>(width);
+    e.info.image_height = static_cast<JDIMENSION>(cairo_image_surface_get_height(surface));
+    e.info.input_components = 4;
+    e.info.in_color_space = surfaceOrder;
     jpeg_set_defaults(&e.info);
     jpeg_set_quality(&e.info, quality, TRUE);
     // Above 90, colour keeps its full resolution: fine detail in colour survives.
     if (quality > 90) e.info.comp_info[0].h_samp_factor = e.info.comp_info[0].v_samp_factor = 1;
     jpeg_start_compress(&e.info, TRUE);
-    e.rgbRow.resize(static_cast<std::size_t>(pixels.width()) * 3);
-    const std::uint8_t* rgba = pixels.bytes().data();
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(surface);
+    JSAMPROW rows[rowsPerCall];
     while (e.info.next_scanline < e.info.image_height) {
-        for (std::size_t j = 0; j < e.rgbRow.size(); j += 3, rgba += 4) {
-            const unsigned a = rgba[3];
-            for (int c = 0; c < 3; ++c) e.rgbRow[j + c] = static_cast<JSAMPLE>((rgba[c] * a + 127) / 255);
+        const int count = static_cast<int>(std::min<JDIMENSION>(rowsPerCall, e.info.image_height - e.info.next_scanline));
+        for (int i = 0; i < count; ++i) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + stride * (e.info.next_scanline + i));
+            if (overAlpha(row, width)) {
+                e.clampedRows.resize(static_cast<std::size_t>(width) * rowsPerCall);
+                std::uint32_t* clamped = e.clampedRows.data() + static_cast<std::size_t>(width) * i;
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = row[x], a = p >> 24;
+                    clamped[x] = (a << 24) | (std::min((p >> 16) & 0xff, a) << 16) | (std::min((p >> 8) & 0xff, a) << 8) |
+                                 std::min(p & 0xff, a);
+                }
+                row = clamped;
+            }
+            rows[i] = reinterpret_cast<JSAMPROW>(row);
         }
-        JSAMPROW row = e.rgbRow.data();
-        jpeg_write_scanlines(&e.info, &row, 1);
+        jpeg_write_scanlines(&e.info, rows, static_cast<JDIMENSION>(count));
     }
     jpeg_finish_compress(&e.info);
     return true;
@@ -209,11 +249,15 @@ cairo_surface_t* decodeJpeg(std::span<const std::uint8_t> bytes, Fit fit, int* s
     return finish(decoding.surface, ok);
 }
 
-std::vector<std::uint8_t> encodeJpeg(const PixelBuffer& pixels, int quality) {
+std::vector<std::uint8_t> encodeJpeg(cairo_surface_t* surface, int quality) {
     std::vector<std::uint8_t> out;
-    if (pixels.isEmpty()) return out;
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32 || cairo_image_surface_get_width(surface) <= 0 ||
+        cairo_image_surface_get_height(surface) <= 0)
+        return out;
+    cairo_surface_flush(surface);
     JpegEncoding encoding;
-    const bool ok = runEncoding(encoding, pixels, quality);
+    const bool ok = runEncoding(encoding, surface, quality);
     if (encoding.created) jpeg_destroy_compress(&encoding.info);
     if (ok && encoding.buffer) out.assign(encoding.buffer, encoding.buffer + encoding.size);
     std::free(encoding.buffer);

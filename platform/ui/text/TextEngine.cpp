@@ -1,6 +1,7 @@
 #include "platform/ui/text/TextEngine.h"
 
 #include "platform/ui/text/Font.h"
+#include "platform/ui/text/SystemFonts.h"
 
 #include <cmath>
 
@@ -11,6 +12,8 @@ namespace {
 struct ContextHolder {
     PangoContext* context = nullptr;
     ContextHolder() {
+        // Pango's font map sets fontconfig up on its own unless the set-up is done already.
+        waitForSystemFonts();
         context = pango_font_map_create_context(pango_cairo_font_map_get_default());
         TextEngine::configure(context);
         pango_context_set_language(context, pango_language_from_string("zh-cn"));

@@ -22,6 +22,9 @@ TEST(TextTest, GraphemeCountsUserPerceivedCharacters) {
         {"\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3", 1, 4},                                         // 🇨🇳 flag
         {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7", 1, 8}, // family (ZWJ)
         {"a\r\nb", 3, 4},                                                                   // CR LF is one
+        {"\r\n\r\n", 2, 4},
+        {"\r\r\n\n\r", 4, 5},                                                               // LF CR is two
+        {"#60A0FF", 7, 7},
         {"赛博😀!", 4, 5},
     };
     for (const Case& c : cases) {
@@ -66,6 +69,10 @@ TEST(TextTest, TrimsUnicodeWhiteSpaceAndLineBreaksAtBothEnds) {
         {"   ", ""},
         {"", ""},
         {"a b", "a b"},
+        // Vertical tab and form feed are white space; the information separators (U+001C to
+        // U+001F) are not, nor is anything inside.
+        {"\v\f\x1c x\x1f\t\v", "\x1c x\x1f"},
+        {"\xC2\x85#FFF\r\n", "#FFF"}, // U+0085 next line
     };
     for (const Case& c : cases) EXPECT_EQ(Text::trimmingWhitespaceAndNewlines(c.text), c.expected) << c.text;
 }

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <webp/encode.h>
 
 #include <cstdlib>
 #include <iterator>
+#include <random>
 #include <string>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 #include "platform/ui/drawing/GraphicsContext.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageContent.h"
 #include "platform/ui/images/ImageDecoder.h"
 #include "platform/ui/views/View.h"
 #include "support/HostileInputs.h"
+#include "support/LibjpegEncoder.h"
 
 using ui::Color;
 using ui::Image;
@@ -83,6 +88,72 @@ TEST(ImageTest, JpegQualityTradesSizeForFidelity) {
     auto transparent = Image::fromColor(Color(1, 1, 1, 0), {4, 4});
     const PixelBuffer black = Image::fromData(transparent->jpegData(1.0))->pixels();
     EXPECT_LE(distance(black.pixel(1, 1), {0, 0, 0, 255}), 6) << "JPEG has no alpha: clear comes out black";
+}
+
+// JPEG as the images encoded it before the encoder read a picture's own rows: the picture's straight
+// pixels (Image::pixels), each colour times its alpha again (the picture over black), as RGB rows.
+std::vector<std::uint8_t> jpegOfStraightPixels(const PixelBuffer& pixels, int quality) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(pixels.bytes().size() / 4 * 3);
+    for (std::size_t at = 0; at < pixels.bytes().size(); at += 4)
+        for (int c = 0; c < 3; ++c)
+            rgb.push_back(static_cast<std::uint8_t>((pixels.bytes()[at + c] * pixels.bytes()[at + 3] + 127) / 255));
+    return testsupport::libjpegEncode(rgb, pixels.width(), pixels.height(), {.quality = quality, .fullColour = quality > 90});
+}
+
+// A picture whose surface holds `word` (cairo's native ARGB) at each pixel, as a decoder would
+// leave it.
+std::shared_ptr<Image> surfaceOf(int width, int height, const std::function<std::uint32_t(int x, int y)>& word) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = word(x, y);
+    cairo_surface_mark_dirty(surface);
+    return std::make_shared<Image>(std::make_shared<ui::BitmapContent>(surface));
+}
+
+// The encoder reads a picture's own rows; the bytes are those the copy of its straight pixels gave,
+// for every kind of picture and every quality (full-resolution colour above 90 among them).
+TEST(ImageTest, JpegKeepsTheBytesOfTheStraightPixelsEncoding) {
+    std::mt19937 random(7);
+    const auto straight = [](int width, int height, const std::function<PixelBuffer::Rgba(int x, int y)>& pixel) {
+        PixelBuffer pixels(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels.setPixel(x, y, pixel(x, y));
+        return Image::fromPixels(pixels);
+    };
+    const auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
+    struct Case {
+        const char* name;
+        std::shared_ptr<Image> image;
+    };
+    const Case cases[] = {
+        {"a photo of odd size", straight(61, 37, [&](int x, int y) { return PixelBuffer::Rgba{byte(x * 4), byte(127 + 100 * ((x * y) % 7) / 7), byte(y * 6), 255}; })},
+        {"noise", straight(64, 48, [&](int, int) { return PixelBuffer::Rgba{byte(random()), byte(random()), byte(random()), 255}; })},
+        {"every alpha, premultiplied", straight(256, 9, [&](int x, int y) { return PixelBuffer::Rgba{byte(255 - x), byte(x * y), byte(random()), byte(x)}; })},
+        {"clear", Image::fromColor(Color(1, 1, 1, 0), {5, 3})},
+        {"one pixel", Image::fromColor(Color(0.2, 0.6, 0.9, 0.5), {1, 1})},
+        // No premultiplied colour stands above its alpha, but a surface may hold one: it is taken
+        // down to its alpha, as over black it came out, in the rows that hold one and no other.
+        {"colour above its alpha",
+         surfaceOf(40, 40, [](int x, int y) {
+             const std::uint32_t a = y % 3 == 0 ? 255u : static_cast<std::uint32_t>(x * 6);
+             return (a << 24) | (static_cast<std::uint32_t>(y * 6) << 16) | (200u << 8) | static_cast<std::uint32_t>(x % 2 ? a : 255);
+         })},
+        {"a decoded progressive photo", Image::fromData(fixture("quadrants-progressive.jpg"))},
+        {"a symbol", Image::systemName("heart.fill", 40)},
+        {"a tinted picture", Image::fromPixels(sample())->withTintColor(Color(0, 0.5, 1, 0.6))},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.image) << c.name;
+        for (const int quality : {1, 25, 85, 91, 100}) {
+            SCOPED_TRACE(std::string(c.name) + " at quality " + std::to_string(quality));
+            const std::vector<std::uint8_t> jpeg = c.image->jpegData(quality / 100.0);
+            ASSERT_FALSE(jpeg.empty());
+            EXPECT_TRUE(jpeg == jpegOfStraightPixels(c.image->pixels(), quality));
+        }
+    }
 }
 
 TEST(ImageTest, DecodesWebPAndGifFirstFrame) {
