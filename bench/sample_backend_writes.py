@@ -720,9 +720,20 @@ def flood_drippers(base, token, port):
             f"{answered} of {tries} times in 30 s"), sampler
 
 
-def flooded_memory(port, pid, send, count=64):
-    """Runs `send(connection)` on `count` connections at once: the back end's memory before and at its
-    peak, and 10 s after they closed, in MiB; and when another client's request was answered."""
+def flooded_memory(port, pid, head, part, times, count=64):
+    """Sends `head`, then `part` `times` over, on `count` connections at once: the back end's memory
+    before, at its peak and 10 s after they closed, in MiB; when another client's request was
+    answered; and what they were answered."""
+    answers = []
+
+    def send(connection):
+        try:
+            connection.sendall(head)
+            for _ in range(times):
+                connection.sendall(part)
+        except OSError:
+            pass  # answered and closed before it was all sent
+        answers.append(answer_of(connection))
     before = memory_of(pid)
     connections = [socket.create_connection(("127.0.0.1", port), timeout=600) for _ in range(count)]
     senders = [threading.Thread(target=send, args=(c,), daemon=True) for c in connections]
@@ -737,7 +748,8 @@ def flooded_memory(port, pid, send, count=64):
         connection.close()
     time.sleep(10)
     first = f"{took:.1f} s" if took is not None else "not within 120 s"
-    return f"memory {before} MiB before, {peak} MiB at its peak, {memory_of(pid)} MiB 10 s after; another client answered after {first}"
+    return (f"memory {before} MiB before, {peak} MiB at its peak, {memory_of(pid)} MiB 10 s after; another client "
+            f"answered after {first}; they got {statuses(answers)}")
 
 
 def answer_of(connection):
@@ -750,39 +762,19 @@ def answer_of(connection):
 
 
 def flood_heads(base, token, port, pid):
-    line = b"X-Pad: " + b"a" * 60000 + b"\r\n"
-    answers = []
-
-    def send(connection):
-        try:
-            connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\n")
-            for _ in range(98):
-                connection.sendall(line)
-        except OSError:
-            pass  # answered and closed before it was all sent
-        answers.append(answer_of(connection))
     with Sampler(base, token) as sampler:
-        memory = flooded_memory(port, pid, send)
-    return f"64 unfinished heads of 98 lines of 60,000 bytes: {memory}; they got {statuses(answers)}", sampler
+        memory = flooded_memory(port, pid, b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\n",
+                                b"X-Pad: " + b"a" * 60000 + b"\r\n", 98)
+    return f"64 unfinished heads of 98 lines of 60,000 bytes: {memory}", sampler
 
 
 def flood_forms(base, token, port, pid):
     size = 32 * 1024 * 1024
-    chunk = b"a" * (1024 * 1024)
-    answers = []
-
-    def send(connection):
-        try:
-            connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
-                               b"boundary=b\r\nContent-Length: %d\r\n\r\n" % size)
-            for _ in range(size // len(chunk)):
-                connection.sendall(chunk)
-        except OSError:
-            pass  # answered and closed before it was all sent
-        answers.append(answer_of(connection))
+    head = (b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+            b"Content-Length: %d\r\n\r\n" % size)
     with Sampler(base, token) as sampler:
-        memory = flooded_memory(port, pid, send)
-    return f"64 forms of 32 MiB to the sign-in: {memory}; they got {statuses(answers)}", sampler
+        memory = flooded_memory(port, pid, head, b"a" * (1024 * 1024), size // (1024 * 1024))
+    return f"64 forms of 32 MiB to the sign-in: {memory}", sampler
 
 
 def flood_stuck_socket(base, token, port):
