@@ -34,7 +34,15 @@ write's median and slowest beside it (and, first, with nobody flooding):
   - eight feedback bodies of 3 million numbers in nested lists sent at once: what they answer and
     what the back end's memory became;
   - 64 connections sending a request line, then a header byte every second: when another client's
-    request is answered, and what they get.
+    request is answered, and what they get;
+  - 64 connections of one address sending a request line, then a header byte every second, each
+    coming back at once when it is closed: how many of another address's requests, one every half
+    second for 30 s, are answered;
+  - 64 unfinished heads of 98 header lines of 60,000 bytes sent at once: the back end's memory at
+    its peak and 10 s after they close, and when another client's request is answered;
+  - 64 forms of 32 MiB sent at once to the sign-in, without a sign-in: the same;
+  - a live socket that pings without reading in one room, while a danmaku a second is sent to it
+    and to another room: how long the other room's viewer waits for each of its own.
 
 Usage: sample_backend_writes.py [BACKEND_DIR] [writes|pages|floods[=push,danmaku,...]] (default: this
 tree's tools/sample-backend, every part, every flood), so that another tree's back end is timed
@@ -413,16 +421,25 @@ def flood_settings(base, token):
             f"{read:.0f} ms ({times[-1][2]} keys read back)"), sampler
 
 
-def call_from(address, port, method, path, body=None):
-    """The status of a request sent from another address of the loopback (another client)."""
+def call_from(address, port, method, path, body=None, answer=False):
+    """The status of a request sent from another address of the loopback (another client); with
+    `answer`, (status, reply)."""
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=600, source_address=(address, 0))
     try:
         connection.request(method, "/api/v1" + path, json.dumps(body).encode(), {"Content-Type": "application/json"})
-        return connection.getresponse().status
-    except OSError:
-        return 0
+        reply = connection.getresponse()
+        return (reply.status, json.loads(reply.read())) if answer else reply.status
+    except (OSError, ValueError):
+        return (0, None) if answer else 0
     finally:
         connection.close()
+
+
+def register_from(port, n, password="socket-pass1"):
+    """The token of an account registered from a loopback address of its own (a client registers
+    a few accounts at most)."""
+    account = {"phone": f"1390000{n:04d}", "password": password, "code": "123456"}
+    return call_from(f"127.0.1.{n + 1}", port, "POST", "/auth/register", account, answer=True)[1]["data"]["token"]
 
 
 def flood_passwords(base, token, port):
@@ -496,14 +513,12 @@ def flood_sockets(base, token, port):
     held, answered = [], []
     with Sampler(base, token) as sampler:
         for n in range(16):
-            account = {"phone": f"1390000{n:04d}", "password": "socket-pass1", "code": "123456"}
-            user_token = call(base, "POST", "/auth/register", account)[1]["data"]["token"]
+            user_token = register_from(port, n)
             for _ in range(4):
                 connection, status = open_socket(port, user_token)
                 answered.append(status)
                 held.append(connection)
-        late = call(base, "POST", "/auth/register", {"phone": "13900009999", "password": "late-pass1", "code": "123456"})
-        connection, status = open_socket(port, late[1]["data"]["token"])
+        connection, status = open_socket(port, register_from(port, 99, "late-pass1"))
         held.append(connection)
     for connection in held:
         connection.close()
@@ -620,10 +635,10 @@ def flood_comments(base, token, post):
             f"{statuses([r[0] for r in reads])} in {took} ({shown} comments each)"), sampler
 
 
-def memory_of(pid):
-    """The resident memory of process `pid`, in MiB."""
+def memory_of(pid, field="VmRSS"):
+    """The resident memory of process `pid` (with "VmHWM", its peak), in MiB."""
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
+        if line.startswith(f"{field}:"):
             return int(line.split()[1]) // 1024
     return 0
 
@@ -703,13 +718,208 @@ def flood_slow(base, token, port):
             f"{statuses(answers)}"), sampler
 
 
+def flood_drippers(base, token, port):
+    stopped = threading.Event()
+    connections, lock = set(), threading.Lock()
+
+    def drip():
+        while not stopped.is_set():
+            connection = socket.socket()
+            with lock:
+                connections.add(connection)
+            try:
+                connection.bind(("127.0.0.2", 0))
+                connection.settimeout(1.0)
+                connection.connect(("127.0.0.1", port))
+                connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+                while not stopped.is_set():
+                    try:
+                        if not connection.recv(4096):
+                            break  # closed: it comes back at once
+                    except socket.timeout:
+                        connection.sendall(b"x")
+            except OSError:
+                pass
+            with lock:
+                connections.discard(connection)
+            connection.close()
+    drippers = [threading.Thread(target=drip, daemon=True) for _ in range(64)]
+    for dripper in drippers:
+        dripper.start()
+    time.sleep(2)
+    answered, tries = 0, 0
+    with Sampler(base, token) as sampler:
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            tries += 1
+            try:
+                victim = http.client.HTTPConnection("127.0.0.1", port, timeout=5, source_address=("127.0.0.3", 0))
+                victim.request("GET", "/health")
+                answered += victim.getresponse().status == 200
+                victim.close()
+            except (OSError, http.client.HTTPException):
+                pass
+            time.sleep(0.5)
+    stopped.set()
+    with lock:
+        for connection in connections:
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+    for dripper in drippers:
+        dripper.join(30)
+    return (f"64 drip-feeding connections of one address, coming back when closed: another address answered "
+            f"{answered} of {tries} times in 30 s"), sampler
+
+
+def flooded_memory(port, pid, head, part, times, count=64):
+    """Sends `head`, then `part` `times` over, on `count` connections at once: the back end's memory
+    before, at its peak and 10 s after they closed, in MiB; when another client's request was
+    answered; and what they were answered."""
+    answers = []
+
+    def send(connection):
+        try:
+            connection.sendall(head)
+            for _ in range(times):
+                connection.sendall(part)
+        except OSError:
+            pass  # answered and closed before it was all sent
+        answers.append(answer_of(connection))
+    before = memory_of(pid)
+    connections = [socket.create_connection(("127.0.0.1", port), timeout=600) for _ in range(count)]
+    senders = [threading.Thread(target=send, args=(c,), daemon=True) for c in connections]
+    for sender in senders:
+        sender.start()
+    time.sleep(1)
+    took = answered_after(port, 120)
+    for sender in senders:
+        sender.join(600)
+    peak = memory_of(pid, "VmHWM")
+    for connection in connections:
+        connection.close()
+    time.sleep(10)
+    first = f"{took:.1f} s" if took is not None else "not within 120 s"
+    return (f"memory {before} MiB before, {peak} MiB at its peak, {memory_of(pid)} MiB 10 s after; another client "
+            f"answered after {first}; they got {statuses(answers)}")
+
+
+def answer_of(connection):
+    """The status a connection was answered with, or "closed" (or "reset") when none was read."""
+    try:
+        head = connection.recv(12)
+    except OSError:
+        return "reset"
+    return head[9:12].decode() if head.startswith(b"HTTP/1.1 ") else "closed"
+
+
+def flood_heads(base, token, port, pid):
+    with Sampler(base, token) as sampler:
+        memory = flooded_memory(port, pid, b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\n",
+                                b"X-Pad: " + b"a" * 60000 + b"\r\n", 98)
+    return f"64 unfinished heads of 98 lines of 60,000 bytes: {memory}", sampler
+
+
+def flood_forms(base, token, port, pid):
+    size = 32 * 1024 * 1024
+    head = (b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+            b"Content-Length: %d\r\n\r\n" % size)
+    with Sampler(base, token) as sampler:
+        memory = flooded_memory(port, pid, head, b"a" * (1024 * 1024), size // (1024 * 1024))
+    return f"64 forms of 32 MiB to the sign-in: {memory}", sampler
+
+
+def flood_stuck_socket(base, token, port):
+    try:
+        from websockets.client import ClientProtocol
+    except ImportError:  # python3-websockets before 11
+        from websockets.client import ClientConnection as ClientProtocol
+    from websockets.frames import Opcode
+    from websockets.http11 import Response
+    from websockets.uri import parse_uri
+
+    _, rooms, _ = call(base, "GET", "/live/rooms?page_size=100")
+    stuck_room, other_room = rooms["data"][0]["id"], rooms["data"][1]["id"]
+
+    def opened(room, receive_buffer=None):
+        connection = socket.socket()
+        if receive_buffer:
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        connection.settimeout(120)
+        connection.connect(("127.0.0.1", port))
+        protocol = ClientProtocol(parse_uri(f"ws://127.0.0.1:{port}/ws/live/{room}"))
+        protocol.send_request(protocol.connect())
+        for data in protocol.data_to_send():
+            connection.sendall(data)
+        while not any(isinstance(event, Response) for event in protocol.events_received()):
+            protocol.receive_data(connection.recv(4096))  # the opening: a socket reads that much at least
+        return connection, protocol
+    stopped = threading.Event()
+    stuck, stuck_protocol = opened(stuck_room, 4096)
+
+    def ping():
+        while not stopped.is_set():
+            stuck_protocol.send_ping(b"p" * 125)
+            try:
+                for data in stuck_protocol.data_to_send():
+                    stuck.sendall(data)
+            except OSError:
+                return  # closed, or the back end stopped reading it
+    viewer, viewer_protocol = opened(other_room)
+    arrived = {}
+
+    def watch():
+        viewer.settimeout(10)
+        while not stopped.is_set():
+            try:
+                data = viewer.recv(65536)
+            except socket.timeout:
+                viewer_protocol.send_ping(b"")  # as the app does, so that the back end keeps it open
+                for data in viewer_protocol.data_to_send():
+                    viewer.sendall(data)
+                continue
+            except OSError:
+                return
+            if not data:
+                return
+            viewer_protocol.receive_data(data)
+            for event in viewer_protocol.events_received():
+                if not isinstance(event, Response) and event.opcode == Opcode.TEXT:
+                    found = re.search(rb"mark-(\d+)", bytes(event.data))
+                    if found:
+                        arrived[int(found.group(1))] = time.monotonic()
+    threading.Thread(target=ping, daemon=True).start()
+    threading.Thread(target=watch, daemon=True).start()
+    time.sleep(2)
+    sent = {}
+    with Sampler(base, token) as sampler:
+        for n in range(15):
+            call(base, "POST", f"/live/rooms/{stuck_room}/danmaku", {"content": f"stuck-{n}"}, token)
+            sent[n] = time.monotonic()
+            call(base, "POST", f"/live/rooms/{other_room}/danmaku", {"content": f"mark-{n}"}, token)
+            time.sleep(1)
+        deadline = time.monotonic() + 70
+        while len(arrived) < len(sent) and time.monotonic() < deadline:
+            time.sleep(0.1)
+    stopped.set()
+    stuck.close()
+    viewer.close()
+    waits = [(arrived[n] - sent[n]) * 1000 for n in sent if n in arrived]
+    figure = (f"median {statistics.median(waits):.0f} ms, slowest {max(waits):.0f} ms" if waits else "none")
+    return (f"a socket pinging without reading in room {stuck_room}: the viewer of room {other_room} got "
+            f"{len(waits)} of {len(sent)} of its danmaku, waiting {figure}"), sampler
+
+
 def floods():
     with tempfile.TemporaryDirectory() as folder:
         media = Path(folder) / "media"
         floods = [("nobody flooding", None), ("push registrations", flood_push), ("notification settings", flood_settings),
                   ("password guesses", flood_passwords), ("uploads", flood_uploads), ("danmaku", flood_danmaku),
                   ("live sockets", flood_sockets), ("idle connections", flood_idle), ("likes", flood_likes),
-                  ("comments", flood_comments), ("feedback", flood_feedback), ("slow senders", flood_slow)]
+                  ("comments", flood_comments), ("feedback", flood_feedback), ("slow senders", flood_slow),
+                  ("drippers", flood_drippers), ("heads", flood_heads), ("forms", flood_forms),
+                  ("stuck socket", flood_stuck_socket)]
         for n, (name, flood) in enumerate(floods):
             if ONLY is not None and flood is not None and name.split()[0] not in ONLY:
                 continue
@@ -726,11 +936,12 @@ def floods():
                         time.sleep(3)
                     print(f"{name}: {sampler}", flush=True)
                     continue
-                with_port = (flood_sockets, flood_idle, flood_likes, flood_passwords, flood_slow)
+                with_port = (flood_sockets, flood_idle, flood_likes, flood_passwords, flood_slow, flood_drippers,
+                             flood_stuck_socket)
                 arguments = (backend.base, token, backend.port) if flood in with_port else (backend.base, token)
                 if flood is flood_comments:
                     arguments = (backend.base, token, post)
-                elif flood is flood_feedback:
+                elif flood in (flood_feedback, flood_heads, flood_forms):
                     arguments = (backend.base, token, backend.port, backend.process.pid)
                 what, sampler = flood(*arguments)
                 print(f"{name}: {said}{what}\n    beside it, {sampler}", flush=True)

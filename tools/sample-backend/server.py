@@ -6,6 +6,7 @@ family modules in families/ answer the API; route files in routes/ answer the pa
 """
 
 import argparse
+import errno
 import math
 import os
 import signal
@@ -32,6 +33,17 @@ def hex_key(text):
     return text
 
 
+def port(text):
+    """A TCP port: 0 to 65535 (0 picks a free one)."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = -1
+    if not 0 <= value <= 65535:
+        raise argparse.ArgumentTypeError(f"{text!r} is no port (0 to 65535)")
+    return value
+
+
 def seconds(text):
     """A positive, finite number of seconds ("0", "-1", "nan" and "inf" are none)."""
     try:
@@ -45,7 +57,7 @@ def seconds(text):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--port", type=int, default=8080, help="port on 127.0.0.1 (0 picks a free one)")
+    parser.add_argument("--port", type=port, default=8080, help="port on 127.0.0.1 (0 picks a free one)")
     parser.add_argument("--data", type=Path, default=HERE / "data", help="folder of seed files")
     parser.add_argument("--routes", type=Path, default=HERE / "routes", help="folder of fixed route files")
     parser.add_argument("--media", type=Path, default=HERE.parents[1] / "build" / "sample-backend-media",
@@ -88,7 +100,14 @@ def main(argv=None):
         log(str(error))
         return 2
 
-    server = Server(args.port)
+    try:
+        server = Server(args.port)
+    except OSError as error:
+        if error.errno == errno.EADDRINUSE:
+            log(f"port {args.port} is taken by another program: start with another --port")
+        else:
+            log(f"cannot listen on 127.0.0.1 port {args.port}: {error.strerror or error}")
+        return 2
     try:
         store = Store(args.data, server.base_url, args.token_lifetime)
     except SeedError as error:

@@ -108,6 +108,10 @@ class StateDatabase:
                 raise StateInUse(self.path, "another back end keeps its state in this file") from None
             if reset:
                 self._empty()
+            elif not made and os.fstat(self._lock).st_size == 0:
+                # Not made by this back end now, nor emptied by a reset: a state file that lost what
+                # it held (SQLite never leaves one empty once it wrote it), not a new one.
+                raise StateError(self.path, "an empty file (0 bytes), no state database of the sample back end")
             found = self._inspect()
             self._make_private()
             self._open(found)

@@ -8,6 +8,7 @@ import heapq
 import itertools
 import mimetypes
 import posixpath
+import re
 import socket
 import sys
 import threading
@@ -21,14 +22,22 @@ from . import fields, legacy, pictures
 from .database import StateError
 from .router import API_PREFIX, ApiError, Reply, Request, envelope
 
+# The body of a form (an upload), on the routes that take one.
 MAX_BODY_BYTES = 32 * 1024 * 1024
 # The longest path (after its %-escapes) a request may name.
 MAX_PATH_LENGTH = 2048
+# The bytes a request's head may have, its request line and headers together: a longer one is
+# answered 431 and closed once this much of it is in, and no more of it is read or held.
+MAX_HEAD_BYTES = 16 * 1024
 # Seconds a connection may sit without sending, and the connections served at once: a client that
 # opens many and sends nothing cannot hold the server. Past the cap a newcomer takes the place of a
-# connection waiting for a request: first of one that has sent none yet (or not all of its request
-# line), the oldest first, then of one kept open after its answers, the longest idle first; the
-# server closes that one. Only when every place is serving a request is a newcomer closed at once.
+# connection of its own client address, or of an address holding at least two places more than its
+# own: first of one waiting for a request (one that has sent none yet, or not all of its request
+# line, the oldest first; then one kept open after its answers, the longest idle first); else, of
+# another address (the one holding the most), of its oldest whose request is still coming in. The
+# server closes that one. Only when none is so is a newcomer closed at once: a connection whose
+# request is all in keeps its place until it is answered, and one address sending its requests
+# slowly, or never finishing them, keeps no other out.
 SOCKET_TIMEOUT = 30
 MAX_CONNECTIONS = 64
 # Seconds a request may take from its request line to the last byte of its body: one that sends its
@@ -48,6 +57,7 @@ MAX_SIGNED_IN_SOCKETS = 64
 MAX_SOCKETS_PER_USER = 4
 LIVE_SOCKET_TIMEOUT = 60
 SOCKET_MOVED = 1013  # "try again later": the client opens it again after a pause
+DIGITS = re.compile(r"[0-9]+")
 CONTENT_TYPES = {
     ".png": "image/png",
     ".jpg": "image/jpeg",
@@ -116,12 +126,13 @@ class BackEnd:
             fields.check(route, request.json, self.store)
 
     def body_limit(self, method, request_path, in_api, headers):
-        """The bytes the body of a request may have: an upload's (a form) up to MAX_BODY_BYTES, any
-        other what the route's fields may hold (backend/fields.py), so that a body no field could
-        hold is refused before it is read."""
-        if headers.get("Content-Type", "").lower().startswith("multipart/form-data"):
-            return MAX_BODY_BYTES
+        """The bytes the body of a request may have, so that a body no route could take is refused
+        before it is read: a form (multipart) up to MAX_BODY_BYTES on a route that takes one (an
+        upload, which needs a sign-in, checked before), and None (refused) on any other route or
+        path; any other body what the route's fields may hold (backend/fields.py)."""
         route, _ = (self.router if in_api else self.root_router).find(method, request_path)
+        if headers.get("Content-Type", "").strip().lower().startswith("multipart/"):
+            return MAX_BODY_BYTES if route is not None and route.form else None
         return min(MAX_BODY_BYTES, fields.body_limit(route) if route is not None else fields.JSON_BODY_BYTES)
 
     def refusal_before_body(self, request, full_path):
@@ -211,28 +222,38 @@ class Handler(BaseHTTPRequestHandler):
             if self._too_slow():
                 return
             if path.startswith("/ws/") and self.headers.get("Upgrade", "").lower() == "websocket":
-                self.server.deadlines.done(self._deadline)  # a socket lives on past its opening
-                self._upgrade(path)
+                if self._request_in():  # a socket lives on past its opening
+                    self._upgrade(path)
                 return
             in_api = path == API_PREFIX or path.startswith(API_PREFIX + "/")
             request_path = (path[len(API_PREFIX):] or "/") if in_api else path
             # Who asks is known before anything they send is read: a refused request's body is
-            # never read, and the connection closes after the answer.
+            # never read, and the connection closes after the answer. So is a body whose end could
+            # not be told from what follows it, or that no route here takes.
             refusal = self.backend.refusal_before_body(Request(self.command, request_path, split.query, self.headers, b""), path)
+            size = 0
+            if refusal is None:
+                size, refusal = self._body_size()
+            if refusal is None:
+                limit = self.backend.body_limit(self.command, request_path, in_api, self.headers)
+                if limit is None:
+                    refusal = _failure(ApiError(415, "this path takes no form"))
+                elif size > limit:
+                    refusal = _failure(ApiError(413, "request body too large or malformed"))
             if refusal is not None:
                 self.close_connection = True
                 refusal.headers["Connection"] = "close"
                 self._send(refusal)
                 return
-            body = self._read_body(self.backend.body_limit(self.command, request_path, in_api, self.headers))
-            if body is not None and self._too_slow(body, int(self.headers.get("Content-Length") or 0)):
+            if size and self.headers.get("Expect", "").strip().lower() == "100-continue" \
+                    and self.request_version >= "HTTP/1.1":
+                # Asked for only now: a request refused above is never asked for its body.
+                self.send_response_only(100)
+                self.end_headers()
+            body = self.rfile.read(size) if size else b""
+            if self._too_slow(body, size) or not self._request_in():
                 return
-            self.server.deadlines.done(self._deadline)  # all in: what the handler does takes its time
-            if body is None:
-                # The body is not read, so nothing after it on this connection can be told apart.
-                self.close_connection = True
-                self._send(Reply(413, envelope(code=413, msg="request body too large or malformed"), headers={"Connection": "close"}))
-            elif path.startswith("/media/") and self.command in ("GET", "HEAD"):
+            if path.startswith("/media/") and self.command in ("GET", "HEAD"):
                 self._send_media(path[len("/media/"):])
             elif in_api:
                 request = Request(self.command, request_path, split.query, self.headers, body)
@@ -247,17 +268,22 @@ class Handler(BaseHTTPRequestHandler):
             traceback.print_exc()
             self._send(Reply(500, envelope(code=500, msg="sample back end fault")))
 
-    def _read_body(self, limit=MAX_BODY_BYTES):
-        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
-            return None
-        length = self.headers.get("Content-Length")
-        try:
-            size = int(length) if length else 0
-        except ValueError:
-            return None
-        if size < 0 or size > limit:
-            return None
-        return self.rfile.read(size) if size else b""
+    def _body_size(self):
+        """(bytes, None): the size of the request's body by its Content-Length (0 without one); or
+        (0, the refusal) of a body whose end cannot be told: one sent in chunks (413) or in
+        another transfer coding (501), a Content-Length that is no plain decimal number (a sign,
+        an underscore, another script's digits) or two that differ (400)."""
+        codings = self.headers.get_all("Transfer-Encoding")
+        if codings:
+            if [coding.strip().lower() for coding in codings] == ["chunked"]:
+                return 0, _failure(ApiError(413, "request body too large or malformed"))
+            return 0, _failure(ApiError(501, "transfer coding not supported"))
+        lengths = {value.strip(" \t") for value in self.headers.get_all("Content-Length") or ()}
+        if len(lengths) > 1 or not all(DIGITS.fullmatch(value) for value in lengths):
+            return 0, _failure(ApiError(400, "bad Content-Length"))
+        length = next(iter(lengths), "0").lstrip("0") or "0"
+        # More digits than any limit has: larger than any, and no number to convert.
+        return (int(length) if len(length) <= 12 else MAX_BODY_BYTES + 1), None
 
     def _too_slow(self, body=b"", size=0):
         """Whether the request's head (and body) did not all come in time, or its body was cut short:
@@ -267,6 +293,16 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
         self._send(Reply(408, envelope(code=408, msg="request not received in time"), headers={"Connection": "close"}))
         return True
+
+    def _request_in(self):
+        """The request is all in: from now on it is acted on, and its connection keeps its place
+        until it is answered. False (and the connection closes unanswered, nothing acted on) when
+        its place went to a newcomer while it came in."""
+        self.server.deadlines.done(self._deadline)  # what the handler does takes its time
+        if self.server.request_in():
+            return True
+        self.close_connection = True
+        return False
 
     def _send(self, reply):
         # The line is written before the answer leaves, so the log keeps the order in which a
@@ -315,12 +351,27 @@ class Handler(BaseHTTPRequestHandler):
 
     def parse_request(self):
         # The request line is in: the connection serves it, unless its place went to a newcomer. Its
-        # head and body have REQUEST_DEADLINE seconds from now.
+        # head and body have REQUEST_DEADLINE seconds from now, and its head MAX_HEAD_BYTES.
         if not self.server.serving_request():
             self.close_connection = True
             return False
         self._deadline = self.server.deadlines.watch(self.connection, time.monotonic() + REQUEST_DEADLINE)
-        return super().parse_request()
+        reader = self.rfile
+        self.rfile = _Head(reader, MAX_HEAD_BYTES - len(self.raw_requestline))
+        try:
+            return super().parse_request()
+        except HeadTooLarge:
+            self.close_connection = True
+            self.log_path = "(a head past its bound)"
+            self._send(Reply(431, envelope(code=431, msg="request head too large"), headers={"Connection": "close"}))
+            return False
+        finally:
+            self.rfile = reader
+
+    def handle_expect_100(self):
+        # The 100 is sent once the request may send its body (_answer): one refused before that (a
+        # 401, a body too large) is answered at once, its body never asked for.
+        return True
 
     def log_message(self, format, *args):
         pass  # one line per request is written by _answer
@@ -332,6 +383,28 @@ class Handler(BaseHTTPRequestHandler):
         log(format % args)
 
     do_GET = do_HEAD = do_POST = do_PUT = do_PATCH = do_DELETE = _answer
+
+
+class HeadTooLarge(Exception):
+    """A request's head is longer than MAX_HEAD_BYTES (no HTTPException: the standard handler
+    answers those in a page of its own, not in the envelope)."""
+
+
+class _Head:
+    """The connection's reader as the standard parser reads the headers through it, a line at a
+    time: past `left` bytes HeadTooLarge is raised, with at most one byte past them read."""
+
+    def __init__(self, reader, left):
+        self.reader, self.left = reader, left
+
+    def readline(self, limit=-1):
+        if self.left < 0:
+            raise HeadTooLarge()
+        line = self.reader.readline(self.left + 1 if limit < 0 else min(limit, self.left + 1))
+        self.left -= len(line)
+        if self.left < 0:
+            raise HeadTooLarge()
+        return line
 
 
 class _Place:
@@ -404,13 +477,14 @@ class Deadlines:
 
 
 class _Connection:
-    """An API connection's place: the requests it has served, and whether its place went to a
-    newcomer."""
+    """An API connection's place: the client's address, the requests it has served, whether a
+    request is coming in on it (its request line is, its head or body not all yet), and whether its
+    place went to a newcomer."""
 
-    __slots__ = ("sock", "served", "handed_over")
+    __slots__ = ("sock", "address", "served", "coming_in", "handed_over")
 
-    def __init__(self, sock):
-        self.sock, self.served, self.handed_over = sock, 0, False
+    def __init__(self, sock, address):
+        self.sock, self.address, self.served, self.coming_in, self.handed_over = sock, address, 0, False, False
 
 
 class Server(ThreadingHTTPServer):
@@ -422,89 +496,120 @@ class Server(ThreadingHTTPServer):
     request_queue_size = 128
 
     def __init__(self, port):
+        # Set before the port is bound: a server whose port is taken is closed by the base class.
+        self.deadlines = Deadlines()
         super().__init__(("127.0.0.1", port), Handler)
         self.backend = None
-        self._slots = threading.BoundedSemaphore(MAX_CONNECTIONS)
+        self.max_connections = MAX_CONNECTIONS
         self._anonymous_sockets = threading.BoundedSemaphore(MAX_ANONYMOUS_SOCKETS)
         self._places_of = {}  # user id -> the _Places of the user's live sockets, oldest first
         self._signed_in_open = 0
         self._sockets_lock = threading.Lock()
         self.live_socket_timeout = LIVE_SOCKET_TIMEOUT
         self._held = threading.local()  # how to give back the place the connection of this thread holds
-        # The API connections waiting for a request, in the order they began to wait; and every
-        # connection by its socket until its thread takes it.
+        # The API connections holding a place, oldest first; those waiting for a request, in the
+        # order they began to wait; and every connection by its socket until its thread takes it.
+        self._placed = {}
         self._waiting = {}
         self._connections = {}
-        self._waiting_lock = threading.Lock()
-        self.deadlines = Deadlines()
+        self._places_lock = threading.Lock()
 
     def process_request(self, request, client_address):
-        # Past the cap a newcomer takes the place of a connection waiting for a request, or, when
-        # every place serves one, is closed at once rather than given a thread.
-        if not self._slots.acquire(blocking=False) and not self._hand_over_a_place():
+        # Past the cap a newcomer takes the place of another connection (see MAX_CONNECTIONS), or,
+        # when none may give it, is closed at once rather than given a thread.
+        connection = _Connection(request, client_address[0])
+        with self._places_lock:
+            chosen = None
+            if len(self._placed) >= self.max_connections:
+                chosen = self._place_to_take(connection.address)
+                if chosen is not None:
+                    chosen.handed_over = True
+                    del self._placed[chosen]
+                    self._waiting.pop(chosen, None)
+            if chosen is not None or len(self._placed) < self.max_connections:
+                self._placed[connection] = None
+                self._waiting[connection] = None
+                self._connections[request] = connection
+            else:
+                connection = None
+        if connection is None:
             self.shutdown_request(request)
             return
-        connection = _Connection(request)
-        with self._waiting_lock:
-            self._waiting[connection] = None
-            self._connections[request] = connection
+        if chosen is not None:
+            try:
+                chosen.sock.shutdown(socket.SHUT_RDWR)  # its thread reads the end and leaves
+            except OSError:
+                pass  # gone already
         try:
             super().process_request(request, client_address)
         except Exception:
             # No thread was started: its place is given back here. (A stop by Ctrl-C or a signal
             # while the thread starts is no Exception: the thread has its place and gives it back.)
-            with self._waiting_lock:
-                self._waiting.pop(connection, None)
+            with self._places_lock:
                 self._connections.pop(request, None)
-            self._slots.release()
+            self._give_back(connection)
             raise
 
-    def _hand_over_a_place(self):
-        """Closes the connection whose place a newcomer takes: of those waiting for a request, the
-        oldest that has served none, else the longest idle; False when every place serves one."""
-        with self._waiting_lock:
-            waiting = list(self._waiting)
-            chosen = next((c for c in waiting if not c.served), None) or next(iter(waiting), None)
-            if chosen is None:
-                return False
-            chosen.handed_over = True
-            del self._waiting[chosen]
-        try:
-            chosen.sock.shutdown(socket.SHUT_RDWR)  # its thread reads the end and leaves
-        except OSError:
-            pass  # gone already
-        return True
+    def _place_to_take(self, address):
+        """The connection whose place a newcomer from `address` takes (see MAX_CONNECTIONS; under
+        the places' lock); None when none may give it."""
+        held = {}
+        for connection in self._placed:
+            held[connection.address] = held.get(connection.address, 0) + 1
+        mine = held.get(address, 0)
+        waiting = [c for c in self._waiting if c.address == address or held[c.address] >= mine + 2]
+        chosen = next((c for c in waiting if not c.served), None) or next(iter(waiting), None)
+        if chosen is not None:
+            return chosen
+        for most in sorted(held, key=held.get, reverse=True):
+            if held[most] < mine + 2:
+                return None
+            chosen = next((c for c in self._placed if c.address == most and c.coming_in), None)
+            if chosen is not None:
+                return chosen
+        return None
+
+    def _give_back(self, connection):
+        with self._places_lock:
+            self._placed.pop(connection, None)
+            self._waiting.pop(connection, None)
 
     def process_request_thread(self, request, client_address):
-        with self._waiting_lock:
+        with self._places_lock:
             connection = self._held.connection = self._connections.pop(request)
-        self._held.give_back = self._slots.release
+        self._held.give_back = lambda: self._give_back(connection)  # noqa: E731
         try:
             super().process_request_thread(request, client_address)
         finally:
-            with self._waiting_lock:
-                self._waiting.pop(connection, None)
-                handed_over = connection.handed_over
-            if not handed_over:  # else the newcomer holds the place, and gives it back
-                self._held.give_back()
+            self._held.give_back()  # nothing when its place went to a newcomer, who holds it now
 
     def waiting_for_request(self):
         """The calling thread's connection waits for its next request."""
         connection = self._held.connection
-        with self._waiting_lock:
+        with self._places_lock:
             if connection.served and not connection.handed_over:
                 self._waiting[connection] = None
 
     def serving_request(self):
         """The calling thread's connection has its request line: False when its place went to a
-        newcomer meanwhile (it is closed), else it serves the request and is no longer waiting."""
+        newcomer meanwhile (it is closed), else its request is coming in and it no longer waits."""
         connection = self._held.connection
-        with self._waiting_lock:
+        with self._places_lock:
             if connection.handed_over:
                 return False
             self._waiting.pop(connection, None)
             connection.served += 1
+            connection.coming_in = True
             return True
+
+    def request_in(self):
+        """The calling thread's connection has its whole request: False when its place went to a
+        newcomer while it came in (it is closed, and nothing of it is acted on), else it keeps its
+        place until it is answered."""
+        connection = self._held.connection
+        with self._places_lock:
+            connection.coming_in = False
+            return not connection.handed_over
 
     def move_to_live_sockets(self, user_id=None):
         """Moves the calling thread's connection, a live socket (of `user_id`, or without a

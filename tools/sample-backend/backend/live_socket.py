@@ -1,14 +1,21 @@
 """The live-room WebSocket, /ws/live/<room id>, on the same port as the API.
 
 The HTTP handler hands an upgrade request here; the WebSocket protocol itself (handshake checks,
-framing, masking, close) is python3-websockets' own sans-I/O connection, driven from the handler's
+framing, masking, close) is python3-websockets' own sans-I/O connection, read from the handler's
 thread. Every connection belongs to one room. What the socket says is the live family's business:
 it sets `on_open` and `on_frame` and calls `send_to_room`.
+
+A socket costs only itself: what is sent to it (messages, pongs, its close) is put in its own queue,
+which a writer thread of its own sends, so that no sender ever waits for a client to read, nor for
+another socket. A client that reads slower than it is sent to lets its queue grow to MAX_QUEUED
+bytes; past them it is closed at once, what was queued dropped.
 """
 
+import collections
 import http
 import json
 import re
+import socket
 import threading
 
 from .http_server import log
@@ -26,16 +33,19 @@ try:
 except ImportError:  # without python3-websockets the API still runs; the socket answers 503
     AVAILABLE = False
 
-PATH = re.compile(r"^/ws/live/(-?\d+)/?$")
+PATH = re.compile(r"^/ws/live/(-?[0-9]+)/?$")
 MAX_FRAME = 64 * 1024
+# The bytes a socket's queue holds for a client that does not read them (some thousands of danmaku).
+MAX_QUEUED = 256 * 1024
 # The close code of a signed-in socket whose session ended (signed out, or its password changed or
 # reset elsewhere).
 SESSION_ENDED = 4001
 
 
 class Connection:
-    """One open socket: who is on it (the user, and the session it was opened in), and a lock that
-    keeps writers from interleaving frames."""
+    """One open socket: who is on it (the user, and the session it was opened in), and what is to be
+    sent to it. A lock keeps senders from interleaving frames; it is held only to frame a message
+    and queue it, never while a client reads."""
 
     def __init__(self, protocol, sock, room_id, user, session=None):
         self.protocol = protocol
@@ -45,25 +55,84 @@ class Connection:
         self.session = session  # the digest of the session's access token, as Store.session_user follows it
         self.lock = threading.Lock()
         self.open = True
+        self.fragments = None  # the frames so far of a message sent in several (None between messages)
+        self._queue = collections.deque()  # bytes to send; b"" ends the stream (after the close)
+        self._queued = 0
+        self._ready = threading.Condition(self.lock)
+        self._finished = False  # nothing more will be queued: the writer sends what is and ends
+        self.dropped = False  # closed because its client did not read what it was sent
+        self._writer = None
 
-    def _flush(self):
+    def start_writing(self):
+        self._writer = threading.Thread(target=self._write, daemon=True, name="live-socket-writer")
+        self._writer.start()
+
+    def _queue_output(self):
+        """Queues what the protocol has to send (under the lock); a client that lets MAX_QUEUED
+        bytes wait is dropped."""
         for chunk in self.protocol.data_to_send():
-            if chunk:
-                self.sock.sendall(chunk)
+            self._queue.append(chunk)
+            self._queued += len(chunk)
+        if self._queued > MAX_QUEUED:
+            self.dropped = True
+            self._end()
+        self._ready.notify()
+
+    def _end(self):
+        """Closes the connection at once, what is queued dropped (under the lock): its reader and
+        a write under way end."""
+        self.open, self._finished = False, True
+        self._queue.clear()
+        self._queued = 0
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass  # gone already
+
+    def _write(self):
+        while True:
+            with self.lock:
+                while not self._queue and not self._finished:
+                    self._ready.wait()
+                if not self._queue:
+                    return
+                chunks = list(self._queue)
+                self._queue.clear()
+                self._queued = 0
+            try:
+                for chunk in chunks:
+                    if chunk:
+                        self.sock.sendall(chunk)
+                    else:
+                        self.sock.shutdown(socket.SHUT_WR)  # the close was sent: the stream ends
+            except OSError:  # the client went away, or did not read within the socket's time-out
+                with self.lock:
+                    self._end()
+                return
+
+    def finish(self):
+        """Nothing more is sent: the writer sends what is queued (as long as the client reads it)
+        and ends; returns once it has."""
+        with self.lock:
+            self.open = False
+            self._finished = True
+            self._ready.notify()
+        if self._writer is not None:
+            self._writer.join()
 
     def send(self, message):
-        """Sends a JSON object as one text frame; False once the connection is gone."""
+        """Queues a JSON object as one text frame; False once the connection is closed."""
         data = json.dumps(message, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
         with self.lock:
             if not self.open:
                 return False
             try:
                 self.protocol.send_text(data)
-                self._flush()
-                return True
-            except Exception:  # a peer that went away mid-send
+            except Exception:  # the protocol is closing
                 self.open = False
                 return False
+            self._queue_output()
+            return self.open
 
     def close(self, code=1000, reason=""):
         with self.lock:
@@ -71,10 +140,10 @@ class Connection:
                 return
             try:
                 self.protocol.send_close(code, reason)
-                self._flush()
-            except Exception:
+            except Exception:  # the protocol is closing already
                 pass
             self.open = False
+            self._queue_output()
 
 
 class LiveSocket:
@@ -159,22 +228,24 @@ class LiveSocket:
         else:
             response = protocol.reject(http.HTTPStatus(status), refusal + "\n")
         handler.close_connection = True
-        session = token_digest(bearer_token(handler.headers)) if user is not None and status == 101 else None
-        connection = Connection(protocol, handler.connection, room_id if found else None, user, session)
-        with connection.lock:
-            # The socket's place can be handed to a newcomer from the moment its client reads it was
-            # opened: how to close it is told first, and a close waits for the opening to be sent.
-            if status == 101:
-                handler.server.closes_with(connection.close)
+        if status != 101:
             protocol.send_response(response)
             for chunk in protocol.data_to_send():
                 handler.wfile.write(chunk)
             handler.wfile.flush()
-        if status != 101:
             return status
-
-        # A socket that sends nothing for a while is closed, signed in or not.
+        session = token_digest(bearer_token(handler.headers)) if user is not None else None
+        connection = Connection(protocol, handler.connection, room_id, user, session)
+        # A socket that sends nothing for a while is closed, signed in or not; what is sent to it
+        # waits as long for its client to read.
         handler.connection.settimeout(handler.server.live_socket_timeout)
+        with connection.lock:
+            # The socket's place can be handed to a newcomer from the moment its client reads it was
+            # opened: how to close it is told first, and a close is queued after the opening.
+            handler.server.closes_with(connection.close)
+            protocol.send_response(response)
+            connection._queue_output()
+        connection.start_writing()
         with self.rooms_lock:
             self.rooms.setdefault(room_id, set()).add(connection)
         log(f"WS /ws/live/{room_id} open")
@@ -183,10 +254,11 @@ class LiveSocket:
                 self.on_open(connection)
             self._read(handler, connection)
         finally:
-            connection.open = False
             with self.rooms_lock:
                 self.rooms.get(room_id, set()).discard(connection)
-            log(f"WS /ws/live/{room_id} closed")
+            connection.finish()
+            log(f"WS /ws/live/{room_id} closed" + (" (its client did not read what it was sent)"
+                                                   if connection.dropped else ""))
         return 101
 
     def _read(self, handler, connection):
@@ -197,20 +269,17 @@ class LiveSocket:
             except (OSError, ValueError):
                 data = b""
             with connection.lock:
+                if connection.dropped:
+                    return
                 if data:
                     protocol.receive_data(data)
                 else:
                     protocol.receive_eof()
                 events = protocol.events_received()
-                try:
-                    connection._flush()  # pongs and the closing handshake
-                except OSError:
-                    connection.open = False
+                connection._queue_output()  # pongs and the closing handshake
                 if not data or protocol.close_expected():
                     connection.open = False
-            for frame in events:
-                if getattr(frame, "opcode", None) not in (Opcode.TEXT, Opcode.BINARY):
-                    continue
+            for frame in self._messages(connection, events):
                 if connection.session is not None:
                     # What a socket sends counts only while its session lasts.
                     with self.store.lock:
@@ -219,8 +288,25 @@ class LiveSocket:
                         connection.close(SESSION_ENDED, "session ended")
                         break
                 try:
-                    message = json.loads(bytes(frame.data).decode("utf-8"))
+                    message = json.loads(frame.decode("utf-8"))
                 except (UnicodeDecodeError, ValueError):
                     continue  # not JSON: ignored, as the client ignores such frames too
                 if isinstance(message, dict) and self.on_frame:
                     self.on_frame(connection, message)
+
+    @staticmethod
+    def _messages(connection, frames):
+        """The whole messages (text or binary) that `frames` end, as bytes: a message sent in
+        several frames is acted on once its last is in (the protocol holds them to MAX_FRAME in
+        all, and their order), never a part of one."""
+        for frame in frames:
+            opcode = getattr(frame, "opcode", None)
+            if opcode in (Opcode.TEXT, Opcode.BINARY):
+                connection.fragments = [bytes(frame.data)]
+            elif opcode is Opcode.CONT and connection.fragments is not None:
+                connection.fragments.append(bytes(frame.data))
+            else:
+                continue
+            if frame.fin:
+                message, connection.fragments = b"".join(connection.fragments), None
+                yield message

@@ -18,6 +18,9 @@ from urllib.parse import parse_qsl
 API_PREFIX = "/api/v1"
 DEFAULT_PAGE_SIZE = 20
 MAX_PAGE_SIZE = 100
+# A whole number as a query or a path writes it: decimal digits, a minus before them at most (no
+# plus sign, underscore, space or digit of another script, which Python's int() would read).
+INTEGER = re.compile(r"-?[0-9]+")
 
 
 class ApiError(Exception):
@@ -116,8 +119,10 @@ class Request:
         if value is None:
             return default
         try:
+            if not INTEGER.fullmatch(value):
+                raise ValueError(value)
             return int(value)
-        except ValueError:
+        except ValueError:  # no whole number, or one of more digits than any number here has
             raise bad_request(f"参数 {name} 应为整数") from None
 
     def paging(self, default_size=DEFAULT_PAGE_SIZE):
@@ -225,16 +230,17 @@ def paged(items, req, default_size=DEFAULT_PAGE_SIZE):
 # ---- the route table ------------------------------------------------------------------------------
 
 AUTH_MODES = ("optional", "required", "none")
-_SEGMENT_TYPES = {"int": (r"-?\d+", int), "str": (r"[^/]+", str)}
+_SEGMENT_TYPES = {"int": (INTEGER.pattern, int), "str": (r"[^/]+", str)}
 
 
 class Route:
-    def __init__(self, method, path, handler, auth, locked=True):
+    def __init__(self, method, path, handler, auth, locked=True, form=False):
         self.method = method
         self.path = path
         self.handler = handler
         self.auth = auth
         self.locked = locked
+        self.form = form
         self.converters = {}
         parts = []
         for segment in path.strip("/").split("/"):
@@ -264,14 +270,14 @@ class Router:
     def __init__(self):
         self.routes = []
 
-    def add(self, method, path, handler, auth="optional", locked=True):
+    def add(self, method, path, handler, auth="optional", locked=True, form=False):
         method = method.upper()
         if auth not in AUTH_MODES:
             raise ValueError(f"{path}: auth must be one of {AUTH_MODES}")
         for existing in self.routes:
             if existing.method == method and existing.path == path:
                 raise ValueError(f"{method} {path} is routed twice ({existing.handler.__module__} and {handler.__module__})")
-        self.routes.append(Route(method, path, handler, auth, locked))
+        self.routes.append(Route(method, path, handler, auth, locked, form))
 
     def find(self, method, path):
         """(route, params) for the request, or (None, allowed) where allowed says whether the path
@@ -293,7 +299,7 @@ ROUTER = Router()
 ROOT_ROUTER = Router()
 
 
-def route(method, path, auth="optional", root=False, locked=True):
+def route(method, path, auth="optional", root=False, locked=True, form=False):
     """Registers the decorated function for `method path` (below /api/v1; with `root`, from the
     root: such a handler answers with a `Reply` of its own).
 
@@ -304,10 +310,13 @@ def route(method, path, auth="optional", root=False, locked=True):
     A handler runs under the store's lock (a request other than GET as one write), unless `locked`
     is False: such a handler does slow work (hashing a password, reading an upload) without it, so
     that nobody waits for that, and takes `store.lock` to read and `store.writing()` to write
-    itself."""
+    itself.
+
+    A route that takes a form (multipart/form-data: an upload) says so with `form`; any other
+    route is sent none (415), its body refused unread."""
 
     def register(handler):
-        (ROOT_ROUTER if root else ROUTER).add(method, path, handler, auth, locked)
+        (ROOT_ROUTER if root else ROUTER).add(method, path, handler, auth, locked, form)
         return handler
 
     return register

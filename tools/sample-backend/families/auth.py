@@ -10,6 +10,12 @@ the owner resets the password. Others' guesses never lock the owner's own client
 account took ACCOUNT_GUESSES wrong passwords within the window from all clients together, every
 client that guessed wrong for it is refused as well, so that many addresses guess no faster than
 one each; a client that has not guessed wrong (the owner's) still signs in.
+
+A client (its address) registers at most REGISTRATIONS accounts within REGISTRATION_WINDOW
+seconds; past them registration is refused (429) until the oldest of them is that old, so that no
+client makes free accounts at will (each of which may hold unpaid orders of the mall's stock). The
+count is kept with the state (the bag "registrations": address -> times), a registration's own
+write: a registration that fails counts nothing.
 """
 
 import math
@@ -28,6 +34,8 @@ GUESSES = 10
 ACCOUNT_GUESSES = 100
 GUESS_WINDOW = 15 * 60.0
 WRONG = "手机号或密码错误"
+REGISTRATIONS = 5
+REGISTRATION_WINDOW = 24 * 3600.0
 
 
 class Guesses:
@@ -141,18 +149,35 @@ def send_code(req, store):
     return None
 
 
+def _registered_by(store, client):
+    """The times of the registrations `client` made within the window (under the store's lock); 429
+    once they are as many as it may make."""
+    now = store.clock()
+    made = [at for at in store.existing_bag("registrations", {}).get(client, ()) if now - at < REGISTRATION_WINDOW]
+    if len(made) >= REGISTRATIONS:
+        hours = max(1, math.ceil((made[0] + REGISTRATION_WINDOW - now) / 3600))
+        raise ApiError(429, f"注册的账号过多，请{hours}小时后再试")
+    return made
+
+
 @route("POST", "/auth/register", auth="none", locked=False)
 def register(req, store):
     phone = _phone(req)
     with store.lock:
         password = _new_password(req, store)
         taken = _by_phone(store, phone) is not None
+        _registered_by(store, req.client)  # refused before the password is hashed
     if taken:
         raise ApiError(409, "该手机号已注册")
     hashed = hash_password(password)
     with store.writing():
         if _by_phone(store, phone) is not None:
             raise ApiError(409, "该手机号已注册")
+        made = _registered_by(store, req.client)
+        registrations = store.bag("registrations", dict)
+        for client in [c for c, times in registrations.items() if store.clock() - times[-1] >= REGISTRATION_WINDOW]:
+            del registrations[client]  # clients whose registrations are all older than the window
+        registrations[req.client] = made + [store.clock()]
         user = store.insert("users", {"id": store.next_id("users"), "phone": phone, "username": f"qv_{phone[-4:]}",
                                       "nickname": f"玩家{phone[-4:]}", "avatar": store.picture(f"avatar-{phone}"),
                                       "bio": "", "vip_level": 0, "credit_score": 80, "status": 1,

@@ -2,6 +2,7 @@
 
 from backend import characters, quota
 from backend.common import matches_keyword, newest_first, post_view, toggle, user_brief
+from backend.database import StateError
 from backend.router import MAX_PAGE_SIZE, ApiError, bad_request, page_of, paged, route
 from families.engagement import topics
 
@@ -66,11 +67,18 @@ def create_post(req, store):
 route("GET", "/content/topics")(topics)
 
 
-@route("GET", "/content/posts/{id:int}")
+@route("GET", "/content/posts/{id:int}", locked=False)
 def post_detail(req, store):
-    post = store.get("posts", req.params["id"], "帖子")
-    post["view_count"] = post.get("view_count", 0) + 1
-    return post_view(store, post)
+    # Counting the view is a write of the read's own, which the read does without: when it cannot
+    # be saved (a full disk), the post is shown as it stands.
+    try:
+        with store.writing():
+            post = store.get("posts", req.params["id"], "帖子")
+            post["view_count"] = post.get("view_count", 0) + 1
+            return post_view(store, post)
+    except StateError:
+        with store.lock:
+            return post_view(store, store.get("posts", req.params["id"], "帖子"))
 
 
 @route("PUT", "/content/posts/{id:int}", auth="required")

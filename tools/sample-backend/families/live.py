@@ -30,9 +30,9 @@ DANMAKU_KEPT = 500
 # this many, then this many a second.
 SOCKET_BURST = 10
 SOCKET_RATE = 2.0
-SEGMENT = re.compile(r"^seg\d{1,3}\.ts$")
-LIVE_SEGMENT = re.compile(r"^live(\d{1,9})\.ts$")
-PUBLISHED_FILE = re.compile(r"^(index\.m3u8|\d{1,9}\.ts)$")
+SEGMENT = re.compile(r"^seg[0-9]{1,3}\.ts$")
+LIVE_SEGMENT = re.compile(r"^live([0-9]{1,9})\.ts$")
+PUBLISHED_FILE = re.compile(r"^(index\.m3u8|[0-9]{1,9}\.ts)$")
 # Seconds a started room waits for its publisher (or, once published, for nothing: nginx's
 # publish-done notice ends it) before it is taken off the air; --live-start-limit changes it.
 START_LIMIT = 120
@@ -584,7 +584,9 @@ class _NoSocket:
 
 def _announce(store, room_id, message):
     """Tells a room's sockets once the write that caused it is saved (never when it fails), after
-    the request has answered its own state: by one thread of the back end's, in the order told."""
+    the request has answered its own state: by one thread of the back end's, in the order told. A
+    socket is told by putting the message in its queue (backend/live_socket.py), so that the thread
+    never waits for a client, and no room for another."""
     socket = _socket(store)
     store.after_save(lambda: _announcer(store).put((socket, room_id, message)))
 

@@ -100,12 +100,12 @@ def _upload(req, store, folder, then=None):
     return {"url": url, "file_name": characters.prefix(file_name or name, 100), "file_size": len(data), "mime_type": mime}
 
 
-@route("POST", "/upload/image", auth="required", locked=False)
+@route("POST", "/upload/image", auth="required", locked=False, form=True)
 def upload_image(req, store):
     return _upload(req, store, "images")
 
 
-@route("POST", "/upload/avatar", auth="required", locked=False)
+@route("POST", "/upload/avatar", auth="required", locked=False, form=True)
 def upload_avatar(req, store):
     user_id = req.user["id"]
 
@@ -116,6 +116,6 @@ def upload_avatar(req, store):
     return _upload(req, store, "avatars", take)
 
 
-@route("POST", "/upload/post", auth="required", locked=False)
+@route("POST", "/upload/post", auth="required", locked=False, form=True)
 def upload_post_picture(req, store):
     return _upload(req, store, "posts")

@@ -15,8 +15,12 @@ except ImportError:  # python3-websockets before 11
 
 
 class LiveSocketClient:
-    def __init__(self, port, room_id, token=None, timeout=30):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    def __init__(self, port, room_id, token=None, timeout=30, receive_buffer=None):
+        self.sock = socket.socket()
+        self.sock.settimeout(timeout)
+        if receive_buffer is not None:  # before connecting, so that the window is that small from the start
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+        self.sock.connect(("127.0.0.1", port))
         self.protocol = ClientProtocol(parse_uri(f"ws://127.0.0.1:{port}/ws/live/{room_id}"))
         request = self.protocol.connect()
         if token:
@@ -59,6 +63,23 @@ class LiveSocketClient:
 
     def send(self, message):
         self.protocol.send_text(json.dumps(message, ensure_ascii=False).encode("utf-8"))
+        self._flush()
+
+    def send_in_parts(self, message, parts, end=True):
+        """Sends `message` as a text frame and continuation frames, `parts` in all (the last one
+        only with `end`)."""
+        data = json.dumps(message, ensure_ascii=False).encode("utf-8")
+        cut = [len(data) * n // parts for n in range(parts + 1)]
+        for n in range(parts):
+            last = end and n == parts - 1
+            if n == 0:
+                self.protocol.send_text(data[cut[n]:cut[n + 1]], fin=last)
+            else:
+                self.protocol.send_continuation(data[cut[n]:cut[n + 1]], fin=last)
+        self._flush()
+
+    def ping(self):
+        self.protocol.send_ping(b"ping")
         self._flush()
 
     def receive_until(self, predicate):

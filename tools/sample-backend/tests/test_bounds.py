@@ -160,6 +160,37 @@ class BoundsTest(unittest.TestCase):
         self.assertEqual(self.call_from(stranger, "POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
         self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200)
 
+    def test_the_owner_signing_in_gives_no_other_client_fresh_guesses(self):
+        wrong = dict(SAMPLE_ACCOUNT, password="guess")
+        stranger = "127.0.0.2"
+        for _ in range(auth.GUESSES - 1):
+            self.assertEqual(self.call_from(stranger, "POST", "/auth/login", wrong)[0], 400)
+        self.assertEqual(self.call("POST", "/auth/login", SAMPLE_ACCOUNT)[0], 200, "the owner, from its own client")
+        self.assertEqual(self.call_from(stranger, "POST", "/auth/login", wrong)[0], 400, "the stranger's last guess")
+        status, reply = self.call_from(stranger, "POST", "/auth/login", SAMPLE_ACCOUNT)
+        self.assertEqual((status, reply["msg"]), (429, "密码错误次数过多，请15分钟后再试"))
+
+    def test_a_client_registers_a_bounded_number_of_accounts(self):
+        def register(address, phone):
+            return self.call_from(address, "POST", "/auth/register", {"phone": phone, "password": "secret-pass1",
+                                                                      "code": "123456"})
+        hashed = mock.Mock(side_effect=auth.hash_password)
+        with mock.patch.object(auth, "REGISTRATIONS", 2), mock.patch.object(auth, "hash_password", hashed):
+            for phone in ("13900007501", "13900007502"):
+                self.assertEqual(register("127.0.0.2", phone)[0], 200)
+            users, hashes = len(self.store.table("users")), hashed.call_count
+            status, reply = register("127.0.0.2", "13900007503")
+            self.assertEqual((status, reply["msg"]), (429, "注册的账号过多，请24小时后再试"))
+            self.assertEqual((len(self.store.table("users")), hashed.call_count), (users, hashes),
+                             "nothing kept, no password hashed")
+            # Another client has its own; one that is refused (a number registered) counts nothing.
+            self.assertEqual(register("127.0.0.3", "13900007501")[0], 409)
+            for phone in ("13900007503", "13900007504"):
+                self.assertEqual(register("127.0.0.3", phone)[0], 200)
+            # Once the oldest is a window old, the first client registers again.
+            self.clock.now += auth.REGISTRATION_WINDOW
+            self.assertEqual(register("127.0.0.2", "13900007505")[0], 200)
+
     def test_many_clients_guess_no_faster_than_one_each_and_the_owner_still_signs_in(self):
         wrong = dict(SAMPLE_ACCOUNT, password="guess")
         with mock.patch.object(auth, "GUESSES", 2), mock.patch.object(auth, "ACCOUNT_GUESSES", 4):

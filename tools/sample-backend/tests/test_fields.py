@@ -294,6 +294,24 @@ class FieldTableTest(unittest.TestCase):
         self.assertEqual((reply.status, reply.body["msg"]), (400, "数字超出范围"))
         self.assertEqual(self.send(profile, {"nickname": "夜行者"})[0], 200)
 
+    def test_a_named_fields_list_counts_toward_the_values_of_a_body(self):
+        # A post's nine pictures are ten values (the list and its items): beside them, values up to
+        # 1,000 in all pass the door, and one more is refused.
+        route = self.route("POST /content/posts")
+        picture = self.store.picture("avatar-10001")
+
+        def body(values):
+            made = {"title": "标题", "images": [picture] * 9}  # the body, its title, the list, nine pictures: 12
+            for n in range(9):
+                made[f"k{n}"] = list(range(fields.LIST_ITEMS))  # 101 each
+            made["k9"] = list(range(values - 12 - 9 * (fields.LIST_ITEMS + 1) - 1))
+            return made
+        fields.check(route, body(fields.MAX_VALUES), self.store)
+        before = state_of(self.store)
+        status, reply = self.send(route, body(fields.MAX_VALUES + 1))
+        self.assertEqual((status, reply["msg"]), (400, f"请求体的内容最多{fields.MAX_VALUES}项"))
+        self.assertEqual(state_of(self.store), before)
+
     def test_an_application_keeps_only_what_it_is_made_of(self):
         route = self.route("POST /auth-center/apply")
         status, reply = self.send(route, {"auth_type": "yellow", "description": "攻略作者", "made_up": "字" * 500,

@@ -427,6 +427,53 @@ class LiveSocketTest(LiveServer):
         client.send({"type": "danmaku", "content": words})
         return client.receive_until(lambda m: m.get("content") == words) is not None
 
+    def test_a_socket_that_does_not_read_costs_only_itself(self):
+        # A viewer's client that never reads what it is sent, and pings all the while (as one
+        # stuck with a full screen would): its room, and another room, are told what happens all
+        # the same, and once more waits for it than its queue holds, it is closed.
+        self.server.live_socket_timeout = 600  # no time-out ends it: whatever is told, nothing waited for it
+        other_room = next(r["id"] for r in self.store.table("live_rooms") if r["id"] != self.room)
+        stuck = LiveSocketClient(self.server.server_address[1], self.room, receive_buffer=4096)
+        self.clients.append(stuck)
+        self.assertEqual(stuck.status, 101)
+        beside = self.open_socket()
+        elsewhere = LiveSocketClient(self.server.server_address[1], other_room)
+        self.clients.append(elsewhere)
+        self.assertIsNotNone(elsewhere.receive_until(lambda m: m["type"] == "system"), "the welcome")
+        words = "满" * 5000
+        for n in range(10000):  # far more than the system's buffers and the socket's queue hold
+            stuck.ping()
+            with self.store.writing():  # told as every notice is: by the announcing thread, in order
+                live._announce(self.store, self.room, {"type": "danmaku", "content": words, "n": n})
+                live._announce(self.store, other_room, {"type": "like", "n": n})
+            self.assertIsNotNone(beside.receive_until(lambda m: m.get("n") == n), "its own room is told")
+            self.assertIsNotNone(elsewhere.receive_until(lambda m: m.get("n") == n), "another room is told")
+            if len(self.socket.connections(self.room)) == 1:
+                break
+        self.assertEqual(self.socket.connections(self.room)[0].user, None)
+        self.assertLess(n, 10000, "the socket that does not read is closed")
+        self.assertEqual(stuck.until_closed(), 1006, "closed at once, no closing handshake waiting for it")
+
+    def test_only_a_whole_message_is_acted_on(self):
+        ended, serve = threading.Event(), self.socket.serve
+
+        def serving(handler, path):
+            try:
+                return serve(handler, path)
+            finally:
+                ended.set()
+        self.socket.serve = serving
+        client = self.open_socket(self.sign_in())
+        client.send_in_parts({"type": "danmaku", "content": "分三段发来的一句"}, 3)
+        self.assertIsNotNone(client.receive_until(lambda m: m.get("content") == "分三段发来的一句"))
+        # A message whose last part never comes is never acted on, whatever its first part holds.
+        client.send_in_parts({"type": "danmaku", "content": "没说完"}, 1, end=False)
+        client.close()
+        self.assertTrue(ended.wait(60), "the socket ended")
+        contents = [d["content"] for d in self.store.where("live_danmakus", room_id=self.room)]
+        self.assertIn("分三段发来的一句", contents)
+        self.assertNotIn("没说完", contents)
+
     def test_a_sockets_session_ending_closes_it_and_a_renewal_carries_it_on(self):
         account = {"phone": "13800138000", "password": "quenvaro2026"}
         sessions = [self.call("POST", "/api/v1/auth/login", account)[1]["data"] for _ in range(3)]

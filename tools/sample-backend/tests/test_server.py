@@ -2,6 +2,7 @@
 filters from the query, who may do what, what the log holds and what the media folder gives out."""
 
 import base64
+import collections
 import hashlib
 import hmac
 import io
@@ -23,10 +24,10 @@ HERE = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(HERE))
 
 import families  # noqa: E402
-from backend import common, fields, http_server, legacy  # noqa: E402
+from backend import common, fields, http_server, legacy, pictures  # noqa: E402
 from backend.http_server import BackEnd, Server  # noqa: E402
 from backend.live_socket import LiveSocket  # noqa: E402
-from backend.router import ROOT_ROUTER, ROUTER  # noqa: E402
+from backend.router import API_PREFIX, ROOT_ROUTER, ROUTER  # noqa: E402
 from backend.store import Store, hash_password, password_matches  # noqa: E402
 
 families.load_all()
@@ -112,6 +113,11 @@ class ServerTest(unittest.TestCase):
             ("GET", "/api/v1/content/posts/999999", None, None, 404, "帖子不存在"),
             ("GET", "/api/v1/content/posts/abc", None, None, 404, None),
             ("GET", "/api/v1/content/posts?page=0", None, None, 400, "page 从 1 开始"),
+            # Numbers are decimal digits (a minus at most), as the client writes them.
+            *[("GET", f"/api/v1/content/posts?page={page}", None, None, 400, "参数 page 应为整数")
+              for page in ("%2B2", "2_0", "%D9%A1", "1_0", "%202%20", "2.0", "0x2", "9" * 5000)],
+            ("GET", "/api/v1/content/posts/%D9%A1", None, None, 404, None),
+            ("GET", "/api/v1/content/posts/1_0", None, None, 404, None),
             ("GET", "/api/v1/content/posts?page_size=500", None, None, 400, None),
             ("GET", "/api/v1/user/profile", None, None, 401, "请先登录"),
             ("GET", "/api/v1/content/posts", None, "not-a-token", 401, "登录已过期，请重新登录"),
@@ -427,17 +433,117 @@ class ServerTest(unittest.TestCase):
                         return received, False
             except socket.timeout:
                 return received, False
+            except ConnectionResetError:
+                return received, True  # closed with some of what was sent unread
 
-    def test_a_refused_body_is_never_read_as_the_next_request(self):
+    def test_a_body_whose_end_cannot_be_told_is_refused_and_never_read_as_the_next_request(self):
         smuggled = b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\n\r\n"
-        for name, head, body in (("chunked", b"Transfer-Encoding: chunked\r\n", b"0\r\n\r\n" + smuggled),
-                                 ("too large", b"Content-Length: 99999999999\r\n", smuggled)):
+        body = b'{"phone": "13800138000", "password": "quenvaro2026"}'
+        cases = [
+            ("chunked", b"Transfer-Encoding: chunked\r\n", b"0\r\n\r\n", 413),
+            ("too large", b"Content-Length: 99999999999\r\n", b"", 413),
+            ("more digits than any number", b"Content-Length: " + b"9" * 5000 + b"\r\n", b"", 413),
+            ("another coding", b"Transfer-Encoding: gzip\r\nContent-Length: %d\r\n" % len(body), body, 501),
+            ("a coding before chunks", b"Transfer-Encoding: gzip, chunked\r\n", b"0\r\n\r\n", 501),
+            ("two lengths that differ", b"Content-Length: %d\r\nContent-Length: 2\r\n" % len(body), body, 400),
+        ]
+        # A length that is no plain decimal number, which int() would read all the same (as the
+        # length of the body sent, or of a part of it).
+        cases += [(f"a length of {length!r}", f"Content-Length: {length}\r\n".encode(), body, 400)
+                  for length in (f"+{len(body)}", "2_0", "0x2", "-2", f"{len(body)}.0", "\u0662", "")]
+        for name, head, sent, status in cases:
             with self.subTest(name):
                 received, closed = self.raw_exchange(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n" + head +
-                                                     b"\r\n" + body)
-                self.assertTrue(received.startswith(b"HTTP/1.1 413"), received[:40])
-                self.assertEqual(received.count(b"HTTP/1.1 "), 1, "the body after the 413 is not answered")
+                                                     b"\r\n" + sent + smuggled)
+                self.assertTrue(received.startswith(b"HTTP/1.1 %d" % status), received[:40])
+                self.assertNotIn(b'"token"', received, "nothing of it acted on")
+                self.assertEqual(received.count(b"HTTP/1.1 "), 1, "nothing after the refused one is answered")
                 self.assertTrue(closed)
+        # The same length given twice is one length.
+        received, _ = self.raw_exchange(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                                        b"Content-Length: %d\r\nContent-Length: %d\r\n\r\n" % (len(body), len(body)) + body)
+        self.assertTrue(received.startswith(b"HTTP/1.1 200"), received[:40])
+
+    def test_a_body_shorter_than_its_length_is_never_acted_on(self):
+        token = self.sign_in()
+        kept = len(self.store.where("comments", post_id=1))
+        body = json.dumps({"content": "只到了一半的评论"}).encode()
+        with socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=30) as connection:
+            connection.sendall(f"POST /api/v1/content/comments/1/comments HTTP/1.1\r\nHost: x\r\n"
+                               f"Authorization: Bearer {token}\r\nContent-Type: application/json\r\n"
+                               f"Content-Length: {len(body) + 10}\r\n\r\n".encode() + body)
+            connection.shutdown(socket.SHUT_WR)  # the rest never comes
+            self.assertTrue(answered(connection).startswith(b"HTTP/1.1 408"))
+        self.assertEqual(len(self.store.where("comments", post_id=1)), kept, "nothing kept")
+
+    def test_a_head_past_its_bound_is_refused_before_it_is_held(self):
+        bound = http_server.MAX_HEAD_BYTES
+        line = b"GET /api/v1/content/posts HTTP/1.1\r\n"
+        # The headers sent to a byte past the bound, and no end: the answer comes before the rest
+        # would; and a request line longer than the bound.
+        lines = b"".join(b"X-Part-%04d: %s\r\n" % (n, b"v" * 80) for n in range(bound // 80))
+        cases = [("one long header", (line + b"X-Long: " + b"v" * bound)[:bound + 1]),
+                 ("many headers", (line + lines)[:bound + 1]),
+                 ("a long request line", b"GET /api/v1/content/posts?q=" + b"a" * bound + b" HTTP/1.1\r\n")]
+        for name, head in cases:
+            with self.subTest(name):
+                received, closed = self.raw_exchange(head)
+                self.assertTrue(received.startswith(b"HTTP/1.1 431"), received[:40])
+                self.assertTrue(closed)
+        # A head of the bound itself is answered.
+        end = b"Connection: close\r\n\r\n"
+        head = line + b"X-Long: " + b"v" * (bound - len(line) - len(b"X-Long: \r\n") - len(end)) + b"\r\n" + end
+        self.assertEqual(len(head), bound)
+        self.assertTrue(self.raw_exchange(head)[0].startswith(b"HTTP/1.1 200"))
+        self.assertIn("(a head past its bound) 431", self.log.getvalue())
+
+    def test_a_form_is_taken_only_by_the_upload_routes_after_the_sign_in(self):
+        token = self.sign_in()
+        form = (b'--b\r\nContent-Disposition: form-data; name="file"; filename="p.png"\r\n'
+                b"Content-Type: image/png\r\n\r\n" + pictures.draw("avatar-upload-16x16") + b"\r\n--b--\r\n")
+
+        def send(method, path, bearer, body=b""):
+            # A form's head promising the largest body a form may have, and the body sent only when given.
+            length = len(body) or http_server.MAX_BODY_BYTES
+            head = (f"{method} {path} HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                    f"Content-Length: {length}\r\nConnection: close\r\n")
+            if bearer:
+                head += f"Authorization: Bearer {bearer}\r\n"
+            received, closed = self.raw_exchange(head.encode() + b"\r\n" + body)
+            return int(received.split(b" ", 2)[1]) if received else 0, closed
+
+        paths = [(route, API_PREFIX + route.path) for route in ROUTER.routes] + [(route, route.path) for route in ROOT_ROUTER.routes]
+        for route, path in paths:
+            path = re.sub(r"\{\w+:int\}", "1", re.sub(r"\{\w+\}", "x", path))
+            for bearer in (token, None):
+                with self.subTest(f"{route.method} {route.path}", signed_in=bearer is not None):
+                    if route.form and bearer:
+                        self.assertEqual(send(route.method, path, bearer, form)[0], 200)
+                        continue
+                    status = 401 if route.auth == "required" and bearer is None else 415
+                    self.assertEqual(send(route.method, path, bearer), (status, True), "answered at once, unread")
+        for path in ("/api/v1/no/such/path", "/api/v1/app/version", "/media/pictures/avatar-10001.png", "/nowhere"):
+            with self.subTest(path):
+                self.assertEqual(send("POST", path, token), (415, True))
+
+    def test_a_request_is_asked_for_its_body_only_once_it_may_send_it(self):
+        token = self.sign_in()
+        expecting = (b"POST /api/v1/content/comments/1/comments HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                     b"Content-Type: application/json\r\nConnection: close\r\n")
+        for name, head, status in (("no sign-in", b"Content-Length: 30\r\n", 401),
+                                   ("a body no field could hold", b"Authorization: Bearer " + token.encode() +
+                                    b"\r\nContent-Length: 99999999\r\n", 413)):
+            with self.subTest(name):
+                received, closed = self.raw_exchange(expecting + head + b"\r\n")
+                self.assertTrue(received.startswith(b"HTTP/1.1 %d" % status), received[:40])
+                self.assertTrue(closed)
+        body = json.dumps({"content": "先问再发"}).encode()
+        with socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=30) as connection:
+            connection.sendall(expecting + b"Authorization: Bearer " + token.encode() +
+                               b"\r\nContent-Length: %d\r\n\r\n" % len(body))
+            self.assertEqual(connection.recv(4096), b"HTTP/1.1 100 Continue\r\n\r\n")
+            connection.sendall(body)
+            self.assertTrue(answered(connection).startswith(b"HTTP/1.1 200"))
 
     def test_a_body_larger_than_its_fields_could_hold_is_refused_unread(self):
         token = self.sign_in().encode()
@@ -580,8 +686,15 @@ class ConnectionErrorTest(unittest.TestCase):
 class ConnectionLimitTest(unittest.TestCase):
     """Idle clients can neither hold a thread for ever nor take every thread: past the cap a newcomer
     takes the place of a connection waiting for a request (one that has sent none first, the
-    oldest first), and is closed at once only when every place serves a request; an idle connection
-    is closed after the socket time-out (which the log does not tell: it holds a line per request)."""
+    oldest first), else of one whose request is still coming in from an address holding at least
+    two more places than the newcomer's, and is closed at once only when neither is there; an idle
+    connection is closed after the socket time-out (which the log does not tell: it holds a line per
+    request).
+
+    The test waits for what the server did, never for a stretch of time: the server's calls that
+    change its places are counted as they return (by their client's address), and the test waits
+    for the count it needs. (A count, not a state: the server passes through states on its way,
+    such as none waiting between a place given up and its newcomer taken in.)"""
 
     def setUp(self):
         patches = [mock.patch.object(http_server, "MAX_CONNECTIONS", 2), mock.patch.object(http_server.Handler, "timeout", 1.0)]
@@ -595,6 +708,10 @@ class ConnectionLimitTest(unittest.TestCase):
         store.settings.update(media_dir=self.media.name)
         self.server.backend = BackEnd(ROUTER, ROOT_ROUTER, store, legacy.load(HERE / "routes"), self.media.name)
         self.log = io.StringIO()
+        self.calls = collections.Counter()  # (what, client address, result) -> times
+        self.coming_in = set()  # connections whose request line is in and whose thread goes on
+        self.changed = threading.Condition()
+        self.count_calls()
         thread = threading.Thread(target=self._serve, daemon=True)
         thread.start()
         self.addCleanup(self.server.server_close)
@@ -604,52 +721,170 @@ class ConnectionLimitTest(unittest.TestCase):
         with redirect_stderr(self.log):
             self.server.serve_forever()
 
-    def connect(self):
-        connection = socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=5)
+    def count_calls(self):
+        """Counts the server's calls that change its places as they return, in `calls`, and notes
+        in `coming_in` the connections whose request line it took, until their threads end."""
+        server = self.server
+        taking, serving, ending = server.process_request, server.serving_request, server.process_request_thread
+        waiting = server.waiting_for_request
+        address_of = {}  # socket -> the address of its client
+
+        def told(what, result=None):
+            connection = getattr(server._held, "connection", None)
+            with self.changed:
+                self.calls[what, address_of.get(connection.sock) if connection else None, result] += 1
+                if what == "serving" and result:
+                    self.coming_in.add(connection)
+                elif what == "ended":
+                    self.coming_in.discard(connection)
+                self.changed.notify_all()
+
+        def process_request(request, address):
+            address_of[request] = address[0]
+            try:
+                return taking(request, address)
+            finally:
+                with self.changed:
+                    self.calls["accepted", address[0], None] += 1
+                    self.changed.notify_all()
+
+        def serving_request():
+            result = serving()
+            told("serving", result)
+            return result
+
+        def waiting_for_request():
+            waiting()
+            told("waiting")
+
+        def process_request_thread(request, address):
+            try:
+                return ending(request, address)
+            finally:
+                told("ended")
+        self.address_of = address_of
+        server.process_request, server.serving_request = process_request, serving_request
+        server.waiting_for_request, server.process_request_thread = waiting_for_request, process_request_thread
+
+    def until(self, what, condition):
+        """Waits until `condition()` holds, checked at each call the server makes (a bound of a
+        minute only for a server that never gets there)."""
+        with self.changed:
+            self.assertTrue(self.changed.wait_for(condition, timeout=60), what)
+
+    def connect(self, address="127.0.0.1"):
+        connection = socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=30,
+                                              source_address=(address, 0))
         self.addCleanup(connection.close)
         return connection
 
     def ask(self, connection):
-        connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
-        received = b""
-        while chunk := connection.recv(65536):
-            received += chunk
-        return received
-
-    def wait_until_waiting(self, count):
-        """Until `count` connections wait for a request (each connection's thread reads its request
-        line on its own time)."""
-        deadline = time.monotonic() + 30
-        while len(self.server._waiting) != count and time.monotonic() < deadline:
-            time.sleep(0.01)
-        self.assertEqual(len(self.server._waiting), count)
+        """What the server answers a request on `connection`: b"" when it closed it unanswered."""
+        try:
+            connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+        except OSError:
+            pass  # closed already: what was said is read all the same
+        return answered(connection)
 
     @mock.patch.object(http_server.Handler, "timeout", 600.0)
     def test_a_newcomer_takes_the_place_of_one_waiting_and_past_busy_ones_is_closed(self):
+        here = "127.0.0.1"
         # Nothing sent, and a request line half sent: both wait for a request.
         idle = [self.connect() for _ in range(2)]
         idle[1].sendall(b"G")
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
-        self.assertEqual(idle[0].recv(100), b"", "the oldest gave its place")
+        self.assertEqual(answered(idle[0]), b"", "the oldest gave its place")
         self.assertTrue(still_open(idle[1]))
         # Connections serving a request (their bodies half sent) keep their places: a newcomer past
-        # them is closed at once. (The answered connection's thread gives its place back first.)
-        self.wait_until_waiting(1)
-        deadline = time.monotonic() + 30
-        while self.server._slots._value < 1 and time.monotonic() < deadline:
-            time.sleep(0.01)
+        # them is closed at once. (The answered connection's thread, and that of the one whose place
+        # it took, end first: then one place is free.)
+        self.until("two threads ended", lambda: self.calls["ended", here, None] == 2)
+        served = self.calls["serving", here, True]
         busy = [self.connect() for _ in range(2)]
         for connection in busy:
             connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{")
-        self.assertEqual(idle[1].recv(100), b"", "the second took the place of the one waiting")
-        self.wait_until_waiting(0)
+        self.assertEqual(answered(idle[1]), b"", "the second took the place of the one waiting")
+        self.until("both requests coming in", lambda: self.calls["serving", here, True] == served + 2)
         self.assertEqual(self.ask(self.connect()), b"", "closed unanswered")
         # Once they are answered, their places wait for their next requests, and are taken.
         for connection in busy:
             connection.sendall(b" " * 99)
             self.assertIn(b"HTTP/1.1 400", connection.recv(4096))
-        self.wait_until_waiting(2)
+        self.until("both wait for their next requests", lambda: len(self.server._waiting) == 2)
         self.assertTrue(self.ask(self.connect()).startswith(b"HTTP/1.1 200"))
+
+    @mock.patch.object(http_server.Handler, "timeout", 600.0)
+    def test_one_address_holding_every_place_with_requests_it_never_ends_keeps_no_other_out(self):
+        # Every place is taken by connections of one address whose heads never end, each of which,
+        # once closed, comes back at once (as drip-feeding clients do).
+        dripper, others = "127.0.0.2", ("127.0.0.3", "127.0.0.4")
+        stopped, dripping, lock = threading.Event(), set(), threading.Lock()
+
+        def drip():
+            while not stopped.is_set():
+                connection = socket.socket()
+                with lock:
+                    dripping.add(connection)
+                try:
+                    connection.bind((dripper, 0))
+                    connection.connect(("127.0.0.1", self.server.server_address[1]))
+                    connection.sendall(b"POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nX-Slow: ")
+                    if not stopped.is_set():
+                        answered(connection)  # until the server closes it: then it comes back
+                except OSError:
+                    pass  # refused at once: it comes back
+                with lock:
+                    dripping.discard(connection)
+                connection.close()
+        drippers = [threading.Thread(target=drip, daemon=True) for _ in range(http_server.MAX_CONNECTIONS + 1)]
+        for thread in drippers:
+            thread.start()
+
+        def stop():
+            stopped.set()
+            with lock:
+                for connection in dripping:
+                    try:
+                        connection.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass  # not connected yet: it sees `stopped` once it is
+            for thread in drippers:
+                thread.join()
+        self.addCleanup(stop)
+
+        def every_place_dripping():
+            holding = [c for c in self.coming_in if self.address_of[c.sock] == dripper and not c.handed_over]
+            return len(holding) == http_server.MAX_CONNECTIONS
+        # Another client is served each time it asks, from one address or another; the places it
+        # took go back to the drippers in between.
+        for round_, address in enumerate(others * 3):
+            with self.subTest(round=round_):
+                self.until("every place held by a request of the dripping address coming in", every_place_dripping)
+                self.assertTrue(self.ask(self.connect(address)).startswith(b"HTTP/1.1 200"))
+        self.assertNotIn("/auth/login", self.log.getvalue(), "nothing of theirs was acted on")
+
+    def test_a_request_that_is_all_in_keeps_its_place_until_it_is_answered(self):
+        # Both places serve requests of one address whose handlers wait at a gate: a newcomer of
+        # another address is closed at once, and both are answered once the gate opens.
+        route, _ = ROUTER.find("GET", "/content/posts")
+        entered, gate = threading.Semaphore(0), threading.Event()
+        self.addCleanup(gate.set)
+
+        def held(req, store, handler=route.handler):
+            entered.release()
+            gate.wait(60)
+            with store.lock:
+                return handler(req, store)
+        with mock.patch.object(route, "handler", held), mock.patch.object(route, "locked", False):
+            held_requests = [self.connect("127.0.0.2") for _ in range(2)]
+            for connection in held_requests:
+                connection.sendall(b"GET /api/v1/content/posts HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+            for _ in held_requests:
+                self.assertTrue(entered.acquire(timeout=60), "both handlers run")
+            self.assertEqual(self.ask(self.connect("127.0.0.3")), b"", "closed unanswered")
+            gate.set()
+            for connection in held_requests:
+                self.assertTrue(answered(connection).startswith(b"HTTP/1.1 200"))
 
     @mock.patch.object(http_server.Handler, "timeout", 600.0)
     @mock.patch.object(http_server, "REQUEST_DEADLINE", 0.5)
@@ -674,7 +909,7 @@ class ConnectionLimitTest(unittest.TestCase):
         dripping = [threading.Thread(target=drip, args=(c, h), daemon=True) for c, h in zip(slow, heads)]
         for thread in dripping:
             thread.start()
-        self.wait_until_waiting(0)
+        self.until("both requests coming in", lambda: self.calls["serving", "127.0.0.1", True] == 2)
         # Once their deadline passed, each is answered 408 and closed (long before they would have
         # sent it all), and another client is served.
         for connection in slow:
@@ -720,6 +955,18 @@ class ConnectionLimitTest(unittest.TestCase):
             received += chunk
         self.assertTrue(received.startswith(b"HTTP/1.1 200"))
         self.assertEqual(self.log.getvalue().splitlines(), ["[sample-backend] GET /api/v1/content/posts 200"])
+
+
+def answered(connection):
+    """What the server sent on `connection` until it closed it (b"" when it closed it unanswered,
+    whether or not what was sent on it was read first)."""
+    received = b""
+    try:
+        while chunk := connection.recv(65536):
+            received += chunk
+    except ConnectionResetError:
+        pass  # closed with what the client sent unread
+    return received
 
 
 def still_open(connection):
@@ -775,7 +1022,7 @@ class LiveSocketPlacesTest(unittest.TestCase):
         moved to the sockets' places) gives its API place back as its thread ends, a moment after
         the client has read the close: waits until every place is back before the next request."""
         deadline = time.monotonic() + 10
-        while self.server._slots._value < http_server.MAX_CONNECTIONS and time.monotonic() < deadline:
+        while len(self.server._placed) > 0 and time.monotonic() < deadline:
             time.sleep(0.01)
 
     def open_socket(self, token=None):
@@ -919,6 +1166,25 @@ class OptionsTest(unittest.TestCase):
                     self.assertEqual(ended.exception.code, 2)
                     self.assertIn(f"{value!r} is not a positive number of seconds", told.getvalue())
         self.assertEqual(server.seconds("0.5"), 0.5)
+
+    def test_a_port_that_is_taken_or_none_is_said_so_at_the_start(self):
+        server = sys.modules.get("server") or __import__("server")
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", 0))
+            holder.listen()
+            taken = holder.getsockname()[1]
+            told = io.StringIO()
+            with redirect_stderr(told):
+                self.assertEqual(server.main(["--port", str(taken)]), 2)
+            self.assertEqual(told.getvalue(), f"[sample-backend] port {taken} is taken by another program: start "
+                                              "with another --port\n")
+        for value in ("65536", "-1", "http"):
+            with self.subTest(value):
+                told = io.StringIO()
+                with redirect_stderr(told), self.assertRaises(SystemExit) as ended:
+                    server.main(["--port", value])
+                self.assertEqual(ended.exception.code, 2)
+                self.assertIn(f"{value!r} is no port (0 to 65535)", told.getvalue())
 
 
 class PasswordTest(unittest.TestCase):

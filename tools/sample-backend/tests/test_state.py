@@ -409,7 +409,8 @@ class StateFileTest(unittest.TestCase):
             database.close()
 
         for name, make, told in (("another program's database", another_programs, "not a state database"),
-                                 ("a state of another format", another_format, "a state of format 99")):
+                                 ("a state of another format", another_format, "a state of format 99"),
+                                 ("an empty file", lambda path: path.write_bytes(b""), "an empty file (0 bytes)")):
             with self.subTest(name):
                 path = Path(self.folder.name) / f"{name}.sqlite"
                 make(path)
@@ -551,7 +552,12 @@ class StateFileTest(unittest.TestCase):
         store.database.connection.execute("PRAGMA busy_timeout = 50")
         blocker = sqlite3.connect(self.path, isolation_level=None)
         blocker.execute("BEGIN IMMEDIATE")
+        views = store.get("posts", 1).get("view_count", 0)
         try:
+            # A read is answered: counting its view is a write it does without.
+            reply = call(base, "GET", "/content/posts/1")
+            self.assertEqual((reply["code"], reply["data"]["view_count"]), (0, views))
+            self.assertEqual(store.get("posts", 1).get("view_count", 0), views)
             reply = call(base, "POST", "/content/comments/1/comments", {"content": "没存上的评论"}, token)
             self.assertEqual(reply["code"], 503)
             self.assertIn("未能保存", reply["msg"])
